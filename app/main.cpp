@@ -17,6 +17,7 @@
 #include "zorstartup.h"
 #include "zorsyntheticinputfilter.h"
 
+#include "autosaverecords.h"
 #include "builtinshortcutmanage.h"
 #include "clearrecorddialog.h"
 #include "clipfilecache.h"
@@ -416,6 +417,7 @@ void startCommandRoad()
     // Image files that earlier runs copied to the clipboard are no longer
     // served by anyone.
     ClipFileCache::removeOld();
+    AutoSaveRecords::takeOverFromStore();
     Zorbel::instance()->setShutdownSteps(&quitApplication);
     Zorbel::instance()->setCapturePort(new ScreenShotCapturePort(Zorbel::instance()));
     LongShotWidget::registerFactory([](const QRect &rect) { return new LongShotWindow(rect); });

@@ -1,25 +1,101 @@
 #include "autosaverecords.h"
 
 #include "zorlocalstorage.h"
+#include "zorlogsanitizer.h"
+#include "zorsavefile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 #include <algorithm>
 
 namespace {
 
-const char kRecordsKey[] = "AutoSave.WrittenFiles";
+// Where older versions kept the records: one list in the local store.
+const char kStoreKey[] = "AutoSave.WrittenFiles";
+const char kFileName[] = "AutoSaveRecords.json";
+const char kFilesKey[] = "files";
+// kMaxRecords long paths fit many times over.
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
-QStringList records()
+QString recordsPath()
 {
-    return LocalStorage.get(QString::fromLatin1(kRecordsKey)).toStringList();
+    const QString store = LocalStorage.path();
+    return store.isEmpty() ? QString() : QFileInfo(store).dir().filePath(QString::fromLatin1(kFileName));
 }
 
-void store(const QStringList &paths)
+QStringList readFile(const QString &path)
 {
-    LocalStorage.set(QString::fromLatin1(kRecordsKey), paths);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    if (file.size() > kMaxFileBytes) {
+        qWarning().noquote() << "[AutoSaveRecords] the records file is too large, read as empty path="
+                                    + ZorLogSanitizer::SafePathForLog(path);
+        return {};
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning().noquote() << "[AutoSaveRecords] the records file cannot be read, read as empty path="
+                                    + ZorLogSanitizer::SafePathForLog(path);
+        return {};
+    }
+    QStringList paths;
+    for (const QJsonValue &value : document.object().value(QLatin1String(kFilesKey)).toArray()) {
+        if (value.isString())
+            paths << value.toString();
+    }
+    return paths;
+}
+
+QStringList bounded(QStringList paths)
+{
+    if (paths.size() > AutoSaveRecords::kMaxRecords)
+        paths.erase(paths.begin(), paths.begin() + (paths.size() - AutoSaveRecords::kMaxRecords));
+    return paths;
+}
+
+bool store(const QStringList &paths)
+{
+    const QString path = recordsPath();
+    if (path.isEmpty())
+        return false;
+    const QJsonObject object{{QLatin1String(kFilesKey), QJsonArray::fromStringList(paths)}};
+    if (ZorWriteFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Compact)))
+        return true;
+    qWarning().noquote() << "[AutoSaveRecords] the records file cannot be written path="
+                                + ZorLogSanitizer::SafePathForLog(path);
+    return false;
+}
+
+// The records of the file, with those an older version kept in the local
+// store moved over (they are the newer ones when both exist: that version
+// ran since). The store lets them go only once the file holds them.
+QStringList records()
+{
+    const QString path = recordsPath();
+    if (path.isEmpty())
+        return {};
+    QStringList paths = readFile(path);
+    const QString storeKey = QString::fromLatin1(kStoreKey);
+    if (!LocalStorage.contains(storeKey))
+        return paths;
+    for (const QString &old : LocalStorage.get(storeKey).toStringList()) {
+        paths.removeAll(old);
+        paths << old;
+    }
+    paths = bounded(paths);
+    if (store(paths)) {
+        LocalStorage.remove(storeKey);
+        LocalStorage.save();
+    }
+    return paths;
 }
 
 QString normalized(const QString &path)
@@ -37,9 +113,7 @@ void remember(const QString &path)
     QStringList paths = records();
     paths.removeAll(file);
     paths << file;
-    if (paths.size() > kMaxRecords)
-        paths.erase(paths.begin(), paths.begin() + (paths.size() - kMaxRecords));
-    store(paths);
+    store(bounded(paths));
 }
 
 QStringList inFolder(const QString &folder)
@@ -64,6 +138,11 @@ void forget(const QStringList &paths)
     kept.erase(std::remove_if(kept.begin(), kept.end(), [&gone](const QString &path) { return gone.contains(path); }),
                kept.end());
     store(kept);
+}
+
+void takeOverFromStore()
+{
+    records();
 }
 
 } // namespace AutoSaveRecords

@@ -160,7 +160,7 @@ bool writeLocalStore(const QString &path)
     ZorLocalStorage store;
     store.init(path);
     store.set(QStringLiteral("Test/Text"), noise(kTextBytes));
-    return store.save();
+    return store.saveAndWait();
 }
 
 bool writeRecordingTrack(const QString &path)

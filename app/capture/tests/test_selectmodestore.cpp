@@ -89,9 +89,9 @@ void TestSelectModeStore::save()
     LocalStorage.set(QStringLiteral("Screenshot.FreeSelectMode"), !free);
     SaveDefaultSelectMode(SelectMode(mode));
     QCOMPARE(int(LoadDefaultSelectMode()), mode);
-    // Written through to the file at once.
+    // Written through to the file by the store's own thread, soon.
+    QTRY_COMPARE(QSettings(mFile, QSettings::IniFormat).value(QStringLiteral("Screenshot.SelectMode")).toString(), name);
     QSettings file(mFile, QSettings::IniFormat);
-    QCOMPARE(file.value(QStringLiteral("Screenshot.SelectMode")).toString(), name);
     QCOMPARE(file.value(QStringLiteral("Screenshot.FreeSelectMode")).toBool(), free);
 }
 

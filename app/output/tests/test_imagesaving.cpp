@@ -313,6 +313,32 @@ private Q_SLOTS:
         AutoSaveRecords::forget(names);
     }
 
+    // Records an older version kept in the local store move to their own
+    // file on the first start that reads them: none is lost, and the store
+    // no longer carries them.
+    void recordsMoveOutOfTheStore()
+    {
+        QTemporaryDir dir;
+        QStringList old;
+        for (int i = 0; i < AutoSaveRecords::kMaxRecords; ++i)
+            old << dir.filePath(QStringLiteral("old%1.png").arg(i));
+        const QString records = m_store.filePath(QStringLiteral("AutoSaveRecords.json"));
+        QFile::remove(records);
+        LocalStorage.set(QStringLiteral("AutoSave.WrittenFiles"), old);
+        QVERIFY(LocalStorage.save());
+        LocalStorage.init(m_store.filePath("LocalStorage.data"));
+
+        AutoSaveRecords::remember(dir.filePath(QStringLiteral("new.png")));
+        QVERIFY(!LocalStorage.contains(QStringLiteral("AutoSave.WrittenFiles")));
+        QVERIFY(QFile::exists(records));
+        const QStringList kept = AutoSaveRecords::inFolder(dir.path());
+        QCOMPARE(kept.size(), AutoSaveRecords::kMaxRecords);
+        QCOMPARE(kept.first(), old.at(1));
+        QCOMPARE(kept.last(), dir.filePath(QStringLiteral("new.png")));
+        AutoSaveRecords::forget(kept);
+        QVERIFY(AutoSaveRecords::inFolder(dir.path()).isEmpty());
+    }
+
     // Failures arriving while the box is open do not stack boxes; "Don't
     // ask again" is kept.
     void oneFailureBox()

@@ -55,7 +55,8 @@ void quitApplication()
     qInfo("[Zorbel::quit] Quitting");
     if (!saveSettingsNow())
         qWarning("[Zorbel::quit] Settings could not be saved");
-    LocalStorage.save();
+    if (!LocalStorage.saveAndWait())
+        qWarning("[Zorbel::quit] The local store could not be written");
     ThreadWorker::shutdown(ZorQuitSignalHandler::kWorkerTimeoutMs);
     if (shellSlots().releaseInstanceChannel)
         shellSlots().releaseInstanceChannel();

@@ -256,7 +256,8 @@ bool ZorUpgrade::RunUpgrade(const QString &upgradeFilePath)
     LocalStorage.remove(key(kUpgradeFilePath));
     LocalStorage.remove(key(kUpgradePlanAuthorization));
     LocalStorage.remove(key(kUpgradeFailedVersion));
-    LocalStorage.save();
+    // The helper ends this process: the plan is gone from the file first.
+    LocalStorage.saveAndWait();
     if (quitCallback())
         quitCallback()();
     return true;

@@ -16,7 +16,8 @@
 #include <memory>
 
 class QTemporaryDir;
-class ZorCheckedSettings;
+class ZorHeldValues;
+class ZorLocalStoreWriter;
 
 class ZORUTILS_EXPORT ZorLocalStorage : public QObject
 {
@@ -31,14 +32,28 @@ public:
     // every later read of the file (each save, QSettings' own syncs).
     void init(QString path);
 
+    // Values as the program set them, at once. What another program changed
+    // in the file is merged at the store's next write and reads back from
+    // then on; a value set here since wins.
+
     QVariant get(const QString &key, const QVariant &defaultValue = QVariant()) const;
     QVariant operator[](const QString &key) const;
     void set(const QString &key, const QVariant &value);
     // Removes the key and every key beneath it ("A" also removes "A/B").
     void remove(const QString &key);
-    // Writes pending changes now (before a restart or hand-over); false when
-    // the file cannot be written (the changes stay pending).
+    // Changes reach the file on the store's own thread, once per burst of
+    // changes (a few tens of milliseconds after the first one), and when the
+    // application goes; the GUI thread never waits for the disk.
+    // save() asks for the pending changes to be written at once and returns
+    // without waiting: false when the store is closed or its last write
+    // failed (the changes stay pending and are tried again).
     bool save();
+    // Writes pending changes now and waits for the result (at quit, before a
+    // restart or hand-over); false when the file cannot be written.
+    bool saveAndWait();
+
+    // The store's file; empty before init().
+    QString path() const;
 
     bool contains(const QString &key) const;
 
@@ -47,8 +62,10 @@ private:
     // Writes what is pending and closes the file.
     void close();
 
-    ZorCheckedSettings *m_settings = nullptr;
+    ZorHeldValues *m_settings = nullptr;          // the values, in memory
+    std::unique_ptr<ZorLocalStoreWriter> m_writer;   // writes the file
     std::unique_ptr<QTemporaryDir> m_scratch;   // QSettings' own copy of the file
+    QString m_path;
 };
 
 // The one store every deliverable shares.

@@ -15,7 +15,15 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QVector>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 
 ZorLocalStorage LocalStorage;
 
@@ -52,94 +60,161 @@ QByteArray readAll(const QString &path)
 
 } // namespace
 
+// One change of the store as the GUI thread made it, numbered in order.
+struct ZorStoreChange
+{
+    quint64 number = 0;
+    QString key;
+    QVariant value;
+    bool removal = false;   // the key and every key beneath it removed
+};
+
 // QSettings writes its own file through QSaveFile, which follows a link at
 // the path and reports success for a file whose last write never reached the
-// disk. So QSettings keeps a scratch copy in a private folder, and the store
-// file itself is only ever replaced through the checked writer, with bytes
-// read back and found whole.
+// disk. So QSettings only ever writes a scratch copy in a private folder, and
+// the store file itself is only ever replaced through the checked writer,
+// with bytes read back and found whole.
 //
-// QSettings reads its file again whenever it syncs, and it syncs on its own:
-// after a change (a posted update request) and when it is destroyed. Every
-// such sync comes here: the store file passes the check first, as the first
-// read in init() does, and a change on disk (another process) reaches the
-// scratch copy so QSettings merges it.
-class ZorCheckedSettings : public QSettings
+// Used on the writer's thread only. It keeps every change it was given until
+// the store file holds it. Each write starts from the store file's bytes in a
+// scratch copy of its own, read by a QSettings of its own, and lays every
+// change not yet written over them: what QSettings read of an earlier copy
+// (it caches files by name) never stands in for the file, so a change that
+// once failed, a removal included, is neither lost nor undone when someone
+// else changed the file meanwhile.
+//
+// Every write passes the store file through the check first, as the first
+// read in init() does, and a change on disk (another process, a sync tool)
+// is the ground the changes are laid over.
+class ZorCheckedStoreFile
 {
 public:
-    ZorCheckedSettings(const QString &scratch, const QString &path)
-        : QSettings(scratch, QSettings::IniFormat), m_path(path), m_written(readAll(path))
+    // written: the store file's bytes as the program last read them.
+    ZorCheckedStoreFile(const QString &scratchFolder, const QString &path, const QByteArray &written)
+        : m_folder(scratchFolder), m_path(path), m_written(written)
     {
     }
-    // QSettings' own destructor writes what is still pending to the scratch
-    // copy only; synced here first, the store file gets it.
-    ~ZorCheckedSettings() override { checkedSync("ZorLocalStorage::sync"); }
 
     const QString &path() const { return m_path; }
-
-    // False when the store file was not written: its unreadable values could
-    // not be dropped, the path is a link, the disk refused. The changes stay
-    // pending for the next sync.
-    bool checkedSync(const char *caller)
+    // A change replaces the earlier ones it makes void, so a disk that
+    // refuses for long does not pile them up.
+    void take(const QVector<ZorStoreChange> &changes)
     {
-        if (!ZorPathFreeOfLinks(m_path) || !dropUnreadableValues(m_path, caller))
-            return false;
-        // Values a torn scratch write lost are set again, and written now.
-        for (auto it = m_torn.cbegin(); it != m_torn.cend(); ++it)
-            setValue(it.key(), it.value());
-        m_torn.clear();
-        const QByteArray onDisk = readAll(m_path);
-        if (onDisk != m_written) {
-            // Changed by someone else since it was written here.
-            if (!ZorWriteFileAtomically(fileName(), onDisk))
-                return false;
-            m_written = onDisk;
+        for (const ZorStoreChange &change : changes) {
+            const QString beneath = change.key + QLatin1Char('/');
+            m_unwritten.erase(std::remove_if(m_unwritten.begin(), m_unwritten.end(),
+                                             [&](const ZorStoreChange &earlier) {
+                                                 if (change.removal)
+                                                     return change.key.isEmpty() || earlier.key == change.key
+                                                            || earlier.key.startsWith(beneath);
+                                                 return earlier.key == change.key && !earlier.removal;
+                                             }),
+                              m_unwritten.end());
+            m_unwritten.append(change);
         }
-        sync();
-        // What QSettings holds now, merged with the file it read back.
-        const QMap<QString, QVariant> wanted = values();
-        QByteArray bytes = readAll(fileName());
-        if (status() == QSettings::AccessError || !isWhole(bytes, wanted)) {
-            qWarning().noquote() << QStringLiteral("[%1] the scratch copy was not written whole")
-                                        .arg(QLatin1String(caller));
-            keepPending(wanted);
+    }
+
+    // Once a write laid the changes over a store file someone else changed:
+    // the values it holds, once.
+    bool takeOthersMerged(QMap<QString, QVariant> *values)
+    {
+        if (!m_othersChanged || !m_laid)
             return false;
-        }
-        if (bytes == m_written)
-            return true;
-        if (!ZorWriteFileAtomically(m_path, bytes))
-            return false;   // the scratch copy keeps the changes; the next sync writes them
-        m_written = bytes;
+        m_othersChanged = false;
+        *values = m_values;
         return true;
     }
 
-protected:
-    bool event(QEvent *event) override
+    // False when the store file was not written: its unreadable values could
+    // not be dropped, the path is a link, the disk refused. The changes stay
+    // for the next write.
+    bool checkedWrite(const char *caller)
     {
-        if (event->type() != QEvent::UpdateRequest)
-            return QSettings::event(event);
-        checkedSync("ZorLocalStorage::sync");
+        m_laid = false;
+        if (!ZorPathFreeOfLinks(m_path) || !dropUnreadableValues(m_path, caller))
+            return false;
+        const QByteArray onDisk = readAll(m_path);
+        if (onDisk != m_written) {
+            // Changed by someone else since it was read or written here.
+            m_written = onDisk;
+            m_othersChanged = true;
+        }
+        if (m_unwritten.isEmpty() && !m_othersChanged)
+            return true;
+        QByteArray bytes;
+        m_laid = laidOver(m_written, &bytes, &m_values);
+        if (!m_laid) {
+            qWarning().noquote() << QStringLiteral("[%1] the scratch copy was not written whole")
+                                        .arg(QLatin1String(caller));
+            return false;
+        }
+        // Someone else's file is only read when nothing of the program's is new.
+        if (!m_unwritten.isEmpty() && bytes != m_written) {
+            if (!ZorWriteFileAtomically(m_path, bytes))
+                return false;
+            m_written = bytes;
+        }
+        m_unwritten.clear();
         return true;
     }
 
 private:
-    QMap<QString, QVariant> values() const
+    // The store's bytes with every unwritten change laid over, as QSettings
+    // writes them, and the values they hold; false when the copy was not
+    // written whole.
+    bool laidOver(const QByteArray &base, QByteArray *bytes, QMap<QString, QVariant> *values)
+    {
+        const QString scratch = scratchName();
+        bool whole = writePlain(scratch, base);
+        if (whole) {
+            QSettings settings(scratch, QSettings::IniFormat);
+            for (const ZorStoreChange &change : qAsConst(m_unwritten)) {
+                if (!change.removal)
+                    settings.setValue(change.key, change.value);
+                else
+                    settings.remove(change.key);
+            }
+            settings.sync();
+            *values = valuesOf(settings);
+            whole = settings.status() == QSettings::NoError;
+        }
+        *bytes = readAll(scratch);
+        QFile::remove(scratch);
+        return whole && isWhole(*bytes, *values);
+    }
+
+    // A name no QSettings of this process has read before.
+    QString scratchName()
+    {
+        return QDir(m_folder).filePath(QStringLiteral("LocalStorage.write-") + QString::number(++m_writes));
+    }
+
+    // Scratch copies are only read back here: not synced to the disk.
+    static bool writePlain(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        const bool written = ZorOpenWithoutFollowingLinks(file, QIODevice::WriteOnly | QIODevice::Truncate)
+                             && file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        return written;
+    }
+
+    static QMap<QString, QVariant> valuesOf(const QSettings &settings)
     {
         QMap<QString, QVariant> all;
-        for (const QString &key : allKeys())
-            all.insert(key, value(key));
+        for (const QString &key : settings.allKeys())
+            all.insert(key, settings.value(key));
         return all;
     }
 
-    // The scratch copy as written holds every value the store holds. It is
-    // read from a copy of its own: QSettings objects on one path share what
-    // they read, and would only compare the store with itself.
-    bool isWhole(QByteArray bytes, const QMap<QString, QVariant> &wanted) const
+    // The copy as written holds every value wanted, read by a QSettings of
+    // its own from a copy of its own.
+    bool isWhole(QByteArray bytes, const QMap<QString, QVariant> &wanted)
     {
         if (zorDropUnreadableIniValues(bytes) != 0)
             return false;
-        static int checks = 0;
-        const QString check = fileName() + QStringLiteral(".check-") + QString::number(++checks);
-        bool whole = ZorWriteFileAtomically(check, bytes);
+        const QString check = scratchName();
+        bool whole = writePlain(check, bytes);
         if (whole) {
             QSettings written(check, QSettings::IniFormat);
             whole = written.status() != QSettings::AccessError && written.allKeys().size() == wanted.size();
@@ -160,18 +235,233 @@ private:
         return emptyList && !read.isValid();
     }
 
-    // After a torn scratch write: the copy goes back to what the store file
-    // holds, and the next sync sets every value again. Not set here: each
-    // change asks for a sync of its own, and a full disk would spin on it.
-    void keepPending(const QMap<QString, QVariant> &wanted)
+    QString m_folder;
+    QString m_path;
+    QVector<ZorStoreChange> m_unwritten;   // given, and not yet in the store file
+    QByteArray m_written;                  // the store file's bytes as last read or written here
+    QMap<QString, QVariant> m_values;      // as the last write left them
+    quint64 m_writes = 0;
+    bool m_othersChanged = false;          // not yet handed over
+    bool m_laid = false;                   // by the last write
+};
+
+// The GUI thread's view of the store: every value, in memory, read and
+// changed there only, never through QSettings (not thread-safe, and its
+// cache of a file is shared with the writer's thread). The writer takes the
+// changes; when it merged someone else's changes it hands the merged values
+// back, and the changes made since it took its last ones are laid over them
+// again.
+class ZorHeldValues : public QObject
+{
+public:
+    explicit ZorHeldValues(const QString &scratch)
     {
-        ZorWriteFileAtomically(fileName(), m_written);
-        m_torn = wanted;
+        const QSettings read(scratch, QSettings::IniFormat);
+        for (const QString &key : read.allKeys())
+            m_values.insert(key, read.value(key));
     }
 
-    QString m_path;
-    QMap<QString, QVariant> m_torn;
-    QByteArray m_written;   // the store file's bytes as last read or written here
+    bool contains(const QString &key) const { return m_values.contains(normalized(key)); }
+    QVariant value(const QString &key, const QVariant &defaultValue) const
+    {
+        return m_values.value(normalized(key), defaultValue);
+    }
+
+    void set(const QString &key, const QVariant &value)
+    {
+        const QString name = normalized(key);
+        m_values.insert(name, value);
+        record({0, name, value, false});
+    }
+
+    void remove(const QString &key)
+    {
+        const QString name = normalized(key);
+        removeFrom(m_values, name);
+        record({0, name, QVariant(), true});
+    }
+
+    // From the writer's thread.
+    QVector<ZorStoreChange> takeChanges()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QVector<ZorStoreChange> taken;
+        taken.swap(m_changes);
+        return taken;
+    }
+
+    // On the GUI thread: the writer has taken the changes up to number
+    // `taken`; values, when given, are the store's values with them.
+    void writerTook(quint64 taken, const QMap<QString, QVariant> *values)
+    {
+        auto seen = std::find_if(m_notTaken.begin(), m_notTaken.end(),
+                                 [taken](const ZorStoreChange &change) { return change.number > taken; });
+        m_notTaken.erase(m_notTaken.begin(), seen);
+        if (!values)
+            return;
+        m_values = *values;
+        for (const ZorStoreChange &change : qAsConst(m_notTaken)) {
+            if (!change.removal)
+                m_values.insert(change.key, change.value);
+            else
+                removeFrom(m_values, change.key);
+        }
+    }
+
+private:
+    void record(ZorStoreChange change)
+    {
+        change.number = ++m_lastNumber;
+        m_notTaken.append(change);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_changes.append(change);
+    }
+
+    // As QSettings removes: the key and every key beneath it; "" all.
+    static void removeFrom(QMap<QString, QVariant> &values, const QString &name)
+    {
+        const QString beneath = name + QLatin1Char('/');
+        for (auto it = values.begin(); it != values.end();) {
+            if (name.isEmpty() || it.key() == name || it.key().startsWith(beneath))
+                it = values.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    // As QSettings names keys: '\\' is '/', no empty parts.
+    static QString normalized(const QString &key)
+    {
+        QString name = key;
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return name.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    }
+
+    QMap<QString, QVariant> m_values;      // GUI thread only
+    QVector<ZorStoreChange> m_notTaken;    // GUI thread only: made since the writer's last report
+    quint64 m_lastNumber = 0;              // GUI thread only
+    std::mutex m_mutex;
+    QVector<ZorStoreChange> m_changes;     // behind m_mutex: for the writer to take
+};
+
+// Writes the store on a thread of its own: a change starts a burst, and the
+// burst is written once, kBurstMs after its first change; save() asks for a
+// write at once. Only saveAndWait() waits for the file. The thread makes its
+// objects when it starts and makes the last write when it ends: once the
+// application object is going, no queued call is delivered any more.
+class ZorLocalStoreWriter : public QObject
+{
+public:
+    static constexpr int kBurstMs = 50;
+
+    ZorLocalStoreWriter(const QString &scratch, const QString &path, ZorHeldValues *held) : m_held(held)
+    {
+        m_thread.setObjectName(QStringLiteral("ZorLocalStore"));
+        moveToThread(&m_thread);
+        connect(&m_thread, &QThread::started, this, [this, scratch, path] {
+            m_file = new ZorCheckedStoreFile(QFileInfo(scratch).absolutePath(), path, readAll(scratch));
+            m_burst = new QTimer;
+            m_burst->setSingleShot(true);
+            connect(m_burst, &QTimer::timeout, this, [this] { write("ZorLocalStorage::sync"); });
+        }, Qt::DirectConnection);
+        connect(&m_thread, &QThread::finished, this, [this] {
+            delete m_burst;
+            m_burst = nullptr;
+            m_file->take(m_held->takeChanges());
+            if (!m_file->checkedWrite("ZorLocalStorage::sync"))
+                warnUnwritten();
+            delete m_file;
+            m_file = nullptr;
+        }, Qt::DirectConnection);
+        m_thread.start();
+    }
+    ~ZorLocalStoreWriter() override
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    // From the GUI thread; these return at once.
+    void changed()
+    {
+        // One request on its way at a time: the burst it starts takes every
+        // change made until it is written.
+        if (m_changeAsked.exchange(true))
+            return;
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_burst->isActive())
+                m_burst->start(kBurstMs);
+        });
+    }
+    void writeSoon()
+    {
+        if (m_writeAsked.exchange(true))
+            return;
+        QMetaObject::invokeMethod(this, [this] {
+            m_writeAsked = false;
+            m_burst->stop();
+            write("ZorLocalStorage::save");
+        });
+    }
+    bool lastWriteFailed() const { return m_failed; }
+
+    // Writes now and waits for the result.
+    bool writeAndWait()
+    {
+        bool written = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_burst->stop();
+                return write("ZorLocalStorage::save");
+            },
+            Qt::BlockingQueuedConnection, &written);
+        // Values merged from the file reach the GUI thread's view now.
+        QCoreApplication::sendPostedEvents(m_held, QEvent::MetaCall);
+        return written;
+    }
+
+private:
+    bool write(const char *caller)
+    {
+        m_changeAsked = false;
+        const QVector<ZorStoreChange> changes = m_held->takeChanges();
+        if (!changes.isEmpty())
+            m_taken = changes.last().number;
+        m_file->take(changes);
+        const bool written = m_file->checkedWrite(caller);
+        m_failed = !written;
+        if (!written)
+            warnUnwritten();
+        tellHeld();
+        return written;
+    }
+
+    void warnUnwritten() const
+    {
+        qWarning().noquote() << "[ZorLocalStorage::save] writing the store failed path="
+                                    + ZorLogSanitizer::SafePathForLog(m_file->path());
+    }
+
+    void tellHeld()
+    {
+        const quint64 taken = m_taken;
+        QMap<QString, QVariant> values;
+        if (!m_file->takeOthersMerged(&values)) {
+            QMetaObject::invokeMethod(m_held, [held = m_held, taken] { held->writerTook(taken, nullptr); });
+            return;
+        }
+        QMetaObject::invokeMethod(m_held, [held = m_held, taken, values] { held->writerTook(taken, &values); });
+    }
+
+    QThread m_thread;
+    QTimer *m_burst = nullptr;                  // on m_thread
+    ZorCheckedStoreFile *m_file = nullptr;      // on m_thread
+    quint64 m_taken = 0;                        // on m_thread: the last change taken
+    ZorHeldValues *m_held;                      // outlives the writer
+    std::atomic<bool> m_changeAsked{false};
+    std::atomic<bool> m_writeAsked{false};
+    std::atomic<bool> m_failed{false};
 };
 
 namespace {
@@ -197,13 +487,12 @@ ZorLocalStorage::ZorLocalStorage() = default;
 
 ZorLocalStorage::~ZorLocalStorage()
 {
-    delete m_settings;
+    close();
 }
 
 void ZorLocalStorage::init(QString path)
 {
-    delete m_settings;
-    m_settings = nullptr;
+    close();
     m_scratch.reset(new QTemporaryDir(freshScratchTemplate(path)));
     // A store whose unreadable values cannot be dropped stays closed.
     if (!dropUnreadableValues(path, "ZorLocalStorage::init"))
@@ -214,7 +503,9 @@ void ZorLocalStorage::init(QString path)
                                     + ZorLogSanitizer::SafePathForLog(path);
         return;
     }
-    m_settings = new ZorCheckedSettings(scratch, path);
+    m_settings = new ZorHeldValues(scratch);
+    m_writer.reset(new ZorLocalStoreWriter(scratch, path, m_settings));
+    m_path = path;
     // Written and closed with the application: once the process ends, Qt's
     // own state is gone and no store can be read or written any more.
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -223,9 +514,12 @@ void ZorLocalStorage::init(QString path)
 
 void ZorLocalStorage::close()
 {
+    // The writer's last sync takes what is pending.
+    m_writer.reset();
     delete m_settings;
     m_settings = nullptr;
     m_scratch.reset();
+    m_path.clear();
 }
 
 bool ZorLocalStorage::contains(const QString &key) const
@@ -258,39 +552,41 @@ QVariant ZorLocalStorage::operator[](const QString &key) const
 {
     if (!checkInitialized())
         return QVariant();
-    return m_settings->value(key);
+    return m_settings->value(key, QVariant());
 }
 
 void ZorLocalStorage::set(const QString &key, const QVariant &value)
 {
-    if (checkInitialized())
-        m_settings->setValue(key, value);
+    if (!checkInitialized())
+        return;
+    m_settings->set(key, value);
+    m_writer->changed();
 }
 
 void ZorLocalStorage::remove(const QString &key)
 {
-    if (checkInitialized())
-        m_settings->remove(key);
+    if (!checkInitialized())
+        return;
+    m_settings->remove(key);
+    m_writer->changed();
 }
 
 bool ZorLocalStorage::save()
 {
     if (!checkInitialized())
         return false;
-    if (m_settings->status() == QSettings::AccessError) {
-        // QSettings keeps its first error for good. A fresh object on the same
-        // file shares the unsaved changes and starts clean, so this save
-        // reports its own result.
-        auto *fresh = new ZorCheckedSettings(m_settings->fileName(), m_settings->path());
-        delete m_settings;
-        m_settings = fresh;
-    }
-    // Writing re-reads the file when it changed on disk since.
-    if (m_settings->checkedSync("ZorLocalStorage::save"))
-        return true;
-    qWarning().noquote() << "[ZorLocalStorage::save] writing the store failed path="
-                                + ZorLogSanitizer::SafePathForLog(m_settings->path());
-    return false;
+    m_writer->writeSoon();
+    return !m_writer->lastWriteFailed();
+}
+
+bool ZorLocalStorage::saveAndWait()
+{
+    return checkInitialized() && m_writer->writeAndWait();
+}
+
+QString ZorLocalStorage::path() const
+{
+    return m_path;
 }
 
 namespace {

@@ -7,10 +7,20 @@
 #include <QCryptographicHash>
 #include <QtTest>
 
+#include "zoreventloopstallprobe.h"
+#include "zorprivatemounts.h"
+
+#include <atomic>
 #include <csignal>
+#include <thread>
+#include <vector>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Before main(), while the process has one thread.
+[[maybe_unused]] const bool kOwnMounts = ZorPrivateMounts::enter();
 
 namespace {
 
@@ -44,6 +54,67 @@ QByteArray iniVariantLine(const QByteArray &key, const QByteArray &payload)
     return line + ')';
 }
 
+// Counts the times a file is put in place by a rename (every checked write
+// of the store ends so) in one folder.
+class ZorRenameCounter
+{
+public:
+    ZorRenameCounter(const QString &folder, const QString &name) : m_name(QFile::encodeName(name))
+    {
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~ZorRenameCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isValid() const { return m_fd >= 0; }
+    int count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return m_count;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && m_name == event->name)
+                    ++m_count;
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+    }
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+    int m_count = 0;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// As another program writes the store file.
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Runs the event loop for ms, as the program does between a user's clicks.
+void idle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 } // namespace
 
 class TestZorLocalStorage : public QObject
@@ -69,6 +140,15 @@ private slots:
     void everyLaterReadIsChecked_data();
     void everyLaterReadIsChecked();
     void killedProgramsLeaveOneScratchCopy();
+    void writesPerBurst_data();
+    void writesPerBurst();
+    void savedChangeSurvivesAKillAfterItsWrite();
+    void changeAndSaveBeforeQuitIsWritten();
+    void noStallWhileSettingsChange();
+    void valuesReadBackWhileTheWriterSyncs();
+    void othersChangesReadBackAfterTheNextWrite();
+    void changeWaitingForTheDiskOutlivesOthersChanges();
+    void removalRefusedByAFullDiskStaysRemoved();
 
 private:
     QTemporaryDir m_dir;
@@ -323,14 +403,15 @@ void TestZorLocalStorage::saveReportsWriteFailure()
     store.init(blocker.fileName() + "/LocalStorage.data");
     store.set("k", 1);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ZorLocalStorage::save\\] writing the store failed path=nameHash="));
-    QVERIFY(!store.save());
+    QVERIFY(!store.saveAndWait());
     QCOMPARE(store.get("k").toInt(), 1);   // still pending
+    QVERIFY(!store.save());   // the last write failed
 
     // Once the folder can be made, the next save writes and says so.
     QVERIFY(blocker.remove());
     QVERIFY(QDir().mkpath(blocker.fileName()));
     store.set("k", 2);
-    QVERIFY(store.save());
+    QVERIFY(store.saveAndWait());
     QSettings written(blocker.fileName() + "/LocalStorage.data", QSettings::IniFormat);
     QCOMPARE(written.value("k").toInt(), 2);
 }
@@ -352,7 +433,7 @@ void TestZorLocalStorage::everyLaterReadIsChecked()
     auto store = std::make_unique<ZorLocalStorage>();
     store->init(path());
     store->set("kept", 1);
-    QVERIFY(store->save());
+    QVERIFY(store->saveAndWait());
     const QByteArray polygon = streamedAt(QDataStream::Qt_4_0, quint32(QMetaType::QPolygon), quint32(10000000),
                                           qint32(1), qint32(2));
     QFile file(path());
@@ -365,13 +446,13 @@ void TestZorLocalStorage::everyLaterReadIsChecked()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ZorLocalStorage::" + caller
                                                           + "\\] dropped 1 unreadable values path=nameHash="));
     if (reader == "update")
-        QCoreApplication::sendPostedEvents();
+        QTRY_VERIFY(readFile(path()).contains("mine=3"));
     else if (reader == "close")
         store.reset();
     else if (reader == "init")
         store->init(m_dir.filePath("Other.data"));
     else
-        QVERIFY(store->save());
+        QVERIFY(store->saveAndWait());
 
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
@@ -426,7 +507,7 @@ int saveUnderLimit(const QString &path)
     ZorLocalStorage store;
     store.init(path);
     store.set(QStringLiteral("big"), QString(4096, QLatin1Char('x')));
-    if (store.save())
+    if (store.saveAndWait())
         return 1;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.readAll() != "[General]\nkept=1\n")
@@ -434,7 +515,7 @@ int saveUnderLimit(const QString &path)
     limit.rlim_cur = RLIM_INFINITY;
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         return 3;
-    return store.save() ? 0 : 4;
+    return store.saveAndWait() ? 0 : 4;
 }
 
 } // namespace
@@ -482,8 +563,285 @@ void TestZorLocalStorage::killedProgramsLeaveOneScratchCopy()
     QCOMPARE(copies.size(), 1);
 }
 
+// Changes come in bursts (a dialog's several values, a slider dragged); each
+// burst is written once, and a value set again unchanged is not written.
+void TestZorLocalStorage::writesPerBurst_data()
+{
+    QTest::addColumn<int>("bursts");
+    QTest::addColumn<int>("changesPerBurst");
+    QTest::addColumn<bool>("passPerChange");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("writesPerBurst");
+    QTest::newRow("one change") << 1 << 1 << false << true << 1;
+    QTest::newRow("50 changes in one pass") << 1 << 50 << false << true << 1;
+    QTest::newRow("50 changes, one per pass of the event loop") << 1 << 50 << true << true << 1;
+    QTest::newRow("three bursts apart") << 3 << 10 << true << true << 1;
+    QTest::newRow("values set again unchanged") << 1 << 20 << true << false << 0;
+}
+
+void TestZorLocalStorage::writesPerBurst()
+{
+    QFETCH(int, bursts);
+    QFETCH(int, changesPerBurst);
+    QFETCH(bool, passPerChange);
+    QFETCH(bool, changed);
+    QFETCH(int, writesPerBurst);
+    {
+        ZorLocalStorage store;
+        store.init(path());
+        for (int i = 0; i < 20; ++i)
+            store.set(QStringLiteral("key%1").arg(i), i);
+        QVERIFY(store.saveAndWait());
+        ZorRenameCounter renames(m_dir.path(), QStringLiteral("LocalStorage.data"));
+        QVERIFY(renames.isValid());
+        int next = 100;
+        for (int burst = 0; burst < bursts; ++burst) {
+            for (int i = 0; i < changesPerBurst; ++i) {
+                store.set(QStringLiteral("key%1").arg(i % 20), changed ? next++ : i % 20);
+                if (passPerChange)
+                    QCoreApplication::processEvents();
+            }
+            const int writes = (burst + 1) * writesPerBurst;
+            QTRY_COMPARE_WITH_TIMEOUT(renames.count(), writes, 10000);
+            idle(300);   // a second write of the burst would be seen by now
+            QCOMPARE(renames.count(), writes);
+        }
+    }
+    QSettings written(path(), QSettings::IniFormat);
+    QCOMPARE(written.allKeys().size(), 20);
+}
+
+// Once a burst is written, a killed program keeps it.
+void TestZorLocalStorage::savedChangeSurvivesAKillAfterItsWrite()
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--change-wait-kill"), path()});
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(child.exitStatus() == QProcess::CrashExit, child.readAll().constData());
+    QSettings written(path(), QSettings::IniFormat);
+    QCOMPARE(written.value("burst").toInt(), 49);
+}
+
+// A change saved and followed at once by a normal quit is on disk.
+void TestZorLocalStorage::changeAndSaveBeforeQuitIsWritten()
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-and-quit"), path()});
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+    QSettings written(path(), QSettings::IniFormat);
+    QCOMPARE(written.value("quit").toString(), QStringLiteral("saved"));
+    QCOMPARE(written.value("Group/big").toString().size(), 120000);
+}
+
+// The GUI thread goes on while a large store takes 50 changes, each saved
+// as the program's dialogs do, one after the other.
+void TestZorLocalStorage::noStallWhileSettingsChange()
+{
+    ZorLocalStorage store;
+    store.init(path());
+    for (int i = 0; i < 2000; ++i)
+        store.set(QStringLiteral("Big/path%1").arg(i), QStringLiteral("/home/user/Pictures/Zorbel/auto-%1.png").arg(i));
+    QVERIFY(store.saveAndWait());
+    ZorEventLoopStallProbe probe;
+    idle(50);
+    for (int i = 0; i < 50; ++i) {
+        store.set(QStringLiteral("setting%1").arg(i), i);
+        store.save();
+    }
+    idle(300);
+    const qint64 stall = probe.longestStallMs();
+    QVERIFY2(stall <= 100, qPrintable(QStringLiteral("longest stall %1 ms").arg(stall)));
+    QVERIFY(store.saveAndWait());
+    QSettings written(path(), QSettings::IniFormat);
+    QCOMPARE(written.value("setting49").toInt(), 49);
+}
+
+void TestZorLocalStorage::valuesReadBackWhileTheWriterSyncs()
+{
+    // Every value set on the GUI thread reads back at once, whatever the
+    // writer's thread is doing with the files meanwhile, on a busy machine.
+    ZorLocalStorage store;
+    store.init(path());
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 4; ++i)
+        load.emplace_back([&busy] {
+            volatile unsigned spin = 0;
+            while (busy)
+                ++spin;
+        });
+    QString lost;
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; clock.elapsed() < 3000 && lost.isEmpty(); ++round) {
+        const QString key = QStringLiteral("Stress/k%1").arg(round % 25);
+        store.set(key, round);
+        store.set(QStringLiteral("Stress/flag"), true);
+        if (round % 7 == 0)
+            store.remove(QStringLiteral("Stress/gone"));
+        else
+            store.set(QStringLiteral("Stress/gone"), round);
+        if (store.get(key).toInt() != round)
+            lost = QStringLiteral("%1 read %2 after set to %3").arg(key, store.get(key).toString()).arg(round);
+        else if (!store.get(QStringLiteral("Stress/flag"), false).toBool())
+            lost = QStringLiteral("Stress/flag read unset in round %1").arg(round);
+        if (round % 3 == 0)
+            QCoreApplication::processEvents();
+        if (round % 200 == 0)
+            QThread::msleep(1);
+    }
+    busy = false;
+    for (std::thread &thread : load)
+        thread.join();
+    QVERIFY2(lost.isEmpty(), qPrintable(lost));
+    QVERIFY(store.saveAndWait());
+    QSettings written(path(), QSettings::IniFormat);
+    QVERIFY(written.value("Stress/flag").toBool());
+}
+
+// Another program (or a sync tool) changed the file: the store merges it at
+// its next write and reads it back from then on; what the program set
+// since, also while that write was under way, wins.
+void TestZorLocalStorage::othersChangesReadBackAfterTheNextWrite()
+{
+    ZorLocalStorage store;
+    store.init(path());
+    store.set("kept", 1);
+    store.set("mine", 1);
+    QVERIFY(store.saveAndWait());
+    QVERIFY(writeFile(path(), "[General]\nkept=1\nmine=0\nother=2\n"));
+    store.set("mine", 3);
+    QVERIFY(store.saveAndWait());
+    QCOMPARE(store.get("other").toInt(), 2);
+    QCOMPARE(store.get("mine").toInt(), 3);
+
+    // Merged by a burst's write while the program goes on changing values.
+    QVERIFY(writeFile(path(), "[General]\nkept=1\nmine=0\nother=5\n"));
+    store.set("burst", 1);
+    QElapsedTimer clock;
+    clock.start();
+    while (!readFile(path()).contains("burst=1") && clock.elapsed() < 10000)
+        QThread::msleep(5);
+    QThread::msleep(50);   // the writer has handed the merged values over by now
+    store.set("mine", 7);
+    store.remove("kept");
+    QTRY_COMPARE(store.get("other").toInt(), 5);
+    QCOMPARE(store.get("mine").toInt(), 7);
+    QCOMPARE(store.get("burst").toInt(), 1);
+    QVERIFY(!store.contains("kept"));
+    QVERIFY(store.saveAndWait());
+    QSettings written(path(), QSettings::IniFormat);
+    QCOMPARE(written.value("mine").toInt(), 7);
+    QCOMPARE(written.value("other").toInt(), 5);
+    QVERIFY(!written.contains("kept"));
+}
+
+// A value set while the store file cannot be written waits for it; someone
+// else's change of the file meanwhile does not push it out.
+void TestZorLocalStorage::changeWaitingForTheDiskOutlivesOthersChanges()
+{
+    if (!ZorPrivateMounts::available())
+        QSKIP("no mount namespace of the test's own");
+    const QString folder = m_dir.filePath(QStringLiteral("Held"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/LocalStorage.data");
+    QVERIFY(writeFile(file, "[General]\nkept=1\n"));
+    ZorLocalStorage store;
+    store.init(file);
+    QVERIFY(ZorPrivateMounts::makeReadOnly(folder));
+    store.set("mine", 3);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ZorLocalStorage::save\\] writing the store failed"));
+    const bool refused = !store.saveAndWait();
+    QVERIFY(ZorPrivateMounts::undo(folder));
+    QVERIFY(refused);
+    QVERIFY(writeFile(file, "[General]\nkept=1\nother=2\n"));
+    QVERIFY(store.saveAndWait());
+    QSettings written(file, QSettings::IniFormat);
+    QCOMPARE(written.value("mine").toInt(), 3);
+    QCOMPARE(written.value("other").toInt(), 2);
+    QCOMPARE(store.get("mine").toInt(), 3);
+    QCOMPARE(store.get("other").toInt(), 2);
+}
+
+// A key removed while a full disk refuses the write stays removed once the
+// disk takes it.
+void TestZorLocalStorage::removalRefusedByAFullDiskStaysRemoved()
+{
+    QVERIFY(writeFile(path(), "[General]\ngone=1\nkept=1\n"));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--remove-under-limit"), path()});
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+    QSettings written(path(), QSettings::IniFormat);
+    QVERIFY2(!written.contains("gone"), readFile(path()).constData());
+    QCOMPARE(written.value("kept").toInt(), 1);
+    QCOMPARE(written.value("big").toString().size(), 4096);
+}
+
+namespace {
+
+// In the child: "gone" removed and a value too large for the file-size
+// limit set; refused, then written once the limit is lifted. Exit 0 when
+// both happened so.
+int removeUnderLimit(const QString &path)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1024, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 3;
+    ZorLocalStorage store;
+    store.init(path);
+    store.remove(QStringLiteral("gone"));
+    store.set(QStringLiteral("big"), QString(4096, QLatin1Char('x')));
+    if (store.saveAndWait())
+        return 1;
+    limit.rlim_cur = RLIM_INFINITY;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 3;
+    if (!store.saveAndWait())
+        return 4;
+    return store.contains(QStringLiteral("gone")) ? 5 : 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--change-wait-kill") == 0) {
+        QCoreApplication app(argc, argv);
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        LocalStorage.init(path);
+        for (int i = 0; i < 50; ++i) {
+            LocalStorage.set(QStringLiteral("burst"), i);
+            QCoreApplication::processEvents();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            // Read as bytes: QSettings would keep what it read of the file before.
+            if (readFile(path).contains("\nburst=49\n"))
+                ::kill(::getpid(), SIGKILL);
+        }
+        return 3;   // never written
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--save-and-quit") == 0) {
+        QCoreApplication app(argc, argv);
+        LocalStorage.init(QString::fromLocal8Bit(argv[2]));
+        LocalStorage.set(QStringLiteral("Group/big"), QString(120000, QLatin1Char('b')));
+        LocalStorage.set(QStringLiteral("quit"), QStringLiteral("saved"));
+        LocalStorage.save();
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--remove-under-limit") == 0) {
+        QCoreApplication app(argc, argv);
+        return removeUnderLimit(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc == 3 && qstrcmp(argv[1], "--save-under-limit") == 0) {
         QCoreApplication app(argc, argv);
         return saveUnderLimit(QString::fromLocal8Bit(argv[2]));

@@ -308,8 +308,11 @@ void TestAnnotationSerial::globalCounterContinues()
     QVERIFY(badge);
     QCOMPARE(badge->serialIndex(), 12);
     QCOMPARE(actions->getCurSerialIndex(), 13);
-    QSettings stored(mDir.filePath(QStringLiteral("local.ini")), QSettings::IniFormat);
-    QCOMPARE(stored.value(SerialGlobalCounter::kKey).toInt(), 13);
+    // Written by the store's own thread, soon.
+    QTRY_COMPARE(QSettings(mDir.filePath(QStringLiteral("local.ini")), QSettings::IniFormat)
+                     .value(SerialGlobalCounter::kKey)
+                     .toInt(),
+                 13);
     // Switching global numbering off forgets the counter.
     SerialGlobalCounter::Reset();
     QCOMPARE(SerialGlobalCounter::Load(1), 1);

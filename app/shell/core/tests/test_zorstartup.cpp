@@ -73,8 +73,8 @@ void TestZorStartup::startUpOrder()
                    .arg(LocalStorage.get(QStringLiteral("Kept")).toInt());
     QCOMPARE(m_trace, QStringList({"account log=0", "after log=1 store=1"}));
     QVERIFY(!LocalStorage.contains(QStringLiteral("Ocr.RemoveSpaces")));
+    QTRY_VERIFY(!QSettings(storePath, QSettings::IniFormat).contains(QStringLiteral("Ocr.RemoveSpaces")));
     QSettings stored(storePath, QSettings::IniFormat);
-    QVERIFY(!stored.contains(QStringLiteral("Ocr.RemoveSpaces")));
     QCOMPARE(stored.value(QStringLiteral("Kept")).toInt(), 1);
     QVERIFY(QApplication::testAttribute(Qt::AA_DisableWindowContextHelpButton));
     QVERIFY(!QApplication::isEffectEnabled(Qt::UI_AnimateCombo));
