@@ -9,7 +9,10 @@
 //      selectable by default") and off: processor time of the whole process
 //      and its resident memory 30 s after the fifth pin, each mode in a fresh
 //      child process of this program; the cost per pin counts only the pins
-//      whose text was read. ZORBEL_BENCH_SAVE=<folder> saves the pictures.
+//      whose text layer was ready (lines found; their text is read on first
+//      use). Then the first use of one pin's text (select all): the time
+//      until its text is read and the processor time that took, at the
+//      default threads. ZORBEL_BENCH_SAVE=<folder> saves the pictures.
 // Medians of 10 runs and their ratios are printed.
 // Run it pinned: QT_QPA_PLATFORM=offscreen taskset -c 6,7 build/benchmarks/bench_pin
 
@@ -19,6 +22,7 @@
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
 #include "threadworker.h"
+#include "zorfloattextlayeritem.h"
 #include "zorfileutils.h"
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
@@ -244,7 +248,8 @@ double residentMiB()
 }
 
 // The child of row (c): five pins with the text layer on or off, then the
-// figures on one line: "<cpu seconds> <resident MiB>".
+// figures on one line: "<cpu seconds> <resident MiB> <pins ready> <first
+// use ms> <first use cpu seconds> <characters read>".
 int textPinsChild(bool textLayer)
 {
     InitConfManage();
@@ -276,7 +281,22 @@ int textPinsChild(bool textLayer)
     int recognised = 0;
     for (PinWindowPixmap *pin : pins)
         recognised += pin && pin->getOcrState() == 2 ? 1 : 0;
-    std::printf("%.3f %.1f %d\n", processCpuSeconds(), residentMiB(), recognised);
+    const double cpu = processCpuSeconds();
+    const double resident = residentMiB();
+    double firstUseMs = -1, firstUseCpu = -1;
+    int characters = 0;
+    PinWindowPixmap *used = pins.isEmpty() ? nullptr : pins.first();
+    if (textLayer && used && used->getOcrState() == 2) {
+        QElapsedTimer firstUse;
+        firstUse.start();
+        used->selectAllText();
+        while ((used->isReadingText() || used->isTextUnread()) && firstUse.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        firstUseMs = firstUse.nsecsElapsed() / 1e6;
+        firstUseCpu = processCpuSeconds() - cpu;
+        characters = used->textLayer() ? used->textLayer()->getAllText(ZorOcr::Auto).size() : 0;
+    }
+    std::printf("%.3f %.1f %d %.1f %.3f %d\n", cpu, resident, recognised, firstUseMs, firstUseCpu, characters);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -286,6 +306,9 @@ struct TextPinsFigures
     double cpuSeconds = -1;
     double residentMiB = -1;
     int recognised = 0;
+    double firstUseMs = -1;
+    double firstUseCpuSeconds = -1;
+    int charactersRead = 0;
 };
 
 TextPinsFigures runTextPinsChild(bool textLayer)
@@ -300,10 +323,13 @@ TextPinsFigures runTextPinsChild(bool textLayer)
         return figures;
     }
     const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-    if (values.size() == 3) {
+    if (values.size() == 6) {
         figures.cpuSeconds = values[0].toDouble();
         figures.residentMiB = values[1].toDouble();
         figures.recognised = values[2].toInt();
+        figures.firstUseMs = values[3].toDouble();
+        figures.firstUseCpuSeconds = values[4].toDouble();
+        figures.charactersRead = values[5].toInt();
     }
     return figures;
 }
@@ -392,16 +418,18 @@ int main(int argc, char **argv)
     }
     const TextPinsFigures on = runTextPinsChild(true);
     const TextPinsFigures off = runTextPinsChild(false);
-    // Only pins whose text was read count: a pin still reading when the
-    // time is up has not paid its whole cost yet.
-    std::printf("%d new 1920x1080 desktop pins, text layer on: %.2f s processor time, %d of %d read (%s s per pin "
-                "read, target <= 2), %.0f MiB resident %d s after the last; off: %.2f s, %.0f MiB; resident ratio "
+    // Only pins whose text layer is ready count: a pin still reading when
+    // the time is up has not paid its whole cost yet.
+    std::printf("%d new 1920x1080 desktop pins, text layer on: %.2f s processor time, %d of %d ready (%s s per pin "
+                "ready, target <= 2), %.0f MiB resident %d s after the last; off: %.2f s, %.0f MiB; resident ratio "
                 "%.2f (target <= 1.2)\n",
                 kTextPins, on.cpuSeconds, on.recognised, kTextPins,
                 on.recognised > 0 ? qPrintable(QString::number((on.cpuSeconds - off.cpuSeconds) / on.recognised, 'f', 2))
                                   : "no pin",
                 on.residentMiB, kAfterLastPinMs / 1000, off.cpuSeconds, off.residentMiB,
                 on.residentMiB / off.residentMiB);
+    std::printf("first use of a pin's text (select all): read in %.0f ms, %.2f s processor time, %d characters\n",
+                on.firstUseMs, on.firstUseCpuSeconds, on.charactersRead);
     ThreadWorker::shutdown(60000);
     return 0;
 }
