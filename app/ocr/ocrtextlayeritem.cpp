@@ -456,6 +456,11 @@ void OcrTextLayerItem::showBubbleMenu(const QRectF &sceneRect)
     menu->popup(anchor, bounds);
 }
 
+ZorBubbleMenu *OcrTextLayerItem::bubbleMenu() const
+{
+    return m_bubbleMenu;
+}
+
 void OcrTextLayerItem::closeBubbleMenu()
 {
     if (m_bubbleMenu)

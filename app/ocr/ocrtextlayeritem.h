@@ -71,7 +71,7 @@ public:
 
     void showBubbleMenu(const QRectF &sceneRect);
     void closeBubbleMenu();
-    ZorBubbleMenu *bubbleMenu() const { return m_bubbleMenu; }
+    ZorBubbleMenu *bubbleMenu() const;
     QJsonObject exportHighlightData() const;
     void loadHighlightData(const QJsonObject &data);
 

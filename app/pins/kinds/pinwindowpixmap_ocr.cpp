@@ -11,7 +11,6 @@
 #include "ocrtextblockitem.h"
 #include "ocrtextlayeritem.h"
 #include "ocrtextlineitem.h"
-#include "zorbubblemenu.h"
 #include "zorfloattextlayeritem.h"
 #include "zorlocalstorage.h"
 #include "zormemoryutils.h"
