@@ -102,7 +102,7 @@ void OcrTextLayerItem::clearSelectedArea()
     m_gesture = SelectionGesture();
 }
 
-void OcrTextLayerItem::replaySelectionGesture(const SelectionGesture &gesture)
+void OcrTextLayerItem::replaySelectionGesture(const SelectionGesture &gesture, bool showMenu)
 {
     OcrTextBlockItem *block = nullptr;
     OcrTextLineItem *line = nullptr;
@@ -136,7 +136,7 @@ void OcrTextLayerItem::replaySelectionGesture(const SelectionGesture &gesture)
         break;
     }
     updateSelectionDisplayMode();
-    if (hasSelectedText())
+    if (showMenu && hasSelectedText())
         showBubbleMenuOverSelection();
 }
 
@@ -459,6 +459,11 @@ void OcrTextLayerItem::showBubbleMenu(const QRectF &sceneRect)
 ZorBubbleMenu *OcrTextLayerItem::bubbleMenu() const
 {
     return m_bubbleMenu;
+}
+
+bool OcrTextLayerItem::isBubbleMenuOpen() const
+{
+    return m_bubbleMenu && m_bubbleMenu->isVisible();
 }
 
 void OcrTextLayerItem::closeBubbleMenu()

@@ -65,9 +65,10 @@ public:
     // The union of the selected parts of every line, in scene coordinates.
     QRectF selectionSceneRect() const;
     SelectionGesture selectionGesture() const { return m_gesture; }
-    // Selects as the gesture did and, unless it selected everything, opens
-    // the bubble menu over what it selected.
-    void replaySelectionGesture(const SelectionGesture &gesture);
+    // Selects as the gesture did and, when `showMenu` and it did not select
+    // everything, opens the bubble menu over what it selected.
+    void replaySelectionGesture(const SelectionGesture &gesture, bool showMenu);
+    bool isBubbleMenuOpen() const;
 
     void showBubbleMenu(const QRectF &sceneRect);
     void closeBubbleMenu();

@@ -326,9 +326,14 @@ void PinWindowPixmap::takeReadText()
 
     OcrTextLayerItem::SelectionGesture gesture;
     QJsonObject marks;
+    // The menu over the selection opens as it did, or as it would have had
+    // the selected text been read.
+    bool menu = false;
     if (m_textLayer && m_textLayer->recognitionItem()) {
         gesture = m_textLayer->recognitionItem()->selectionGesture();
         marks = withoutBlocks(m_textLayer->exportHighlightData(), removed);
+        menu = m_textLayer->recognitionItem()->isBubbleMenuOpen()
+               || m_textLayer->getSelectedText(textLayout()).isEmpty();
     }
     const QList<std::function<void()>> steps = m_afterReading;
     m_afterReading.clear();
@@ -339,7 +344,7 @@ void PinWindowPixmap::takeReadText()
             m_textLayer->loadHighlightData(marks);
     }
     if (m_textLayer && m_textLayer->recognitionItem())
-        m_textLayer->recognitionItem()->replaySelectionGesture(gesture);
+        m_textLayer->recognitionItem()->replaySelectionGesture(gesture, menu);
     for (const std::function<void()> &step : steps)
         step();
     // The rest of the text follows the part the pointer wanted first.

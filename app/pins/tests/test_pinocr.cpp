@@ -290,6 +290,8 @@ void TestPinOcr::dragOverUnreadTextThenCopyAtOnce()
     QCOMPARE(pin->pos(), pinAt);
     QVERIFY(pin->textLayer()->hasSelectedText());
     QCOMPARE(squeezed(pin->textLayer()->getSelectedText(ZorOcr::Auto)), squeezed(kLine));
+    // The copy closed the menu the read selection opened.
+    QVERIFY(!pin->textLayer()->recognitionItem()->isBubbleMenuOpen());
 }
 
 void TestPinOcr::pointerOverABlockReadsItFirst()
