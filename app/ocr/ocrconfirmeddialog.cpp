@@ -164,6 +164,14 @@ OcrConfirmedDialog::OcrConfirmedDialog(const OcrConfirmedDialogParam &param, QWi
     m_closeAfterCopyAll = LocalStorage.get(QStringLiteral("Ocr.CloseAfterCopyAllText"), true).toBool();
     m_closeAfterCopySelected = LocalStorage.get(QStringLiteral("Ocr.CloseAfterCopySelectedText"), false).toBool();
     m_removeSpaces = param.removeSpaces;
+    // The picture's reading starts before the window is built: building it
+    // then overlaps the detection instead of coming first.
+    const bool reads = param.text.isEmpty() && !param.image.isNull() && param.ocrResult.blocks.isEmpty();
+    ZorOcr::OcrLanguageInfo readingLanguage;
+    if (reads) {
+        readingLanguage = recognitionLanguage(param.languageCode);
+        submitOcr(readingLanguage);
+    }
     initUI();
     m_baseFontSize = baseTextFontSize();
     applyTextFontSize(m_frame->pixelRatio());
@@ -186,15 +194,9 @@ OcrConfirmedDialog::OcrConfirmedDialog(const OcrConfirmedDialogParam &param, QWi
         m_frame->showContent();
     } else {
         ZorOcr::LanguageConfig *config = ZorOcr::LanguageConfig::getInstance();
-        if (param.ocrResult.blocks.isEmpty()) {
-            ZorOcr::OcrLanguageInfo info;
-            if (config) {
-                const ZorOcr::OcrLanguageInfo chosen = config->getLanguageInfo(param.languageCode);
-                info = !param.languageCode.isEmpty() && chosen.isDownloaded() ? chosen
-                                                                               : config->getDefaultLanguageInfo();
-            }
-            m_languageCode = info.languageCode;
-            startOcr(info);
+        if (reads) {
+            m_languageCode = readingLanguage.languageCode;
+            showOcrStarted();
         } else {
             if (config) {
                 m_language = config->getLanguageInfo(param.languageCode);
@@ -480,7 +482,16 @@ void OcrConfirmedDialog::clearOcrObject()
     m_ocr = nullptr;
 }
 
-void OcrConfirmedDialog::startOcr(const ZorOcr::OcrLanguageInfo &info)
+ZorOcr::OcrLanguageInfo OcrConfirmedDialog::recognitionLanguage(const QString &code)
+{
+    ZorOcr::LanguageConfig *config = ZorOcr::LanguageConfig::getInstance();
+    if (!config)
+        return ZorOcr::OcrLanguageInfo();
+    const ZorOcr::OcrLanguageInfo chosen = config->getLanguageInfo(code);
+    return !code.isEmpty() && chosen.isDownloaded() ? chosen : config->getDefaultLanguageInfo();
+}
+
+void OcrConfirmedDialog::submitOcr(const ZorOcr::OcrLanguageInfo &info)
 {
     if (m_speech)
         m_speech->stop();
@@ -490,15 +501,26 @@ void OcrConfirmedDialog::startOcr(const ZorOcr::OcrLanguageInfo &info)
     params.detParams.modelPath = info.detModelFilePath;
     params.recParams.modelPath = info.recModelFilePath;
     params.lang = info.languageCode;
-    m_ocr = new ZorOcr::ZorOcrObject(m_param.image.copy(), params, ZorOcr::DetLayoutRec, this);
+    // The request shares the picture's pixels: nothing here changes them.
+    m_ocr = new ZorOcr::ZorOcrObject(m_param.image, params, ZorOcr::DetLayoutRec, this);
     connect(m_ocr, &ZorOcr::ZorOcrObject::sigZorOcrRecFinished, this, &OcrConfirmedDialog::onZorOcrFinished);
     connect(m_ocr, &ZorOcr::ZorOcrObject::sigError, this, &OcrConfirmedDialog::onZorOcrError);
     m_language = info;
     m_languageCode = info.languageCode;
+}
+
+void OcrConfirmedDialog::showOcrStarted()
+{
     updateLanguageButtonText();
     m_frame->showLoading();
-    if (m_ocr->hasError())
+    if (m_ocr && m_ocr->hasError())
         onZorOcrError(m_ocr->getError());
+}
+
+void OcrConfirmedDialog::startOcr(const ZorOcr::OcrLanguageInfo &info)
+{
+    submitOcr(info);
+    showOcrStarted();
 }
 
 void OcrConfirmedDialog::onZorOcrFinished()

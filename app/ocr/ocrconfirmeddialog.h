@@ -96,6 +96,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The installed language of that code, else the default one.
+    static ZorOcr::OcrLanguageInfo recognitionLanguage(const QString &code);
+    // startOcr() in two: the request, then what the window shows of it.
+    void submitOcr(const ZorOcr::OcrLanguageInfo &info);
+    void showOcrStarted();
     enum class DirectResult { Pending, Accepted, Rejected };
 
     void initUI();

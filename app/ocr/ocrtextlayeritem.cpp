@@ -92,12 +92,52 @@ void OcrTextLayerItem::selectedAllText()
 {
     for (OcrTextBlockItem *block : m_blockItems)
         block->selectedAllText();
+    m_gesture = { SelectionGesture::All, {}, {} };
 }
 
 void OcrTextLayerItem::clearSelectedArea()
 {
     for (OcrTextBlockItem *block : m_blockItems)
         block->clearSelectedArea();
+    m_gesture = SelectionGesture();
+}
+
+void OcrTextLayerItem::replaySelectionGesture(const SelectionGesture &gesture, bool showMenu)
+{
+    OcrTextBlockItem *block = nullptr;
+    OcrTextLineItem *line = nullptr;
+    switch (gesture.kind) {
+    case SelectionGesture::None:
+        return;
+    case SelectionGesture::All:
+        selectedAllText();
+        return;
+    case SelectionGesture::Drag:
+        clearSelectedArea();
+        for (OcrTextBlockItem *item : m_blockItems)
+            item->setSelectedArea(gesture.from, gesture.to);
+        m_gesture = gesture;
+        break;
+    case SelectionGesture::Word:
+        if (!selectWordAt(gesture.from))
+            return;
+        break;
+    case SelectionGesture::Line:
+    case SelectionGesture::Block:
+        line = lineAt(gesture.from, &block);
+        if (!line)
+            return;
+        clearSelectedArea();
+        if (gesture.kind == SelectionGesture::Line)
+            block->selectedItem(line);
+        else
+            block->selectedAllText();
+        m_gesture = gesture;
+        break;
+    }
+    updateSelectionDisplayMode();
+    if (showMenu && hasSelectedText())
+        showBubbleMenuOverSelection();
 }
 
 void OcrTextLayerItem::setPaintFlag(int flag)
@@ -168,6 +208,7 @@ bool OcrTextLayerItem::selectWordAt(const QPointF &scenePos)
     clearSelectedArea();
     line->selectWordAt(scenePos);
     block->markSelected();
+    m_gesture = { SelectionGesture::Word, scenePos, scenePos };
     return true;
 }
 
@@ -215,6 +256,8 @@ void OcrTextLayerItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
             tripleBlock->selectedItem(tripleLine);
         else
             tripleBlock->selectedAllText();
+        m_gesture = { lineOnly ? SelectionGesture::Line : SelectionGesture::Block, event->scenePos(),
+                      event->scenePos() };
         // The release shows the menu over the line instead of clearing it.
         m_isPressed = true;
         m_hasMoved = true;
@@ -257,6 +300,7 @@ void OcrTextLayerItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     const QPointF start = mapToScene(m_pressPos);
     for (OcrTextBlockItem *block : m_blockItems)
         block->setSelectedArea(start, event->scenePos());
+    m_gesture = { SelectionGesture::Drag, start, event->scenePos() };
     updateSelectionDisplayMode();
     event->accept();
 }
@@ -410,6 +454,16 @@ void OcrTextLayerItem::showBubbleMenu(const QRectF &sceneRect)
             bubbleMenuCloseButtonClickedCallback();
     });
     menu->popup(anchor, bounds);
+}
+
+ZorBubbleMenu *OcrTextLayerItem::bubbleMenu() const
+{
+    return m_bubbleMenu;
+}
+
+bool OcrTextLayerItem::isBubbleMenuOpen() const
+{
+    return m_bubbleMenu && m_bubbleMenu->isVisible();
 }
 
 void OcrTextLayerItem::closeBubbleMenu()

@@ -28,6 +28,16 @@ class OcrTextLayerItem : public QGraphicsItem
 public:
     enum ToolType { ToolNone = 0, ToolMarker = 1, ToolWavyLine = 2, ToolStraightLine = 3, ToolStrikeThrough = 4 };
 
+    // How the present selection was made: lines whose text is read later
+    // are selected again the same way once it is.
+    struct SelectionGesture
+    {
+        enum Kind { None, Drag, Word, Line, Block, All };
+        Kind kind = None;
+        QPointF from; // scene points
+        QPointF to;
+    };
+
     explicit OcrTextLayerItem(QGraphicsItem *parent);
     ~OcrTextLayerItem() override;
 
@@ -54,10 +64,15 @@ public:
     bool hasLineAt(const QPointF &scenePos) const;
     // The union of the selected parts of every line, in scene coordinates.
     QRectF selectionSceneRect() const;
+    SelectionGesture selectionGesture() const { return m_gesture; }
+    // Selects as the gesture did and, when `showMenu` and it did not select
+    // everything, opens the bubble menu over what it selected.
+    void replaySelectionGesture(const SelectionGesture &gesture, bool showMenu);
+    bool isBubbleMenuOpen() const;
 
     void showBubbleMenu(const QRectF &sceneRect);
     void closeBubbleMenu();
-    ZorBubbleMenu *bubbleMenu() const { return m_bubbleMenu; }
+    ZorBubbleMenu *bubbleMenu() const;
     QJsonObject exportHighlightData() const;
     void loadHighlightData(const QJsonObject &data);
 
@@ -111,6 +126,7 @@ private:
     ZorOcr::TextBlockList m_textBlockList;
     QList<OcrTextBlockItem *> m_blockItems;
     QPointF m_pressPos;
+    SelectionGesture m_gesture;
     bool m_isPressed = false;
     bool m_hasMoved = false;
     bool m_isPressOnSelection = false;

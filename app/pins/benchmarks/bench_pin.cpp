@@ -9,16 +9,25 @@
 //      selectable by default") and off: processor time of the whole process
 //      and its resident memory 30 s after the fifth pin, each mode in a fresh
 //      child process of this program; the cost per pin counts only the pins
-//      whose text was read. ZORBEL_BENCH_SAVE=<folder> saves the pictures.
+//      whose text layer was ready (lines found; their text is read on first
+//      use). Then the first uses, at the default threads: the pointer over
+//      a pin's first line (the time until that line's block is read), then
+//      select all on another pin (the time until all its text is read and
+//      the processor time that took). ZORBEL_BENCH_SAVE=<folder> saves the pictures.
 // Medians of 10 runs and their ratios are printed.
 // Run it pinned: QT_QPA_PLATFORM=offscreen taskset -c 6,7 build/benchmarks/bench_pin
 
 #include "clipmetadata.h"
+#include "ocrtextblockitem.h"
+#include "ocrtextlayeritem.h"
+#include "ocrtextlineitem.h"
+#include "pingraphicview.h"
 #include "ocrlanguageconfig.h"
 #include "pindatabase.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
 #include "threadworker.h"
+#include "zorfloattextlayeritem.h"
 #include "zorfileutils.h"
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
@@ -29,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -244,7 +254,8 @@ double residentMiB()
 }
 
 // The child of row (c): five pins with the text layer on or off, then the
-// figures on one line: "<cpu seconds> <resident MiB>".
+// figures on one line: "<cpu seconds> <resident MiB> <pins ready> <first
+// use ms> <first use cpu seconds> <characters read> <pointer block ms>".
 int textPinsChild(bool textLayer)
 {
     InitConfManage();
@@ -276,7 +287,57 @@ int textPinsChild(bool textLayer)
     int recognised = 0;
     for (PinWindowPixmap *pin : pins)
         recognised += pin && pin->getOcrState() == 2 ? 1 : 0;
-    std::printf("%.3f %.1f %d\n", processCpuSeconds(), residentMiB(), recognised);
+    const double cpu = processCpuSeconds();
+    const double resident = residentMiB();
+    // First (its models not loaded since the pins' own readings): the
+    // pointer comes over a pin's first line, whose block is read before the
+    // rest.
+    double pointerMs = -1;
+    PinWindowPixmap *hovered = pins.size() > 1 ? pins.at(1) : nullptr;
+    if (textLayer && hovered && hovered->getOcrState() == 2 && hovered->textLayer()
+        && hovered->textLayer()->recognitionItem() && !hovered->textLayer()->recognitionItem()->blockItems().isEmpty()) {
+        const OcrTextLineItem *line =
+            hovered->textLayer()->recognitionItem()->blockItems().first()->lineItems().first();
+        QWidget *viewport = hovered->view()->viewport();
+        const QPoint at = hovered->view()->mapFromScene(line->sceneBoundingRect().center());
+        QElapsedTimer pointer;
+        pointer.start();
+        QMouseEvent move(QEvent::MouseMove, at, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        while ((!hovered->textLayer() || hovered->textLayer()->getAllText(ZorOcr::Auto).trimmed().isEmpty())
+               && pointer.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+        pointerMs = pointer.nsecsElapsed() / 1e6;
+        // The rest of its text, before the next figure is taken.
+        while ((hovered->isReadingText() || hovered->isTextUnread()) && pointer.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+    }
+    double firstUseMs = -1, firstUseCpu = -1;
+    int characters = 0;
+    // Then all text of another pin.
+    PinWindowPixmap *used = pins.isEmpty() ? nullptr : pins.first();
+    if (textLayer && used && used->getOcrState() == 2) {
+        const double before = processCpuSeconds();
+        QElapsedTimer firstUse;
+        firstUse.start();
+        used->selectAllText();
+        // Polled with a rest between the looks: a busy wait would take one
+        // of the processors the reading runs on.
+        while ((used->isReadingText() || used->isTextUnread()) && firstUse.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+        firstUseMs = firstUse.nsecsElapsed() / 1e6;
+        firstUseCpu = processCpuSeconds() - before;
+        characters = used->textLayer() ? used->textLayer()->getAllText(ZorOcr::Auto).size() : 0;
+    }
+    std::printf("%.3f %.1f %d %.1f %.3f %d %.1f\n", cpu, resident, recognised, firstUseMs, firstUseCpu, characters,
+                pointerMs);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -286,6 +347,10 @@ struct TextPinsFigures
     double cpuSeconds = -1;
     double residentMiB = -1;
     int recognised = 0;
+    double firstUseMs = -1;
+    double firstUseCpuSeconds = -1;
+    int charactersRead = 0;
+    double pointerBlockMs = -1;
 };
 
 TextPinsFigures runTextPinsChild(bool textLayer)
@@ -300,10 +365,14 @@ TextPinsFigures runTextPinsChild(bool textLayer)
         return figures;
     }
     const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-    if (values.size() == 3) {
+    if (values.size() == 7) {
         figures.cpuSeconds = values[0].toDouble();
         figures.residentMiB = values[1].toDouble();
         figures.recognised = values[2].toInt();
+        figures.firstUseMs = values[3].toDouble();
+        figures.firstUseCpuSeconds = values[4].toDouble();
+        figures.charactersRead = values[5].toInt();
+        figures.pointerBlockMs = values[6].toDouble();
     }
     return figures;
 }
@@ -392,16 +461,19 @@ int main(int argc, char **argv)
     }
     const TextPinsFigures on = runTextPinsChild(true);
     const TextPinsFigures off = runTextPinsChild(false);
-    // Only pins whose text was read count: a pin still reading when the
-    // time is up has not paid its whole cost yet.
-    std::printf("%d new 1920x1080 desktop pins, text layer on: %.2f s processor time, %d of %d read (%s s per pin "
-                "read, target <= 2), %.0f MiB resident %d s after the last; off: %.2f s, %.0f MiB; resident ratio "
+    // Only pins whose text layer is ready count: a pin still reading when
+    // the time is up has not paid its whole cost yet.
+    std::printf("%d new 1920x1080 desktop pins, text layer on: %.2f s processor time, %d of %d ready (%s s per pin "
+                "ready, target <= 2), %.0f MiB resident %d s after the last; off: %.2f s, %.0f MiB; resident ratio "
                 "%.2f (target <= 1.2)\n",
                 kTextPins, on.cpuSeconds, on.recognised, kTextPins,
                 on.recognised > 0 ? qPrintable(QString::number((on.cpuSeconds - off.cpuSeconds) / on.recognised, 'f', 2))
                                   : "no pin",
                 on.residentMiB, kAfterLastPinMs / 1000, off.cpuSeconds, off.residentMiB,
                 on.residentMiB / off.residentMiB);
+    std::printf("first use of a pin's text: the pointer over a line, its block read in %.0f ms (models loaded anew); "
+                "select all on another pin, all read in %.0f ms, %.2f s processor time, %d characters\n",
+                on.pointerBlockMs, on.firstUseMs, on.firstUseCpuSeconds, on.charactersRead);
     ThreadWorker::shutdown(60000);
     return 0;
 }

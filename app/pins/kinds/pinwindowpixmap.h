@@ -108,6 +108,8 @@ public:
     // The feature reported when a translated picture is shown.
     static constexpr int kImageTranslationFeature = 5;
     static constexpr int kIdleBeforeRecognitionMs = 1500;
+    // How often read text waits for a drag over the lines to end.
+    static constexpr int kTakeReadTextRetryMs = 30;
 
     PinWindowPixmap(const QPixmap &pixmap, const QPoint *capturePos);
     explicit PinWindowPixmap(PinDataItem &row);
@@ -146,6 +148,13 @@ public:
     void clearOcrObject();
     void setOcrResult(const ZorOcr::TextBlockList &list);
     const ZorOcr::TextBlockList &ocrResult() const { return m_ocrResult; }
+    // The pin's own recognition finds the lines and leaves their text to be
+    // read on first use: the pointer over them, a selection, a copy. The
+    // block nearest the pointer is read first, then the rest.
+    bool isTextUnread() const;
+    // Selected blocks hold lines whose text is not read yet.
+    bool isSelectionUnread() const;
+    bool isReadingText() const { return m_textReading != nullptr; }
     // A request runs, or the pin waits to be idle before its own one.
     bool isRecognising() const { return m_ocrObject != nullptr || m_idleRecognition.isActive(); }
     // 1 recognising, 2 text found, 3 nothing found, 0 never recognised.
@@ -218,6 +227,7 @@ protected:
     void addTypeSpMenu(QContextMenuEvent *event, QMenu *menu) override;
     void onMouseActionCopyText(int code, QMouseEvent *event) override;
     bool hasTextAt(const QPoint &viewportPos) const override;
+    void onPointerOverText(const QPoint &viewportPos) override;
     void clearTextSelection() override;
     // Thumbnail mode hides the text layer unless text stays selectable there.
     void onDisplayModeApplied(int mode) override;
@@ -227,6 +237,8 @@ protected:
 private Q_SLOTS:
     void onOcrFinish();
     void onOcrError(const ZorOcr::ZorOcrError &error);
+    void onTextRead();
+    void onTextReadError(const ZorOcr::ZorOcrError &error);
     void onTranslateFinish();
 
 private:
@@ -244,6 +256,22 @@ private:
     // Drops the request that sent a late answer; false when it is the current one.
     bool dropStaleOcrSender();
     void endOcrRequest(const char *reason);
+    // True while the text (or the selected text) is unread: `step` then runs
+    // once more is read (the reading starts), and tells again.
+    bool deferUntilTextRead(const std::function<void()> &step, bool selectionOnly = false);
+    // Indices of the blocks the next reading takes: the unread block nearest
+    // the scene point alone, or every unread block.
+    QVector<int> blocksToRead(const QPointF &nearScenePos) const;
+    void startReadingText(const QPointF &nearScenePos = QPointF(qQNaN(), qQNaN()));
+    // Stores a result in the picture's pixels and rebuilds the layer.
+    void applyOcrResult(const ZorOcr::TextBlockList &list);
+    void endTextReading(const char *reason);
+    // Cancels the reading and forgets what waited for it.
+    void dropTextReading();
+    // The read text takes the place of its blocks, once no drag is under way
+    // on them; the selection made meanwhile is made again on the text, marks
+    // stay, the steps that waited run, and the rest is read next.
+    void takeReadText();
     void showOcrResult();
     // A restored pin takes its stored result back (highlights included) and
     // recognises again only when that is missing, unreadable or in another
@@ -277,6 +305,11 @@ private:
     // Unasked recognition waits until the pin has rested on screen this
     // long, so that it never competes with the pinning and moving itself.
     QTimer m_idleRecognition;
+    ZorOcr::ZorOcrObject *m_textReading = nullptr;
+    ZorOcr::TextBlockList m_readText;
+    QVector<int> m_readingBlocks; // of m_ocrResult, in the reading's order
+    QTimer m_takeReadText;
+    QList<std::function<void()>> m_afterReading;
     ZorOcr::TextBlockList m_ocrResult;
     std::unique_ptr<ZorFloatTextLayerItem> m_textLayer;
     QSet<QString> m_hideOcrLayerReasons;

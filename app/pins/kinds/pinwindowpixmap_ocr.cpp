@@ -8,6 +8,9 @@
 #include "ocrconfirmeddialog.h"
 #include "ocrlanguageconfig.h"
 #include "ocrlanguagemenu.h"
+#include "ocrtextblockitem.h"
+#include "ocrtextlayeritem.h"
+#include "ocrtextlineitem.h"
 #include "zorfloattextlayeritem.h"
 #include "zorlocalstorage.h"
 #include "zormemoryutils.h"
@@ -24,6 +27,9 @@
 #include <QJsonDocument>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -52,9 +58,12 @@ void PinWindowPixmap::detectText(const ZorOcr::OcrLanguageInfo &info, bool inBac
     const QImage image = sourceImageForRecognition();
     LogMemorySnapshot(QStringLiteral("PinWindowPixmap OCR submitted imageBytes=%1")
                           .arg(qint64(image.bytesPerLine()) * image.height()));
-    m_ocrObject = new ZorOcr::ZorOcrObject(image, params, ZorOcr::DetLayoutRec, this);
+    // Unasked, the pin only finds its lines: reading their text is most of
+    // the work, and waits for the text's first use.
+    m_ocrObject = new ZorOcr::ZorOcrObject(image, params, inBackground ? ZorOcr::DetLayout : ZorOcr::DetLayoutRec, this);
     m_ocrResult = ZorOcr::TextBlockList();
     connect(m_ocrObject, &ZorOcr::ZorOcrObject::sigZorOcrRecFinished, this, &PinWindowPixmap::onOcrFinish);
+    connect(m_ocrObject, &ZorOcr::ZorOcrObject::sigZorOcrLayoutFinished, this, &PinWindowPixmap::onOcrFinish);
     connect(m_ocrObject, &ZorOcr::ZorOcrObject::sigError, this, &PinWindowPixmap::onOcrError);
     if (m_ocrObject->hasError()) {
         qWarning().noquote() << "[PinWindowPixmap::detectText] Failed to start OCR:"
@@ -103,13 +112,254 @@ void PinWindowPixmap::onOcrError(const ZorOcr::ZorOcrError &error)
 void PinWindowPixmap::clearOcrObject()
 {
     m_idleRecognition.stop();
+    dropTextReading();
     if (!m_ocrObject)
         return;
     m_ocrObject->cancel();
     endOcrRequest("PinWindowPixmap OCR canceled");
 }
 
+namespace {
+
+bool hasUnreadLine(const ZorOcr::TextBlock &block)
+{
+    return std::any_of(block.textLines.cbegin(), block.textLines.cend(),
+                       [](const ZorOcr::TextLine &line) { return line.text.isEmpty(); });
+}
+
+double distanceTo(const QRectF &rect, const QPointF &point)
+{
+    const double dx = std::max({ rect.left() - point.x(), 0.0, point.x() - rect.right() });
+    const double dy = std::max({ rect.top() - point.y(), 0.0, point.y() - rect.bottom() });
+    return std::hypot(dx, dy);
+}
+
+// The highlight marks of blocks by index, after the blocks `removed` (in
+// ascending order) went.
+QJsonObject withoutBlocks(const QJsonObject &marks, const QVector<int> &removed)
+{
+    QJsonObject kept;
+    for (auto it = marks.constBegin(); it != marks.constEnd(); ++it) {
+        bool ok = false;
+        const int index = it.key().toInt(&ok);
+        if (!ok || removed.contains(index))
+            continue;
+        const int before = int(std::lower_bound(removed.cbegin(), removed.cend(), index) - removed.cbegin());
+        kept.insert(QString::number(index - before), it.value());
+    }
+    return kept;
+}
+
+} // namespace
+
+bool PinWindowPixmap::isTextUnread() const
+{
+    return std::any_of(m_ocrResult.blocks.cbegin(), m_ocrResult.blocks.cend(), hasUnreadLine);
+}
+
+bool PinWindowPixmap::isSelectionUnread() const
+{
+    if (!m_textLayer || !m_textLayer->recognitionItem())
+        return false;
+    for (const OcrTextBlockItem *block : m_textLayer->recognitionItem()->blockItems()) {
+        if (!block->hasSelectedText())
+            continue;
+        for (const OcrTextLineItem *line : block->lineItems()) {
+            if (line->getAllText().isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
+void PinWindowPixmap::onPointerOverText(const QPoint &viewportPos)
+{
+    if (isTextUnread() && view())
+        startReadingText(view()->mapToScene(viewportPos));
+}
+
+bool PinWindowPixmap::deferUntilTextRead(const std::function<void()> &step, bool selectionOnly)
+{
+    if (!(selectionOnly ? isSelectionUnread() : isTextUnread()))
+        return false;
+    m_afterReading.append(step);
+    startReadingText();
+    return true;
+}
+
+QVector<int> PinWindowPixmap::blocksToRead(const QPointF &nearScenePos) const
+{
+    QVector<int> unread;
+    for (int i = 0; i < m_ocrResult.blocks.size(); ++i) {
+        if (hasUnreadLine(m_ocrResult.blocks.at(i)))
+            unread.append(i);
+    }
+    if (unread.size() < 2 || !m_item || std::isnan(nearScenePos.x()))
+        return unread;
+    // The block under the pointer, or the nearest one, comes first on its own.
+    const QPointF at = m_item->mapFromScene(nearScenePos);
+    const auto nearest = std::min_element(unread.cbegin(), unread.cend(), [this, at](int a, int b) {
+        return distanceTo(m_ocrResult.blocks.at(a).boundingRect(), at)
+               < distanceTo(m_ocrResult.blocks.at(b).boundingRect(), at);
+    });
+    return { *nearest };
+}
+
+void PinWindowPixmap::startReadingText(const QPointF &nearScenePos)
+{
+    if (m_textReading || m_takeReadText.isActive())
+        return;
+    const ZorOcr::OcrLanguageInfo info = getOcrLanguageInfo();
+    if (!info.isDownloaded()) {
+        m_afterReading.clear();
+        showTips(tr("Language not supported"));
+        return;
+    }
+    m_readingBlocks = blocksToRead(nearScenePos);
+    if (m_readingBlocks.isEmpty())
+        return;
+    ZorOcr::ZorOcrParams params;
+    params.lang = info.languageCode;
+    params.detParams.modelPath = info.detModelFilePath;
+    params.recParams.modelPath = info.recModelFilePath;
+    // The lines are kept in logical pixels; the picture has device pixels.
+    ZorOcr::TextBlockList lines = m_ocrResult;
+    lines.blocks.clear();
+    for (int index : qAsConst(m_readingBlocks))
+        lines.blocks.append(m_ocrResult.blocks.at(index));
+    const double ratio = windowData().getDouble(QString::fromLatin1(kImageDevicePixelRatio), 1.0);
+    lines.logicalCoordinates = false;
+    lines.scaleCoordinates(ratio > 1 ? ratio : 1.0);
+    lines.logicalCoordinates = false;
+    m_textReading = new ZorOcr::ZorOcrObject(sourceImageForRecognition(), params, lines, this);
+    connect(m_textReading, &ZorOcr::ZorOcrObject::sigZorOcrRecFinished, this, &PinWindowPixmap::onTextRead);
+    connect(m_textReading, &ZorOcr::ZorOcrObject::sigError, this, &PinWindowPixmap::onTextReadError);
+    if (m_textReading->hasError()) {
+        qWarning().noquote() << "[PinWindowPixmap::startReadingText] Failed to start reading:"
+                             << m_textReading->getError().toString();
+        m_afterReading.clear();
+        endTextReading("PinWindowPixmap text reading failed");
+    }
+}
+
+void PinWindowPixmap::endTextReading(const char *reason)
+{
+    m_textReading->disconnect(this);
+    m_textReading->deleteLater();
+    m_textReading = nullptr;
+    ScheduleMemoryPressureRelief(QString::fromLatin1(reason));
+}
+
+void PinWindowPixmap::dropTextReading()
+{
+    m_takeReadText.stop();
+    m_readText = ZorOcr::TextBlockList();
+    m_readingBlocks.clear();
+    m_afterReading.clear();
+    if (!m_textReading)
+        return;
+    m_textReading->cancel();
+    endTextReading("PinWindowPixmap text reading canceled");
+}
+
+void PinWindowPixmap::onTextRead()
+{
+    auto *request = qobject_cast<ZorOcr::ZorOcrObject *>(sender());
+    if (!request || request != m_textReading) {
+        if (request) {
+            request->disconnect(this);
+            request->deleteLater();
+        }
+        return;
+    }
+    m_readText = request->getLayoutResult();
+    endTextReading("PinWindowPixmap text read");
+    takeReadText();
+}
+
+void PinWindowPixmap::onTextReadError(const ZorOcr::ZorOcrError &error)
+{
+    if (sender() != m_textReading)
+        return;
+    // The lines stay unread: their next use tries again.
+    qWarning().noquote() << "[PinWindowPixmap::onTextReadError] Reading the text failed:" << error.toString();
+    m_afterReading.clear();
+    m_readingBlocks.clear();
+    endTextReading("PinWindowPixmap text reading failed");
+}
+
+void PinWindowPixmap::takeReadText()
+{
+    // A drag over the lines goes on on the layer it began on.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        m_takeReadText.start();
+        return;
+    }
+    ZorOcr::TextBlockList read = m_readText;
+    const QVector<int> indices = m_readingBlocks;
+    m_readText = ZorOcr::TextBlockList();
+    m_readingBlocks.clear();
+    if (read.blocks.size() != indices.size())
+        return; // not an answer to these blocks: they stay unread
+    const double ratio = windowData().getDouble(QString::fromLatin1(kImageDevicePixelRatio), 1.0);
+    read.scaleCoordinates(ratio > 1 ? 1.0 / ratio : 1.0);
+    ZorOcr::TextBlockList merged = m_ocrResult;
+    merged.lang = read.lang;
+    QVector<int> removed;
+    for (int k = 0; k < indices.size(); ++k) {
+        ZorOcr::TextBlock block = read.blocks.at(k);
+        // Lines that could not be read go, as a whole reading drops them.
+        QList<ZorOcr::TextLine> lines;
+        for (const ZorOcr::TextLine &line : qAsConst(block.textLines)) {
+            if (line.recognitionSucceeded && !line.text.isEmpty())
+                lines.append(line);
+        }
+        block.textLines = lines;
+        block.recognitionSucceeded = true;
+        merged.blocks[indices.at(k)] = block;
+        if (lines.isEmpty())
+            removed.append(indices.at(k));
+    }
+    std::sort(removed.begin(), removed.end());
+    for (int i = removed.size() - 1; i >= 0; --i)
+        merged.blocks.removeAt(removed.at(i));
+
+    OcrTextLayerItem::SelectionGesture gesture;
+    QJsonObject marks;
+    // The menu over the selection opens as it did, or as it would have had
+    // the selected text been read.
+    bool menu = false;
+    if (m_textLayer && m_textLayer->recognitionItem()) {
+        gesture = m_textLayer->recognitionItem()->selectionGesture();
+        marks = withoutBlocks(m_textLayer->exportHighlightData(), removed);
+        menu = m_textLayer->recognitionItem()->isBubbleMenuOpen()
+               || m_textLayer->getSelectedText(textLayout()).isEmpty();
+    }
+    const QList<std::function<void()>> steps = m_afterReading;
+    m_afterReading.clear();
+    applyOcrResult(merged);
+    if (!marks.isEmpty()) {
+        setOcrTextHighlightData(marks);
+        if (m_textLayer)
+            m_textLayer->loadHighlightData(marks);
+    }
+    if (m_textLayer && m_textLayer->recognitionItem())
+        m_textLayer->recognitionItem()->replaySelectionGesture(gesture, menu);
+    for (const std::function<void()> &step : steps)
+        step();
+    // The rest of the text follows the part the pointer wanted first.
+    if (isTextUnread())
+        startReadingText();
+}
+
 void PinWindowPixmap::setOcrResult(const ZorOcr::TextBlockList &list)
+{
+    // A result from elsewhere replaces the lines being read.
+    dropTextReading();
+    applyOcrResult(list);
+}
+
+void PinWindowPixmap::applyOcrResult(const ZorOcr::TextBlockList &list)
 {
     m_textLayer.reset();
     m_ocrResult = list;
@@ -124,7 +374,7 @@ void PinWindowPixmap::showOcrResult()
     if (m_ocrResult.blocks.isEmpty() && m_ocrResult.lang.isEmpty())
         return;
     refreshTextLayer();
-    if (m_textLayer && m_textLayer->isRecognitionLayer() && m_pixmapData) {
+    if (m_textLayer && m_textLayer->isRecognitionLayer() && m_pixmapData && !isTextUnread()) {
         const QString text = m_textLayer->getAllText(textLayout());
         if (m_pixmapData->value(QStringLiteral("OcrResult")).toString() != text)
             m_pixmapData->setValue(QStringLiteral("OcrResult"), text);
@@ -144,6 +394,9 @@ void PinWindowPixmap::detectTextOnItsOwn()
 
 void PinWindowPixmap::initIdleRecognition()
 {
+    m_takeReadText.setSingleShot(true);
+    m_takeReadText.setInterval(kTakeReadTextRetryMs);
+    connect(&m_takeReadText, &QTimer::timeout, this, &PinWindowPixmap::takeReadText);
     m_idleRecognition.setSingleShot(true);
     m_idleRecognition.setInterval(kIdleBeforeRecognitionMs);
     connect(&m_idleRecognition, &QTimer::timeout, this, [this] {
@@ -286,12 +539,14 @@ bool PinWindowPixmap::selectAllText()
     if (!m_textLayer || !m_textLayer->GraphicItem()->isVisible())
         return false;
     m_textLayer->selectedAllText();
+    if (isTextUnread())
+        startReadingText();
     return true;
 }
 
 void PinWindowPixmap::copyFloatSelectedText()
 {
-    if (!m_textLayer)
+    if (!m_textLayer || deferUntilTextRead([this] { copyFloatSelectedText(); }, true))
         return;
     m_textLayer->closeBubbleMenu();
     const QString text = m_textLayer->getSelectedText(textLayout());
@@ -308,7 +563,7 @@ void PinWindowPixmap::copyFloatSelectedText()
 
 void PinWindowPixmap::copyFloatAllText()
 {
-    if (!m_textLayer)
+    if (!m_textLayer || deferUntilTextRead([this] { copyFloatAllText(); }))
         return;
     m_textLayer->closeBubbleMenu();
     if ((gSet.systemCopyTextConfirmation & kConfirmAllText) && m_textLayer->isRecognitionLayer()) {
@@ -342,6 +597,8 @@ void PinWindowPixmap::copyOcrText()
         showTips(tr("No Text"));
         return;
     }
+    if (deferUntilTextRead([this] { copyOcrText(); }))
+        return;
     copyWithTip(
         [this] {
             if (m_textLayer->hasSelectedText())
@@ -362,7 +619,7 @@ void PinWindowPixmap::onDefaultCopy()
     actionCopyImage()->trigger();
 }
 
-void PinWindowPixmap::onMouseActionCopyText(int, QMouseEvent *)
+void PinWindowPixmap::onMouseActionCopyText(int code, QMouseEvent *)
 {
     if (QAction *plain = actionCopyPlainText()) {
         plain->trigger();
@@ -372,6 +629,8 @@ void PinWindowPixmap::onMouseActionCopyText(int, QMouseEvent *)
         showTips(tr("No Text"));
         return;
     }
+    if (deferUntilTextRead([this, code] { onMouseActionCopyText(code, nullptr); }))
+        return;
     if (m_textLayer->hasSelectedText()) {
         ClipSetText(m_textLayer->getSelectedText(textLayout()));
         showTips(tr("Copy Selected Text"));

@@ -92,9 +92,41 @@ PinWindowManager *startManager()
     return manager;
 }
 
+// The global point of a scene point of the pin.
+QPoint globalAt(PinWindowPixmap *pin, const QPointF &scenePos)
+{
+    return pin->view()->viewport()->mapToGlobal(pin->view()->mapFromScene(scenePos));
+}
+
+// The scene rectangle of the layer's first line.
+QRectF firstLine(PinWindowPixmap *pin)
+{
+    const OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
+    return layer->blockItems().first()->lineItems().first()->sceneBoundingRect();
+}
+
+// The pointer comes over the middle of the first line, no button down.
+void hoverOverFirstLine(PinWindowPixmap *pin)
+{
+    sendMouse(pin, QEvent::MouseMove, globalAt(pin, firstLine(pin).center()), Qt::NoButton, Qt::NoButton);
+}
+
+// The pin found its lines on its own; the lines found and no request running.
+bool linesFound(PinWindowPixmap *pin)
+{
+    return QTest::qWaitFor([pin] { return !pin->isRecognising(); }, 60000) && pin->getOcrState() == 2
+           && pin->textLayer();
+}
+
+// Its lines found, and their text read as the pointer first comes over them.
 bool recognised(PinWindowPixmap *pin)
 {
-    return QTest::qWaitFor([pin] { return !pin->isRecognising(); }, 60000) && pin->getOcrState() == 2;
+    if (!linesFound(pin))
+        return false;
+    if (pin->isTextUnread())
+        hoverOverFirstLine(pin);
+    return QTest::qWaitFor([pin] { return !pin->isReadingText(); }, 60000) && pin->getOcrState() == 2
+           && !pin->isTextUnread();
 }
 
 // The picture with its text layer, drawn at that ratio.
@@ -134,6 +166,9 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void recognisedLayerSelectAllAndCopy();
+    void ownReadingLeavesTheTextToItsFirstUse();
+    void dragOverUnreadTextThenCopyAtOnce();
+    void pointerOverABlockReadsItFirst();
     void selectedTextGoesThroughTheWindowWhenAsked();
     void copiedTipFollowsTheClipboard_data();
     void copiedTipFollowsTheClipboard();
@@ -219,6 +254,78 @@ void TestPinOcr::recognisedLayerSelectAllAndCopy()
     saveArtifact(pin, QStringLiteral("pin-kinds-ocr-selected.png"));
     pin->onDefaultCopy();
     QCOMPARE(squeezed(QApplication::clipboard()->text()), squeezed(kLine));
+}
+
+void TestPinOcr::ownReadingLeavesTheTextToItsFirstUse()
+{
+    PinWindowPixmap *pin = recognisedPin();
+    QVERIFY(linesFound(pin));
+    QVERIFY(pin->textLayer()->GraphicItem()->isVisible());
+    // The line is there to select on; its text is not read yet.
+    const QString before = pin->textLayer()->getAllText(ZorOcr::Auto);
+    QVERIFY2(before.trimmed().isEmpty(), qPrintable(QStringLiteral("read in the background: \"%1\"").arg(before)));
+    QVERIFY(pin->pixmapPinData()->value(QStringLiteral("OcrResult")).toString().isEmpty());
+    // The pointer coming over it reads it.
+    hoverOverFirstLine(pin);
+    QTRY_COMPARE_WITH_TIMEOUT(squeezed(pin->textLayer() ? pin->textLayer()->getAllText(ZorOcr::Auto) : QString()),
+                              squeezed(kLine), 60000);
+    QCOMPARE(squeezed(pin->pixmapPinData()->value(QStringLiteral("OcrResult")).toString()), squeezed(kLine));
+    QCOMPARE(pin->getOcrState(), 2);
+}
+
+void TestPinOcr::dragOverUnreadTextThenCopyAtOnce()
+{
+    PinWindowPixmap *pin = recognisedPin();
+    QVERIFY(linesFound(pin));
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    // Over the whole line and copied at once, before its text can be read.
+    const QRectF line = firstLine(pin);
+    const QPoint from = globalAt(pin, QPointF(line.left() + 1, line.center().y()));
+    const QPoint to = globalAt(pin, QPointF(line.right() - 1, line.center().y()));
+    const QPoint pinAt = pin->pos();
+    drag(pin, from, to);
+    pin->onDefaultCopy();
+    QTRY_COMPARE_WITH_TIMEOUT(squeezed(QApplication::clipboard()->text()), squeezed(kLine), 60000);
+    // The drag selected text and did not move the pin; the selection stands over the read text.
+    QCOMPARE(pin->pos(), pinAt);
+    QVERIFY(pin->textLayer()->hasSelectedText());
+    QCOMPARE(squeezed(pin->textLayer()->getSelectedText(ZorOcr::Auto)), squeezed(kLine));
+    // The copy closed the menu the read selection opened.
+    QVERIFY(!pin->textLayer()->recognitionItem()->isBubbleMenuOpen());
+}
+
+void TestPinOcr::pointerOverABlockReadsItFirst()
+{
+    // A page of lines at the top left and one line far below on the right.
+    QImage image(QSize(1200, 800), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(24);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < 12; ++i)
+        painter.drawText(QPointF(20, 44 + i * 34), QStringLiteral("Alpha line %1 of the first page").arg(i + 1));
+    painter.drawText(QPointF(800, 740), QStringLiteral("Beta 2026"));
+    painter.end();
+    auto *pin = PinWindowPixmap::fromQPixmap(QPixmap::fromImage(image), nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    QVERIFY(linesFound(pin));
+    const OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
+    QVERIFY(layer->blockItems().size() >= 2);
+    const OcrTextLineItem *beta = layer->blockItems().last()->lineItems().last();
+    QVERIFY(beta->getAllText().isEmpty());
+    sendMouse(pin, QEvent::MouseMove, globalAt(pin, beta->sceneBoundingRect().center()), Qt::NoButton, Qt::NoButton);
+    const auto betaRead = [pin] {
+        return pin->textLayer() && pin->textLayer()->getAllText(ZorOcr::Auto).contains(QStringLiteral("Beta"));
+    };
+    QVERIFY(QTest::qWaitFor(betaRead, 60000));
+    // The pointer's block came first: the page above is still being read.
+    QVERIFY(pin->isTextUnread());
+    QVERIFY(!pin->textLayer()->getAllText(ZorOcr::Auto).contains(QStringLiteral("Alpha")));
+    QVERIFY(QTest::qWaitFor([pin] { return !pin->isTextUnread() && !pin->isReadingText(); }, 60000));
+    const QString text = pin->textLayer()->getAllText(ZorOcr::Auto);
+    QVERIFY2(text.contains(QStringLiteral("Alpha line 12")) && text.contains(QStringLiteral("Beta 2026")), qPrintable(text));
 }
 
 void TestPinOcr::selectedTextGoesThroughTheWindowWhenAsked()
@@ -373,7 +480,8 @@ void TestPinOcr::samePictureIsReadOnce()
     PinWindowPixmap *again = pinOf();
     QVERIFY(recognised(again));
     QCOMPARE(again->textLayer()->getAllText(ZorOcr::Auto), text);
-    QCOMPARE(capture.count(QStringLiteral("OCR task started")), 1);
+    // The background found the lines once; each pin read them on first use.
+    QCOMPARE(capture.count(QStringLiteral("background: true")), 1);
 }
 
 void TestPinOcr::pictureWithoutText()

@@ -278,6 +278,8 @@ protected:
     // Text laid over the content under a viewport point: a left press there
     // selects text (the scene's text layer takes the mouse), not the pin.
     virtual bool hasTextAt(const QPoint &) const { return false; }
+    // The pointer came over that text, resting or pressed: its first use.
+    virtual void onPointerOverText(const QPoint &) {}
     // A left press beside the text: the text layer's selection goes.
     virtual void clearTextSelection() {}
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -163,8 +163,10 @@ bool PinWindowTransfer::filterViewPointer(QMouseEvent *event)
     case QEvent::MouseButtonDblClick:
         m_textReleasePending = false;
         m_textGesture = left && !isMouseEventWithoutFloatLayer(event) && hasTextAt(event->pos());
-        if (m_textGesture)
+        if (m_textGesture) {
+            onPointerOverText(event->pos());
             return false;
+        }
         if (left && event->type() == QEvent::MouseButtonPress)
             clearTextSelection();
         break;
@@ -199,7 +201,10 @@ void PinWindowTransfer::updateTextCursor(const QPoint &viewportPos)
         viewport->setCursor(Qt::IBeamCursor);
     else if (!overText && m_hoverOverText)
         viewport->setCursor(cursor());
+    const bool entered = overText && !m_hoverOverText;
     m_hoverOverText = overText;
+    if (entered)
+        onPointerOverText(viewportPos);
 }
 
 void PinWindowTransfer::pointerFromView(QEvent *event)

@@ -36,7 +36,9 @@
 // ZORBEL_BENCH_SETS=road walks the user's road on the running program
 // (inside scripts/test-session.sh): a page shown on the screen, a capture
 // with its copy-text action dragged over it, the time from the mouse's
-// release to the text on the clipboard; `tesseract page.png -` (the CLI, as
+// release to the text on the clipboard (its owner watched over the bench's
+// own display connection, so that nothing started on the program's CPUs
+// while it reads); `tesseract page.png -` (the CLI, as
 // a user runs it, with OMP_THREAD_LIMIT=1 on the same CPUs) reads the same
 // page in the same run, the two alternating.
 // The program gets no ZORBEL_OCR_THREADS: it reads at its own default, the
@@ -87,6 +89,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QHBoxLayout>
@@ -1112,13 +1115,35 @@ double tesseractCliMs(const QString &png, QString &text)
     return process.exitCode() == 0 ? ms : -1;
 }
 
+// The window that owns the CLIPBOARD selection, XCB_NONE for none.
+xcb_window_t clipboardOwner(xcb_connection_t *connection)
+{
+    using ZorCaptureDesktop::Reply;
+    const char name[] = "CLIPBOARD";
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr), &std::free);
+    if (!atom)
+        return XCB_NONE;
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner ? owner->owner : xcb_window_t(XCB_NONE);
+}
+
 // Milliseconds from the release of the drag to the page's text on the
-// clipboard, and that text; -1 when it never came.
+// clipboard, and that text; -1 when it never came. The clipboard's owner is
+// watched over the bench's own connection: an xclip started every few
+// milliseconds would take the program's processors from it while it reads.
 double roadMs(const QByteArray &display, ZorCaptureDesktop::RunningZorbel &zorbel,
               ZorCaptureDesktop::PatternWindow &pattern, const QRect &selection, QString &text)
 {
     using namespace ZorCaptureDesktop;
     putOldTextOnClipboard(display);
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
+    if (xcb_connection_has_error(connection))
+        return -1;
+    xcb_window_t before = clipboardOwner(connection);
     if (!zorbel.secondStart({ QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.CopyOcrText)") }))
         return -1;
     if (!waitFor([&] { return !pattern.overlayWindows().isEmpty(); }, 15000))
@@ -1131,10 +1156,15 @@ double roadMs(const QByteArray &display, ZorCaptureDesktop::RunningZorbel &zorbe
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 120000) {
-        text = clipboardText(display);
-        if (!text.isEmpty() && text != QLatin1String("old"))
-            return timer.nsecsElapsed() / 1e6;
-        QThread::msleep(10);
+        const xcb_window_t owner = clipboardOwner(connection);
+        if (owner != before && owner != XCB_NONE) {
+            const double ms = timer.nsecsElapsed() / 1e6;
+            text = clipboardText(display);
+            if (!text.isEmpty() && text != QLatin1String("old"))
+                return ms;
+            before = owner;
+        }
+        QThread::usleep(500);
     }
     return -1;
 }

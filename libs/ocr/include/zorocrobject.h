@@ -49,6 +49,12 @@ public:
     ZorOcrObject(const QImage &image, const ZorOcrParams &params, OcrMode mode, QObject *parent = nullptr);
     ZorOcrObject(const QImage &image, const ZorOcrParams &params, OcrMode mode, bool keepFailedLines,
                  QObject *parent = nullptr);
+    // Reads the text of lines found before (a DetLayout result, in the
+    // image's pixels): recognition alone, answered by sigZorOcrRecFinished.
+    // The answer has the given blocks and lines in their order; a line that
+    // could not be read comes back without text.
+    ZorOcrObject(const QImage &image, const ZorOcrParams &params, const TextBlockList &layout,
+                 QObject *parent = nullptr);
     ~ZorOcrObject() override;
 
     const TextBoxList &getDetResult() const { return detResult; }
@@ -71,6 +77,8 @@ Q_SIGNALS:
     void sigError(const ZorOcr::ZorOcrError &error);
 
 private:
+    void submit(const QImage &image, const ZorOcrParams &params, OcrMode mode, bool keepFailedLines,
+                const TextBlockList &layout);
     void onZorOcrDetFinished(const QString &taskID, const QJsonDocument &document);
     void onZorOcrLayoutFinished(const QString &taskID, const QJsonDocument &document);
     void onZorOcrRecFinished(const QString &taskID, const QJsonDocument &document);

@@ -110,6 +110,19 @@ ZorOcrObject::ZorOcrObject(const QImage &image, const ZorOcrParams &params, OcrM
                            QObject *parent)
     : QObject(parent)
 {
+    submit(image, params, mode, keepFailedLines, TextBlockList());
+}
+
+ZorOcrObject::ZorOcrObject(const QImage &image, const ZorOcrParams &params, const TextBlockList &layout,
+                           QObject *parent)
+    : QObject(parent)
+{
+    submit(image, params, DetLayoutRec, true, layout);
+}
+
+void ZorOcrObject::submit(const QImage &image, const ZorOcrParams &params, OcrMode mode, bool keepFailedLines,
+                          const TextBlockList &layout)
+{
     const int live = ++liveOcrObjects;
     qInfo() << "[ZorOcrObject::ZorOcrObject] OCR object created" << "liveOcrObjects:" << live
             << "imageSize:" << image.size() << "imageBytes:" << image.sizeInBytes() << "mode:" << int(mode);
@@ -147,6 +160,7 @@ ZorOcrObject::ZorOcrObject(const QImage &image, const ZorOcrParams &params, OcrM
     task.params = params;
     task.params.recParams.keepFailedLines = keepFailedLines;
     task.mode = mode;
+    task.layout = layout;
 
     runner = ZorOcrRunner::instanceFor(params);
     switch (mode) {

@@ -132,7 +132,7 @@ QString ZorOcrRunner::submitTask(const Params &params)
                 Qt::DirectConnection);
     }
     const QString id = QString::number(++taskCounter);
-    queue.append({ id, params.image, params.pixels, params.params, params.mode });
+    queue.append({ id, params.image, params.pixels, params.params, params.mode, params.layout });
     qInfo() << "[ZorOcrRunner::submitTask] OCR task queued" << "taskID:" << id << "mode:" << int(params.mode)
             << "imageSize:" << imageSizeText(params.image).toUtf8().constData()
             << "imageBytes:" << imageBytes(params.image) << "queuedTasks:" << queue.size()
@@ -255,12 +255,49 @@ TextBlockList ZorOcrRunner::layoutPass(const ZorOcrTask &task, const TextBoxList
     return list;
 }
 
+QJsonDocument ZorOcrRunner::readLayout(const ZorOcrTask &task)
+{
+    const QString id = task.taskId;
+    const CancelCallback cancel = [this, id] { return isTaskCanceled(id); };
+    // Each direction's lines are read as that direction, as process() reads
+    // them; the blocks keep their places.
+    const auto isVertical = [&task](const TextBlock &block) {
+        return task.layout.textDirection == Vertical
+            || (task.layout.textDirection == Mixed && block.textDirection == Vertical);
+    };
+    TextBlockList parts[2] = { task.layout, task.layout };
+    for (int vertical = 0; vertical < 2; ++vertical) {
+        TextBlockList &part = parts[vertical];
+        part.blocks.clear();
+        part.lang = task.params.lang;
+        part.textDirection = vertical ? Vertical : Horizontal;
+        for (const TextBlock &block : task.layout.blocks) {
+            if (isVertical(block) == bool(vertical))
+                part.blocks.append(block);
+        }
+        if (!part.blocks.isEmpty() && !cancel())
+            ZorOcrRec(task.image, task.params.recParams, part, cancel);
+    }
+    if (cancel())
+        return {};
+    TextBlockList list = task.layout;
+    list.lang = task.params.lang;
+    int next[2] = { 0, 0 };
+    for (TextBlock &block : list.blocks) {
+        const int vertical = isVertical(block) ? 1 : 0;
+        block = parts[vertical].blocks.value(next[vertical]++, block);
+    }
+    return QJsonDocument(list.toJson());
+}
+
 // An empty document: no result (the task was cancelled or the runner stops).
 QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
 {
     if (task.mode < Det || task.mode > DetLayoutRec)
         throw std::invalid_argument(QStringLiteral("Invalid parameter: OCR mode %1").arg(int(task.mode)).toStdString());
     const QString id = task.taskId;
+    if (task.mode == DetLayoutRec && !task.layout.blocks.isEmpty())
+        return readLayout(task);
     const TextBoxList boxes = ZorOcrDetSplitRaw(task.image, task.params.detParams, [this, id] { return isTaskCanceled(id); });
     if (isTaskCanceled(task.taskId))
         return {};
@@ -336,8 +373,10 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
 
 QJsonDocument ZorOcrRunner::read(const ZorOcrTask &task)
 {
-    const QByteArray key = background ? ZorOcrReadings::key(task.image, task.params, int(task.mode)) : QByteArray();
-    QJsonDocument document = background ? readings.find(key) : QJsonDocument();
+    // A reading of given lines is not kept: the key does not tell the lines.
+    const bool kept = background && task.layout.blocks.isEmpty();
+    const QByteArray key = kept ? ZorOcrReadings::key(task.image, task.params, int(task.mode)) : QByteArray();
+    QJsonDocument document = kept ? readings.find(key) : QJsonDocument();
     if (!document.isNull()) {
         qInfo() << "[ZorOcrRunner::read] OCR task answered from an earlier reading" << "taskID:" << task.taskId;
         return document;
@@ -346,7 +385,7 @@ QJsonDocument ZorOcrRunner::read(const ZorOcrTask &task)
             << "imageSize:" << imageSizeText(task.image).toUtf8().constData() << "imageBytes:" << imageBytes(task.image)
             << "background:" << background;
     document = process(task);
-    if (!background)
+    if (!kept)
         return document;
     if (!document.isNull())
         readings.keep(key, document);

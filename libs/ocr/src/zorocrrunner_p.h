@@ -40,6 +40,9 @@ public:
         QImage pixels; // holds the pixels a view points at (shared with the caller, not copied)
         ZorOcrParams params;
         OcrMode mode = DetLayoutRec;
+        // Lines found before (DetLayoutRec only): their text is read, and
+        // detection and layout do not run again.
+        TextBlockList layout;
     };
 
     static ZorOcrRunner *instance();
@@ -85,6 +88,7 @@ private:
         QImage pixels;
         ZorOcrParams params;
         OcrMode mode = DetLayoutRec;
+        TextBlockList layout;
     };
 
     explicit ZorOcrRunner(bool background);
@@ -100,6 +104,8 @@ private:
     // background thread ends, idle.
     bool waitForTask(QMutexLocker &locker);
     QJsonDocument process(const ZorOcrTask &task);
+    // Recognition alone, of the lines of the task's layout.
+    QJsonDocument readLayout(const ZorOcrTask &task);
     // process(), or the background's earlier reading of that picture.
     QJsonDocument read(const ZorOcrTask &task);
     TextBlockList layoutPass(const ZorOcrTask &task, const TextBoxList &boxes, TextDirection direction);

@@ -1,5 +1,6 @@
 #include "zorocrimage_p.h"
 #include "zorocrobject.h"
+#include "zorocrprofile_p.h"
 #include "zorocrrunner_p.h"
 #include "zormodelrunner.h"
 #include "zorocrtestpages.h"
@@ -226,6 +227,8 @@ private slots:
     void keptMemoryGoesBackBeforeLargePictures();
     void twoColumnPageInColumnOrder();
     void verticalColumnMakesAMixedList();
+    void linesFoundBeforeAreReadAlone_data();
+    void linesFoundBeforeAreReadAlone();
     void annotatedPages();
     // Quits the application, which shuts the process-wide runner down: keep last.
     void shutdownWithQueue();
@@ -633,7 +636,8 @@ void TestZorOcrRunner::twoColumnPageInColumnOrder()
     QVERIFY2(std::is_sorted(rowOrder.begin(), rowOrder.end()), qPrintable(rowsRead.join(" | ")));
 }
 
-void TestZorOcrRunner::verticalColumnMakesAMixedList()
+// Two horizontal lines over a vertical column of Chinese.
+static QImage mixedDirectionsImage()
 {
     QImage image(720, 520, QImage::Format_RGB888);
     image.fill(Qt::white);
@@ -651,6 +655,12 @@ void TestZorOcrRunner::verticalColumnMakesAMixedList()
     for (int i = 0; i < column.size(); ++i)
         painter.drawText(QRect(600, 150 + i * 42, 44, 42), Qt::AlignCenter, column.mid(i, 1));
     painter.end();
+    return image;
+}
+
+void TestZorOcrRunner::verticalColumnMakesAMixedList()
+{
+    const QImage image = mixedDirectionsImage();
     image.save(artifactPath("ocr-runner-vertical-input.png"));
     ZorOcrObject object(image, requestParams(), DetLayoutRec);
     QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
@@ -662,6 +672,47 @@ void TestZorOcrRunner::verticalColumnMakesAMixedList()
     QCOMPARE(list.blocks.last().textDirection, int(Vertical));
     const QString text = list.getText(Auto, NoAction, RightToLeft);
     QVERIFY2(text.startsWith("Horizontal heading text"), qPrintable(text));
+}
+
+void TestZorOcrRunner::linesFoundBeforeAreReadAlone_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::newRow("horizontal") << textImage({ "Lines found first", "read on first use 2026" });
+    QTest::newRow("mixed directions") << mixedDirectionsImage();
+}
+
+void TestZorOcrRunner::linesFoundBeforeAreReadAlone()
+{
+    QFETCH(QImage, image);
+    ZorOcrObject whole(image, requestParams(), DetLayoutRec);
+    QSignalSpy wholeDone(&whole, &ZorOcrObject::sigZorOcrRecFinished);
+    QVERIFY(wholeDone.wait(60000));
+    ZorOcrObject found(image, requestParams(), DetLayout);
+    QSignalSpy foundDone(&found, &ZorOcrObject::sigZorOcrLayoutFinished);
+    QVERIFY(foundDone.wait(60000));
+    const TextBlockList lines = found.getLayoutResult();
+    QVERIFY(!lines.blocks.isEmpty());
+    QVERIFY(lines.getText(Auto, NoAction, RightToLeft).trimmed().isEmpty());
+
+    QMutex stagesLock;
+    QStringList stages;
+    setStageSink([&](const StageTime &time) {
+        QMutexLocker locker(&stagesLock);
+        stages << QString::fromLatin1(time.stage);
+    });
+    ZorOcrObject read(image, requestParams(), lines);
+    QSignalSpy readDone(&read, &ZorOcrObject::sigZorOcrRecFinished);
+    const bool answered = readDone.wait(60000);
+    setStageSink({});
+    QVERIFY(answered);
+    const TextBlockList &text = read.getLayoutResult();
+    QCOMPARE(text.textDirection, whole.getLayoutResult().textDirection);
+    QCOMPARE(text.getText(Auto, NoAction, RightToLeft), whole.getLayoutResult().getText(Auto, NoAction, RightToLeft));
+    // Recognition alone: no detection or layout ran for it.
+    QVERIFY(stages.contains(QStringLiteral("recognition: batches")));
+    for (const QString &stage : stages)
+        QVERIFY2(!stage.startsWith(QLatin1String("detection")) && !stage.startsWith(QLatin1String("layout")),
+                 qPrintable(stages.join(", ")));
 }
 
 void TestZorOcrRunner::annotatedPages()

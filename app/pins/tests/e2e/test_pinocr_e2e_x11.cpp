@@ -169,6 +169,7 @@ class TestPinOcrE2eX11 : public QObject
 private Q_SLOTS:
     void selectAllAndCopyRecognisedText();
     void dragOverWordCopiesThatWord();
+    void dragAndCopyAsSoonAsTheLinesAreFound();
     void escapeClosesOnlyTheMenu();
     void recognitionWindowOpensAbovePin();
 };
@@ -210,6 +211,38 @@ void TestPinOcrE2eX11::dragOverWordCopiesThatWord()
     keys(display, QStringLiteral("ctrl+c"));
     const bool copied = waitFor([&] { return clipboardText(display).trimmed() == QLatin1String("Zorbel"); }, 5000);
     QVERIFY2(copied, qPrintable(QStringLiteral("clipboard: \"%1\"").arg(clipboardText(display))));
+    QCOMPARE(windowGeometry(display, text.pin), before);
+}
+
+void TestPinOcrE2eX11::dragAndCopyAsSoonAsTheLinesAreFound()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    TextPin text(display);
+    QVERIFY2(text.open(display, kCopyDirectly), qPrintable(text.zorbel.log()));
+    putOldTextOnClipboard(display);
+    // The pin's own reading has answered: its lines are there to select on.
+    QVERIFY2(waitFor([&] { return text.zorbel.log(-1).contains(QLatin1String("OCR task finished")); }, 60000),
+             qPrintable(text.zorbel.log()));
+    waitWithEvents(300);
+    const QRect before = windowGeometry(display, text.pin);
+    const QRect word = wordInPicture(QStringLiteral("Zorbel")).translated(text.content);
+    const int y = word.center().y();
+    // The drag and the copy in one go, as fast as a hand does them.
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(word.left() + 4), QString::number(y),
+         QStringLiteral("sleep"), QStringLiteral("0.05"), QStringLiteral("mousedown"), QStringLiteral("1"),
+         QStringLiteral("mousemove"), QString::number(word.center().x()), QString::number(y),
+         QStringLiteral("mousemove"), QString::number(word.right() - 4), QString::number(y),
+         QStringLiteral("sleep"), QStringLiteral("0.05"), QStringLiteral("mouseup"), QStringLiteral("1"),
+         QStringLiteral("key"), QStringLiteral("ctrl+c")});
+    QElapsedTimer copying;
+    copying.start();
+    const bool copied = waitFor([&] { return clipboardText(display).trimmed() == QLatin1String("Zorbel"); }, 20000);
+    saveArtifact(text.pattern.rootImage(), text.window.adjusted(-10, -10, 10, 60),
+                 QStringLiteral("pin-text-drag-at-once-e2e.png"));
+    QVERIFY2(copied, qPrintable(QStringLiteral("clipboard: \"%1\"\n%2").arg(clipboardText(display), text.zorbel.log())));
+    qInfo("the word on the clipboard %lld ms after the copy", copying.elapsed());
     QCOMPARE(windowGeometry(display, text.pin), before);
 }
 
