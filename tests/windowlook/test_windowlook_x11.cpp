@@ -181,6 +181,29 @@ OcrConfirmedDialog *ocrDialog()
     return new OcrConfirmedDialog(param);
 }
 
+// The recognition window as a capture opens it: the captured region shown
+// beside the text, at the screen's device pixels.
+OcrConfirmedDialog *ocrDialogWithPreview()
+{
+    OcrConfirmedDialogParam param;
+    param.text = QStringLiteral("Recognised text\nsecond line");
+    param.showLanguage = true;
+    const double ratio = qApp->devicePixelRatio();
+    QImage capture(QSize(640, 400) * ratio, QImage::Format_RGB32);
+    capture.fill(QColor(236, 240, 244));
+    QPainter painter(&capture);
+    painter.setPen(QColor(40, 40, 40));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(int(28 * ratio));
+    painter.setFont(font);
+    for (int line = 0; line < 6; ++line)
+        painter.drawText(QPoint(int(24 * ratio), int((56 + 56 * line) * ratio)), QStringLiteral("A captured line %1").arg(line + 1));
+    painter.end();
+    capture.setDevicePixelRatio(ratio);
+    param.image = capture;
+    return new OcrConfirmedDialog(param);
+}
+
 // Qt's own save dialog opened from a window, as that window opens it: the
 // window's style sheets reach it.
 Opened saveDialogOf(QWidget *window, const QString &caption)
@@ -378,6 +401,9 @@ QVector<Row> rows()
                 }, {}});
     all.append({QStringLiteral("text recognition dialog"), Frame::None, [](QWidget *) {
                     return shown(ocrDialog());
+                }, {}});
+    all.append({QStringLiteral("text recognition dialog with preview"), Frame::None, [](QWidget *) {
+                    return shown(ocrDialogWithPreview());
                 }, {}});
     all.append({QStringLiteral("translation dialog"), Frame::None, [](QWidget *) {
                     return shown(translateDialog());

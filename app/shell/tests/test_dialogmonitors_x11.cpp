@@ -205,10 +205,9 @@ void TestDialogMonitorsX11::opensCentredOnPointersMonitor()
         frame = now;
         return settled;
     }, 10000);
-    saveArtifact(desktop.rootImage(), QStringLiteral("dialogmonitors_%1.png")
-                                          .arg(QString::fromLatin1(QTest::currentDataTag()))
-                                          .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
-                                                   QStringLiteral("-")));
+    const QString tag = QString::fromLatin1(QTest::currentDataTag())
+                            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    saveArtifact(desktop.rootImage(), QStringLiteral("dialogmonitors_%1.png").arg(tag));
     const QString where = QStringLiteral("window at %1, pointer's monitor %2\n").arg(text(frame), text(right));
     QVERIFY2(right.contains(frame), qPrintable(where + zorbel.log(2000)));
     const QPoint off = frame.center() - right.center();

@@ -2,6 +2,7 @@
 // its modes' entry points and its window events; the other roles live in
 // zortranslatedialog_*.cpp.
 
+#include "zormonitors.h"
 #include "zortranslatedialog.h"
 
 #include "zorimagetranslateresultwidget.h"
@@ -83,9 +84,9 @@ QStringList dialogStyleSheets()
 
 namespace ZorTranslateDialogPrivate {
 
-QScreen *screenUnderCursor()
+QRect availableUnderCursor()
 {
-    return QGuiApplication::screenAt(QCursor::pos());
+    return ZorMonitors::underPointer().available;
 }
 
 } // namespace ZorTranslateDialogPrivate

@@ -1,6 +1,7 @@
 // The translation window: building its widgets, the toolbar with its
 // language choices, the panes and the error bar.
 
+#include "zormonitors.h"
 #include "zortranslatedialog.h"
 
 #include "zorimagetranslateresultwidget.h"
@@ -86,14 +87,13 @@ void ZorTranslateDialog::initDialog()
     buildErrorWidget();
     applyPixelRatio(m_pixelRatio);
 
-    QScreen *screen = screenUnderCursor();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect available = availableUnderCursor();
     const WindowSizes sizes = initialWindowSizes(m_imageMode, m_pixelRatio, available);
     m_minimumDialogWidth = sizes.minimum.width();
     m_minimumDialogHeight = sizes.minimum.height();
     setMinimumSize(sizes.minimum);
     resize(sizes.size);
-    if (screen)
+    if (!available.isEmpty())
         moveCentredOnScreen(this, available.center());
     enableSizeAdjustment(true);
     setTopmost(LocalStorage.get(QStringLiteral("Translate.WindowTopmost"), true).toBool(), false);
