@@ -1,4 +1,5 @@
 #include "wechatcapturetipsdialog.h"
+#include "zormonitors.h"
 
 #include "zorresourcepicture.h"
 #include "zorstyletheme.h"
@@ -124,13 +125,12 @@ void WechatCaptureTipsDialog::setDemonstrationImage(const QPixmap &pixmap)
 // is kept for a title bar and borders of any common size.
 void WechatCaptureTipsDialog::fitScreen()
 {
-    QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QRect area = parentWidget() ? ZorMonitors::holdingMost(parentWidget()->window()->frameGeometry()).available
+                                      : ZorMonitors::underPointer().available;
+    if (area.isEmpty())
         return;
     const QSize frameRoom(16, 48);
-    const QSize usable = (screen->availableGeometry().size() - frameRoom).expandedTo(minimumSizeHint());
+    const QSize usable = (area.size() - frameRoom).expandedTo(minimumSizeHint());
     resize(size().boundedTo(usable));
 }
 

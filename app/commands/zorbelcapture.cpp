@@ -3,6 +3,7 @@
 // that keep capturing (scrolling screenshot, recording).
 
 #include "zorbel.h"
+#include "zormonitors.h"
 
 #include "customscreenshot.h"
 #include "longshotwidget.h"
@@ -536,9 +537,7 @@ QRect Zorbel::getSpRect(int type)
 {
     switch (type) {
     case 0:
-        if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos()))
-            return screen->geometry();
-        return QRect();
+        return ZorMonitors::underPointer().geometry;
     case 1:
         if (ZorScreenManager::isInited())
             return ZorScreenManager::instance()->wholeRect();

@@ -1,4 +1,5 @@
 #include "longshotsaveprogressdialog.h"
+#include "zormonitors.h"
 
 #include "longshotresources.h"
 #include "zorslider.h"
@@ -39,11 +40,8 @@ LongShotSaveProgressDialog::LongShotSaveProgressDialog(QWidget *parent)
     const QSize size(int(std::lround(kDesignWidth * ratio)), int(std::lround(kDesignHeight * ratio)));
     setMinimumSize(size);
     resize(size);
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    if (const QRect area = ZorMonitors::underPointer().available; !area.isEmpty())
+        move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 
     closeButton = findChild<QWidget *>(QStringLiteral("closeButton"));
     showTopmostButton(true);

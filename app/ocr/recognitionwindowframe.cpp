@@ -389,15 +389,14 @@ void RecognitionWindowFrame::showContent()
     if (m_firstContentShowPending) {
         m_firstContentShowPending = false;
         const QPoint centre = m_dialog->frameGeometry().center();
+        // The whole window, shadow margin too, within the available area: a
+        // window manager keeps a window's edges on the screen, which would
+        // push a body hanging its shadow over the edge off the other side.
         const QRect area = availableAt(centre);
-        const int shadow = m_dialog->outerShadowMargin().left();
-        QSize size = contentDefaultSize(m_pixelRatio);
-        if (!area.isEmpty())
-            size = size.boundedTo(area.size() + QSize(2 * shadow, 2 * shadow));
-        size = size.expandedTo(m_minimumSize);
+        const QSize size = ZorWidget::LimitSizeToArea(contentDefaultSize(m_pixelRatio).expandedTo(m_minimumSize), area, 0);
         m_dialog->resize(size);
         const QPoint topLeft = centre - QPoint(size.width() / 2, size.height() / 2);
-        m_dialog->move(ZorWidget::BoundTopLeftToArea(topLeft, size, area, shadow));
+        m_dialog->move(ZorWidget::BoundTopLeftToArea(topLeft, size, area, 0));
     }
     QTimer::singleShot(0, this, [this] {
         updateOriginalImageVisibility();
@@ -460,8 +459,9 @@ QSize RecognitionWindowFrame::contentDefaultSize(double ratio) const
     const double r = std::max(ratio, 0.01);
     const QRect area = availableAt(QCursor::pos());
     const QSize avail = area.isEmpty() ? QSize(1920, 1080) : area.size();
+    // The whole window, its shadow margin too, within the available area.
     const int shadow = m_dialog->outerShadowMargin().left();
-    const int maxW = avail.width() + 2 * shadow, maxH = avail.height() + 2 * shadow;
+    const int maxW = avail.width(), maxH = avail.height();
     const int hChrome = horizontalChrome(), vChrome = verticalChrome();
     const int minText = scaled(200, r);
     const int preferred = preferredResultWidth ? preferredResultWidth() : minText;

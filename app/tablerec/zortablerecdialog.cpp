@@ -2,6 +2,7 @@
 // panes, and its window events.
 
 #include "zortablerecdialog.h"
+#include "zormonitors.h"
 
 #include "recognitionwindowframe.h"
 #include "zortablerecdialog_p.h"
@@ -88,13 +89,10 @@ void applyMenuStyleSheets(QMenu *menu, double ratio)
 // The menu at `pos`, moved up or left so that it stays on the screen.
 QPoint placeMenu(QMenu *menu, QPoint pos)
 {
-    QScreen *screen = QGuiApplication::screenAt(pos);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QRect a = ZorMonitors::at(pos).available;
     const QSize size = menu->sizeHint();
-    if (!screen || size.width() < 1 || size.height() < 1)
+    if (a.isEmpty() || size.width() < 1 || size.height() < 1)
         return pos;
-    const QRect a = screen->availableGeometry();
     if (pos.y() + size.height() > a.bottom() + 1)
         pos.ry() -= size.height();
     if (pos.x() + size.width() > a.right() + 1)

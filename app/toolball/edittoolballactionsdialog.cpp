@@ -1,4 +1,5 @@
 #include "edittoolballactionsdialog.h"
+#include "zormonitors.h"
 
 #include "deskbarstyle.h"
 
@@ -261,9 +262,7 @@ void EditToolBallActionsDialog::loadActionItems()
 
 int EditToolBallActionsDialog::exec()
 {
-    const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QRect area = ZorMonitors::underPointer().available;
     m_ratio = getPixelRatio(QCursor::pos());
     m_container->adjustSize();
     QCoreApplication::processEvents();
@@ -274,8 +273,7 @@ int EditToolBallActionsDialog::exec()
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setFixedSize(width, height);
-    if (screen) {
-        const QRect area = screen->availableGeometry();
+    if (!area.isEmpty()) {
         move((area.left() + area.right()) / 2 - width / 2, (area.top() + area.bottom()) / 2 - height / 2);
     }
     return QDialog::exec();

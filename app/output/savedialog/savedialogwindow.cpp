@@ -1,4 +1,5 @@
 #include "savedialogwindow.h"
+#include "zormonitors.h"
 
 #include "clipboardoutput.h"
 
@@ -162,8 +163,7 @@ ZorSaveDialogWindow::ZorSaveDialogWindow(const QImage &image, QWidget *parent, c
 
     QSize size(scaled(1066, pixelRatio), scaled(808, pixelRatio));
     QSize minimum(scaled(768, pixelRatio), scaled(717, pixelRatio));
-    if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos())) {
-        const QRect available = screen->availableGeometry();
+    if (const QRect available = ZorMonitors::underPointer().available; !available.isEmpty()) {
         size = size.boundedTo(available.size());
         minimum = minimum.boundedTo(available.size());
         setMinimumSize(minimum);

@@ -1,4 +1,5 @@
 #include "pinwindowmarkedit.h"
+#include "zormonitors.h"
 
 #include "actionsbar.h"
 #include "pingraphicview.h"
@@ -141,14 +142,12 @@ void PinWindowMarkEdit::adjustActionBar()
 {
     if (!m_bar)
         return;
-    QScreen *screen = ZorQScreenHoldingMost(getContentRect());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen) {
+    const QRect monitor = ZorMonitors::holdingMost(getContentRect()).geometry;
+    if (monitor.isEmpty()) {
         qWarning() << "[PinWindowMarkEdit::adjustActionBar] No screen is available for the pin window";
         return;
     }
-    m_bar->updateLimitRefRectGlobal(screen->geometry());
+    m_bar->updateLimitRefRectGlobal(monitor);
     m_bar->updatePrimaryRefRectGlobal(getContentRect());
     m_bar->resetPixelRatio(float(pixelRatio()));
     m_bar->show();

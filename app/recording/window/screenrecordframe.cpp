@@ -1,4 +1,5 @@
 #include "screenrecordframe.h"
+#include "zormonitors.h"
 
 #include "builtinshortcutmanage.h"
 #include "cameraoverlaywidget.h"
@@ -76,23 +77,12 @@ const QString kCloseNoAskKey = QStringLiteral("Recording.CloseNoAskAgain");
 
 QRect screenRectAt(const QPoint &point)
 {
-    if (ZorScreenManager::isInited()) {
-        if (const ZorScreen screen = ZorScreenManager::instance()->screenAt(point, true, true))
-            return screen.geometry();
-    }
-    if (QScreen *screen = QGuiApplication::screenAt(point))
-        return screen->geometry();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        return screen->geometry();
-    return QRect();
+    return ZorMonitors::at(point).geometry;
 }
 
 QRect availableRectAt(const QPoint &point)
 {
-    QScreen *screen = QGuiApplication::screenAt(point);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    return ZorMonitors::at(point).available;
 }
 
 void showToast(ZorToastsMessage::MessageType type, const QString &message)

@@ -1,4 +1,5 @@
 #include "framedaccountdialog_p.h"
+#include "zormonitors.h"
 
 #include "zoriconbutton.h"
 #include "zorpixelratio.h"
@@ -74,8 +75,7 @@ void FramedAccountDialog::fitToFrame(QWidget *content, int minimumHeight)
 
 void FramedAccountDialog::centerOnScreen()
 {
-    if (QScreen *screen = ZorScreenAt(QCursor::pos())) {
-        const QRect area = screen->availableGeometry();
+    if (const QRect area = ZorMonitors::underPointer().available; !area.isEmpty()) {
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
 }

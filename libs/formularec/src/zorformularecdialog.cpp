@@ -1,4 +1,5 @@
 #include "zorformularecdialog.h"
+#include "zormonitors.h"
 
 #include "formulacopymenu.h"
 #include "formuladisplay.h"
@@ -41,10 +42,8 @@ const char kCloseSourcePinKey[] = "FormulaRec.CloseSourcePinAfterRecognition";
 
 QSize limitedToCursorScreen(QSize size)
 {
-    if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos())) {
-        const QRect available = screen->availableGeometry();
+    if (const QRect available = ZorMonitors::underPointer().available; !available.isEmpty())
         size = size.boundedTo(available.size());
-    }
     return size;
 }
 

@@ -2,6 +2,7 @@
 // editor, the six copy formats, the copy popup, toasts and the settings menu.
 
 #include "zorformularecdialog.h"
+#include "zormonitors.h"
 
 #include "formulacopymenu.h"
 #include "formuladisplay.h"
@@ -604,16 +605,11 @@ void ZorFormulaRecDialog::initSettingsMenu()
     connect(m_btnSettings, &QAbstractButton::clicked, this, [this] {
         refreshFormulaMenusForDpi(std::max(m_ratio, 0.01));
         const QPoint p = m_btnSettings->mapToGlobal(QPoint(0, m_btnSettings->height()));
-        QScreen *screen = QGuiApplication::screenAt(p);
-        if (!screen && m_btnSettings->window()->windowHandle())
-            screen = m_btnSettings->window()->windowHandle()->screen();
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (!screen) {
+        const QRect a = ZorMonitors::at(p).available;
+        if (a.isEmpty()) {
             m_settingsMenu->popup(p);
             return;
         }
-        const QRect a = screen->availableGeometry();
         m_settingsMenu->setMaximumSize(a.size());
         m_settingsMenu->ensurePolished();
         const QSize s = m_settingsMenu->sizeHint();

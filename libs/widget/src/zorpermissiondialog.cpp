@@ -1,4 +1,5 @@
 #include "zorpermissiondialog.h"
+#include "zormonitors.h"
 
 #include "floatpanel.h"
 #include "screencaptureprotection.h"
@@ -642,9 +643,8 @@ void ZorPermissionDialog::fitHeightToCards()
     const int missing = panel->heightForWidth(panel->width()) - panel->height();
     if (missing <= 0)
         return;
-    const QScreen *place = screen();
-    const int room =
-        place ? place->availableGeometry().height() - (frameGeometry().height() - height()) : QWIDGETSIZE_MAX;
+    const QRect place = ZorMonitors::holdingMost(frameGeometry()).available;
+    const int room = place.isEmpty() ? QWIDGETSIZE_MAX : place.height() - (frameGeometry().height() - height());
     const int wanted = std::min(height() + missing, room);
     if (wanted <= height())
         return;
