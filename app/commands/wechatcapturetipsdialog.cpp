@@ -52,7 +52,8 @@ struct WechatCaptureTipsForm
         verticalLayout->addWidget(descriptionLabel);
         imageLabel = new QLabel(dialog);
         imageLabel->setObjectName(QStringLiteral("imageLabel"));
-        imageLabel->setPixmap(ZorResourcePicture::pixmap(QStringLiteral(":/tips/WechatSettingTips")));
+        imageLabel->setPixmap(
+            ZorResourcePicture::pixmapForScreen(QStringLiteral(":/tips/WechatSettingTips"), QSize(), dialog->devicePixelRatioF()));
         imageLabel->setAlignment(Qt::AlignCenter);
         verticalLayout->addWidget(imageLabel);
         bottomLayout = new QHBoxLayout();

@@ -578,10 +578,8 @@ void RecognitionWindowFrame::refreshLayoutForRatio(double ratio)
     ZorWidget::RefreshSplitterHandles(m_splitter, r);
     const int spinnerSize = scaled(24, r);
     m_spinner->setFixedSize(spinnerSize, spinnerSize);
-    QPixmap picture = ZorResourcePicture::pixmap(m_metrics.spinnerResource);
-    if (!picture.isNull())
-        static_cast<RotatingLabel *>(m_spinner)->picture =
-            picture.scaled(spinnerSize, spinnerSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    static_cast<RotatingLabel *>(m_spinner)->picture = ZorResourcePicture::pixmapForScreen(
+        m_metrics.spinnerResource, QSize(spinnerSize, spinnerSize), m_dialog->devicePixelRatioF());
     m_spinner->update();
     for (ZorImageView *view : {m_loadingImageView, m_originalImageView}) {
         view->setPixelRatio(r);

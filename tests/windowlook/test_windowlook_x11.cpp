@@ -33,6 +33,7 @@
 #include "mainapplication.h"
 #include "manualsavevarhelpdialog.h"
 #include "ocrconfirmeddialog.h"
+#include "recognitionwindowframe.h"
 #include "pingroupdialogs.h"
 #include "programwindows.h"
 #include "qrcodepopupwidget.h"
@@ -107,7 +108,7 @@ using namespace ProgramWindows;
 namespace {
 
 // Faults a row is known to show, by check ("shown", "fit", "contrast", "frame",
-// "icons", "body", "glyphs"), optionally for one theme ("contrast/dark"),
+// "icons", "body", "glyphs", "pictures"), optionally for one theme ("contrast/dark"),
 // each with its reason.
 using Known = QHash<QString, QString>;
 
@@ -404,6 +405,11 @@ QVector<Row> rows()
                 }, {}});
     all.append({QStringLiteral("text recognition dialog with preview"), Frame::None, [](QWidget *) {
                     return shown(ocrDialogWithPreview());
+                }, {}});
+    all.append({QStringLiteral("text recognition dialog while reading"), Frame::None, [](QWidget *) {
+                    OcrConfirmedDialog *dialog = ocrDialogWithPreview();
+                    dialog->frame()->showLoading();
+                    return shown(dialog);
                 }, {}});
     all.append({QStringLiteral("translation dialog"), Frame::None, [](QWidget *) {
                     return shown(translateDialog());
@@ -948,6 +954,7 @@ void TestWindowLookX11::looksRight()
     const QStringList contrast = exposed ? zorContrastFaults(window, shownImage) : QStringList();
     const QStringList icons = zorSilentIconButtons(window);
     const QStringList glyphs = zorMissingGlyphs(window);
+    const QStringList pictures = zorBlurredPictures(window);
     // Last, as it waits while the window is taken out of the screen: a
     // window that closes itself (a countdown) may be gone by then.
     QStringList bodyFaults;
@@ -969,6 +976,7 @@ void TestWindowLookX11::looksRight()
     check(QStringLiteral("icons"), icons);
     check(QStringLiteral("body"), bodyFaults);
     check(QStringLiteral("glyphs"), glyphs);
+    check(QStringLiteral("pictures"), pictures);
 }
 
 // A temporary home, the settings declared as the program does; the fonts at

@@ -209,9 +209,8 @@ void ZorTranslateDialog::buildWaitingFrame(QWidget *body)
     m_waitingIconLabel->setObjectName(QStringLiteral("waitingIconLabel"));
     const int icon = nearestPixels(24 * r);
     m_waitingIconLabel->setFixedSize(icon, icon);
-    const QPixmap ball = ZorResourcePicture::pixmap(QStringLiteral(":/ZorTranslateEngine/transBall"));
-    if (!ball.isNull())
-        m_waitingIconLabel->picture = ball.scaled(icon, icon, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_waitingIconLabel->picture = ZorResourcePicture::pixmapForScreen(
+        QStringLiteral(":/ZorTranslateEngine/transBall"), QSize(icon, icon), devicePixelRatioF());
     auto *text = new QLabel(tr("AI translating, please wait..."), block);
     text->setObjectName(QStringLiteral("waitingTextLabel"));
     m_waitingTextLabel = text;

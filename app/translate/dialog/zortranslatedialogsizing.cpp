@@ -125,9 +125,8 @@ void ZorTranslateDialog::applyPixelRatio(double ratio)
     if (m_waitingIconLabel) {
         const int icon = px(24);
         m_waitingIconLabel->setFixedSize(icon, icon);
-        const QPixmap ball = ZorResourcePicture::pixmap(QStringLiteral(":/ZorTranslateEngine/transBall"));
-        if (!ball.isNull())
-            m_waitingIconLabel->picture = ball.scaled(icon, icon, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_waitingIconLabel->picture = ZorResourcePicture::pixmapForScreen(
+            QStringLiteral(":/ZorTranslateEngine/transBall"), QSize(icon, icon), devicePixelRatioF());
     }
     if (m_languageSwapButton)
         m_languageSwapButton->setFixedSize(px(34), px(34));

@@ -380,9 +380,8 @@ void ZorFormulaRecDialog::loadTransBall()
 {
     const int side = units(24);
     m_loadingIcon->setFixedSize(side, side);
-    const QPixmap picture = ZorResourcePicture::pixmap(QStringLiteral(":/ZorFormulaRec/transBall"));
-    m_loadingIcon->picture = picture.isNull() ? QPixmap()
-                                              : picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_loadingIcon->picture = ZorResourcePicture::pixmapForScreen(QStringLiteral(":/ZorFormulaRec/transBall"),
+                                                                 QSize(side, side), devicePixelRatioF());
 }
 
 QWidget *ZorFormulaRecDialog::buildNoFormulaPage(QWidget *parent)
