@@ -259,7 +259,8 @@ void ZorTableRecDialog::buildErrorPane()
     icon->setObjectName(QStringLiteral("errorIconLabel"));
     icon->setAlignment(Qt::AlignCenter);
     const int side = int(std::lround(128 * r));
-    icon->setPixmap(ZorbelIcon::Pixmap(QChar(0xE70D), QColor(QStringLiteral("#FF5555")), side));
+    icon->setPixmap(
+        ZorbelIcon::PixmapForScreen(QChar(0xE70D), QColor(QStringLiteral("#FF5555")), side, icon->devicePixelRatioF()));
     m_errorText = new QLabel;
     m_errorText->setObjectName(QStringLiteral("errorTextLabel"));
     m_errorText->setAlignment(Qt::AlignCenter);

@@ -77,6 +77,17 @@ QPixmap Pixmap(const QChar &ch, const QColor &color, int size, QMargins margins)
     return pixmap;
 }
 
+QPixmap PixmapForScreen(const QChar &ch, const QColor &color, int size, qreal devicePixelRatio, QMargins margins)
+{
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const auto device = [ratio](int value) { return int(std::lround(value * ratio)); };
+    QPixmap pixmap = Pixmap(ch, color, std::max(1, device(size)),
+                            QMargins(device(margins.left()), device(margins.top()), device(margins.right()),
+                                     device(margins.bottom())));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
 namespace {
 
 // Draws the glyph afresh at each size asked of it, so a scaled screen gets

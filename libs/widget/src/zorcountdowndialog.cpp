@@ -131,7 +131,7 @@ void ZorCountdownDialog::setupUi()
 
     auto *icon = new QLabel(central);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(ZorbelIcon::Pixmap(kIconTimer, Qt::white, scaled(20)));
+    icon->setPixmap(ZorbelIcon::PixmapForScreen(kIconTimer, Qt::white, scaled(20), devicePixelRatioF()));
     icon->setFixedSize(scaled(22), scaled(22));
     icon->setStyleSheet("background: transparent;");
 
