@@ -1,10 +1,10 @@
 #include "editbuttonsdialog.h"
-#include "zormonitors.h"
 
 #include "btnactiongroupresources.h"
 #include "btnactioninfo.h"
 #include "confstorage.h"
 #include "zordragsnapshot.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
 #include "zorwindowlevel.h"

@@ -1,6 +1,6 @@
 #include "wechatcapturetipsdialog.h"
-#include "zormonitors.h"
 
+#include "zormonitors.h"
 #include "zorresourcepicture.h"
 #include "zorstyletheme.h"
 

@@ -3,7 +3,6 @@
 // that keep capturing (scrolling screenshot, recording).
 
 #include "zorbel.h"
-#include "zormonitors.h"
 
 #include "customscreenshot.h"
 #include "longshotwidget.h"
@@ -11,6 +10,7 @@
 #include "screenrecordwindow.h"
 #include "wechatcapturetipsdialog.h"
 #include "zorcaptureport.h"
+#include "zormonitors.h"
 
 #include "screencaptureprotection.h"
 #include "zorcountdowndialog.h"

@@ -1,5 +1,4 @@
 #include "imageeditwindow.h"
-#include "zormonitors.h"
 
 #include "actionsbar.h"
 #include "edititem.h"
@@ -9,9 +8,10 @@
 #include "trigeredititemunredo.h"
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"
-#include "zorlocalstorage.h"
 #include "zorimagedecode.h"
+#include "zorlocalstorage.h"
 #include "zorlogsanitizer.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorshellutils.h"
 #include "zorwindowlevel.h"

@@ -1,7 +1,7 @@
 #include "longshotsaveprogressdialog.h"
-#include "zormonitors.h"
 
 #include "longshotresources.h"
+#include "zormonitors.h"
 #include "zorslider.h"
 
 #include <QCloseEvent>

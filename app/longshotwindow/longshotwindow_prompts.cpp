@@ -2,12 +2,12 @@
 // each with its "Don't prompt again" flag.
 
 #include "longshotwindow.h"
-#include "zormonitors.h"
 
 #include "actionsbar.h"
 #include "longshotboxplacement.h"
 #include "longshotwindow_p.h"
 #include "zorlocalstorage.h"
+#include "zormonitors.h"
 #include "zormsgbox.h"
 #include "zorscreenpick.h"
 

@@ -1,11 +1,11 @@
 #include "ocrconfirmeddialog.h"
-#include "zormonitors.h"
 
 #include "ocrlanguagemenu.h"
 #include "ocrresources.h"
-#include "ocrtexthighlightmatcher.h"
 #include "ocrspeechjob.h"
+#include "ocrtexthighlightmatcher.h"
 #include "recognitionwindowframe.h"
+#include "zormonitors.h"
 #include "zorsettings.h"
 #include "zortranslucency.h"
 

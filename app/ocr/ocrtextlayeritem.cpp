@@ -1,7 +1,7 @@
 #include "ocrtextlayeritem.h"
-#include "zormonitors.h"
 
 #include "ocrtextblockitem.h"
+#include "zormonitors.h"
 
 #include <zorbelicon.h>
 #include <zorbubblemenu.h>

@@ -1,7 +1,7 @@
 #include "qrcodewidget.h"
-#include "zormonitors.h"
 
 #include "qrcodepopupwidget.h"
+#include "zormonitors.h"
 
 #include <trigergraphicscene.h>
 #include <zorstyletheme.h>

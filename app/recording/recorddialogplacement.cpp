@@ -1,8 +1,8 @@
 #include "recorddialogplacement.h"
-#include "zormonitors.h"
 
 #include "actionsbar.h"
 #include "recordwindowgeometry.h"
+#include "zormonitors.h"
 #include "zorscreenpick.h"
 #include "zorwindowfocus.h"
 #include "zorwindowlevel.h"

@@ -2,9 +2,9 @@
 // panes, and its window events.
 
 #include "zortablerecdialog.h"
-#include "zormonitors.h"
 
 #include "recognitionwindowframe.h"
+#include "zormonitors.h"
 #include "zortablerecdialog_p.h"
 #include "zortablerecexcelitemdelegate.h"
 #include "zortablerecexceltableview.h"

@@ -1,7 +1,7 @@
 #include "edittoolballactionsdialog.h"
-#include "zormonitors.h"
 
 #include "deskbarstyle.h"
+#include "zormonitors.h"
 
 #include "zorbelicon.h"
 #include "zorcombobox.h"

@@ -1,11 +1,11 @@
 #include "toolball.h"
-#include "zormonitors.h"
 
 #include "deskbarstyle.h"
 #include "toolballdropzone.h"
 #include "toolballmacbehavior.h"
 #include "toolballmenu.h"
 #include "toolballmenuitem.h"
+#include "zormonitors.h"
 
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"

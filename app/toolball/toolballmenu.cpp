@@ -1,5 +1,4 @@
 #include "toolballmenu.h"
-#include "zormonitors.h"
 
 #include "deskbarstyle.h"
 #include "toolball.h"
@@ -7,6 +6,7 @@
 #include "toolballmacbehavior.h"
 #include "toolballmenuitem.h"
 #include "toolballmorepanel.h"
+#include "zormonitors.h"
 
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"

@@ -1,10 +1,10 @@
 #include "toolballmorepanel.h"
-#include "zormonitors.h"
 
 #include "deskbarstyle.h"
 #include "toolballmacbehavior.h"
 #include "toolballmenu.h"
 #include "toolballmenuitem.h"
+#include "zormonitors.h"
 
 #include "zorflatbutton.h"
 #include "zorpixelratio.h"

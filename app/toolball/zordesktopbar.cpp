@@ -1,11 +1,11 @@
 #include "zordesktopbar.h"
-#include "zormonitors.h"
 
 #include "deskbarrules.h"
 #include "toolball.h"
 #include "toolballmacbehavior.h"
 #include "toolballmenu.h"
 #include "toolballmorepanel.h"
+#include "zormonitors.h"
 
 #include "confstorage.h"
 #include "zorlocalstorage.h"

@@ -1,10 +1,10 @@
 #include "zordesktopbarcloseconfirmdialog.h"
-#include "zormonitors.h"
 
 #include "deskbarrules.h"
 #include "deskbarstyle.h"
 #include "toolballmacbehavior.h"
 #include "zordesktopbar.h"
+#include "zormonitors.h"
 
 #include "zoriconbutton.h"
 #include "zorstyletheme.h"

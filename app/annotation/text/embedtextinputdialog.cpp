@@ -1,10 +1,10 @@
 #include "embedtextinputdialog.h"
-#include "zormonitors.h"
 
 #include "colorbtn.h"
 #include "floatpanelhosts.h"
 #include "zorcombobox.h"
 #include "zorfontfamilies.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
 

@@ -1,7 +1,7 @@
 #include "savedialogwindow.h"
-#include "zormonitors.h"
 
 #include "clipboardoutput.h"
+#include "zormonitors.h"
 
 #include "imagepreview.h"
 #include "pathtagbar.h"

@@ -1,7 +1,7 @@
 #include "downloadimagewindow.h"
-#include "zormonitors.h"
 
 #include "pinwindowroute.h"
+#include "zormonitors.h"
 #include "zorrectutils.h"
 
 #include "zorimagedecode.h"

@@ -1,5 +1,4 @@
 #include "pinwindowmenu.h"
-#include "zormonitors.h"
 
 #include "clipboardoutput.h"
 #include "imageprint.h"
@@ -9,6 +8,7 @@
 #include "pinhooks.h"
 #include "pinwindowanimation.h"
 #include "pinwindowmanager.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"

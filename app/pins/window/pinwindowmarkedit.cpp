@@ -1,15 +1,15 @@
 #include "pinwindowmarkedit.h"
-#include "zormonitors.h"
 
 #include "actionsbar.h"
 #include "pingraphicview.h"
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"
-#include "zoriconbutton.h"
 #include "zordesktops.h"
+#include "zoriconbutton.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
-#include "zorsettings.h"
 #include "zorscreenpick.h"
+#include "zorsettings.h"
 #include "zorwindowlevel.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "pinwindowtransfer.h"
-#include "zormonitors.h"
 
 #include "pinwindowmanager.h"
+#include "zormonitors.h"
 
 #include "mousethroughctrl.h"
 #include "pingraphicview.h"

@@ -1,7 +1,7 @@
 #include "zorplaybackexportdialog.h"
-#include "zormonitors.h"
 
 #include "zorffmpeglibraries.h"
+#include "zormonitors.h"
 #include "zorshellintegration.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"

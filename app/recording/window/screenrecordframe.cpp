@@ -1,5 +1,4 @@
 #include "screenrecordframe.h"
-#include "zormonitors.h"
 
 #include "builtinshortcutmanage.h"
 #include "cameraoverlaywidget.h"
@@ -12,9 +11,10 @@
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"
 #include "trigergraphicview.h"
-#include "zorbel.h"
 #include "zoractionsbarfollow.h"
+#include "zorbel.h"
 #include "zormfcamerareader.h"
+#include "zormonitors.h"
 #include "zorsettings.h"
 #include "zortraymessage.h"
 

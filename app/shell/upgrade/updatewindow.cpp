@@ -1,6 +1,6 @@
 #include "updatewindow.h"
-#include "zormonitors.h"
 
+#include "zormonitors.h"
 #include "zorupgrade.h"
 #include "zorupgradeinternal.h"
 #include "zorupgradeui.h"

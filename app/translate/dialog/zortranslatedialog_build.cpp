@@ -1,16 +1,16 @@
 // The translation window: building its widgets, the toolbar with its
 // language choices, the panes and the error bar.
 
-#include "zormonitors.h"
 #include "zortranslatedialog.h"
 
 #include "zorimagetranslateresultwidget.h"
+#include "zormonitors.h"
 #include "zorresourcepicture.h"
-#include "zortranslatedialogwidgets.h"
 #include "zortranslatedialog_p.h"
-#include "zortranslatespeechsave.h"
-#include "zortranslaterecognizer.h"
+#include "zortranslatedialogwidgets.h"
 #include "zortranslatelanguage.h"
+#include "zortranslaterecognizer.h"
+#include "zortranslatespeechsave.h"
 #include "zortranslatev3.h"
 #include "zortranslucency.h"
 #include "zorwindowlevel.h"

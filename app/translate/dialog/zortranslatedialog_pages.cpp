@@ -1,16 +1,16 @@
 // The translation window: the waiting page and placing and fitting the
 // window to what it shows.
 
-#include "zormonitors.h"
 #include "zortranslatedialog.h"
 
 #include "zorimagetranslateresultwidget.h"
+#include "zormonitors.h"
 #include "zorresourcepicture.h"
-#include "zortranslatedialogwidgets.h"
 #include "zortranslatedialog_p.h"
-#include "zortranslatespeechsave.h"
-#include "zortranslaterecognizer.h"
+#include "zortranslatedialogwidgets.h"
 #include "zortranslatelanguage.h"
+#include "zortranslaterecognizer.h"
+#include "zortranslatespeechsave.h"
 #include "zortranslatev3.h"
 #include "zortranslucency.h"
 #include "zorwindowlevel.h"

@@ -3,8 +3,8 @@
 // translated image, and the pane layout rerun when the original text is
 // shown or hidden or a result arrives.
 
-#include "zormonitors.h"
 #include "zorimagetranslateresultwidget.h"
+#include "zormonitors.h"
 #include "zorresourcepicture.h"
 #include "zortranslatedialog.h"
 #include "zortranslatedialogwidgets.h"

@@ -1,7 +1,7 @@
 #include "framedaccountdialog_p.h"
-#include "zormonitors.h"
 
 #include "zoriconbutton.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorscreenutils.h"
 #include "zorshadow.h"

@@ -1,5 +1,4 @@
 #include "zorformularecdialog.h"
-#include "zormonitors.h"
 
 #include "formulacopymenu.h"
 #include "formuladisplay.h"
@@ -9,6 +8,7 @@
 #include "zorformularecinterface.h"
 #include "zorformularender.h"
 #include "zorformulatext.h"
+#include "zormonitors.h"
 #include "zorresourcepicture.h"
 
 #include <zorbelicon.h>

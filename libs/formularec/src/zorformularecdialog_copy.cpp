@@ -2,7 +2,6 @@
 // editor, the six copy formats, the copy popup, toasts and the settings menu.
 
 #include "zorformularecdialog.h"
-#include "zormonitors.h"
 
 #include "formulacopymenu.h"
 #include "formuladisplay.h"
@@ -11,6 +10,7 @@
 #include "mathml/zorlatex2mathml.h"
 #include "zorformularender.h"
 #include "zorformulatext.h"
+#include "zormonitors.h"
 #include "zortranslucency.h"
 
 #include <zorflatbutton.h>

@@ -1,9 +1,9 @@
 #include "zorfeatureguidepanel.h"
-#include "zormonitors.h"
 
-#include "zornotificationsheet_p.h"
 #include "zoriconbutton.h"
 #include "zorlocalstorage.h"
+#include "zormonitors.h"
+#include "zornotificationsheet_p.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
 

@@ -1,6 +1,6 @@
 #include "floatpanel.h"
-#include "zormonitors.h"
 
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorscreenutils.h"
 #include "zorshadow.h"

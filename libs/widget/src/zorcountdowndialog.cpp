@@ -1,7 +1,7 @@
 #include "zorcountdowndialog.h"
-#include "zormonitors.h"
 
 #include "zorbelicon.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorscreenutils.h"
 #include "zorstyletheme.h"

@@ -1,8 +1,8 @@
 #include "zordialog.h"
-#include "zormonitors.h"
 
 #include "zoriconbutton.h"
 #include "zoriconlabel.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorshadow.h"
 #include "zorstyletheme.h"

@@ -1,6 +1,6 @@
 #include "zordialogutils.h"
-#include "zormonitors.h"
 
+#include "zormonitors.h"
 #include "zorscreenutils.h"
 #include "zortranslucency.h"
 #include "zorwindowfocus.h"

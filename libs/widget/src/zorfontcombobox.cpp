@@ -1,6 +1,6 @@
 #include "zorfontcombobox.h"
-#include "zormonitors.h"
 
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorscreenutils.h"
 #include "zorstyletheme.h"

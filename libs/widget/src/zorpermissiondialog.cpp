@@ -1,11 +1,11 @@
 #include "zorpermissiondialog.h"
-#include "zormonitors.h"
 
 #include "floatpanel.h"
 #include "screencaptureprotection.h"
 #include "zorbelicon.h"
 #include "zorflatbutton.h"
 #include "zoriconlabel.h"
+#include "zormonitors.h"
 #include "zorpermissions.h"
 #include "zorpixelratio.h"
 #include "zorresourcepicture.h"

@@ -1,11 +1,11 @@
 #include "zorpopupbutton.h"
-#include "zormonitors.h"
 
 #include "zorflatbutton.h"
+#include "zormonitors.h"
 #include "zorstyletheme.h"
 #include "zorsvgpath.h"
-#include "zorwindowlist.h"
 #include "zortranslucency.h"
+#include "zorwindowlist.h"
 
 #include <QApplication>
 #include <QCursor>

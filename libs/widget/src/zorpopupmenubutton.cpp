@@ -1,6 +1,6 @@
 #include "zorpopupmenubutton.h"
-#include "zormonitors.h"
 
+#include "zormonitors.h"
 #include "zorstyletheme.h"
 #include "zortranslucency.h"
 

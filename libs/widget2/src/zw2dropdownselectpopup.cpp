@@ -1,9 +1,9 @@
 #include "zw2dropdownselectpopup.h"
-#include "zormonitors.h"
 
-#include "zordesktops.h"
-#include "zortranslucency.h"
 #include "zorbelicon.h"
+#include "zordesktops.h"
+#include "zormonitors.h"
+#include "zortranslucency.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "zw2dropdownselectpreview.h"
-#include "zormonitors.h"
 
-#include "zw2floatingpaneltransition.h"
 #include "zordesktops.h"
+#include "zormonitors.h"
 #include "zortranslucency.h"
+#include "zw2floatingpaneltransition.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,13 +1,13 @@
 #include "zw2tooltip.h"
-#include "zormonitors.h"
 
+#include "zorcursorpixmap.h"
+#include "zordesktops.h"
+#include "zormonitors.h"
+#include "zorpixelratio.h"
+#include "zortranslucency.h"
 #include "zw2shortcutinput.h"
 #include "zw2themecontrol.h"
 #include "zw2tooltipmanager_p.h"
-#include "zorcursorpixmap.h"
-#include "zorpixelratio.h"
-#include "zortranslucency.h"
-#include "zordesktops.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "tutorialwindow.h"
-#include "zormonitors.h"
 
 #include "closingpage.h"
 #include "lessonview.h"
 #include "tutorialviewport.h"
 #include "zormetadataclass.h"
+#include "zormonitors.h"
 #include "zortutorialhost.h"
 #include "zw2windowtitlebar.h"
 
