@@ -175,8 +175,7 @@ int EditButtonsDialog::exec()
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setFixedSize(width, height);
-    const QRect area = ZorMonitors::underPointer().available;
-    move((area.left() + area.right()) / 2 - width / 2, (area.top() + area.bottom()) / 2 - height / 2);
+    ZorMonitors::centreOnPointerMonitor(this);
     // Above the capture windows, which bypass the window manager.
     QTimer::singleShot(0, this, [this] { SetWindowTopmostDialog(this, true); });
     return QDialog::exec();

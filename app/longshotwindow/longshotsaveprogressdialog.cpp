@@ -40,8 +40,7 @@ LongShotSaveProgressDialog::LongShotSaveProgressDialog(QWidget *parent)
     const QSize size(int(std::lround(kDesignWidth * ratio)), int(std::lround(kDesignHeight * ratio)));
     setMinimumSize(size);
     resize(size);
-    if (const QRect area = ZorMonitors::underPointer().available; !area.isEmpty())
-        move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    ZorMonitors::centreOnPointerMonitor(this);
 
     closeButton = findChild<QWidget *>(QStringLiteral("closeButton"));
     showTopmostButton(true);

@@ -258,7 +258,6 @@ void EditToolBallActionsDialog::loadActionItems()
 
 int EditToolBallActionsDialog::exec()
 {
-    const QRect area = ZorMonitors::underPointer().available;
     m_ratio = getPixelRatio(QCursor::pos());
     m_container->adjustSize();
     QCoreApplication::processEvents();
@@ -269,9 +268,7 @@ int EditToolBallActionsDialog::exec()
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setFixedSize(width, height);
-    if (!area.isEmpty()) {
-        move((area.left() + area.right()) / 2 - width / 2, (area.top() + area.bottom()) / 2 - height / 2);
-    }
+    ZorMonitors::centreOnPointerMonitor(this);
     return QDialog::exec();
 }
 

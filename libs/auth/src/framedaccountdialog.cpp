@@ -75,9 +75,7 @@ void FramedAccountDialog::fitToFrame(QWidget *content, int minimumHeight)
 
 void FramedAccountDialog::centerOnScreen()
 {
-    if (const QRect area = ZorMonitors::underPointer().available; !area.isEmpty()) {
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    ZorMonitors::centreOnPointerMonitor(this);
 }
 
 void FramedAccountDialog::mousePressEvent(QMouseEvent *event)
