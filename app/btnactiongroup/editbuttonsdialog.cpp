@@ -4,6 +4,7 @@
 #include "btnactioninfo.h"
 #include "confstorage.h"
 #include "zordragsnapshot.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
 #include "zorwindowlevel.h"
@@ -164,10 +165,7 @@ void EditButtonsDialog::loadActionItems(bool defaults)
 
 int EditButtonsDialog::exec()
 {
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    mRatio = getPixelRatio(screen);
+    mRatio = getPixelRatio(QCursor::pos());
     mItemsContainer->adjustSize();
     QCoreApplication::processEvents();
     const int h0 = mItemsContainer->sizeHint().height();
@@ -177,8 +175,7 @@ int EditButtonsDialog::exec()
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setFixedSize(width, height);
-    const QRect area = screen->availableGeometry();
-    move((area.left() + area.right()) / 2 - width / 2, (area.top() + area.bottom()) / 2 - height / 2);
+    ZorMonitors::centreOnPointerMonitor(this);
     // Above the capture windows, which bypass the window manager.
     QTimer::singleShot(0, this, [this] { SetWindowTopmostDialog(this, true); });
     return QDialog::exec();

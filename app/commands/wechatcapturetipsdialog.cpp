@@ -1,5 +1,6 @@
 #include "wechatcapturetipsdialog.h"
 
+#include "zormonitors.h"
 #include "zorresourcepicture.h"
 #include "zorstyletheme.h"
 
@@ -51,7 +52,8 @@ struct WechatCaptureTipsForm
         verticalLayout->addWidget(descriptionLabel);
         imageLabel = new QLabel(dialog);
         imageLabel->setObjectName(QStringLiteral("imageLabel"));
-        imageLabel->setPixmap(ZorResourcePicture::pixmap(QStringLiteral(":/tips/WechatSettingTips")));
+        imageLabel->setPixmap(
+            ZorResourcePicture::pixmapForScreen(QStringLiteral(":/tips/WechatSettingTips"), QSize(), dialog->devicePixelRatioF()));
         imageLabel->setAlignment(Qt::AlignCenter);
         verticalLayout->addWidget(imageLabel);
         bottomLayout = new QHBoxLayout();
@@ -124,13 +126,12 @@ void WechatCaptureTipsDialog::setDemonstrationImage(const QPixmap &pixmap)
 // is kept for a title bar and borders of any common size.
 void WechatCaptureTipsDialog::fitScreen()
 {
-    QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QRect area = parentWidget() ? ZorMonitors::holdingMost(parentWidget()->window()->frameGeometry()).available
+                                      : ZorMonitors::underPointer().available;
+    if (area.isEmpty())
         return;
     const QSize frameRoom(16, 48);
-    const QSize usable = (screen->availableGeometry().size() - frameRoom).expandedTo(minimumSizeHint());
+    const QSize usable = (area.size() - frameRoom).expandedTo(minimumSizeHint());
     resize(size().boundedTo(usable));
 }
 

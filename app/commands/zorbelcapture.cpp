@@ -10,6 +10,7 @@
 #include "screenrecordwindow.h"
 #include "wechatcapturetipsdialog.h"
 #include "zorcaptureport.h"
+#include "zormonitors.h"
 
 #include "screencaptureprotection.h"
 #include "zorcountdowndialog.h"
@@ -536,9 +537,7 @@ QRect Zorbel::getSpRect(int type)
 {
     switch (type) {
     case 0:
-        if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos()))
-            return screen->geometry();
-        return QRect();
+        return ZorMonitors::underPointer().geometry;
     case 1:
         if (ZorScreenManager::isInited())
             return ZorScreenManager::instance()->wholeRect();

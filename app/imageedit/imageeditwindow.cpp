@@ -8,9 +8,10 @@
 #include "trigeredititemunredo.h"
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"
-#include "zorlocalstorage.h"
 #include "zorimagedecode.h"
+#include "zorlocalstorage.h"
 #include "zorlogsanitizer.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorshellutils.h"
 #include "zorwindowlevel.h"
@@ -96,8 +97,8 @@ void ImageEditWindow::initWindowShell()
     mPixelRatio = currentPixelRatio();
     const int m = roundedScaled(24, mPixelRatio);
     QSize minimum(roundedScaled(500, mPixelRatio) + 2 * m, roundedScaled(400, mPixelRatio) + 2 * m);
-    if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos()))
-        minimum = minimum.boundedTo(screen->availableGeometry().size());
+    if (const QRect area = ZorMonitors::underPointer().available; !area.isEmpty())
+        minimum = minimum.boundedTo(area.size());
     setMinimumSize(minimum);
     initView();
     initEditManage();
@@ -108,15 +109,12 @@ void ImageEditWindow::finishWindowInit()
 {
     updateQss();
     const QPoint cursor = QCursor::pos();
-    QScreen *screen = QGuiApplication::screenAt(cursor);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QRect a = ZorMonitors::at(cursor).available;
     const double r = getPixelRatio(cursor);
     const int m = roundedScaled(24, r);
     const int wantedWidth = roundedScaled(1000, r) + 2 * m;
     const int wantedHeight = roundedScaled(800, r) + 2 * m;
-    if (screen) {
-        const QRect a = screen->availableGeometry();
+    if (!a.isEmpty()) {
         const int w = std::min(wantedWidth, std::max(1, a.width()));
         const int h = std::min(wantedHeight, std::max(1, a.height()));
         resize(w, h);
@@ -575,11 +573,8 @@ void ImageEditWindow::adjustActionsBar()
         reference = mBodyWidget;
     const QRect r = reference ? QRect(reference->mapToGlobal(QPoint(0, 0)), reference->size()) : geometry();
     const QPoint c((r.left() + r.right()) / 2, (r.top() + r.bottom()) / 2);
-    QScreen *screen = QGuiApplication::screenAt(c);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen)
-        mActionsBar->updateLimitRefRectGlobal(screen->availableGeometry());
+    if (const QRect area = ZorMonitors::at(c).available; !area.isEmpty())
+        mActionsBar->updateLimitRefRectGlobal(area);
     mActionsBar->updatePrimaryRefRectGlobal(r);
     const double ratio = c.isNull() ? getPixelRatio(mapToGlobal(rect().center())) : getPixelRatio(c);
     mActionsBar->resetPixelRatio(float(ratio));

@@ -1,6 +1,7 @@
 #include "longshotsaveprogressdialog.h"
 
 #include "longshotresources.h"
+#include "zormonitors.h"
 #include "zorslider.h"
 
 #include <QCloseEvent>
@@ -39,11 +40,7 @@ LongShotSaveProgressDialog::LongShotSaveProgressDialog(QWidget *parent)
     const QSize size(int(std::lround(kDesignWidth * ratio)), int(std::lround(kDesignHeight * ratio)));
     setMinimumSize(size);
     resize(size);
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    ZorMonitors::centreOnPointerMonitor(this);
 
     closeButton = findChild<QWidget *>(QStringLiteral("closeButton"));
     showTopmostButton(true);

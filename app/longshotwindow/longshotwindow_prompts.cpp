@@ -7,6 +7,7 @@
 #include "longshotboxplacement.h"
 #include "longshotwindow_p.h"
 #include "zorlocalstorage.h"
+#include "zormonitors.h"
 #include "zormsgbox.h"
 #include "zorscreenpick.h"
 
@@ -161,8 +162,8 @@ bool LongShotWindow::pauseForLogicalLengthLimitIfNeeded()
 void LongShotWindow::placeBoxClearOfTheCapture(ZorMsgBox &box) const
 {
     const QRect rect = getShotRect();
-    QScreen *screen = ZorQScreenHoldingMost(rect);
-    if (!screen)
+    const QRect area = ZorMonitors::holdingMost(rect).available;
+    if (area.isEmpty())
         return;
     QVector<QRect> keepClear;
     if (imagePreview && imagePreview->isVisible())
@@ -170,7 +171,6 @@ void LongShotWindow::placeBoxClearOfTheCapture(ZorMsgBox &box) const
     keepClear << rect.adjusted(-kOverlayBorder, -kOverlayBorder, kOverlayBorder, kOverlayBorder);
     if (actionsBar && actionsBar->isVisible())
         keepClear << actionsBar->frameGeometry();
-    const QRect area = screen->availableGeometry();
     // The box lays itself out, centred, when it runs; it is moved after that,
     // and the strip goes under it once it is up.
     QPointer<LongImagePreview> strip = imagePreview;

@@ -2,9 +2,10 @@
 
 #include "ocrlanguagemenu.h"
 #include "ocrresources.h"
-#include "ocrtexthighlightmatcher.h"
 #include "ocrspeechjob.h"
+#include "ocrtexthighlightmatcher.h"
 #include "recognitionwindowframe.h"
+#include "zormonitors.h"
 #include "zorsettings.h"
 #include "zortranslucency.h"
 
@@ -445,13 +446,10 @@ void OcrConfirmedDialog::popupMenu(QMenu *menu, const QPoint &anchor, bool modal
 {
     if (!menu)
         return;
-    const QScreen *screen = QGuiApplication::screenAt(anchor);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QRect area = ZorMonitors::at(anchor).available;
     QPoint at = anchor;
     const QSize size = menu->sizeHint();
-    if (screen && size.width() > 0 && size.height() > 0) {
-        const QRect area = screen->availableGeometry();
+    if (!area.isEmpty() && size.width() > 0 && size.height() > 0) {
         menu->setMaximumSize(area.size());
         if (at.y() + size.height() > area.bottom() + 1)
             at.setY(at.y() - size.height());
@@ -995,13 +993,10 @@ void OcrConfirmedDialog::showTTSMenu()
     applyMenuStyleSheets(m_ttsMenu, m_frame->pixelRatio());
     m_ttsMenu->ensurePolished();
     const QPoint anchor = m_speakButton->mapToGlobal(QPoint(0, m_speakButton->height()));
-    QScreen *screen = QGuiApplication::screenAt(anchor);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QRect available = ZorMonitors::at(anchor).available;
     const QSize size = m_ttsMenu->sizeHint();
     QPoint pos = anchor;
-    if (screen && size.width() > 0 && size.height() > 0) {
-        const QRect available = screen->availableGeometry();
+    if (!available.isEmpty() && size.width() > 0 && size.height() > 0) {
         if (pos.y() + size.height() > available.bottom())
             pos.setY(anchor.y() - size.height());
         if (pos.x() + size.width() > available.right())

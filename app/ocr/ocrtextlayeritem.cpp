@@ -1,6 +1,7 @@
 #include "ocrtextlayeritem.h"
 
 #include "ocrtextblockitem.h"
+#include "zormonitors.h"
 
 #include <zorbelicon.h>
 #include <zorbubblemenu.h>
@@ -413,10 +414,7 @@ void OcrTextLayerItem::showBubbleMenu(const QRectF &sceneRect)
     const QPoint p2 = view->mapToGlobal(view->mapFromScene(sceneRect.bottomRight()));
     const QRect anchor(p1, p2);
     const QPoint centre((p1.x() + p2.x()) / 2, (p1.y() + p2.y()) / 2);
-    QScreen *screen = QGuiApplication::screenAt(centre);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect bounds = screen ? screen->availableGeometry() : QRect();
+    const QRect bounds = ZorMonitors::at(centre).available;
 
     auto *menu = new ZorBubbleMenu(view);
     m_bubbleMenu = menu;

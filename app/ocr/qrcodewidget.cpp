@@ -1,6 +1,7 @@
 #include "qrcodewidget.h"
 
 #include "qrcodepopupwidget.h"
+#include "zormonitors.h"
 
 #include <trigergraphicscene.h>
 #include <zorstyletheme.h>
@@ -167,11 +168,7 @@ QRect QRCodeWidget::popupBounds(const QRect &dot) const
     QGraphicsView *view = scene->views().isEmpty() ? nullptr : scene->views().first();
     if (view) {
         const QPoint global = view->mapToGlobal(view->mapFromScene(QPointF(dot.center())));
-        QScreen *screen = QGuiApplication::screenAt(global);
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect g = screen->geometry();
+        if (const QRect g = ZorMonitors::at(global).geometry; !g.isEmpty()) {
             const QPoint a = view->mapToScene(view->mapFromGlobal(g.topLeft())).toPoint();
             const QPoint b = view->mapToScene(view->mapFromGlobal(g.bottomRight())).toPoint();
             const QRect bound = QRect(a, b).normalized();

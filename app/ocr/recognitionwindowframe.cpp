@@ -9,6 +9,7 @@
 #include <zorresourcepicture.h>
 #include <zorrotatinglabel.h>
 #include <zorwidgetutils.h>
+#include <zormonitors.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,10 +78,10 @@ void setSpacing(QWidget *widget, int spacing)
         widget->layout()->setSpacing(spacing);
 }
 
-const QScreen *screenAt(const QPoint &point)
+// The available area of the monitor at a point: RandR monitors count.
+QRect availableAt(const QPoint &point)
 {
-    const QScreen *screen = QGuiApplication::screenAt(point);
-    return screen ? screen : QGuiApplication::primaryScreen();
+    return ZorMonitors::at(point).available;
 }
 
 } // namespace
@@ -189,12 +190,12 @@ void RecognitionWindowFrame::build(QWidget *resultFrame, const QList<ZorFlatButt
     m_dialog->showMaximizeButton(true);
 
     // First size: the default size on the screen under the cursor, centred.
-    const QScreen *screen = screenAt(QCursor::pos());
-    updateWindowSizeConstraints(m_pixelRatio, screen);
-    QSize size = ZorWidget::LimitSizeToScreen(contentDefaultSize(m_pixelRatio), screen, 0).expandedTo(m_minimumSize);
+    const QRect area = availableAt(QCursor::pos());
+    updateWindowSizeConstraints(m_pixelRatio, area);
+    QSize size = ZorWidget::LimitSizeToArea(contentDefaultSize(m_pixelRatio), area, 0).expandedTo(m_minimumSize);
     m_dialog->resize(size);
-    if (screen)
-        m_dialog->move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    if (!area.isEmpty())
+        m_dialog->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
     refreshLayoutForRatio(m_pixelRatio);
 }
 
@@ -367,13 +368,13 @@ void RecognitionWindowFrame::showLoading()
     if (m_spinnerAnimation->state() != QAbstractAnimation::Running)
         m_spinnerAnimation->start();
     const QPoint centre = m_dialog->frameGeometry().center();
-    const QScreen *screen = screenAt(centre);
-    const QSize size = ZorWidget::LimitSizeToScreen(
+    const QRect area = availableAt(centre);
+    const QSize size = ZorWidget::LimitSizeToArea(
         QSize(scaled(m_metrics.loadingSize.width(), m_pixelRatio), scaled(m_metrics.loadingSize.height(), m_pixelRatio)),
-        screen, 0);
+        area, 0);
     m_dialog->setFixedSize(size);
     const QPoint topLeft = centre - QPoint(size.width() / 2, size.height() / 2);
-    m_dialog->move(ZorWidget::BoundTopLeftToScreen(topLeft, size, screen, 0));
+    m_dialog->move(ZorWidget::BoundTopLeftToArea(topLeft, size, area, 0));
     QTimer::singleShot(0, this, &RecognitionWindowFrame::fitImageViews);
 }
 
@@ -388,15 +389,14 @@ void RecognitionWindowFrame::showContent()
     if (m_firstContentShowPending) {
         m_firstContentShowPending = false;
         const QPoint centre = m_dialog->frameGeometry().center();
-        const QScreen *screen = screenAt(centre);
-        const int shadow = m_dialog->outerShadowMargin().left();
-        QSize size = contentDefaultSize(m_pixelRatio);
-        if (screen)
-            size = size.boundedTo(screen->availableGeometry().size() + QSize(2 * shadow, 2 * shadow));
-        size = size.expandedTo(m_minimumSize);
+        // The whole window, shadow margin too, within the available area: a
+        // window manager keeps a window's edges on the screen, which would
+        // push a body hanging its shadow over the edge off the other side.
+        const QRect area = availableAt(centre);
+        const QSize size = ZorWidget::LimitSizeToArea(contentDefaultSize(m_pixelRatio).expandedTo(m_minimumSize), area, 0);
         m_dialog->resize(size);
         const QPoint topLeft = centre - QPoint(size.width() / 2, size.height() / 2);
-        m_dialog->move(ZorWidget::BoundTopLeftToScreen(topLeft, size, screen, shadow));
+        m_dialog->move(ZorWidget::BoundTopLeftToArea(topLeft, size, area, 0));
     }
     QTimer::singleShot(0, this, [this] {
         updateOriginalImageVisibility();
@@ -426,17 +426,17 @@ void RecognitionWindowFrame::fitImageViews()
     updateZoomLabel();
 }
 
-QSize RecognitionWindowFrame::minimumSizeFor(double ratio, const QScreen *screen) const
+QSize RecognitionWindowFrame::minimumSizeFor(double ratio, const QRect &area) const
 {
     const QSize base = RecognitionFrameMath::imageAbove(m_image) ? m_metrics.minimumAbove : m_metrics.minimumBeside;
-    return ZorWidget::LimitSizeToScreen(QSize(scaled(base.width(), ratio), scaled(base.height(), ratio)), screen, 0);
+    return ZorWidget::LimitSizeToArea(QSize(scaled(base.width(), ratio), scaled(base.height(), ratio)), area, 0);
 }
 
-void RecognitionWindowFrame::updateWindowSizeConstraints(double ratio, const QScreen *screen)
+void RecognitionWindowFrame::updateWindowSizeConstraints(double ratio, QRect area)
 {
-    if (!screen)
-        screen = screenAt(m_dialog->frameGeometry().center());
-    m_minimumSize = minimumSizeFor(ratio, screen);
+    if (area.isEmpty())
+        area = availableAt(m_dialog->frameGeometry().center());
+    m_minimumSize = minimumSizeFor(ratio, area);
     m_dialog->setMinimumSize(m_minimumSize);
 }
 
@@ -457,10 +457,11 @@ int RecognitionWindowFrame::verticalChrome() const
 QSize RecognitionWindowFrame::contentDefaultSize(double ratio) const
 {
     const double r = std::max(ratio, 0.01);
-    const QScreen *screen = screenAt(QCursor::pos());
-    const QSize avail = screen ? screen->availableGeometry().size() : QSize(1920, 1080);
+    const QRect area = availableAt(QCursor::pos());
+    const QSize avail = area.isEmpty() ? QSize(1920, 1080) : area.size();
+    // The whole window, its shadow margin too, within the available area.
     const int shadow = m_dialog->outerShadowMargin().left();
-    const int maxW = avail.width() + 2 * shadow, maxH = avail.height() + 2 * shadow;
+    const int maxW = avail.width(), maxH = avail.height();
     const int hChrome = horizontalChrome(), vChrome = verticalChrome();
     const int minText = scaled(200, r);
     const int preferred = preferredResultWidth ? preferredResultWidth() : minText;
@@ -577,10 +578,8 @@ void RecognitionWindowFrame::refreshLayoutForRatio(double ratio)
     ZorWidget::RefreshSplitterHandles(m_splitter, r);
     const int spinnerSize = scaled(24, r);
     m_spinner->setFixedSize(spinnerSize, spinnerSize);
-    QPixmap picture = ZorResourcePicture::pixmap(m_metrics.spinnerResource);
-    if (!picture.isNull())
-        static_cast<RotatingLabel *>(m_spinner)->picture =
-            picture.scaled(spinnerSize, spinnerSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    static_cast<RotatingLabel *>(m_spinner)->picture = ZorResourcePicture::pixmapForScreen(
+        m_metrics.spinnerResource, QSize(spinnerSize, spinnerSize), m_dialog->devicePixelRatioF());
     m_spinner->update();
     for (ZorImageView *view : {m_loadingImageView, m_originalImageView}) {
         view->setPixelRatio(r);
@@ -588,7 +587,7 @@ void RecognitionWindowFrame::refreshLayoutForRatio(double ratio)
         view->rebuildDotBackgroundBrush();
         view->refreshDotBackground();
     }
-    updateWindowSizeConstraints(r, nullptr);
+    updateWindowSizeConstraints(r);
     if (m_dialog->layout())
         m_dialog->layout()->activate();
     m_body->layout()->activate();
@@ -602,8 +601,8 @@ void RecognitionWindowFrame::handleMove()
     const QRect visible = margin > 0 ? m_dialog->frameGeometry().adjusted(margin, margin, -margin, -margin)
                                      : m_dialog->frameGeometry();
     QRect desktop;
-    for (const QScreen *screen : QGuiApplication::screens())
-        desktop |= screen->geometry();
+    for (const ZorMonitor &monitor : ZorMonitors::all())
+        desktop |= monitor.geometry;
     const QRect onDesktop = visible & desktop;
     const double ratio = getPixelRatio((onDesktop.isEmpty() ? visible : onDesktop).center());
     if (std::abs(ratio - m_pixelRatio) >= 0.01)

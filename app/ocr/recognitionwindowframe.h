@@ -17,7 +17,6 @@
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
-class QScreen;
 class QSplitter;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -90,8 +89,9 @@ public:
     void hidePanes();
     bool isLoading() const;
 
-    QSize minimumSizeFor(double ratio, const QScreen *screen) const;
-    void updateWindowSizeConstraints(double ratio, const QScreen *screen);
+    QSize minimumSizeFor(double ratio, const QRect &area) const;
+    // An empty area: the one of the monitor at the window's centre.
+    void updateWindowSizeConstraints(double ratio, QRect area = QRect());
     QSize storedMinimumSize() const { return m_minimumSize; }
     QSize contentDefaultSize(double ratio) const;
     void updateOriginalImageVisibility();

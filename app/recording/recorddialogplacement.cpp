@@ -2,6 +2,7 @@
 
 #include "actionsbar.h"
 #include "recordwindowgeometry.h"
+#include "zormonitors.h"
 #include "zorscreenpick.h"
 #include "zorwindowfocus.h"
 #include "zorwindowlevel.h"
@@ -49,10 +50,8 @@ protected:
 private:
     void place()
     {
-        QScreen *screen = ZorQScreenHoldingMost(m_frame);
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (!m_dialog || !m_dialog->isVisible() || !screen)
+        const QRect area = ZorMonitors::holdingMost(m_frame).available;
+        if (!m_dialog || !m_dialog->isVisible() || area.isEmpty())
             return;
         QList<QRect> bars;
         for (const QPointer<ActionsBar> &bar : qAsConst(m_toolbars)) {
@@ -60,7 +59,7 @@ private:
                 bars << bar->frameGeometry();
         }
         const QSize size = m_dialog->frameGeometry().size();
-        const QPoint at = RecordWindowRules::dialogPosition(size, screen->availableGeometry(), m_frame, bars);
+        const QPoint at = RecordWindowRules::dialogPosition(size, area, m_frame, bars);
         m_dialog->move(at);
         for (const QPointer<ActionsBar> &bar : qAsConst(m_toolbars)) {
             if (bar && bar->isVisible() && bar->frameGeometry().intersects(QRect(at, size))) {

@@ -4,6 +4,7 @@
 #include "zortablerecdialog.h"
 
 #include "recognitionwindowframe.h"
+#include "zormonitors.h"
 #include "zortablerecdialog_p.h"
 #include "zortablerecexcelitemdelegate.h"
 #include "zortablerecexceltableview.h"
@@ -88,13 +89,10 @@ void applyMenuStyleSheets(QMenu *menu, double ratio)
 // The menu at `pos`, moved up or left so that it stays on the screen.
 QPoint placeMenu(QMenu *menu, QPoint pos)
 {
-    QScreen *screen = QGuiApplication::screenAt(pos);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QRect a = ZorMonitors::at(pos).available;
     const QSize size = menu->sizeHint();
-    if (!screen || size.width() < 1 || size.height() < 1)
+    if (a.isEmpty() || size.width() < 1 || size.height() < 1)
         return pos;
-    const QRect a = screen->availableGeometry();
     if (pos.y() + size.height() > a.bottom() + 1)
         pos.ry() -= size.height();
     if (pos.x() + size.width() > a.right() + 1)
@@ -261,7 +259,8 @@ void ZorTableRecDialog::buildErrorPane()
     icon->setObjectName(QStringLiteral("errorIconLabel"));
     icon->setAlignment(Qt::AlignCenter);
     const int side = int(std::lround(128 * r));
-    icon->setPixmap(ZorbelIcon::Pixmap(QChar(0xE70D), QColor(QStringLiteral("#FF5555")), side));
+    icon->setPixmap(
+        ZorbelIcon::PixmapForScreen(QChar(0xE70D), QColor(QStringLiteral("#FF5555")), side, icon->devicePixelRatioF()));
     m_errorText = new QLabel;
     m_errorText->setObjectName(QStringLiteral("errorTextLabel"));
     m_errorText->setAlignment(Qt::AlignCenter);

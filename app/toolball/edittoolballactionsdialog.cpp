@@ -1,6 +1,7 @@
 #include "edittoolballactionsdialog.h"
 
 #include "deskbarstyle.h"
+#include "zormonitors.h"
 
 #include "zorbelicon.h"
 #include "zorcombobox.h"
@@ -48,10 +49,8 @@ ToolBallActionItemWidget::ToolBallActionItemWidget(const ZorDesktopBar::ActionIn
 
     m_handle = new QLabel(this);
     m_handle->setObjectName(QStringLiteral("HandleIcon"));
-    QPixmap handle = ZorbelIcon::Pixmap(QChar(kHandleGlyph), QColor(0xb4, 0xb4, 0xb4),
-                                        std::max(1, int(std::lround(16 * ratio * device))));
-    handle.setDevicePixelRatio(device);
-    m_handle->setPixmap(handle);
+    m_handle->setPixmap(ZorbelIcon::PixmapForScreen(QChar(kHandleGlyph), QColor(0xb4, 0xb4, 0xb4),
+                                                    scaled(16, ratio), device));
     m_handle->setFixedSize(scaled(20, ratio), scaled(20, ratio));
     m_handle->setAlignment(Qt::AlignCenter);
     m_handle->setCursor(Qt::SizeAllCursor);
@@ -60,10 +59,8 @@ ToolBallActionItemWidget::ToolBallActionItemWidget(const ZorDesktopBar::ActionIn
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("ActionIcon"));
     if (!action.icon.isEmpty()) {
-        QPixmap glyph = ZorbelIcon::Pixmap(action.icon.at(0), ZorStyleTheme::instance()->color(QStringLiteral("ColorFgIcon")),
-                                           std::max(1, int(std::lround(20 * ratio * device))));
-        glyph.setDevicePixelRatio(device);
-        icon->setPixmap(glyph);
+        icon->setPixmap(ZorbelIcon::PixmapForScreen(
+            action.icon.at(0), ZorStyleTheme::instance()->color(QStringLiteral("ColorFgIcon")), scaled(20, ratio), device));
     }
     icon->setFixedSize(scaled(24, ratio), scaled(24, ratio));
     icon->setAlignment(Qt::AlignCenter);
@@ -261,9 +258,6 @@ void EditToolBallActionsDialog::loadActionItems()
 
 int EditToolBallActionsDialog::exec()
 {
-    const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
     m_ratio = getPixelRatio(QCursor::pos());
     m_container->adjustSize();
     QCoreApplication::processEvents();
@@ -274,10 +268,7 @@ int EditToolBallActionsDialog::exec()
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setFixedSize(width, height);
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        move((area.left() + area.right()) / 2 - width / 2, (area.top() + area.bottom()) / 2 - height / 2);
-    }
+    ZorMonitors::centreOnPointerMonitor(this);
     return QDialog::exec();
 }
 

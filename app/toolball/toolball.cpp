@@ -5,6 +5,7 @@
 #include "toolballmacbehavior.h"
 #include "toolballmenu.h"
 #include "toolballmenuitem.h"
+#include "zormonitors.h"
 
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
@@ -118,11 +119,7 @@ void ToolBall::animate(QPropertyAnimation &animation, const QVariant &target)
 
 QRect ToolBall::availableAtCentre() const
 {
-    if (const QScreen *screen = QGuiApplication::screenAt(geometry().center()))
-        return screen->availableGeometry();
-    if (const QScreen *primary = QGuiApplication::primaryScreen())
-        return primary->availableGeometry();
-    return QRect();
+    return ZorMonitors::at(geometry().center()).available;
 }
 
 QRect ToolBall::getBallVisualGlobalRect() const
@@ -225,8 +222,8 @@ void ToolBall::loadPosition()
         move(LocalStorage.get(QLatin1String(kPosX)).toInt(), LocalStorage.get(QLatin1String(kPosY)).toInt());
         return;
     }
-    if (const QScreen *primary = QGuiApplication::primaryScreen())
-        move(ballDefaultPosition(primary->availableGeometry(), m_ratio));
+    if (const QRect primary = ZorMonitors::primary().available; !primary.isEmpty())
+        move(ballDefaultPosition(primary, m_ratio));
 }
 
 void ToolBall::savePosition()
@@ -242,13 +239,13 @@ void ToolBall::refreshPosition()
         animateFromEdgeHidden();
     applyRatio(getPixelRatio(geometry().isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : geometry()));
     bool onScreen = false;
-    for (const QScreen *screen : QGuiApplication::screens())
-        onScreen = onScreen || screen->availableGeometry().intersects(geometry());
+    for (const ZorMonitor &monitor : ZorMonitors::all())
+        onScreen = onScreen || monitor.available.intersects(geometry());
     if (!onScreen) {
-        const QScreen *primary = QGuiApplication::primaryScreen();
-        if (!primary)
+        const QRect primary = ZorMonitors::primary().available;
+        if (primary.isEmpty())
             return;
-        move(ballDefaultPosition(primary->availableGeometry(), m_ratio));
+        move(ballDefaultPosition(primary, m_ratio));
         savePosition();
         return;
     }

@@ -6,6 +6,7 @@
 #include "toolballmacbehavior.h"
 #include "toolballmenuitem.h"
 #include "toolballmorepanel.h"
+#include "zormonitors.h"
 
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
@@ -34,9 +35,7 @@ constexpr ushort kHandleGlyph = 0xE6AC;
 const char *const kToolbarPosX = "ZorDesktopBar.ToolbarPosX";
 const char *const kToolbarPosY = "ZorDesktopBar.ToolbarPosY";
 
-QRect availableOf(const QScreen *screen) { return screen ? screen->availableGeometry() : QRect(); }
-
-QRect primaryAvailable() { return availableOf(QGuiApplication::primaryScreen()); }
+QRect primaryAvailable() { return ZorMonitors::primary().available; }
 
 // Lays the shown items out in a row, the More item last; the window's size
 // for them.
@@ -257,8 +256,11 @@ void ToolBallMenu::updateLinearLayout()
 
 QRect ToolBallMenu::availableAt(const QPoint &point) const
 {
-    if (const QScreen *screen = QGuiApplication::screenAt(point))
-        return screen->availableGeometry();
+    // RandR monitors count; a point on none goes to the primary monitor.
+    for (const ZorMonitor &monitor : ZorMonitors::all()) {
+        if (monitor.geometry.contains(point))
+            return monitor.available;
+    }
     return primaryAvailable();
 }
 
@@ -678,7 +680,7 @@ void ToolBallMenu::loadToolbarPosition()
         position = QPoint(LocalStorage.get(QLatin1String(kToolbarPosX)).toInt(),
                           LocalStorage.get(QLatin1String(kToolbarPosY)).toInt());
     const QPoint centre(position.x() + t.m + contentWidth / 2, position.y() + t.T + t.m + t.H / 2);
-    if (!QGuiApplication::screenAt(centre) && !primary.isNull())
+    if (!ZorMonitors::at(centre).geometry.contains(centre) && !primary.isNull())
         position = fallback;
     const QPoint newCentre(position.x() + t.m + contentWidth / 2, position.y() + t.T + t.m + t.H / 2);
     const QRect area = availableAt(newCentre);

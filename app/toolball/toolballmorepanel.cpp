@@ -4,6 +4,7 @@
 #include "toolballmacbehavior.h"
 #include "toolballmenu.h"
 #include "toolballmenuitem.h"
+#include "zormonitors.h"
 
 #include "zorflatbutton.h"
 #include "zorpixelratio.h"
@@ -159,10 +160,7 @@ void ToolBallMorePanel::showPanel(const QPoint &anchor, const QRect &avoid)
     ToolBallMacBehavior::refreshCompositing();
     updatePixelRatio();
     updateLayout();
-    const QScreen *screen = QGuiApplication::screenAt(anchor);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), QPoint(-1, -1));
+    const QRect area = ZorMonitors::at(anchor).available;
     const QPoint at = morePanelPosition(size(), m_shadowSize, anchor, avoid, area, m_ratio);
     move(at);
     const int m = m_shadowSize;

@@ -5,6 +5,7 @@
 #include "toolballmacbehavior.h"
 #include "toolballmenu.h"
 #include "toolballmorepanel.h"
+#include "zormonitors.h"
 
 #include "confstorage.h"
 #include "zorlocalstorage.h"
@@ -220,10 +221,7 @@ void ZorDesktopBar::applyToolBallDisplayMode()
         if (m_menu->isToolbarMode()) {
             const QRect toolbar = m_menu->geometry();
             const QPoint c = toolbar.center();
-            const QScreen *screen = QGuiApplication::screenAt(c);
-            if (!screen)
-                screen = QGuiApplication::primaryScreen();
-            const QRect area = screen ? screen->availableGeometry() : QRect();
+            const QRect area = ZorMonitors::at(c).available;
             QPoint centre = c;
             if (!area.isEmpty())
                 centre = QPoint(c.x() - area.left() < area.right() - c.x() ? toolbar.left() : toolbar.right(), c.y());
@@ -325,10 +323,10 @@ void ZorDesktopBar::refreshHiddenByProcess()
 
 void ZorDesktopBar::onFullscreenCheckTimerTimeout()
 {
-    const QScreen *screen = m_menu->screen();
-    if (!screen)
+    const QRect area = ZorMonitors::holdingMost(m_menu->frameGeometry()).available;
+    if (area.isEmpty())
         return;
-    if (HasFullScreenWindowOnScreen(screen->availableGeometry(), {}))
+    if (HasFullScreenWindowOnScreen(area, {}))
         addHiddenReason(kReasonFullscreen);
     else
         removeHiddenReason(kReasonFullscreen);

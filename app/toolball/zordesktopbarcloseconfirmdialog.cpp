@@ -4,6 +4,7 @@
 #include "deskbarstyle.h"
 #include "toolballmacbehavior.h"
 #include "zordesktopbar.h"
+#include "zormonitors.h"
 
 #include "zoriconbutton.h"
 #include "zorstyletheme.h"
@@ -226,12 +227,10 @@ void ZorDesktopBarCloseConfirmDialog::positionDialog(const QRect &anchor)
 {
     const bool nullAnchor = anchor.width() == 0 && anchor.height() == 0;
     const QPoint reference = nullAnchor ? QCursor::pos() : anchor.center();
-    const QScreen *screen = QGuiApplication::screenAt(reference);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QRect area = ZorMonitors::at(reference).available;
+    if (area.isEmpty())
         return;
-    move(DeskBarRules::closeDialogPosition(size(), anchor, reference, screen->availableGeometry(), m_scale));
+    move(DeskBarRules::closeDialogPosition(size(), anchor, reference, area, m_scale));
 }
 
 void ZorDesktopBarCloseConfirmDialog::done(int result)

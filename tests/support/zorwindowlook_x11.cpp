@@ -5,6 +5,7 @@
 #include "zorbelicon.h"
 #include "zoriconbutton.h"
 #include "zoriconlabel.h"
+#include "zorrotatinglabel.h"
 #include "zorxcb_x11.h"
 #include "zw2pushbutton.h"
 
@@ -435,6 +436,35 @@ QStringList zorSilentIconButtons(QWidget *window)
         if (!lacks.isEmpty())
             faults << QStringLiteral("%1 shows only an icon and has no %2")
                           .arg(describe(button), lacks.join(QStringLiteral(" and no ")));
+    }
+    return faults;
+}
+
+QStringList zorBlurredPictures(QWidget *window)
+{
+    QStringList faults;
+    const qreal screenRatio = window->devicePixelRatioF();
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(window) || label->width() < 4 || label->height() < 4)
+            continue;
+        const auto *turning = qobject_cast<RotatingLabel *>(label);
+        const QPixmap own = turning ? turning->picture : label->pixmap(Qt::ReturnByValue);
+        const QPixmap *shown = &own;
+        if (shown->isNull())
+            continue;
+        // Pixels of the picture per point of the label's room it fills.
+        const QSizeF room = turning || label->hasScaledContents()
+                                ? QSizeF(label->size())
+                                : QSizeF(shown->size()) / shown->devicePixelRatio();
+        const QSizeF fitted = QSizeF(shown->size()).scaled(room, Qt::KeepAspectRatio);
+        const qreal perPoint = fitted.width() > 0 ? shown->width() / fitted.width() : screenRatio;
+        if (perPoint + 0.05 < screenRatio)
+            faults << QStringLiteral("%1 draws a %2x%3 picture at %4 pixels per point on a screen of %5")
+                          .arg(describe(label))
+                          .arg(shown->width())
+                          .arg(shown->height())
+                          .arg(perPoint, 0, 'f', 2)
+                          .arg(screenRatio);
     }
     return faults;
 }

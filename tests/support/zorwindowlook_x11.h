@@ -47,6 +47,12 @@ double zorContrastRatio(QRgb a, QRgb b);
 // accessible name.
 QStringList zorSilentIconButtons(QWidget *window);
 
+// Pictures the window's labels show with fewer pixels than the screen
+// gives them (made at points on a scaled screen, so drawn blurred): a
+// label's pixmap or a turning picture whose pixels per point fall short of
+// the screen's device pixel ratio while it is drawn at its size or larger.
+QStringList zorBlurredPictures(QWidget *window);
+
 // Icon-font code points the window's labels and buttons show that the icon
 // font has no glyph for, and words drawn in the icon font.
 QStringList zorMissingGlyphs(QWidget *window);

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Runs a command on an X display of its own, of the given size, under
 # openbox, with Qt scaling its windows by the given pixel ratio: a scaled
-# screen large enough for the windows' designed sizes.
-#   tests/windowlook/scaled-display.sh 2560x1600 2 test_windowlook_x11 ...
+# screen large enough for the windows' designed sizes. With --dpi the
+# display also tells its resolution (the server's and Xft.dpi), as desktops
+# set for a high-resolution screen do, on top of Qt's scaling.
+#   tests/windowlook/scaled-display.sh 2560x1600 2 [--dpi 192] test_windowlook_x11 ...
 set -euo pipefail
 size="$1"
 ratio="$2"
 shift 2
+dpi=""
+if [ "${1:-}" = "--dpi" ]; then
+  dpi="$2"
+  shift 2
+fi
 folder="$(mktemp -d /tmp/zorbel-scaled.XXXXXX)"
 xvfb_pid=""
 wm_pid=""
@@ -17,7 +24,7 @@ finish() {
   rm -rf "$folder"
 }
 trap finish EXIT
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset +extension RANDR 3>"$folder/display" \
+Xvfb -displayfd 3 -screen 0 "${size}x24" ${dpi:+-dpi "$dpi"} -nolisten tcp -noreset +extension RANDR 3>"$folder/display" \
   >"$folder/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
@@ -26,6 +33,7 @@ for _ in $(seq 1 100); do
 done
 [ -s "$folder/display" ] || { echo "scaled-display: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$folder/display")"
+[ -n "$dpi" ] && echo "Xft.dpi: $dpi" | xrdb -merge
 openbox --sm-disable >"$folder/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 1 100); do

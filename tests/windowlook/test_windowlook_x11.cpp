@@ -33,6 +33,7 @@
 #include "mainapplication.h"
 #include "manualsavevarhelpdialog.h"
 #include "ocrconfirmeddialog.h"
+#include "recognitionwindowframe.h"
 #include "pingroupdialogs.h"
 #include "programwindows.h"
 #include "qrcodepopupwidget.h"
@@ -107,7 +108,7 @@ using namespace ProgramWindows;
 namespace {
 
 // Faults a row is known to show, by check ("shown", "fit", "contrast", "frame",
-// "icons", "body", "glyphs"), optionally for one theme ("contrast/dark"),
+// "icons", "body", "glyphs", "pictures"), optionally for one theme ("contrast/dark"),
 // each with its reason.
 using Known = QHash<QString, QString>;
 
@@ -178,6 +179,29 @@ OcrConfirmedDialog *ocrDialog()
     OcrConfirmedDialogParam param;
     param.text = QStringLiteral("Recognised text\nsecond line");
     param.showLanguage = true;
+    return new OcrConfirmedDialog(param);
+}
+
+// The recognition window as a capture opens it: the captured region shown
+// beside the text, at the screen's device pixels.
+OcrConfirmedDialog *ocrDialogWithPreview()
+{
+    OcrConfirmedDialogParam param;
+    param.text = QStringLiteral("Recognised text\nsecond line");
+    param.showLanguage = true;
+    const double ratio = qApp->devicePixelRatio();
+    QImage capture(QSize(640, 400) * ratio, QImage::Format_RGB32);
+    capture.fill(QColor(236, 240, 244));
+    QPainter painter(&capture);
+    painter.setPen(QColor(40, 40, 40));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(int(28 * ratio));
+    painter.setFont(font);
+    for (int line = 0; line < 6; ++line)
+        painter.drawText(QPoint(int(24 * ratio), int((56 + 56 * line) * ratio)), QStringLiteral("A captured line %1").arg(line + 1));
+    painter.end();
+    capture.setDevicePixelRatio(ratio);
+    param.image = capture;
     return new OcrConfirmedDialog(param);
 }
 
@@ -378,6 +402,14 @@ QVector<Row> rows()
                 }, {}});
     all.append({QStringLiteral("text recognition dialog"), Frame::None, [](QWidget *) {
                     return shown(ocrDialog());
+                }, {}});
+    all.append({QStringLiteral("text recognition dialog with preview"), Frame::None, [](QWidget *) {
+                    return shown(ocrDialogWithPreview());
+                }, {}});
+    all.append({QStringLiteral("text recognition dialog while reading"), Frame::None, [](QWidget *) {
+                    OcrConfirmedDialog *dialog = ocrDialogWithPreview();
+                    dialog->frame()->showLoading();
+                    return shown(dialog);
                 }, {}});
     all.append({QStringLiteral("translation dialog"), Frame::None, [](QWidget *) {
                     return shown(translateDialog());
@@ -922,6 +954,7 @@ void TestWindowLookX11::looksRight()
     const QStringList contrast = exposed ? zorContrastFaults(window, shownImage) : QStringList();
     const QStringList icons = zorSilentIconButtons(window);
     const QStringList glyphs = zorMissingGlyphs(window);
+    const QStringList pictures = zorBlurredPictures(window);
     // Last, as it waits while the window is taken out of the screen: a
     // window that closes itself (a countdown) may be gone by then.
     QStringList bodyFaults;
@@ -943,6 +976,7 @@ void TestWindowLookX11::looksRight()
     check(QStringLiteral("icons"), icons);
     check(QStringLiteral("body"), bodyFaults);
     check(QStringLiteral("glyphs"), glyphs);
+    check(QStringLiteral("pictures"), pictures);
 }
 
 // A temporary home, the settings declared as the program does; the fonts at

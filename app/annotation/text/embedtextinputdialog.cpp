@@ -4,6 +4,7 @@
 #include "floatpanelhosts.h"
 #include "zorcombobox.h"
 #include "zorfontfamilies.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
 
@@ -313,11 +314,9 @@ QRect EmbedTextInputDialog::placement(const QPoint &position, const QSize &size)
 {
     QRect rect(position.x() - (size.width() - 1) / 2, position.y() - (size.height() - 1) / 2, size.width(),
                size.height());
-    QScreen *screen = QGuiApplication::screenAt(position);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen && !screen->availableGeometry().contains(rect))
-        rect.moveCenter(screen->availableGeometry().center());
+    const QRect area = ZorMonitors::at(position).available;
+    if (!area.isEmpty() && !area.contains(rect))
+        rect.moveCenter(area.center());
     return rect;
 }
 

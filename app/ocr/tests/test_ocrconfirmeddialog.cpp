@@ -480,7 +480,7 @@ void TestOcrConfirmedDialog::frameSizes()
     OcrConfirmedDialog dialog(param);
     RecognitionWindowFrame *frame = dialog.frame();
     // The screen is 1440 × 900 at most here, so nothing is limited.
-    QCOMPARE(frame->minimumSizeFor(ratio, nullptr), minimum);
+    QCOMPARE(frame->minimumSizeFor(ratio, QRect()), minimum);
     QCOMPARE(frame->splitter()->orientation(), orientation);
     const bool imageFirst = frame->splitter()->indexOf(frame->imageFrame()) == 0;
     QCOMPARE(imageFirst, orientation == Qt::Vertical);

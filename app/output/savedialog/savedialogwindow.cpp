@@ -1,6 +1,7 @@
 #include "savedialogwindow.h"
 
 #include "clipboardoutput.h"
+#include "zormonitors.h"
 
 #include "imagepreview.h"
 #include "pathtagbar.h"
@@ -162,8 +163,7 @@ ZorSaveDialogWindow::ZorSaveDialogWindow(const QImage &image, QWidget *parent, c
 
     QSize size(scaled(1066, pixelRatio), scaled(808, pixelRatio));
     QSize minimum(scaled(768, pixelRatio), scaled(717, pixelRatio));
-    if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos())) {
-        const QRect available = screen->availableGeometry();
+    if (const QRect available = ZorMonitors::underPointer().available; !available.isEmpty()) {
         size = size.boundedTo(available.size());
         minimum = minimum.boundedTo(available.size());
         setMinimumSize(minimum);

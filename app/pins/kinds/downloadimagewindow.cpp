@@ -1,6 +1,7 @@
 #include "downloadimagewindow.h"
 
 #include "pinwindowroute.h"
+#include "zormonitors.h"
 #include "zorrectutils.h"
 
 #include "zorimagedecode.h"
@@ -278,14 +279,12 @@ void DownloadImageWindow::finishWithImage(const QImage &image)
 
 void DownloadImageWindow::moveToCursorScreenCenter()
 {
-    QScreen *screen = ZorScreenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen) {
+    const QRect area = ZorMonitors::underPointer().available;
+    if (area.isEmpty()) {
         qWarning("[DownloadImageWindow::moveToCursorScreenCenter] screen is null");
         return;
     }
-    move(TopLeftCentredIn(screen->availableGeometry(), size()));
+    move(TopLeftCentredIn(area, size()));
 }
 
 void DownloadImageWindow::showEvent(QShowEvent *event)

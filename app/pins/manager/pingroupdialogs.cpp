@@ -67,8 +67,7 @@ void styleConfirm(QDialog *dialog, double ratio)
     QPoint centre;
     if (dialog->parentWidget()) {
         centre = parentCentre(dialog->parentWidget());
-    } else if (QScreen *screen = PinGroupUi::screenUnderCursor()) {
-        const QRect a = screen->availableGeometry();
+    } else if (const QRect a = PinGroupUi::availableUnderCursor(); !a.isEmpty()) {
         centre = QPoint((a.left() + a.right()) / 2, (a.top() + a.bottom()) / 2);
     }
     dialog->setGeometry(centredOn(centre, size, false));
@@ -192,10 +191,8 @@ void PinGroupCreateDialog::updateQss()
         ratio = pinGroupPixelRatioAt(centre);
     } else {
         ratio = pinGroupPixelRatioAt(QCursor::pos());
-        if (QScreen *screen = PinGroupUi::screenUnderCursor()) {
-            const QRect g = screen->geometry();
+        if (const QRect g = ZorMonitors::underPointer().geometry; !g.isEmpty())
             centre = QPoint((g.left() + g.right()) / 2, (g.top() + g.bottom()) / 2);
-        }
     }
     AppleStyleParams params;
     params.pixelRatio = ratio;

@@ -3,6 +3,7 @@
 // Small helpers the group dialogs and windows share.
 
 #include <QCursor>
+#include "zormonitors.h"
 #include <QGuiApplication>
 #include <QScreen>
 #include <QString>
@@ -14,11 +15,10 @@ namespace PinGroupUi {
 // The pin manager's group registry, or null without a manager.
 PinGroupManage *registry();
 
-// The screen under the cursor, else the primary screen.
-inline QScreen *screenUnderCursor()
+// The available area of the monitor under the pointer (RandR monitors count).
+inline QRect availableUnderCursor()
 {
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    return screen ? screen : QGuiApplication::primaryScreen();
+    return ZorMonitors::underPointer().available;
 }
 
 // Names a widget or layout; the name is also its style-sheet selector.

@@ -260,13 +260,13 @@ PinGroupManageWindow::~PinGroupManageWindow() = default;
 
 void PinGroupManageWindow::updateQss()
 {
-    QScreen *screen = PinGroupUi::screenUnderCursor();
+    const QRect area = PinGroupUi::availableUnderCursor();
     m_pixelRatio = pinGroupPixelRatioAt(QCursor::pos());
     const QString file = QStringLiteral("./res/qss/PinGroupManageWindow.qss");
     styleWith(this, QFile::exists(file) ? file : QStringLiteral(":/qss/PinGroupManageWindow"), m_pixelRatio, true);
     syncList(m_list, m_pixelRatio, true);
     const int width = int(40 * m_pixelRatio + m_list->sizeHintForColumn(0));
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const QRect available = area.isEmpty() ? QRect(0, 0, 800, 600) : area;
     m_list->setMinimumSize(width, qRound(0.2 * available.height()));
     m_list->setMaximumWidth(width);
     const QSize hint = sizeHint();
@@ -429,7 +429,7 @@ void PinGroupWindow::initAnimation()
 
 void PinGroupWindow::updateQss()
 {
-    QScreen *screen = PinGroupUi::screenUnderCursor();
+    const QRect area = PinGroupUi::availableUnderCursor();
     const double ratio = pinGroupPixelRatioAt(QCursor::pos());
     styleWith(this, QStringLiteral(":/qss/PinGroupWindow"), ratio, false);
     PinGroupManageWindow::syncList(m_list, ratio, true);
@@ -437,7 +437,7 @@ void PinGroupWindow::updateQss()
     for (int i = 0; i < m_list->count(); ++i)
         height += m_list->sizeHintForRow(i);
     const int width = int(40 * ratio + m_list->sizeHintForColumn(0));
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const QRect available = area.isEmpty() ? QRect(0, 0, 800, 600) : area;
     m_list->setFixedSize(width, std::min(height, qRound(0.5 * available.height())));
     setGeometry(centredIn(available, sizeHint()));
 }

@@ -8,6 +8,7 @@
 #include "pinhooks.h"
 #include "pinwindowanimation.h"
 #include "pinwindowmanager.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
@@ -453,13 +454,7 @@ void PinWindowMenu::popupMenu(QContextMenuEvent *event)
     // when the menu itself moves to stay on the screen.
     if (m_roiMode)
         m_roiMode->setProperty("globalPos", point);
-    QScreen *screen = QGuiApplication::screenAt(point);
-    if (!screen)
-        screen = this->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect available = screen->availableGeometry();
+    if (const QRect available = ZorMonitors::at(point).available; !available.isEmpty()) {
         menu->setMaximumSize(available.size());
         menu->ensurePolished();
         point = menuPosition(point, menu->sizeHint(), available);

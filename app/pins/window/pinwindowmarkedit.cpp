@@ -4,11 +4,12 @@
 #include "pingraphicview.h"
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"
-#include "zoriconbutton.h"
 #include "zordesktops.h"
+#include "zoriconbutton.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
-#include "zorsettings.h"
 #include "zorscreenpick.h"
+#include "zorsettings.h"
 #include "zorwindowlevel.h"
 
 #include <QDebug>
@@ -141,14 +142,12 @@ void PinWindowMarkEdit::adjustActionBar()
 {
     if (!m_bar)
         return;
-    QScreen *screen = ZorQScreenHoldingMost(getContentRect());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen) {
+    const QRect monitor = ZorMonitors::holdingMost(getContentRect()).geometry;
+    if (monitor.isEmpty()) {
         qWarning() << "[PinWindowMarkEdit::adjustActionBar] No screen is available for the pin window";
         return;
     }
-    m_bar->updateLimitRefRectGlobal(screen->geometry());
+    m_bar->updateLimitRefRectGlobal(monitor);
     m_bar->updatePrimaryRefRectGlobal(getContentRect());
     m_bar->resetPixelRatio(float(pixelRatio()));
     m_bar->show();

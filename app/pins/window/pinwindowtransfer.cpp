@@ -1,6 +1,7 @@
 #include "pinwindowtransfer.h"
 
 #include "pinwindowmanager.h"
+#include "zormonitors.h"
 
 #include "mousethroughctrl.h"
 #include "pingraphicview.h"
@@ -135,11 +136,8 @@ QSizeF PinWindowTransfer::sourceSize() const
 void PinWindowTransfer::initWithSizeAndCapPos(const QSize &size, const QPoint *capturePos)
 {
     const QPoint cursor = QCursor::pos();
-    QScreen *primary = QGuiApplication::primaryScreen();
-    QScreen *cursorScreen = screenNearest(cursor);
-    const QPoint topLeft = placementTopLeft(gSet.pinPosition, size, capturePos, cursor,
-                                            primary ? primary->geometry() : QRect(),
-                                            cursorScreen ? cursorScreen->geometry() : QRect());
+    const QPoint topLeft = placementTopLeft(gSet.pinPosition, size, capturePos, cursor, ZorMonitors::primary().geometry,
+                                            ZorMonitors::at(cursor).geometry);
     const QRect rect(topLeft, size);
     windowData().setRect(key(kSrcGeometry), rect);
     initPinDataItem();
@@ -147,10 +145,9 @@ void PinWindowTransfer::initWithSizeAndCapPos(const QSize &size, const QPoint *c
     m_contentRect.aspectRatio = size.height() > 0 ? double(size.width()) / size.height() : -1.0;
     windowData().setBool(key(kWinKeepRatio), true);
     if (!capturePos && gSet.pinFitToScreen) {
-        if (QScreen *screen = screenNearest(rect.center())) {
-            if (!screen->geometry().contains(rect))
-                windowData().setDouble(key(kWinScaleVal), fitScale(size, screen->geometry(), kCreateFitFraction));
-        }
+        const QRect monitor = ZorMonitors::at(rect.center()).geometry;
+        if (!monitor.isEmpty() && !monitor.contains(rect))
+            windowData().setDouble(key(kWinScaleVal), fitScale(size, monitor, kCreateFitFraction));
     }
     afterDataInit();
 }
@@ -443,8 +440,8 @@ void PinWindowTransfer::updateMouseThroughCtrlGeometry()
     if (!m_mouseThrough || !view())
         return;
     const QRect content = getContentRect();
-    if (QScreen *screen = screenNearest(content.center()))
-        m_mouseThrough->syncToolbarGeometry(content, screen->availableGeometry(), m_pixelRatio);
+    if (const QRect area = ZorMonitors::at(content.center()).available; !area.isEmpty())
+        m_mouseThrough->syncToolbarGeometry(content, area, m_pixelRatio);
 }
 
 void PinWindowTransfer::setVisible(bool visible)

@@ -1,6 +1,7 @@
 #include "zorplaybackexportdialog.h"
 
 #include "zorffmpeglibraries.h"
+#include "zormonitors.h"
 #include "zorshellintegration.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"
@@ -256,11 +257,8 @@ void ZorPlaybackExportDialog::showEvent(QShowEvent *event)
     mPositioned = true;
     const QRect owner = mOwner->frameGeometry();
     QPoint at(owner.x() + (owner.width() - width()) / 2, owner.y() + (owner.height() - height()) / 2);
-    QScreen *screen = QGuiApplication::screenAt(at + QPoint(width() / 2, height() / 2));
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect avail = screen->availableGeometry();
+    const QRect avail = ZorMonitors::at(at + QPoint(width() / 2, height() / 2)).available;
+    if (!avail.isEmpty()) {
         at.setX(qMax(avail.left(), qMin(at.x(), avail.right() - (width() - 1))));
         at.setY(qMax(avail.top(), qMin(at.y(), avail.bottom() - (height() - 1))));
     }

@@ -11,9 +11,10 @@
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"
 #include "trigergraphicview.h"
-#include "zorbel.h"
 #include "zoractionsbarfollow.h"
+#include "zorbel.h"
 #include "zormfcamerareader.h"
+#include "zormonitors.h"
 #include "zorsettings.h"
 #include "zortraymessage.h"
 
@@ -78,23 +79,12 @@ const QString kCloseNoAskKey = QStringLiteral("Recording.CloseNoAskAgain");
 
 QRect screenRectAt(const QPoint &point)
 {
-    if (ZorScreenManager::isInited()) {
-        if (const ZorScreen screen = ZorScreenManager::instance()->screenAt(point, true, true))
-            return screen.geometry();
-    }
-    if (QScreen *screen = QGuiApplication::screenAt(point))
-        return screen->geometry();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        return screen->geometry();
-    return QRect();
+    return ZorMonitors::at(point).geometry;
 }
 
 QRect availableRectAt(const QPoint &point)
 {
-    QScreen *screen = QGuiApplication::screenAt(point);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    return ZorMonitors::at(point).available;
 }
 
 void showToast(ZorToastsMessage::MessageType type, const QString &message)

@@ -151,6 +151,8 @@ template <class TestClass> int zorSettingsPagesTestMain(int argc, char *argv[], 
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DATA_HOME");
     QStandardPaths::setTestModeEnabled(true);
+    // Icons come as pixmaps of device pixels, as the program asks at its start.
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     TestClass test;
     return QTest::qExec(&test, argc, argv);

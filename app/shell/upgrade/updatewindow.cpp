@@ -1,5 +1,6 @@
 #include "updatewindow.h"
 
+#include "zormonitors.h"
 #include "zorupgrade.h"
 #include "zorupgradeinternal.h"
 #include "zorupgradeui.h"
@@ -197,8 +198,8 @@ void UpdateWindow::updateQss()
     ZorStyleTheme::instance()->appleStyleTo(this, params);
     m_lblLogo->setFixedSize(int(64 * ratio), int(64 * ratio));
     QRect geometry(0, 0, int(480 * ratio), int(540 * ratio));
-    if (QScreen *screen = ZorScreenAt(QCursor::pos()))
-        geometry.moveCenter(screen->availableGeometry().center());
+    if (const QRect area = ZorMonitors::underPointer().available; !area.isEmpty())
+        geometry.moveCenter(area.center());
     setGeometry(geometry);
 }
 

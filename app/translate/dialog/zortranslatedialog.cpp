@@ -5,12 +5,13 @@
 #include "zortranslatedialog.h"
 
 #include "zorimagetranslateresultwidget.h"
+#include "zormonitors.h"
 #include "zorresourcepicture.h"
-#include "zortranslatedialogwidgets.h"
 #include "zortranslatedialog_p.h"
-#include "zortranslatespeechsave.h"
-#include "zortranslaterecognizer.h"
+#include "zortranslatedialogwidgets.h"
 #include "zortranslatelanguage.h"
+#include "zortranslaterecognizer.h"
+#include "zortranslatespeechsave.h"
 #include "zortranslatev3.h"
 #include "zortranslucency.h"
 #include "zorwindowlevel.h"
@@ -83,9 +84,9 @@ QStringList dialogStyleSheets()
 
 namespace ZorTranslateDialogPrivate {
 
-QScreen *screenUnderCursor()
+QRect availableUnderCursor()
 {
-    return QGuiApplication::screenAt(QCursor::pos());
+    return ZorMonitors::underPointer().available;
 }
 
 } // namespace ZorTranslateDialogPrivate

@@ -221,7 +221,8 @@ private:
     static QRect removeShadowMargin(QRect rect, int margin);
     // The minimum window size of the mode at ratio, no larger than the
     // available area of screen (null: the screen under the window).
-    void updateMinimumSize(QScreen *screen, double ratio);
+    // An empty area: the monitor holding most of the window.
+    void updateMinimumSize(QRect area, double ratio);
     // Grows the window once so that the translated image shows at 100 %.
     void fitToImageOnce();
     // The image fitting after a result, once the window has its size.

@@ -4,12 +4,13 @@
 #include "zortranslatedialog.h"
 
 #include "zorimagetranslateresultwidget.h"
+#include "zormonitors.h"
 #include "zorresourcepicture.h"
-#include "zortranslatedialogwidgets.h"
 #include "zortranslatedialog_p.h"
-#include "zortranslatespeechsave.h"
-#include "zortranslaterecognizer.h"
+#include "zortranslatedialogwidgets.h"
 #include "zortranslatelanguage.h"
+#include "zortranslaterecognizer.h"
+#include "zortranslatespeechsave.h"
 #include "zortranslatev3.h"
 #include "zortranslucency.h"
 #include "zorwindowlevel.h"
@@ -86,14 +87,13 @@ void ZorTranslateDialog::initDialog()
     buildErrorWidget();
     applyPixelRatio(m_pixelRatio);
 
-    QScreen *screen = screenUnderCursor();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect available = availableUnderCursor();
     const WindowSizes sizes = initialWindowSizes(m_imageMode, m_pixelRatio, available);
     m_minimumDialogWidth = sizes.minimum.width();
     m_minimumDialogHeight = sizes.minimum.height();
     setMinimumSize(sizes.minimum);
     resize(sizes.size);
-    if (screen)
+    if (!available.isEmpty())
         moveCentredOnScreen(this, available.center());
     enableSizeAdjustment(true);
     setTopmost(LocalStorage.get(QStringLiteral("Translate.WindowTopmost"), true).toBool(), false);
@@ -209,9 +209,8 @@ void ZorTranslateDialog::buildWaitingFrame(QWidget *body)
     m_waitingIconLabel->setObjectName(QStringLiteral("waitingIconLabel"));
     const int icon = nearestPixels(24 * r);
     m_waitingIconLabel->setFixedSize(icon, icon);
-    const QPixmap ball = ZorResourcePicture::pixmap(QStringLiteral(":/ZorTranslateEngine/transBall"));
-    if (!ball.isNull())
-        m_waitingIconLabel->picture = ball.scaled(icon, icon, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_waitingIconLabel->picture = ZorResourcePicture::pixmapForScreen(
+        QStringLiteral(":/ZorTranslateEngine/transBall"), QSize(icon, icon), devicePixelRatioF());
     auto *text = new QLabel(tr("AI translating, please wait..."), block);
     text->setObjectName(QStringLiteral("waitingTextLabel"));
     m_waitingTextLabel = text;

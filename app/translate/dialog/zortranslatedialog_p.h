@@ -1,12 +1,12 @@
 #pragma once
 
-// Shared by the files of the translation window: the screen it opens on.
+// Shared by the files of the translation window: where it opens.
 
-class QScreen;
+#include <QRect>
 
 namespace ZorTranslateDialogPrivate {
 
-// The screen under the mouse pointer.
-QScreen *screenUnderCursor();
+// The available area of the monitor under the pointer (RandR monitors count).
+QRect availableUnderCursor();
 
 } // namespace ZorTranslateDialogPrivate

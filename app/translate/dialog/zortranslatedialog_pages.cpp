@@ -4,12 +4,13 @@
 #include "zortranslatedialog.h"
 
 #include "zorimagetranslateresultwidget.h"
+#include "zormonitors.h"
 #include "zorresourcepicture.h"
-#include "zortranslatedialogwidgets.h"
 #include "zortranslatedialog_p.h"
-#include "zortranslatespeechsave.h"
-#include "zortranslaterecognizer.h"
+#include "zortranslatedialogwidgets.h"
 #include "zortranslatelanguage.h"
+#include "zortranslaterecognizer.h"
+#include "zortranslatespeechsave.h"
 #include "zortranslatev3.h"
 #include "zortranslucency.h"
 #include "zorwindowlevel.h"
@@ -67,15 +68,10 @@ void ZorTranslateDialog::moveCentredOnScreen(QWidget *widget, const QPoint &cent
 {
     auto *dialog = qobject_cast<ZorTranslateDialog *>(widget);
     const QPoint point = centre + (dialog ? dialog->m_cascade : QPoint());
-    QScreen *screen = QGuiApplication::screenAt(point);
-    if (!screen)
-        screen = screenUnderCursor();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QRect area = ZorMonitors::at(point).available;
     int x = point.x() - (widget->width() - 1) / 2;
     int y = point.y() - (widget->height() - 1) / 2;
-    if (screen) {
-        const QRect area = screen->availableGeometry();
+    if (!area.isEmpty()) {
         x = std::min(x, area.right() - widget->width() + 1);
         if (!(widget->width() < area.width() && x > area.left()))
             x = area.left();
@@ -92,10 +88,7 @@ void ZorTranslateDialog::showWaitingState()
         // Kept without the step apart: each centring adds it again.
         m_waitingCentre = frameGeometry().center() - m_cascade;
     } else {
-        QScreen *screen = screenUnderCursor();
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        m_waitingCentre = screen ? screen->availableGeometry().center() : QPoint();
+        m_waitingCentre = availableUnderCursor().center();
     }
     setMinimumSize(0, 0);
     setFixedSize(scaledSize(waitingSize(), m_pixelRatio));
@@ -240,10 +233,8 @@ void ZorTranslateDialog::lowerFittedHeights(int excess)
 int ZorTranslateDialog::screenHeightLimit() const
 {
     // The screen the window is on; while it is not shown, the one at its centre.
-    QScreen *screen = isVisible() ? this->screen() : QGuiApplication::screenAt(frameGeometry().center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? std::max(screen->availableGeometry().height(), m_minimumDialogHeight) : QWIDGETSIZE_MAX;
+    const QRect area = ZorMonitors::holdingMost(frameGeometry()).available;
+    return area.isEmpty() ? QWIDGETSIZE_MAX : std::max(area.height(), m_minimumDialogHeight);
 }
 
 void ZorTranslateDialog::keepFittedSplit()

@@ -294,7 +294,7 @@ void ZorTranslateDialog::onShowOriginalTextToggled(bool checked)
     LocalStorage.set(kShowOriginalKey, checked);
     LocalStorage.save();
     applyShowOriginalText(checked);
-    updateMinimumSize(QGuiApplication::screenAt(frameGeometry().center()), m_pixelRatio);
+    updateMinimumSize(QRect(), m_pixelRatio);
     // The window keeps its size; the translated pane takes the room.
     relayoutContent(true);
 }

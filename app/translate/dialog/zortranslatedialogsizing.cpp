@@ -4,6 +4,7 @@
 // shown or hidden or a result arrives.
 
 #include "zorimagetranslateresultwidget.h"
+#include "zormonitors.h"
 #include "zorresourcepicture.h"
 #include "zortranslatedialog.h"
 #include "zortranslatedialogwidgets.h"
@@ -124,9 +125,8 @@ void ZorTranslateDialog::applyPixelRatio(double ratio)
     if (m_waitingIconLabel) {
         const int icon = px(24);
         m_waitingIconLabel->setFixedSize(icon, icon);
-        const QPixmap ball = ZorResourcePicture::pixmap(QStringLiteral(":/ZorTranslateEngine/transBall"));
-        if (!ball.isNull())
-            m_waitingIconLabel->picture = ball.scaled(icon, icon, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_waitingIconLabel->picture = ZorResourcePicture::pixmapForScreen(
+            QStringLiteral(":/ZorTranslateEngine/transBall"), QSize(icon, icon), devicePixelRatioF());
     }
     if (m_languageSwapButton)
         m_languageSwapButton->setFixedSize(px(34), px(34));
@@ -148,7 +148,7 @@ void ZorTranslateDialog::applyPixelRatio(double ratio)
             m_imageTranslationSection->setMinimumWidth(px(300));
     }
     placeRetranslateMask();
-    updateMinimumSize(nullptr, r);
+    updateMinimumSize(QRect(), r);
     if (!m_rescalingForPixelRatio) {
         refreshTextEditHeights();
         if ((m_contentWidget && m_contentWidget->isVisible()) || (m_errorWidget && m_errorWidget->isVisible()))
@@ -166,14 +166,12 @@ void ZorTranslateDialog::refreshTextEditHeights()
     }
 }
 
-void ZorTranslateDialog::updateMinimumSize(QScreen *screen, double ratio)
+void ZorTranslateDialog::updateMinimumSize(QRect area, double ratio)
 {
     const QSize minimum = scaledSize(m_imageMode ? minimumImageSize() : minimumTextSize(), ratio);
-    if (!screen)
-        screen = QGuiApplication::screenAt(frameGeometry().center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QSize bounded = screen ? minimum.boundedTo(screen->availableGeometry().size()) : minimum;
+    if (area.isEmpty())
+        area = ZorMonitors::holdingMost(frameGeometry()).available;
+    const QSize bounded = area.isEmpty() ? minimum : minimum.boundedTo(area.size());
     m_minimumDialogWidth = bounded.width();
     m_minimumDialogHeight = bounded.height();
     setMinimumSize(bounded);
@@ -202,13 +200,9 @@ void ZorTranslateDialog::fitToImageOnce()
                  chromeHeight + imageHeight + 2 * pad + m_imageResultView->fitTopReserve);
     wanted = wanted.expandedTo(QSize(m_minimumDialogWidth, m_minimumDialogHeight));
 
-    QScreen *screen = QGuiApplication::screenAt(frameGeometry().center());
-    if (!screen)
-        screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QSize available = screen->availableGeometry().size();
+    const QRect area = ZorMonitors::holdingMost(frameGeometry()).available;
+    if (!area.isEmpty()) {
+        const QSize available = area.size();
         if (wanted.width() > available.width() || wanted.height() > available.height())
             wanted = available;
     }
@@ -229,8 +223,8 @@ void ZorTranslateDialog::fitToImageOnce()
         const int second = std::max(total - first, 1);
         m_imageTranslationSplitter->setSizes({first, second});
     }
-    if (screen)
-        moveCentredOnScreen(this, screen->availableGeometry().center());
+    if (!area.isEmpty())
+        moveCentredOnScreen(this, area.center());
     m_imageFittedOnce = true;
 }
 

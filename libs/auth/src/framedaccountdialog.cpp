@@ -1,6 +1,7 @@
 #include "framedaccountdialog_p.h"
 
 #include "zoriconbutton.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorscreenutils.h"
 #include "zorshadow.h"
@@ -74,10 +75,7 @@ void FramedAccountDialog::fitToFrame(QWidget *content, int minimumHeight)
 
 void FramedAccountDialog::centerOnScreen()
 {
-    if (QScreen *screen = ZorScreenAt(QCursor::pos())) {
-        const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    ZorMonitors::centreOnPointerMonitor(this);
 }
 
 void FramedAccountDialog::mousePressEvent(QMouseEvent *event)

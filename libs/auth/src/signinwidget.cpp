@@ -219,7 +219,7 @@ void SignInWidget::setupUI()
     setError(QString());
 
     const int iconSize = int(16 * m_pixelRatio);
-    m_wechat->setIcon(ZorbelIcon::Pixmap(QChar(0xE656), Qt::white, iconSize));
+    m_wechat->setIcon(ZorbelIcon::Icon(QChar(0xE656), Qt::white, iconSize));
     m_wechat->setText(QStringLiteral("  %1").arg(tr("Sign in with WeChat")));
     const bool dark = ZorStyleTheme::instance()->themeMode == ZorStyleTheme::Dark;
     m_apple->setIcon(QIcon(dark ? QStringLiteral(":/ZorAuthOS/icon/apple_dark.webp")

@@ -23,7 +23,6 @@
 class QGridLayout;
 class QGroupBox;
 class QLabel;
-class QScreen;
 class QStandardItem;
 class QStandardItemModel;
 
@@ -89,7 +88,8 @@ private:
     void initConfigClassList();
     void initAppearance();
     void saveWindowPlacement();
-    void updateWindowConstraints(QScreen *screen);
+    // Keeps the window within a monitor's available area.
+    void updateWindowConstraints(const QRect &area);
     bool confirmRestore(const char *message);
 
     double mPixelRatio = 1.0;

@@ -9,7 +9,7 @@
 #include <zorlocalstorage.h>
 #include <zormsgbox.h>
 #include <zorpixelratio.h>
-#include <zorscreenutils.h>
+#include <zormonitors.h>
 #include <zorstyletheme.h>
 #include <zorwidgetutils.h>
 #include <zorwindowlevel.h>
@@ -512,26 +512,21 @@ void ConfigurationWindow::initAppearance()
         stored.size = LocalStorage.get(QLatin1String(kNormalSizeKey), QSizeF(768, 600)).toSizeF();
     }
 
-    QScreen *screen = nullptr;
-    for (QScreen *candidate : QGuiApplication::screens()) {
-        if (!screenName.isEmpty() && candidate->name() == screenName) {
-            screen = candidate;
-            break;
-        }
-    }
-    if (!screen && stored.earlier.isValid())
-        screen = ZorScreenAt(stored.earlier.center());
-    if (!screen)
-        screen = ZorScreenAt(QCursor::pos());
+    // The monitor it was on (RandR monitors count), else the one it last
+    // covered, else the one under the pointer.
+    ZorMonitor monitor = screenName.isEmpty() ? ZorMonitor() : ZorMonitors::named(screenName);
+    if (monitor.isNull() && stored.earlier.isValid())
+        monitor = ZorMonitors::at(stored.earlier.center());
+    if (monitor.isNull())
+        monitor = ZorMonitors::underPointer();
 
-    mPixelRatio = std::max(1.0, screen ? getPixelRatio(screen) : 1.0);
-    const QRect geometry = placementRect(screen ? screen->availableGeometry() : QRect(),
-                                         screen ? screen->geometry() : QRect(), mPixelRatio, stored);
+    mPixelRatio = std::max(1.0, monitor.isNull() ? 1.0 : getPixelRatio(monitor.geometry.center()));
+    const QRect geometry = placementRect(monitor.available, monitor.geometry, mPixelRatio, stored);
     const int margin = int(std::lround(9 * mPixelRatio));
     mForm->layoutList->setContentsMargins(margin, margin, 0, margin);
     setGeometry(geometry);
     loadQss();
-    updateWindowConstraints(screen);
+    updateWindowConstraints(monitor.available);
     if (LocalStorage.get(QLatin1String(kMaximizedKey), false).toBool())
         setWindowState(windowState() | Qt::WindowMaximized);
     connect(ZorStyleTheme::instance(), &ZorStyleTheme::sigThemeChanged, this, &ConfigurationWindow::loadQss);
@@ -540,25 +535,24 @@ void ConfigurationWindow::initAppearance()
 void ConfigurationWindow::saveWindowPlacement()
 {
     const QRect rect = isMaximized() ? normalGeometry() : geometry();
-    QScreen *screen = ZorScreenAt(rect.center());
-    if (!screen || !rect.isValid()) {
+    const ZorMonitor monitor = ZorMonitors::holdingMost(rect);
+    if (monitor.isNull() || !rect.isValid()) {
         qWarning() << "[ConfigurationWindow::saveWindowPlacement] Unable to determine normal window placement";
         return;
     }
-    const double ratio = std::max(1.0, getPixelRatio(screen));
-    const QPoint relative = rect.topLeft() - screen->availableGeometry().topLeft();
+    const double ratio = std::max(1.0, getPixelRatio(monitor.geometry.center()));
+    const QPoint relative = rect.topLeft() - monitor.available.topLeft();
     LocalStorage.set(QLatin1String(kNormalPositionKey), QPointF(relative.x() / ratio, relative.y() / ratio));
     LocalStorage.set(QLatin1String(kNormalSizeKey), QSizeF(rect.width() / ratio, rect.height() / ratio));
-    LocalStorage.set(QLatin1String(kScreenKey), screen->name());
+    LocalStorage.set(QLatin1String(kScreenKey), monitor.name);
     LocalStorage.set(QLatin1String(kMaximizedKey), isMaximized());
     LocalStorage.remove(QLatin1String(kEarlierGeometryKey));
 }
 
-void ConfigurationWindow::updateWindowConstraints(QScreen *screen)
+void ConfigurationWindow::updateWindowConstraints(const QRect &area)
 {
-    if (!screen)
+    if (area.isEmpty())
         return;
-    const QRect area = screen->availableGeometry();
     const QSize extras = (frameGeometry().size() - geometry().size()).expandedTo(QSize(0, 0));
     const QSize usable = (area.size() - extras).expandedTo(QSize(1, 1));
     setMinimumSize(0, 0);
@@ -595,7 +589,7 @@ void ConfigurationWindow::loadQss()
         const int width = int(mPixelRatio * 15 + mForm->configList->sizeHintForColumn(0));
         mForm->configList->setMinimumWidth(width);
         mForm->btnRestoreAllDefault->setMinimumWidth(width);
-        updateWindowConstraints(ZorScreenAt(frameGeometry().center()));
+        updateWindowConstraints(ZorMonitors::holdingMost(frameGeometry()).available);
     });
 }
 

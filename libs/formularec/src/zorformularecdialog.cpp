@@ -8,6 +8,7 @@
 #include "zorformularecinterface.h"
 #include "zorformularender.h"
 #include "zorformulatext.h"
+#include "zormonitors.h"
 #include "zorresourcepicture.h"
 
 #include <zorbelicon.h>
@@ -41,10 +42,8 @@ const char kCloseSourcePinKey[] = "FormulaRec.CloseSourcePinAfterRecognition";
 
 QSize limitedToCursorScreen(QSize size)
 {
-    if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos())) {
-        const QRect available = screen->availableGeometry();
+    if (const QRect available = ZorMonitors::underPointer().available; !available.isEmpty())
         size = size.boundedTo(available.size());
-    }
     return size;
 }
 
@@ -381,9 +380,8 @@ void ZorFormulaRecDialog::loadTransBall()
 {
     const int side = units(24);
     m_loadingIcon->setFixedSize(side, side);
-    const QPixmap picture = ZorResourcePicture::pixmap(QStringLiteral(":/ZorFormulaRec/transBall"));
-    m_loadingIcon->picture = picture.isNull() ? QPixmap()
-                                              : picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_loadingIcon->picture = ZorResourcePicture::pixmapForScreen(QStringLiteral(":/ZorFormulaRec/transBall"),
+                                                                 QSize(side, side), devicePixelRatioF());
 }
 
 QWidget *ZorFormulaRecDialog::buildNoFormulaPage(QWidget *parent)

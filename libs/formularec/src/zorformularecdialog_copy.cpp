@@ -10,6 +10,7 @@
 #include "mathml/zorlatex2mathml.h"
 #include "zorformularender.h"
 #include "zorformulatext.h"
+#include "zormonitors.h"
 #include "zortranslucency.h"
 
 #include <zorflatbutton.h>
@@ -604,16 +605,11 @@ void ZorFormulaRecDialog::initSettingsMenu()
     connect(m_btnSettings, &QAbstractButton::clicked, this, [this] {
         refreshFormulaMenusForDpi(std::max(m_ratio, 0.01));
         const QPoint p = m_btnSettings->mapToGlobal(QPoint(0, m_btnSettings->height()));
-        QScreen *screen = QGuiApplication::screenAt(p);
-        if (!screen && m_btnSettings->window()->windowHandle())
-            screen = m_btnSettings->window()->windowHandle()->screen();
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (!screen) {
+        const QRect a = ZorMonitors::at(p).available;
+        if (a.isEmpty()) {
             m_settingsMenu->popup(p);
             return;
         }
-        const QRect a = screen->availableGeometry();
         m_settingsMenu->setMaximumSize(a.size());
         m_settingsMenu->ensurePolished();
         const QSize s = m_settingsMenu->sizeHint();

@@ -28,6 +28,11 @@ ZORBELICON_EXPORT QString IconFontName();
 // The glyph drawn as text, centred in a size x size transparent pixmap
 // shrunk by the margins.
 ZORBELICON_EXPORT QPixmap Pixmap(const QChar &ch, const QColor &color, int size, QMargins margins = QMargins());
+// The same for a screen of `devicePixelRatio` device pixels per point: size
+// is in points, the pixmap has that many times more pixels and says so.
+ZORBELICON_EXPORT QPixmap PixmapForScreen(const QChar &ch, const QColor &color, int size, qreal devicePixelRatio,
+                                          QMargins margins = QMargins());
+// Drawn afresh at each size asked, never larger than `size` points.
 ZORBELICON_EXPORT QIcon Icon(const QChar &ch, const QColor &color, int size, QMargins margins = QMargins());
 
 // Test access to the generated data.

@@ -5,9 +5,14 @@
 
 #include <QDebug>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QIconEngine>
 #include <QMap>
 #include <QPainter>
 #include <QTransform>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -72,9 +77,73 @@ QPixmap Pixmap(const QChar &ch, const QColor &color, int size, QMargins margins)
     return pixmap;
 }
 
+QPixmap PixmapForScreen(const QChar &ch, const QColor &color, int size, qreal devicePixelRatio, QMargins margins)
+{
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const auto device = [ratio](int value) { return int(std::lround(value * ratio)); };
+    QPixmap pixmap = Pixmap(ch, color, std::max(1, device(size)),
+                            QMargins(device(margins.left()), device(margins.top()), device(margins.right()),
+                                     device(margins.bottom())));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+namespace {
+
+// Draws the glyph afresh at each size asked of it, so a scaled screen gets
+// it at its own pixels instead of a pixmap made at points and scaled up.
+class GlyphIconEngine : public QIconEngine
+{
+public:
+    GlyphIconEngine(const QChar &ch, const QColor &color, int size, const QMargins &margins)
+        : m_ch(ch), m_color(color), m_size(std::max(size, 1)), m_margins(margins)
+    {
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn(actualSize(size, mode, state).width());
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap glyph = drawn(std::max(1, int(std::lround(std::min(rect.width(), rect.height()) * ratio))));
+        glyph.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, glyph);
+    }
+
+    // Never larger than its own size at the screen's pixels, as a picture
+    // of that size would be.
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const qreal ratio = std::max<qreal>(1.0, qApp ? qApp->devicePixelRatio() : 1.0);
+        const int side = std::max(1, std::min({size.width(), size.height(), int(std::lround(m_size * ratio))}));
+        return QSize(side, side);
+    }
+
+    QIconEngine *clone() const override { return new GlyphIconEngine(m_ch, m_color, m_size, m_margins); }
+
+private:
+    QPixmap drawn(int side) const
+    {
+        const double scale = double(side) / m_size;
+        const QMargins margins(qRound(m_margins.left() * scale), qRound(m_margins.top() * scale),
+                               qRound(m_margins.right() * scale), qRound(m_margins.bottom() * scale));
+        return Pixmap(m_ch, m_color, side, margins);
+    }
+
+    QChar m_ch;
+    QColor m_color;
+    int m_size;
+    QMargins m_margins;
+};
+
+} // namespace
+
 QIcon Icon(const QChar &ch, const QColor &color, int size, QMargins margins)
 {
-    return QIcon(Pixmap(ch, color, size, margins));
+    return QIcon(new GlyphIconEngine(ch, color, size, margins));
 }
 
 QByteArray FontBytes()

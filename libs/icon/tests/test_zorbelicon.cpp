@@ -7,6 +7,8 @@
 #include <QRawFont>
 #include <QtTest>
 
+#include <cmath>
+
 class TestZorbelIcon : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,8 @@ private slots:
     void fillRules();
     void nullAndBadSizes();
     void pixmapIsCentred();
+    void iconDrawnAtDevicePixels_data();
+    void iconDrawnAtDevicePixels();
     void contactSheet();
 };
 
@@ -150,6 +154,33 @@ void TestZorbelIcon::pixmapIsCentred()
     QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(image.pixelColor(19, 19).alpha(), 0);
     QVERIFY(!ZorbelIcon::Icon(QChar(0xE692), Qt::red, 20).isNull());
+}
+
+void TestZorbelIcon::iconDrawnAtDevicePixels_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("ratio 1") << 1.0;
+    QTest::newRow("ratio 1.5") << 1.5;
+    QTest::newRow("ratio 2") << 2.0;
+}
+
+// An icon painted on a scaled surface is the glyph drawn at the surface's
+// pixels, not a pixmap of points scaled up.
+void TestZorbelIcon::iconDrawnAtDevicePixels()
+{
+    QFETCH(double, ratio);
+    ZorbelIcon::Init();
+    const QChar glyph(0xE692);
+    const int side = int(std::lround(20 * ratio));
+    QImage painted(side, side, QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    painted.setDevicePixelRatio(ratio);
+    QPainter painter(&painted);
+    ZorbelIcon::Icon(glyph, Qt::red, 20).paint(&painter, QRect(0, 0, 20, 20));
+    painter.end();
+    const QImage sharp = ZorbelIcon::Pixmap(glyph, Qt::red, side).toImage().convertToFormat(painted.format());
+    painted.setDevicePixelRatio(1);
+    QCOMPARE(painted, sharp);
 }
 
 void TestZorbelIcon::contactSheet()

@@ -1,8 +1,9 @@
 #include "zorfeatureguidepanel.h"
 
-#include "zornotificationsheet_p.h"
 #include "zoriconbutton.h"
 #include "zorlocalstorage.h"
+#include "zormonitors.h"
+#include "zornotificationsheet_p.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
 
@@ -189,12 +190,9 @@ void ZorFeatureGuidePanel::alignToAnchorWidgets()
     QRect r = geometry();
     const QPoint p = m_anchor->mapToGlobal(QPoint(0, 0));
     const QPoint c = m_attach->mapToGlobal(QPoint(m_attach->width() / 2, m_attach->height() / 2));
-    QScreen *screen = QGuiApplication::screenAt(c);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QRect a = ZorMonitors::at(c).available;
+    if (a.isEmpty())
         return;
-    const QRect a = screen->availableGeometry();
     r.moveLeft(p.x());
     if (arrowSide() == 1)
         r.moveTop(m_anchor->mapToGlobal(QPoint(0, m_anchor->height())).y() - arrowSize());

@@ -2,7 +2,7 @@
 
 #include "zornotificationsheet_p.h"
 #include "zorpixelratio.h"
-#include "zorscreenutils.h"
+#include "zormonitors.h"
 #include "zorshadow.h"
 #include "zorstyletheme.h"
 #include "zorwindowlevel.h"
@@ -329,11 +329,9 @@ void ZorMsgBox::updateQSS()
     const int h = int(20 * r + layout()->sizeHint().height());
     setFixedSize(w, h);
 
-    QScreen *screen = ZorScreenAt(QCursor::pos());
-    if (screen) {
-        const QRect a = screen->availableGeometry();
+    const QRect a = ZorMonitors::underPointer().available;
+    if (!a.isEmpty())
         move((a.left() + a.right()) / 2 - w / 2, (a.top() + a.bottom()) / 2 - h / 2);
-    }
 }
 
 int ZorMsgBox::exec()

@@ -26,6 +26,10 @@ ZORUTILS_EXPORT QByteArray formatOf(const QByteArray &head);
 // (SVG drawn at that size rather than scaled afterwards).
 ZORUTILS_EXPORT QImage image(const QString &path, const QSize &fitInto = QSize());
 ZORUTILS_EXPORT QPixmap pixmap(const QString &path, const QSize &fitInto = QSize());
+// For a screen of `devicePixelRatio` device pixels per point: read fitted
+// into `logicalSize` times that ratio (the picture's own size in points when
+// invalid), carrying the ratio, so it is drawn sharp and never scaled up.
+ZORUTILS_EXPORT QPixmap pixmapForScreen(const QString &path, const QSize &logicalSize, qreal devicePixelRatio);
 
 // An icon drawn from the resource at each size asked of it.
 ZORUTILS_EXPORT QIcon icon(const QString &path);

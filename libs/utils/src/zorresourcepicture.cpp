@@ -127,6 +127,23 @@ QPixmap pixmap(const QString &path, const QSize &fitInto)
     return QPixmap::fromImage(image(path, fitInto));
 }
 
+QPixmap pixmapForScreen(const QString &path, const QSize &logicalSize, qreal devicePixelRatio)
+{
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    QSize logical = logicalSize;
+    if (!logical.isValid()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            QImageReader natural(&file, formatOf(file.peek(kHeadSize)));
+            natural.setAutoDetectImageFormat(false);
+            logical = natural.size();
+        }
+    }
+    QPixmap drawn = pixmap(path, logical.isValid() ? logical * ratio : QSize());
+    drawn.setDevicePixelRatio(ratio);
+    return drawn;
+}
+
 QIcon icon(const QString &path)
 {
     return QIcon(new ResourceIconEngine(path));

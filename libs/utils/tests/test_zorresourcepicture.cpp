@@ -20,6 +20,8 @@ private slots:
     void unknownBytesGiveNullPicture();
     void svgFitsSizeAsked();
     void iconDrawsAtEachSize();
+    void pixmapForScreen_data();
+    void pixmapForScreen();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -177,6 +179,36 @@ void TestZorResourcePicture::iconDrawsAtEachSize()
     icon.paint(&painter, canvas.rect());
     painter.end();
     QCOMPARE(QColor(canvas.pixel(20, 20)), QColor(Qt::red));
+    QCOMPARE(pluginsBesideSvg(), QStringList());
+}
+
+void TestZorResourcePicture::pixmapForScreen_data()
+{
+    QTest::addColumn<bool>("svg");
+    QTest::addColumn<QSize>("logical");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("pixels");
+    // The SVG is 20 x 10 points, the PNG 6 x 4 pixels.
+    QTest::newRow("SVG at its size, ratio 1") << true << QSize() << 1.0 << QSize(20, 10);
+    QTest::newRow("SVG at its size, ratio 2") << true << QSize() << 2.0 << QSize(40, 20);
+    QTest::newRow("SVG fitted, ratio 1.5") << true << QSize(40, 40) << 1.5 << QSize(60, 30);
+    QTest::newRow("PNG fitted, ratio 2") << false << QSize(12, 12) << 2.0 << QSize(24, 16);
+    QTest::newRow("no ratio counts as 1") << false << QSize(12, 12) << 0.0 << QSize(12, 8);
+}
+
+// Drawn at the screen's pixels: a picture shown at points on a screen of
+// ratio 2 has twice as many pixels each way and says so.
+void TestZorResourcePicture::pixmapForScreen()
+{
+    QFETCH(bool, svg);
+    QFETCH(QSize, logical);
+    QFETCH(double, ratio);
+    QFETCH(QSize, pixels);
+    const QString path = svg ? write(QStringLiteral("picture-svg"), QByteArray(kSvg))
+                             : write(QStringLiteral("picture-png"), pngBytes());
+    const QPixmap drawn = ZorResourcePicture::pixmapForScreen(path, logical, ratio);
+    QCOMPARE(drawn.size(), pixels);
+    QCOMPARE(drawn.devicePixelRatio(), ratio > 0 ? ratio : 1.0);
     QCOMPARE(pluginsBesideSvg(), QStringList());
 }
 

@@ -31,11 +31,11 @@ ZORWIDGET_EXPORT double ResolveCursorPixelRatio(const QWidget *widget, double fa
 ZORWIDGET_EXPORT QSizeF LogicalImageSize(const QImage &image);
 ZORWIDGET_EXPORT int HorizontalLayoutMargins(const QWidget *widget);
 ZORWIDGET_EXPORT int VerticalLayoutMargins(const QWidget *widget);
-// `margin` is the band a window may hang over the available area on each
-// side (the transparent shadow margin of a frameless dialog).
-ZORWIDGET_EXPORT QSize LimitSizeToScreen(const QSize &size, const QScreen *screen, int margin);
-ZORWIDGET_EXPORT QPoint BoundTopLeftToScreen(const QPoint &topLeft, const QSize &size, const QScreen *screen,
-                                             int margin);
+// `area` is a monitor's available area (an empty one limits nothing);
+// `margin` is the band a window may hang over it on each side (the
+// transparent shadow margin of a frameless dialog).
+ZORWIDGET_EXPORT QSize LimitSizeToArea(const QSize &size, const QRect &area, int margin);
+ZORWIDGET_EXPORT QPoint BoundTopLeftToArea(const QPoint &topLeft, const QSize &size, const QRect &area, int margin);
 
 } // namespace ZorWidget
 

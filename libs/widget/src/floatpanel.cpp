@@ -1,5 +1,6 @@
 #include "floatpanel.h"
 
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorscreenutils.h"
 #include "zorshadow.h"
@@ -288,8 +289,7 @@ void FloatPanel::placeNearAttachedWidget()
     const QPoint topLeft = widget->mapToGlobal(QPoint(0, 0));
     const QPoint rightTop = widget->mapToGlobal(QPoint(W, 0));
     const QPoint leftMiddle = widget->mapToGlobal(QPoint(0, H / 2));
-    QScreen *screen = ZorScreenAt(bottomLeft);
-    const QRect area = screen->availableGeometry();
+    const QRect area = ZorMonitors::at(bottomLeft).available;
 
     int mode = 1;
     if (placementFixed) {

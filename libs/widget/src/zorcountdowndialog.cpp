@@ -1,6 +1,7 @@
 #include "zorcountdowndialog.h"
 
 #include "zorbelicon.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorscreenutils.h"
 #include "zorstyletheme.h"
@@ -130,7 +131,7 @@ void ZorCountdownDialog::setupUi()
 
     auto *icon = new QLabel(central);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(ZorbelIcon::Pixmap(kIconTimer, Qt::white, scaled(20)));
+    icon->setPixmap(ZorbelIcon::PixmapForScreen(kIconTimer, Qt::white, scaled(20), devicePixelRatioF()));
     icon->setFixedSize(scaled(22), scaled(22));
     icon->setStyleSheet("background: transparent;");
 
@@ -171,12 +172,9 @@ void ZorCountdownDialog::placeAtAnchor()
 {
     const QRect &anchor = m_params.anchorRect;
     const QPoint centre((anchor.left() + anchor.right()) / 2, (anchor.top() + anchor.bottom()) / 2);
-    QScreen *screen = ZorScreenAt(centre);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QRect a = ZorMonitors::at(centre).available;
+    if (a.isEmpty())
         return;
-    const QRect a = screen->availableGeometry();
     const int w = width();
     const int h = height();
     const int g = scaled(8);
@@ -189,12 +187,9 @@ void ZorCountdownDialog::placeAtAnchor()
 
 void ZorCountdownDialog::placeDefault()
 {
-    QScreen *screen = ZorScreenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QRect a = ZorMonitors::underPointer().available;
+    if (a.isEmpty())
         return;
-    const QRect a = screen->availableGeometry();
     const QSize size = minimumSizeHint().expandedTo(this->size());
     const int x = a.left() + (a.width() - size.width()) / 2;
     const int y = a.top() + std::max(a.height() / 8, scaled(24));
@@ -337,8 +332,7 @@ void ZorCountdownDialog::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_dragging) {
         QPoint target = event->globalPos() - m_dragOffset;
-        if (QScreen *screen = ZorScreenAt(event->globalPos())) {
-            const QRect a = screen->availableGeometry();
+        if (const QRect a = ZorMonitors::at(event->globalPos()).available; !a.isEmpty()) {
             target.setX(std::max(a.left(), std::min(target.x(), a.right() - width() + 1)));
             target.setY(std::max(a.top(), std::min(target.y(), a.bottom() - height() + 1)));
         }

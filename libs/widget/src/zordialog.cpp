@@ -2,6 +2,7 @@
 
 #include "zoriconbutton.h"
 #include "zoriconlabel.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorshadow.h"
 #include "zorstyletheme.h"
@@ -333,16 +334,12 @@ void ZorDialog::toggleMaximizeRestore()
         updateMaximizeButtonState();
         return;
     }
-    QScreen *screen = QGuiApplication::screenAt(frameGeometry().center());
-    if (!screen)
-        screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QRect area = ZorMonitors::holdingMost(frameGeometry()).available;
+    if (area.isEmpty())
         return;
     m_normalGeometry = geometry();
     const int m = m_outerLayout ? m_outerLayout->contentsMargins().left() : 0;
-    setGeometry(screen->availableGeometry().adjusted(-m, -m, m, m));
+    setGeometry(area.adjusted(-m, -m, m, m));
     m_maximized = true;
     updateMaximizeButtonState();
 }

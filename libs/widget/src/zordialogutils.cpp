@@ -1,5 +1,6 @@
 #include "zordialogutils.h"
 
+#include "zormonitors.h"
 #include "zorscreenutils.h"
 #include "zortranslucency.h"
 #include "zorwindowfocus.h"
@@ -128,11 +129,10 @@ QString GetSaveFileNameByDialog(QWidget *parent, const QString &caption, const Q
 {
     QPointer<QWidget> anchor;
     QWidget *dialogParent = parent;
-    QScreen *screen = nullptr;
+    QRect area;
     if (!parent || centerOnScreen) {
-        screen = ZorScreenAt(QCursor::pos());
-        if (screen) {
-            const QRect area = screen->geometry();
+        area = ZorMonitors::underPointer().geometry;
+        if (!area.isEmpty()) {
             const QSize half(std::max(1, area.width() / 2), std::max(1, area.height() / 2));
             QRect rect(QPoint(), half);
             rect.moveCenter(area.center());
@@ -154,9 +154,9 @@ QString GetSaveFileNameByDialog(QWidget *parent, const QString &caption, const Q
         dialog->setWindowModality(Qt::ApplicationModal);
     else
         dialog->setWindowModality(dialogParent ? Qt::WindowModal : Qt::NonModal);
-    if (screen) {
+    if (!area.isEmpty()) {
         const QRect frame = dialog->frameGeometry();
-        const QPoint center = screen->geometry().center();
+        const QPoint center = area.center();
         dialog->move(center.x() - frame.width() / 2, center.y() - frame.height() / 2);
     }
     const QString path = runFileDialog(dialog, selectedFilter, "GetSaveFileNameByDialog");

@@ -1,5 +1,6 @@
 #include "zorfontcombobox.h"
 
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorscreenutils.h"
 #include "zorstyletheme.h"
@@ -102,9 +103,7 @@ void ZorFontListView::showEvent(QShowEvent *event)
     if (m_tooltip)
         return;
     const QPoint centre = mapToGlobal(rect().center());
-    QScreen *screen = ZorScreenAt(centre);
-    m_tooltip = new ZorFontListTooltip(m_comboBox, getPixelRatio(centre),
-                                       screen ? screen->availableGeometry() : QRect());
+    m_tooltip = new ZorFontListTooltip(m_comboBox, getPixelRatio(centre), ZorMonitors::at(centre).available);
 }
 
 void ZorFontListView::hideEvent(QHideEvent *event)

@@ -5,6 +5,7 @@
 #include "zorbelicon.h"
 #include "zorflatbutton.h"
 #include "zoriconlabel.h"
+#include "zormonitors.h"
 #include "zorpermissions.h"
 #include "zorpixelratio.h"
 #include "zorresourcepicture.h"
@@ -126,7 +127,8 @@ protected:
         QPixmap copy = m_pixmap;
         const double dpr = devicePixelRatioF();
         copy.setDevicePixelRatio(dpr);
-        const QPixmap scaled = copy.scaled(width(), height(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // At the label's device pixels: a pixmap's size counts pixels.
+        const QPixmap scaled = copy.scaled(size() * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         const QSizeF logical = QSizeF(scaled.size()) / dpr;
         painter.drawPixmap(QPointF(int((width() - logical.width()) / 2), int((height() - logical.height()) / 2)),
                            scaled);
@@ -337,7 +339,9 @@ QWidget *ZorPermissionDialog::createLeftPanel()
     rowLayout->addLayout(texts, 1);
     layout->addWidget(pathRow);
 
-    const QString suffix = pictureSuffix(getPixelRatio(this));
+    // The picture made for the pixels the screen draws: the interface's
+    // scale times the screen's device pixel ratio.
+    const QString suffix = pictureSuffix(getPixelRatio(this) * devicePixelRatioF());
     auto *picture = new RoundedImageLabel;
     // Shorter than the picture itself so that the help link below it keeps
     // its room in a dialog of the minimum size; the picture scales to fit.
@@ -385,7 +389,8 @@ void ZorPermissionDialog::setupHelpPanel(QLabel *link)
     image->setObjectName("permissionHelpPanelImage");
     image->setFixedSize(s(252), s(132));
     image->setImage(ZorResourcePicture::pixmap(
-        QString(":/ZorWidget/ZorPermissionDialog/Container%1.png").arg(pictureSuffix(getPixelRatio(this)))));
+        QString(":/ZorWidget/ZorPermissionDialog/Container%1.png")
+            .arg(pictureSuffix(getPixelRatio(this) * devicePixelRatioF()))));
     layout->addWidget(image);
     layout->addStretch();
     m_helpPanel->setCentralWidget(content);
@@ -642,9 +647,8 @@ void ZorPermissionDialog::fitHeightToCards()
     const int missing = panel->heightForWidth(panel->width()) - panel->height();
     if (missing <= 0)
         return;
-    const QScreen *place = screen();
-    const int room =
-        place ? place->availableGeometry().height() - (frameGeometry().height() - height()) : QWIDGETSIZE_MAX;
+    const QRect place = ZorMonitors::holdingMost(frameGeometry()).available;
+    const int room = place.isEmpty() ? QWIDGETSIZE_MAX : place.height() - (frameGeometry().height() - height());
     const int wanted = std::min(height() + missing, room);
     if (wanted <= height())
         return;

@@ -1,10 +1,11 @@
 #include "zorpopupbutton.h"
 
 #include "zorflatbutton.h"
+#include "zormonitors.h"
 #include "zorstyletheme.h"
 #include "zorsvgpath.h"
-#include "zorwindowlist.h"
 #include "zortranslucency.h"
+#include "zorwindowlist.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -283,10 +284,9 @@ void ZorPopupDropdownButton::onClicked(bool checked)
     const QPoint g = mapToGlobal(QPoint(0, 0));
     const int h = height();
     const int m = m_menu->sizeHint().height();
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(g, QSize(1, 1));
+    QRect area = ZorMonitors::underPointer().available;
+    if (area.isEmpty())
+        area = QRect(g, QSize(1, 1));
     QPoint at;
     if (m_direction == ZorPopupButton::Down)
         at = area.bottom() - (g.y() + h) >= m ? QPoint(g.x(), g.y() + h) : QPoint(g.x(), g.y() - m);

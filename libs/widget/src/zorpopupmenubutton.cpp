@@ -1,5 +1,6 @@
 #include "zorpopupmenubutton.h"
 
+#include "zormonitors.h"
 #include "zorstyletheme.h"
 #include "zortranslucency.h"
 
@@ -346,10 +347,7 @@ void ZorPopupMenuButton::onDropdownButtonClicked()
         return;
     const QPoint below = mapToGlobal(QPoint(0, height() + m_menuSpacing));
     m_menu->adjustSize();
-    QScreen *screen = QGuiApplication::screenAt(below);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect available = ZorMonitors::at(below).available;
     m_menu->exec(menuPosition(m_menu->sizeHint(), available));
 }
 

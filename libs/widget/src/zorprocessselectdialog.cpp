@@ -110,7 +110,8 @@ ZorProcessSelectDialog::ZorProcessSelectDialog(const QString &list, QWidget *)
     searchLayout->setSpacing(6);
     auto *magnifier = new QLabel;
     magnifier->setObjectName("searchMagnifierIcon");
-    magnifier->setPixmap(ZorbelIcon::Pixmap(QChar(0xE848), ZorStyleTheme::instance()->color("foreground/muted"), s(16)));
+    magnifier->setPixmap(ZorbelIcon::PixmapForScreen(
+        QChar(0xE848), ZorStyleTheme::instance()->color("foreground/muted"), s(16), magnifier->devicePixelRatioF()));
     magnifier->setFixedSize(s(16), s(16));
     searchLayout->addWidget(magnifier, 0);
     d->searchInput = new QLineEdit;

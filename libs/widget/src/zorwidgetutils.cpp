@@ -143,21 +143,19 @@ int VerticalLayoutMargins(const QWidget *widget)
     return m.top() + m.bottom();
 }
 
-QSize LimitSizeToScreen(const QSize &size, const QScreen *screen, int margin)
+QSize LimitSizeToArea(const QSize &size, const QRect &area, int margin)
 {
-    if (!screen)
+    if (area.isEmpty())
         return size;
     const int m = std::max(margin, 0);
-    const QRect area = screen->availableGeometry();
     return QSize(std::min(size.width(), area.width() + 2 * m), std::min(size.height(), area.height() + 2 * m));
 }
 
-QPoint BoundTopLeftToScreen(const QPoint &topLeft, const QSize &size, const QScreen *screen, int margin)
+QPoint BoundTopLeftToArea(const QPoint &topLeft, const QSize &size, const QRect &area, int margin)
 {
-    if (!screen)
+    if (area.isEmpty())
         return topLeft;
     const int m = std::max(margin, 0);
-    const QRect area = screen->availableGeometry();
     int x = topLeft.x();
     int y = topLeft.y();
     x = std::min(x, area.left() + area.width() + m - size.width());

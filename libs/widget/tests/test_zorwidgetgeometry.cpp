@@ -75,10 +75,10 @@ void TestZorWidgetGeometry::limitSizeToScreen()
     QFETCH(QSize, size);
     QFETCH(int, margin);
     QFETCH(QSize, grow);
-    QScreen *screen = QGuiApplication::primaryScreen();
-    QCOMPARE(ZorWidget::LimitSizeToScreen(size, screen, margin), availableArea().size() + grow);
-    QCOMPARE(ZorWidget::LimitSizeToScreen(QSize(10, 10), screen, margin), QSize(10, 10));
-    QCOMPARE(ZorWidget::LimitSizeToScreen(size, nullptr, margin), size);
+    const QRect area = availableArea();
+    QCOMPARE(ZorWidget::LimitSizeToArea(size, area, margin), area.size() + grow);
+    QCOMPARE(ZorWidget::LimitSizeToArea(QSize(10, 10), area, margin), QSize(10, 10));
+    QCOMPARE(ZorWidget::LimitSizeToArea(size, QRect(), margin), size);
 }
 
 void TestZorWidgetGeometry::boundTopLeft_data()
@@ -102,9 +102,8 @@ void TestZorWidgetGeometry::boundTopLeft()
     QPoint expected = area.topLeft() + expectedOffset;
     if (expectedOffset.y() == -1)
         expected.setY(area.top() + area.height() + 24 - size.height());
-    QCOMPARE(ZorWidget::BoundTopLeftToScreen(area.topLeft() + offset, size, QGuiApplication::primaryScreen(), 24),
-             expected);
-    QCOMPARE(ZorWidget::BoundTopLeftToScreen(offset, size, nullptr, 24), offset);
+    QCOMPARE(ZorWidget::BoundTopLeftToArea(area.topLeft() + offset, size, area, 24), expected);
+    QCOMPARE(ZorWidget::BoundTopLeftToArea(offset, size, QRect(), 24), offset);
 }
 
 void TestZorWidgetGeometry::logicalImageSize()

@@ -1,8 +1,9 @@
 #include "zw2dropdownselectpopup.h"
 
-#include "zordesktops.h"
-#include "zortranslucency.h"
 #include "zorbelicon.h"
+#include "zordesktops.h"
+#include "zormonitors.h"
+#include "zortranslucency.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -50,10 +51,7 @@ QFont sizedFont(QFont font, double pixelSize, int weight)
 
 QRect availableGeometryAt(const QWidget *anchor)
 {
-    QScreen *screen = anchor->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    return ZorMonitors::at(anchor->mapToGlobal(anchor->rect().center())).available;
 }
 
 int clampInto(int position, int size, int start, int extent)

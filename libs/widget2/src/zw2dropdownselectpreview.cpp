@@ -1,8 +1,9 @@
 #include "zw2dropdownselectpreview.h"
 
-#include "zw2floatingpaneltransition.h"
 #include "zordesktops.h"
+#include "zormonitors.h"
 #include "zortranslucency.h"
+#include "zw2floatingpaneltransition.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -98,8 +99,9 @@ void DropdownSelectPreview::rebuildGeometry()
     resize(size);
 
     const QPoint global = m_anchor->mapToGlobal(QPoint(0, 0));
-    QScreen *screen = m_anchor->screen() ? m_anchor->screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(global, size);
+    QRect available = ZorMonitors::at(m_anchor->mapToGlobal(m_anchor->rect().center())).available;
+    if (available.isEmpty())
+        available = QRect(global, size);
     m_openedAbove = global.y() - (content + 6 * r) >= available.top();
     int windowY;
     if (m_openedAbove) {

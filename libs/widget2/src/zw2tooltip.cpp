@@ -1,12 +1,13 @@
 #include "zw2tooltip.h"
 
+#include "zorcursorpixmap.h"
+#include "zordesktops.h"
+#include "zormonitors.h"
+#include "zorpixelratio.h"
+#include "zortranslucency.h"
 #include "zw2shortcutinput.h"
 #include "zw2themecontrol.h"
 #include "zw2tooltipmanager_p.h"
-#include "zorcursorpixmap.h"
-#include "zorpixelratio.h"
-#include "zortranslucency.h"
-#include "zordesktops.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -200,7 +201,11 @@ void ZorTooltip::refresh()
     ThemeControl *control = ThemeControl::instance();
     const double s = pixelRatio();
     m_colors = control->colorTheme(m_anchor.data());
-    const QRect available = screen->availableGeometry();
+    // The monitor's area, RandR monitors counting.
+    const QPoint at = m_anchor ? m_anchor->mapToGlobal(m_anchor->rect().center()) : m_point;
+    QRect available = ZorMonitors::at(at).available;
+    if (available.isEmpty())
+        available = screen->availableGeometry();
 
     QFont textFont = m_anchor ? m_anchor->font() : control->currentFont();
     textFont.setPixelSize(qMax(1, roundAway(13 * s)));

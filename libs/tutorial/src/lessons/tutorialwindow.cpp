@@ -4,6 +4,7 @@
 #include "lessonview.h"
 #include "tutorialviewport.h"
 #include "zormetadataclass.h"
+#include "zormonitors.h"
 #include "zortutorialhost.h"
 #include "zw2windowtitlebar.h"
 
@@ -325,8 +326,9 @@ void TutorialWindow::fitToContent()
     const QSize size = measurePreferredSize();
     if (layout())
         layout()->activate();
-    QScreen *screen = this->screen();
-    const QRect avail = screen ? screen->availableGeometry() : QRect(QPoint(), size);
+    QRect avail = ZorMonitors::holdingMost(frameGeometry()).available;
+    if (avail.isEmpty())
+        avail = QRect(QPoint(), size);
     resize(std::min(size.width(), avail.width()), std::min(size.height(), avail.height()));
     if (!isVisible())
         return;

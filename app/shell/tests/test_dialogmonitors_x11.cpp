@@ -1,0 +1,219 @@
+// The program's windows on a display split into two RandR monitors
+// (xrandr --setmonitor, as docks and virtual-monitor set-ups make), which
+// Qt 5 sees as one screen: the settings window, a message box, the text
+// recognition window and the translation window each open inside one
+// monitor, centred on the one under the pointer, never across the seam.
+// At pixel ratios 1 and 2.
+#include "zorcapturedesktop_x11.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QtTest>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+enum class Opens { Settings, MessageBox, Recognition, Translation };
+
+QString text(const QRect &r)
+{
+    return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+void saveArtifact(const QImage &image, const QString &name)
+{
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(artifacts);
+    image.save(QDir(artifacts).filePath(name));
+}
+
+QStringList visibleWindowsOf(const QByteArray &display, const RunningZorbel &zorbel)
+{
+    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                    QString::number(zorbel.processId())}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString windowNamed(const QByteArray &display, const QString &title)
+{
+    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QLatin1Char('^') + title + QLatin1Char('$')}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        .value(0);
+}
+
+void pointAt(const QByteArray &display, const QPoint &point)
+{
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+}
+
+void key(const QByteArray &display, const QString &keys)
+{
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+}
+
+// The desktop: the test pattern with a white band of large text on the
+// right monitor, for the recognition to read.
+QImage desktopPicture(const QRect &right, const QRect &textArea, int ratio)
+{
+    QImage picture(right.right() + 1, textArea.bottom() + 1, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, PatternWindow::colourAt(x, y));
+    }
+    QPainter painter(&picture);
+    painter.fillRect(textArea, Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(48 * ratio);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(textArea, Qt::AlignCenter, QStringLiteral("Hello Zorbel 2026"));
+    return picture;
+}
+
+// A pin of a region of the right monitor, clicked (it takes the keyboard),
+// and Escape: the program asks whether to close it.
+bool askToClosePin(const QByteArray &display, PatternWindow &desktop, const QRect &selection)
+{
+    if (openCaptureByHotKey(display, desktop, 2).size() != 2)
+        return false;
+    waitWithEvents(300);
+    if (!selectAreaInCapture(display, desktop, selection))
+        return false;
+    key(display, QStringLiteral("ctrl+t"));
+    QString pin;
+    if (!waitFor([&] { return !(pin = windowNamed(display, QStringLiteral("Zorbel Pin"))).isEmpty(); }, 20000))
+        return false;
+    waitWithEvents(500);
+    const QPoint inside = windowGeometry(display, pin).center();
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+    waitWithEvents(300);
+    key(display, QStringLiteral("Escape"));
+    return true;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Opens)
+
+class TestDialogMonitorsX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensCentredOnPointersMonitor_data();
+    void opensCentredOnPointersMonitor();
+};
+
+void TestDialogMonitorsX11::opensCentredOnPointersMonitor_data()
+{
+    QTest::addColumn<Opens>("opens");
+    QTest::addColumn<int>("ratio");
+    const QList<QPair<const char *, Opens>> windows = {{"settings window", Opens::Settings},
+                                                       {"message box", Opens::MessageBox},
+                                                       {"recognition window", Opens::Recognition},
+                                                       {"translation window", Opens::Translation}};
+    for (const auto &window : windows) {
+        for (int ratio : {1, 2})
+            QTest::addRow("%s, ratio %d", window.first, ratio) << window.second << ratio;
+    }
+}
+
+void TestDialogMonitorsX11::opensCentredOnPointersMonitor()
+{
+    QFETCH(Opens, opens);
+    QFETCH(int, ratio);
+    // Two monitors of 1280x800 logical points side by side: Qt sees one
+    // screen twice as wide, whose centre is the seam.
+    const QRect left(0, 0, 1280 * ratio, 800 * ratio);
+    const QRect right(1280 * ratio, 0, 1280 * ratio, 800 * ratio);
+    const QRect textArea = QRect(right.x() + 300, 100, 640, 140).adjusted(0, 0, 640 * (ratio - 1), 140 * (ratio - 1));
+    PrivateXvfb xvfb;
+    QVERIFY(xvfb.start(QStringLiteral("%1x%2x24").arg(2 * left.width()).arg(left.height()).toLatin1().constData()));
+    const QByteArray display = xvfb.display;
+    QVERIFY(splitIntoMonitors(display, {left, right}));
+    PatternWindow desktop(display);
+    QVERIFY(desktop.show(desktopPicture(right, textArea, ratio)));
+    desktop.lowerToBottom();
+    // Off the monitor's centre, so a window centred on the pointer is told
+    // from one centred on its monitor.
+    pointAt(display, right.topLeft() + QPoint(right.width() / 4, right.height() / 4));
+
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+    QMap<QString, QByteArray> files;
+    // The recognition ends in its window, not straight on the clipboard.
+    files.insert(QStringLiteral("Config/ZorbelConfig.json"),
+                 R"({"System.Text Recognition.CopyTextConfirmation": {"v": 7, "t": 1700000000}})");
+    QVERIFY(zorbel.start(display, files));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    const QStringList before = visibleWindowsOf(display, zorbel);
+
+    QString title;
+    switch (opens) {
+    case Opens::Settings:
+        QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openConfigurationWindow()")}));
+        title = QStringLiteral("Zorbel Configuration");
+        break;
+    case Opens::MessageBox:
+        QVERIFY2(askToClosePin(display, desktop, QRect(right.x() + 200, 400 * ratio, 240 * ratio, 160 * ratio)),
+                 qPrintable(zorbel.log()));
+        break;
+    case Opens::Recognition:
+        QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.CopyOcrText)")}));
+        QVERIFY2(selectAreaInCapture(display, desktop, textArea.adjusted(-20, -20, 20, 20)), qPrintable(zorbel.log()));
+        title = QStringLiteral("Zorbel Text Recognition");
+        break;
+    case Opens::Translation:
+        QProcess::execute(QStringLiteral("sh"),
+                          {QStringLiteral("-c"), QStringLiteral("printf 'Good morning' | DISPLAY=%1 xclip -selection "
+                                                                "clipboard -i")
+                                                     .arg(QString::fromLatin1(display))});
+        QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.translateClipboard()")}));
+        title = QStringLiteral("Zorbel Translation");
+        break;
+    }
+
+    // The window that opened: by its title, or the one new window of the
+    // program large enough to be a dialog.
+    QString window;
+    QVERIFY2(waitFor([&] {
+        if (!title.isEmpty()) {
+            window = windowNamed(display, title);
+            return !window.isEmpty();
+        }
+        for (const QString &id : visibleWindowsOf(display, zorbel)) {
+            const QRect frame = windowGeometry(display, id);
+            if (!before.contains(id) && windowNamed(display, QStringLiteral("Zorbel Pin")) != id
+                && frame.width() > 200 * ratio && frame.height() > 100 * ratio)
+                window = id;
+        }
+        return !window.isEmpty();
+    }, 30000), qPrintable(zorbel.log(3000)));
+    // Until it stops moving (a window sized to its content settles).
+    QRect frame;
+    waitFor([&] {
+        waitWithEvents(400);
+        const QRect now = windowGeometry(display, window);
+        const bool settled = now == frame;
+        frame = now;
+        return settled;
+    }, 10000);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag())
+                            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    saveArtifact(desktop.rootImage(), QStringLiteral("dialogmonitors_%1.png").arg(tag));
+    const QString where = QStringLiteral("window at %1, pointer's monitor %2\n").arg(text(frame), text(right));
+    QVERIFY2(right.contains(frame), qPrintable(where + zorbel.log(2000)));
+    const QPoint off = frame.center() - right.center();
+    QVERIFY2(std::abs(off.x()) <= 24 * ratio && std::abs(off.y()) <= 24 * ratio,
+             qPrintable(where + QStringLiteral("centre %1,%2 off the monitor's").arg(off.x()).arg(off.y())));
+}
+
+QTEST_MAIN(TestDialogMonitorsX11)
+#include "test_dialogmonitors_x11.moc"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "zorscreenmanager_export.h"
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+// Where the program's windows go: the capture's screen list, in which each
+// RandR monitor is a screen of its own and which follows monitor changes.
+// Qt 5 lists a display split with --setmonitor as one screen, so a window
+// placed by Qt's screens lands across the seam. Global logical coordinates.
+// Before the screen manager is set up (tests of a single window), Qt's
+// screens stand in.
+struct ZORSCREENMANAGER_EXPORT ZorMonitor
+{
+    QString name;
+    QRect geometry;
+    QRect available;
+
+    bool isNull() const { return geometry.isEmpty(); }
+};
+
+namespace ZorMonitors {
+
+ZORSCREENMANAGER_EXPORT QList<ZorMonitor> all();
+// The monitor holding the point, else the nearest one; null without any.
+ZORSCREENMANAGER_EXPORT ZorMonitor at(const QPoint &point);
+ZORSCREENMANAGER_EXPORT ZorMonitor underPointer();
+// The one sharing the most area with the rectangle (a window across a seam
+// goes by where most of it is), else the one nearest its centre.
+ZORSCREENMANAGER_EXPORT ZorMonitor holdingMost(const QRect &rect);
+ZORSCREENMANAGER_EXPORT ZorMonitor primary();
+// Null when no monitor has that name.
+ZORSCREENMANAGER_EXPORT ZorMonitor named(const QString &name);
+
+// The top-left corner that centres `size` in `area`, kept inside it where
+// it fits (its top-left corner kept when it does not).
+ZORSCREENMANAGER_EXPORT QPoint centredTopLeft(const QSize &size, const QRect &area);
+// Shrinks the window to the available area of the monitor under the
+// pointer and centres its frame there.
+ZORSCREENMANAGER_EXPORT void centreOnPointerMonitor(QWidget *window);
+
+} // namespace ZorMonitors

@@ -1,0 +1,93 @@
+// The window placement helpers on a known screen list (the fixed test
+// screens: a left one of 200x100 at -200,0, primary, and a right one of
+// 300x200 at 0,0): the monitor at a point, under the most of a rectangle, by
+// name, and a window centred on a monitor's available area.
+#include "zormonitors.h"
+#include "zortestscreens.h"
+
+#include <QWidget>
+#include <QtTest>
+
+class TestZorMonitors : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { ZorTestScreens::installStandard(); }
+    void cleanupTestCase() { ZorTestScreens::uninstall(); }
+
+    void primaryFirst()
+    {
+        const QList<ZorMonitor> monitors = ZorMonitors::all();
+        QCOMPARE(monitors.size(), 2);
+        QCOMPARE(monitors.first().geometry, ZorTestScreens::leftScreen());
+        QCOMPARE(ZorMonitors::primary().geometry, ZorTestScreens::leftScreen());
+        QCOMPARE(ZorMonitors::named(monitors.last().name).geometry, ZorTestScreens::rightScreen());
+        QVERIFY(ZorMonitors::named(QStringLiteral("no such monitor")).isNull());
+    }
+
+    void atPoint_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QRect>("monitor");
+        QTest::newRow("on the left") << QPoint(-10, 50) << ZorTestScreens::leftScreen();
+        QTest::newRow("on the right") << QPoint(10, 150) << ZorTestScreens::rightScreen();
+        QTest::newRow("below the right, nearest") << QPoint(250, 900) << ZorTestScreens::rightScreen();
+        QTest::newRow("left of the left, nearest") << QPoint(-900, 10) << ZorTestScreens::leftScreen();
+    }
+    void atPoint()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(QRect, monitor);
+        QCOMPARE(ZorMonitors::at(point).geometry, monitor);
+    }
+
+    void holdingMost_data()
+    {
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<QRect>("monitor");
+        // Its centre on the left, most of it on the right.
+        QTest::newRow("across the seam") << QRect(-50, 0, 90, 200) << ZorTestScreens::rightScreen();
+        QTest::newRow("all on the left") << QRect(-150, 20, 60, 50) << ZorTestScreens::leftScreen();
+        QTest::newRow("on none") << QRect(-600, 20, 60, 50) << ZorTestScreens::leftScreen();
+    }
+    void holdingMost()
+    {
+        QFETCH(QRect, rect);
+        QFETCH(QRect, monitor);
+        QCOMPARE(ZorMonitors::holdingMost(rect).geometry, monitor);
+    }
+
+    void centredTopLeft_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("fits") << QSize(100, 50) << QRect(0, 0, 300, 200) << QPoint(100, 75);
+        QTest::newRow("odd room") << QSize(99, 49) << QRect(-200, 0, 200, 200) << QPoint(-150, 75);
+        QTest::newRow("larger than the area") << QSize(400, 300) << QRect(0, 0, 300, 200) << QPoint(0, 0);
+    }
+    void centredTopLeft()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QRect, area);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(ZorMonitors::centredTopLeft(size, area), topLeft);
+    }
+
+    // Before it shows, a window has no frame: its own size is centred.
+    void centresOnPointerMonitor()
+    {
+        QCursor::setPos(QPoint(250, 20));
+        if (QCursor::pos() != QPoint(250, 20))
+            QSKIP("the platform does not move the pointer");
+        QWidget window;
+        window.resize(500, 100);
+        ZorMonitors::centreOnPointerMonitor(&window);
+        const QRect area = ZorMonitors::at(QPoint(250, 20)).available;
+        QCOMPARE(window.size(), QSize(area.width(), 100));
+        QCOMPARE(window.pos(), QPoint(area.left(), area.top() + (area.height() - 100) / 2));
+    }
+};
+
+QTEST_MAIN(TestZorMonitors)
+#include "test_zormonitors.moc"
