@@ -1,12 +1,13 @@
 // A busy hour of the real program, scripted: a capture annotated and copied,
 // a pin of a part of the screen (at most four stay open, the oldest closed
-// with Escape, its question turned off), a recognition copied as text, a quick save and a short
-// quick recording, in a loop for --minutes N (15 by default). Every second
-// the program's resident and anonymous memory are read from /proc; what is
-// printed is the floor (the lowest figure) of each 5-minute window and of
-// each minute, the rise of the last window's floor over the floor of the
-// window that starts at minute 5, and the slope of the minute floors from
-// minute 5 on, in MiB an hour. Target: a rise of at most 30 MiB.
+// with Escape, its question turned off), a recognition copied as text, a
+// quick save and a short quick recording, in a loop for --minutes N (15 by
+// default). Every second the program's resident, anonymous and shared
+// memory are read from /proc; printed are the floor (the lowest figure) of
+// each minute and of each 5-minute window, the rise of the last window's
+// floor over the floor of the window that starts at minute 5, and the slope
+// of the minute floors from minute 5 on, in MiB an hour. Target: a rise of
+// at most 30 MiB.
 // --steps copy,pin,recognise,save,record runs only the steps named, to tell
 // which of them keeps memory.
 // ZORBEL_TEST_ARTIFACTS=<folder> keeps the screen of each step that failed.
@@ -17,7 +18,6 @@
 #include "zorcapturedesktop_x11.h"
 
 #include <QCommandLineParser>
-#include <QDateTime>
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -238,6 +238,8 @@ public:
             count("record", record());
     }
 
+    QString recordingTarget() const { return m_zorbel.home() + QStringLiteral("/Videos/busy.mp4"); }
+
     QString failures() const
     {
         QStringList parts;
@@ -408,10 +410,6 @@ private:
             && waitFor([&] { return m_pattern.overlayWindows().isEmpty(); }, 10000);
     }
 
-public:
-    QString recordingTarget() const { return m_zorbel.home() + QStringLiteral("/Videos/busy.mp4"); }
-
-private:
     QByteArray m_display;
     PatternWindow &m_pattern;
     RunningZorbel &m_zorbel;
