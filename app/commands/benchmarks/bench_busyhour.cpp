@@ -5,9 +5,9 @@
 // default). Every second the program's resident, anonymous and shared
 // memory are read from /proc; printed are the floor (the lowest figure) of
 // each minute and of each 5-minute window, the rise of the last window's
-// floor over the floor of the window that starts at minute 5, and the slope
-// of the minute floors from minute 5 on, in MiB an hour. Target: a rise of
-// at most 30 MiB.
+// floor (and of the highest one) over the floor of the window that starts at
+// minute 5, and the slope of the minute floors from minute 5 on, in MiB an
+// hour. Target: a rise of at most 30 MiB.
 // --steps copy,pin,recognise,save,record runs only the steps named, to tell
 // which of them keeps memory.
 // ZORBEL_TEST_ARTIFACTS=<folder> keeps the screen of each step that failed.
@@ -531,6 +531,10 @@ int main(int argc, char **argv)
     const double rise = end.rss - base.rss;
     std::printf("rise of the resident floor after minute 5: %+.1f MiB (anonymous %+.1f MiB), target <= 30 MiB: %s\n",
                 rise, end.anon - base.anon, rise <= 30 ? "met" : "missed");
+    double highest = base.rss;
+    for (int i = 1; i < windows.size(); ++i)
+        highest = std::max(highest, windows[i].rss);
+    std::printf("highest 5-minute floor after minute 5: %+.1f MiB over the floor at minute 5\n", highest - base.rss);
     std::printf("slope of the minute floors from minute 5: resident %+.1f MiB/h, anonymous %+.1f MiB/h\n",
                 slopePerHour(rssPoints), slopePerHour(anonPoints));
     return 0;
