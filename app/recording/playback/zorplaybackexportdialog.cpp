@@ -5,6 +5,7 @@
 #include "zorshellintegration.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"
+#include "zormemoryutils.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -158,6 +159,12 @@ bool ZorPlaybackExportDialog::mixAudioTracks()
 
 void ZorPlaybackExportDialog::startExport()
 {
+    // An export frees its frames and encoder buffers as it ends, however it
+    // ends: the allocator hands them back then.
+    struct ReliefAtEnd
+    {
+        ~ReliefAtEnd() { ScheduleMemoryPressureRelief(); }
+    } reliefAtEnd;
     mProgress->setValue(0);
     QElapsedTimer total;
     total.start();

@@ -6,6 +6,7 @@
 #include "zorffmpeglibraries.h"
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
+#include "zormemoryutils.h"
 #include "zorrecordfolder.h"
 #include "zorrecordvoicetrack.h"
 #include "zorsavefile.h"
@@ -450,6 +451,8 @@ void QuickScreenRecorder::stopRecording()
         m_encoder->waitForClosed();
     m_grabber.reset();
     m_encoder.reset();
+    // The grabber's frames and the encoder's buffers are gone.
+    ScheduleMemoryPressureRelief();
     logStop(elapsed);
     m_frame = QImage();
     m_accumulatedMs = 0;
@@ -515,6 +518,8 @@ void QuickScreenRecorder::finalizeStopRecording()
         emit stopProgressChanged(100);
     m_grabber.reset();
     m_encoder.reset();
+    // The grabber's frames and the encoder's buffers are gone.
+    ScheduleMemoryPressureRelief();
     logStop(m_stopDurationMs);
     m_frame = QImage();
     m_accumulatedMs = 0;
@@ -556,6 +561,7 @@ void QuickScreenRecorder::startExportAsync()
     };
     QThread *thread = QThread::create([self, sessionDir, exportPath, progress] {
         const bool ok = exportQuickRecordingDirectly(sessionDir, exportPath, progress);
+        ScheduleMemoryPressureRelief();
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self, ok, exportPath] {
             if (self)
                 emit self->exportFinished(ok, exportPath);

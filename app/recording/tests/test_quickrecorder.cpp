@@ -1,12 +1,14 @@
 // The quick recorder on a fixed desktop with its own clock: frame counts
 // follow the recording time, pauses add no frames, the stop reports its
 // progress in order, and exports copy or mix without ever losing an
-// earlier file at the export path.
+// earlier file at the export path. A stop and an export hand the memory
+// they freed back to the system.
 
 #include "quickscreenrecorder.h"
 #include "screencaptureprotection.h"
 #include "zorfileutils.h"
 #include "zorlogcapture.h"
+#include "zormemoryutils.h"
 #include "zormediastreams.h"
 #include "zorrecordfolder.h"
 #include "zortestscreens.h"
@@ -419,6 +421,54 @@ private Q_SLOTS:
         QCOMPARE(finished.first().at(0).toBool(), true);
         QVERIFY(readAll(target).size() > readAll(session + "/Screen/screen_record.mp4").size());
         QCOMPARE(frameCount(target), 25);
+    }
+
+    // The recording's frames and encoder buffers, and an export's, are freed
+    // as the step ends: the allocator is asked to give them back then.
+    void heavyStepEndsWithRelief_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("stop") << "stop";
+        QTest::newRow("stop in the background") << "stop async";
+        QTest::newRow("export") << "export";
+    }
+    void heavyStepEndsWithRelief()
+    {
+        QFETCH(QString, step);
+        std::atomic<int> reliefs{0};
+        ZorMemoryDetail::ReliefActions counting = ZorMemoryDetail::defaultReliefActions();
+        counting.relieve = [&reliefs] {
+            ++reliefs;
+            return quint64(0);
+        };
+        const QString session = step == QLatin1String("export") ? recordedSession("relief-export")
+                                                                : sessionDir("relief-" + step.section(' ', -1));
+        QVERIFY(!session.isEmpty());
+        auto r = recorder(session);
+        if (step != QLatin1String("export")) {
+            m_now = 0;
+            QVERIFY(r->startRecording());
+            QVERIFY(advance(r.get(), 500));
+        }
+        // Reliefs from the set-up have run by now.
+        QTest::qWait(50);
+        ZorMemoryDetail::setReliefActions(counting);
+        if (step == QLatin1String("stop")) {
+            r->stopRecording();
+        } else if (step == QLatin1String("stop async")) {
+            QSignalSpy stopped(r.get(), &QuickScreenRecorder::recordingStopped);
+            r->stopRecordingAsync();
+            QVERIFY(stopped.count() == 1 || stopped.wait(10000));
+        } else {
+            QSignalSpy finished(r.get(), &QuickScreenRecorder::exportFinished);
+            r->stopAndExportAsync(m_dir.filePath("relief.mp4"));
+            QVERIFY(finished.wait(10000));
+            QCOMPARE(finished.first().at(0).toBool(), true);
+        }
+        QTest::qWait(100);
+        const int counted = reliefs;
+        ZorMemoryDetail::setReliefActions(ZorMemoryDetail::defaultReliefActions());
+        QVERIFY2(counted > 0, qPrintable(QStringLiteral("no relief after the %1").arg(step)));
     }
 
     // A failed export leaves an earlier file at the export path as it was.

@@ -10,6 +10,7 @@
 #include "screenplaybackwindow.h"
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"
+#include "zormemoryutils.h"
 #include "trigergraphicview.h"
 #include "zoractionsbarfollow.h"
 #include "zorbel.h"
@@ -782,6 +783,8 @@ void ScreenRecordFrame::onMultiTrackStopped()
         m_timeTimer->stop();
     m_recordButton->setRecording(false);
     enterPrepare();
+    // The recorder's frames and encoder buffers are gone.
+    ScheduleMemoryPressureRelief();
 }
 
 void ScreenRecordFrame::reportFeature(int feature)

@@ -9,6 +9,7 @@
 #include "zorbelicon.h"
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
+#include "zormemoryutils.h"
 #include "zormetadataclass.h"
 #include "zornetwork.h"
 #include "zorprogrammanage.h"
@@ -75,6 +76,8 @@ void showSaveFailures()
 
 void InitializeBeforeQApp(int &, char **)
 {
+    // While this is the only thread: later threads then share the arenas.
+    LimitAllocatorArenas();
     qunsetenv("QT_PLUGIN_PATH");
     qunsetenv("QT_QPA_PLATFORM_PLUGIN_PATH");
     // Widget windows are painted by the raster engine. Without this, the

@@ -17,6 +17,11 @@ ZORUTILS_EXPORT void LogMemorySnapshot(const QString &context);
 // thread (work is forwarded to the application's thread).
 ZORUTILS_EXPORT void ScheduleMemoryPressureRelief(const QString &context);
 ZORUTILS_EXPORT void ScheduleMemoryPressureRelief();
+// Bounds the allocator to two arenas that all threads share: with one arena
+// a thread (the recognition's worker pools alone start one thread a core),
+// memory one thread freed stays kept for that thread and the process's floor
+// climbs through a busy hour. Call it first in main, before any thread starts.
+ZORUTILS_EXPORT void LimitAllocatorArenas();
 // Runs the task once on a throw-away thread that deletes itself.
 ZORUTILS_EXPORT void RunTaskInNewThread(std::function<void()> task);
 

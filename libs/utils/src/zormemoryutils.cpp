@@ -243,6 +243,17 @@ void ScheduleMemoryPressureRelief(const QString &context)
     }
 }
 
+void LimitAllocatorArenas()
+{
+    // Two arenas hold a recognition's peak no higher than more of them did,
+    // and recognitions ran as fast.
+    constexpr int kAllocatorArenas = 2;
+#if defined(M_ARENA_MAX)
+    if (mallopt(M_ARENA_MAX, kAllocatorArenas) != 1)
+        qWarning() << "[LimitAllocatorArenas] The allocator kept its own arena count.";
+#endif
+}
+
 void RunTaskInNewThread(std::function<void()> task)
 {
     QThread *thread = QThread::create(std::move(task));
