@@ -462,16 +462,44 @@ void TestZorLocalStorage::everyLaterReadIsChecked()
     QVERIFY(written.contains("mine=3"));
 }
 
+namespace {
+
+// This test program run again on the store in one of the roles main() knows.
+struct ChildRun
+{
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    QByteArray output;
+    bool cleanExit() const { return status == QProcess::NormalExit && code == 0; }
+};
+
+ChildRun runChild(const QString &role, const QString &path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {role, path});
+    ChildRun run;
+    if (!child.waitForFinished(30000)) {
+        child.kill();
+        child.waitForFinished(5000);
+        run.output = "the child did not finish in 30 s";
+        return run;
+    }
+    run.status = child.exitStatus();
+    run.code = child.exitCode();
+    run.output = child.readAll();
+    return run;
+}
+
+} // namespace
+
 void TestZorLocalStorage::changeBeforeExitIsWritten()
 {
     // The program's one store outlives the application object: a change
     // made last is written when the application goes, and the process ends
     // cleanly.
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--change-and-exit"), path()});
-    QVERIFY(child.waitForFinished(30000));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+    const ChildRun run = runChild(QStringLiteral("--change-and-exit"), path());
+    QVERIFY2(run.cleanExit(), run.output.constData());
     QSettings written(path(), QSettings::IniFormat);
     QCOMPARE(written.value("last").toInt(), 7);
 }
@@ -483,11 +511,8 @@ void TestZorLocalStorage::changeRefusedByAFullDiskIsWrittenLater()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[General]\nkept=1\n");
     }
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-under-limit"), path()});
-    QVERIFY(child.waitForFinished(30000));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+    const ChildRun run = runChild(QStringLiteral("--save-under-limit"), path());
+    QVERIFY2(run.cleanExit(), run.output.constData());
     QSettings written(path(), QSettings::IniFormat);
     QCOMPARE(written.value("kept").toInt(), 1);
     QCOMPARE(written.value("big").toString().size(), 4096);
@@ -495,27 +520,31 @@ void TestZorLocalStorage::changeRefusedByAFullDiskIsWrittenLater()
 
 namespace {
 
-// In the child: a change too large for the file-size limit is refused and
-// the file stays; once the limit is lifted the next save writes it. Exit 0
-// when both happened so.
-int saveUnderLimit(const QString &path)
+// In the child: a value too large for the file-size limit set (and, with
+// `removing`, "gone" removed): refused with the file left as it was, then
+// written once the limit is lifted. Exit 0 when all happened so.
+int changeUnderLimit(const QString &path, bool removing)
 {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{1024, RLIM_INFINITY};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         return 3;
+    const QByteArray before = readFile(path);
     ZorLocalStorage store;
     store.init(path);
+    if (removing)
+        store.remove(QStringLiteral("gone"));
     store.set(QStringLiteral("big"), QString(4096, QLatin1Char('x')));
     if (store.saveAndWait())
         return 1;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.readAll() != "[General]\nkept=1\n")
+    if (readFile(path) != before)
         return 2;
     limit.rlim_cur = RLIM_INFINITY;
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         return 3;
-    return store.saveAndWait() ? 0 : 4;
+    if (!store.saveAndWait())
+        return 4;
+    return store.contains(QStringLiteral("gone")) ? 5 : 0;
 }
 
 } // namespace
@@ -614,11 +643,8 @@ void TestZorLocalStorage::writesPerBurst()
 // Once a burst is written, a killed program keeps it.
 void TestZorLocalStorage::savedChangeSurvivesAKillAfterItsWrite()
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--change-wait-kill"), path()});
-    QVERIFY(child.waitForFinished(30000));
-    QVERIFY2(child.exitStatus() == QProcess::CrashExit, child.readAll().constData());
+    const ChildRun run = runChild(QStringLiteral("--change-wait-kill"), path());
+    QVERIFY2(run.status == QProcess::CrashExit, run.output.constData());
     QSettings written(path(), QSettings::IniFormat);
     QCOMPARE(written.value("burst").toInt(), 49);
 }
@@ -626,11 +652,8 @@ void TestZorLocalStorage::savedChangeSurvivesAKillAfterItsWrite()
 // A change saved and followed at once by a normal quit is on disk.
 void TestZorLocalStorage::changeAndSaveBeforeQuitIsWritten()
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-and-quit"), path()});
-    QVERIFY(child.waitForFinished(30000));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+    const ChildRun run = runChild(QStringLiteral("--save-and-quit"), path());
+    QVERIFY2(run.cleanExit(), run.output.constData());
     QSettings written(path(), QSettings::IniFormat);
     QCOMPARE(written.value("quit").toString(), QStringLiteral("saved"));
     QCOMPARE(written.value("Group/big").toString().size(), 120000);
@@ -771,43 +794,14 @@ void TestZorLocalStorage::changeWaitingForTheDiskOutlivesOthersChanges()
 void TestZorLocalStorage::removalRefusedByAFullDiskStaysRemoved()
 {
     QVERIFY(writeFile(path(), "[General]\ngone=1\nkept=1\n"));
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--remove-under-limit"), path()});
-    QVERIFY(child.waitForFinished(30000));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+    const ChildRun run = runChild(QStringLiteral("--remove-under-limit"), path());
+    QVERIFY2(run.cleanExit(), run.output.constData());
     QSettings written(path(), QSettings::IniFormat);
     QVERIFY2(!written.contains("gone"), readFile(path()).constData());
     QCOMPARE(written.value("kept").toInt(), 1);
     QCOMPARE(written.value("big").toString().size(), 4096);
 }
 
-namespace {
-
-// In the child: "gone" removed and a value too large for the file-size
-// limit set; refused, then written once the limit is lifted. Exit 0 when
-// both happened so.
-int removeUnderLimit(const QString &path)
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{1024, RLIM_INFINITY};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-        return 3;
-    ZorLocalStorage store;
-    store.init(path);
-    store.remove(QStringLiteral("gone"));
-    store.set(QStringLiteral("big"), QString(4096, QLatin1Char('x')));
-    if (store.saveAndWait())
-        return 1;
-    limit.rlim_cur = RLIM_INFINITY;
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-        return 3;
-    if (!store.saveAndWait())
-        return 4;
-    return store.contains(QStringLiteral("gone")) ? 5 : 0;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -840,11 +834,11 @@ int main(int argc, char **argv)
     }
     if (argc == 3 && qstrcmp(argv[1], "--remove-under-limit") == 0) {
         QCoreApplication app(argc, argv);
-        return removeUnderLimit(QString::fromLocal8Bit(argv[2]));
+        return changeUnderLimit(QString::fromLocal8Bit(argv[2]), true);
     }
     if (argc == 3 && qstrcmp(argv[1], "--save-under-limit") == 0) {
         QCoreApplication app(argc, argv);
-        return saveUnderLimit(QString::fromLocal8Bit(argv[2]));
+        return changeUnderLimit(QString::fromLocal8Bit(argv[2]), false);
     }
     if (argc == 3 && qstrcmp(argv[1], "--change-and-exit") == 0) {
         QCoreApplication app(argc, argv);
