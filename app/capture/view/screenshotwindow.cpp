@@ -187,12 +187,6 @@ void ScreenShotWindow::setVisible(bool visible)
         grabKeyboardWhenMapped(50);
 }
 
-void ScreenShotWindow::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    grabKeyboardWhenMapped(50);
-}
-
 // An unmapped window loses its grab; a regrab shows it again and grabs anew.
 void ScreenShotWindow::hideEvent(QHideEvent *event)
 {

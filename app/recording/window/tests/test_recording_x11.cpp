@@ -1102,6 +1102,25 @@ private:
     QString m_index;
 };
 
+// A microphone only the sound server knows: a null sink whose monitor is
+// remapped to a source, made the default source. Unloaded with the object.
+class VirtualMicrophone
+{
+public:
+    bool load(const QString &name)
+    {
+        const QString sinkName = name + QStringLiteral("_sink");
+        return m_sink.load({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + sinkName})
+               && m_source.load({QStringLiteral("module-remap-source"), QStringLiteral("master=%1.monitor").arg(sinkName),
+                                 QStringLiteral("source_name=") + name})
+               && QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), name}) == 0;
+    }
+
+private:
+    PulseModule m_sink;
+    PulseModule m_source;
+};
+
 // A microphone that only the sound server knows (a virtual source, as
 // PipeWire and Bluetooth headsets have, with no capture device node): a
 // quick recording with the microphone on holds what it hears, a 1 kHz tone.
@@ -1112,18 +1131,14 @@ void TestRecordingX11::virtualMicrophoneHeard()
     const bool pulseSet = qEnvironmentVariableIsSet("PULSE_SERVER");
     if (pulse.isEmpty())
         qputenv("PULSE_SERVER", "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native");
-    PulseModule sink;
-    PulseModule source;
-    QVERIFY(sink.load({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=zorbel_mic_sink")}));
-    QVERIFY(source.load({QStringLiteral("module-remap-source"), QStringLiteral("master=zorbel_mic_sink.monitor"),
-                         QStringLiteral("source_name=zorbel_virtual_mic")}));
-    QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("zorbel_virtual_mic")}), 0);
+    VirtualMicrophone microphone;
+    QVERIFY(microphone.load(QStringLiteral("zorbel_virtual_mic")));
     QTemporaryDir tones;
     const QString wav = tones.filePath(QStringLiteral("mic.wav"));
     QVERIFY(ZorTestTone::writeToneWav(wav, 1000, 20));
     QProcess player;
     // A short buffer, as a microphone's own sound has.
-    player.start(QStringLiteral("paplay"), {QStringLiteral("--device=zorbel_mic_sink"), QStringLiteral("--latency-msec=20"), wav});
+    player.start(QStringLiteral("paplay"), {QStringLiteral("--device=zorbel_virtual_mic_sink"), QStringLiteral("--latency-msec=20"), wav});
     QVERIFY(player.waitForStarted(5000));
 
     NumberedColours colours;
@@ -1570,14 +1585,9 @@ void TestRecordingX11::recordingStartStallsNothing()
     if (pulse.isEmpty())
         qputenv("PULSE_SERVER", "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native");
     // An idle microphone of the server's own.
-    PulseModule sink;
-    PulseModule source;
-    if (microphone) {
-        QVERIFY(sink.load({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=zorbel_idle_mic_sink")}));
-        QVERIFY(source.load({QStringLiteral("module-remap-source"), QStringLiteral("master=zorbel_idle_mic_sink.monitor"),
-                             QStringLiteral("source_name=zorbel_idle_mic")}));
-        QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("zorbel_idle_mic")}), 0);
-    }
+    VirtualMicrophone idleMicrophone;
+    if (microphone)
+        QVERIFY(idleMicrophone.load(QStringLiteral("zorbel_idle_mic")));
     restoreVariable("PULSE_SERVER", pulseSet, pulse);
     QuickRecordingScene scene;
     scene.tone = false;
