@@ -191,6 +191,8 @@ bool ZorSingleInstance::listen()
             m_server = nullptr;
             return false;
         }
+        if (m_beforeTakeOver)
+            m_beforeTakeOver();
         qInfo("[ZorSingleInstance] Taking over the socket of an instance that is gone");
         QLocalServer::removeServer(m_socketPath);
         if (m_server->listen(m_socketPath))

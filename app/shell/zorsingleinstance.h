@@ -82,6 +82,9 @@ public:
     bool isListening() const;
     // Runs on every message from the event loop, before sigMessageReceived.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // Runs when listen() found the socket dead, before it takes it over:
+    // tests start a rival there.
+    void setBeforeTakeOverHook(std::function<void()> hook) { m_beforeTakeOver = std::move(hook); }
     QString socketPath() const { return m_socketPath; }
 
     // Checks one received message: a JSON array of texts within the size cap.
@@ -102,6 +105,7 @@ private:
     QString m_socketPath;
     QLocalServer *m_server = nullptr;
     Handler m_handler;
+    std::function<void()> m_beforeTakeOver;
 };
 
 // The uid of the process at the other end of a local socket, or -1.

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void initTestCase();
     void eachDisplayHasItsOwnProgram();
     void otherDisplayWithTheSameDataFolderIsRefusedAtOnce();
+    void scriptFromOtherDisplayIsRefusedWithoutABox_data();
+    void scriptFromOtherDisplayIsRefusedWithoutABox();
 
 private:
     QByteArray m_display;
@@ -71,7 +73,7 @@ void TestZorbelDisplays::otherDisplayWithTheSameDataFolderIsRefusedAtOnce()
     refused.setProcessEnvironment(environment);
     QElapsedTimer timer;
     timer.start();
-    refused.start(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), QStringLiteral("zorbel.screenShotAndEdit()")});
+    refused.start(QStringLiteral(ZORBEL_PROGRAM), QStringList());
     QVERIFY(refused.waitForStarted(5000));
     const auto stopRefused = qScopeGuard([&refused] {
         if (refused.state() != QProcess::NotRunning) {
@@ -112,6 +114,54 @@ void TestZorbelDisplays::otherDisplayWithTheSameDataFolderIsRefusedAtOnce()
         3000);
     QVERIFY2(said.contains(message), qPrintable(said));
 
+    QVERIFY2(first.overlayWindows().isEmpty(), "the refused start opened a capture on display 1");
+    QVERIFY(one.isRunning());
+}
+
+void TestZorbelDisplays::scriptFromOtherDisplayIsRefusedWithoutABox_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-r") << QStringList{QStringLiteral("-r"), QStringLiteral("zorbel.screenShotAndEdit()")};
+    QTest::newRow("-f") << QStringList{QStringLiteral("-f"), QStringLiteral("script.js")};
+}
+
+// A script from a terminal or a job has nobody at the other display to
+// click a box away: the refusal is printed and the start ends at once.
+void TestZorbelDisplays::scriptFromOtherDisplayIsRefusedWithoutABox()
+{
+    QFETCH(QStringList, arguments);
+    PatternWindow first(m_display);
+    PatternWindow second(m_second.display);
+    RunningZorbel one;
+    QVERIFY(one.start(m_display));
+    QVERIFY2(one.waitUntilReady(), qPrintable(one.log()));
+    QFile script(QDir(one.home()).filePath(QStringLiteral("script.js")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("zorbel.screenShotAndEdit()");
+    script.close();
+
+    QProcess refused;
+    QProcessEnvironment environment = one.environment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_second.display));
+    refused.setProcessEnvironment(environment);
+    refused.setWorkingDirectory(one.home());
+    refused.start(QStringLiteral(ZORBEL_PROGRAM), arguments);
+    QVERIFY(refused.waitForStarted(5000));
+    const bool ended = refused.waitForFinished(8000);
+    const QString shown = QString::fromUtf8(run(m_second.display, QStringLiteral("xdotool"),
+                                                {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Zorbel$")}))
+                              .trimmed();
+    if (!ended) {
+        refused.kill();
+        refused.waitForFinished(5000);
+    }
+    const QString said = QString::fromLocal8Bit(refused.readAllStandardError());
+    QVERIFY2(ended, qPrintable(QStringLiteral("the start waited; a box on display 2: %1").arg(shown)));
+    QVERIFY2(shown.isEmpty(), "a box on display 2");
+    QCOMPARE(refused.exitCode(), 1);
+    QVERIFY2(said.contains(QStringLiteral("Zorbel already runs on display %1 with this data folder")
+                               .arg(QString::fromLatin1(m_display))),
+             qPrintable(said));
     QVERIFY2(first.overlayWindows().isEmpty(), "the refused start opened a capture on display 1");
     QVERIFY(one.isRunning());
 }

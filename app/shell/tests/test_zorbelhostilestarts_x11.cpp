@@ -1,0 +1,325 @@
+// Second starts in odd but real surroundings, against the real program: an
+// answer far over the channel's size, a first instance that closes without
+// a verdict, runtime folders too long for a plain socket name, the running
+// program's display spelled another way, a DISPLAY that names no display,
+// two starts taking over a dead socket at once. Each start says what
+// happened, and the running program goes on answering.
+
+#include "zorcapturedesktop_x11.h"
+#include "zorsingleinstance.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+struct Ended
+{
+    int exitCode = -1; // -1: crashed, or killed after the wait
+    QByteArray output;
+    QString errors;
+};
+
+// A start with arguments; the test's event loop runs while it waits, so a
+// listener of the test's own is heard meanwhile.
+Ended startWith(const QProcessEnvironment &environment, const QStringList &arguments, int waitMs = 20000)
+{
+    Ended ended;
+    QProcess start;
+    start.setProcessEnvironment(environment);
+    start.start(QStringLiteral(ZORBEL_PROGRAM), arguments);
+    if (!start.waitForStarted(5000))
+        return ended;
+    QElapsedTimer timer;
+    timer.start();
+    while (start.state() != QProcess::NotRunning && timer.elapsed() < waitMs)
+        QTest::qWait(20);
+    if (start.state() != QProcess::NotRunning) {
+        start.kill();
+        start.waitForFinished(5000);
+        ended.errors = QStringLiteral("(did not end) ");
+    } else if (start.exitStatus() == QProcess::NormalExit) {
+        ended.exitCode = start.exitCode();
+    }
+    ended.output = start.readAllStandardOutput();
+    ended.errors += QString::fromLocal8Bit(start.readAllStandardError());
+    return ended;
+}
+
+QString told(const Ended &ended)
+{
+    return QStringLiteral("exit %1, %2 bytes out: %3").arg(ended.exitCode).arg(ended.output.size()).arg(ended.errors.left(600));
+}
+
+// The number of the test's display (":13" gives "13").
+QString displayNumber()
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    return display.mid(display.lastIndexOf(QLatin1Char(':')) + 1).section(QLatin1Char('.'), 0, 0);
+}
+
+// A folder under `base` whose path is `length` characters long.
+QString folderOfLength(const QString &base, int length)
+{
+    const int name = length - int(base.size()) - 1;
+    if (name < 1)
+        return QString();
+    const QString folder = base + QLatin1Char('/') + QString(name, QLatin1Char('r'));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
+// The instance socket a start with this runtime folder looks for.
+QString socketIn(const QString &runtime)
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QString path = ZorSingleInstance::defaultSocketPath();
+    qputenv("XDG_RUNTIME_DIR", saved);
+    return path;
+}
+
+// A socket file left behind by a program that died without removing it.
+bool leaveDeadSocket(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || size_t(name.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
+}
+
+} // namespace
+
+class TestZorbelHostileStarts : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void largeAnswers_data();
+    void largeAnswers();
+    void firstInstanceEndsWithoutAVerdict_data();
+    void firstInstanceEndsWithoutAVerdict();
+    void longRuntimeFolder_data();
+    void longRuntimeFolder();
+    void sameDisplaySpelledAnotherWay_data();
+    void sameDisplaySpelledAnotherWay();
+    void displayThatNamesNoDisplay_data();
+    void displayThatNamesNoDisplay();
+    void twoStartsTakeOverADeadSocket();
+
+private:
+    // The running program answers a plain command at once.
+    void verifyStillAnswers();
+
+    QByteArray m_display;
+    RunningZorbel m_zorbel;
+};
+
+void TestZorbelHostileStarts::initTestCase()
+{
+    m_display = qgetenv("DISPLAY");
+    QVERIFY(!m_display.isEmpty());
+    QVERIFY(m_zorbel.start(m_display));
+    QVERIFY2(m_zorbel.waitUntilReady(), qPrintable(m_zorbel.log()));
+}
+
+void TestZorbelHostileStarts::verifyStillAnswers()
+{
+    QVERIFY2(m_zorbel.isRunning(), qPrintable(m_zorbel.log()));
+    const Ended next = startWith(m_zorbel.environment(), {QStringLiteral("-r"), QStringLiteral("1+1")});
+    QVERIFY2(next.exitCode == 0, qPrintable(told(next)));
+    QCOMPARE(next.output, QByteArray("2\n"));
+}
+
+void TestZorbelHostileStarts::largeAnswers_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("outputStart");
+    QTest::addColumn<QString>("errorsStart");
+    QTest::newRow("a value of 1 MiB") << "'x'.repeat(1048576)" << 0 << QByteArray("xxxxxxxx") << QString();
+    QTest::newRow("1 MiB of console lines")
+        << "for (var i = 0; i < 16384; ++i) console.log('\\u001b' + 'z'.repeat(63))" << 0 << QByteArray("\\x1bzzz")
+        << QString();
+    QTest::newRow("an error of 1 MiB") << "throw new Error('y'.repeat(1048576))" << 1 << QByteArray()
+                                       << "Zorbel: script error, line 1: Error: yyyy";
+}
+
+// The script's own outcome, its output cut to the channel's size and a line
+// on standard error saying so.
+void TestZorbelHostileStarts::largeAnswers()
+{
+    QFETCH(QString, script);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, outputStart);
+    QFETCH(QString, errorsStart);
+    const Ended ended = startWith(m_zorbel.environment(), {QStringLiteral("-r"), script});
+    QVERIFY2(ended.exitCode == exitCode, qPrintable(told(ended)));
+    QVERIFY2(ended.output.startsWith(outputStart), qPrintable(told(ended)));
+    QVERIFY2(ended.output.size() <= ZorSingleInstance::kMaxMessageBytes * 4, qPrintable(told(ended)));
+    QVERIFY2(ended.errors.startsWith(errorsStart), qPrintable(told(ended)));
+    QVERIFY2(ended.errors.contains(QStringLiteral("Zorbel: the answer was cut to its first")), qPrintable(told(ended)));
+    QVERIFY2(!ended.errors.contains(QStringLiteral("still at the script")), qPrintable(told(ended)));
+    verifyStillAnswers();
+}
+
+void TestZorbelHostileStarts::firstInstanceEndsWithoutAVerdict_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("closes after the acknowledgement") << QByteArray("ok\n");
+    QTest::newRow("closes in the middle of its verdict") << QByteArray("ok\n{\"error\":\"\",\"out");
+}
+
+// A first instance that acknowledges and then closes (it died, or quit
+// without answering): the start fails and says so.
+void TestZorbelHostileStarts::firstInstanceEndsWithoutAVerdict()
+{
+    QFETCH(QByteArray, reply);
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QLocalServer first;
+    QVERIFY(first.listen(socketIn(runtime.path())));
+    connect(&first, &QLocalServer::newConnection, this, [&first, reply] {
+        QLocalSocket *peer = first.nextPendingConnection();
+        connect(peer, &QLocalSocket::readyRead, peer, [peer, reply] {
+            if (!peer->canReadLine())
+                return;
+            peer->readAll();
+            peer->write(reply);
+            peer->flush();
+            peer->disconnectFromServer();
+        });
+    });
+    QProcessEnvironment environment = m_zorbel.environment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    const Ended ended = startWith(environment, {QStringLiteral("-r"), QStringLiteral("40 + 2")});
+    QVERIFY2(ended.exitCode == 1, qPrintable(told(ended)));
+    QVERIFY2(ended.errors.startsWith(QStringLiteral("Zorbel: the running Zorbel ended without answering")),
+             qPrintable(told(ended)));
+    verifyStillAnswers();
+}
+
+void TestZorbelHostileStarts::longRuntimeFolder_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("95 characters") << 95;
+    QTest::newRow("120 characters") << 120;
+}
+
+// A runtime folder that leaves no room for the plain socket name: the
+// program starts, and a later start hands over to it.
+void TestZorbelHostileStarts::longRuntimeFolder()
+{
+    QFETCH(int, length);
+    QTemporaryDir base(QStringLiteral("/tmp/zr-XXXXXX"));
+    QVERIFY(base.isValid());
+    const QString runtime = folderOfLength(base.path(), length);
+    QCOMPARE(runtime.size(), length);
+    RunningZorbel program;
+    program.setEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    QVERIFY(program.start(m_display));
+    QVERIFY2(program.waitUntilReady(20000) && program.isRunning(), qPrintable(program.log()));
+    const Ended ended = startWith(program.environment(), {QStringLiteral("-r"), QStringLiteral("40 + 2")});
+    QVERIFY2(ended.exitCode == 0, qPrintable(told(ended)));
+    QCOMPARE(ended.output, QByteArray("42\n"));
+    QVERIFY(program.isRunning());
+}
+
+void TestZorbelHostileStarts::sameDisplaySpelledAnotherWay_data()
+{
+    QTest::addColumn<QString>("display");
+    const QString number = displayNumber();
+    QTest::newRow("unix:N") << QStringLiteral("unix:") + number;
+    QTest::newRow("a leading zero") << QStringLiteral(":0") + number;
+    QTest::newRow("unix:N.0") << QStringLiteral("unix:%1.0").arg(number);
+    QTest::newRow("unix/:N") << QStringLiteral("unix/:") + number;
+}
+
+// One display is one display however DISPLAY spells it: the start hands
+// over to the program running there.
+void TestZorbelHostileStarts::sameDisplaySpelledAnotherWay()
+{
+    QFETCH(QString, display);
+    QProcessEnvironment environment = m_zorbel.environment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    const Ended ended = startWith(environment, {QStringLiteral("-r"), QStringLiteral("40 + 2")}, 10000);
+    QVERIFY2(ended.exitCode == 0, qPrintable(told(ended)));
+    QCOMPARE(ended.output, QByteArray("42\n"));
+    verifyStillAnswers();
+}
+
+void TestZorbelHostileStarts::displayThatNamesNoDisplay_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("errors");
+    QTest::newRow("no colon") << "garbage" << "Zorbel: DISPLAY \"garbage\" is not a display name";
+    QTest::newRow("no number") << "host:" << "Zorbel: DISPLAY \"host:\" is not a display name";
+    QTest::newRow("letters for the screen") << ":0.x" << "Zorbel: DISPLAY \":0.x\" is not a display name";
+    QTest::newRow("nobody there") << ":4093" << "Zorbel: cannot connect to the X display :4093";
+}
+
+// A DISPLAY that names no display, or one nobody serves: a clear line and
+// exit code 1, not an abort.
+void TestZorbelHostileStarts::displayThatNamesNoDisplay()
+{
+    QFETCH(QString, display);
+    QFETCH(QString, errors);
+    QProcessEnvironment environment = m_zorbel.environment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    const Ended ended = startWith(environment, {}, 10000);
+    QVERIFY2(ended.exitCode == 1, qPrintable(told(ended)));
+    QVERIFY2(ended.errors.contains(errors), qPrintable(told(ended)));
+    verifyStillAnswers();
+}
+
+// Two starts after a crash: this test's instance has found the socket dead
+// and is about to take it over when a program starts and takes it over
+// first. Only the dead socket is removed: one listener at the end, and the
+// program hands over to it and ends rather than running unreachable.
+void TestZorbelHostileStarts::twoStartsTakeOverADeadSocket()
+{
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const QString path = socketIn(runtime.path());
+    QVERIFY(leaveDeadSocket(path));
+    RunningZorbel rival;
+    rival.setEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    ZorSingleInstance first(path);
+    first.setBeforeTakeOverHook([&] {
+        QVERIFY(rival.start(m_display));
+        // Until the rival listens, or long enough for it to have done so.
+        waitFor(
+            [&] {
+                QLocalSocket probe;
+                probe.connectToServer(path);
+                return probe.waitForConnected(100);
+            },
+            5000);
+    });
+    QSignalSpy handedOver(&first, &ZorSingleInstance::sigMessageReceived);
+    const bool listening = first.listen();
+    QElapsedTimer timer;
+    timer.start();
+    while (rival.isRunning() && timer.elapsed() < 20000)
+        QTest::qWait(50);
+    QVERIFY2(listening, "the first start lost");
+    QVERIFY2(!rival.isRunning(), qPrintable(QStringLiteral("a second program runs, unreachable: ") + rival.log()));
+    QCOMPARE(handedOver.count(), 1);
+    QVERIFY(first.isListening());
+}
+
+QTEST_GUILESS_MAIN(TestZorbelHostileStarts)
+#include "test_zorbelhostilestarts_x11.moc"
