@@ -16,6 +16,7 @@
 #include "zorsingleinstance.h"
 #include "zorstartup.h"
 #include "zorsyntheticinputfilter.h"
+#include "zorx11display.h"
 
 #include "autosaverecords.h"
 #include "builtinshortcutmanage.h"
@@ -522,8 +523,9 @@ void connectApplicationSteps()
 }
 
 // A program on another display holds the data folder: it will not end for
-// this start, so the user is told on this display at once.
-bool refuseStartFromOtherDisplay(const ZorDataFolderLock &lock)
+// this start, so the user is told at once, on this display too unless a
+// script started it (nobody may be there to close a box).
+bool refuseStartFromOtherDisplay(const ZorDataFolderLock &lock, bool interactive)
 {
     const QString holder = ZorSingleInstance::displayName(lock.holderDisplay());
     const QString own = ZorSingleInstance::displayName(qEnvironmentVariable("DISPLAY"));
@@ -533,9 +535,18 @@ bool refuseStartFromOtherDisplay(const ZorDataFolderLock &lock)
     std::fputs(QStringLiteral("Zorbel: %1 (pid %2); this start ends\n").arg(text).arg(lock.holderPid())
                    .toLocal8Bit().constData(),
                stderr);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Zorbel"), text, QMessageBox::Ok);
-    box.exec();
+    if (interactive) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Zorbel"), text, QMessageBox::Ok);
+        box.exec();
+    }
     return true;
+}
+
+// A "-r" script or "-f" file: run from a terminal or a job, not by a click.
+bool startedByScript(const QStringList &arguments)
+{
+    const QString first = arguments.value(0);
+    return first == QLatin1String("-r") || first == QLatin1String("-f");
 }
 
 } // namespace
@@ -547,17 +558,33 @@ int main(int argc, char *argv[])
     // One program per user: a second start hands over before it connects to
     // the display or builds anything, and ends here.
     QStringList arguments;
+    bool interactive = true;
     {
         QCoreApplication handOver(argc, argv);
         const QStringList given = QCoreApplication::arguments().mid(1);
         const ZorStartArguments request = ZorStartArguments::parse(given);
         if (request.kind != ZorStartArguments::Start)
             return answerWithoutStarting(request);
+        // The socket's name comes from the display's: a DISPLAY that names
+        // none is told before anything is handed over.
+        const QString displayProblem = ZorX11Display::nameProblem(given);
+        if (!displayProblem.isEmpty()) {
+            std::fprintf(stderr, "Zorbel: %s\n", qPrintable(displayProblem));
+            return ZorExitCode::kFailure;
+        }
+        interactive = !startedByScript(given);
         arguments = AbsoluteStartArguments(given);
         const QString socketPath = ZorSingleInstance::defaultSocketPath();
         const ZorSingleInstance::HandOver handed = handOverToRunning(socketPath, arguments);
         if (handed.status != ZorSingleInstance::HandOver::NoneListening)
             return ZorSecondStartReport::finish(handed, socketPath, kHandOverWaitMs);
+        // Qt's X11 platform ends the program with an abort when it cannot
+        // connect: this start says why instead.
+        const QString connectProblem = ZorX11Display::connectProblem(given);
+        if (!connectProblem.isEmpty()) {
+            std::fprintf(stderr, "Zorbel: %s\n", qPrintable(connectProblem));
+            return ZorExitCode::kFailure;
+        }
         // The environment is set while this is the only thread: a change
         // later races every other thread's reads of it.
         useOwnScratchFolder();
@@ -585,7 +612,7 @@ int main(int argc, char *argv[])
     // meets the running program at the data folder's lock instead.
     ZorDataFolderLock dataFolderLock(getAppRootPath());
     const bool lockedAtOnce = dataFolderLock.tryLock(0);
-    if (!lockedAtOnce && refuseStartFromOtherDisplay(dataFolderLock))
+    if (!lockedAtOnce && refuseStartFromOtherDisplay(dataFolderLock, interactive))
         return 1;
     if (!lockedAtOnce && !dataFolderLock.tryLock(ZorDataFolderLock::kEndingProgramWaitMs)) {
         const QString text = QStringLiteral("Zorbel: another Zorbel already runs on this data folder (pid %1); "

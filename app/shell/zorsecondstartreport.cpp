@@ -45,18 +45,32 @@ int finish(const ZorSingleInstance::HandOver &handed, const QString &socketPath,
         print(stderr, QStringLiteral("Zorbel: cannot listen on the instance socket %1; this start ends\n").arg(socketPath));
         return ZorExitCode::kFailure;
     }
-    if (!handed.verdict.output.isEmpty())
-        print(stdout, handed.verdict.output);
-    if (handed.stillWorking) {
+    switch (handed.answer) {
+    case HandOver::StillWorking:
         print(stderr, QStringLiteral("Zorbel: the running Zorbel was still at the script when this start stopped "
                                      "waiting after %1 s\n")
                           .arg((waitedMs + 999) / 1000));
         return ZorExitCode::kStillRunning;
+    case HandOver::EndedWithoutAnswer:
+        print(stderr, QStringLiteral("Zorbel: the running Zorbel ended without answering; it may have quit or "
+                                     "crashed\n"));
+        return ZorExitCode::kFailure;
+    case HandOver::Unreadable:
+        print(stderr, QStringLiteral("Zorbel: the running Zorbel's answer cannot be read\n"));
+        return ZorExitCode::kFailure;
+    case HandOver::NotAwaited:
+    case HandOver::Answered:
+        break;
     }
-    if (handed.verdict.error.isEmpty())
-        return ZorExitCode::kSuccess;
-    print(stderr, QStringLiteral("Zorbel: script error, %1\n").arg(handed.verdict.error));
-    return ZorExitCode::kFailure;
+    if (!handed.verdict.output.isEmpty())
+        print(stdout, handed.verdict.output);
+    const int code = handed.verdict.error.isEmpty() ? ZorExitCode::kSuccess : ZorExitCode::kFailure;
+    if (code != ZorExitCode::kSuccess)
+        print(stderr, QStringLiteral("Zorbel: script error, %1\n").arg(handed.verdict.error));
+    if (handed.verdict.cut)
+        print(stderr, QStringLiteral("Zorbel: the answer was cut to its first %1 KiB\n")
+                          .arg(ZorSingleInstance::kMaxMessageBytes / 1024));
+    return code;
 }
 
 } // namespace ZorSecondStartReport

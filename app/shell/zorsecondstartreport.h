@@ -3,7 +3,10 @@
 // How a second start ends once it reached a listener: the running program's
 // answer printed (what the script printed on standard output, why it failed
 // on standard error, both made safe for a terminal) and the exit code; or
-// why the hand-over was refused, each cause in words of its own.
+// why the hand-over was refused, each cause in words of its own. A
+// running program that closed without a verdict, or sent one that cannot
+// be read, fails the start; an answer cut to the channel's size keeps the
+// script's own outcome, and a line on standard error says it was cut.
 
 #include "zorsingleinstance.h"
 

@@ -1,8 +1,12 @@
 #include "zorsingleinstance.h"
 
-#include <QFile>
-#include <QJsonArray>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QMutex>
+#include <QThread>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -10,13 +14,101 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
 const QByteArray kAcknowledge = QByteArrayLiteral("ok\n");
+
+bool fitsSocketAddress(const QString &path)
+{
+    return size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
+}
+
+// A descriptor on `folder`, opened once and kept for the process's life:
+// the socket path reaches the folder through it.
+int heldFolder(const QString &folder)
+{
+    static QMutex mutex;
+    static QHash<QString, int> held;
+    const QMutexLocker locker(&mutex);
+    auto found = held.constFind(folder);
+    if (found != held.constEnd())
+        return *found;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        held.insert(folder, fd);
+    return fd;
+}
+
+// The lock that makes probe, removal and listening one step between starts;
+// the kernel drops it with the process, so a crash leaves no stale lock.
+class ListenLock
+{
+public:
+    ListenLock(const QString &path, int waitMs)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK || waited.elapsed() >= waitMs) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            QThread::msleep(10);
+        }
+    }
+    ~ListenLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ListenLock(const ListenLock &) = delete;
+    ListenLock &operator=(const ListenLock &) = delete;
+    bool isHeld() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+QByteArray verdictLine(const QString &error, const QString &output, bool cut)
+{
+    QJsonObject object{{QStringLiteral("error"), error}, {QStringLiteral("output"), output}};
+    if (cut)
+        object.insert(QStringLiteral("cut"), true);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// The longest start of `text` whose line, as `lineOf` makes it, fits `limit`
+// bytes; never half a surrogate pair.
+QString longestFitting(const QString &text, int limit, const std::function<QByteArray(const QString &)> &lineOf)
+{
+    int fits = 0;
+    int over = int(text.size()) + 1;
+    while (over - fits > 1) {
+        const int middle = fits + (over - fits) / 2;
+        if (lineOf(text.left(middle)).size() <= limit)
+            fits = middle;
+        else
+            over = middle;
+    }
+    if (fits > 0 && text.at(fits - 1).isHighSurrogate())
+        --fits;
+    return text.left(fits);
+}
 
 } // namespace
 
@@ -30,14 +122,44 @@ long long peerUidOfLocalSocket(qintptr descriptor)
     return static_cast<long long>(credentials.uid);
 }
 
+QString ZorSingleInstance::normalizedDisplay(const QString &display)
+{
+    // As Xlib (xcb) parses it: the protocol ends at the last '/', the host
+    // at the last ':'; then the number and an optional ".screen".
+    QString protocol;
+    QString rest = display;
+    const int slash = rest.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        protocol = rest.left(slash);
+        rest = rest.mid(slash + 1);
+    }
+    const int colon = rest.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return QString();
+    const QString host = rest.left(colon);
+    const QString numbers = rest.mid(colon + 1);
+    const int dot = numbers.indexOf(QLatin1Char('.'));
+    const QString number = dot < 0 ? numbers : numbers.left(dot);
+    const QString screen = dot < 0 ? QStringLiteral("0") : numbers.mid(dot + 1);
+    const auto digits = [](const QString &text) {
+        return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+    };
+    bool fits = false;
+    const uint value = number.toUInt(&fits);
+    if (!digits(number) || !digits(screen) || !fits)
+        return QString();
+    const bool local = host.isEmpty() || host == QLatin1String("unix") || protocol == QLatin1String("unix");
+    return (local ? QString() : host.toLower()) + QLatin1Char(':') + QString::number(value);
+}
+
 QString ZorSingleInstance::displayName(const QString &display)
 {
-    // ":0" and ":0.0" are one display: the screen number after the dot goes.
-    QString name = display.trimmed();
-    const int colon = name.lastIndexOf(QLatin1Char(':'));
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (colon >= 0 && dot > colon)
-        name.truncate(dot);
+    QString name = normalizedDisplay(display.trimmed());
+    // A name Xlib refuses keeps its own characters (no display answers it).
+    if (name.isEmpty())
+        name = display.trimmed();
     for (QChar &c : name) {
         if (!c.isLetterOrNumber() && c != QLatin1Char(':') && c != QLatin1Char('.') && c != QLatin1Char('-'))
             c = QLatin1Char('_');
@@ -45,15 +167,31 @@ QString ZorSingleInstance::displayName(const QString &display)
     return name;
 }
 
+QString ZorSingleInstance::socketPathFor(const QString &folder, const QString &display)
+{
+    // One runtime folder serves all of a user's sessions: each display gets
+    // a program of its own.
+    const QString name = displayName(display);
+    const QString plain = QStringLiteral("zorbel-instance") + (name.isEmpty() ? QString() : QLatin1Char('-') + name);
+    if (fitsSocketAddress(folder + QLatin1Char('/') + plain))
+        return folder + QLatin1Char('/') + plain;
+    const QString hashed = QStringLiteral("zorbel-instance-")
+        + QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    if (fitsSocketAddress(folder + QLatin1Char('/') + hashed))
+        return folder + QLatin1Char('/') + hashed;
+    const int fd = heldFolder(folder);
+    if (fd < 0)
+        return folder + QLatin1Char('/') + hashed;
+    const QString through = QStringLiteral("/proc/self/fd/%1/").arg(fd);
+    return through + (fitsSocketAddress(through + plain) ? plain : hashed);
+}
+
 QString ZorSingleInstance::defaultSocketPath()
 {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    // One runtime folder serves all of a user's sessions: each display gets
-    // a program of its own.
-    const QString display = displayName(qEnvironmentVariable("DISPLAY"));
-    return folder + QStringLiteral("/zorbel-instance") + (display.isEmpty() ? QString() : QLatin1Char('-') + display);
+    return socketPathFor(folder, qEnvironmentVariable("DISPLAY"));
 }
 
 QByteArray ZorSingleInstance::encodeMessage(const QStringList &arguments)
@@ -81,9 +219,14 @@ bool ZorSingleInstance::parseMessage(const QByteArray &line, QStringList *argume
 
 QByteArray ZorSingleInstance::encodeVerdict(const ZorSecondStartVerdict &verdict)
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("error"), verdict.error}, {QStringLiteral("output"), verdict.output}})
-               .toJson(QJsonDocument::Compact)
-        + '\n';
+    const QByteArray whole = verdictLine(verdict.error, verdict.output, verdict.cut);
+    if (whole.size() <= kMaxMessageBytes)
+        return whole;
+    const QString error = longestFitting(verdict.error, kMaxMessageBytes / 4,
+                                         [](const QString &part) { return verdictLine(part, QString(), true); });
+    const QString output = longestFitting(verdict.output, kMaxMessageBytes,
+                                          [&error](const QString &part) { return verdictLine(error, part, true); });
+    return verdictLine(error, output, true);
 }
 
 bool ZorSingleInstance::parseVerdict(const QByteArray &line, ZorSecondStartVerdict *verdict)
@@ -93,6 +236,7 @@ bool ZorSingleInstance::parseVerdict(const QByteArray &line, ZorSecondStartVerdi
         return false;
     verdict->error = document.object().value(QStringLiteral("error")).toString();
     verdict->output = document.object().value(QStringLiteral("output")).toString();
+    verdict->cut = document.object().value(QStringLiteral("cut")).toBool();
     return true;
 }
 
@@ -136,26 +280,38 @@ ZorSingleInstance::HandOver ZorSingleInstance::handOver(const QString &socketPat
         return result;
     result.status = HandOver::Delivered;
     reply.remove(0, kAcknowledge.size());
+    if (verdictWaitMs <= 0)
+        return result;
     QElapsedTimer waited;
     waited.start();
-    while (!reply.contains('\n') && waited.elapsed() < verdictWaitMs && socket.state() == QLocalSocket::ConnectedState) {
+    // The cap and its newline: a longer line is no verdict.
+    const auto readMore = [&] {
+        if (reply.size() <= kMaxMessageBytes)
+            reply += socket.read(kMaxMessageBytes + 1 - reply.size());
+    };
+    while (!reply.contains('\n') && reply.size() <= kMaxMessageBytes && waited.elapsed() < verdictWaitMs
+           && socket.state() == QLocalSocket::ConnectedState) {
         if (socket.waitForReadyRead(int(verdictWaitMs - waited.elapsed())))
-            reply += socket.read(kMaxMessageBytes);
-        if (reply.size() > kMaxMessageBytes)
-            break;
+            readMore();
     }
+    // What arrived with the close.
+    readMore();
     if (reply.contains('\n'))
-        result.answered = parseVerdict(reply.left(reply.indexOf('\n')), &result.verdict);
+        result.answer = parseVerdict(reply.left(reply.indexOf('\n')), &result.verdict) ? HandOver::Answered
+                                                                                        : HandOver::Unreadable;
+    else if (reply.size() > kMaxMessageBytes)
+        result.answer = HandOver::Unreadable;
+    else if (socket.state() == QLocalSocket::ConnectedState)
+        result.answer = HandOver::StillWorking;
     else
-        result.stillWorking = socket.state() == QLocalSocket::ConnectedState;
+        result.answer = HandOver::EndedWithoutAnswer;
     return result;
 }
 
 bool ZorSingleInstance::sendToRunning(const QString &socketPath, const QStringList &arguments, int timeoutMs,
                                       QString *verdict)
 {
-    // An instance that closes without a verdict, or takes longer, had
-    // nothing to say against the arguments in that time.
+    // Delivered is all this caller asks: whatever the verdict, or none.
     const HandOver handed = handOver(socketPath, arguments, timeoutMs, timeoutMs, verdict ? kVerdictWaitMs : 0);
     if (verdict)
         *verdict = handed.verdict.error;
@@ -176,6 +332,19 @@ bool ZorSingleInstance::listen()
 {
     if (isListening())
         return true;
+    // Without the lock, two starts that both found the socket dead could
+    // each remove it: the later one removes the socket the other has just
+    // made live, and that program runs on unreachable.
+    const ListenLock lock(m_socketPath + QStringLiteral(".lock"), kListenLockWaitMs);
+    if (!lock.isHeld()) {
+        qWarning("[ZorSingleInstance] Cannot lock the instance socket: %s", std::strerror(errno));
+        return false;
+    }
+    return listenLocked();
+}
+
+bool ZorSingleInstance::listenLocked()
+{
     m_server = new QLocalServer(this);
     // No socket options: with them Qt renames its socket over an existing
     // one, which would take the place of a live instance.
@@ -230,6 +399,9 @@ bool ZorSingleInstance::isListening() const
 void ZorSingleInstance::onNewConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        // Owned by the instance, not the server: a handler that releases the
+        // channel (a script that quits) still gets its verdict out.
+        socket->setParent(this);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         const long long uid = peerUidOfLocalSocket(socket->socketDescriptor());
         if (uid != static_cast<long long>(::geteuid())) {

@@ -1,13 +1,16 @@
 #pragma once
 
-// One running program per user. The first start listens on a local socket in
-// the user's runtime folder; a later start hands its arguments to it as a JSON
-// array, waits for the acknowledgement and exits. Only processes of the same
-// user are heard (the peer's uid is read from the kernel, not trusted from
-// the folder's rights). After the acknowledgement the running instance
-// handles the arguments and sends the verdict on them, which the later start
-// waits for a bounded time: an error text, or an empty one, and what a script
-// printed. A later start hands nothing to a listener of another user either.
+// One running program per user and X display. The first start listens on a
+// local socket in the user's runtime folder; a later start hands its
+// arguments to it as a JSON array, waits for the acknowledgement and exits.
+// Only processes of the same user are heard (the peer's uid is read from the
+// kernel, not trusted from the folder's rights). After the acknowledgement
+// the running instance handles the arguments and sends the verdict on them,
+// which the later start waits for a bounded time: an error text, or an empty
+// one, and what a script printed, cut to fit the message cap. A later start
+// hands nothing to a listener of another user either. Starts that find the
+// socket dead take it over one at a time (a lock file beside it), so one
+// never removes the socket another has just made live.
 
 #include "zorsecondstartverdict.h"
 
@@ -46,10 +49,15 @@ public:
         Status status = NoneListening;
         long long listenerUid = -1; // of OtherUser
         QString reason;             // the system's words, of NoPermission
-        // Of Delivered: whether the verdict came within the wait, and whether
-        // the running instance still held the connection when it ended.
-        bool answered = false;
-        bool stillWorking = false;
+        // Of Delivered: what came after the acknowledgement.
+        enum Answer {
+            NotAwaited,         // no verdict was waited for
+            Answered,           // the verdict
+            StillWorking,       // the wait ended with the connection open
+            EndedWithoutAnswer, // the running instance closed without a verdict
+            Unreadable,         // not a verdict, or over the cap
+        };
+        Answer answer = NotAwaited;
         ZorSecondStartVerdict verdict;
     };
     // Hands the arguments over. Each of the connection, the acknowledgement
@@ -61,7 +69,19 @@ public:
     // the display's name in $XDG_RUNTIME_DIR (Qt's private runtime folder
     // when the variable is unset); "zorbel-instance" without a display.
     static QString defaultSocketPath();
-    // A display's name as the socket carries it: ":1.0" is ":1".
+    // The socket path in `folder` for `display`, always short enough for a
+    // socket address (107 bytes): where the plain name does not fit, the
+    // display's part is a hash of its name, and a folder still too long is
+    // reached through a descriptor this process keeps open on it
+    // ("/proc/self/fd/N/...": each process resolves its own).
+    static QString socketPathFor(const QString &folder, const QString &display);
+    // A display as Xlib reads DISPLAY, "[protocol/][host]:number[.screen]":
+    // one display has one name. A local display (no host, or host or
+    // protocol "unix") is ":N", a remote one "host:N"; the screen and the
+    // number's leading zeros go. Empty when Xlib would refuse the name.
+    static QString normalizedDisplay(const QString &display);
+    // A display's name as the socket carries it: the normalized display,
+    // characters outside letters, digits, ':', '.' and '-' made '_'.
     static QString displayName(const QString &display);
 
     // Sends the arguments to the running instance; true once it acknowledged.
@@ -74,8 +94,11 @@ public:
     ~ZorSingleInstance() override;
 
     // Starts listening; a socket file nobody answers on (a crashed instance)
-    // is taken over. False when another instance is alive or listening failed.
+    // is taken over. False when another instance is alive or listening
+    // failed. Probe, removal and listening hold the lock file beside the
+    // socket (waited for up to kListenLockWaitMs).
     bool listen();
+    static constexpr int kListenLockWaitMs = 10000;
     // Stops listening and removes the socket, so a restarted program can take
     // the place before this process has ended.
     void release();
@@ -90,6 +113,8 @@ public:
     // Checks one received message: a JSON array of texts within the size cap.
     static bool parseMessage(const QByteArray &line, QStringList *arguments);
     static QByteArray encodeMessage(const QStringList &arguments);
+    // One line within kMaxMessageBytes: an error or output too large for it
+    // is cut (the error to a quarter of the cap first), and the verdict says so.
     static QByteArray encodeVerdict(const ZorSecondStartVerdict &verdict);
     static bool parseVerdict(const QByteArray &line, ZorSecondStartVerdict *verdict);
 
@@ -98,6 +123,7 @@ Q_SIGNALS:
     void sigMessageReceived(const QStringList &arguments);
 
 private:
+    bool listenLocked();
     bool restrictToUser();
     void onNewConnection();
     void onReadyRead(QLocalSocket *socket);

@@ -67,6 +67,15 @@ private slots:
     void otherUserIsRefused();
     void outputReachesTheSender();
     void slowVerdictIsToldAsStillWorking();
+    void closeWithoutVerdictIsAFailure_data();
+    void closeWithoutVerdictIsAFailure();
+    void largeVerdictIsCut_data();
+    void largeVerdictIsCut();
+    void quittingHandlerStillAnswers();
+    void normalizedDisplay_data();
+    void normalizedDisplay();
+    void socketPathsAlwaysFit_data();
+    void socketPathsAlwaysFit();
     void otherUsersListenerGetsNothing();
 
 private:
@@ -293,7 +302,81 @@ void TestZorSingleInstance::defaultPathIsInRuntimeFolder_data()
     QTest::newRow(":0.0 is :0") << QByteArray(":0.0") << QStringLiteral("zorbel-instance-:0");
     QTest::newRow(":1") << QByteArray(":1") << QStringLiteral("zorbel-instance-:1");
     QTest::newRow("remote") << QByteArray("host.example:10.0") << QStringLiteral("zorbel-instance-host.example:10");
-    QTest::newRow("odd characters") << QByteArray("/tmp/x:0") << QStringLiteral("zorbel-instance-_tmp_x:0");
+    QTest::newRow("odd characters") << QByteArray("a*b:0") << QStringLiteral("zorbel-instance-a_b:0");
+    QTest::newRow("a protocol and a slash") << QByteArray("tcp/Host.example:2") << QStringLiteral("zorbel-instance-host.example:2");
+    QTest::newRow("unix:0 is :0") << QByteArray("unix:0") << QStringLiteral("zorbel-instance-:0");
+    QTest::newRow(":007 is :7") << QByteArray(":007.1") << QStringLiteral("zorbel-instance-:7");
+    QTest::newRow("unix/:3 is :3") << QByteArray("unix/:3") << QStringLiteral("zorbel-instance-:3");
+}
+
+void TestZorSingleInstance::normalizedDisplay_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("normalized");
+    QTest::newRow(":13") << ":13" << ":13";
+    QTest::newRow("unix:13") << "unix:13" << ":13";
+    QTest::newRow(":013") << ":013" << ":13";
+    QTest::newRow(":13.2") << ":13.2" << ":13";
+    QTest::newRow("unix/:13") << "unix/:13" << ":13";
+    QTest::newRow("remote") << "Box.lan:10.0" << "box.lan:10";
+    QTest::newRow("tcp to a host") << "tcp/box:1" << "box:1";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("no colon") << "garbage" << "";
+    QTest::newRow("no number") << "box:" << "";
+    QTest::newRow("letters") << ":x" << "";
+    QTest::newRow("a bad screen") << ":0.x" << "";
+    QTest::newRow("an empty screen") << ":0." << "";
+    QTest::newRow("a sign") << ":-1" << "";
+    QTest::newRow("too large") << ":99999999999" << "";
+}
+
+// One display, one name, as Xlib reads DISPLAY; a name Xlib refuses has none.
+void TestZorSingleInstance::normalizedDisplay()
+{
+    QFETCH(QString, display);
+    QFETCH(QString, normalized);
+    QCOMPARE(ZorSingleInstance::normalizedDisplay(display), normalized);
+}
+
+void TestZorSingleInstance::socketPathsAlwaysFit_data()
+{
+    QTest::addColumn<int>("folderLength");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("a short folder") << 40 << ":1" << true;
+    QTest::newRow("95 characters") << 95 << ":1" << false;
+    QTest::newRow("120 characters") << 120 << ":1" << false;
+    QTest::newRow("240 characters") << 240 << ":1" << false;
+    QTest::newRow("a long display") << 40 << QString(QString(90, QLatin1Char('h')) + QStringLiteral(":0")) << false;
+    QTest::newRow("both long") << 120 << QString(QString(200, QLatin1Char('h')) + QStringLiteral(":0")) << false;
+}
+
+// Whatever the folder's and display's lengths, the path fits a socket
+// address, a listener there is reached by a hand-over, and two displays
+// never share a path.
+void TestZorSingleInstance::socketPathsAlwaysFit()
+{
+    QFETCH(int, folderLength);
+    QFETCH(QString, display);
+    QFETCH(bool, plain);
+    QString folder = m_dir.path();
+    while (folder.size() < folderLength - 1)
+        folder += QStringLiteral("/") + QString(qMin(60, folderLength - int(folder.size()) - 1), QLatin1Char('d'));
+    folder += QString(folderLength - int(folder.size()), QLatin1Char('e'));
+    QCOMPARE(folder.size(), folderLength);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = ZorSingleInstance::socketPathFor(folder, display);
+    QVERIFY2(QFile::encodeName(path).size() < int(sizeof(sockaddr_un::sun_path)), qPrintable(path));
+    QCOMPARE(path == folder + QStringLiteral("/zorbel-instance-") + ZorSingleInstance::displayName(display), plain);
+    QVERIFY(path != ZorSingleInstance::socketPathFor(folder, display + QStringLiteral("1")));
+    ZorSingleInstance first(path);
+    QVERIFY(first.listen());
+    QSignalSpy received(&first, &ZorSingleInstance::sigMessageReceived);
+    const ZorSingleInstance::HandOver handed = handOverBeside(path, 2000);
+    QCOMPARE(int(handed.status), int(ZorSingleInstance::HandOver::Delivered));
+    QCOMPARE(received.count(), 1);
+    // The socket is in the folder itself.
+    QVERIFY(!QDir(folder).entryList({QStringLiteral("zorbel-instance*")}, QDir::System).isEmpty());
 }
 
 void TestZorSingleInstance::otherUserIsRefused()
@@ -348,8 +431,7 @@ void TestZorSingleInstance::outputReachesTheSender()
     });
     const ZorSingleInstance::HandOver handed = handOverBeside(socketPath(), 2000);
     QCOMPARE(int(handed.status), int(ZorSingleInstance::HandOver::Delivered));
-    QVERIFY(handed.answered);
-    QVERIFY(!handed.stillWorking);
+    QCOMPARE(int(handed.answer), int(ZorSingleInstance::HandOver::Answered));
     QCOMPARE(handed.verdict.output, QStringLiteral("one\n\u5e16\n"));
     QCOMPARE(handed.verdict.error, QStringLiteral("line 2: Error: late"));
 }
@@ -366,10 +448,111 @@ void TestZorSingleInstance::slowVerdictIsToldAsStillWorking()
     });
     const ZorSingleInstance::HandOver handed = handOverBeside(socketPath(), 300);
     QCOMPARE(int(handed.status), int(ZorSingleInstance::HandOver::Delivered));
-    QVERIFY(!handed.answered);
-    QVERIFY(handed.stillWorking);
+    QCOMPARE(int(handed.answer), int(ZorSingleInstance::HandOver::StillWorking));
     QCOMPARE(ZorSecondStartReport::finish(handed, socketPath(), 300), ZorExitCode::kStillRunning);
     QTest::qWait(1500);
+}
+
+void TestZorSingleInstance::closeWithoutVerdictIsAFailure_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("closed after the acknowledgement")
+        << QByteArray("ok\n") << int(ZorSingleInstance::HandOver::EndedWithoutAnswer)
+        << "Zorbel: the running Zorbel ended without answering";
+    QTest::newRow("closed in the middle of the verdict")
+        << QByteArray("ok\n{\"error\":\"\"") << int(ZorSingleInstance::HandOver::EndedWithoutAnswer)
+        << "Zorbel: the running Zorbel ended without answering";
+    QTest::newRow("no verdict") << QByteArray("ok\nyes\n") << int(ZorSingleInstance::HandOver::Unreadable)
+                                << "Zorbel: the running Zorbel's answer cannot be read";
+    QTest::newRow("over the cap") << QByteArray("ok\n" + QByteArray(ZorSingleInstance::kMaxMessageBytes + 5, 'v'))
+                                  << int(ZorSingleInstance::HandOver::Unreadable)
+                                  << "Zorbel: the running Zorbel's answer cannot be read";
+}
+
+// A running instance that acknowledged and then closed (it crashed, or
+// quit without answering) or answered nonsense: the start fails and says so.
+void TestZorSingleInstance::closeWithoutVerdictIsAFailure()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, answer);
+    QFETCH(QString, told);
+    QLocalServer first;
+    QVERIFY(first.listen(socketPath()));
+    connect(&first, &QLocalServer::newConnection, this, [&first, reply] {
+        QLocalSocket *peer = first.nextPendingConnection();
+        connect(peer, &QLocalSocket::readyRead, peer, [peer, reply] {
+            if (!peer->canReadLine())
+                return;
+            peer->readAll();
+            peer->write(reply);
+            peer->flush();
+            peer->disconnectFromServer();
+        });
+    });
+    const ZorSingleInstance::HandOver handed = handOverBeside(socketPath(), 2000);
+    QCOMPARE(int(handed.status), int(ZorSingleInstance::HandOver::Delivered));
+    QCOMPARE(int(handed.answer), answer);
+    QVERIFY(told.startsWith(QStringLiteral("Zorbel: ")));
+    QCOMPARE(ZorSecondStartReport::finish(handed, socketPath(), 2000), ZorExitCode::kFailure);
+}
+
+void TestZorSingleInstance::largeVerdictIsCut_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("1 MiB of output") << QString() << QString(1 << 20, QLatin1Char('x'));
+    QTest::newRow("1 MiB of escapes") << QString() << QString(1 << 20, QChar(0x1b));
+    QTest::newRow("surrogate pairs") << QString() << QString::fromUcs4(U"\U0001F600").repeated(1 << 18);
+    QTest::newRow("1 MiB of error") << QString(1 << 20, QLatin1Char('e')) << QStringLiteral("a line\n");
+    QTest::newRow("both") << QString(1 << 20, QLatin1Char('e')) << QString(1 << 20, QLatin1Char('o'));
+}
+
+// An answer over the cap goes as its start, marked cut: the sender has the
+// script's own outcome.
+void TestZorSingleInstance::largeVerdictIsCut()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, output);
+    ZorSecondStartVerdict verdict(error);
+    verdict.output = output;
+    const QByteArray line = ZorSingleInstance::encodeVerdict(verdict);
+    QVERIFY(line.size() <= ZorSingleInstance::kMaxMessageBytes);
+    QVERIFY(line.size() > ZorSingleInstance::kMaxMessageBytes / 8);
+    ZorSecondStartVerdict parsed;
+    QVERIFY(ZorSingleInstance::parseVerdict(line.trimmed(), &parsed));
+    QVERIFY(parsed.cut);
+    QCOMPARE(parsed.error, error.left(parsed.error.size()));
+    QCOMPARE(parsed.error.isEmpty(), error.isEmpty());
+    QCOMPARE(parsed.output, output.left(parsed.output.size()));
+    QVERIFY(!parsed.output.isEmpty());
+    QVERIFY(parsed.output.isEmpty() || !parsed.output.at(parsed.output.size() - 1).isHighSurrogate());
+
+    ZorSingleInstance first(socketPath());
+    QVERIFY(first.listen());
+    first.setHandler([verdict](const QStringList &) { return verdict; });
+    const ZorSingleInstance::HandOver handed = handOverBeside(socketPath(), 2000);
+    QCOMPARE(int(handed.answer), int(ZorSingleInstance::HandOver::Answered));
+    QVERIFY(handed.verdict.cut);
+    QCOMPARE(handed.verdict.output, parsed.output);
+}
+
+// A handler that quits the program releases the channel: its verdict still
+// reaches the start that sent the script.
+void TestZorSingleInstance::quittingHandlerStillAnswers()
+{
+    ZorSingleInstance first(socketPath());
+    QVERIFY(first.listen());
+    first.setHandler([&first](const QStringList &) {
+        first.release();
+        ZorSecondStartVerdict verdict;
+        verdict.output = QStringLiteral("bye\n");
+        return verdict;
+    });
+    const ZorSingleInstance::HandOver handed = handOverBeside(socketPath(), 2000);
+    QCOMPARE(int(handed.answer), int(ZorSingleInstance::HandOver::Answered));
+    QCOMPARE(handed.verdict.output, QStringLiteral("bye\n"));
 }
 
 // A listener of another user at the path gets no arguments: they may hold

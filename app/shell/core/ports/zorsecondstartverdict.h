@@ -13,4 +13,6 @@ struct ZorSecondStartVerdict
 
     QString error;
     QString output;
+    // Error or output was cut to fit the answer's size.
+    bool cut = false;
 };
