@@ -10,6 +10,7 @@
 #include "zorbelcommandroute.h"
 #include "zorlogsanitizer.h"
 #include "zormetadataclass.h"
+#include "zorstartedprogram.h"
 #include "zortoastsmessage.h"
 #include "zorwindowlevel.h"
 
@@ -22,7 +23,6 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QUrl>
 #include <QWidget>
 #include <QDateTime>
@@ -198,7 +198,7 @@ void Zorbel::runSystem(QString cmd)
     if (parts.isEmpty())
         return;
     const QString program = parts.takeFirst();
-    if (!QProcess::startDetached(program, parts))
+    if (!ZorStartedProgram::startDetached(program, parts))
         qWarning().noquote() << "[Zorbel::runSystem] Failed to start " + ZorLogSanitizer::SafePathForLog(program);
 }
 
@@ -212,6 +212,7 @@ QJsonObject Zorbel::runSystemSync(QString cmd)
         return result;
     }
     QProcess process;
+    ZorStartedProgram::prepare(process);
     const QString program = parts.takeFirst();
     process.start(program, parts);
     if (!process.waitForStarted()) {
@@ -275,8 +276,8 @@ bool Zorbel::canGloablMouseUse()
 
 void Zorbel::openDoc()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("https://%1/docs/start/quick-start")
-                                       .arg(ZorMetaDataClass::instance()->website)));
+    ZorStartedProgram::openUrl(QUrl(QStringLiteral("https://%1/docs/start/quick-start")
+                                        .arg(ZorMetaDataClass::instance()->website)));
 }
 
 void Zorbel::openConfigurationWindow()

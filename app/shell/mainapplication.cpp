@@ -1,4 +1,5 @@
 #include "mainapplication.h"
+#include "zorstartedprogram.h"
 #include "zortraypaintwatch.h"
 
 #include "codepreheatwindow.h"
@@ -33,7 +34,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QSurfaceFormat>
 #include <QSystemTrayIcon>
@@ -380,7 +380,7 @@ void MainApplication::initTrayMenu()
         m_configuration = m_trayMenu->addAction(QString(), this, [] { openConfiguration(QString()); });
         m_trayMenu->addSeparator();
     }
-    m_userGuide = m_trayMenu->addAction(QString(), this, [] { QDesktopServices::openUrl(QUrl(userGuideUrl())); });
+    m_userGuide = m_trayMenu->addAction(QString(), this, [] { ZorStartedProgram::openUrl(QUrl(userGuideUrl())); });
     m_restartToUpdate = m_trayMenu->addAction(QString(), this, &MainApplication::restartToUpgrade);
     m_restartToUpdate->setVisible(false);
     m_exit = m_trayMenu->addAction(QString(), this, &MainApplication::onExitMenuClick);

@@ -5,6 +5,7 @@
 
 #include "zorlazylibrary.h"
 #include "zormissinglibrary.h"
+#include "zorstartedprogram.h"
 #include "zortablerecdialog_p.h"
 #include "zortablerecexceltableview.h"
 #include "zortablerecworkbook.h"
@@ -15,7 +16,6 @@
 #include <zormsgbox.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -177,7 +177,7 @@ void ZorTableRecDialog::openSelectedTableInExcel()
         showTableActionError(openInApplicationText(), tr("Failed to prepare the Excel file."));
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!ZorStartedProgram::openUrl(QUrl::fromLocalFile(path)))
         showTableActionError(openInApplicationText(), tr("Failed to open the Excel file."));
 }
 
@@ -187,6 +187,6 @@ void ZorTableRecDialog::onBtnOpenExcelClick()
         showTableActionError(openInApplicationText(), tr("Failed to prepare the Excel file."));
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_tableFilePath)))
+    if (!ZorStartedProgram::openUrl(QUrl::fromLocalFile(m_tableFilePath)))
         showTableActionError(openInApplicationText(), tr("Failed to open the Excel file."));
 }

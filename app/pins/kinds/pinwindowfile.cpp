@@ -7,12 +7,12 @@
 #include "zorsettings.h"
 #include "zorshellintegration.h"
 #include "zorshellutils.h"
+#include "zorstartedprogram.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFontMetricsF>
@@ -31,7 +31,7 @@ namespace {
 
 PinWindowFile::Opener &openerHook()
 {
-    static PinWindowFile::Opener opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    static PinWindowFile::Opener opener = [](const QUrl &url) { return ZorStartedProgram::openUrl(url); };
     return opener;
 }
 
@@ -192,7 +192,7 @@ PinWindowFile::PinWindowFile(PinDataItem &row)
 
 void PinWindowFile::setOpenerForTests(Opener opener)
 {
-    openerHook() = opener ? std::move(opener) : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    openerHook() = opener ? std::move(opener) : [](const QUrl &url) { return ZorStartedProgram::openUrl(url); };
 }
 
 void PinWindowFile::setRevealerForTests(Revealer revealer)

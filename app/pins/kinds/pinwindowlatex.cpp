@@ -8,12 +8,12 @@
 #include "zorlatex2mathml.h"
 #include "zorpixelratio.h"
 #include "zorsavefile.h"
+#include "zorstartedprogram.h"
 #include "zortoastsmessage.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -323,7 +323,7 @@ bool PinWindowLatex::openDocx()
     }
     toast(ZorToastsMessage::Success, tr("Formula generated successfully, opening document..."), 2000);
     const bool opened = documentOpener() ? documentOpener()(path)
-                                         : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+                                         : ZorStartedProgram::openUrl(QUrl::fromLocalFile(path));
     if (!opened)
         toast(ZorToastsMessage::Warning, tr("Document saved to temp directory, but failed to open automatically"), 3000);
     return true;

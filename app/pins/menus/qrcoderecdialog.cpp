@@ -1,12 +1,12 @@
 #include "qrcoderecdialog.h"
 
 #include "zorpixelratio.h"
+#include "zorstartedprogram.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"
 
 #include <QClipboard>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -256,7 +256,7 @@ void QRCodeRecDialog::onOpenLinkClicked()
     if (linkOpener())
         linkOpener()(url);
     else
-        QDesktopServices::openUrl(url);
+        ZorStartedProgram::openUrl(url);
 }
 
 QString QRCodeRecDialog::contentText() const

@@ -14,11 +14,11 @@
 #include "zorpixelratio.h"
 #include "zorqrcodewidget.h"
 #include "zorresourcepicture.h"
+#include "zorstartedprogram.h"
 #include "zorstyletheme.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -139,7 +139,7 @@ void SocialMediaQrcode::onXClicked() { KvConf::ConfWidgetAbout::openUrl(followUr
 namespace KvConf {
 
 std::function<void(const QString &)> ConfWidgetAbout::openUrl = [](const QString &url) {
-    QDesktopServices::openUrl(QUrl(url));
+    ZorStartedProgram::openUrl(QUrl(url));
 };
 std::function<QString()> ConfWidgetAbout::appRoot = [] { return getAppRootPath(); };
 std::function<QString()> ConfWidgetAbout::auxiliaryLog = [] {

@@ -7,12 +7,12 @@
 #include "zorfileutils.h"
 #include "zormsgbox.h"
 #include "zorpathformat.h"
+#include "zorstartedprogram.h"
 #include "zorstyletheme.h"
 #include "zorsuffixcombolineedit.h"
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -186,7 +186,7 @@ void ConfWidgetSaveCommon::openFolder()
         path = getAppDataPath(AppDataDir);
     const QDir folder = QFileInfo(path).absoluteDir();
     if (folder.exists()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absolutePath()));
+        ZorStartedProgram::openUrl(QUrl::fromLocalFile(folder.absolutePath()));
         return;
     }
     ZorMsgBox box(this);

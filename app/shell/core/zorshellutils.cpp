@@ -8,9 +8,9 @@
 #include "zorsavefile.h"
 #include "zorshellresources.h"
 #include "zorshellsettings.h"
+#include "zorstartedprogram.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,7 +93,7 @@ void setScreenshotSoundPlayerForTests(std::function<void()> player)
 
 void OpenExternalUrl(const QString &url)
 {
-    QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
+    ZorStartedProgram::openUrl(QUrl(url, QUrl::TolerantMode));
 }
 
 void ForceWidgetRedisplay(QWidget *widget)

@@ -2,6 +2,7 @@
 // hand-over to the installer and the report after the restart.
 
 #include "zorupgrade.h"
+#include "zorstartedprogram.h"
 #include "zorupgradeinternal.h"
 #include "zorupgradeui.h"
 
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSysInfo>
 #include <QUrl>
 #include <QUuid>
@@ -247,7 +247,7 @@ bool ZorUpgrade::RunUpgrade(const QString &upgradeFilePath)
                       << QStringList{arguments.at(0), ZorLogSanitizer::SafePathForLog(paths.installFolder),
                                      ZorLogSanitizer::SafePathForLog(upgradeFilePath), pid}
                              .join(QStringLiteral(", "));
-    if (!QProcess::startDetached(staged, arguments, QCoreApplication::applicationDirPath())) {
+    if (!ZorStartedProgram::startDetached(staged, arguments, QCoreApplication::applicationDirPath())) {
         qWarning().noquote() << "[ZorUpgrade::RunUpgrade] Failed to start upgrade helper:"
                              << ZorLogSanitizer::SafePathForLog(staged);
         helper.remove();

@@ -3,9 +3,9 @@
 #include "zorlogsanitizer.h"
 #include "zormsgbox.h"
 #include "zornotification.h"
+#include "zorstartedprogram.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QUrl>
 
 namespace {
@@ -69,7 +69,7 @@ bool openServicePage(const QString &address)
                              << ZorLogSanitizer::SafeUrlForLog(address);
         return false;
     }
-    return QDesktopServices::openUrl(url);
+    return ZorStartedProgram::openUrl(url);
 }
 
 } // namespace ZorUpgradeUi

@@ -6,12 +6,12 @@
 #include "zoriconlabel.h"
 #include "zorpixelratio.h"
 #include "zorqrcodewidget.h"
+#include "zorstartedprogram.h"
 #include "zortoastsmessage.h"
 #include "zortrack.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHostAddress>
@@ -23,7 +23,7 @@ namespace {
 
 SignInWithWidget::UrlOpener &urlOpener()
 {
-    static SignInWithWidget::UrlOpener opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    static SignInWithWidget::UrlOpener opener = [](const QUrl &url) { return ZorStartedProgram::openUrl(url); };
     return opener;
 }
 

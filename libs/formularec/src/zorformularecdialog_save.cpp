@@ -6,6 +6,7 @@
 #include "formulalist.h"
 #include "mathml/zorlatex2mathml.h"
 #include "zorformularender.h"
+#include "zorstartedprogram.h"
 #include "zortex.h"
 
 #include <zorimageoutput.h>
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -341,7 +341,7 @@ bool ZorFormulaRecDialog::saveDocxToFile(const QString &path, bool openAfterSave
     }
     if (openAfterSave) {
         showMessage(Success, tr("Successfully generated %1 formula(s), opening document...").arg(omml.size()));
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        if (!ZorStartedProgram::openUrl(QUrl::fromLocalFile(path)))
             showMessage(Warning, tr("Document saved, but failed to open automatically"));
     }
     return true;
@@ -386,6 +386,6 @@ void ZorFormulaRecDialog::openDocx()
         return;
     }
     showMessage(Success, tr("Successfully generated %1 formula(s), opening document...").arg(omml.size()));
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!ZorStartedProgram::openUrl(QUrl::fromLocalFile(path)))
         showMessage(Warning, tr("Document saved to temporary directory, but failed to open automatically"));
 }

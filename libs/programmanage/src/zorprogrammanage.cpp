@@ -1,10 +1,10 @@
 #include "zorprogrammanage.h"
 
 #include "zorappintegration.h"
+#include "zorstartedprogram.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QTimer>
 
 namespace {
@@ -91,7 +91,7 @@ void ZorProgramManage::runBeforeExit()
     if (!gManager)
         return;
     if (gManager->m_restartRequested)
-        QProcess::startDetached(gRestartProgram, gRestartArguments, gRestartFolder);
+        ZorStartedProgram::startDetached(gRestartProgram, gRestartArguments, gRestartFolder);
     delete gManager;
     gManager = nullptr;
 }

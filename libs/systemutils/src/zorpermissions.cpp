@@ -2,10 +2,10 @@
 
 #include "screencaptureprotection.h"
 #include "zorsoundsources_pulse_p.h"
+#include "zorstartedprogram.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QVector>
 
@@ -150,7 +150,7 @@ bool openSettingsPanel(MacPermissionType type)
         qInfo("[Permissions] No desktop settings program found for permission %d", int(type));
         return false;
     }
-    const bool started = QProcess::startDetached(panel->program, panel->arguments);
+    const bool started = ZorStartedProgram::startDetached(panel->program, panel->arguments);
     if (!started)
         qWarning().noquote() << "[Permissions] Could not start" << panel->program;
     return started;

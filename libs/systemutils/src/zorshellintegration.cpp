@@ -1,6 +1,7 @@
 #include "zorshellintegration.h"
 
 #include "zorlogsanitizer.h"
+#include "zorstartedprogram.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -8,7 +9,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -59,7 +59,7 @@ void RevealInExplorerView(QString path)
         !bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1"))) {
         qInfo().noquote() << "[RevealInExplorerView] No file manager service, opening the folder"
                           << ZorLogSanitizer::SafePathForLog(path);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        ZorStartedProgram::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
         return;
     }
     bus.asyncCall(call);

@@ -51,7 +51,8 @@ ZORUTILS_EXPORT void fileUtilsInit();
 // Points TMPDIR at the program's scratch folder "Temp/onnxruntime" for the
 // whole run: the model runtime and other libraries leave files of their own
 // in the temporary folder and never remove them. Called once by main()
-// before any thread starts, for the environment is not changed later. A
+// before any thread starts, for the environment is not changed later.
+// Programs the program starts never see it (ZorStartedProgram). A
 // scratch folder that is a link is reported and not used; TMPDIR then stays.
 // The folder; empty when not used.
 ZORUTILS_EXPORT QString useOwnScratchFolder();

@@ -5,11 +5,11 @@
 #include "tutorialviewport.h"
 #include "zormetadataclass.h"
 #include "zormonitors.h"
+#include "zorstartedprogram.h"
 #include "zortutorialhost.h"
 #include "zw2windowtitlebar.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPointer>
@@ -287,7 +287,7 @@ void TutorialWindow::onLearnMoreRequested()
     if (!isEnabled() || closed || !isClosingPageVisible())
         return;
     const QUrl url = quickStartUrl(ZorMetaDataClass::instance()->website);
-    const bool opened = url.isValid() && QDesktopServices::openUrl(url);
+    const bool opened = url.isValid() && ZorStartedProgram::openUrl(url);
     emit sigLearnMoreRequested(opened);
     if (!opened)
         qWarning("[OnboardingWindow::onLearnMoreRequested] Cannot open Zorbel tips");
