@@ -11,7 +11,9 @@
 #include "pinwindowmanager.h"
 #include "zorapngwriter.h"
 #include "zorfileutils.h"
+#include "zorhostilegif.h"
 #include "zorsettings.h"
+#include "zortestmemoryceiling.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,6 +128,8 @@ private Q_SLOTS:
     void webpFailures_data();
     void webpFailures();
     void webpCanvasOverTheCapRefused();
+    void gifOverTheBudgetRefused_data();
+    void gifOverTheBudgetRefused();
     void gifDecodesFromAStartFrame();
     void stopWhileBlocked();
     void playsAndStopsAfterItsLoops();
@@ -259,6 +263,46 @@ void TestPinKindAnimated::webpCanvasOverTheCapRefused()
     PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
     QTRY_VERIFY(!shownNotices().filter(QStringLiteral("too large")).isEmpty());
     QVERIFY(PinWindowManager::manager()->pinWindows().isEmpty());
+}
+
+void TestPinKindAnimated::gifOverTheBudgetRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("a screen of 100 Mpx, first frame 1x1") << ZorHostileGif::write(QSize(10001, 10000), 2) << 2;
+    QTest::newRow("200 frames of 16 Mpx") << ZorHostileGif::write(QSize(4096, 4096), 200) << 200;
+    QTest::newRow("20 000 frames of 0.1 Mpx") << ZorHostileGif::write(QSize(320, 320), 20000) << 20000;
+}
+
+// Qt gives a GIF its first frame's size but draws every frame on the
+// logical screen: the screen and the frames decide, as for WebP and animated
+// PNG. A GIF over the budget is refused before a frame is decoded: the item,
+// the frame decoder and the pin, each with a message.
+void TestPinKindAnimated::gifOverTheBudgetRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, frames);
+    QVERIFY(bytes.size() < 1024 * 1024);
+    const QString path = writeFile(m_dir, QStringLiteral("hostile.gif"), bytes);
+    zorTestResetPeakResident();
+    const qint64 before = zorTestResidentKiB();
+    PinGraphicsDynamicItem item;
+    QVERIFY2(!item.load(path), "the item took the GIF");
+    DynamicImageDecodeThread decoder(path, 0, frames, 3);
+    QString failure;
+    connect(&decoder, &DynamicImageDecodeThread::sigDecodingFailed, this,
+            [&failure](int, const QString &message) { failure = message; });
+    decoder.start();
+    QVERIFY(decoder.wait(10000));
+    QTRY_VERIFY(!failure.isEmpty());
+    QVERIFY2(failure.contains(QStringLiteral("budget")), qPrintable(failure));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
+    QTRY_VERIFY(!shownNotices().filter(QStringLiteral("too large")).isEmpty());
+    QVERIFY(PinWindowManager::manager()->pinWindows().isEmpty());
+    const qint64 grownMiB = (zorTestPeakResidentKiB() - before) / 1024;
+    QVERIFY2(grownMiB < 100, qPrintable(QStringLiteral("the peak grew by %1 MiB").arg(grownMiB)));
 }
 
 void TestPinKindAnimated::gifDecodesFromAStartFrame()
