@@ -5,10 +5,8 @@
 #include "zornetwork.h"
 #include "zornetworkreply.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QImageReader>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
@@ -22,12 +20,8 @@ bool MimeDataImageHelper::OffersImageOverCap(const QMimeData *mime)
     for (const QString &format : mime->formats()) {
         if (!format.startsWith(QLatin1String("image/")) && !format.contains(QLatin1String("\"PNG\"")))
             continue;
-        QBuffer buffer;
-        buffer.setData(mime->data(format));
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setDecideFormatFromContent(true);
-        const QSize size = reader.size();
+        // A GIF by its canvas: Qt's reader gives its first frame's size.
+        const QSize size = ZorDecodedPictureSize(mime->data(format));
         if (size.isValid() && qint64(size.width()) * size.height() > kZorMaxDecodedPixels)
             return true;
     }

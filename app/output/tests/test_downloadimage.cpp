@@ -1,6 +1,7 @@
 // Images from mime data and from web addresses (against a local server).
 
 #include "mimedataimagehelper.h"
+#include "zorhostilegif.h"
 #include "zorsolidpng.h"
 #include "zortesthttpserver.h"
 
@@ -90,6 +91,8 @@ private Q_SLOTS:
         // As another program's clipboard offers it: Qt would decode the
         // bytes for the image data without a limit.
         QTest::newRow("20000 x 20000 png offered") << "image/png" << true << QSize(20000, 20000) << QSize(0, 0) << true;
+        // Its first frame 1x1, its canvas 100 Mpx.
+        QTest::newRow("gif of 10001 x 10000 offered") << "image/gif" << true << QSize(10001, 10000) << QSize(0, 0) << true;
     }
     void mimeData()
     {
@@ -106,7 +109,9 @@ private Q_SLOTS:
             mime.setImageData(image);
         }
         if (!format.isEmpty())
-            mime.setData(format, offered.width() > 100 ? zorSolidPng(offered, qRgb(9, 9, 9)) : pngBytes(offered));
+            mime.setData(format, format == QLatin1String("image/gif") ? ZorHostileGif::write(offered, 1)
+                                 : offered.width() > 100              ? zorSolidPng(offered, qRgb(9, 9, 9))
+                                                                      : pngBytes(offered));
         QCOMPARE(MimeDataImageHelper::OffersImageOverCap(&mime), tooLarge);
         bool refused = !tooLarge;
         QCOMPARE(MimeDataImageHelper::ExtractImageFromMimeData(&mime, &refused).size(), expected);

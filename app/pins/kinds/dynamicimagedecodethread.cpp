@@ -212,6 +212,11 @@ void DynamicImageDecodeThread::decodeWithImageReader()
     int completedLoops = 0;
     if (isInterruptionRequested())
         return;
+    QString overBudget;
+    if (!ZorGifWithinAnimationBudget(m_path, &overBudget)) {
+        emit sigDecodingFailed(m_generation, overBudget);
+        return;
+    }
     for (;;) {
         QImageReader reader(m_path);
         const int loops = reader.loopCount();

@@ -6,7 +6,9 @@
 // libwebp's animation decoder, animated PNG through libZorAVCodec's, everything
 // else through Qt's image reader. A
 // WebP canvas over the cap of pictures from outside (kZorMaxDecodedPixels) is
-// refused from its header, before the file is read.
+// refused from its header, before the file is read; a GIF over the
+// animation budget from its blocks (ZorGifWithinAnimationBudget), before a
+// frame is decoded.
 
 #include <QImage>
 #include <QSemaphore>

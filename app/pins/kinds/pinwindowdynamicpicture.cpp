@@ -64,7 +64,7 @@ MovieInfo readMovieInfo(const QString &path)
     MovieInfo info;
     // Asked of a reader of its own: asking the size first moves some
     // handlers (TIFF) past their page count.
-    if (overTheCap(QImageReader(path).size()))
+    if (overTheCap(ZorDecodedPictureSize(path)) || !ZorGifWithinAnimationBudget(path))
         return info;
     QImageReader reader(path);
     info.frames = reader.imageCount();
@@ -347,8 +347,14 @@ PinWindowDynamicPicture::PinWindowDynamicPicture(const QString &path, const QPoi
 {
     QSize size = QImageReader(path).size();
     // The image kind refuses such a picture with a message.
-    if (overTheCap(size)) {
-        setLoadError(QStringLiteral("Dynamic media too large: %1 x %2").arg(size.width()).arg(size.height()));
+    const QSize decoded = ZorDecodedPictureSize(path);
+    if (overTheCap(decoded)) {
+        setLoadError(QStringLiteral("Dynamic media too large: %1 x %2").arg(decoded.width()).arg(decoded.height()));
+        return;
+    }
+    QString overBudget;
+    if (!ZorGifWithinAnimationBudget(path, &overBudget)) {
+        setLoadError(QStringLiteral("Dynamic media too large: %1").arg(overBudget));
         return;
     }
     // Its animation needs FFmpeg, loaded now for the first time: the pin

@@ -2,6 +2,8 @@
 
 #include "zorapngdecoder.h"
 #include "zorapngwriter.h"
+#include "zorhostilegif.h"
+#include "zorimagedecode.h"
 #include "zortestmemoryceiling.h"
 #include "zorasyncencoder.h"
 #include "zorlogcapture.h"
@@ -351,8 +353,8 @@ private slots:
     void apngFramesDelaysAndLoops_data();
     void apngFramesDelaysAndLoops();
     void stillPngIsNoApng();
-    void hostileApngStaysWithinBudget_data();
-    void hostileApngStaysWithinBudget();
+    void hostileAnimationStaysWithinBudget_data();
+    void hostileAnimationStaysWithinBudget();
     void asyncEncoderRefusesWhenFull();
     void cutFragmentedMp4IsRepaired();
     void fragmentsReachTheFileWhileEncoding();
@@ -909,41 +911,68 @@ bool writeHostileApng(const QString &path, int width, int height, int frames)
 
 } // namespace
 
-void TestAvCodec::hostileApngStaysWithinBudget_data()
+void TestAvCodec::hostileAnimationStaysWithinBudget_data()
 {
+    QTest::addColumn<QString>("format");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("frames");
+    QTest::addColumn<QSize>("firstFrame"); // of a GIF: the frames' own size
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("a canvas of 81 Mpx") << 9000 << 9000 << 2 << false;
-    QTest::newRow("200 frames of 16 Mpx") << 4096 << 4096 << 200 << false;
-    QTest::newRow("20 000 frames of 0.1 Mpx") << 320 << 320 << 20000 << false;
-    QTest::newRow("within the budget") << 1024 << 1024 << 40 << true;
+    const QSize whole;
+    QTest::newRow("a canvas of 81 Mpx") << "png" << 9000 << 9000 << 2 << whole << false;
+    QTest::newRow("200 frames of 16 Mpx") << "png" << 4096 << 4096 << 200 << whole << false;
+    QTest::newRow("20 000 frames of 0.1 Mpx") << "png" << 320 << 320 << 20000 << whole << false;
+    QTest::newRow("within the budget") << "png" << 1024 << 1024 << 40 << whole << true;
+    QTest::newRow("gif: a logical screen of 100 Mpx, frames of 1x1") << "gif" << 10001 << 10000 << 2 << QSize(1, 1)
+                                                                     << false;
+    QTest::newRow("gif: 200 frames of 16 Mpx, each 1x1") << "gif" << 4096 << 4096 << 200 << QSize(1, 1) << false;
+    QTest::newRow("gif: 20 000 frames of 0.1 Mpx") << "gif" << 320 << 320 << 20000 << QSize(320, 320) << false;
+    QTest::newRow("gif: no screen, frames of 81 Mpx") << "gif" << 0 << 0 << 2 << QSize(9000, 9000) << false;
+    QTest::newRow("gif: within the budget, first frame 1x1") << "gif" << 1024 << 1024 << 40 << QSize(1, 1) << true;
 }
 
 // The budget: a canvas of at most 16 Mpx, frames times canvas at most
 // 1 Gpx. The start (the decoder and its first frame) takes under 2 s and
 // the process's peak grows by less than 600 MiB; an animation over the
 // budget is refused at once.
-void TestAvCodec::hostileApngStaysWithinBudget()
+void TestAvCodec::hostileAnimationStaysWithinBudget()
 {
+    QFETCH(QString, format);
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(int, frames);
+    QFETCH(QSize, firstFrame);
     QFETCH(bool, accepted);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("hostile.png"));
-    QVERIFY(writeHostileApng(path, width, height, frames));
+    const QString path = dir.filePath(QStringLiteral("hostile.") + format);
+    if (format == QLatin1String("gif")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ZorHostileGif::write(QSize(width, height), frames, firstFrame));
+    } else {
+        QVERIFY(writeHostileApng(path, width, height, frames));
+    }
     QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
     zorTestResetPeakResident();
     const qint64 residentBefore = zorTestResidentKiB();
     QElapsedTimer timer;
     timer.start();
-    ZorApngDecoder decoder(path);
     QImage first;
-    int delay = 0;
-    int index = -1;
-    const bool started = decoder.isValid() && decoder.readNextFrame(&first, &delay, &index);
+    bool started = false;
+    QString refusal;
+    ZorApngDecoder decoder(path);
+    if (format == QLatin1String("gif")) {
+        // As the pin's player starts a GIF: the budget, then Qt's reader.
+        QString why;
+        started = ZorGifWithinAnimationBudget(path, &why) && !(first = QImageReader(path).read()).isNull();
+        refusal = why;
+    } else {
+        int delay = 0;
+        int index = -1;
+        started = decoder.isValid() && decoder.readNextFrame(&first, &delay, &index);
+        refusal = decoder.lastError();
+    }
     const qint64 elapsed = timer.elapsed();
     const qint64 grownMiB = (zorTestPeakResidentKiB() - residentBefore) / 1024;
     QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("the start took %1 ms").arg(elapsed)));
@@ -952,7 +981,7 @@ void TestAvCodec::hostileApngStaysWithinBudget()
     if (accepted)
         QCOMPARE(first.size(), QSize(width, height));
     else
-        QVERIFY(!decoder.lastError().isEmpty());
+        QVERIFY(!refusal.isEmpty());
 }
 
 void TestAvCodec::stillPngIsNoApng()

@@ -4,9 +4,12 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <functional>
+
+class QIODevice;
 
 // Width times height of the largest picture the program decodes from data it
 // did not make itself (400 MB as ARGB32).
@@ -28,9 +31,31 @@ inline bool zorAnimationWithinBudget(qint64 width, qint64 height, qint64 frames)
         && canvas * frames <= kZorMaxAnimationPixels;
 }
 
+// The canvas and the frame count of a GIF, read from its blocks without
+// decoding a pixel. Qt's reader gives a GIF its first frame's size, yet
+// draws every frame on a canvas of the file's logical screen (of the first
+// frame's extent where the screen has no size): the canvas here is the
+// larger of the screen and every frame's extent, so no frame can make Qt's
+// larger. Frames are the image descriptors read whole.
+struct ZorGifLayout
+{
+    QSize canvas;
+    qint64 frames = 0;
+};
+// False when the bytes from the device's position on are no GIF.
+ZORUTILS_EXPORT bool ZorReadGifLayout(QIODevice *device, ZorGifLayout *layout);
+// True when the file is no GIF, or a GIF whose canvas and frames are within
+// the animation budget (zorAnimationWithinBudget); else false and why.
+ZORUTILS_EXPORT bool ZorGifWithinAnimationBudget(const QString &path, QString *why = nullptr);
+// The size a picture file is decoded at: a GIF's canvas, else what Qt's
+// reader says (invalid when it cannot tell before decoding).
+ZORUTILS_EXPORT QSize ZorDecodedPictureSize(const QString &path);
+// The same for bytes, their format told by their content.
+ZORUTILS_EXPORT QSize ZorDecodedPictureSize(const QByteArray &bytes);
+
 // Decodes bytes of any format Qt reads, told by their content. A picture of
 // more than maxPixels is refused before its pixels are allocated (tooLarge
-// set, null image); undecodable bytes give a null image with tooLarge unset.
+// set, null image; a GIF measured by its canvas); undecodable bytes give a null image with tooLarge unset.
 ZORUTILS_EXPORT QImage ZorDecodeImageCapped(const QByteArray &bytes, qint64 maxPixels, bool *tooLarge);
 // The same for a file, its format told by its name, else by its content;
 // the picture turned as its EXIF orientation says.
