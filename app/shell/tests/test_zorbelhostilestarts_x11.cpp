@@ -2,10 +2,12 @@
 // answer far over the channel's size, a first instance that closes without
 // a verdict, runtime folders too long for a plain socket name, the running
 // program's display spelled another way, a DISPLAY that names no display,
-// two starts taking over a dead socket at once. Each start says what
-// happened, and the running program goes on answering.
+// two starts taking over a dead socket at once, a script pinning a GIF of
+// a few bytes that names a huge canvas. Each start says what happened, and
+// the running program goes on answering.
 
 #include "zorcapturedesktop_x11.h"
+#include "zorhostilegif.h"
 #include "zorsingleinstance.h"
 
 #include <QLocalServer>
@@ -119,6 +121,8 @@ private Q_SLOTS:
     void displayThatNamesNoDisplay_data();
     void displayThatNamesNoDisplay();
     void twoStartsTakeOverADeadSocket();
+    void hostileGifPinnedByAScript_data();
+    void hostileGifPinnedByAScript();
 
 private:
     // The running program answers a plain command at once.
@@ -319,6 +323,48 @@ void TestZorbelHostileStarts::twoStartsTakeOverADeadSocket()
     QVERIFY2(!rival.isRunning(), qPrintable(QStringLiteral("a second program runs, unreachable: ") + rival.log()));
     QCOMPARE(handedOver.count(), 1);
     QVERIFY(first.isListening());
+}
+
+// A field of the program's /proc status, in KiB.
+static qint64 statusKiB(qint64 pid, const char *field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression line(QLatin1String(field) + QStringLiteral(":\\s*(\\d+)"));
+    return line.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+}
+
+void TestZorbelHostileStarts::hostileGifPinnedByAScript_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("a screen of 100 Mpx, first frame 1x1") << QSize(10001, 10000) << 2;
+    QTest::newRow("many frames of 16 Mpx") << QSize(4096, 4096) << 200;
+}
+
+// Refused with a message: the program's peak memory stays where it was,
+// and the program answers on.
+void TestZorbelHostileStarts::hostileGifPinnedByAScript()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, frames);
+    QTemporaryDir dir;
+    QFile gif(dir.filePath(QStringLiteral("hostile.gif")));
+    QVERIFY(gif.open(QIODevice::WriteOnly));
+    gif.write(ZorHostileGif::write(screen, frames));
+    gif.close();
+    qInfo("%s: %lld bytes", QTest::currentDataTag(), gif.size());
+    const qint64 peakBefore = statusKiB(m_zorbel.processId(), "VmHWM");
+    const Ended ended = startWith(m_zorbel.environment(),
+                                  {QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles(['%1'])").arg(gif.fileName())});
+    QVERIFY2(ended.exitCode == 0, qPrintable(told(ended)));
+    QTest::qWait(1500);
+    const qint64 grownMiB = (statusKiB(m_zorbel.processId(), "VmHWM") - peakBefore) / 1024;
+    qInfo("the program's peak grew by %lld MiB", grownMiB);
+    QVERIFY2(grownMiB < 150, qPrintable(QStringLiteral("the peak grew by %1 MiB").arg(grownMiB)));
+    QVERIFY2(m_zorbel.log(-1).contains(QStringLiteral("Dynamic media too large")), qPrintable(m_zorbel.log()));
+    verifyStillAnswers();
 }
 
 QTEST_GUILESS_MAIN(TestZorbelHostileStarts)
