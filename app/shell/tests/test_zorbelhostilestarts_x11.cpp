@@ -7,6 +7,7 @@
 // the running program goes on answering.
 
 #include "zorcapturedesktop_x11.h"
+#include "zorcurtlistener.h"
 #include "zorhostilegif.h"
 #include "zorsingleinstance.h"
 
@@ -194,19 +195,8 @@ void TestZorbelHostileStarts::firstInstanceEndsWithoutAVerdict()
     QFETCH(QByteArray, reply);
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
-    QLocalServer first;
-    QVERIFY(first.listen(socketIn(runtime.path())));
-    connect(&first, &QLocalServer::newConnection, this, [&first, reply] {
-        QLocalSocket *peer = first.nextPendingConnection();
-        connect(peer, &QLocalSocket::readyRead, peer, [peer, reply] {
-            if (!peer->canReadLine())
-                return;
-            peer->readAll();
-            peer->write(reply);
-            peer->flush();
-            peer->disconnectFromServer();
-        });
-    });
+    const ZorCurtListener first(socketIn(runtime.path()), reply);
+    QVERIFY(first.isListening());
     QProcessEnvironment environment = m_zorbel.environment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     const Ended ended = startWith(environment, {QStringLiteral("-r"), QStringLiteral("40 + 2")});

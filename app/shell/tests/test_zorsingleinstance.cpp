@@ -5,6 +5,7 @@
 #include "zorsecondstartreport.h"
 #include "zorsingleinstance.h"
 
+#include "zorcurtlistener.h"
 #include "zorexitcodes.h"
 #include "zorotheruserlistener.h"
 
@@ -457,18 +458,13 @@ void TestZorSingleInstance::closeWithoutVerdictIsAFailure_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("answer");
-    QTest::addColumn<QString>("told");
     QTest::newRow("closed after the acknowledgement")
-        << QByteArray("ok\n") << int(ZorSingleInstance::HandOver::EndedWithoutAnswer)
-        << "Zorbel: the running Zorbel ended without answering";
+        << QByteArray("ok\n") << int(ZorSingleInstance::HandOver::EndedWithoutAnswer);
     QTest::newRow("closed in the middle of the verdict")
-        << QByteArray("ok\n{\"error\":\"\"") << int(ZorSingleInstance::HandOver::EndedWithoutAnswer)
-        << "Zorbel: the running Zorbel ended without answering";
-    QTest::newRow("no verdict") << QByteArray("ok\nyes\n") << int(ZorSingleInstance::HandOver::Unreadable)
-                                << "Zorbel: the running Zorbel's answer cannot be read";
+        << QByteArray("ok\n{\"error\":\"\"") << int(ZorSingleInstance::HandOver::EndedWithoutAnswer);
+    QTest::newRow("no verdict") << QByteArray("ok\nyes\n") << int(ZorSingleInstance::HandOver::Unreadable);
     QTest::newRow("over the cap") << QByteArray("ok\n" + QByteArray(ZorSingleInstance::kMaxMessageBytes + 5, 'v'))
-                                  << int(ZorSingleInstance::HandOver::Unreadable)
-                                  << "Zorbel: the running Zorbel's answer cannot be read";
+                                  << int(ZorSingleInstance::HandOver::Unreadable);
 }
 
 // A running instance that acknowledged and then closed (it crashed, or
@@ -477,24 +473,11 @@ void TestZorSingleInstance::closeWithoutVerdictIsAFailure()
 {
     QFETCH(QByteArray, reply);
     QFETCH(int, answer);
-    QFETCH(QString, told);
-    QLocalServer first;
-    QVERIFY(first.listen(socketPath()));
-    connect(&first, &QLocalServer::newConnection, this, [&first, reply] {
-        QLocalSocket *peer = first.nextPendingConnection();
-        connect(peer, &QLocalSocket::readyRead, peer, [peer, reply] {
-            if (!peer->canReadLine())
-                return;
-            peer->readAll();
-            peer->write(reply);
-            peer->flush();
-            peer->disconnectFromServer();
-        });
-    });
+    const ZorCurtListener first(socketPath(), reply);
+    QVERIFY(first.isListening());
     const ZorSingleInstance::HandOver handed = handOverBeside(socketPath(), 2000);
     QCOMPARE(int(handed.status), int(ZorSingleInstance::HandOver::Delivered));
     QCOMPARE(int(handed.answer), answer);
-    QVERIFY(told.startsWith(QStringLiteral("Zorbel: ")));
     QCOMPARE(ZorSecondStartReport::finish(handed, socketPath(), 2000), ZorExitCode::kFailure);
 }
 

@@ -12,6 +12,7 @@
 #include "zorformularecinterface.h"
 #include "zorformularender.h"
 #include "zorformulatext.h"
+#include "zorstartedprogram.h"
 #include "zortesthttpserver.h"
 
 #include <zorbelicon.h>
@@ -30,7 +31,6 @@
 #include <zorflatbutton.h>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFile>
 #include <QImageReader>
 #include <QJsonArray>
@@ -957,12 +957,15 @@ void TestFormulaRecDialog::docxHoldsTheSelection()
 void TestFormulaRecDialog::openInWordWritesAPrivateFolder()
 {
     UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    ZorStartedProgram::setUrlOpenerForTests([&recorder](const QUrl &url) {
+        recorder.open(url);
+        return true;
+    });
     auto *dialog = recognized(R"({"result":["x^2","y"]})");
     dialog->openDocx();
     dialog->findChild<ZorFormulaListWidget *>()->setCurrentRow(2);
     dialog->openDocx();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ZorStartedProgram::setUrlOpenerForTests({});
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/formula-docx";
     QCOMPARE(recorder.urls, (QList<QUrl>{QUrl::fromLocalFile(folder + "/all_formulas.docx"),
                                          QUrl::fromLocalFile(folder + "/formula_2.docx")}));

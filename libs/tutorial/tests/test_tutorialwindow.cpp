@@ -14,6 +14,7 @@
 #include "tutorialtestsupport.h"
 #include "tutorialwindow.h"
 #include "zorlocalstorage.h"
+#include "zorstartedprogram.h"
 #include "zorlogcapture.h"
 #include "zormetadataclass.h"
 #include "zortutorialhost.h"
@@ -22,7 +23,6 @@
 #include "zw2taskcompletion.h"
 #include "zw2themecontrol.h"
 
-#include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
@@ -167,7 +167,7 @@ private Q_SLOTS:
         registerShortcutSetfunc({});
         registerStartupCallbacks({}, {});
         registerFloatingBallCallbacks({}, {});
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        ZorStartedProgram::setUrlOpenerForTests({});
     }
 
     void libraryRegistersTheWindow()
@@ -370,7 +370,10 @@ private Q_SLOTS:
         if (!website.isNull())
             ZorMetaDataClass::instance()->website = website;
         UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        ZorStartedProgram::setUrlOpenerForTests([&catcher](const QUrl &url) {
+            catcher.open(url);
+            return true;
+        });
         std::unique_ptr<TutorialWindow> window(windowOnClosingPage());
         WindowLog log(window.get());
         ZorLogCapture logs;

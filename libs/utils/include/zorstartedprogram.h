@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QProcess;
 class QUrl;
 
@@ -32,5 +34,7 @@ ZORUTILS_EXPORT bool startDetached(const QString &program, const QStringList &ar
 // Opens a link, a file or a folder in the user's default application
 // (xdg-open); false when xdg-open could not start.
 ZORUTILS_EXPORT bool openUrl(const QUrl &url);
+// Tests take the links in place of xdg-open; an empty function gives it back.
+ZORUTILS_EXPORT void setUrlOpenerForTests(std::function<bool(const QUrl &)> opener);
 
 } // namespace ZorStartedProgram

@@ -19,6 +19,12 @@ QStringList readEnvironment()
 
 const QStringList gEnvironmentAtStart = readEnvironment();
 
+std::function<bool(const QUrl &)> &urlOpenerForTests()
+{
+    static std::function<bool(const QUrl &)> opener;
+    return opener;
+}
+
 } // namespace
 
 namespace ZorStartedProgram {
@@ -54,7 +60,14 @@ bool openUrl(const QUrl &url)
 {
     if (!url.isValid())
         return false;
+    if (urlOpenerForTests())
+        return urlOpenerForTests()(url);
     return startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+}
+
+void setUrlOpenerForTests(std::function<bool(const QUrl &)> opener)
+{
+    urlOpenerForTests() = std::move(opener);
 }
 
 } // namespace ZorStartedProgram

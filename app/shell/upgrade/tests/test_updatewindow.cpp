@@ -4,8 +4,8 @@
 #include "upgradeteststand.h"
 
 #include "updatewindow.h"
+#include "zorstartedprogram.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -71,8 +71,10 @@ void TestUpdateWindow::initTestCase()
 {
     UpgradeTestStand::prepareProcess();
     QVERIFY(m_stand.start());
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_pages, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_pages, "open");
+    ZorStartedProgram::setUrlOpenerForTests([this](const QUrl &url) {
+        m_pages.open(url);
+        return true;
+    });
 }
 
 void TestUpdateWindow::init()
