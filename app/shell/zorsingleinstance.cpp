@@ -58,12 +58,16 @@ public:
     ListenLock(const QString &path, int waitMs)
     {
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (m_fd < 0)
+        if (m_fd < 0) {
+            m_problem = QString::fromLocal8Bit(std::strerror(errno));
             return;
+        }
         QElapsedTimer waited;
         waited.start();
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK || waited.elapsed() >= waitMs) {
+                m_problem = errno == EWOULDBLOCK ? QStringLiteral("another start holds it")
+                                                 : QString::fromLocal8Bit(std::strerror(errno));
                 ::close(m_fd);
                 m_fd = -1;
                 return;
@@ -79,9 +83,11 @@ public:
     ListenLock(const ListenLock &) = delete;
     ListenLock &operator=(const ListenLock &) = delete;
     bool isHeld() const { return m_fd >= 0; }
+    QString problem() const { return m_problem; }
 
 private:
     int m_fd = -1;
+    QString m_problem;
 };
 
 QByteArray verdictLine(const QString &error, const QString &output, bool cut)
@@ -337,7 +343,7 @@ bool ZorSingleInstance::listen()
     // made live, and that program runs on unreachable.
     const ListenLock lock(m_socketPath + QStringLiteral(".lock"), kListenLockWaitMs);
     if (!lock.isHeld()) {
-        qWarning("[ZorSingleInstance] Cannot lock the instance socket: %s", std::strerror(errno));
+        qWarning("[ZorSingleInstance] Cannot lock the instance socket: %s", qPrintable(lock.problem()));
         return false;
     }
     return listenLocked();
