@@ -1,11 +1,24 @@
 #pragma once
 
 #include "texatom_p.h"
+#include "zorformularec_export.h"
+
+#include <vector>
 
 namespace tex {
 
 // Reads LaTeX math into an atom list; null for an unknown command, an unknown
 // environment, unbalanced structure or nesting past the limit.
-AtomPtr parseMath(const QString &latex);
+ZORFORMULAREC_TESTS_EXPORT AtomPtr parseMath(const QString &latex);
+
+// One command or environment the reader takes, in a small formula using it.
+struct CommandSample
+{
+    QString command;
+    QString formula;
+};
+// Every command and environment the reader takes, from the tables it reads
+// with (a name in none of them is refused), sorted by name.
+ZORFORMULAREC_TESTS_EXPORT std::vector<CommandSample> commandSamples();
 
 } // namespace tex

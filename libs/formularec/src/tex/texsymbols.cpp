@@ -176,7 +176,9 @@ bool findFunctionName(const QString &name, QString &text, bool &limits)
     return true;
 }
 
-bool findDelimiter(const QString &name, char32_t &codePoint)
+namespace {
+
+const QHash<QString, char32_t> &delimiterMap()
 {
     static const QHash<QString, char32_t> map = {
         {QStringLiteral("."), 0},           {QStringLiteral("("), '('},          {QStringLiteral(")"), ')'},
@@ -194,16 +196,17 @@ bool findDelimiter(const QString &name, char32_t &codePoint)
         {QStringLiteral("\\Downarrow"), 0x21D3}, {QStringLiteral("\\backslash"), '\\'},
         {QStringLiteral("\\lgroup"), 0x27EE}, {QStringLiteral("\\rgroup"), 0x27EF},
     };
-    const auto it = map.constFind(name);
-    if (it == map.constEnd())
-        return false;
-    codePoint = it.value();
-    return true;
+    return map;
 }
 
-bool findAccent(const QString &name, char32_t &codePoint, bool &wide)
+struct Accent
 {
-    struct Accent { char32_t cp; bool wide; };
+    char32_t cp;
+    bool wide;
+};
+
+const QHash<QString, Accent> &accentMap()
+{
     static const QHash<QString, Accent> map = {
         {QStringLiteral("hat"), {0x302, false}},       {QStringLiteral("widehat"), {0x302, true}},
         {QStringLiteral("tilde"), {0x303, false}},     {QStringLiteral("widetilde"), {0x303, true}},
@@ -215,12 +218,88 @@ bool findAccent(const QString &name, char32_t &codePoint, bool &wide)
         {QStringLiteral("mathring"), {0x30A, false}},  {QStringLiteral("overrightarrow"), {0x2192, true}},
         {QStringLiteral("overleftarrow"), {0x2190, true}}, {QStringLiteral("overleftrightarrow"), {0x2194, true}},
     };
+    return map;
+}
+
+const QHash<QString, MathAlphabet> &alphabetMap()
+{
+    static const QHash<QString, MathAlphabet> map = {
+        {QStringLiteral("mathbb"), MathAlphabet::DoubleStruck}, {QStringLiteral("mathcal"), MathAlphabet::Script},
+        {QStringLiteral("mathscr"), MathAlphabet::Script},      {QStringLiteral("mathfrak"), MathAlphabet::Fraktur},
+        {QStringLiteral("mathbf"), MathAlphabet::Bold},         {QStringLiteral("bold"), MathAlphabet::Bold},
+        {QStringLiteral("boldsymbol"), MathAlphabet::BoldItalic}, {QStringLiteral("pmb"), MathAlphabet::BoldItalic},
+        {QStringLiteral("mathsf"), MathAlphabet::SansSerif},    {QStringLiteral("mathtt"), MathAlphabet::Monospace},
+        {QStringLiteral("mathrm"), MathAlphabet::Upright},      {QStringLiteral("mathit"), MathAlphabet::Italic},
+        {QStringLiteral("mathnormal"), MathAlphabet::Italic},
+    };
+    return map;
+}
+
+template <typename T>
+QStringList namesOf(const T *begin, const T *end)
+{
+    QStringList names;
+    for (const T *it = begin; it != end; ++it)
+        names << QString::fromLatin1(it->name);
+    return names;
+}
+
+} // namespace
+
+bool findDelimiter(const QString &name, char32_t &codePoint)
+{
+    const auto &map = delimiterMap();
+    const auto it = map.constFind(name);
+    if (it == map.constEnd())
+        return false;
+    codePoint = it.value();
+    return true;
+}
+
+bool findAccent(const QString &name, char32_t &codePoint, bool &wide)
+{
+    const auto &map = accentMap();
     const auto it = map.constFind(name);
     if (it == map.constEnd())
         return false;
     codePoint = it->cp;
     wide = it->wide;
     return true;
+}
+
+QStringList symbolNames()
+{
+    return namesOf(std::begin(kSymbols), std::end(kSymbols));
+}
+
+QStringList largeOperatorNames()
+{
+    return namesOf(std::begin(kLargeOperators), std::end(kLargeOperators));
+}
+
+QStringList functionNames()
+{
+    QStringList names;
+    for (const char *name : kLimitFunctions)
+        names << QString::fromLatin1(name);
+    for (const char *name : kPlainFunctions)
+        names << QString::fromLatin1(name);
+    return names;
+}
+
+QStringList delimiterNames()
+{
+    return delimiterMap().keys();
+}
+
+QStringList accentNames()
+{
+    return accentMap().keys();
+}
+
+QStringList alphabetNames()
+{
+    return alphabetMap().keys();
 }
 
 AtomClass classOfChar(char32_t c)
@@ -243,15 +322,7 @@ AtomClass classOfChar(char32_t c)
 
 bool findAlphabet(const QString &command, MathAlphabet &alphabet)
 {
-    static const QHash<QString, MathAlphabet> map = {
-        {QStringLiteral("mathbb"), MathAlphabet::DoubleStruck}, {QStringLiteral("mathcal"), MathAlphabet::Script},
-        {QStringLiteral("mathscr"), MathAlphabet::Script},      {QStringLiteral("mathfrak"), MathAlphabet::Fraktur},
-        {QStringLiteral("mathbf"), MathAlphabet::Bold},         {QStringLiteral("bold"), MathAlphabet::Bold},
-        {QStringLiteral("boldsymbol"), MathAlphabet::BoldItalic}, {QStringLiteral("pmb"), MathAlphabet::BoldItalic},
-        {QStringLiteral("mathsf"), MathAlphabet::SansSerif},    {QStringLiteral("mathtt"), MathAlphabet::Monospace},
-        {QStringLiteral("mathrm"), MathAlphabet::Upright},      {QStringLiteral("mathit"), MathAlphabet::Italic},
-        {QStringLiteral("mathnormal"), MathAlphabet::Italic},
-    };
+    const auto &map = alphabetMap();
     const auto it = map.constFind(command);
     if (it == map.constEnd())
         return false;
