@@ -1,6 +1,7 @@
 #include "latexconvertertables_p.h"
 #include "latextree_p.h"
 #include "zorformulatext.h"
+#include "tex/texsymbols_p.h"
 
 #include <QHash>
 #include <QPair>
@@ -39,8 +40,7 @@ const LatexNameTable &operatorTable()
                      {"int", " int "}, {"oint", " oint "},
                      {"iint", " ∬ "}, {"iiint", " ∭ "}, {"oiint", " ∯ "}});
         addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"geqslant", ">="}, {"le", "<="}, {"leq", "<="},
-                     {"leqslant", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"}, {"gt", ">"}, {"approx", "~~"},
-                     {"sim", "~"}, {"equiv", "-="}, {"subset", "sub"}, {"subseteq", "sube"}, {"in", " in "},
+                     {"leqslant", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"}, {"gt", ">"}, {"approx", "~~"}, {"equiv", "-="}, {"subset", "sub"}, {"subseteq", "sube"}, {"in", " in "},
                      {"notin", " !in "}, {"parallel", "||"}, {"lVert", "||"}, {"rVert", "||"}, {"Vert", "||"}, {"lvert", "|"},
                      {"rvert", "|"}, {"vert", "|"}, {"perp", "_|_"}});
         addPairs(t, {{"gets", "<-"}, {"leftarrow", "<-"}, {"to", "->"}, {"rightarrow", "->"}, {"Rightarrow", "rArr"},
@@ -48,7 +48,7 @@ const LatexNameTable &operatorTable()
                      {"mapsto", "|->"}, {"implies", "=>"}, {"iff", "<=>"}, {"land", " and "}, {"lor", " or "},
                      {"lnot", " not "}, {"forall", " AA "}, {"exists", " EE "}});
         addPairs(t, {{"cup", "uu"}, {"cap", "nn"}, {"angle", "/_"}, {"therefore", ":."}, {"because", ":'"},
-                     {"ldots", "..."}, {"cdots", "..."}, {"prime", "'"}});
+                     {"ldots", "..."}, {"cdots", "..."}, {"dots", "..."}, {"nabla", "nabla"}, {"partial", "del"}, {"prime", "'"}});
         return t;
     }();
     return table;
@@ -71,7 +71,8 @@ const LatexNameTable &accentTable()
 {
     static const LatexNameTable table = [] {
         LatexNameTable t;
-        addNamesAsThemselves(t, "vec dot ddot bar hat acute grave tilde breve check");
+        addNamesAsThemselves(t, "vec dot ddot bar hat tilde");
+        addPairs(t, {{"widehat", "hat"}, {"widetilde", "tilde"}, {"overrightarrow", "vec"}});
         return t;
     }();
     return table;
@@ -97,10 +98,48 @@ QString asciiSymbol(QString name)
     const auto letter = letterTable().constFind(name);
     if (letter != letterTable().constEnd())
         return letter.value();
-    return lookUpOr(operatorTable(), name, name);
+    const auto op = operatorTable().constFind(name);
+    if (op != operatorTable().constEnd())
+        return op.value();
+    // Else the character the typesetter draws, which asciimath2tex keeps.
+    const QString character = typesetterSymbol(name);
+    if (!character.isEmpty())
+        return name.size() == 1 ? character : QLatin1Char(' ') + character + QLatin1Char(' ');
+    QString text;
+    bool limits = false;
+    if (tex::findFunctionName(name, text, limits))
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    return QString();
 }
 
+bool isLineBreak(const LatexNode &node)
+{
+    return node.kind == LatexNodeKind::Command && (node.text == QLatin1String("linebreak") || node.text == QLatin1String("newline"));
+}
+
+QString asciiJoinLine(const QVector<LatexNode> &children);
+
+// Lines broken by \\ are the rows of one column, so a formula stays one
+// line of text ("copy all" writes one formula per line).
 QString asciiJoinChildren(const QVector<LatexNode> &children)
+{
+    if (std::none_of(children.begin(), children.end(), isLineBreak))
+        return asciiJoinLine(children);
+    QStringList rows;
+    QVector<LatexNode> line;
+    for (const LatexNode &child : children) {
+        if (isLineBreak(child)) {
+            rows << QLatin1Char('(') + asciiJoinLine(line).trimmed() + QLatin1Char(')');
+            line.clear();
+        } else {
+            line.append(child);
+        }
+    }
+    rows << QLatin1Char('(') + asciiJoinLine(line).trimmed() + QLatin1Char(')');
+    return QStringLiteral("{:") + rows.join(QLatin1Char(',')) + QStringLiteral(":}");
+}
+
+QString asciiJoinLine(const QVector<LatexNode> &children)
 {
     QStringList pieces;
     for (int i = 0; i < children.size(); ++i) {
@@ -124,7 +163,10 @@ QString asciiDelimiter(const QString &delimiter, bool isLeft)
 {
     if (delimiter.isEmpty() || delimiter == QLatin1String("."))
         return isLeft ? QStringLiteral("{:") : QStringLiteral(":}");
-    return lookUpOr(delimiterTable(), delimiter, delimiter);
+    const auto it = delimiterTable().constFind(delimiter);
+    if (it != delimiterTable().constEnd())
+        return it.value();
+    return delimiter.startsWith(QLatin1Char('\\')) ? asciiSymbol(delimiter) : delimiter;
 }
 
 QString asciiArgument(const LatexNode &node, int i)
@@ -215,15 +257,59 @@ QString asciiCommandWithArgs(const LatexNode &node)
         return asciiArgument(node, 1) + QStringLiteral("_(") + a0 + QLatin1Char(')');
     static const QStringList passThrough = {QStringLiteral("substack"), QStringLiteral("displaylines"),
                                             QStringLiteral("mathinner"), QStringLiteral("mathrel"),
-                                            QStringLiteral("mathbin"), QStringLiteral("mathop")};
+                                            QStringLiteral("mathbin"), QStringLiteral("mathop"),
+                                            QStringLiteral("mathord"), QStringLiteral("mathopen"),
+                                            QStringLiteral("mathclose"), QStringLiteral("mathpunct"),
+                                            QStringLiteral("limits"), QStringLiteral("nolimits"),
+                                            QStringLiteral("smash"), QStringLiteral("boxed")};
     if (passThrough.contains(name))
         return a0;
+    // AsciiMath has no size: the delimiter alone.
+    if (bigDelimiterSize(name) > 0)
+        return node.args.isEmpty() ? QString() : asciiDelimiter(node.args.first().text, true);
+    if (name == QLatin1String("stackrel"))
+        return QStringLiteral("overset(") + a0 + QStringLiteral(")(") + asciiArgument(node, 1) + QLatin1Char(')');
+    if (name.startsWith(QLatin1Char('x'))) {
+        const QString arrow = typesetterSymbol(name.mid(1));
+        if (!arrow.isEmpty()) {
+            const QString below = asciiArgument(node, 0);
+            const QString above = QStringLiteral("overset(") + asciiArgument(node, 1) + QStringLiteral(")(") + arrow + QLatin1Char(')');
+            return below.isEmpty() ? above : QStringLiteral("underset(") + below + QStringLiteral(")(") + above + QLatin1Char(')');
+        }
+    }
+    if (name == QLatin1String("underrightarrow") || name == QLatin1String("underleftarrow"))
+        return QStringLiteral("underset(") + (name == QLatin1String("underrightarrow") ? QStringLiteral("->") : QStringLiteral("<-"))
+            + QStringLiteral(")(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("colorbox"))
+        return asciiArgument(node, 1);
+    if (name == QLatin1String("phantom") || name == QLatin1String("vphantom") || name == QLatin1String("hphantom")
+        || name == QLatin1String("color"))
+        return QStringLiteral(" ");
+    if (name == QLatin1String("tag") || name == QLatin1String("tag*")) {
+        const QString label = node.args.isEmpty() ? QString() : node.args.first().text;
+        return QStringLiteral(" quad \"") + (name == QLatin1String("tag") ? QLatin1Char('(') + label + QLatin1Char(')') : label)
+            + QLatin1Char('"');
+    }
     if (name == QLatin1String("textcolor"))
         return asciiArgument(node, 1);
-    if (name == QLatin1String("not"))
-        return QStringLiteral("!(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("not")) {
+        // The negated character (≠ for \not=); asciimath2tex keeps it.
+        QString symbol = a0.trimmed();
+        static const QHash<QString, QString> relations = {{QStringLiteral("in"), QStringLiteral("∈")},
+                                                          {QStringLiteral("sub"), QStringLiteral("⊂")},
+                                                          {QStringLiteral("sube"), QStringLiteral("⊆")},
+                                                          {QStringLiteral("-="), QStringLiteral("≡")},
+                                                          {QStringLiteral("~~"), QStringLiteral("≈")},
+                                                          {QStringLiteral("<="), QStringLiteral("≤")},
+                                                          {QStringLiteral(">="), QStringLiteral("≥")}};
+        symbol = relations.value(symbol, symbol);
+        const QString negated = negatedSymbol(symbol);
+        return negated.isEmpty() ? QStringLiteral("cancel(") + a0 + QLatin1Char(')') : QLatin1Char(' ') + negated + QLatin1Char(' ');
+    }
     if (name == QLatin1String("pmod"))
         return QStringLiteral("(mod ") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("pod"))
+        return QStringLiteral("(") + a0 + QLatin1Char(')');
     if (name == QLatin1String("hspace"))
         return QStringLiteral(" ");
     if (name == QLatin1String("middle"))
@@ -231,6 +317,15 @@ QString asciiCommandWithArgs(const LatexNode &node)
     const auto accent = accentTable().constFind(name);
     if (accent != accentTable().constEnd())
         return accent.value() + QLatin1Char(' ') + scriptOperand(a0) + QLatin1Char(' ');
+    char32_t mark = 0;
+    bool wide = false;
+    if (tex::findAccent(name, mark, wide)) {
+        // Accents AsciiMath has no name for: the mark set over the base.
+        const QHash<char32_t, char32_t> spacing = {{0x301, 0xB4}, {0x300, '`'}, {0x306, 0x2D8}, {0x30C, 0x2C7},
+                                                   {0x30A, 0x2DA}, {0x302, '^'}, {0x303, '~'}, {0x20DB, 0x20DB}};
+        mark = spacing.value(mark, mark);
+        return QStringLiteral("overset(") + QString::fromUcs4(&mark, 1) + QStringLiteral(")(") + a0 + QLatin1Char(')');
+    }
     const auto font = fontTable().constFind(name);
     if (font != fontTable().constEnd())
         return font.value() + QLatin1Char('(') + a0 + QLatin1Char(')');
@@ -247,9 +342,7 @@ QString asciiCommandWithArgs(const LatexNode &node)
     const auto decoration = decorations.constFind(name);
     if (decoration != decorations.constEnd())
         return decoration.value() + QLatin1Char('(') + a0 + QLatin1Char(')');
-    if (name == QLatin1String("mathit") || name == QLatin1String("overleftarrow"))
-        return a0;
-    return asciiSymbol(name) + QLatin1Char('(') + a0 + QLatin1Char(')');
+    return a0;
 }
 
 QString asciiFromNode(const LatexNode &node)

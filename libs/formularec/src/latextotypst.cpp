@@ -1,6 +1,7 @@
 #include "latexconvertertables_p.h"
 #include "latextree_p.h"
 #include "zorformulatext.h"
+#include "tex/texsymbols_p.h"
 
 #include <algorithm>
 
@@ -13,6 +14,7 @@ const LatexNameTable &symbolTable()
         addNamesAsThemselves(t, "alpha beta gamma delta zeta eta iota kappa lambda mu nu xi pi rho sigma tau upsilon "
                                 "theta chi psi omega Gamma Delta Theta Lambda Xi Pi Sigma Phi Psi Omega emptyset");
         addNamesAsThemselves(t, "aleph bet gimel dalet mod sum forall exists in times div approx equiv subset supset", " ");
+        addNamesAsThemselves(t, "nabla partial");
         addPairs(t, {{"epsilon", "epsilon.alt"}, {"varepsilon", "epsilon"}, {"vartheta", "theta.alt"}, {"phi", "phi.alt"}, {"varphi", "phi"}, {"varDelta", "Delta"},
                      {"varTheta", "Theta"}, {"varLambda", "Lambda"}, {"varXi", "Xi"}, {"varPi", "Pi"},
                      {"varSigma", "Sigma"}, {"varUpsilon", "Upsilon"}, {"varPhi", "Phi"}, {"varPsi", "Psi"},
@@ -38,8 +40,7 @@ const LatexNameTable &symbolTable()
                      {"int", " integral "}, {"intop", " integral "}, {"iint", " integral.double "},
                      {"iiint", " integral.triple "}, {"oint", " integral.cont "}, {"oiint", " integral.surf "},
                      {"oiiint", " integral.vol "}});
-        addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"geqslant", ">="}, {"le", "<="}, {"leq", "<="},
-                     {"leqslant", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"}, {"gt", ">"}, {"gets", "<-"},
+        addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"le", "<="}, {"leq", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"}, {"gt", ">"}, {"gets", "<-"},
                      {"to", "->"}, {"mapsto", "|->"}, {"implies", "==>"}, {"iff", "<==>"}});
         addPairs(t, {{"leftarrow", " arrow.l "}, {"rightarrow", " arrow.r "}, {"longleftarrow", " arrow.l.long "},
                      {"longrightarrow", " arrow.r.long "}, {"uparrow", " arrow.t "}, {"downarrow", " arrow.b "},
@@ -86,7 +87,7 @@ const LatexNameTable &accentTable()
 {
     static const LatexNameTable table = [] {
         LatexNameTable t;
-        addPairs(t, {{"vec", "arrow"}, {"dot", "dot"}, {"ddot", "dot.double"}, {"bar", "overline"}, {"hat", "hat"},
+        addPairs(t, {{"vec", "arrow"}, {"dot", "dot"}, {"ddot", "dot.double"}, {"bar", "macron"}, {"hat", "hat"},
                      {"acute", "acute"}, {"grave", "grave"}, {"tilde", "tilde"}, {"breve", "breve"},
                      {"check", "caron"}});
         return t;
@@ -101,7 +102,8 @@ const LatexNameTable &decorationTable()
         addPairs(t, {{"underarc", "underparen"}, {"underparen", "underparen"}, {"underbrace", "underbrace"},
                      {"underline", "underline"}, {"overarc", "overparen"}, {"overparen", "overparen"},
                      {"overbrace", "overbrace"}, {"overline", "overline"}, {"cancel", "cancel"},
-                     {"displaystyle", "display"}, {"textstyle", "inline"}});
+                     {"displaystyle", "display"}, {"textstyle", "inline"}, {"scriptstyle", "script"},
+                     {"scriptscriptstyle", "sscript"}});
         return t;
     }();
     return table;
@@ -120,6 +122,7 @@ const LatexNameTable &fontTable()
 }
 
 QString typstFromNode(const LatexNode &node);
+QString typstString(const QString &text);
 
 // Typst reads a name running into digits as one name ("quad5") and a
 // script followed by a parenthesis as a call ("f_X(x)" scripts "X(x)"), so
@@ -142,14 +145,39 @@ QString typstJoinChildren(const QVector<LatexNode> &children)
     return joinPieces(pieces);
 }
 
+// A character Typst reads as syntax is escaped.
+QString typstCharacter(const QString &character)
+{
+    static const QString syntax = QStringLiteral("()[]{}&#$\"\\/_^,;'");
+    return character.size() == 1 && syntax.contains(character) ? QLatin1Char('\\') + character : character;
+}
+
+// A name of Typst's own, else the character the typesetter draws for it;
+// a function name is an upright operator.
 QString typstSymbol(const QString &name)
 {
-    return lookUpOr(symbolTable(), name, name);
+    const auto it = symbolTable().constFind(name);
+    if (it != symbolTable().constEnd())
+        return it.value();
+    const QString character = typesetterSymbol(name);
+    if (!character.isEmpty())
+        return QLatin1Char(' ') + typstCharacter(character) + QLatin1Char(' ');
+    QString text;
+    bool limits = false;
+    if (tex::findFunctionName(name, text, limits))
+        return QStringLiteral("op(") + typstString(text) + (limits ? QStringLiteral(", limits: #true)") : QStringLiteral(")"));
+    // Spaces and commands that draw nothing here.
+    return QString();
 }
 
 QString typstDelimiter(const QString &text)
 {
-    return lookUpOr(delimiterTable(), text, text);
+    const auto it = delimiterTable().constFind(text);
+    if (it != delimiterTable().constEnd())
+        return it.value();
+    if (text.startsWith(QLatin1Char('\\')))
+        return typstSymbol(text.mid(1));
+    return typstCharacter(text);
 }
 
 // A bracket without its partner is escaped: Typst would otherwise look
@@ -258,22 +286,90 @@ QString typstEnvironment(const LatexNode &node)
     return rows.join(QLatin1Char(' '));
 }
 
+// The character a one-symbol argument stands for ("=" or "\\in").
+QString typesetterSymbolOf(const LatexNode &node)
+{
+    const LatexNode *one = &node;
+    while (one->kind == LatexNodeKind::Group && one->children.size() == 1)
+        one = &one->children.first();
+    if (one->kind == LatexNodeKind::Command)
+        return typesetterSymbol(one->text);
+    return one->kind == LatexNodeKind::Literal ? one->text.trimmed() : QString();
+}
+
 QString typstCommandWithArgs(const LatexNode &node)
 {
     const QString &name = node.text;
     const QString a0 = typstArgument(node, 0);
     if (name == QLatin1String("binom") || name == QLatin1String("dbinom") || name == QLatin1String("tbinom"))
         return QStringLiteral("binom(") + a0 + QStringLiteral(", ") + typstArgument(node, 1) + QLatin1Char(')');
-    if (name == QLatin1String("overset"))
-        return typstArgument(node, 1) + QStringLiteral("^(") + a0 + QLatin1Char(')');
+    // Marks above or below stand there in every style, as limits do.
+    if (name == QLatin1String("overset") || name == QLatin1String("stackrel"))
+        return QStringLiteral("limits(") + typstArgument(node, 1) + QStringLiteral(")^(") + a0 + QLatin1Char(')');
     if (name == QLatin1String("underset"))
-        return typstArgument(node, 1) + QStringLiteral("_(") + a0 + QLatin1Char(')');
+        return QStringLiteral("limits(") + typstArgument(node, 1) + QStringLiteral(")_(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("limits"))
+        return QStringLiteral("limits(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("nolimits"))
+        return QStringLiteral("scripts(") + a0 + QLatin1Char(')');
+    if (bigDelimiterSize(name) > 0) {
+        const QString delimiter = node.args.isEmpty() ? QString() : node.args.first().text;
+        return QStringLiteral("lr(") + typstDelimiter(delimiter) + QStringLiteral(", size: #")
+            + QString::number(bigDelimiterSize(name)) + QStringLiteral("%)");
+    }
+    if (name.startsWith(QLatin1Char('x'))) {
+        const QString arrow = typesetterSymbol(name.mid(1));
+        if (!arrow.isEmpty()) {
+            const QString below = typstArgument(node, 0);
+            return QStringLiteral("limits(") + arrow + QStringLiteral(")^(") + typstArgument(node, 1) + QLatin1Char(')')
+                + (below.isEmpty() ? QString() : QStringLiteral("_(") + below + QLatin1Char(')'));
+        }
+    }
+    if (name == QLatin1String("underrightarrow") || name == QLatin1String("underleftarrow"))
+        return QStringLiteral("limits(") + a0 + QStringLiteral(")_(")
+            + (name == QLatin1String("underrightarrow") ? QStringLiteral("→") : QStringLiteral("←")) + QLatin1Char(')');
+    if (name == QLatin1String("boxed") || name == QLatin1String("colorbox"))
+        return QStringLiteral("#box(stroke: 0.5pt, inset: 0.25em, $") + (name == QLatin1String("boxed") ? a0 : typstArgument(node, 1))
+            + QStringLiteral("$)");
+    if (name == QLatin1String("phantom") || name == QLatin1String("vphantom") || name == QLatin1String("hphantom"))
+        return QStringLiteral("#hide($") + a0 + QStringLiteral("$)");
+    if (name == QLatin1String("tag") || name == QLatin1String("tag*")) {
+        const QString label = node.args.isEmpty() ? QString() : node.args.first().text;
+        return QStringLiteral(" quad ") + typstString(name == QLatin1String("tag") ? QLatin1Char('(') + label + QLatin1Char(')') : label);
+    }
+    if (name == QLatin1String("color"))
+        return QString();
+    if (name == QLatin1String("mathopen") || name == QLatin1String("mathclose"))
+        return typstCharacter(nodePlainText(node.args.value(0)));
+    static const QStringList passThrough = {QStringLiteral("smash"), QStringLiteral("mathord"), QStringLiteral("mathpunct"),
+                                            QStringLiteral("mathinner"), QStringLiteral("displaylines")};
+    if (passThrough.contains(name))
+        return a0;
+    if (name == QLatin1String("substack")) {
+        QStringList rows;
+        QString row;
+        for (const LatexNode &child : node.args.value(0).children) {
+            if (child.kind == LatexNodeKind::Command && child.text == QLatin1String("linebreak")) {
+                rows << row;
+                row.clear();
+            } else {
+                row += typstCallArgument(child);
+            }
+        }
+        rows << row;
+        return QStringLiteral("mat(delim: #none, ") + rows.join(QStringLiteral(" ; ")) + QLatin1Char(')');
+    }
     if (name == QLatin1String("textcolor"))
         return typstArgument(node, 1);
-    if (name == QLatin1String("not"))
-        return a0 == QLatin1String("=") ? QStringLiteral("!=") : a0 + QStringLiteral(".not");
+    if (name == QLatin1String("not")) {
+        // The relation struck through: its own negated character, else a stroke across it.
+        const QString negated = negatedSymbol(typesetterSymbolOf(node.args.value(0)));
+        return negated.isEmpty() ? QStringLiteral("cancel(") + a0 + QLatin1Char(')') : QLatin1Char(' ') + negated + QLatin1Char(' ');
+    }
     if (name == QLatin1String("pmod"))
         return QStringLiteral("(mod ") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("pod"))
+        return QStringLiteral("(") + a0 + QLatin1Char(')');
     if (name == QLatin1String("hspace"))
         return QStringLiteral("space.quad");
     if (name == QLatin1String("operatorname") || name == QLatin1String("operatorname*")) {
@@ -296,10 +392,19 @@ QString typstCommandWithArgs(const LatexNode &node)
         if (it != table->constEnd())
             return it.value() + QLatin1Char('(') + a0 + (table == &accentTable() ? QStringLiteral(") ") : QStringLiteral(")"));
     }
-    if (name == QLatin1String("mathit") || name == QLatin1String("mathrel") || name == QLatin1String("mathbin")
-        || name == QLatin1String("mathop"))
-        return a0;
-    return name + QLatin1Char('(') + a0 + QLatin1Char(')');
+    char32_t mark = 0;
+    bool wide = false;
+    if (tex::findAccent(name, mark, wide)) {
+        // Typst's accents are combining marks; arrows have their own.
+        const QHash<char32_t, char32_t> combining = {{0x2192, 0x20D7}, {0x2190, 0x20D6}, {0x2194, 0x20E1}};
+        mark = combining.value(mark, mark);
+        return QStringLiteral("accent(") + a0 + QStringLiteral(", \"\\u{") + QString::number(uint(mark), 16)
+            + QStringLiteral("}\") ");
+    }
+    tex::MathAlphabet alphabet = tex::MathAlphabet::Italic;
+    if (tex::findAlphabet(name, alphabet))
+        return alphabet == tex::MathAlphabet::Upright ? QStringLiteral("upright(") + a0 + QLatin1Char(')') : a0;
+    return a0;
 }
 
 // A brace's label (`\overbrace{a}^{n}`) is the brace's own annotation in

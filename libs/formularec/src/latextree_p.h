@@ -57,6 +57,12 @@ ZORFORMULAREC_TESTS_EXPORT QString FormulaTidyLines(QString text);
 QString joinPieces(const QStringList &pieces);
 QString scriptOperand(const QString &written);
 bool isAlignLikeEnvironment(const QString &name);
+// Percent of the normal size for \big, \Bigl… ; 0 for other names.
+int bigDelimiterSize(const QString &name);
+// The one character for `symbol` struck through (≠ for =), or empty.
+QString negatedSymbol(const QString &symbol);
+// The character the typesetter draws for a symbol or large operator name; empty when it knows none.
+QString typesetterSymbol(const QString &name);
 QString nodePlainText(const LatexNode &node);
 
 // The shared front end and tidy pass around one writer; empty text when the

@@ -199,6 +199,19 @@ private:
                 m_out += QLatin1Char('}');
                 break;
             }
+            if (atom->second && !atom->third && atom->second->kind == AtomKind::Symbol && isMark(atom->second->codePoint)) {
+                // A mark set over its base is that accent.
+                add(std::make_shared<tex::Atom>(accentOf(atom->first, atom->second->codePoint)));
+                break;
+            }
+            if (atom->third && !atom->second && atom->first && (atom->first->kind == AtomKind::Stack || atom->first->kind == AtomKind::Scripts)
+                && atom->first->flags == 0 && atom->first->second && !atom->first->third) {
+                // A label under a stack with a label over it: one stack.
+                tex::Atom merged = *atom->first;
+                merged.third = atom->third;
+                add(std::make_shared<tex::Atom>(merged));
+                break;
+            }
             m_out += QStringLiteral("scripts{");
             add(atom->first);
             m_out += QStringLiteral("}_{");
@@ -267,6 +280,19 @@ private:
             m_out += QStringLiteral("phantom");
             break;
         }
+    }
+
+    static bool isMark(char32_t c)
+    {
+        const char32_t mark = sameSymbol(c);
+        return (mark >= 0x300 && mark <= 0x36F) || mark == 0x20DB || mark == 0x20DC;
+    }
+    static tex::Atom accentOf(const AtomPtr &base, char32_t mark)
+    {
+        tex::Atom accent(AtomKind::Accent);
+        accent.codePoint = sameSymbol(mark);
+        accent.first = base;
+        return accent;
     }
 
     QString m_out;
@@ -567,7 +593,8 @@ void TestFormulaCommands::typstCompilesTheSameFormula()
     };
     if (compiled)
         expect(original);
-    const bool named = compiled && showsCommandName(m_samples[row].command, repr);
+    const bool named = compiled && showsCommandName(m_samples[row].command, repr)
+        && !showsCommandName(m_samples[row].command, Shape::of(original));
     if (!compiled || named || !missing.isEmpty())
         ++m_failures[QStringLiteral("Typst")];
     QVERIFY2(compiled, qPrintable(m_typst[row] + QStringLiteral(": ") + read.value(QStringLiteral("error")).toString()));
