@@ -1,6 +1,7 @@
 #include "latexconvertertables_p.h"
 #include "latextree_p.h"
 #include "zorformulatext.h"
+#include "tex/texparser_p.h"
 #include "tex/texsymbols_p.h"
 
 #include <QHash>
@@ -109,7 +110,7 @@ QString asciiSymbol(QString name)
     bool limits = false;
     if (tex::findFunctionName(name, text, limits))
         return QLatin1Char('"') + text + QLatin1Char('"');
-    return QString();
+    return tex::isKnownCommand(name) ? QString() : QStringLiteral(" \"\\") + name + QStringLiteral("\" ");
 }
 
 bool isLineBreak(const LatexNode &node)

@@ -1,6 +1,7 @@
 #include "latexconvertertables_p.h"
 #include "latextree_p.h"
 #include "zorformulatext.h"
+#include "tex/texparser_p.h"
 #include "tex/texsymbols_p.h"
 
 #include <algorithm>
@@ -162,12 +163,19 @@ QString typstSymbol(const QString &name)
     const QString character = typesetterSymbol(name);
     if (!character.isEmpty())
         return QLatin1Char(' ') + typstCharacter(character) + QLatin1Char(' ');
+    // Operator names Typst has built in.
+    static const QStringList typstOperators = QString::fromLatin1(
+        "arccos arcsin arctan arg cos cosh cot coth csc deg det dim exp gcd hom inf ker lg lim liminf limsup ln log "
+        "max min mod Pr sec sin sinh sup tan tanh").split(QLatin1Char(' '));
+    if (typstOperators.contains(name))
+        return name;
     QString text;
     bool limits = false;
     if (tex::findFunctionName(name, text, limits))
         return QStringLiteral("op(") + typstString(text) + (limits ? QStringLiteral(", limits: #true)") : QStringLiteral(")"));
-    // Spaces and commands that draw nothing here.
-    return QString();
+    // A command the typesetter does not know either stays visible as its LaTeX;
+    // the others left are spaces and switches that draw nothing here.
+    return tex::isKnownCommand(name) ? QString() : QLatin1Char(' ') + typstString(QLatin1Char('\\') + name) + QLatin1Char(' ');
 }
 
 QString typstDelimiter(const QString &text)

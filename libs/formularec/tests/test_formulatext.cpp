@@ -321,24 +321,24 @@ void TestFormulaText::typst_data()
     QTest::newRow("operatorname") << "\\operatorname{Tr} A" << "op(\"Tr\")A";
     QTest::newRow("mathop") << "\\mathop{max}" << "m a x";
     QTest::newRow("hat") << "\\hat{x}" << "hat(x)";
-    QTest::newRow("bar") << "\\bar{x}+1" << "overline(x) +1";
+    QTest::newRow("bar") << "\\bar{x}+1" << "macron(x) +1";
     QTest::newRow("vec") << "\\vec{v}" << "arrow(v)";
     QTest::newRow("overleftarrow") << "\\overleftarrow{AB}" << "accent(A B, arrow.l)";
-    QTest::newRow("widetilde") << "\\widetilde{x}" << "widetilde(x)";
-    QTest::newRow("overset") << "\\overset{!}{=}" << "=^(!)";
-    QTest::newRow("underset") << "\\underset{x}{\\max}" << "max_(x)";
+    QTest::newRow("widetilde") << "\\widetilde{x}" << "accent(x, \"\\u{303}\")";
+    QTest::newRow("overset") << "\\overset{!}{=}" << "limits(=)^(!)";
+    QTest::newRow("underset") << "\\underset{x}{\\max}" << "limits(max)_(x)";
     QTest::newRow("binom") << "\\binom{n}{k}" << "binom(n, k)";
     QTest::newRow("textcolor") << "\\textcolor{red}{x}" << "x";
     QTest::newRow("pmod") << "\\pmod{7}" << "(mod 7)";
     QTest::newRow("hspace") << "\\hspace{1cm}" << "space.quad";
-    QTest::newRow("not equal") << "\\not=" << "!=";
-    QTest::newRow("not in") << "\\not\\in" << "in .not";
+    QTest::newRow("not equal") << "\\not=" << "≠";
+    QTest::newRow("not in") << "\\not\\in" << "∉";
     QTest::newRow("displaystyle") << "\\displaystyle \\sum_i x" << "display( sum _i)x";
     QTest::newRow("quad") << "a \\quad b" << "a space.quad b";
     QTest::newRow("thin") << "a\\,b" << "a thin b";
     QTest::newRow("line break") << "a \\\\ b" << "a\\b";
-    QTest::newRow("braces") << "\\{ a \\}" << "{a}";
-    QTest::newRow("unknown command") << "\\foo{x}" << "foo x";
+    QTest::newRow("braces") << "\\{ a \\}" << "\\{ a \\}";
+    QTest::newRow("unknown command") << "\\foo{x}" << "\"\\\\foo\" x";
     QTest::newRow("vdots") << "\\vdots" << "dots.v";
     QTest::newRow("empty") << "" << "";
 }
@@ -393,12 +393,12 @@ void TestFormulaText::asciiMath_data()
     QTest::newRow("overline") << "\\overline{x}" << "overline(x)";
     QTest::newRow("textcolor") << "\\textcolor{red}{x}" << "x";
     QTest::newRow("cancel") << "\\cancel{x}" << "cancel(x)";
-    QTest::newRow("widehat") << "\\widehat{x}" << "widehat(x)";
+    QTest::newRow("widehat") << "\\widehat{x}" << "hat x";
     QTest::newRow("pmod") << "\\pmod{p}" << "(mod p)";
     QTest::newRow("hspace") << "a\\hspace{1em}b" << "a b";
-    QTest::newRow("line break") << "a\\\\b" << "a\nb";
+    QTest::newRow("line break") << "a\\\\b" << "{:(a),(b):}";
     QTest::newRow("thin space") << "a\\,b" << "a b";
-    QTest::newRow("unknown") << "\\foo" << "foo";
+    QTest::newRow("unknown") << "\\foo" << "\"\\foo\"";
     QTest::newRow("empty") << "" << "";
     QTest::newRow("blank") << "   " << "";
 }

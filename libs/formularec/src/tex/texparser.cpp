@@ -510,6 +510,8 @@ const QHash<QString, char32_t> &extensibleArrows()
     return map;
 }
 
+} // namespace
+
 bool isKnownCommand(const QString &name)
 {
     SymbolInfo symbol;
@@ -520,6 +522,8 @@ bool isKnownCommand(const QString &name)
     return structuralCommands().contains(name) || findSymbol(name, symbol) || findLargeOperator(name, codePoint, flag)
         || findFunctionName(name, text, flag) || findAccent(name, codePoint, flag) || findAlphabet(name, alphabet);
 }
+
+namespace {
 
 const QHash<QString, std::pair<char32_t, char32_t>> &environmentFences()
 {

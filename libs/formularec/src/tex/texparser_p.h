@@ -11,6 +11,9 @@ namespace tex {
 // environment, unbalanced structure or nesting past the limit.
 ZORFORMULAREC_TESTS_EXPORT AtomPtr parseMath(const QString &latex);
 
+// Whether the reader takes the command `name` (without its backslash).
+bool isKnownCommand(const QString &name);
+
 // One command or environment the reader takes, in a small formula using it.
 struct CommandSample
 {
