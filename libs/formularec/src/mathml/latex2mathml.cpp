@@ -352,6 +352,14 @@ private:
 
     void writeStack(const Atom &atom)
     {
+        if (atom.flags == 1 && atom.first->kind == AtomKind::Symbol) {
+            // A relation that has a negated character of its own is written as that (≠, ∉).
+            const QString negated = (fromCodePoint(atom.first->codePoint) + QChar(0x338)).normalized(QString::NormalizationForm_C);
+            if (negated.size() == 1) {
+                writeToken(QStringLiteral("mo"), negated, QString());
+                return;
+            }
+        }
         if (atom.flags != 0) {
             m_xml.writeStartElement(QStringLiteral("menclose"));
             m_xml.writeAttribute(QStringLiteral("notation"), QStringLiteral("updiagonalstrike"));

@@ -137,6 +137,13 @@ public:
             writeSpace(e);
         } else if (n == QLatin1String("menclose")) {
             start("borderBox");
+            if (e.attribute("notation").contains(QLatin1String("strike"))) {
+                // A stroke through the formula, without the box around it.
+                start("borderBoxPr");
+                for (const char *side : {"hideTop", "hideBot", "hideLeft", "hideRight", "strikeBLTR"})
+                    valued(side, QStringLiteral("1"));
+                end();
+            }
             start("e");
             writeChildren(e);
             end();
