@@ -16,9 +16,7 @@ const LatexNameTable &letterTable()
         addNamesAsThemselves(t, "alpha beta gamma delta epsilon varepsilon zeta eta theta vartheta iota kappa lambda mu "
                                 "nu xi pi rho sigma tau upsilon phi varphi chi psi omega Gamma Delta Theta Lambda Xi "
                                 "Pi Sigma Phi Psi Omega");
-        addPairs(t, {{"varDelta", "Delta"}, {"varTheta", "Theta"}, {"varLambda", "Lambda"}, {"varXi", "Xi"},
-                     {"varPi", "Pi"}, {"varSigma", "Sigma"}, {"varUpsilon", "Upsilon"}, {"varPhi", "Phi"},
-                     {"varPsi", "Psi"}, {"varOmega", "Omega"}, {"exponentialE", "e"}, {"imaginaryI", "i"},
+        addPairs(t, {{"exponentialE", "e"}, {"imaginaryI", "i"},
                      {"imaginaryJ", "j"}, {"infty", "oo"}, {"emptyset", "O/"}, {"varnothing", "O/"}});
         addPairs(t, {{"R", "RR"}, {"N", "NN"}, {"Z", "ZZ"}, {"Q", "QQ"}, {"C", "CC"}});
         addPairs(t, {{"linebreak", "\n"}, {"quad", " quad "}, {"qquad", " qquad "}, {" ", " \\  "}, {",", " "}, {";", " "}, {":", " "},
@@ -32,24 +30,23 @@ const LatexNameTable &operatorTable()
 {
     static const LatexNameTable table = [] {
         LatexNameTable t;
-        addNamesAsThemselves(t, "lim exp sin cos tan cot sec csc arcsin arccos arctan sinh cosh tanh log ln arg max "
-                                "min det gcd sup inf");
-        addPairs(t, {{"pm", "+-"}, {"mp", "-+"}, {"colon", " : "}, {"cdot", " * "}, {"cdotp", " * "},
+        // The function names asciimath2tex knows; the others are written as quoted words.
+        addNamesAsThemselves(t, "lim exp sin cos tan cot sec csc arcsin arccos arctan sinh cosh tanh coth log ln max "
+                                "min det dim gcd");
+        addPairs(t, {{"pm", "+-"}, {"colon", " : "}, {"cdot", " * "},
                      {"times", " xx "}, {"ast", " ** "}, {"star", " *** "}, {"div", " -: "}, {"ltimes", " |>< "},
-                     {"rtimes", " ><| "}, {"bowtie", " |><| "}, {"circ", "@"}});
+                     {"rtimes", " ><| "}, {"bowtie", " |><| "}, {"circ", "@"}, {"backslash", " \\\\ "}});
         addPairs(t, {{"sum", " sum "}, {"prod", " prod "}, {"bigcap", " nnn "}, {"bigcup", " uuu "},
                      {"int", " int "}, {"oint", " oint "},
                      {"iint", " ∬ "}, {"iiint", " ∭ "}, {"oiint", " ∯ "}});
-        addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"geqslant", ">="}, {"le", "<="}, {"leq", "<="},
-                     {"leqslant", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"}, {"gt", ">"}, {"approx", "~~"}, {"equiv", "-="}, {"subset", "sub"}, {"subseteq", "sube"}, {"in", " in "},
-                     {"notin", " !in "}, {"parallel", "||"}, {"lVert", "||"}, {"rVert", "||"}, {"Vert", "||"}, {"lvert", "|"},
-                     {"rvert", "|"}, {"vert", "|"}, {"perp", "_|_"}});
-        addPairs(t, {{"gets", "<-"}, {"leftarrow", "<-"}, {"to", "->"}, {"rightarrow", "->"}, {"Rightarrow", "rArr"},
-                     {"Leftarrow", "lArr"}, {"Leftrightarrow", "hArr"}, {"leftrightarrow", "<->"},
-                     {"mapsto", "|->"}, {"implies", "=>"}, {"iff", "<=>"}, {"land", " and "}, {"lor", " or "},
-                     {"lnot", " not "}, {"forall", " AA "}, {"exists", " EE "}});
-        addPairs(t, {{"cup", "uu"}, {"cap", "nn"}, {"angle", "/_"}, {"therefore", ":."}, {"because", ":'"},
-                     {"ldots", "..."}, {"cdots", "..."}, {"dots", "..."}, {"nabla", "nabla"}, {"partial", "del"}, {"prime", "'"}});
+        addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"le", "<="}, {"leq", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"}, {"gt", ">"}, {"approx", "~~"}, {"equiv", "-="}, {"subset", "sub"}, {"subseteq", "sube"}, {"in", " in "},
+                     {"notin", " !in "}, {"parallel", "||"}, {"lVert", "||"}, {"rVert", "||"}, {"Vert", "||"}, {"|", "||"}, {"lvert", "|"},
+                     {"rvert", "|"}, {"vert", "|"}});
+        addPairs(t, {{"gets", "larr"}, {"leftarrow", "larr"}, {"to", "->"}, {"rightarrow", "->"}, {"Rightarrow", "rArr"},
+                     {"Leftarrow", "lArr"}, {"Leftrightarrow", "hArr"}, {"leftrightarrow", "harr"},
+                     {"mapsto", "|->"}, {"lnot", " not "}, {"forall", " AA "}, {"exists", " EE "}});
+        addPairs(t, {{"cup", "uu"}, {"cap", "nn"}, {"angle", " angle "}, {"therefore", ":."}, {"because", ":'"},
+                     {"ldots", "..."}, {"cdots", " cdots "}, {"dots", "..."}, {"nabla", "nabla"}, {"partial", "del"}});
         return t;
     }();
     return table;
@@ -99,6 +96,9 @@ QString asciiSymbol(QString name)
     const auto letter = letterTable().constFind(name);
     if (letter != letterTable().constEnd())
         return letter.value();
+    // Characters that are AsciiMath syntax are quoted.
+    if (name == QLatin1String("_"))
+        return QStringLiteral("\"_\"");
     const auto op = operatorTable().constFind(name);
     if (op != operatorTable().constEnd())
         return op.value();
@@ -109,7 +109,7 @@ QString asciiSymbol(QString name)
     QString text;
     bool limits = false;
     if (tex::findFunctionName(name, text, limits))
-        return QLatin1Char('"') + text + QLatin1Char('"');
+        return QStringLiteral(" \"") + text + QStringLiteral("\" ");
     return tex::isKnownCommand(name) ? QString() : QStringLiteral(" \"\\") + name + QStringLiteral("\" ");
 }
 
@@ -164,9 +164,15 @@ QString asciiDelimiter(const QString &delimiter, bool isLeft)
 {
     if (delimiter.isEmpty() || delimiter == QLatin1String("."))
         return isLeft ? QStringLiteral("{:") : QStringLiteral(":}");
+    if (delimiter == QLatin1String("\\|") || delimiter == QLatin1String("||"))
+        return QStringLiteral("||");
     const auto it = delimiterTable().constFind(delimiter);
     if (it != delimiterTable().constEnd())
         return it.value();
+    char32_t codePoint = 0;
+    if (delimiter.startsWith(QLatin1Char('\\')) && tex::findDelimiter(delimiter, codePoint) && codePoint != 0
+        && typesetterSymbol(delimiter.mid(1)).isEmpty())
+        return QString::fromUcs4(&codePoint, 1);
     return delimiter.startsWith(QLatin1Char('\\')) ? asciiSymbol(delimiter) : delimiter;
 }
 
@@ -229,8 +235,14 @@ QString asciiEnvironment(const LatexNode &node)
     const QString open = square ? QStringLiteral("[") : QStringLiteral("(");
     const QString close = square ? QStringLiteral("]") : QStringLiteral(")");
     const QString body = matrixRows(node, open, close);
-    if (name == QLatin1String("cases"))
+    if (name == QLatin1String("cases") || name == QLatin1String("dcases"))
         return QLatin1Char('{') + body + QStringLiteral(":}");
+    if (name == QLatin1String("rcases"))
+        return QStringLiteral("{:") + body + QLatin1Char('}');
+    // A matrix without brackets of its own keeps none.
+    if (!name.startsWith(QLatin1Char('p')) && !square && !name.startsWith(QLatin1Char('v'))
+        && !name.startsWith(QLatin1Char('V')) && !name.startsWith(QLatin1Char('B')))
+        return QStringLiteral("{:") + body + QStringLiteral(":}");
     // Determinant and norm bars and braces enclose the rows themselves.
     static const QHash<QString, QPair<QString, QString>> fences = {
         {QStringLiteral("vmatrix"), {QStringLiteral("|"), QStringLiteral("|")}},
@@ -311,7 +323,8 @@ QString asciiCommandWithArgs(const LatexNode &node)
         return QStringLiteral("(mod ") + a0 + QLatin1Char(')');
     if (name == QLatin1String("pod"))
         return QStringLiteral("(") + a0 + QLatin1Char(')');
-    if (name == QLatin1String("hspace"))
+    if (name == QLatin1String("hspace") || name == QLatin1String("hspace*") || name == QLatin1String("hskip")
+        || name == QLatin1String("kern") || name == QLatin1String("mkern"))
         return QStringLiteral(" ");
     if (name == QLatin1String("middle"))
         return node.args.isEmpty() ? QString() : asciiDelimiter(node.args.first().text, true);
@@ -353,7 +366,8 @@ QString asciiFromNode(const LatexNode &node)
     case LatexNodeKind::Group:
         return asciiJoinChildren(node.children);
     case LatexNodeKind::Literal:
-        return node.text;
+        // A star is the asterisk operator; AsciiMath's "*" is a centred dot.
+        return node.text == QLatin1String("*") ? QStringLiteral("**") : node.text;
     case LatexNodeKind::Text:
         return QLatin1Char('"') + node.text + QLatin1Char('"');
     case LatexNodeKind::Command:
@@ -376,7 +390,20 @@ QString asciiFromNode(const LatexNode &node)
         const LatexNode *matrix = loneBareMatrix(node.children);
         const QString body = matrix ? matrixRows(*matrix, QStringLiteral("("), QStringLiteral(")"))
                                     : asciiJoinChildren(node.children);
-        return asciiDelimiter(left, true) + body + asciiDelimiter(right, false);
+        QString open = asciiDelimiter(left, true);
+        QString close = asciiDelimiter(right, false);
+        // An invisible side is written only against a bracket AsciiMath pairs
+        // with it; beside a plain symbol (")", "/", an arrow) it would stay as text.
+        static const QStringList opening = {QStringLiteral("("), QStringLiteral("["), QStringLiteral("{"),
+                                            QStringLiteral("(:"), QStringLiteral("|"), QStringLiteral("||")};
+        static const QStringList closing = {QStringLiteral(")"), QStringLiteral("]"), QStringLiteral("}"),
+                                            QStringLiteral(":)"), QStringLiteral("|"), QStringLiteral("||")};
+        const bool bothInvisible = open == QLatin1String("{:") && close == QLatin1String(":}");
+        if (!bothInvisible && open == QLatin1String("{:") && !closing.contains(close))
+            open.clear();
+        if (!bothInvisible && close == QLatin1String(":}") && !opening.contains(open))
+            close.clear();
+        return open + body + close;
     }
     case LatexNodeKind::Environment:
         return asciiEnvironment(node);

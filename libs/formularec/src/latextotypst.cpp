@@ -4,6 +4,8 @@
 #include "tex/texparser_p.h"
 #include "tex/texsymbols_p.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -14,12 +16,9 @@ const LatexNameTable &symbolTable()
         LatexNameTable t;
         addNamesAsThemselves(t, "alpha beta gamma delta zeta eta iota kappa lambda mu nu xi pi rho sigma tau upsilon "
                                 "theta chi psi omega Gamma Delta Theta Lambda Xi Pi Sigma Phi Psi Omega emptyset");
-        addNamesAsThemselves(t, "aleph bet gimel dalet mod sum forall exists in times div approx equiv subset supset", " ");
+        addNamesAsThemselves(t, "mod sum forall exists in times div approx equiv subset supset", " ");
         addNamesAsThemselves(t, "nabla partial");
-        addPairs(t, {{"epsilon", "epsilon.alt"}, {"varepsilon", "epsilon"}, {"vartheta", "theta.alt"}, {"phi", "phi.alt"}, {"varphi", "phi"}, {"varDelta", "Delta"},
-                     {"varTheta", "Theta"}, {"varLambda", "Lambda"}, {"varXi", "Xi"}, {"varPi", "Pi"},
-                     {"varSigma", "Sigma"}, {"varUpsilon", "Upsilon"}, {"varPhi", "Phi"}, {"varPsi", "Psi"},
-                     {"varOmega", "Omega"}});
+        addPairs(t, {{"epsilon", "epsilon.alt"}, {"varepsilon", "epsilon"}, {"vartheta", "theta.alt"}, {"phi", "phi.alt"}, {"varphi", "phi"}, });
         addPairs(t, {{"exponentialE", "e"}, {"imaginaryI", "i"}, {"imaginaryJ", "j"}, {"infty", "infinity"},
                      {"varnothing", "nothing"}, {"R", "RR"}, {"N", "NN"}, {"Z", "ZZ"}, {"Q", "QQ"}, {"C", "CC"}});
         addPairs(t, {{"vert", " | "}, {"Vert", " || "}, {"lvert", " | "}, {"rvert", " | "},
@@ -29,12 +28,12 @@ const LatexNameTable &symbolTable()
                      {"rangle", " angle.r "}, {"lceil", " ceil.l "}, {"rceil", " ceil.r "},
                      {"lfloor", " floor.l "}, {"rfloor", " floor.r "}});
         addPairs(t, {{"differentialD", " dif "}, {"diamond", " diamond.stroked.small "},
-                     {"square", " square.stroked.small "}, {"circ", " circle.stroked.small "}, {"cdot", " dot.op "},
+                      {"cdot", " dot.op "},
                      {"ast", " * "}, {"star", " star.op "}, {"ltimes", " times.l "}, {"rtimes", " times.r "},
                      {"sim", " tilde.op "}, {"pm", " plus.minus "}, {"mp", " minus.plus "}, {"colon", " : "},
                      {"setminus", " without "}, {"cup", " union "}, {"cap", " sect "}});
         addPairs(t, {{"subseteq", " subset.eq "}, {"supseteq", " supset.eq "}, {"subsetneq", " subset.neq "},
-                     {"supsetneq", " supset.neq "}, {"supsetneqq", " supset.neq "}, {"nsubset", " subset.not "},
+                     {"supsetneq", " supset.neq "}, {"nsubset", " subset.not "},
                      {"nsupset", " supset.not "}, {"nsubseteq", " subset.eq.not "},
                      {"nsupseteq", " supset.eq.not "}, {"notin", " in.not "}});
         addPairs(t, {{"prod", " product "}, {"bigcap", " inter.big "}, {"bigcup", " union.big "},
@@ -183,6 +182,10 @@ QString typstDelimiter(const QString &text)
     const auto it = delimiterTable().constFind(text);
     if (it != delimiterTable().constEnd())
         return it.value();
+    char32_t codePoint = 0;
+    if (text.startsWith(QLatin1Char('\\')) && typesetterSymbol(text.mid(1)).isEmpty() && tex::findDelimiter(text, codePoint)
+        && codePoint != 0)
+        return QString::fromUcs4(&codePoint, 1);
     if (text.startsWith(QLatin1Char('\\')))
         return typstSymbol(text.mid(1));
     return typstCharacter(text);
@@ -194,13 +197,18 @@ void typstPairDelimiters(const QString &left, const QString &right, QString &ope
 {
     open = typstDelimiter(left);
     close = typstDelimiter(right);
-    static const QStringList pairs = {QStringLiteral("()"), QStringLiteral("[]"), QStringLiteral("{}")};
-    if (pairs.contains(left + right))
+    static const QStringList pairs = {QStringLiteral("()"), QStringLiteral("[]"), QStringLiteral("{}"),
+                                      QStringLiteral("⟮⟯"), QStringLiteral("⟨⟩"), QStringLiteral("⌈⌉"),
+                                      QStringLiteral("⌊⌋")};
+    if (pairs.contains(open + close))
         return;
-    static const QString brackets = QStringLiteral("()[]{}");
-    if (open.size() == 1 && brackets.contains(open))
+    const auto isBracket = [](const QString &text) {
+        return text.size() == 1
+            && (text.at(0).category() == QChar::Punctuation_Open || text.at(0).category() == QChar::Punctuation_Close);
+    };
+    if (isBracket(open))
         open.prepend(QLatin1Char('\\'));
-    if (close.size() == 1 && brackets.contains(close))
+    if (isBracket(close))
         close.prepend(QLatin1Char('\\'));
 }
 
@@ -276,7 +284,7 @@ QString typstEnvironment(const LatexNode &node)
             rows.append(typstRow(row, QStringLiteral(" & ")));
         return rows.join(QStringLiteral(" \\ "));
     }
-    if (name == QLatin1String("cases") || name == QLatin1String("rcases")) {
+    if (name == QLatin1String("cases") || name == QLatin1String("dcases") || name == QLatin1String("rcases")) {
         // One branch per row; the cells of a row are aligned within it.
         // LaTeX sets a quad between a branch's value and its condition.
         for (const auto &row : node.rows)
@@ -292,6 +300,23 @@ QString typstEnvironment(const LatexNode &node)
         return QStringLiteral("mat(delim: ") + delimiter.value() + QStringLiteral(", ") + rows.join(QStringLiteral(" ; "))
             + QLatin1Char(')');
     return rows.join(QLatin1Char(' '));
+}
+
+// A space of a LaTeX length in Typst's units; mu are eighteenths of an em.
+QString typstSpace(const QString &length)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(-?[0-9.]+)\\s*(em|ex|pt|px|mm|cm|in|mu|bp)$")).match(length);
+    if (!m.hasMatch())
+        return QStringLiteral("space.quad");
+    const double number = m.captured(1).toDouble();
+    const QString unit = m.captured(2);
+    if (unit == QLatin1String("mu"))
+        return QStringLiteral("#h(") + QString::number(number / 18, 'g', 4) + QStringLiteral("em)");
+    if (unit == QLatin1String("ex"))
+        return QStringLiteral("#h(") + QString::number(number * 0.43, 'g', 4) + QStringLiteral("em)");
+    if (unit == QLatin1String("px") || unit == QLatin1String("bp"))
+        return QStringLiteral("#h(") + QString::number(number, 'g', 4) + QStringLiteral("pt)");
+    return QStringLiteral("#h(") + m.captured(1) + unit + QLatin1Char(')');
 }
 
 // The character a one-symbol argument stands for ("=" or "\\in").
@@ -322,7 +347,7 @@ QString typstCommandWithArgs(const LatexNode &node)
         return QStringLiteral("scripts(") + a0 + QLatin1Char(')');
     if (bigDelimiterSize(name) > 0) {
         const QString delimiter = node.args.isEmpty() ? QString() : node.args.first().text;
-        return QStringLiteral("lr(") + typstDelimiter(delimiter) + QStringLiteral(", size: #")
+        return QStringLiteral("lr(") + typstCharacter(typstDelimiter(delimiter)) + QStringLiteral(", size: #")
             + QString::number(bigDelimiterSize(name)) + QStringLiteral("%)");
     }
     if (name.startsWith(QLatin1Char('x'))) {
@@ -378,8 +403,9 @@ QString typstCommandWithArgs(const LatexNode &node)
         return QStringLiteral("(mod ") + a0 + QLatin1Char(')');
     if (name == QLatin1String("pod"))
         return QStringLiteral("(") + a0 + QLatin1Char(')');
-    if (name == QLatin1String("hspace"))
-        return QStringLiteral("space.quad");
+    if (name == QLatin1String("hspace") || name == QLatin1String("hspace*") || name == QLatin1String("hskip")
+        || name == QLatin1String("kern") || name == QLatin1String("mkern"))
+        return typstSpace(nodePlainText(node.args.value(0)).trimmed());
     if (name == QLatin1String("operatorname") || name == QLatin1String("operatorname*")) {
         const QString text = node.args.isEmpty() ? QString() : node.args.first().text;
         return QStringLiteral("op(") + typstString(text)

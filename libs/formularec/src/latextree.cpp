@@ -5,6 +5,7 @@
 #include "zorformulatext.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <new>
@@ -66,7 +67,7 @@ const QSet<QString> &textCommandNames()
 const QSet<QString> &oneArgumentCommands()
 {
     static const QSet<QString> names = nameSet(
-        "boxed phantom vphantom hphantom smash pod underrightarrow underleftarrow mathord mathopen mathclose mathpunct "
+        "hskip kern mkern hspace* boxed phantom vphantom hphantom smash pod underrightarrow underleftarrow mathord mathopen mathclose mathpunct "
         "acute bar bold boldsymbol breve cancel check ddot dot displaystyle grave hat mathcal mathfrak mathit "
         "mathop mathrel mathbin mathscr mathsf mathtt mathbf overarc overbrace overline overparen overrightarrow "
         "overleftarrow pmb textstyle tilde not pmod hspace substack displaylines mathinner underarc underbrace "
@@ -456,7 +457,12 @@ private:
         if (name == QLatin1String("operatorname") || name == QLatin1String("operatorname*")) {
             // An operator name is a word of its own, not a product of letters.
             LatexNode node(LatexNodeKind::CommandWithArgs, name);
-            node.args.append(LatexNode(LatexNodeKind::Text, readBracedText()));
+            QString text = readBracedText();
+            // "arg\,min": spaces of the name, and no function commands the reader added.
+            text.replace(QRegularExpression(QStringLiteral("\\\\[,:;>]")), QStringLiteral(" "));
+            text.remove(QStringLiteral("\\!"));
+            text.remove(QRegularExpression(QStringLiteral("\\\\(?=[A-Za-z])")));
+            node.args.append(LatexNode(LatexNodeKind::Text, text));
             return node;
         }
         if (name == QLatin1String("mathrm"))

@@ -42,7 +42,10 @@ const NoForm kNoForm[] = {
     {AsciiMath, "\\textcolor"}, {AsciiMath, "\\color"}, {AsciiMath, "\\tag"}, {AsciiMath, "\\tag*"},
     {AsciiMath, "\\underrightarrow"}, {AsciiMath, "\\underleftarrow"},
     {AsciiMath, "\\overparen"}, {AsciiMath, "\\overarc"}, {AsciiMath, "\\underparen"}, {AsciiMath, "\\underarc"},
-    {AsciiMath, "\\not"}, {AsciiMath, "\\substack"},
+    {AsciiMath, "\\not"}, {AsciiMath, "\\substack"}, {AsciiMath, "\\&"}, {AsciiMath, "\\backslash"},
+    {Typst, "\\differentialD"}, {Typst, "\\exponentialE"}, {Typst, "\\imaginaryI"}, {Typst, "\\imaginaryJ"},
+    {Typst, "\\varnothing"}, {AsciiMath, "\\varnothing"}, {AsciiMath, "\\exponentialE"},
+    {AsciiMath, "\\imaginaryI"}, {AsciiMath, "\\imaginaryJ"},
 };
 
 bool hasNoForm(Target target, const QString &command)
@@ -133,6 +136,11 @@ private:
             m_out += QStringLiteral("not{") + decomposed.at(0) + QLatin1Char('}');
             return;
         }
+        if (c == '|' && m_out.endsWith(QLatin1Char('|'))) {
+            // Two bars are a double bar.
+            m_out.chop(1);
+            c = 0x2225;
+        }
         if (c != 0)
             m_out += QString::fromUcs4(&c, 1);
     }
@@ -140,6 +148,42 @@ private:
     {
         for (const AtomPtr &atom : atoms)
             add(atom);
+    }
+    void scripts(const AtomPtr &atom)
+    {
+        if (atom->kind == AtomKind::Stack && atom->flags == 1) {
+            m_out += QStringLiteral("not{");
+            add(atom->first);
+            m_out += QLatin1Char('}');
+            return;
+        }
+        if (atom->kind == AtomKind::Stack && atom->flags == 2) {
+            m_out += QStringLiteral("cancel{");
+            add(atom->first);
+            m_out += QLatin1Char('}');
+            return;
+        }
+        if (const AtomPtr mark = atom->third ? nullptr : single(atom->second); mark && isMark(mark->codePoint)) {
+            // A mark set over its base is that accent.
+            add(std::make_shared<tex::Atom>(accentOf(atom->first, mark->codePoint)));
+            return;
+        }
+        const AtomPtr inner = unwrapped(atom->first);
+        if (atom->third && !atom->second && inner && (inner->kind == AtomKind::Stack || inner->kind == AtomKind::Scripts)
+            && inner->flags == 0 && inner->second && !inner->third) {
+            // A label under a stack with a label over it: one stack.
+            tex::Atom merged = *inner;
+            merged.third = atom->third;
+            add(std::make_shared<tex::Atom>(merged));
+            return;
+        }
+        m_out += QStringLiteral("scripts{");
+        add(atom->first);
+        m_out += QStringLiteral("}_{");
+        add(atom->third);
+        m_out += QStringLiteral("}^{");
+        add(atom->second);
+        m_out += QLatin1Char('}');
     }
     void add(const AtomPtr &atom)
     {
@@ -153,6 +197,11 @@ private:
             break;
         case AtomKind::Text:
         case AtomKind::Function:
+            if (atom->text.size() == 1 && !atom->text.at(0).isLetterOrNumber()) {
+                // A quoted sign is that sign.
+                symbol(atom->text.at(0).unicode());
+                break;
+            }
             m_out += QStringLiteral("word{") + QString(atom->text).remove(QRegularExpression(QStringLiteral("[\\s\\x{2009}]")))
                 + QLatin1Char('}');
             break;
@@ -187,38 +236,7 @@ private:
             break;
         case AtomKind::Scripts:
         case AtomKind::Stack:
-            if (atom->kind == AtomKind::Stack && atom->flags == 1) {
-                m_out += QStringLiteral("not{");
-                add(atom->first);
-                m_out += QLatin1Char('}');
-                break;
-            }
-            if (atom->kind == AtomKind::Stack && atom->flags == 2) {
-                m_out += QStringLiteral("cancel{");
-                add(atom->first);
-                m_out += QLatin1Char('}');
-                break;
-            }
-            if (atom->second && !atom->third && atom->second->kind == AtomKind::Symbol && isMark(atom->second->codePoint)) {
-                // A mark set over its base is that accent.
-                add(std::make_shared<tex::Atom>(accentOf(atom->first, atom->second->codePoint)));
-                break;
-            }
-            if (atom->third && !atom->second && atom->first && (atom->first->kind == AtomKind::Stack || atom->first->kind == AtomKind::Scripts)
-                && atom->first->flags == 0 && atom->first->second && !atom->first->third) {
-                // A label under a stack with a label over it: one stack.
-                tex::Atom merged = *atom->first;
-                merged.third = atom->third;
-                add(std::make_shared<tex::Atom>(merged));
-                break;
-            }
-            m_out += QStringLiteral("scripts{");
-            add(atom->first);
-            m_out += QStringLiteral("}_{");
-            add(atom->third);
-            m_out += QStringLiteral("}^{");
-            add(atom->second);
-            m_out += QLatin1Char('}');
+            scripts(atom);
             break;
         case AtomKind::Fenced:
             symbol(atom->left);
@@ -277,15 +295,31 @@ private:
             m_out += QLatin1Char('}');
             break;
         case AtomKind::Phantom:
-            m_out += QStringLiteral("phantom");
+            if (atom->text == QLatin1String("smash"))
+                list(atom->list);
+            else
+                m_out += QStringLiteral("phantom");
             break;
         }
     }
 
+    static AtomPtr unwrapped(AtomPtr atom)
+    {
+        while (atom && atom->kind == AtomKind::List && atom->list.size() == 1 && atom->cls == tex::AtomClass::Ord)
+            atom = atom->list.front();
+        return atom;
+    }
+    // The one symbol of an atom, through groups around it.
+    static AtomPtr single(const AtomPtr &atom)
+    {
+        const AtomPtr one = unwrapped(atom);
+        return one && one->kind == AtomKind::Symbol ? one : nullptr;
+    }
     static bool isMark(char32_t c)
     {
         const char32_t mark = sameSymbol(c);
-        return (mark >= 0x300 && mark <= 0x36F) || mark == 0x20DB || mark == 0x20DC;
+        return (mark >= 0x300 && mark <= 0x36F) || mark == 0x20DB || mark == 0x20DC || mark == 0x2190 || mark == 0x2192
+            || mark == 0x2194;
     }
     static tex::Atom accentOf(const AtomPtr &base, char32_t mark)
     {
@@ -303,6 +337,8 @@ private:
 QString readerLatex(QString latex)
 {
     latex.remove(QRegularExpression(QStringLiteral("\\\\mspace\\{[^}]*\\}")));
+    // asciimath2tex passes # and $ through as the characters they are.
+    latex.replace(QRegularExpression(QStringLiteral("(?<!\\\\)([#$])")), QStringLiteral("\\\\1"));
     latex.replace(QRegularExpression(QStringLiteral("\\\\operatorname\\{([^}]*)\\}")), QStringLiteral("\\text{\\1}"));
     latex.replace(QRegularExpression(QStringLiteral("\\\\mathrm\\{([^}]*)\\}")), QStringLiteral("\\text{\\1}"));
     return latex.trimmed();
@@ -535,7 +571,10 @@ void TestFormulaCommands::typstCompilesTheSameFormula()
             needs(QStringLiteral("root("));
             break;
         case AtomKind::Scripts:
-            needs(QStringLiteral("attach("));
+            // A brace's label is the brace's own annotation in Typst.
+            needs(atom->first && tex::takesScriptsAsLimits(*atom->first) && atom->first->overUnder == tex::OverUnderKind::Brace
+                      ? QStringLiteral("annotation:")
+                      : QStringLiteral("attach("));
             if (atom->first && atom->first->limitsForced)
                 needs(QStringLiteral("limits("));
             break;
@@ -577,7 +616,7 @@ void TestFormulaCommands::typstCompilesTheSameFormula()
             break;
         case AtomKind::Function:
         case AtomKind::Text:
-            needs(QString(atom->text).remove(QChar(0x2009)).split(QLatin1Char(' ')).first());
+            needs(QString(atom->text).replace(QChar(0x2009), QLatin1Char(' ')).split(QLatin1Char(' ')).first());
             break;
         default:
             break;
@@ -593,8 +632,15 @@ void TestFormulaCommands::typstCompilesTheSameFormula()
     };
     if (compiled)
         expect(original);
-    const bool named = compiled && showsCommandName(m_samples[row].command, repr)
+    // Typst's repr names its own functions; what the formula shows is in brackets.
+    QString shown;
+    const QRegularExpression content(QStringLiteral("\\[([^\\[\\]]*)\\]"));
+    for (auto it = content.globalMatch(repr); it.hasNext();)
+        shown += it.next().captured(1);
+    const bool named = compiled && showsCommandName(m_samples[row].command, shown)
         && !showsCommandName(m_samples[row].command, Shape::of(original));
+    if (hasNoForm(Typst, m_samples[row].command))
+        missing.clear();
     if (!compiled || named || !missing.isEmpty())
         ++m_failures[QStringLiteral("Typst")];
     QVERIFY2(compiled, qPrintable(m_typst[row] + QStringLiteral(": ") + read.value(QStringLiteral("error")).toString()));

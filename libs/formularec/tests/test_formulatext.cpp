@@ -330,7 +330,7 @@ void TestFormulaText::typst_data()
     QTest::newRow("binom") << "\\binom{n}{k}" << "binom(n, k)";
     QTest::newRow("textcolor") << "\\textcolor{red}{x}" << "x";
     QTest::newRow("pmod") << "\\pmod{7}" << "(mod 7)";
-    QTest::newRow("hspace") << "\\hspace{1cm}" << "space.quad";
+    QTest::newRow("hspace") << "\\hspace{1cm}" << "#h(1cm)";
     QTest::newRow("not equal") << "\\not=" << "≠";
     QTest::newRow("not in") << "\\not\\in" << "∉";
     QTest::newRow("displaystyle") << "\\displaystyle \\sum_i x" << "display( sum _i)x";

@@ -452,7 +452,7 @@ const QHash<QString, QString> &structuralCommands()
             {"cfrac", "\\cfrac[l]{1}{1+\\cfrac{1}{x}}"}, {"binom", "\\binom{n}{k}"}, {"dbinom", "\\dbinom{n}{k}"},
             {"tbinom", "\\tbinom{n}{k}"}, {"sqrt", "\\sqrt[3]{x}+\\sqrt{y}"},
             {"left", "\\left(x\\middle|y\\right)"}, {"right", "\\left[x\\right]"}, {"middle", "\\left(x\\middle|y\\right)"},
-            {"begin", "\\begin{matrix}a\\end{matrix}"}, {"end", "\\begin{matrix}a\\end{matrix}"},
+            {"begin", "\\begin{matrix}a&b\\\\c&d\\end{matrix}"}, {"end", "\\begin{matrix}a&b\\\\c&d\\end{matrix}"},
             {"text", "x\\text{ if $i$ odd}"}, {"textrm", "\\textrm{ab}"}, {"textsf", "\\textsf{ab}"},
             {"texttt", "\\texttt{ab}"}, {"textup", "\\textup{ab}"}, {"textit", "\\textit{ab}"},
             {"textsl", "\\textsl{ab}"}, {"textsc", "\\textsc{ab}"}, {"textbf", "\\textbf{ab}"},
