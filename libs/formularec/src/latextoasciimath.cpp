@@ -89,6 +89,20 @@ const LatexNameTable &fontTable()
 
 QString asciiFromNode(const LatexNode &node);
 
+// How many matrix cells the writer is inside: there a comma would split the
+// cell, so literal ones are quoted.
+thread_local int t_cellDepth = 0;
+
+QString asciiCell(const LatexNode &cell)
+{
+    struct InsideCell
+    {
+        InsideCell() { ++t_cellDepth; }
+        ~InsideCell() { --t_cellDepth; }
+    } inside;
+    return asciiFromNode(cell).trimmed();
+}
+
 QString asciiSymbol(QString name)
 {
     if (name.startsWith(QLatin1Char('\\')))
@@ -185,7 +199,7 @@ QString asciiRow(const QVector<LatexNode> &cells, const QString &separator)
 {
     QStringList written;
     for (const LatexNode &cell : cells) {
-        const QString text = asciiFromNode(cell).trimmed();
+        const QString text = asciiCell(cell);
         if (!text.isEmpty())
             written.append(text);
     }
@@ -226,7 +240,7 @@ QString asciiEnvironment(const LatexNode &node)
         for (const auto &row : node.rows) {
             QStringList cells;
             for (const LatexNode &cell : row)
-                cells.append(asciiFromNode(cell).trimmed());
+                cells.append(asciiCell(cell));
             rows.append(QLatin1Char('(') + cells.join(QLatin1Char(',')) + QLatin1Char(')'));
         }
         return QStringLiteral("{:") + rows.join(QLatin1Char(',')) + QStringLiteral(":}");
@@ -367,6 +381,8 @@ QString asciiFromNode(const LatexNode &node)
         return asciiJoinChildren(node.children);
     case LatexNodeKind::Literal:
         // A star is the asterisk operator; AsciiMath's "*" is a centred dot.
+        if (t_cellDepth > 0 && node.text.contains(QLatin1Char(',')))
+            return QString(node.text).replace(QLatin1Char(','), QStringLiteral("\",\""));
         return node.text == QLatin1String("*") ? QStringLiteral("**") : node.text;
     case LatexNodeKind::Text:
         return QLatin1Char('"') + node.text + QLatin1Char('"');

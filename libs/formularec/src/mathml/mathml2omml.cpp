@@ -167,6 +167,24 @@ private:
         end();
     }
 
+    // A sized delimiter (\biggl) keeps its size as the run's font size:
+    // Word math is 11 pt, in half points.
+    void writeDelimiterSize(const Element &e)
+    {
+        const QString minsize = e.attribute("minsize");
+        if (e.name != QLatin1String("mo") || !minsize.endsWith(QLatin1String("em")))
+            return;
+        bool ok = false;
+        const double em = minsize.chopped(2).toDouble(&ok);
+        if (!ok || em <= 1)
+            return;
+        m_xml.writeStartElement(QStringLiteral("w:rPr"));
+        m_xml.writeAttribute(QStringLiteral("xmlns:w"), QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main"));
+        m_xml.writeEmptyElement(QStringLiteral("w:sz"));
+        m_xml.writeAttribute(QStringLiteral("w:val"), QString::number(qRound(22 * em)));
+        m_xml.writeEndElement();
+    }
+
     void writeRun(const Element &e)
     {
         // Blanks inside text are part of it ("for all x"); around symbols
@@ -189,6 +207,7 @@ private:
                 valued("sty", style);
             end();
         }
+        writeDelimiterSize(e);
         m_xml.writeStartElement(QStringLiteral("m:t"));
         if (text != text.trimmed())
             m_xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
