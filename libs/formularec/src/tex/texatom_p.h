@@ -27,7 +27,8 @@ enum class AtomKind {
     BigDelim,   // \big … \Bigg: `codePoint` at `value` times the normal size
     Accent,     // `codePoint` over `first`; `wide` stretches it
     OverUnder,  // a rule, brace or arrow over (`above`) or under `first`
-    Stack,      // \overset / \underset / \stackrel: `first` base, `second` above, `third` below
+    Stack,      // \overset / \underset / \stackrel: `first` base, `second` above, `third` below;
+                // `wide` for an extensible arrow (\xrightarrow) that stretches under its labels
     Array,      // environments: `rows` of cells
     Space,      // `value` em of space (negative allowed)
     Style,      // switches the style for the rest of the list

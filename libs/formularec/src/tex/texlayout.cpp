@@ -671,6 +671,16 @@ BoxPtr MathLayout::layoutOverUnder(const Atom &atom, MathStyle style)
 
 BoxPtr MathLayout::layoutStack(const Atom &atom, MathStyle style)
 {
+    if (atom.flags == 0 && atom.wide && atom.first->kind == AtomKind::Symbol) {
+        // An extensible arrow reaches a little past its longer label.
+        double labels = 0;
+        if (atom.second)
+            labels = layoutAtom(atom.second, style.sup())->width;
+        if (atom.third)
+            labels = std::max(labels, layoutAtom(atom.third, style.sub())->width);
+        const BoxPtr arrow = stretchHorizontal(atom.first->codePoint, labels + em(0.8, style), style);
+        return layoutLimits(arrow, atom.second, atom.third, style, 0);
+    }
     const BoxPtr base = layoutAtom(atom.first, style);
     if (atom.flags == 0)
         return layoutLimits(base, atom.second, atom.third, style, 0);

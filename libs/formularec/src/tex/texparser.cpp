@@ -831,6 +831,7 @@ void MathParser::parseCommand(const QString &name, AtomList &list)
         atom->first = makeSymbol(extensibleArrows().value(name), AtomClass::Rel);
         atom->cls = AtomClass::Rel;
         atom->limits = true;
+        atom->wide = true;
         list.push_back(atom);
         return;
     }
