@@ -296,19 +296,22 @@ QString asciiCommandWithArgs(const LatexNode &node)
         return node.args.isEmpty() ? QString() : asciiDelimiter(node.args.first().text, true);
     if (name == QLatin1String("stackrel"))
         return QStringLiteral("overset(") + a0 + QStringLiteral(")(") + asciiArgument(node, 1) + QLatin1Char(')');
-    if (name.startsWith(QLatin1Char('x'))) {
-        const QString arrow = typesetterSymbol(name.mid(1));
-        if (!arrow.isEmpty()) {
-            const QString below = asciiArgument(node, 0);
-            const QString above = QStringLiteral("overset(") + asciiArgument(node, 1) + QStringLiteral(")(") + arrow + QLatin1Char(')');
-            return below.isEmpty() ? above : QStringLiteral("underset(") + below + QStringLiteral(")(") + above + QLatin1Char(')');
-        }
+    if (isExtensibleArrow(name)) {
+        const QString below = asciiArgument(node, 0);
+        const QString above = QStringLiteral("overset(") + asciiArgument(node, 1) + QStringLiteral(")(")
+            + typesetterSymbol(name.mid(1)) + QLatin1Char(')');
+        return below.isEmpty() ? above : QStringLiteral("underset(") + below + QStringLiteral(")(") + above + QLatin1Char(')');
     }
     if (name == QLatin1String("underrightarrow") || name == QLatin1String("underleftarrow"))
         return QStringLiteral("underset(") + (name == QLatin1String("underrightarrow") ? QStringLiteral("->") : QStringLiteral("<-"))
             + QStringLiteral(")(") + a0 + QLatin1Char(')');
     if (name == QLatin1String("colorbox"))
         return asciiArgument(node, 1);
+    // Arcs AsciiMath has no name for: the arc set over or under.
+    if (name == QLatin1String("overparen") || name == QLatin1String("overarc"))
+        return QStringLiteral("overset(⏜)(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("underparen") || name == QLatin1String("underarc"))
+        return QStringLiteral("underset(⏝)(") + a0 + QLatin1Char(')');
     if (name == QLatin1String("phantom") || name == QLatin1String("vphantom") || name == QLatin1String("hphantom")
         || name == QLatin1String("color"))
         return QStringLiteral(" ");

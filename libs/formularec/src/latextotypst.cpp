@@ -18,7 +18,8 @@ const LatexNameTable &symbolTable()
                                 "theta chi psi omega Gamma Delta Theta Lambda Xi Pi Sigma Phi Psi Omega emptyset");
         addNamesAsThemselves(t, "mod sum forall exists in times div approx equiv subset supset", " ");
         addNamesAsThemselves(t, "nabla partial");
-        addPairs(t, {{"epsilon", "epsilon.alt"}, {"varepsilon", "epsilon"}, {"vartheta", "theta.alt"}, {"phi", "phi.alt"}, {"varphi", "phi"}, });
+        addPairs(t, {{"epsilon", "epsilon.alt"}, {"varepsilon", "epsilon"}, {"vartheta", "theta.alt"}, {"phi", "phi.alt"},
+                     {"varphi", "phi"}});
         addPairs(t, {{"exponentialE", "e"}, {"imaginaryI", "i"}, {"imaginaryJ", "j"}, {"infty", "infinity"},
                      {"varnothing", "nothing"}, {"R", "RR"}, {"N", "NN"}, {"Z", "ZZ"}, {"Q", "QQ"}, {"C", "CC"}});
         addPairs(t, {{"vert", " | "}, {"Vert", " || "}, {"lvert", " | "}, {"rvert", " | "},
@@ -28,7 +29,7 @@ const LatexNameTable &symbolTable()
                      {"rangle", " angle.r "}, {"lceil", " ceil.l "}, {"rceil", " ceil.r "},
                      {"lfloor", " floor.l "}, {"rfloor", " floor.r "}});
         addPairs(t, {{"differentialD", " dif "}, {"diamond", " diamond.stroked.small "},
-                      {"cdot", " dot.op "},
+                     {"cdot", " dot.op "},
                      {"ast", " * "}, {"star", " star.op "}, {"ltimes", " times.l "}, {"rtimes", " times.r "},
                      {"sim", " tilde.op "}, {"pm", " plus.minus "}, {"mp", " minus.plus "}, {"colon", " : "},
                      {"setminus", " without "}, {"cup", " union "}, {"cap", " sect "}});
@@ -40,7 +41,8 @@ const LatexNameTable &symbolTable()
                      {"int", " integral "}, {"intop", " integral "}, {"iint", " integral.double "},
                      {"iiint", " integral.triple "}, {"oint", " integral.cont "}, {"oiint", " integral.surf "},
                      {"oiiint", " integral.vol "}});
-        addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"le", "<="}, {"leq", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"}, {"gt", ">"}, {"gets", "<-"},
+        addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"le", "<="}, {"leq", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"},
+                     {"gt", ">"}, {"gets", "<-"},
                      {"to", "->"}, {"mapsto", "|->"}, {"implies", "==>"}, {"iff", "<==>"}});
         addPairs(t, {{"leftarrow", " arrow.l "}, {"rightarrow", " arrow.r "}, {"longleftarrow", " arrow.l.long "},
                      {"longrightarrow", " arrow.r.long "}, {"uparrow", " arrow.t "}, {"downarrow", " arrow.b "},
@@ -305,7 +307,8 @@ QString typstEnvironment(const LatexNode &node)
 // A space of a LaTeX length in Typst's units; mu are eighteenths of an em.
 QString typstSpace(const QString &length)
 {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(-?[0-9.]+)\\s*(em|ex|pt|px|mm|cm|in|mu|bp)$")).match(length);
+    static const QRegularExpression pattern(QStringLiteral("^(-?[0-9.]+)\\s*(em|ex|pt|px|mm|cm|in|mu|bp)$"));
+    const QRegularExpressionMatch m = pattern.match(length);
     if (!m.hasMatch())
         return QStringLiteral("space.quad");
     const double number = m.captured(1).toDouble();
@@ -350,25 +353,23 @@ QString typstCommandWithArgs(const LatexNode &node)
         return QStringLiteral("lr(") + typstCharacter(typstDelimiter(delimiter)) + QStringLiteral(", size: #")
             + QString::number(bigDelimiterSize(name)) + QStringLiteral("%)");
     }
-    if (name.startsWith(QLatin1Char('x'))) {
-        const QString arrow = typesetterSymbol(name.mid(1));
-        if (!arrow.isEmpty()) {
-            const QString below = typstArgument(node, 0);
-            return QStringLiteral("limits(") + arrow + QStringLiteral(")^(") + typstArgument(node, 1) + QLatin1Char(')')
-                + (below.isEmpty() ? QString() : QStringLiteral("_(") + below + QLatin1Char(')'));
-        }
+    if (isExtensibleArrow(name)) {
+        const QString below = typstArgument(node, 0);
+        return QStringLiteral("limits(") + typesetterSymbol(name.mid(1)) + QStringLiteral(")^(") + typstArgument(node, 1)
+            + QLatin1Char(')') + (below.isEmpty() ? QString() : QStringLiteral("_(") + below + QLatin1Char(')'));
     }
     if (name == QLatin1String("underrightarrow") || name == QLatin1String("underleftarrow"))
         return QStringLiteral("limits(") + a0 + QStringLiteral(")_(")
             + (name == QLatin1String("underrightarrow") ? QStringLiteral("→") : QStringLiteral("←")) + QLatin1Char(')');
     if (name == QLatin1String("boxed") || name == QLatin1String("colorbox"))
-        return QStringLiteral("#box(stroke: 0.5pt, inset: 0.25em, $") + (name == QLatin1String("boxed") ? a0 : typstArgument(node, 1))
-            + QStringLiteral("$)");
+        return QStringLiteral("#box(stroke: 0.5pt, inset: 0.25em, $")
+            + (name == QLatin1String("boxed") ? a0 : typstArgument(node, 1)) + QStringLiteral("$)");
     if (name == QLatin1String("phantom") || name == QLatin1String("vphantom") || name == QLatin1String("hphantom"))
         return QStringLiteral("#hide($") + a0 + QStringLiteral("$)");
     if (name == QLatin1String("tag") || name == QLatin1String("tag*")) {
         const QString label = node.args.isEmpty() ? QString() : node.args.first().text;
-        return QStringLiteral(" quad ") + typstString(name == QLatin1String("tag") ? QLatin1Char('(') + label + QLatin1Char(')') : label);
+        return QStringLiteral(" quad ")
+            + typstString(name == QLatin1String("tag") ? QLatin1Char('(') + label + QLatin1Char(')') : label);
     }
     if (name == QLatin1String("color"))
         return QString();

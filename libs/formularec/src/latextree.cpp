@@ -1,6 +1,7 @@
 #include "latextree_p.h"
 
 #include "latexcleanup_p.h"
+#include "tex/texparser_p.h"
 #include "tex/texsymbols_p.h"
 #include "zorformulatext.h"
 
@@ -67,8 +68,8 @@ const QSet<QString> &textCommandNames()
 const QSet<QString> &oneArgumentCommands()
 {
     static const QSet<QString> names = nameSet(
-        "hskip kern mkern hspace* boxed phantom vphantom hphantom smash pod underrightarrow underleftarrow mathord mathopen mathclose mathpunct "
-        "acute bar bold boldsymbol breve cancel check ddot dot displaystyle grave hat mathcal mathfrak mathit "
+        "hskip kern mkern hspace* boxed phantom vphantom hphantom smash pod underrightarrow underleftarrow mathord "
+        "mathopen mathclose mathpunct acute bar bold boldsymbol breve cancel check ddot dot displaystyle grave hat mathcal mathfrak mathit "
         "mathop mathrel mathbin mathscr mathsf mathtt mathbf overarc overbrace overline overparen overrightarrow "
         "overleftarrow pmb textstyle tilde not pmod hspace substack displaylines mathinner underarc underbrace "
         "underline underparen vec widehat widetilde");
@@ -423,7 +424,7 @@ private:
             node.args.append(LatexNode(LatexNodeKind::Literal, readDelimiter()));
             return node;
         }
-        if ((name.startsWith(QLatin1Char('x')) && name.endsWith(QLatin1String("arrow"))) || name == QLatin1String("xmapsto")) {
+        if (isExtensibleArrow(name)) {
             // The label below, then the label above.
             LatexNode node(LatexNodeKind::CommandWithArgs, name);
             skipSpaces();
@@ -506,19 +507,9 @@ private:
     // Text in which "$...$" is math again (`\text{$i$ odd}`).
     LatexNode textWithMath(const QString &raw)
     {
-        QStringList pieces;
-        int from = 0;
-        for (int i = 0; i < raw.size(); ++i) {
-            if (raw.at(i) == QLatin1Char('\\')) {
-                ++i;
-            } else if (raw.at(i) == QLatin1Char('$')) {
-                pieces << raw.mid(from, i - from);
-                from = i + 1;
-            }
-        }
+        const QStringList pieces = splitTextAndMath(raw);
         if (pieces.isEmpty())
             return LatexNode(LatexNodeKind::Text, raw);
-        pieces << raw.mid(from);
         LatexNode group(LatexNodeKind::Group);
         for (int i = 0; i < pieces.size(); ++i) {
             if (i % 2 == 1)
@@ -658,6 +649,11 @@ QString scriptOperand(const QString &written)
     // A lone sign is bracketed too: "u^-(x)" would read as u^{-(x)}.
     const bool single = written.size() == 1 && written.at(0).isLetterOrNumber();
     return single ? written : QLatin1Char('(') + written + QLatin1Char(')');
+}
+
+bool isExtensibleArrow(const QString &name)
+{
+    return name.startsWith(QLatin1Char('x')) && tex::isKnownCommand(name) && !typesetterSymbol(name.mid(1)).isEmpty();
 }
 
 int bigDelimiterSize(const QString &name)

@@ -57,6 +57,8 @@ ZORFORMULAREC_TESTS_EXPORT QString FormulaTidyLines(QString text);
 QString joinPieces(const QStringList &pieces);
 QString scriptOperand(const QString &written);
 bool isAlignLikeEnvironment(const QString &name);
+// \xrightarrow and the other arrows over and under their labels.
+bool isExtensibleArrow(const QString &name);
 // Percent of the normal size for \big, \Bigl… ; 0 for other names.
 int bigDelimiterSize(const QString &name);
 // The one character for `symbol` struck through (≠ for =), or empty.

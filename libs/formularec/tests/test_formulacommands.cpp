@@ -36,16 +36,15 @@ struct NoForm
 // is listed in the README. Their output must still be read without error
 // and hold no command name.
 const NoForm kNoForm[] = {
+    {Typst, "\\differentialD"}, {Typst, "\\exponentialE"}, {Typst, "\\imaginaryI"}, {Typst, "\\imaginaryJ"},
+    {Typst, "\\varnothing"},
     {AsciiMath, "\\binom"}, {AsciiMath, "\\dbinom"}, {AsciiMath, "\\tbinom"},
-    {AsciiMath, "\\boxed"}, {AsciiMath, "\\colorbox"}, {AsciiMath, "\\fbox"},
+    {AsciiMath, "\\boxed"}, {AsciiMath, "\\colorbox"},
     {AsciiMath, "\\phantom"}, {AsciiMath, "\\vphantom"}, {AsciiMath, "\\hphantom"},
-    {AsciiMath, "\\textcolor"}, {AsciiMath, "\\color"}, {AsciiMath, "\\tag"}, {AsciiMath, "\\tag*"},
     {AsciiMath, "\\underrightarrow"}, {AsciiMath, "\\underleftarrow"},
     {AsciiMath, "\\overparen"}, {AsciiMath, "\\overarc"}, {AsciiMath, "\\underparen"}, {AsciiMath, "\\underarc"},
-    {AsciiMath, "\\not"}, {AsciiMath, "\\substack"}, {AsciiMath, "\\&"}, {AsciiMath, "\\backslash"},
-    {Typst, "\\differentialD"}, {Typst, "\\exponentialE"}, {Typst, "\\imaginaryI"}, {Typst, "\\imaginaryJ"},
-    {Typst, "\\varnothing"}, {AsciiMath, "\\varnothing"}, {AsciiMath, "\\exponentialE"},
-    {AsciiMath, "\\imaginaryI"}, {AsciiMath, "\\imaginaryJ"},
+    {AsciiMath, "\\&"}, {AsciiMath, "\\varnothing"},
+    {AsciiMath, "\\exponentialE"}, {AsciiMath, "\\imaginaryI"}, {AsciiMath, "\\imaginaryJ"},
 };
 
 bool hasNoForm(Target target, const QString &command)

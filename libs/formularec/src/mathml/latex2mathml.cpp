@@ -297,6 +297,8 @@ private:
             m_xml.writeStartElement(QStringLiteral("mfrac"));
             if (!atom.rule)
                 m_xml.writeAttribute(QStringLiteral("linethickness"), QStringLiteral("0"));
+            if (atom.flags != 0)
+                m_xml.writeAttribute(QStringLiteral("numalign"), atom.flags < 0 ? QStringLiteral("left") : QStringLiteral("right"));
             writeAtom(atom.first);
             writeAtom(atom.second);
             m_xml.writeEndElement();

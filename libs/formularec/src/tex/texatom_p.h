@@ -19,7 +19,7 @@ enum class AtomKind {
     Text,       // a run in the UI font (\text, \mbox, \operatorname)
     Function,   // an upright operator name such as sin or lim
     List,       // a group
-    Fraction,   // first over second; `left`/`right` delimit \binom
+    Fraction,   // first over second; `left`/`right` delimit \binom; `flags` -1/1 set the numerator left/right
     Radical,    // first under the root sign, second the index
     Scripts,    // first the nucleus, second the superscript, third the subscript
     LargeOp,    // a big operator symbol

@@ -564,8 +564,10 @@ const QHash<QString, double> &spaceCommands()
 AtomPtr MathParser::fraction(const QString &name)
 {
     AtomPtr atom = makeAtom(AtomKind::Fraction);
-    if (name == QLatin1String("cfrac"))
-        readOptionalRaw(); // the numerator's alignment, [l] or [r]
+    if (name == QLatin1String("cfrac")) {
+        const QString alignment = readOptionalRaw().trimmed();
+        atom->flags = alignment == QLatin1String("l") ? -1 : alignment == QLatin1String("r") ? 1 : 0;
+    }
     atom->first = parseArgument();
     atom->second = parseArgument();
     if (name.endsWith(QLatin1String("binom"))) {
@@ -589,19 +591,9 @@ AtomPtr MathParser::textCommand(const QString &name)
 AtomPtr MathParser::textWithMath(const QString &name)
 {
     const QString raw = readRawArgument();
-    QStringList pieces;
-    int from = 0;
-    for (int i = 0; i < raw.size(); ++i) {
-        if (raw.at(i) == QLatin1Char('\\')) {
-            ++i;
-        } else if (raw.at(i) == QLatin1Char('$')) {
-            pieces << raw.mid(from, i - from);
-            from = i + 1;
-        }
-    }
+    const QStringList pieces = splitTextAndMath(raw);
     if (pieces.isEmpty())
         return textAtom(name, raw);
-    pieces << raw.mid(from);
     if (pieces.size() % 2 == 0)
         throw ParseError();
     AtomList items;
