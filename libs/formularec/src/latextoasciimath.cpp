@@ -117,7 +117,11 @@ QString asciiSymbol(QString name)
     if (op != operatorTable().constEnd())
         return op.value();
     // Else the character the typesetter draws, which asciimath2tex keeps.
-    const QString character = typesetterSymbol(name);
+    QString character = typesetterSymbol(name);
+    // asciimath2tex splits a character beyond the first plane in two; a
+    // mathematical letter there is written as its plain letter.
+    if (character.size() > 1)
+        character = character.normalized(QString::NormalizationForm_KC);
     if (!character.isEmpty())
         return name.size() == 1 ? character : QLatin1Char(' ') + character + QLatin1Char(' ');
     QString text;
@@ -303,7 +307,7 @@ QString asciiCommandWithArgs(const LatexNode &node)
         return below.isEmpty() ? above : QStringLiteral("underset(") + below + QStringLiteral(")(") + above + QLatin1Char(')');
     }
     if (name == QLatin1String("underrightarrow") || name == QLatin1String("underleftarrow"))
-        return QStringLiteral("underset(") + (name == QLatin1String("underrightarrow") ? QStringLiteral("->") : QStringLiteral("<-"))
+        return QStringLiteral("underset(") + (name == QLatin1String("underrightarrow") ? QStringLiteral("->") : QStringLiteral("larr"))
             + QStringLiteral(")(") + a0 + QLatin1Char(')');
     if (name == QLatin1String("colorbox"))
         return asciiArgument(node, 1);

@@ -21,7 +21,7 @@ const LatexNameTable &symbolTable()
         addPairs(t, {{"epsilon", "epsilon.alt"}, {"varepsilon", "epsilon"}, {"vartheta", "theta.alt"}, {"phi", "phi.alt"},
                      {"varphi", "phi"}});
         addPairs(t, {{"exponentialE", "e"}, {"imaginaryI", "i"}, {"imaginaryJ", "j"}, {"infty", "infinity"},
-                     {"varnothing", "nothing"}, {"R", "RR"}, {"N", "NN"}, {"Z", "ZZ"}, {"Q", "QQ"}, {"C", "CC"}});
+                     {"R", "RR"}, {"N", "NN"}, {"Z", "ZZ"}, {"Q", "QQ"}, {"C", "CC"}});
         addPairs(t, {{"vert", " | "}, {"Vert", " || "}, {"lvert", " | "}, {"rvert", " | "},
                      {"lVert", " bar.v.double "}, {"rVert", " bar.v.double "}, {"mid", " divides "}, {"lbrack", " bracket.l "},
                      {"rbrack", " bracket.r "}, {"lbrace", " brace.l "}, {"rbrace", " brace.r "},
@@ -202,16 +202,17 @@ void typstPairDelimiters(const QString &left, const QString &right, QString &ope
     static const QStringList pairs = {QStringLiteral("()"), QStringLiteral("[]"), QStringLiteral("{}"),
                                       QStringLiteral("⟮⟯"), QStringLiteral("⟨⟩"), QStringLiteral("⌈⌉"),
                                       QStringLiteral("⌊⌋")};
-    if (pairs.contains(open + close))
+    if (pairs.contains(open.trimmed() + close.trimmed()))
         return;
-    const auto isBracket = [](const QString &text) {
-        return text.size() == 1
+    const auto escapeBracket = [](QString &delimiter) {
+        const QString text = delimiter.trimmed();
+        const bool bracket = text.size() == 1
             && (text.at(0).category() == QChar::Punctuation_Open || text.at(0).category() == QChar::Punctuation_Close);
+        if (bracket)
+            delimiter.replace(text, QLatin1Char('\\') + text);
     };
-    if (isBracket(open))
-        open.prepend(QLatin1Char('\\'));
-    if (isBracket(close))
-        close.prepend(QLatin1Char('\\'));
+    escapeBracket(open);
+    escapeBracket(close);
 }
 
 // How many function-call arguments the writer is inside: there a comma or

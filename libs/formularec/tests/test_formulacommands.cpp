@@ -36,16 +36,31 @@ struct NoForm
 // is listed in the README. Their output must still be read without error
 // and hold no command name.
 const NoForm kNoForm[] = {
-    {Typst, "\\differentialD"}, {Typst, "\\exponentialE"}, {Typst, "\\imaginaryI"}, {Typst, "\\imaginaryJ"},
-    {Typst, "\\varnothing"},
     {AsciiMath, "\\binom"}, {AsciiMath, "\\dbinom"}, {AsciiMath, "\\tbinom"},
     {AsciiMath, "\\boxed"}, {AsciiMath, "\\colorbox"},
     {AsciiMath, "\\phantom"}, {AsciiMath, "\\vphantom"}, {AsciiMath, "\\hphantom"},
-    {AsciiMath, "\\underrightarrow"}, {AsciiMath, "\\underleftarrow"},
-    {AsciiMath, "\\overparen"}, {AsciiMath, "\\overarc"}, {AsciiMath, "\\underparen"}, {AsciiMath, "\\underarc"},
-    {AsciiMath, "\\&"}, {AsciiMath, "\\varnothing"},
-    {AsciiMath, "\\exponentialE"}, {AsciiMath, "\\imaginaryI"}, {AsciiMath, "\\imaginaryJ"},
+    {AsciiMath, "\\&"},
 };
+
+// What pandoc 2.17 does not read back from Word math or MathML, although
+// the output holds it (each is checked in the output itself in
+// test_formulaconversions): strikes, phantoms, a brace or arc under a
+// formula (read with the formula over it).
+const NoForm kReaderLimits[] = {
+    {Word, "\\cancel"}, {MathML, "\\cancel"},
+    {Word, "\\phantom"}, {Word, "\\vphantom"}, {Word, "\\hphantom"}, {Word, "\\smash"},
+    {MathML, "\\vphantom"}, {MathML, "\\hphantom"}, {MathML, "\\smash"},
+    {Word, "\\underbrace"}, {Word, "\\underparen"}, {Word, "\\underarc"},
+};
+
+bool pandocCannotRead(Target target, const QString &command)
+{
+    for (const NoForm &entry : kReaderLimits) {
+        if (entry.target == target && command == QLatin1String(entry.command))
+            return true;
+    }
+    return false;
+}
 
 bool hasNoForm(Target target, const QString &command)
 {
@@ -80,7 +95,14 @@ char32_t plainLetter(char32_t c)
         }
         return m;
     }();
-    return map.value(c, c);
+    // Italic capital Greek and the double-struck italic letters of \exponentialE and its like.
+    if (c >= 0x1D6E2 && c <= 0x1D6FA)
+        return 0x391 + (c - 0x1D6E2);
+    if (c == 0x1D6A4 || c == 0x1D6A5)
+        return c == 0x1D6A4 ? 0x131 : 0x237; // dotless i and j
+    static const QHash<char32_t, char32_t> doubleStruck = {{0x2145, 'D'}, {0x2146, 'd'}, {0x2147, 'e'}, {0x2148, 'i'},
+                                                            {0x2149, 'j'}};
+    return doubleStruck.value(c, map.value(c, c));
 }
 
 // The same symbol under the names readers give it.
@@ -110,6 +132,8 @@ char32_t sameSymbol(char32_t c)
     case 0x2D8: return 0x306;
     case 0x2C7: return 0x30C;
     case 0x2DA: return 0x30A;
+    case 0x2300: return 0x2205; // \varnothing and \emptyset
+    case 0xB7: return 0x22C5; // \cdotp and \cdot
     default: return c;
     }
 }
@@ -118,9 +142,11 @@ char32_t sameSymbol(char32_t c)
 class Shape
 {
 public:
-    static QString of(const AtomPtr &atom)
+    // `wordsAsLetters` for readers that write an operator name as its letters.
+    static QString of(const AtomPtr &atom, bool wordsAsLetters = false)
     {
         Shape shape;
+        shape.m_wordsAsLetters = wordsAsLetters;
         shape.add(atom);
         return shape.m_out;
     }
@@ -167,12 +193,35 @@ private:
             add(std::make_shared<tex::Atom>(accentOf(atom->first, mark->codePoint)));
             return;
         }
+        if (const AtomPtr mark = atom->third ? nullptr : single(atom->second); mark && (mark->codePoint == 0x23DC || mark->codePoint == 0x23DE)) {
+            // An arc or brace set over its base is that decoration.
+            m_out += QStringLiteral("over%1%2{").arg(mark->codePoint == 0x23DC ? 3 : 1).arg(hex(mark->codePoint));
+            add(atom->first);
+            m_out += QLatin1Char('}');
+            return;
+        }
+        if (const AtomPtr mark = atom->second ? nullptr : single(atom->third);
+            mark && (mark->codePoint == 0x23DD || mark->codePoint == 0x23DF || mark->codePoint == 0x2190 || mark->codePoint == 0x2192)) {
+            // An arc, brace or arrow set under its base is that decoration.
+            const int kind = mark->codePoint == 0x23DD ? 3 : mark->codePoint == 0x23DF ? 1 : 2;
+            m_out += QStringLiteral("under%1%2{").arg(kind).arg(hex(mark->codePoint));
+            add(atom->first);
+            m_out += QLatin1Char('}');
+            return;
+        }
+        if (const AtomPtr degree = atom->third ? nullptr : single(atom->second);
+            degree && degree->codePoint == 0x2218 && !unwrappedNonEmpty(atom->first)) {
+            // A ring raised on nothing is the degree sign.
+            symbol(0xB0);
+            return;
+        }
         const AtomPtr inner = unwrapped(atom->first);
-        if (atom->third && !atom->second && inner && (inner->kind == AtomKind::Stack || inner->kind == AtomKind::Scripts)
-            && inner->flags == 0 && inner->second && !inner->third) {
-            // A label under a stack with a label over it: one stack.
+        const bool innerStack = inner && (inner->kind == AtomKind::Stack || inner->kind == AtomKind::Scripts) && inner->flags == 0;
+        if (innerStack && ((atom->third && !atom->second && inner->second && !inner->third)
+                           || (atom->second && !atom->third && inner->third && !inner->second))) {
+            // A label under a stack with a label over it, or over one with a label under it: one stack.
             tex::Atom merged = *inner;
-            merged.third = atom->third;
+            (atom->third ? merged.third : merged.second) = atom->third ? atom->third : atom->second;
             add(std::make_shared<tex::Atom>(merged));
             return;
         }
@@ -201,15 +250,18 @@ private:
                 symbol(atom->text.at(0).unicode());
                 break;
             }
-            m_out += QStringLiteral("word{") + QString(atom->text).remove(QRegularExpression(QStringLiteral("[\\s\\x{2009}]")))
-                + QLatin1Char('}');
+            if (m_wordsAsLetters)
+                m_out += QString(atom->text).remove(QRegularExpression(QStringLiteral("[\\s\\x{2009}]")));
+            else
+                m_out += QStringLiteral("word{") + QString(atom->text).remove(QRegularExpression(QStringLiteral("[\\s\\x{2009}]")))
+                    + QLatin1Char('}');
             break;
         case AtomKind::List:
         case AtomKind::Color:
         case AtomKind::Tag:
             list(atom->list);
             if (atom->kind == AtomKind::Tag)
-                m_out += QStringLiteral("word{") + atom->text + QLatin1Char('}');
+                m_out += m_wordsAsLetters ? atom->text : QStringLiteral("word{") + atom->text + QLatin1Char('}');
             break;
         case AtomKind::LineBreak:
             m_out += QStringLiteral("\\\\");
@@ -219,7 +271,8 @@ private:
             break;
         case AtomKind::Fraction:
             symbol(atom->left);
-            m_out += atom->rule ? QStringLiteral("frac{") : QStringLiteral("stack{");
+            // pandoc reads a fraction without a rule as one with it; the writers' rule is checked apart.
+            m_out += atom->rule || m_wordsAsLetters ? QStringLiteral("frac{") : QStringLiteral("stack{");
             add(atom->first);
             m_out += QStringLiteral("}{");
             add(atom->second);
@@ -302,6 +355,11 @@ private:
         }
     }
 
+    static bool unwrappedNonEmpty(const AtomPtr &atom)
+    {
+        const AtomPtr one = unwrapped(atom);
+        return one && !(one->kind == AtomKind::List && one->list.empty());
+    }
     static AtomPtr unwrapped(AtomPtr atom)
     {
         while (atom && atom->kind == AtomKind::List && atom->list.size() == 1 && atom->cls == tex::AtomClass::Ord)
@@ -314,21 +372,27 @@ private:
         const AtomPtr one = unwrapped(atom);
         return one && one->kind == AtomKind::Symbol ? one : nullptr;
     }
+    // The accent a spacing mark stands for; pandoc reads a tilde as \sim.
+    static char32_t markOf(char32_t c)
+    {
+        return c == 0x223C ? char32_t(0x303) : sameSymbol(c);
+    }
     static bool isMark(char32_t c)
     {
-        const char32_t mark = sameSymbol(c);
+        const char32_t mark = markOf(c);
         return (mark >= 0x300 && mark <= 0x36F) || mark == 0x20DB || mark == 0x20DC || mark == 0x2190 || mark == 0x2192
             || mark == 0x2194;
     }
     static tex::Atom accentOf(const AtomPtr &base, char32_t mark)
     {
         tex::Atom accent(AtomKind::Accent);
-        accent.codePoint = sameSymbol(mark);
+        accent.codePoint = markOf(mark);
         accent.first = base;
         return accent;
     }
 
     QString m_out;
+    bool m_wordsAsLetters = false;
 };
 
 // LaTeX a reader wrote, with the spacing and font commands our typesetter
@@ -336,6 +400,8 @@ private:
 QString readerLatex(QString latex)
 {
     latex.remove(QRegularExpression(QStringLiteral("\\\\mspace\\{[^}]*\\}")));
+    // pandoc ends an invisible right delimiter from Word with a stray backslash.
+    latex.replace(QRegularExpression(QStringLiteral("\\\\right\\.\\\\(?![A-Za-z])")), QStringLiteral("\\right."));
     // asciimath2tex passes # and $ through as the characters they are.
     latex.replace(QRegularExpression(QStringLiteral("(?<!\\\\)([#$])")), QStringLiteral("\\\\1"));
     latex.replace(QRegularExpression(QStringLiteral("\\\\operatorname\\{([^}]*)\\}")), QStringLiteral("\\text{\\1}"));
@@ -515,21 +581,20 @@ void TestFormulaCommands::compareShape(Target target, int row, const QString &re
     QVERIFY2(original, qPrintable(formula));
     const AtomPtr back = tex::parseMath(readerLatex(read));
     const bool named = showsCommandName(command, read) && !showsCommandName(command, Shape::of(original));
-    const QString shape = back ? Shape::of(back) : QString();
-    const QString expected = Shape::of(original);
-    // pandoc reads Word math and MathML through its own tables (accents as
-    // scripts, sizes dropped); there the negation is what must survive.
-    const bool whole = target == AsciiMath && !hasNoForm(target, command);
+    // pandoc writes operator names as letters and reads fractions without a
+    // rule as with one; the writers keep both, checked in the outputs.
+    const bool pandoc = target == Word || target == MathML;
+    const QString shape = back ? Shape::of(back, pandoc) : QString();
+    const QString expected = Shape::of(original, pandoc);
+    // A listed fallback or what pandoc cannot read still keeps its negation.
+    const bool whole = !hasNoForm(target, command) && !pandocCannotRead(target, command);
     const bool same = whole ? shape == expected : expected.count(QStringLiteral("not{")) == shape.count(QStringLiteral("not{"));
     if (named || (target == AsciiMath && !back) || !same)
         ++m_failures[QLatin1String(names[target])];
     QVERIFY2(!named, qPrintable(QStringLiteral("%1 read back as %2").arg(formula, read)));
     if (target == AsciiMath)
         QVERIFY2(back, qPrintable(QStringLiteral("%1 read back as %2, which does not typeset").arg(formula, read)));
-    if (whole)
-        QCOMPARE(shape, expected);
-    else
-        QVERIFY2(same, qPrintable(QStringLiteral("%1 read back as %2: %3").arg(formula, read, shape)));
+    QVERIFY2(same, qPrintable(QStringLiteral("%1 read back as %2: %3 for %4").arg(formula, read, shape, expected)));
 }
 
 void TestFormulaCommands::typstCompilesTheSameFormula()
@@ -553,8 +618,10 @@ void TestFormulaCommands::typstCompilesTheSameFormula()
             if (!repr.contains(part))
                 missing << part;
         };
-        const auto symbol = [&](char32_t c) {
-            c = plainLetter(c);
+        const auto symbol = [&](char32_t drawn) {
+            const char32_t c = plainLetter(drawn);
+            if (repr.contains(QString::fromUcs4(&drawn, 1)))
+                return;
             if (c > 0x7F || QStringLiteral("|/").contains(QChar(ushort(c))))
                 needs(QString::fromUcs4(&c, 1));
         };

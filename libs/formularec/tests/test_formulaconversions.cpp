@@ -349,13 +349,26 @@ void TestFormulaConversions::wordAndMathMLKeepWhatReadersDrop_data()
                                       << "<m:r><m:t>i</m:t></m:r><m:r><m:rPr><m:nor/></m:rPr><m:t xml:space=\"preserve\"> odd</m:t>";
     QTest::newRow("struck equals") << "a\\not=b" << "<mo>≠</mo>" << "<m:t>≠</m:t>";
     QTest::newRow("struck element of") << "a\\not\\in B" << "<mo>∉</mo>" << "<m:t>∉</m:t>";
+    QTest::newRow("binomial without a rule") << "\\binom{n}{k}" << "<mfrac linethickness=\"0\">"
+                                             << "<m:fPr><m:type m:val=\"noBar\"/></m:fPr>";
+    QTest::newRow("phantom") << "a\\phantom{b}c" << "<mphantom>" << "<m:phant><m:phantPr><m:show m:val=\"0\"/></m:phantPr>";
+    QTest::newRow("vphantom") << "a\\vphantom{b}c" << "<mpadded width=\"0\"><mphantom>"
+                              << "<m:phantPr><m:show m:val=\"0\"/><m:zeroWid m:val=\"1\"/></m:phantPr>";
+    QTest::newRow("hphantom") << "a\\hphantom{b}c" << "<mpadded height=\"0\" depth=\"0\"><mphantom>"
+                              << "<m:phantPr><m:show m:val=\"0\"/><m:zeroAsc m:val=\"1\"/><m:zeroDesc m:val=\"1\"/></m:phantPr>";
+    QTest::newRow("smash is drawn") << "a\\smash{b}c" << "<mpadded height=\"0\" depth=\"0\"><mrow><mrow><mi>b</mi>"
+                                    << "<m:phantPr><m:zeroAsc m:val=\"1\"/><m:zeroDesc m:val=\"1\"/></m:phantPr>";
+    QTest::newRow("cancel") << "\\cancel{x}" << "<menclose notation=\"updiagonalstrike\">"
+                            << "<m:hideRight m:val=\"1\"/><m:strikeBLTR m:val=\"1\"/></m:borderBoxPr>";
+    QTest::newRow("arc under") << "\\underparen{ab}" << "<munder><mrow><mi>a</mi><mi>b</mi></mrow><mo>⏝</mo></munder>"
+                               << "<m:chr m:val=\"⏝\"/><m:pos m:val=\"bot\"/>";
     QTest::newRow("struck letter") << "\\not{x}" << "<menclose notation=\"updiagonalstrike\">"
                                    << "<m:borderBoxPr><m:hideTop m:val=\"1\"/><m:hideBot m:val=\"1\"/><m:hideLeft m:val=\"1\"/>"
                                       "<m:hideRight m:val=\"1\"/><m:strikeBLTR m:val=\"1\"/></m:borderBoxPr>";
 }
 
-// Sizes, math inside text and strokes that pandoc does not read back, in
-// the MathML and Word math themselves.
+// Sizes, math inside text, strokes, phantoms, rules and marks under a
+// formula that pandoc does not read back, in the MathML and Word math themselves.
 void TestFormulaConversions::wordAndMathMLKeepWhatReadersDrop()
 {
     QFETCH(QString, latex);

@@ -85,8 +85,10 @@ public:
         if (n == QLatin1String("mi") || n == QLatin1String("mn") || n == QLatin1String("mo")
             || n == QLatin1String("mtext")) {
             writeRun(e);
-        } else if (n == QLatin1String("mrow") || n == QLatin1String("mstyle") || n == QLatin1String("mphantom")
-                   || n == QLatin1String("mtd") || n == QLatin1String("math")) {
+        } else if (n == QLatin1String("mphantom") || n == QLatin1String("mpadded")) {
+            writePhantom(e);
+        } else if (n == QLatin1String("mrow") || n == QLatin1String("mstyle") || n == QLatin1String("mtd")
+                   || n == QLatin1String("math")) {
             if (isFencedRow(e))
                 writeDelimited(e);
             else
@@ -164,6 +166,30 @@ private:
         start(name);
         if (index < e.children.size())
             write(e.children[index]);
+        end();
+    }
+
+    // A phantom is laid out and hidden; a padded one (\vphantom, \hphantom,
+    // \smash around its content) also drops its width or its height.
+    void writePhantom(const Element &e)
+    {
+        const bool padded = e.name == QLatin1String("mpadded");
+        const bool hidden = !padded || (e.children.size() == 1 && e.children.front().name == QLatin1String("mphantom"));
+        start("phant");
+        start("phantPr");
+        if (hidden)
+            valued("show", QStringLiteral("0"));
+        if (padded && e.attribute("width") == QLatin1String("0"))
+            valued("zeroWid", QStringLiteral("1"));
+        if (padded && e.attribute("height") == QLatin1String("0")) {
+            valued("zeroAsc", QStringLiteral("1"));
+            valued("zeroDesc", QStringLiteral("1"));
+        }
+        end();
+        start("e");
+        const Element &content = padded && hidden ? e.children.front() : e;
+        writeChildren(content);
+        end();
         end();
     }
 

@@ -52,7 +52,7 @@ const NamedSymbol kSymbols[] = {
     {"ddots", 0x22F1, AtomClass::Inner}, {"&", '&', O}, {"%", '%', O}, {"$", '$', O}, {"#", '#', O}, {"_", '_', O},
     {"{", '{', L}, {"}", '}', C}, {"lbrace", '{', L}, {"rbrace", '}', C}, {"lbrack", '[', L}, {"rbrack", ']', C},
     {"lparen", '(', L}, {"rparen", ')', C}, {"langle", 0x27E8, L}, {"rangle", 0x27E9, C}, {"lceil", 0x2308, L},
-    {"rceil", 0x2309, C}, {"lfloor", 0x230A, L}, {"rfloor", 0x230B, C}, {"vert", '|', O}, {"Vert", 0x2016, O},
+    {"rceil", 0x2309, C}, {"lfloor", 0x230A, L}, {"rfloor", 0x230B, C}, {"lgroup", 0x27EE, L}, {"rgroup", 0x27EF, C}, {"vert", '|', O}, {"Vert", 0x2016, O},
     {"|", 0x2016, O}, {"lvert", '|', L}, {"rvert", '|', C}, {"lVert", 0x2016, L}, {"rVert", 0x2016, C},
     {"backslash", '\\', O}, {"colon", ':', P}, {"lt", '<', R}, {"gt", '>', R},
     // Binary operators
@@ -63,7 +63,7 @@ const NamedSymbol kSymbols[] = {
     {"smallsetminus", 0x2216, B}, {"oplus", 0x2295, B}, {"ominus", 0x2296, B}, {"otimes", 0x2297, B},
     {"oslash", 0x2298, B}, {"odot", 0x2299, B}, {"uplus", 0x228E, B}, {"amalg", 0x2A3F, B}, {"diamond", 0x22C4, B},
     {"bigtriangleup", 0x25B3, B}, {"bigtriangledown", 0x25BD, B}, {"triangleleft", 0x25C1, B},
-    {"triangleright", 0x25B7, B}, {"ltimes", 0x22C9, B}, {"rtimes", 0x22CA, B}, {"wr", 0x2240, B},
+    {"triangleright", 0x25B7, B}, {"lhd", 0x25C1, B}, {"rhd", 0x25B7, B}, {"ltimes", 0x22C9, B}, {"rtimes", 0x22CA, B}, {"wr", 0x2240, B},
     // Relations
     {"leq", 0x2264, R}, {"le", 0x2264, R}, {"geq", 0x2265, R}, {"ge", 0x2265, R}, {"leqslant", 0x2A7D, R},
     {"geqslant", 0x2A7E, R}, {"neq", 0x2260, R}, {"ne", 0x2260, R}, {"equiv", 0x2261, R}, {"approx", 0x2248, R},
@@ -75,7 +75,7 @@ const NamedSymbol kSymbols[] = {
     {"nsupseteq", 0x2289, R}, {"sqsubseteq", 0x2291, R}, {"sqsupseteq", 0x2292, R}, {"in", 0x2208, R},
     {"notin", 0x2209, R}, {"ni", 0x220B, R}, {"owns", 0x220B, R}, {"mid", 0x2223, R}, {"nmid", 0x2224, R},
     {"parallel", 0x2225, R}, {"nparallel", 0x2226, R}, {"perp", 0x27C2, R}, {"vdash", 0x22A2, R},
-    {"dashv", 0x22A3, R}, {"models", 0x22A8, R}, {"bowtie", 0x22C8, R}, {"smile", 0x2323, R}, {"frown", 0x2322, R},
+    {"dashv", 0x22A3, R}, {"models", 0x22A8, R}, {"vDash", 0x22A8, R}, {"bowtie", 0x22C8, R}, {"smile", 0x2323, R}, {"frown", 0x2322, R},
     {"lesssim", 0x2272, R}, {"gtrsim", 0x2273, R}, {"nless", 0x226E, R}, {"ngtr", 0x226F, R},
     {"leqq", 0x2266, R}, {"geqq", 0x2267, R}, {"triangleq", 0x225C, R}, {"coloneqq", 0x2254, R},
     // Arrows
