@@ -39,8 +39,10 @@ const LatexNameTable &operatorTable()
         addPairs(t, {{"sum", " sum "}, {"prod", " prod "}, {"bigcap", " nnn "}, {"bigcup", " uuu "},
                      {"int", " int "}, {"oint", " oint "},
                      {"iint", " ∬ "}, {"iiint", " ∭ "}, {"oiint", " ∯ "}});
-        addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"le", "<="}, {"leq", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"}, {"gt", ">"}, {"approx", "~~"}, {"equiv", "-="}, {"subset", "sub"}, {"subseteq", "sube"}, {"in", " in "},
-                     {"notin", " !in "}, {"parallel", "||"}, {"lVert", "||"}, {"rVert", "||"}, {"Vert", "||"}, {"|", "||"}, {"lvert", "|"},
+        addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"le", "<="}, {"leq", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"},
+                     {"gt", ">"}, {"approx", "~~"}, {"equiv", "-="}, {"subset", "sub"}, {"subseteq", "sube"},
+                     {"in", " in "}, {"notin", " !in "}, {"parallel", "||"}, {"lVert", "||"}, {"rVert", "||"},
+                     {"Vert", "||"}, {"|", "||"}, {"lvert", "|"},
                      {"rvert", "|"}, {"vert", "|"}});
         addPairs(t, {{"gets", "larr"}, {"leftarrow", "larr"}, {"to", "->"}, {"rightarrow", "->"}, {"Rightarrow", "rArr"},
                      {"Leftarrow", "lArr"}, {"Leftrightarrow", "hArr"}, {"leftrightarrow", "harr"},
@@ -328,15 +330,7 @@ QString asciiCommandWithArgs(const LatexNode &node)
         return asciiArgument(node, 1);
     if (name == QLatin1String("not")) {
         // The negated character (≠ for \not=); asciimath2tex keeps it.
-        QString symbol = a0.trimmed();
-        static const QHash<QString, QString> relations = {{QStringLiteral("in"), QStringLiteral("∈")},
-                                                          {QStringLiteral("sub"), QStringLiteral("⊂")},
-                                                          {QStringLiteral("sube"), QStringLiteral("⊆")},
-                                                          {QStringLiteral("-="), QStringLiteral("≡")},
-                                                          {QStringLiteral("~~"), QStringLiteral("≈")},
-                                                          {QStringLiteral("<="), QStringLiteral("≤")},
-                                                          {QStringLiteral(">="), QStringLiteral("≥")}};
-        symbol = relations.value(symbol, symbol);
+        const QString symbol = typesetterSymbolOf(node.args.value(0));
         const QString negated = negatedSymbol(symbol);
         return negated.isEmpty() ? QStringLiteral("cancel(") + a0 + QLatin1Char(')') : QLatin1Char(' ') + negated + QLatin1Char(' ');
     }
@@ -356,7 +350,7 @@ QString asciiCommandWithArgs(const LatexNode &node)
     bool wide = false;
     if (tex::findAccent(name, mark, wide)) {
         // Accents AsciiMath has no name for: the mark set over the base.
-        const QHash<char32_t, char32_t> spacing = {{0x301, 0xB4}, {0x300, '`'}, {0x306, 0x2D8}, {0x30C, 0x2C7},
+        static const QHash<char32_t, char32_t> spacing = {{0x301, 0xB4}, {0x300, '`'}, {0x306, 0x2D8}, {0x30C, 0x2C7},
                                                    {0x30A, 0x2DA}, {0x302, '^'}, {0x303, '~'}, {0x20DB, 0x20DB}};
         mark = spacing.value(mark, mark);
         return QStringLiteral("overset(") + QString::fromUcs4(&mark, 1) + QStringLiteral(")(") + a0 + QLatin1Char(')');
@@ -387,9 +381,9 @@ QString asciiFromNode(const LatexNode &node)
     case LatexNodeKind::Group:
         return asciiJoinChildren(node.children);
     case LatexNodeKind::Literal:
-        // A star is the asterisk operator; AsciiMath's "*" is a centred dot.
         if (t_cellDepth > 0 && node.text.contains(QLatin1Char(',')))
             return QString(node.text).replace(QLatin1Char(','), QStringLiteral("\",\""));
+        // A star is the asterisk operator; AsciiMath's "*" is a centred dot.
         return node.text == QLatin1String("*") ? QStringLiteral("**") : node.text;
     case LatexNodeKind::Text:
         return QLatin1Char('"') + node.text + QLatin1Char('"');

@@ -323,17 +323,6 @@ QString typstSpace(const QString &length)
     return QStringLiteral("#h(") + m.captured(1) + unit + QLatin1Char(')');
 }
 
-// The character a one-symbol argument stands for ("=" or "\\in").
-QString typesetterSymbolOf(const LatexNode &node)
-{
-    const LatexNode *one = &node;
-    while (one->kind == LatexNodeKind::Group && one->children.size() == 1)
-        one = &one->children.first();
-    if (one->kind == LatexNodeKind::Command)
-        return typesetterSymbol(one->text);
-    return one->kind == LatexNodeKind::Literal ? one->text.trimmed() : QString();
-}
-
 QString typstCommandWithArgs(const LatexNode &node)
 {
     const QString &name = node.text;
@@ -432,7 +421,7 @@ QString typstCommandWithArgs(const LatexNode &node)
     bool wide = false;
     if (tex::findAccent(name, mark, wide)) {
         // Typst's accents are combining marks; arrows have their own.
-        const QHash<char32_t, char32_t> combining = {{0x2192, 0x20D7}, {0x2190, 0x20D6}, {0x2194, 0x20E1}};
+        static const QHash<char32_t, char32_t> combining = {{0x2192, 0x20D7}, {0x2190, 0x20D6}, {0x2194, 0x20E1}};
         mark = combining.value(mark, mark);
         return QStringLiteral("accent(") + a0 + QStringLiteral(", \"\\u{") + QString::number(uint(mark), 16)
             + QStringLiteral("}\") ");

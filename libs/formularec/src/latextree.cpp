@@ -651,6 +651,16 @@ QString scriptOperand(const QString &written)
     return single ? written : QLatin1Char('(') + written + QLatin1Char(')');
 }
 
+QString typesetterSymbolOf(const LatexNode &node)
+{
+    const LatexNode *one = &node;
+    while (one->kind == LatexNodeKind::Group && one->children.size() == 1)
+        one = &one->children.first();
+    if (one->kind == LatexNodeKind::Command)
+        return typesetterSymbol(one->text);
+    return one->kind == LatexNodeKind::Literal ? one->text.trimmed() : QString();
+}
+
 bool isExtensibleArrow(const QString &name)
 {
     return name.startsWith(QLatin1Char('x')) && tex::isKnownCommand(name) && !typesetterSymbol(name.mid(1)).isEmpty();

@@ -11,7 +11,10 @@ namespace tex {
 // environment, unbalanced structure or nesting past the limit.
 ZORFORMULAREC_TESTS_EXPORT AtomPtr parseMath(const QString &latex);
 
-// Whether the reader takes the command `name` (without its backslash).
+// Whether the reader takes the command `name` (without its backslash): the
+// one list of commands the program typesets. The Typst and AsciiMath writers
+// ask it to tell a command that draws nothing there from one nobody knows,
+// and the reader refuses every name it does not hold.
 bool isKnownCommand(const QString &name);
 
 // One command or environment the reader takes, in a small formula using it.
