@@ -1,7 +1,8 @@
 // Formula recognition end to end: a running Zorbel signed in through its own
 // login store, the recognition service on a local stub, formulas on the
 // screen captured with the hot key, a drag and Shift+F, the formula window's
-// result copied with Ctrl+C; a second capture the service finds no formula in.
+// result copied with Ctrl+C (an answer it cannot typeset named in a notice);
+// a second capture the service finds no formula in.
 
 #include "zorcapturedesktop_x11.h"
 #include "zorsignedinstores.h"
@@ -131,7 +132,8 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
 
     ZorTestHttpServer server;
     QVERIFY(server.listen());
-    QByteArray reply = R"({"result":["x^2","\\frac{a}{b}"]})";
+    // An arrow over its label typesets; an unfinished fraction cannot and is named.
+    QByteArray reply = R"({"result":["x^2","\\frac{a}{b}","A\\xrightarrow{f}B","\\frac{a"]})";
     QList<QByteArray> bodies;
     QImage loadingScreen;
     server.setHandler([&](const ZorTestHttpRequest &request) {
@@ -174,9 +176,12 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     QTRY_VERIFY2_WITH_TIMEOUT(bodies.size() == 1 && !loadingScreen.isNull(), qPrintable(zorbel.log()), 15000);
     QCOMPARE(jpegSize(bodies.first()), drag.adjusted(0, 0, -1, -1).size());
     saveArtifact(loadingScreen, QStringLiteral("formularec_e2e_loading.png"));
+    // The notice naming the answer that cannot be typeset, before anything covers it.
+    waitWithEvents(800);
+    saveArtifact(windowShot(display, pattern, picture, windows.first()), QStringLiteral("formularec_e2e_refused.png"));
 
     // Ctrl+C in the window copies every formula in the default format.
-    const QString expected = QStringLiteral("$$\nx^2\n$$\n$$\n\\frac{a}{b}\n$$");
+    const QString expected = QStringLiteral("$$\nx^2\n$$\n$$\n\\frac{a}{b}\n$$\n$$\nA\\xrightarrow{f}B\n$$");
     QElapsedTimer waited;
     waited.start();
     while (clipboardText(display) != expected && waited.elapsed() < 15000) {

@@ -364,3 +364,20 @@ QString LatexWhitespaceNormalizer::normalize(const QString &latex)
     const QString out = walker.run();
     return walker.tooDeep() ? latex : out;
 }
+
+QStringList splitTextAndMath(const QString &text)
+{
+    QStringList pieces;
+    int from = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\')) {
+            ++i;
+        } else if (text.at(i) == QLatin1Char('$')) {
+            pieces << text.mid(from, i - from);
+            from = i + 1;
+        }
+    }
+    if (!pieces.isEmpty())
+        pieces << text.mid(from);
+    return pieces;
+}

@@ -3,6 +3,7 @@
 #include "zorformularec_export.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // Nesting the recursive readers of this library follow at most; deeper input
@@ -59,3 +60,8 @@ class ZORFORMULAREC_TESTS_EXPORT LatexWhitespaceNormalizer
 public:
     static QString normalize(const QString &latex);
 };
+
+// The text of \text{...} split at its unescaped "$": text and math pieces
+// by turns, text first (`\text{$i$ odd}` gives "", "i", " odd"). Empty when
+// the text holds no "$"; an even count of pieces means one "$" is unpaired.
+QStringList splitTextAndMath(const QString &text);

@@ -1,6 +1,8 @@
 #include "latexconvertertables_p.h"
 #include "latextree_p.h"
 #include "zorformulatext.h"
+#include "tex/texparser_p.h"
+#include "tex/texsymbols_p.h"
 
 #include <QHash>
 #include <QPair>
@@ -14,9 +16,7 @@ const LatexNameTable &letterTable()
         addNamesAsThemselves(t, "alpha beta gamma delta epsilon varepsilon zeta eta theta vartheta iota kappa lambda mu "
                                 "nu xi pi rho sigma tau upsilon phi varphi chi psi omega Gamma Delta Theta Lambda Xi "
                                 "Pi Sigma Phi Psi Omega");
-        addPairs(t, {{"varDelta", "Delta"}, {"varTheta", "Theta"}, {"varLambda", "Lambda"}, {"varXi", "Xi"},
-                     {"varPi", "Pi"}, {"varSigma", "Sigma"}, {"varUpsilon", "Upsilon"}, {"varPhi", "Phi"},
-                     {"varPsi", "Psi"}, {"varOmega", "Omega"}, {"exponentialE", "e"}, {"imaginaryI", "i"},
+        addPairs(t, {{"exponentialE", "e"}, {"imaginaryI", "i"},
                      {"imaginaryJ", "j"}, {"infty", "oo"}, {"emptyset", "O/"}, {"varnothing", "O/"}});
         addPairs(t, {{"R", "RR"}, {"N", "NN"}, {"Z", "ZZ"}, {"Q", "QQ"}, {"C", "CC"}});
         addPairs(t, {{"linebreak", "\n"}, {"quad", " quad "}, {"qquad", " qquad "}, {" ", " \\  "}, {",", " "}, {";", " "}, {":", " "},
@@ -30,25 +30,25 @@ const LatexNameTable &operatorTable()
 {
     static const LatexNameTable table = [] {
         LatexNameTable t;
-        addNamesAsThemselves(t, "lim exp sin cos tan cot sec csc arcsin arccos arctan sinh cosh tanh log ln arg max "
-                                "min det gcd sup inf");
-        addPairs(t, {{"pm", "+-"}, {"mp", "-+"}, {"colon", " : "}, {"cdot", " * "}, {"cdotp", " * "},
+        // The function names asciimath2tex knows; the others are written as quoted words.
+        addNamesAsThemselves(t, "lim exp sin cos tan cot sec csc arcsin arccos arctan sinh cosh tanh coth log ln max "
+                                "min det dim gcd");
+        addPairs(t, {{"pm", "+-"}, {"colon", " : "}, {"cdot", " * "},
                      {"times", " xx "}, {"ast", " ** "}, {"star", " *** "}, {"div", " -: "}, {"ltimes", " |>< "},
-                     {"rtimes", " ><| "}, {"bowtie", " |><| "}, {"circ", "@"}});
+                     {"rtimes", " ><| "}, {"bowtie", " |><| "}, {"circ", "@"}, {"backslash", " \\\\ "}});
         addPairs(t, {{"sum", " sum "}, {"prod", " prod "}, {"bigcap", " nnn "}, {"bigcup", " uuu "},
                      {"int", " int "}, {"oint", " oint "},
                      {"iint", " ∬ "}, {"iiint", " ∭ "}, {"oiint", " ∯ "}});
-        addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"geqslant", ">="}, {"le", "<="}, {"leq", "<="},
-                     {"leqslant", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"}, {"gt", ">"}, {"approx", "~~"},
-                     {"sim", "~"}, {"equiv", "-="}, {"subset", "sub"}, {"subseteq", "sube"}, {"in", " in "},
-                     {"notin", " !in "}, {"parallel", "||"}, {"lVert", "||"}, {"rVert", "||"}, {"Vert", "||"}, {"lvert", "|"},
-                     {"rvert", "|"}, {"vert", "|"}, {"perp", "_|_"}});
-        addPairs(t, {{"gets", "<-"}, {"leftarrow", "<-"}, {"to", "->"}, {"rightarrow", "->"}, {"Rightarrow", "rArr"},
-                     {"Leftarrow", "lArr"}, {"Leftrightarrow", "hArr"}, {"leftrightarrow", "<->"},
-                     {"mapsto", "|->"}, {"implies", "=>"}, {"iff", "<=>"}, {"land", " and "}, {"lor", " or "},
-                     {"lnot", " not "}, {"forall", " AA "}, {"exists", " EE "}});
-        addPairs(t, {{"cup", "uu"}, {"cap", "nn"}, {"angle", "/_"}, {"therefore", ":."}, {"because", ":'"},
-                     {"ldots", "..."}, {"cdots", "..."}, {"prime", "'"}});
+        addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"le", "<="}, {"leq", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"},
+                     {"gt", ">"}, {"approx", "~~"}, {"equiv", "-="}, {"subset", "sub"}, {"subseteq", "sube"},
+                     {"in", " in "}, {"notin", " !in "}, {"parallel", "||"}, {"lVert", "||"}, {"rVert", "||"},
+                     {"Vert", "||"}, {"|", "||"}, {"lvert", "|"},
+                     {"rvert", "|"}, {"vert", "|"}});
+        addPairs(t, {{"gets", "larr"}, {"leftarrow", "larr"}, {"to", "->"}, {"rightarrow", "->"}, {"Rightarrow", "rArr"},
+                     {"Leftarrow", "lArr"}, {"Leftrightarrow", "hArr"}, {"leftrightarrow", "harr"},
+                     {"mapsto", "|->"}, {"lnot", " not "}, {"forall", " AA "}, {"exists", " EE "}});
+        addPairs(t, {{"cup", "uu"}, {"cap", "nn"}, {"angle", " angle "}, {"therefore", ":."}, {"because", ":'"},
+                     {"ldots", "..."}, {"cdots", " cdots "}, {"dots", "..."}, {"nabla", "nabla"}, {"partial", "del"}});
         return t;
     }();
     return table;
@@ -71,7 +71,8 @@ const LatexNameTable &accentTable()
 {
     static const LatexNameTable table = [] {
         LatexNameTable t;
-        addNamesAsThemselves(t, "vec dot ddot bar hat acute grave tilde breve check");
+        addNamesAsThemselves(t, "vec dot ddot bar hat tilde");
+        addPairs(t, {{"widehat", "hat"}, {"widetilde", "tilde"}, {"overrightarrow", "vec"}});
         return t;
     }();
     return table;
@@ -90,6 +91,20 @@ const LatexNameTable &fontTable()
 
 QString asciiFromNode(const LatexNode &node);
 
+// How many matrix cells the writer is inside: there a comma would split the
+// cell, so literal ones are quoted.
+thread_local int t_cellDepth = 0;
+
+QString asciiCell(const LatexNode &cell)
+{
+    struct InsideCell
+    {
+        InsideCell() { ++t_cellDepth; }
+        ~InsideCell() { --t_cellDepth; }
+    } inside;
+    return asciiFromNode(cell).trimmed();
+}
+
 QString asciiSymbol(QString name)
 {
     if (name.startsWith(QLatin1Char('\\')))
@@ -97,10 +112,55 @@ QString asciiSymbol(QString name)
     const auto letter = letterTable().constFind(name);
     if (letter != letterTable().constEnd())
         return letter.value();
-    return lookUpOr(operatorTable(), name, name);
+    // Characters that are AsciiMath syntax are quoted.
+    if (name == QLatin1String("_"))
+        return QStringLiteral("\"_\"");
+    const auto op = operatorTable().constFind(name);
+    if (op != operatorTable().constEnd())
+        return op.value();
+    // Else the character the typesetter draws, which asciimath2tex keeps.
+    QString character = typesetterSymbol(name);
+    // asciimath2tex splits a character beyond the first plane in two; a
+    // mathematical letter there is written as its plain letter.
+    if (character.size() > 1)
+        character = character.normalized(QString::NormalizationForm_KC);
+    if (!character.isEmpty())
+        return name.size() == 1 ? character : QLatin1Char(' ') + character + QLatin1Char(' ');
+    QString text;
+    bool limits = false;
+    if (tex::findFunctionName(name, text, limits))
+        return QStringLiteral(" \"") + text + QStringLiteral("\" ");
+    return tex::isKnownCommand(name) ? QString() : QStringLiteral(" \"\\") + name + QStringLiteral("\" ");
 }
 
+bool isLineBreak(const LatexNode &node)
+{
+    return node.kind == LatexNodeKind::Command && (node.text == QLatin1String("linebreak") || node.text == QLatin1String("newline"));
+}
+
+QString asciiJoinLine(const QVector<LatexNode> &children);
+
+// Lines broken by \\ are the rows of one column, so a formula stays one
+// line of text ("copy all" writes one formula per line).
 QString asciiJoinChildren(const QVector<LatexNode> &children)
+{
+    if (std::none_of(children.begin(), children.end(), isLineBreak))
+        return asciiJoinLine(children);
+    QStringList rows;
+    QVector<LatexNode> line;
+    for (const LatexNode &child : children) {
+        if (isLineBreak(child)) {
+            rows << QLatin1Char('(') + asciiJoinLine(line).trimmed() + QLatin1Char(')');
+            line.clear();
+        } else {
+            line.append(child);
+        }
+    }
+    rows << QLatin1Char('(') + asciiJoinLine(line).trimmed() + QLatin1Char(')');
+    return QStringLiteral("{:") + rows.join(QLatin1Char(',')) + QStringLiteral(":}");
+}
+
+QString asciiJoinLine(const QVector<LatexNode> &children)
 {
     QStringList pieces;
     for (int i = 0; i < children.size(); ++i) {
@@ -124,7 +184,16 @@ QString asciiDelimiter(const QString &delimiter, bool isLeft)
 {
     if (delimiter.isEmpty() || delimiter == QLatin1String("."))
         return isLeft ? QStringLiteral("{:") : QStringLiteral(":}");
-    return lookUpOr(delimiterTable(), delimiter, delimiter);
+    if (delimiter == QLatin1String("\\|") || delimiter == QLatin1String("||"))
+        return QStringLiteral("||");
+    const auto it = delimiterTable().constFind(delimiter);
+    if (it != delimiterTable().constEnd())
+        return it.value();
+    char32_t codePoint = 0;
+    if (delimiter.startsWith(QLatin1Char('\\')) && tex::findDelimiter(delimiter, codePoint) && codePoint != 0
+        && typesetterSymbol(delimiter.mid(1)).isEmpty())
+        return QString::fromUcs4(&codePoint, 1);
+    return delimiter.startsWith(QLatin1Char('\\')) ? asciiSymbol(delimiter) : delimiter;
 }
 
 QString asciiArgument(const LatexNode &node, int i)
@@ -136,7 +205,7 @@ QString asciiRow(const QVector<LatexNode> &cells, const QString &separator)
 {
     QStringList written;
     for (const LatexNode &cell : cells) {
-        const QString text = asciiFromNode(cell).trimmed();
+        const QString text = asciiCell(cell);
         if (!text.isEmpty())
             written.append(text);
     }
@@ -177,7 +246,7 @@ QString asciiEnvironment(const LatexNode &node)
         for (const auto &row : node.rows) {
             QStringList cells;
             for (const LatexNode &cell : row)
-                cells.append(asciiFromNode(cell).trimmed());
+                cells.append(asciiCell(cell));
             rows.append(QLatin1Char('(') + cells.join(QLatin1Char(',')) + QLatin1Char(')'));
         }
         return QStringLiteral("{:") + rows.join(QLatin1Char(',')) + QStringLiteral(":}");
@@ -186,8 +255,14 @@ QString asciiEnvironment(const LatexNode &node)
     const QString open = square ? QStringLiteral("[") : QStringLiteral("(");
     const QString close = square ? QStringLiteral("]") : QStringLiteral(")");
     const QString body = matrixRows(node, open, close);
-    if (name == QLatin1String("cases"))
+    if (name == QLatin1String("cases") || name == QLatin1String("dcases"))
         return QLatin1Char('{') + body + QStringLiteral(":}");
+    if (name == QLatin1String("rcases"))
+        return QStringLiteral("{:") + body + QLatin1Char('}');
+    // A matrix without brackets of its own keeps none.
+    if (!name.startsWith(QLatin1Char('p')) && !square && !name.startsWith(QLatin1Char('v'))
+        && !name.startsWith(QLatin1Char('V')) && !name.startsWith(QLatin1Char('B')))
+        return QStringLiteral("{:") + body + QStringLiteral(":}");
     // Determinant and norm bars and braces enclose the rows themselves.
     static const QHash<QString, QPair<QString, QString>> fences = {
         {QStringLiteral("vmatrix"), {QStringLiteral("|"), QStringLiteral("|")}},
@@ -215,22 +290,71 @@ QString asciiCommandWithArgs(const LatexNode &node)
         return asciiArgument(node, 1) + QStringLiteral("_(") + a0 + QLatin1Char(')');
     static const QStringList passThrough = {QStringLiteral("substack"), QStringLiteral("displaylines"),
                                             QStringLiteral("mathinner"), QStringLiteral("mathrel"),
-                                            QStringLiteral("mathbin"), QStringLiteral("mathop")};
+                                            QStringLiteral("mathbin"), QStringLiteral("mathop"),
+                                            QStringLiteral("mathord"), QStringLiteral("mathopen"),
+                                            QStringLiteral("mathclose"), QStringLiteral("mathpunct"),
+                                            QStringLiteral("limits"), QStringLiteral("nolimits"),
+                                            QStringLiteral("smash"), QStringLiteral("boxed")};
     if (passThrough.contains(name))
         return a0;
+    // AsciiMath has no size: the delimiter alone.
+    if (bigDelimiterSize(name) > 0)
+        return node.args.isEmpty() ? QString() : asciiDelimiter(node.args.first().text, true);
+    if (name == QLatin1String("stackrel"))
+        return QStringLiteral("overset(") + a0 + QStringLiteral(")(") + asciiArgument(node, 1) + QLatin1Char(')');
+    if (isExtensibleArrow(name)) {
+        const QString below = asciiArgument(node, 0);
+        const QString above = QStringLiteral("overset(") + asciiArgument(node, 1) + QStringLiteral(")(")
+            + typesetterSymbol(name.mid(1)) + QLatin1Char(')');
+        return below.isEmpty() ? above : QStringLiteral("underset(") + below + QStringLiteral(")(") + above + QLatin1Char(')');
+    }
+    if (name == QLatin1String("underrightarrow") || name == QLatin1String("underleftarrow"))
+        return QStringLiteral("underset(") + (name == QLatin1String("underrightarrow") ? QStringLiteral("->") : QStringLiteral("larr"))
+            + QStringLiteral(")(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("colorbox"))
+        return asciiArgument(node, 1);
+    // Arcs AsciiMath has no name for: the arc set over or under.
+    if (name == QLatin1String("overparen") || name == QLatin1String("overarc"))
+        return QStringLiteral("overset(⏜)(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("underparen") || name == QLatin1String("underarc"))
+        return QStringLiteral("underset(⏝)(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("phantom") || name == QLatin1String("vphantom") || name == QLatin1String("hphantom")
+        || name == QLatin1String("color"))
+        return QStringLiteral(" ");
+    if (name == QLatin1String("tag") || name == QLatin1String("tag*")) {
+        const QString label = node.args.isEmpty() ? QString() : node.args.first().text;
+        return QStringLiteral(" quad \"") + (name == QLatin1String("tag") ? QLatin1Char('(') + label + QLatin1Char(')') : label)
+            + QLatin1Char('"');
+    }
     if (name == QLatin1String("textcolor"))
         return asciiArgument(node, 1);
-    if (name == QLatin1String("not"))
-        return QStringLiteral("!(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("not")) {
+        // The negated character (≠ for \not=); asciimath2tex keeps it.
+        const QString symbol = typesetterSymbolOf(node.args.value(0));
+        const QString negated = negatedSymbol(symbol);
+        return negated.isEmpty() ? QStringLiteral("cancel(") + a0 + QLatin1Char(')') : QLatin1Char(' ') + negated + QLatin1Char(' ');
+    }
     if (name == QLatin1String("pmod"))
         return QStringLiteral("(mod ") + a0 + QLatin1Char(')');
-    if (name == QLatin1String("hspace"))
+    if (name == QLatin1String("pod"))
+        return QStringLiteral("(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("hspace") || name == QLatin1String("hspace*") || name == QLatin1String("hskip")
+        || name == QLatin1String("kern") || name == QLatin1String("mkern"))
         return QStringLiteral(" ");
     if (name == QLatin1String("middle"))
         return node.args.isEmpty() ? QString() : asciiDelimiter(node.args.first().text, true);
     const auto accent = accentTable().constFind(name);
     if (accent != accentTable().constEnd())
         return accent.value() + QLatin1Char(' ') + scriptOperand(a0) + QLatin1Char(' ');
+    char32_t mark = 0;
+    bool wide = false;
+    if (tex::findAccent(name, mark, wide)) {
+        // Accents AsciiMath has no name for: the mark set over the base.
+        static const QHash<char32_t, char32_t> spacing = {{0x301, 0xB4}, {0x300, '`'}, {0x306, 0x2D8}, {0x30C, 0x2C7},
+                                                   {0x30A, 0x2DA}, {0x302, '^'}, {0x303, '~'}, {0x20DB, 0x20DB}};
+        mark = spacing.value(mark, mark);
+        return QStringLiteral("overset(") + QString::fromUcs4(&mark, 1) + QStringLiteral(")(") + a0 + QLatin1Char(')');
+    }
     const auto font = fontTable().constFind(name);
     if (font != fontTable().constEnd())
         return font.value() + QLatin1Char('(') + a0 + QLatin1Char(')');
@@ -247,9 +371,7 @@ QString asciiCommandWithArgs(const LatexNode &node)
     const auto decoration = decorations.constFind(name);
     if (decoration != decorations.constEnd())
         return decoration.value() + QLatin1Char('(') + a0 + QLatin1Char(')');
-    if (name == QLatin1String("mathit") || name == QLatin1String("overleftarrow"))
-        return a0;
-    return asciiSymbol(name) + QLatin1Char('(') + a0 + QLatin1Char(')');
+    return a0;
 }
 
 QString asciiFromNode(const LatexNode &node)
@@ -259,7 +381,10 @@ QString asciiFromNode(const LatexNode &node)
     case LatexNodeKind::Group:
         return asciiJoinChildren(node.children);
     case LatexNodeKind::Literal:
-        return node.text;
+        if (t_cellDepth > 0 && node.text.contains(QLatin1Char(',')))
+            return QString(node.text).replace(QLatin1Char(','), QStringLiteral("\",\""));
+        // A star is the asterisk operator; AsciiMath's "*" is a centred dot.
+        return node.text == QLatin1String("*") ? QStringLiteral("**") : node.text;
     case LatexNodeKind::Text:
         return QLatin1Char('"') + node.text + QLatin1Char('"');
     case LatexNodeKind::Command:
@@ -282,7 +407,20 @@ QString asciiFromNode(const LatexNode &node)
         const LatexNode *matrix = loneBareMatrix(node.children);
         const QString body = matrix ? matrixRows(*matrix, QStringLiteral("("), QStringLiteral(")"))
                                     : asciiJoinChildren(node.children);
-        return asciiDelimiter(left, true) + body + asciiDelimiter(right, false);
+        QString open = asciiDelimiter(left, true);
+        QString close = asciiDelimiter(right, false);
+        // An invisible side is written only against a bracket AsciiMath pairs
+        // with it; beside a plain symbol (")", "/", an arrow) it would stay as text.
+        static const QStringList opening = {QStringLiteral("("), QStringLiteral("["), QStringLiteral("{"),
+                                            QStringLiteral("(:"), QStringLiteral("|"), QStringLiteral("||")};
+        static const QStringList closing = {QStringLiteral(")"), QStringLiteral("]"), QStringLiteral("}"),
+                                            QStringLiteral(":)"), QStringLiteral("|"), QStringLiteral("||")};
+        const bool bothInvisible = open == QLatin1String("{:") && close == QLatin1String(":}");
+        if (!bothInvisible && open == QLatin1String("{:") && !closing.contains(close))
+            open.clear();
+        if (!bothInvisible && close == QLatin1String(":}") && !opening.contains(open))
+            close.clear();
+        return open + body + close;
     }
     case LatexNodeKind::Environment:
         return asciiEnvironment(node);

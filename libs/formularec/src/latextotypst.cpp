@@ -1,6 +1,10 @@
 #include "latexconvertertables_p.h"
 #include "latextree_p.h"
 #include "zorformulatext.h"
+#include "tex/texparser_p.h"
+#include "tex/texsymbols_p.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -12,13 +16,12 @@ const LatexNameTable &symbolTable()
         LatexNameTable t;
         addNamesAsThemselves(t, "alpha beta gamma delta zeta eta iota kappa lambda mu nu xi pi rho sigma tau upsilon "
                                 "theta chi psi omega Gamma Delta Theta Lambda Xi Pi Sigma Phi Psi Omega emptyset");
-        addNamesAsThemselves(t, "aleph bet gimel dalet mod sum forall exists in times div approx equiv subset supset", " ");
-        addPairs(t, {{"epsilon", "epsilon.alt"}, {"varepsilon", "epsilon"}, {"vartheta", "theta.alt"}, {"phi", "phi.alt"}, {"varphi", "phi"}, {"varDelta", "Delta"},
-                     {"varTheta", "Theta"}, {"varLambda", "Lambda"}, {"varXi", "Xi"}, {"varPi", "Pi"},
-                     {"varSigma", "Sigma"}, {"varUpsilon", "Upsilon"}, {"varPhi", "Phi"}, {"varPsi", "Psi"},
-                     {"varOmega", "Omega"}});
+        addNamesAsThemselves(t, "mod sum forall exists in times div approx equiv subset supset", " ");
+        addNamesAsThemselves(t, "nabla partial");
+        addPairs(t, {{"epsilon", "epsilon.alt"}, {"varepsilon", "epsilon"}, {"vartheta", "theta.alt"}, {"phi", "phi.alt"},
+                     {"varphi", "phi"}});
         addPairs(t, {{"exponentialE", "e"}, {"imaginaryI", "i"}, {"imaginaryJ", "j"}, {"infty", "infinity"},
-                     {"varnothing", "nothing"}, {"R", "RR"}, {"N", "NN"}, {"Z", "ZZ"}, {"Q", "QQ"}, {"C", "CC"}});
+                     {"R", "RR"}, {"N", "NN"}, {"Z", "ZZ"}, {"Q", "QQ"}, {"C", "CC"}});
         addPairs(t, {{"vert", " | "}, {"Vert", " || "}, {"lvert", " | "}, {"rvert", " | "},
                      {"lVert", " bar.v.double "}, {"rVert", " bar.v.double "}, {"mid", " divides "}, {"lbrack", " bracket.l "},
                      {"rbrack", " bracket.r "}, {"lbrace", " brace.l "}, {"rbrace", " brace.r "},
@@ -26,20 +29,20 @@ const LatexNameTable &symbolTable()
                      {"rangle", " angle.r "}, {"lceil", " ceil.l "}, {"rceil", " ceil.r "},
                      {"lfloor", " floor.l "}, {"rfloor", " floor.r "}});
         addPairs(t, {{"differentialD", " dif "}, {"diamond", " diamond.stroked.small "},
-                     {"square", " square.stroked.small "}, {"circ", " circle.stroked.small "}, {"cdot", " dot.op "},
+                     {"cdot", " dot.op "},
                      {"ast", " * "}, {"star", " star.op "}, {"ltimes", " times.l "}, {"rtimes", " times.r "},
                      {"sim", " tilde.op "}, {"pm", " plus.minus "}, {"mp", " minus.plus "}, {"colon", " : "},
                      {"setminus", " without "}, {"cup", " union "}, {"cap", " sect "}});
         addPairs(t, {{"subseteq", " subset.eq "}, {"supseteq", " supset.eq "}, {"subsetneq", " subset.neq "},
-                     {"supsetneq", " supset.neq "}, {"supsetneqq", " supset.neq "}, {"nsubset", " subset.not "},
+                     {"supsetneq", " supset.neq "}, {"nsubset", " subset.not "},
                      {"nsupset", " supset.not "}, {"nsubseteq", " subset.eq.not "},
                      {"nsupseteq", " supset.eq.not "}, {"notin", " in.not "}});
         addPairs(t, {{"prod", " product "}, {"bigcap", " inter.big "}, {"bigcup", " union.big "},
                      {"int", " integral "}, {"intop", " integral "}, {"iint", " integral.double "},
                      {"iiint", " integral.triple "}, {"oint", " integral.cont "}, {"oiint", " integral.surf "},
                      {"oiiint", " integral.vol "}});
-        addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"geqslant", ">="}, {"le", "<="}, {"leq", "<="},
-                     {"leqslant", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"}, {"gt", ">"}, {"gets", "<-"},
+        addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"le", "<="}, {"leq", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"},
+                     {"gt", ">"}, {"gets", "<-"},
                      {"to", "->"}, {"mapsto", "|->"}, {"implies", "==>"}, {"iff", "<==>"}});
         addPairs(t, {{"leftarrow", " arrow.l "}, {"rightarrow", " arrow.r "}, {"longleftarrow", " arrow.l.long "},
                      {"longrightarrow", " arrow.r.long "}, {"uparrow", " arrow.t "}, {"downarrow", " arrow.b "},
@@ -86,7 +89,7 @@ const LatexNameTable &accentTable()
 {
     static const LatexNameTable table = [] {
         LatexNameTable t;
-        addPairs(t, {{"vec", "arrow"}, {"dot", "dot"}, {"ddot", "dot.double"}, {"bar", "overline"}, {"hat", "hat"},
+        addPairs(t, {{"vec", "arrow"}, {"dot", "dot"}, {"ddot", "dot.double"}, {"bar", "macron"}, {"hat", "hat"},
                      {"acute", "acute"}, {"grave", "grave"}, {"tilde", "tilde"}, {"breve", "breve"},
                      {"check", "caron"}});
         return t;
@@ -101,7 +104,8 @@ const LatexNameTable &decorationTable()
         addPairs(t, {{"underarc", "underparen"}, {"underparen", "underparen"}, {"underbrace", "underbrace"},
                      {"underline", "underline"}, {"overarc", "overparen"}, {"overparen", "overparen"},
                      {"overbrace", "overbrace"}, {"overline", "overline"}, {"cancel", "cancel"},
-                     {"displaystyle", "display"}, {"textstyle", "inline"}});
+                     {"displaystyle", "display"}, {"textstyle", "inline"}, {"scriptstyle", "script"},
+                     {"scriptscriptstyle", "sscript"}});
         return t;
     }();
     return table;
@@ -120,6 +124,7 @@ const LatexNameTable &fontTable()
 }
 
 QString typstFromNode(const LatexNode &node);
+QString typstString(const QString &text);
 
 // Typst reads a name running into digits as one name ("quad5") and a
 // script followed by a parenthesis as a call ("f_X(x)" scripts "X(x)"), so
@@ -142,14 +147,50 @@ QString typstJoinChildren(const QVector<LatexNode> &children)
     return joinPieces(pieces);
 }
 
+// A character Typst reads as syntax is escaped.
+QString typstCharacter(const QString &character)
+{
+    static const QString syntax = QStringLiteral("()[]{}&#$\"\\/_^,;'");
+    return character.size() == 1 && syntax.contains(character) ? QLatin1Char('\\') + character : character;
+}
+
+// A name of Typst's own, else the character the typesetter draws for it;
+// a function name is an upright operator.
 QString typstSymbol(const QString &name)
 {
-    return lookUpOr(symbolTable(), name, name);
+    const auto it = symbolTable().constFind(name);
+    if (it != symbolTable().constEnd())
+        return it.value();
+    const QString character = typesetterSymbol(name);
+    if (!character.isEmpty())
+        return QLatin1Char(' ') + typstCharacter(character) + QLatin1Char(' ');
+    // Operator names Typst has built in.
+    static const QStringList typstOperators = QString::fromLatin1(
+        "arccos arcsin arctan arg cos cosh cot coth csc deg det dim exp gcd hom inf ker lg lim liminf limsup ln log "
+        "max min mod Pr sec sin sinh sup tan tanh").split(QLatin1Char(' '));
+    if (typstOperators.contains(name))
+        return name;
+    QString text;
+    bool limits = false;
+    if (tex::findFunctionName(name, text, limits))
+        return QStringLiteral("op(") + typstString(text) + (limits ? QStringLiteral(", limits: #true)") : QStringLiteral(")"));
+    // A command the typesetter does not know either stays visible as its LaTeX;
+    // the others left are spaces and switches that draw nothing here.
+    return tex::isKnownCommand(name) ? QString() : QLatin1Char(' ') + typstString(QLatin1Char('\\') + name) + QLatin1Char(' ');
 }
 
 QString typstDelimiter(const QString &text)
 {
-    return lookUpOr(delimiterTable(), text, text);
+    const auto it = delimiterTable().constFind(text);
+    if (it != delimiterTable().constEnd())
+        return it.value();
+    char32_t codePoint = 0;
+    if (text.startsWith(QLatin1Char('\\')) && typesetterSymbol(text.mid(1)).isEmpty() && tex::findDelimiter(text, codePoint)
+        && codePoint != 0)
+        return QString::fromUcs4(&codePoint, 1);
+    if (text.startsWith(QLatin1Char('\\')))
+        return typstSymbol(text.mid(1));
+    return typstCharacter(text);
 }
 
 // A bracket without its partner is escaped: Typst would otherwise look
@@ -158,14 +199,20 @@ void typstPairDelimiters(const QString &left, const QString &right, QString &ope
 {
     open = typstDelimiter(left);
     close = typstDelimiter(right);
-    static const QStringList pairs = {QStringLiteral("()"), QStringLiteral("[]"), QStringLiteral("{}")};
-    if (pairs.contains(left + right))
+    static const QStringList pairs = {QStringLiteral("()"), QStringLiteral("[]"), QStringLiteral("{}"),
+                                      QStringLiteral("⟮⟯"), QStringLiteral("⟨⟩"), QStringLiteral("⌈⌉"),
+                                      QStringLiteral("⌊⌋")};
+    if (pairs.contains(open.trimmed() + close.trimmed()))
         return;
-    static const QString brackets = QStringLiteral("()[]{}");
-    if (open.size() == 1 && brackets.contains(open))
-        open.prepend(QLatin1Char('\\'));
-    if (close.size() == 1 && brackets.contains(close))
-        close.prepend(QLatin1Char('\\'));
+    const auto escapeBracket = [](QString &delimiter) {
+        const QString text = delimiter.trimmed();
+        const bool bracket = text.size() == 1
+            && (text.at(0).category() == QChar::Punctuation_Open || text.at(0).category() == QChar::Punctuation_Close);
+        if (bracket)
+            delimiter.replace(text, QLatin1Char('\\') + text);
+    };
+    escapeBracket(open);
+    escapeBracket(close);
 }
 
 // How many function-call arguments the writer is inside: there a comma or
@@ -240,7 +287,7 @@ QString typstEnvironment(const LatexNode &node)
             rows.append(typstRow(row, QStringLiteral(" & ")));
         return rows.join(QStringLiteral(" \\ "));
     }
-    if (name == QLatin1String("cases") || name == QLatin1String("rcases")) {
+    if (name == QLatin1String("cases") || name == QLatin1String("dcases") || name == QLatin1String("rcases")) {
         // One branch per row; the cells of a row are aligned within it.
         // LaTeX sets a quad between a branch's value and its condition.
         for (const auto &row : node.rows)
@@ -258,24 +305,98 @@ QString typstEnvironment(const LatexNode &node)
     return rows.join(QLatin1Char(' '));
 }
 
+// A space of a LaTeX length in Typst's units; mu are eighteenths of an em.
+QString typstSpace(const QString &length)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(-?[0-9.]+)\\s*(em|ex|pt|px|mm|cm|in|mu|bp)$"));
+    const QRegularExpressionMatch m = pattern.match(length);
+    if (!m.hasMatch())
+        return QStringLiteral("space.quad");
+    const double number = m.captured(1).toDouble();
+    const QString unit = m.captured(2);
+    if (unit == QLatin1String("mu"))
+        return QStringLiteral("#h(") + QString::number(number / 18, 'g', 4) + QStringLiteral("em)");
+    if (unit == QLatin1String("ex"))
+        return QStringLiteral("#h(") + QString::number(number * 0.43, 'g', 4) + QStringLiteral("em)");
+    if (unit == QLatin1String("px") || unit == QLatin1String("bp"))
+        return QStringLiteral("#h(") + QString::number(number, 'g', 4) + QStringLiteral("pt)");
+    return QStringLiteral("#h(") + m.captured(1) + unit + QLatin1Char(')');
+}
+
 QString typstCommandWithArgs(const LatexNode &node)
 {
     const QString &name = node.text;
     const QString a0 = typstArgument(node, 0);
     if (name == QLatin1String("binom") || name == QLatin1String("dbinom") || name == QLatin1String("tbinom"))
         return QStringLiteral("binom(") + a0 + QStringLiteral(", ") + typstArgument(node, 1) + QLatin1Char(')');
-    if (name == QLatin1String("overset"))
-        return typstArgument(node, 1) + QStringLiteral("^(") + a0 + QLatin1Char(')');
+    // Marks above or below stand there in every style, as limits do.
+    if (name == QLatin1String("overset") || name == QLatin1String("stackrel"))
+        return QStringLiteral("limits(") + typstArgument(node, 1) + QStringLiteral(")^(") + a0 + QLatin1Char(')');
     if (name == QLatin1String("underset"))
-        return typstArgument(node, 1) + QStringLiteral("_(") + a0 + QLatin1Char(')');
+        return QStringLiteral("limits(") + typstArgument(node, 1) + QStringLiteral(")_(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("limits"))
+        return QStringLiteral("limits(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("nolimits"))
+        return QStringLiteral("scripts(") + a0 + QLatin1Char(')');
+    if (bigDelimiterSize(name) > 0) {
+        const QString delimiter = node.args.isEmpty() ? QString() : node.args.first().text;
+        return QStringLiteral("lr(") + typstCharacter(typstDelimiter(delimiter)) + QStringLiteral(", size: #")
+            + QString::number(bigDelimiterSize(name)) + QStringLiteral("%)");
+    }
+    if (isExtensibleArrow(name)) {
+        const QString below = typstArgument(node, 0);
+        return QStringLiteral("limits(") + typesetterSymbol(name.mid(1)) + QStringLiteral(")^(") + typstArgument(node, 1)
+            + QLatin1Char(')') + (below.isEmpty() ? QString() : QStringLiteral("_(") + below + QLatin1Char(')'));
+    }
+    if (name == QLatin1String("underrightarrow") || name == QLatin1String("underleftarrow"))
+        return QStringLiteral("limits(") + a0 + QStringLiteral(")_(")
+            + (name == QLatin1String("underrightarrow") ? QStringLiteral("→") : QStringLiteral("←")) + QLatin1Char(')');
+    if (name == QLatin1String("boxed") || name == QLatin1String("colorbox"))
+        return QStringLiteral("#box(stroke: 0.5pt, inset: 0.25em, $")
+            + (name == QLatin1String("boxed") ? a0 : typstArgument(node, 1)) + QStringLiteral("$)");
+    if (name == QLatin1String("phantom") || name == QLatin1String("vphantom") || name == QLatin1String("hphantom"))
+        return QStringLiteral("#hide($") + a0 + QStringLiteral("$)");
+    if (name == QLatin1String("tag") || name == QLatin1String("tag*")) {
+        const QString label = node.args.isEmpty() ? QString() : node.args.first().text;
+        return QStringLiteral(" quad ")
+            + typstString(name == QLatin1String("tag") ? QLatin1Char('(') + label + QLatin1Char(')') : label);
+    }
+    if (name == QLatin1String("color"))
+        return QString();
+    if (name == QLatin1String("mathopen") || name == QLatin1String("mathclose"))
+        return typstCharacter(nodePlainText(node.args.value(0)));
+    static const QStringList passThrough = {QStringLiteral("smash"), QStringLiteral("mathord"), QStringLiteral("mathpunct"),
+                                            QStringLiteral("mathinner"), QStringLiteral("displaylines")};
+    if (passThrough.contains(name))
+        return a0;
+    if (name == QLatin1String("substack")) {
+        QStringList rows;
+        QString row;
+        for (const LatexNode &child : node.args.value(0).children) {
+            if (child.kind == LatexNodeKind::Command && child.text == QLatin1String("linebreak")) {
+                rows << row;
+                row.clear();
+            } else {
+                row += typstCallArgument(child);
+            }
+        }
+        rows << row;
+        return QStringLiteral("mat(delim: #none, ") + rows.join(QStringLiteral(" ; ")) + QLatin1Char(')');
+    }
     if (name == QLatin1String("textcolor"))
         return typstArgument(node, 1);
-    if (name == QLatin1String("not"))
-        return a0 == QLatin1String("=") ? QStringLiteral("!=") : a0 + QStringLiteral(".not");
+    if (name == QLatin1String("not")) {
+        // The relation struck through: its own negated character, else a stroke across it.
+        const QString negated = negatedSymbol(typesetterSymbolOf(node.args.value(0)));
+        return negated.isEmpty() ? QStringLiteral("cancel(") + a0 + QLatin1Char(')') : QLatin1Char(' ') + negated + QLatin1Char(' ');
+    }
     if (name == QLatin1String("pmod"))
         return QStringLiteral("(mod ") + a0 + QLatin1Char(')');
-    if (name == QLatin1String("hspace"))
-        return QStringLiteral("space.quad");
+    if (name == QLatin1String("pod"))
+        return QStringLiteral("(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("hspace") || name == QLatin1String("hspace*") || name == QLatin1String("hskip")
+        || name == QLatin1String("kern") || name == QLatin1String("mkern"))
+        return typstSpace(nodePlainText(node.args.value(0)).trimmed());
     if (name == QLatin1String("operatorname") || name == QLatin1String("operatorname*")) {
         const QString text = node.args.isEmpty() ? QString() : node.args.first().text;
         return QStringLiteral("op(") + typstString(text)
@@ -296,10 +417,19 @@ QString typstCommandWithArgs(const LatexNode &node)
         if (it != table->constEnd())
             return it.value() + QLatin1Char('(') + a0 + (table == &accentTable() ? QStringLiteral(") ") : QStringLiteral(")"));
     }
-    if (name == QLatin1String("mathit") || name == QLatin1String("mathrel") || name == QLatin1String("mathbin")
-        || name == QLatin1String("mathop"))
-        return a0;
-    return name + QLatin1Char('(') + a0 + QLatin1Char(')');
+    char32_t mark = 0;
+    bool wide = false;
+    if (tex::findAccent(name, mark, wide)) {
+        // Typst's accents are combining marks; arrows have their own.
+        static const QHash<char32_t, char32_t> combining = {{0x2192, 0x20D7}, {0x2190, 0x20D6}, {0x2194, 0x20E1}};
+        mark = combining.value(mark, mark);
+        return QStringLiteral("accent(") + a0 + QStringLiteral(", \"\\u{") + QString::number(uint(mark), 16)
+            + QStringLiteral("}\") ");
+    }
+    tex::MathAlphabet alphabet = tex::MathAlphabet::Italic;
+    if (tex::findAlphabet(name, alphabet))
+        return alphabet == tex::MathAlphabet::Upright ? QStringLiteral("upright(") + a0 + QLatin1Char(')') : a0;
+    return a0;
 }
 
 // A brace's label (`\overbrace{a}^{n}`) is the brace's own annotation in

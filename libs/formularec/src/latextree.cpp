@@ -1,9 +1,12 @@
 #include "latextree_p.h"
 
 #include "latexcleanup_p.h"
+#include "tex/texparser_p.h"
+#include "tex/texsymbols_p.h"
 #include "zorformulatext.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <new>
@@ -51,14 +54,22 @@ const QSet<QString> &functionNames()
 
 const QSet<QString> &twoArgumentCommands()
 {
-    static const QSet<QString> names = nameSet("binom dbinom overset tbinom textcolor underset");
+    static const QSet<QString> names = nameSet("binom dbinom overset tbinom textcolor underset stackrel");
+    return names;
+}
+
+const QSet<QString> &textCommandNames()
+{
+    static const QSet<QString> names = nameSet("text textrm textsf texttt textup textit textsl textsc textbf textmd "
+                                               "textnormal mbox hbox intertext shortintertext makebox fbox");
     return names;
 }
 
 const QSet<QString> &oneArgumentCommands()
 {
     static const QSet<QString> names = nameSet(
-        "acute bar bold boldsymbol breve cancel check ddot dot displaystyle grave hat mathcal mathfrak mathit "
+        "hskip kern mkern hspace* boxed phantom vphantom hphantom smash pod underrightarrow underleftarrow mathord "
+        "mathopen mathclose mathpunct acute bar bold boldsymbol breve cancel check ddot dot displaystyle grave hat mathcal mathfrak mathit "
         "mathop mathrel mathbin mathscr mathsf mathtt mathbf overarc overbrace overline overparen overrightarrow "
         "overleftarrow pmb textstyle tilde not pmod hspace substack displaylines mathinner underarc underbrace "
         "underline underparen vec widehat widetilde");
@@ -231,6 +242,17 @@ private:
 
     LatexNode parseScripts(LatexNode node)
     {
+        skipSpaces();
+        for (const QString &placement : {QStringLiteral("\\limits"), QStringLiteral("\\nolimits")}) {
+            const int after = c.position + placement.size();
+            if (c.text.midRef(c.position).startsWith(placement) && (after >= c.text.size() || !isLetter(c.text.at(after)))) {
+                c.position = after;
+                LatexNode placed(LatexNodeKind::CommandWithArgs, placement.mid(1));
+                placed.args.append(std::move(node));
+                node = std::move(placed);
+                break;
+            }
+        }
         LatexNode scripts(LatexNodeKind::Scripts);
         int stacked = 0;
         for (;;) {
@@ -386,12 +408,62 @@ private:
             node.args.append(parseArgument());
             return node;
         }
-        if (name == QLatin1String("text"))
-            return LatexNode(LatexNodeKind::Text, readBracedText());
+        if (textCommandNames().contains(name)) {
+            if (name == QLatin1String("makebox")) {
+                readOptional();
+                readOptional();
+            }
+            return textWithMath(readBracedText());
+        }
+        if (name == QLatin1String("cfrac")) {
+            readOptional();
+            return withArguments(LatexNode(LatexNodeKind::Fraction, name), 2);
+        }
+        if (bigDelimiterSize(name) > 0) {
+            LatexNode node(LatexNodeKind::CommandWithArgs, name);
+            node.args.append(LatexNode(LatexNodeKind::Literal, readDelimiter()));
+            return node;
+        }
+        if (isExtensibleArrow(name)) {
+            // The label below, then the label above.
+            LatexNode node(LatexNodeKind::CommandWithArgs, name);
+            skipSpaces();
+            if (!atEnd() && peek() == QLatin1Char('[')) {
+                ++c.position;
+                node.args.append(parseGroupUntil(QLatin1Char(']')));
+            } else {
+                node.args.append(LatexNode(LatexNodeKind::Group));
+            }
+            node.args.append(parseArgument());
+            return node;
+        }
+        if (name == QLatin1String("colorbox")) {
+            LatexNode node(LatexNodeKind::CommandWithArgs, name);
+            node.args.append(LatexNode(LatexNodeKind::Literal, readBracedText()));
+            node.args.append(textWithMath(readBracedText()));
+            return node;
+        }
+        if (name == QLatin1String("tag") || name == QLatin1String("tag*")) {
+            LatexNode node(LatexNodeKind::CommandWithArgs, name);
+            node.args.append(LatexNode(LatexNodeKind::Text, readBracedText()));
+            return node;
+        }
+        if (name == QLatin1String("color")) {
+            LatexNode node(LatexNodeKind::CommandWithArgs, name);
+            node.args.append(LatexNode(LatexNodeKind::Literal, readBracedText()));
+            return node;
+        }
+        if (name == QLatin1String("smash"))
+            readOptional();
         if (name == QLatin1String("operatorname") || name == QLatin1String("operatorname*")) {
             // An operator name is a word of its own, not a product of letters.
             LatexNode node(LatexNodeKind::CommandWithArgs, name);
-            node.args.append(LatexNode(LatexNodeKind::Text, readBracedText()));
+            QString text = readBracedText();
+            // "arg\,min": spaces of the name, and no function commands the reader added.
+            text.replace(QRegularExpression(QStringLiteral("\\\\[,:;>]")), QStringLiteral(" "));
+            text.remove(QStringLiteral("\\!"));
+            text.remove(QRegularExpression(QStringLiteral("\\\\(?=[A-Za-z])")));
+            node.args.append(LatexNode(LatexNodeKind::Text, text));
             return node;
         }
         if (name == QLatin1String("mathrm"))
@@ -405,7 +477,8 @@ private:
             node.args.append(std::move(operand));
             return node;
         }
-        if (name == QLatin1String("displaystyle") || name == QLatin1String("textstyle")) {
+        if (name == QLatin1String("displaystyle") || name == QLatin1String("textstyle")
+            || name == QLatin1String("scriptstyle") || name == QLatin1String("scriptscriptstyle")) {
             // A style switch: a bare operand keeps its scripts inside.
             LatexNode node(LatexNodeKind::CommandWithArgs, name);
             skipSpaces();
@@ -414,9 +487,37 @@ private:
         }
         if (twoArgumentCommands().contains(name))
             return withArguments(LatexNode(LatexNodeKind::CommandWithArgs, name), 2);
-        if (oneArgumentCommands().contains(name))
+        char32_t codePoint = 0;
+        bool wide = false;
+        tex::MathAlphabet alphabet = tex::MathAlphabet::Italic;
+        if (oneArgumentCommands().contains(name) || tex::findAccent(name, codePoint, wide) || tex::findAlphabet(name, alphabet))
             return withArguments(LatexNode(LatexNodeKind::CommandWithArgs, name), 1);
         return LatexNode(LatexNodeKind::Command, name);
+    }
+
+    void readOptional()
+    {
+        skipSpaces();
+        if (!atEnd() && peek() == QLatin1Char('[')) {
+            ++c.position;
+            parseGroupUntil(QLatin1Char(']'));
+        }
+    }
+
+    // Text in which "$...$" is math again (`\text{$i$ odd}`).
+    LatexNode textWithMath(const QString &raw)
+    {
+        const QStringList pieces = splitTextAndMath(raw);
+        if (pieces.isEmpty())
+            return LatexNode(LatexNodeKind::Text, raw);
+        LatexNode group(LatexNodeKind::Group);
+        for (int i = 0; i < pieces.size(); ++i) {
+            if (i % 2 == 1)
+                group.children.append(parseCell(pieces.at(i)));
+            else if (!pieces.at(i).isEmpty())
+                group.children.append(LatexNode(LatexNodeKind::Text, pieces.at(i)));
+        }
+        return group;
     }
 
     LatexNode withArguments(LatexNode node, int count)
@@ -545,7 +646,56 @@ QString joinPieces(const QStringList &pieces)
 
 QString scriptOperand(const QString &written)
 {
-    return written.size() == 1 ? written : QLatin1Char('(') + written + QLatin1Char(')');
+    // A lone sign is bracketed too: "u^-(x)" would read as u^{-(x)}.
+    const bool single = written.size() == 1 && written.at(0).isLetterOrNumber();
+    return single ? written : QLatin1Char('(') + written + QLatin1Char(')');
+}
+
+QString typesetterSymbolOf(const LatexNode &node)
+{
+    const LatexNode *one = &node;
+    while (one->kind == LatexNodeKind::Group && one->children.size() == 1)
+        one = &one->children.first();
+    if (one->kind == LatexNodeKind::Command)
+        return typesetterSymbol(one->text);
+    return one->kind == LatexNodeKind::Literal ? one->text.trimmed() : QString();
+}
+
+bool isExtensibleArrow(const QString &name)
+{
+    return name.startsWith(QLatin1Char('x')) && tex::isKnownCommand(name) && !typesetterSymbol(name.mid(1)).isEmpty();
+}
+
+int bigDelimiterSize(const QString &name)
+{
+    static const QHash<QString, int> sizes = [] {
+        QHash<QString, int> map;
+        const std::pair<const char *, int> bases[] = {{"big", 120}, {"Big", 180}, {"bigg", 240}, {"Bigg", 300}};
+        for (const auto &base : bases) {
+            for (const char *suffix : {"", "l", "r", "m"})
+                map.insert(QString::fromLatin1(base.first) + QLatin1String(suffix), base.second);
+        }
+        return map;
+    }();
+    return sizes.value(name);
+}
+
+QString negatedSymbol(const QString &symbol)
+{
+    const QString composed = (symbol + QChar(0x338)).normalized(QString::NormalizationForm_C);
+    return composed.size() == 1 ? composed : QString();
+}
+
+QString typesetterSymbol(const QString &name)
+{
+    tex::SymbolInfo symbol;
+    char32_t codePoint = 0;
+    bool limits = false;
+    if (tex::findSymbol(name, symbol))
+        codePoint = symbol.codePoint;
+    else if (!tex::findLargeOperator(name, codePoint, limits))
+        return QString();
+    return QString::fromUcs4(&codePoint, 1);
 }
 
 bool isAlignLikeEnvironment(const QString &name)

@@ -55,8 +55,20 @@ ZORFORMULAREC_TESTS_EXPORT LatexNode parseLatexTree(LatexCursor &cursor);
 ZORFORMULAREC_TESTS_EXPORT QString FormulaTidyLines(QString text);
 
 QString joinPieces(const QStringList &pieces);
+// A script's operand as the Typst and AsciiMath writers put it after "^" or
+// "_": one letter or digit bare, anything else in parentheses.
 QString scriptOperand(const QString &written);
 bool isAlignLikeEnvironment(const QString &name);
+// \xrightarrow and the other arrows over and under their labels.
+bool isExtensibleArrow(const QString &name);
+// Percent of the normal size for \big, \Bigl… ; 0 for other names.
+int bigDelimiterSize(const QString &name);
+// The one character for `symbol` struck through (≠ for =), or empty.
+QString negatedSymbol(const QString &symbol);
+// The character the typesetter draws for a symbol or large operator name; empty when it knows none.
+QString typesetterSymbol(const QString &name);
+// The character a one-symbol argument stands for ("=" or "\in"); empty for any other.
+QString typesetterSymbolOf(const LatexNode &node);
 QString nodePlainText(const LatexNode &node);
 
 // The shared front end and tidy pass around one writer; empty text when the

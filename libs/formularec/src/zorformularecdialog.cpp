@@ -589,6 +589,7 @@ void ZorFormulaRecDialog::onRecognizeFinished(const QStringList &latexList)
     setLoadingIndicator(false);
     deleteAllFormulas();
     QString refused;
+    QStringList untypeset;
     for (const QString &latex : latexList) {
         const QString tooLong = FormulaLengthError(latex);
         if (!tooLong.isEmpty()) {
@@ -604,7 +605,20 @@ void ZorFormulaRecDialog::onRecognizeFinished(const QStringList &latexList)
             m_formulas.append(render);
         } else {
             delete render;
+            if (!latex.trimmed().isEmpty())
+                untypeset << latex.trimmed();
         }
+    }
+    // No answer goes missing without a word: each one that cannot be typeset is named.
+    if (!untypeset.isEmpty()) {
+        QStringList shown;
+        for (const QString &latex : qAsConst(untypeset))
+            shown << (latex.size() > 80 ? latex.left(79) + QChar(0x2026) : latex);
+        refused = (refused.isEmpty() ? QString() : refused + QLatin1Char('\n'))
+            + (untypeset.size() == 1 ? tr("1 formula could not be typeset:")
+                                     : tr("%1 formulas could not be typeset:").arg(untypeset.size()))
+            + QLatin1Char('\n')
+            + shown.join(QLatin1Char('\n'));
     }
     if (!refused.isEmpty())
         showMessage(Warning, refused);

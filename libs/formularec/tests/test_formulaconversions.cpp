@@ -113,14 +113,28 @@ const FormulaRow kRows[] = {
     {"overbrace with label", "\\overbrace{a+\\cdots+a}^{k\\text{ times}}",
      "overbrace(a+ dots.c +a, k \" times\" )",
      "overbrace(body: sequence([a], [+], [ ], [⋯], [ ], [+], [a]), annotation: sequence([k], [ ], [ times]))",
-     "overbrace(a+...+a)^(k\" times\")", "\\overbrace{a+\\ldots+a}^{k\\text{ times}}",
+     "overbrace(a+ cdots +a)^(k\" times\")", "\\overbrace{a+\\cdots+a}^{k\\text{ times}}",
      "\\overset{k\\text{\\ times}}{\\overbrace{a+\\cdots+a}}"},
     {"underbrace with label", "\\underbrace{1+2+\\cdots+n}_{n}", "underbrace(1+2+ dots.c +n, n)",
      "underbrace(body: sequence([1], [+], [2], [+], [ ], [⋯], [ ], [+], [n]), annotation: [n])",
-     "underbrace(1+2+...+n)_n", "\\underbrace{1+2+\\ldots+n}_{n}",
+     "underbrace(1+2+ cdots +n)_n", "\\underbrace{1+2+\\cdots+n}_{n}",
      "\\underset{n}{\\overset{1+2+\\cdots+n}{\\underbrace{}}}"},
     {"binomial", "\\binom{n}{k}", "binom(n, k)", "binom(upper: [n], lower: ([k],))",
      "((n),(k))", "\\left(\\begin{matrix}n\\\\k\\end{matrix}\\right)", "\\left(\\frac{n}{k}\\right)"},
+    {"cases with commas", "\\begin{cases}x, & x>0\\\\0, & \\text{else}\\end{cases}",
+     "cases(reverse: #false, x\\, & quad x>0, 0\\, & quad \"else\" )", "[x], [,]",
+     "{(x\",\",x>0),(0\",\",\"else\"):}", "\\left\\lbrace\\begin{matrix}x\\text{,}&x>0\\\\0\\text{,}&\\text{else}\\end{matrix}\\right.",
+     "\\left\\{\\begin{matrix}x,&x>0\\\\0,&\\text{else}\\\\\\end{matrix}\\right.\\"},
+    {"sign in a script before a bracket", "u^-(x)", "u^(-) (x)", "attach(base: [u], t: [−])",
+     "u^(-)(x)", "u^{-}\\left(x\\right)", "u^{-}(x)"},
+    {"math inside text", "x\\text{ if $i$ odd}", "x \" if \" i \" odd\"", "[ if ], [ ], [i], [ ], [ odd]",
+     "x\" if \"i\" odd\"", "x\\text{ if }i\\text{ odd}", "x\\text{\\ if\\ }i\\text{\\ odd}"},
+    {"struck relations", "a\\not=b\\not\\in C", "a ≠ b ∉ C", "[≠]",
+     "a ≠ b ∉ C", "a≠b∉C", "a \\neq b \\notin C"},
+    {"limits on a double integral", "\\iint\\limits_A f", "limits( integral.double )_A f", "attach(base: limits(body: [∬]), b: [A])",
+     "∬ _A f", "∬_{A}f", "\\iint_{A}^{}f"},
+    {"sized brackets", "\\biggl( x \\biggr)", "lr(\\(, size: #240%)x lr(\\), size: #240%)", "lr(size: 240% + 0pt, body: [(])",
+     "(x)", "\\left(x\\right)", "(x)"},
     {"middle bar", "\\left\\langle x\\middle| y\\right\\rangle", "lr( angle.l x mid( | )y angle.r )",
      "mid(body: [|])",
      "(: x|y:)", "\\left\\langle x\\mid y\\right\\rangle", "\\left\\langlex|y\\right\\rangle"},
@@ -200,6 +214,8 @@ private Q_SLOTS:
     void asciiMathReaderGivesTheFormulaBack();
     void wordDocumentReadsBackToTheFormula_data() { addRows(); }
     void wordDocumentReadsBackToTheFormula();
+    void wordAndMathMLKeepWhatReadersDrop_data();
+    void wordAndMathMLKeepWhatReadersDrop();
     void bracesAreWordGroupCharacters_data();
     void bracesAreWordGroupCharacters();
 
@@ -320,6 +336,49 @@ void TestFormulaConversions::bracesAreWordGroupCharacters_data()
     QTest::newRow("underbrace") << "\\underbrace{a}" << under;
     QTest::newRow("overbrace with label") << "\\overbrace{a}^{n}" << QStringLiteral("<m:limUpp><m:e>") + over + QStringLiteral("</m:e>") + label;
     QTest::newRow("underbrace with label") << "\\underbrace{a}_{n}" << QStringLiteral("<m:limLow><m:e>") + under + QStringLiteral("</m:e>") + label;
+}
+
+void TestFormulaConversions::wordAndMathMLKeepWhatReadersDrop_data()
+{
+    QTest::addColumn<QString>("latex");
+    QTest::addColumn<QString>("mathml");
+    QTest::addColumn<QString>("omml");
+    QTest::newRow("sized bracket") << "\\biggl( x \\biggr)" << "<mo minsize=\"2.4em\">(</mo>"
+                                   << "<w:sz w:val=\"53\"/></w:rPr><m:t>(</m:t>";
+    QTest::newRow("math inside text") << "\\text{$i$ odd}" << "<mi>i</mi></mrow><mtext> odd</mtext>"
+                                      << "<m:r><m:t>i</m:t></m:r><m:r><m:rPr><m:nor/></m:rPr><m:t xml:space=\"preserve\"> odd</m:t>";
+    QTest::newRow("struck equals") << "a\\not=b" << "<mo>≠</mo>" << "<m:t>≠</m:t>";
+    QTest::newRow("struck element of") << "a\\not\\in B" << "<mo>∉</mo>" << "<m:t>∉</m:t>";
+    QTest::newRow("binomial without a rule") << "\\binom{n}{k}" << "<mfrac linethickness=\"0\">"
+                                             << "<m:fPr><m:type m:val=\"noBar\"/></m:fPr>";
+    QTest::newRow("phantom") << "a\\phantom{b}c" << "<mphantom>" << "<m:phant><m:phantPr><m:show m:val=\"0\"/></m:phantPr>";
+    QTest::newRow("vphantom") << "a\\vphantom{b}c" << "<mpadded width=\"0\"><mphantom>"
+                              << "<m:phantPr><m:show m:val=\"0\"/><m:zeroWid m:val=\"1\"/></m:phantPr>";
+    QTest::newRow("hphantom") << "a\\hphantom{b}c" << "<mpadded height=\"0\" depth=\"0\"><mphantom>"
+                              << "<m:phantPr><m:show m:val=\"0\"/><m:zeroAsc m:val=\"1\"/><m:zeroDesc m:val=\"1\"/></m:phantPr>";
+    QTest::newRow("smash is drawn") << "a\\smash{b}c" << "<mpadded height=\"0\" depth=\"0\"><mrow><mrow><mi>b</mi>"
+                                    << "<m:phantPr><m:zeroAsc m:val=\"1\"/><m:zeroDesc m:val=\"1\"/></m:phantPr>";
+    QTest::newRow("cancel") << "\\cancel{x}" << "<menclose notation=\"updiagonalstrike\">"
+                            << "<m:hideRight m:val=\"1\"/><m:strikeBLTR m:val=\"1\"/></m:borderBoxPr>";
+    QTest::newRow("arc under") << "\\underparen{ab}" << "<munder><mrow><mi>a</mi><mi>b</mi></mrow><mo>⏝</mo></munder>"
+                               << "<m:chr m:val=\"⏝\"/><m:pos m:val=\"bot\"/>";
+    QTest::newRow("struck letter") << "\\not{x}" << "<menclose notation=\"updiagonalstrike\">"
+                                   << "<m:borderBoxPr><m:hideTop m:val=\"1\"/><m:hideBot m:val=\"1\"/><m:hideLeft m:val=\"1\"/>"
+                                      "<m:hideRight m:val=\"1\"/><m:strikeBLTR m:val=\"1\"/></m:borderBoxPr>";
+}
+
+// Sizes, math inside text, strokes, phantoms, rules and marks under a
+// formula that pandoc does not read back, in the MathML and Word math themselves.
+void TestFormulaConversions::wordAndMathMLKeepWhatReadersDrop()
+{
+    QFETCH(QString, latex);
+    QFETCH(QString, mathml);
+    QFETCH(QString, omml);
+    const QString writtenMathML = Latex2MathML(latex, QStringLiteral("block"));
+    QVERIFY2(writtenMathML.contains(mathml), qPrintable(writtenMathML));
+    const QString writtenOmml = MathML2OMML(writtenMathML);
+    QVERIFY2(writtenOmml.contains(omml), qPrintable(writtenOmml));
+    QVERIFY2(!writtenOmml.contains(QStringLiteral("<m:borderBox><m:e>")), qPrintable(writtenOmml));
 }
 
 // Braces over and under a formula in Word's own form: a grouping character

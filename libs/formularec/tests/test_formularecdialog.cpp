@@ -113,6 +113,7 @@ private Q_SLOTS:
     void copyFormats();
     void handEditedFormula();
     void overlongFormulasShowTheLengthMessage();
+    void refusedFormulasAreNamed();
     void copyShortcut_data();
     void copyShortcut();
     void buttonAndPopupNeverClose();
@@ -690,6 +691,20 @@ void TestFormulaRecDialog::overlongFormulasShowTheLengthMessage()
     }
     editor->setPlainText(QStringLiteral("\\frac{"));
     QCOMPARE(error->text(), QStringLiteral("LaTeX parsing failed. Please revise it."));
+    delete dialog;
+}
+
+// An answer the typesetter refuses is named with its LaTeX, not dropped
+// without a word; the others are listed.
+void TestFormulaRecDialog::refusedFormulasAreNamed()
+{
+    auto *dialog = recognized(R"({"result":["x^2","\\frac{a","A\\xleftarrow[g]{f}B"]})");
+    QCOMPARE(dialog->formulas().size(), 2);
+    const QList<ZorToastsMessage *> toasts = dialog->findChildren<ZorToastsMessage *>();
+    QVERIFY(!toasts.isEmpty());
+    const QString message = toasts.last()->messageLabel()->text();
+    QVERIFY2(message.contains(QStringLiteral("1 formula could not be typeset")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("\\frac{a")), qPrintable(message));
     delete dialog;
 }
 

@@ -201,9 +201,7 @@ public:
             m_xml.writeEndElement();
             break;
         case AtomKind::Phantom:
-            m_xml.writeStartElement(QStringLiteral("mphantom"));
-            writeRow(atom->list);
-            m_xml.writeEndElement();
+            writePhantom(*atom);
             break;
         case AtomKind::Tag:
             m_xml.writeTextElement(QStringLiteral("mtext"), atom->text);
@@ -297,6 +295,8 @@ private:
             m_xml.writeStartElement(QStringLiteral("mfrac"));
             if (!atom.rule)
                 m_xml.writeAttribute(QStringLiteral("linethickness"), QStringLiteral("0"));
+            if (atom.flags != 0)
+                m_xml.writeAttribute(QStringLiteral("numalign"), atom.flags < 0 ? QStringLiteral("left") : QStringLiteral("right"));
             writeAtom(atom.first);
             writeAtom(atom.second);
             m_xml.writeEndElement();
@@ -352,6 +352,14 @@ private:
 
     void writeStack(const Atom &atom)
     {
+        if (atom.flags == 1 && atom.first->kind == AtomKind::Symbol) {
+            // A relation that has a negated character of its own is written as that (≠, ∉).
+            const QString negated = (fromCodePoint(atom.first->codePoint) + QChar(0x338)).normalized(QString::NormalizationForm_C);
+            if (negated.size() == 1) {
+                writeToken(QStringLiteral("mo"), negated, QString());
+                return;
+            }
+        }
         if (atom.flags != 0) {
             m_xml.writeStartElement(QStringLiteral("menclose"));
             m_xml.writeAttribute(QStringLiteral("notation"), QStringLiteral("updiagonalstrike"));
@@ -363,6 +371,31 @@ private:
             : atom.second                                   ? QStringLiteral("mover")
                                                             : QStringLiteral("munder");
         writeBaseWithScripts(element, atom);
+    }
+
+    // \phantom is laid out and not drawn; \vphantom keeps only its height,
+    // \hphantom only its width; \smash is drawn without height or depth.
+    void writePhantom(const Atom &atom)
+    {
+        const bool smash = atom.text == QLatin1String("smash");
+        const bool noWidth = atom.text == QLatin1String("vphantom");
+        const bool noHeight = smash || atom.text == QLatin1String("hphantom");
+        if (noWidth || noHeight) {
+            m_xml.writeStartElement(QStringLiteral("mpadded"));
+            if (noWidth)
+                m_xml.writeAttribute(QStringLiteral("width"), QStringLiteral("0"));
+            if (noHeight) {
+                m_xml.writeAttribute(QStringLiteral("height"), QStringLiteral("0"));
+                m_xml.writeAttribute(QStringLiteral("depth"), QStringLiteral("0"));
+            }
+        }
+        if (!smash)
+            m_xml.writeStartElement(QStringLiteral("mphantom"));
+        writeRow(atom.list);
+        if (!smash)
+            m_xml.writeEndElement();
+        if (noWidth || noHeight)
+            m_xml.writeEndElement();
     }
 
     void writeArray(const Atom &atom)

@@ -85,8 +85,10 @@ public:
         if (n == QLatin1String("mi") || n == QLatin1String("mn") || n == QLatin1String("mo")
             || n == QLatin1String("mtext")) {
             writeRun(e);
-        } else if (n == QLatin1String("mrow") || n == QLatin1String("mstyle") || n == QLatin1String("mphantom")
-                   || n == QLatin1String("mtd") || n == QLatin1String("math")) {
+        } else if (n == QLatin1String("mphantom") || n == QLatin1String("mpadded")) {
+            writePhantom(e);
+        } else if (n == QLatin1String("mrow") || n == QLatin1String("mstyle") || n == QLatin1String("mtd")
+                   || n == QLatin1String("math")) {
             if (isFencedRow(e))
                 writeDelimited(e);
             else
@@ -137,6 +139,13 @@ public:
             writeSpace(e);
         } else if (n == QLatin1String("menclose")) {
             start("borderBox");
+            if (e.attribute("notation").contains(QLatin1String("strike"))) {
+                // A stroke through the formula, without the box around it.
+                start("borderBoxPr");
+                for (const char *side : {"hideTop", "hideBot", "hideLeft", "hideRight", "strikeBLTR"})
+                    valued(side, QStringLiteral("1"));
+                end();
+            }
             start("e");
             writeChildren(e);
             end();
@@ -158,6 +167,48 @@ private:
         if (index < e.children.size())
             write(e.children[index]);
         end();
+    }
+
+    // A phantom is laid out and hidden; a padded one (\vphantom, \hphantom,
+    // \smash around its content) also drops its width or its height.
+    void writePhantom(const Element &e)
+    {
+        const bool padded = e.name == QLatin1String("mpadded");
+        const bool hidden = !padded || (e.children.size() == 1 && e.children.front().name == QLatin1String("mphantom"));
+        start("phant");
+        start("phantPr");
+        if (hidden)
+            valued("show", QStringLiteral("0"));
+        if (padded && e.attribute("width") == QLatin1String("0"))
+            valued("zeroWid", QStringLiteral("1"));
+        if (padded && e.attribute("height") == QLatin1String("0")) {
+            valued("zeroAsc", QStringLiteral("1"));
+            valued("zeroDesc", QStringLiteral("1"));
+        }
+        end();
+        start("e");
+        const Element &content = padded && hidden ? e.children.front() : e;
+        writeChildren(content);
+        end();
+        end();
+    }
+
+    // A sized delimiter (\biggl) keeps its size as the run's font size:
+    // Word math is 11 pt, in half points.
+    void writeDelimiterSize(const Element &e)
+    {
+        const QString minsize = e.attribute("minsize");
+        if (e.name != QLatin1String("mo") || !minsize.endsWith(QLatin1String("em")))
+            return;
+        bool ok = false;
+        const double em = minsize.chopped(2).toDouble(&ok);
+        if (!ok || em <= 1)
+            return;
+        m_xml.writeStartElement(QStringLiteral("w:rPr"));
+        m_xml.writeAttribute(QStringLiteral("xmlns:w"), QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main"));
+        m_xml.writeEmptyElement(QStringLiteral("w:sz"));
+        m_xml.writeAttribute(QStringLiteral("w:val"), QString::number(qRound(22 * em)));
+        m_xml.writeEndElement();
     }
 
     void writeRun(const Element &e)
@@ -182,6 +233,7 @@ private:
                 valued("sty", style);
             end();
         }
+        writeDelimiterSize(e);
         m_xml.writeStartElement(QStringLiteral("m:t"));
         if (text != text.trimmed())
             m_xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));

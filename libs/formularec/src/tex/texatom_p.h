@@ -19,7 +19,7 @@ enum class AtomKind {
     Text,       // a run in the UI font (\text, \mbox, \operatorname)
     Function,   // an upright operator name such as sin or lim
     List,       // a group
-    Fraction,   // first over second; `left`/`right` delimit \binom
+    Fraction,   // first over second; `left`/`right` delimit \binom; `flags` -1/1 set the numerator left/right
     Radical,    // first under the root sign, second the index
     Scripts,    // first the nucleus, second the superscript, third the subscript
     LargeOp,    // a big operator symbol
@@ -27,7 +27,8 @@ enum class AtomKind {
     BigDelim,   // \big … \Bigg: `codePoint` at `value` times the normal size
     Accent,     // `codePoint` over `first`; `wide` stretches it
     OverUnder,  // a rule, brace or arrow over (`above`) or under `first`
-    Stack,      // \overset / \underset / \stackrel: `first` base, `second` above, `third` below
+    Stack,      // \overset / \underset / \stackrel: `first` base, `second` above, `third` below;
+                // `wide` for an extensible arrow (\xrightarrow) that stretches under its labels
     Array,      // environments: `rows` of cells
     Space,      // `value` em of space (negative allowed)
     Style,      // switches the style for the rest of the list

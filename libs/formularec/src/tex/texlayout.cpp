@@ -402,7 +402,9 @@ BoxPtr MathLayout::layoutFraction(const Atom &atom, MathStyle style)
     const double pad = em(0.12, style);
     const double width = std::max(num->width, den->width) + 2 * pad;
     auto box = std::make_shared<Box>();
-    box->add(num, (width - num->width) / 2, -up);
+    // \cfrac[l] and \cfrac[r] set the numerator at one end.
+    const double numX = atom.flags < 0 ? pad : atom.flags > 0 ? width - pad - num->width : (width - num->width) / 2;
+    box->add(num, numX, -up);
     box->add(den, (width - den->width) / 2, down);
     if (atom.rule)
         box->add(ruleBox(width - 2 * pad, axis + thickness / 2, -(axis - thickness / 2)), pad, 0);
@@ -671,6 +673,16 @@ BoxPtr MathLayout::layoutOverUnder(const Atom &atom, MathStyle style)
 
 BoxPtr MathLayout::layoutStack(const Atom &atom, MathStyle style)
 {
+    if (atom.flags == 0 && atom.wide && atom.first->kind == AtomKind::Symbol) {
+        // An extensible arrow reaches a little past its longer label.
+        double labels = 0;
+        if (atom.second)
+            labels = layoutAtom(atom.second, style.sup())->width;
+        if (atom.third)
+            labels = std::max(labels, layoutAtom(atom.third, style.sub())->width);
+        const BoxPtr arrow = stretchHorizontal(atom.first->codePoint, labels + em(0.8, style), style);
+        return layoutLimits(arrow, atom.second, atom.third, style, 0);
+    }
     const BoxPtr base = layoutAtom(atom.first, style);
     if (atom.flags == 0)
         return layoutLimits(base, atom.second, atom.third, style, 0);

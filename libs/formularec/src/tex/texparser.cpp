@@ -423,6 +423,8 @@ private:
     void parseEnvironment(AtomList &list);
     AtomPtr fraction(const QString &name);
     AtomPtr textCommand(const QString &name);
+    AtomPtr textWithMath(const QString &name);
+    AtomPtr textAtom(const QString &name, const QString &raw);
 
     QString m_text;
     int m_pos = 0;
@@ -430,6 +432,119 @@ private:
     bool m_alphabetSet = false;
     MathAlphabet m_alphabet = MathAlphabet::Italic;
 };
+
+// Every command the reader takes besides the symbol, operator, function,
+// accent, delimiter and alphabet tables, each with a small formula using it.
+// A name missing here is refused, so this table and those are all it reads.
+const QHash<QString, QString> &structuralCommands()
+{
+    static const QHash<QString, QString> map = [] {
+        QHash<QString, QString> m;
+        const char *const samples[][2] = {
+            {"\\", "a\\\\b"}, {"linebreak", "a\\linebreak b"}, {"newline", "a\\newline b"},
+            {",", "a\\,b"}, {"thinspace", "a\\thinspace b"}, {":", "a\\:b"}, {">", "a\\>b"},
+            {"medspace", "a\\medspace b"}, {";", "a\\;b"}, {"thickspace", "a\\thickspace b"}, {"!", "a\\!b"},
+            {"negthinspace", "a\\negthinspace b"}, {" ", "a\\ b"}, {"quad", "a\\quad b"}, {"qquad", "a\\qquad b"},
+            {"enspace", "a\\enspace b"}, {"enskip", "a\\enskip b"}, {"/", "a\\/b"},
+            {"hspace", "a\\hspace{1em}b"}, {"hspace*", "a\\hspace*{1em}b"}, {"hskip", "a\\hskip{1em}b"},
+            {"kern", "a\\kern{1em}b"}, {"mkern", "a\\mkern{18mu}b"},
+            {"frac", "\\frac{a}{b}"}, {"dfrac", "\\dfrac{a}{b}"}, {"tfrac", "\\tfrac{a}{b}"},
+            {"cfrac", "\\cfrac[l]{1}{1+\\cfrac{1}{x}}"}, {"binom", "\\binom{n}{k}"}, {"dbinom", "\\dbinom{n}{k}"},
+            {"tbinom", "\\tbinom{n}{k}"}, {"sqrt", "\\sqrt[3]{x}+\\sqrt{y}"},
+            {"left", "\\left(x\\middle|y\\right)"}, {"right", "\\left[x\\right]"}, {"middle", "\\left(x\\middle|y\\right)"},
+            {"begin", "\\begin{matrix}a&b\\\\c&d\\end{matrix}"}, {"end", "\\begin{matrix}a&b\\\\c&d\\end{matrix}"},
+            {"text", "x\\text{ if $i$ odd}"}, {"textrm", "\\textrm{ab}"}, {"textsf", "\\textsf{ab}"},
+            {"texttt", "\\texttt{ab}"}, {"textup", "\\textup{ab}"}, {"textit", "\\textit{ab}"},
+            {"textsl", "\\textsl{ab}"}, {"textsc", "\\textsc{ab}"}, {"textbf", "\\textbf{ab}"},
+            {"textmd", "\\textmd{ab}"}, {"textnormal", "\\textnormal{ab}"}, {"mbox", "\\mbox{ab}"},
+            {"hbox", "\\hbox{ab}"}, {"intertext", "\\intertext{ab}"}, {"shortintertext", "\\shortintertext{ab}"},
+            {"makebox", "\\makebox[2em][c]{ab}"}, {"fbox", "\\fbox{ab}"},
+            {"operatorname", "\\operatorname{rank}A"}, {"operatorname*", "\\operatorname*{arg\\,min}_x f"},
+            {"textcolor", "\\textcolor{red}{x}+y"}, {"color", "a+\\color{red}b"}, {"colorbox", "\\colorbox{yellow}{ab}"},
+            {"boxed", "\\boxed{a=b}"}, {"tag", "a=b\\tag{1}"}, {"tag*", "a=b\\tag*{A}"},
+            {"phantom", "a\\phantom{b}c"}, {"vphantom", "a\\vphantom{b}c"}, {"hphantom", "a\\hphantom{b}c"},
+            {"smash", "a\\smash{b}c"}, {"displaystyle", "\\displaystyle\\sum_i x"}, {"textstyle", "\\textstyle\\sum_i x"},
+            {"scriptstyle", "\\scriptstyle x"}, {"scriptscriptstyle", "\\scriptscriptstyle x"},
+            {"overline", "\\overline{a+b}"}, {"underline", "\\underline{a+b}"}, {"overbrace", "\\overbrace{a+b}^{n}"},
+            {"underbrace", "\\underbrace{a+b}_{n}"}, {"overparen", "\\overparen{ab}"}, {"overarc", "\\overarc{ab}"},
+            {"underparen", "\\underparen{ab}"}, {"underarc", "\\underarc{ab}"},
+            {"underrightarrow", "\\underrightarrow{AB}"}, {"underleftarrow", "\\underleftarrow{AB}"},
+            {"overset", "\\overset{*}{X}"}, {"underset", "\\underset{*}{X}"}, {"stackrel", "a\\stackrel{def}{=}b"},
+            {"xleftarrow", "A\\xleftarrow[g]{f}B"}, {"xrightarrow", "A\\xrightarrow[g]{f}B"},
+            {"xLeftarrow", "A\\xLeftarrow{f}B"}, {"xRightarrow", "A\\xRightarrow{f}B"},
+            {"xleftrightarrow", "A\\xleftrightarrow{f}B"}, {"xLeftrightarrow", "A\\xLeftrightarrow{f}B"},
+            {"xmapsto", "A\\xmapsto{f}B"}, {"xhookrightarrow", "A\\xhookrightarrow{f}B"},
+            {"xhookleftarrow", "A\\xhookleftarrow{f}B"},
+            {"not", "a\\not=b"}, {"cancel", "\\cancel{x}"}, {"pmod", "a\\pmod{n}"}, {"pod", "a\\pod{n}"},
+            {"mathop", "\\mathop{T}_x"}, {"mathrel", "a\\mathrel{R}b"}, {"mathbin", "a\\mathbin{B}b"},
+            {"mathinner", "\\mathinner{x}"}, {"mathord", "\\mathord{+}"}, {"mathopen", "\\mathopen{(}x"},
+            {"mathclose", "x\\mathclose{)}"}, {"mathpunct", "a\\mathpunct{;}b"},
+            {"substack", "\\sum_{\\substack{i<n\\\\j<m}}x"}, {"displaylines", "\\displaylines{a\\\\b}"},
+            {"limits", "\\iint\\limits_A f"}, {"nolimits", "\\sum\\nolimits_i x"},
+        };
+        for (const auto &sample : samples)
+            m.insert(QString::fromLatin1(sample[0]), QString::fromLatin1(sample[1]));
+        const std::pair<const char *, double> sizes[] = {{"big", 1.2}, {"Big", 1.8}, {"bigg", 2.4}, {"Bigg", 3.0}};
+        for (const auto &size : sizes) {
+            const QString base = QString::fromLatin1(size.first);
+            m.insert(base, QLatin1Char('\\') + base + QStringLiteral("|x"));
+            m.insert(base + QLatin1Char('l'), QLatin1Char('\\') + base + QStringLiteral("l(x\\") + base + QStringLiteral("r)"));
+            m.insert(base + QLatin1Char('r'), QLatin1Char('\\') + base + QStringLiteral("l[x\\") + base + QStringLiteral("r]"));
+            m.insert(base + QLatin1Char('m'), QStringLiteral("a\\") + base + QStringLiteral("m|b"));
+        }
+        return m;
+    }();
+    return map;
+}
+
+// Arrows that stretch under and over their labels (\xrightarrow[below]{above}).
+const QHash<QString, char32_t> &extensibleArrows()
+{
+    static const QHash<QString, char32_t> map = {
+        {QStringLiteral("xleftarrow"), 0x2190},      {QStringLiteral("xrightarrow"), 0x2192},
+        {QStringLiteral("xLeftarrow"), 0x21D0},      {QStringLiteral("xRightarrow"), 0x21D2},
+        {QStringLiteral("xleftrightarrow"), 0x2194}, {QStringLiteral("xLeftrightarrow"), 0x21D4},
+        {QStringLiteral("xmapsto"), 0x21A6},         {QStringLiteral("xhookrightarrow"), 0x21AA},
+        {QStringLiteral("xhookleftarrow"), 0x21A9},
+    };
+    return map;
+}
+
+} // namespace
+
+bool isKnownCommand(const QString &name)
+{
+    SymbolInfo symbol;
+    char32_t codePoint = 0;
+    bool flag = false;
+    QString text;
+    MathAlphabet alphabet = MathAlphabet::Italic;
+    return structuralCommands().contains(name) || findSymbol(name, symbol) || findLargeOperator(name, codePoint, flag)
+        || findFunctionName(name, text, flag) || findAccent(name, codePoint, flag) || findAlphabet(name, alphabet);
+}
+
+namespace {
+
+const QHash<QString, std::pair<char32_t, char32_t>> &environmentFences()
+{
+    static const QHash<QString, std::pair<char32_t, char32_t>> fences = {
+        {QStringLiteral("matrix"), {0, 0}},          {QStringLiteral("smallmatrix"), {0, 0}},
+        {QStringLiteral("array"), {0, 0}},           {QStringLiteral("subarray"), {0, 0}},
+        {QStringLiteral("pmatrix"), {'(', ')'}},     {QStringLiteral("bmatrix"), {'[', ']'}},
+        {QStringLiteral("Bmatrix"), {'{', '}'}},     {QStringLiteral("vmatrix"), {'|', '|'}},
+        {QStringLiteral("Vmatrix"), {0x2016, 0x2016}}, {QStringLiteral("cases"), {'{', 0}},
+        {QStringLiteral("dcases"), {'{', 0}},        {QStringLiteral("rcases"), {0, '}'}},
+        {QStringLiteral("aligned"), {0, 0}},         {QStringLiteral("align"), {0, 0}},
+        {QStringLiteral("align*"), {0, 0}},          {QStringLiteral("alignedat"), {0, 0}},
+        {QStringLiteral("alignedat*"), {0, 0}},      {QStringLiteral("gathered"), {0, 0}},
+        {QStringLiteral("gather"), {0, 0}},          {QStringLiteral("gather*"), {0, 0}},
+        {QStringLiteral("split"), {0, 0}},           {QStringLiteral("multline"), {0, 0}},
+        {QStringLiteral("multline*"), {0, 0}},       {QStringLiteral("equation"), {0, 0}},
+        {QStringLiteral("equation*"), {0, 0}},       {QStringLiteral("eqnarray"), {0, 0}},
+        {QStringLiteral("eqnarray*"), {0, 0}},
+    };
+    return fences;
+}
 
 const QHash<QString, double> &spaceCommands()
 {
@@ -449,6 +564,10 @@ const QHash<QString, double> &spaceCommands()
 AtomPtr MathParser::fraction(const QString &name)
 {
     AtomPtr atom = makeAtom(AtomKind::Fraction);
+    if (name == QLatin1String("cfrac")) {
+        const QString alignment = readOptionalRaw().trimmed();
+        atom->flags = alignment == QLatin1String("l") ? -1 : alignment == QLatin1String("r") ? 1 : 0;
+    }
     atom->first = parseArgument();
     atom->second = parseArgument();
     if (name.endsWith(QLatin1String("binom"))) {
@@ -465,7 +584,35 @@ AtomPtr MathParser::fraction(const QString &name)
 
 AtomPtr MathParser::textCommand(const QString &name)
 {
-    AtomPtr atom = makeText(readRawArgument());
+    return textAtom(name, readRawArgument());
+}
+
+// Text in which "$...$" is math again, as LaTeX sets `\text{$i$ odd}`.
+AtomPtr MathParser::textWithMath(const QString &name)
+{
+    const QString raw = readRawArgument();
+    const QStringList pieces = splitTextAndMath(raw);
+    if (pieces.isEmpty())
+        return textAtom(name, raw);
+    if (pieces.size() % 2 == 0)
+        throw ParseError();
+    AtomList items;
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (i % 2 == 0) {
+            if (!pieces.at(i).isEmpty())
+                items.push_back(textAtom(name, pieces.at(i)));
+            continue;
+        }
+        MathParser inner(pieces.at(i));
+        inner.m_depth = m_depth;
+        items.push_back(inner.parseAll());
+    }
+    return makeList(std::move(items));
+}
+
+AtomPtr MathParser::textAtom(const QString &name, const QString &raw)
+{
+    AtomPtr atom = makeText(raw);
     atom->text.replace(QStringLiteral("\\ "), QStringLiteral(" "));
     atom->text.replace(QStringLiteral("\\{"), QStringLiteral("{"));
     atom->text.replace(QStringLiteral("\\}"), QStringLiteral("}"));
@@ -474,6 +621,12 @@ AtomPtr MathParser::textCommand(const QString &name)
     atom->text.replace(QStringLiteral("\\_"), QStringLiteral("_"));
     atom->text.replace(QStringLiteral("\\$"), QStringLiteral("$"));
     atom->text.replace(QLatin1Char('~'), QLatin1Char(' '));
+    if (name.startsWith(QLatin1String("operatorname"))) {
+        // An operator name is spaced as in "arg\,min".
+        for (const char *space : {"\\,", "\\:", "\\;", "\\>"})
+            atom->text.replace(QLatin1String(space), QString(QChar(0x2009)));
+        atom->text.remove(QStringLiteral("\\!"));
+    }
     if (atom->text.contains(QLatin1Char('\\')) || atom->text.contains(QLatin1Char('{')))
         throw ParseError();
     atom->bold = name == QLatin1String("textbf");
@@ -498,6 +651,8 @@ void MathParser::parseCommand(const QString &name, AtomList &list)
     QString text;
     MathAlphabet alphabet = MathAlphabet::Italic;
 
+    if (!isKnownCommand(name))
+        throw ParseError();
     if (name == QLatin1String("\\") || name == QLatin1String("linebreak") || name == QLatin1String("newline")) {
         list.push_back(makeAtom(AtomKind::LineBreak));
         return;
@@ -553,7 +708,7 @@ void MathParser::parseCommand(const QString &name, AtomList &list)
             readOptionalRaw();
             readOptionalRaw();
         }
-        list.push_back(textCommand(name));
+        list.push_back(textWithMath(name));
         return;
     }
     if (name == QLatin1String("operatorname") || name == QLatin1String("operatorname*")) {
@@ -658,6 +813,17 @@ void MathParser::parseCommand(const QString &name, AtomList &list)
         // The stack spaces like its base: an operator stays an operator, a relation a relation.
         atom->cls = name == QLatin1String("stackrel") ? AtomClass::Rel : atom->first->cls;
         atom->limits = true;
+        list.push_back(atom);
+        return;
+    }
+    if (extensibleArrows().contains(name)) {
+        AtomPtr atom = makeAtom(AtomKind::Stack);
+        atom->third = parseOptionalMath();
+        atom->second = parseArgument();
+        atom->first = makeSymbol(extensibleArrows().value(name), AtomClass::Rel);
+        atom->cls = AtomClass::Rel;
+        atom->limits = true;
+        atom->wide = true;
         list.push_back(atom);
         return;
     }
@@ -766,25 +932,10 @@ void MathParser::parseCommand(const QString &name, AtomList &list)
 void MathParser::parseEnvironment(AtomList &list)
 {
     const QString name = readRawArgument().trimmed();
-    static const QHash<QString, std::pair<char32_t, char32_t>> fences = {
-        {QStringLiteral("matrix"), {0, 0}},          {QStringLiteral("smallmatrix"), {0, 0}},
-        {QStringLiteral("array"), {0, 0}},           {QStringLiteral("subarray"), {0, 0}},
-        {QStringLiteral("pmatrix"), {'(', ')'}},     {QStringLiteral("bmatrix"), {'[', ']'}},
-        {QStringLiteral("Bmatrix"), {'{', '}'}},     {QStringLiteral("vmatrix"), {'|', '|'}},
-        {QStringLiteral("Vmatrix"), {0x2016, 0x2016}}, {QStringLiteral("cases"), {'{', 0}},
-        {QStringLiteral("dcases"), {'{', 0}},        {QStringLiteral("rcases"), {0, '}'}},
-        {QStringLiteral("aligned"), {0, 0}},         {QStringLiteral("align"), {0, 0}},
-        {QStringLiteral("align*"), {0, 0}},          {QStringLiteral("alignedat"), {0, 0}},
-        {QStringLiteral("alignedat*"), {0, 0}},      {QStringLiteral("gathered"), {0, 0}},
-        {QStringLiteral("gather"), {0, 0}},          {QStringLiteral("gather*"), {0, 0}},
-        {QStringLiteral("split"), {0, 0}},           {QStringLiteral("multline"), {0, 0}},
-        {QStringLiteral("multline*"), {0, 0}},       {QStringLiteral("equation"), {0, 0}},
-        {QStringLiteral("equation*"), {0, 0}},       {QStringLiteral("eqnarray"), {0, 0}},
-        {QStringLiteral("eqnarray*"), {0, 0}},
-    };
     QString base = name;
     if (base.endsWith(QLatin1Char('*')) && base.contains(QLatin1String("matrix")))
         base.chop(1);
+    const auto &fences = environmentFences();
     if (!fences.contains(base))
         throw ParseError();
     AtomPtr array = makeAtom(AtomKind::Array);
@@ -838,6 +989,41 @@ void MathParser::parseEnvironment(AtomList &list)
 }
 
 } // namespace
+
+std::vector<CommandSample> commandSamples()
+{
+    std::vector<CommandSample> samples;
+    const auto add = [&samples](const QString &name, const QString &formula) { samples.push_back({name, formula}); };
+    for (auto it = structuralCommands().cbegin(); it != structuralCommands().cend(); ++it)
+        add(QLatin1Char('\\') + it.key(), it.value());
+    for (const QString &name : symbolNames())
+        add(QLatin1Char('\\') + name, QStringLiteral("a\\") + name + QStringLiteral(" b"));
+    for (const QString &name : largeOperatorNames())
+        add(QLatin1Char('\\') + name, QLatin1Char('\\') + name + QStringLiteral("_{i=1}^{n} x_i"));
+    for (const QString &name : functionNames())
+        add(QLatin1Char('\\') + name, QLatin1Char('\\') + name + QStringLiteral("_{n} x"));
+    for (const QString &name : accentNames())
+        add(QLatin1Char('\\') + name, QLatin1Char('\\') + name + QStringLiteral("{x}"));
+    for (const QString &name : alphabetNames())
+        add(QLatin1Char('\\') + name, QLatin1Char('\\') + name + QStringLiteral("{A}"));
+    for (const QString &name : delimiterNames()) {
+        if (name != QLatin1String("."))
+            add(QStringLiteral("\\left") + name, QStringLiteral("\\left") + name + QStringLiteral(" x\\right."));
+    }
+    for (auto it = environmentFences().cbegin(); it != environmentFences().cend(); ++it) {
+        const QString &env = it.key();
+        QString argument;
+        if (env == QLatin1String("array") || env == QLatin1String("subarray"))
+            argument = QStringLiteral("{cc}");
+        else if (env.startsWith(QLatin1String("alignedat")))
+            argument = QStringLiteral("{1}");
+        add(QStringLiteral("\\begin{") + env + QLatin1Char('}'), QStringLiteral("\\begin{") + env + QLatin1Char('}') + argument
+                + QStringLiteral("a&b\\\\c&d\\end{") + env + QLatin1Char('}'));
+    }
+    std::sort(samples.begin(), samples.end(),
+              [](const CommandSample &a, const CommandSample &b) { return a.command < b.command; });
+    return samples;
+}
 
 AtomPtr parseMath(const QString &latex)
 {

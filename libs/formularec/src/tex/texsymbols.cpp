@@ -52,7 +52,7 @@ const NamedSymbol kSymbols[] = {
     {"ddots", 0x22F1, AtomClass::Inner}, {"&", '&', O}, {"%", '%', O}, {"$", '$', O}, {"#", '#', O}, {"_", '_', O},
     {"{", '{', L}, {"}", '}', C}, {"lbrace", '{', L}, {"rbrace", '}', C}, {"lbrack", '[', L}, {"rbrack", ']', C},
     {"lparen", '(', L}, {"rparen", ')', C}, {"langle", 0x27E8, L}, {"rangle", 0x27E9, C}, {"lceil", 0x2308, L},
-    {"rceil", 0x2309, C}, {"lfloor", 0x230A, L}, {"rfloor", 0x230B, C}, {"vert", '|', O}, {"Vert", 0x2016, O},
+    {"rceil", 0x2309, C}, {"lfloor", 0x230A, L}, {"rfloor", 0x230B, C}, {"lgroup", 0x27EE, L}, {"rgroup", 0x27EF, C}, {"vert", '|', O}, {"Vert", 0x2016, O},
     {"|", 0x2016, O}, {"lvert", '|', L}, {"rvert", '|', C}, {"lVert", 0x2016, L}, {"rVert", 0x2016, C},
     {"backslash", '\\', O}, {"colon", ':', P}, {"lt", '<', R}, {"gt", '>', R},
     // Binary operators
@@ -63,7 +63,7 @@ const NamedSymbol kSymbols[] = {
     {"smallsetminus", 0x2216, B}, {"oplus", 0x2295, B}, {"ominus", 0x2296, B}, {"otimes", 0x2297, B},
     {"oslash", 0x2298, B}, {"odot", 0x2299, B}, {"uplus", 0x228E, B}, {"amalg", 0x2A3F, B}, {"diamond", 0x22C4, B},
     {"bigtriangleup", 0x25B3, B}, {"bigtriangledown", 0x25BD, B}, {"triangleleft", 0x25C1, B},
-    {"triangleright", 0x25B7, B}, {"ltimes", 0x22C9, B}, {"rtimes", 0x22CA, B}, {"wr", 0x2240, B},
+    {"triangleright", 0x25B7, B}, {"lhd", 0x25C1, B}, {"rhd", 0x25B7, B}, {"ltimes", 0x22C9, B}, {"rtimes", 0x22CA, B}, {"wr", 0x2240, B},
     // Relations
     {"leq", 0x2264, R}, {"le", 0x2264, R}, {"geq", 0x2265, R}, {"ge", 0x2265, R}, {"leqslant", 0x2A7D, R},
     {"geqslant", 0x2A7E, R}, {"neq", 0x2260, R}, {"ne", 0x2260, R}, {"equiv", 0x2261, R}, {"approx", 0x2248, R},
@@ -75,7 +75,7 @@ const NamedSymbol kSymbols[] = {
     {"nsupseteq", 0x2289, R}, {"sqsubseteq", 0x2291, R}, {"sqsupseteq", 0x2292, R}, {"in", 0x2208, R},
     {"notin", 0x2209, R}, {"ni", 0x220B, R}, {"owns", 0x220B, R}, {"mid", 0x2223, R}, {"nmid", 0x2224, R},
     {"parallel", 0x2225, R}, {"nparallel", 0x2226, R}, {"perp", 0x27C2, R}, {"vdash", 0x22A2, R},
-    {"dashv", 0x22A3, R}, {"models", 0x22A8, R}, {"bowtie", 0x22C8, R}, {"smile", 0x2323, R}, {"frown", 0x2322, R},
+    {"dashv", 0x22A3, R}, {"models", 0x22A8, R}, {"vDash", 0x22A8, R}, {"bowtie", 0x22C8, R}, {"smile", 0x2323, R}, {"frown", 0x2322, R},
     {"lesssim", 0x2272, R}, {"gtrsim", 0x2273, R}, {"nless", 0x226E, R}, {"ngtr", 0x226F, R},
     {"leqq", 0x2266, R}, {"geqq", 0x2267, R}, {"triangleq", 0x225C, R}, {"coloneqq", 0x2254, R},
     // Arrows
@@ -176,7 +176,9 @@ bool findFunctionName(const QString &name, QString &text, bool &limits)
     return true;
 }
 
-bool findDelimiter(const QString &name, char32_t &codePoint)
+namespace {
+
+const QHash<QString, char32_t> &delimiterMap()
 {
     static const QHash<QString, char32_t> map = {
         {QStringLiteral("."), 0},           {QStringLiteral("("), '('},          {QStringLiteral(")"), ')'},
@@ -194,16 +196,17 @@ bool findDelimiter(const QString &name, char32_t &codePoint)
         {QStringLiteral("\\Downarrow"), 0x21D3}, {QStringLiteral("\\backslash"), '\\'},
         {QStringLiteral("\\lgroup"), 0x27EE}, {QStringLiteral("\\rgroup"), 0x27EF},
     };
-    const auto it = map.constFind(name);
-    if (it == map.constEnd())
-        return false;
-    codePoint = it.value();
-    return true;
+    return map;
 }
 
-bool findAccent(const QString &name, char32_t &codePoint, bool &wide)
+struct Accent
 {
-    struct Accent { char32_t cp; bool wide; };
+    char32_t cp;
+    bool wide;
+};
+
+const QHash<QString, Accent> &accentMap()
+{
     static const QHash<QString, Accent> map = {
         {QStringLiteral("hat"), {0x302, false}},       {QStringLiteral("widehat"), {0x302, true}},
         {QStringLiteral("tilde"), {0x303, false}},     {QStringLiteral("widetilde"), {0x303, true}},
@@ -215,12 +218,88 @@ bool findAccent(const QString &name, char32_t &codePoint, bool &wide)
         {QStringLiteral("mathring"), {0x30A, false}},  {QStringLiteral("overrightarrow"), {0x2192, true}},
         {QStringLiteral("overleftarrow"), {0x2190, true}}, {QStringLiteral("overleftrightarrow"), {0x2194, true}},
     };
+    return map;
+}
+
+const QHash<QString, MathAlphabet> &alphabetMap()
+{
+    static const QHash<QString, MathAlphabet> map = {
+        {QStringLiteral("mathbb"), MathAlphabet::DoubleStruck}, {QStringLiteral("mathcal"), MathAlphabet::Script},
+        {QStringLiteral("mathscr"), MathAlphabet::Script},      {QStringLiteral("mathfrak"), MathAlphabet::Fraktur},
+        {QStringLiteral("mathbf"), MathAlphabet::Bold},         {QStringLiteral("bold"), MathAlphabet::Bold},
+        {QStringLiteral("boldsymbol"), MathAlphabet::BoldItalic}, {QStringLiteral("pmb"), MathAlphabet::BoldItalic},
+        {QStringLiteral("mathsf"), MathAlphabet::SansSerif},    {QStringLiteral("mathtt"), MathAlphabet::Monospace},
+        {QStringLiteral("mathrm"), MathAlphabet::Upright},      {QStringLiteral("mathit"), MathAlphabet::Italic},
+        {QStringLiteral("mathnormal"), MathAlphabet::Italic},
+    };
+    return map;
+}
+
+template <typename T>
+QStringList namesOf(const T *begin, const T *end)
+{
+    QStringList names;
+    for (const T *it = begin; it != end; ++it)
+        names << QString::fromLatin1(it->name);
+    return names;
+}
+
+} // namespace
+
+bool findDelimiter(const QString &name, char32_t &codePoint)
+{
+    const auto &map = delimiterMap();
+    const auto it = map.constFind(name);
+    if (it == map.constEnd())
+        return false;
+    codePoint = it.value();
+    return true;
+}
+
+bool findAccent(const QString &name, char32_t &codePoint, bool &wide)
+{
+    const auto &map = accentMap();
     const auto it = map.constFind(name);
     if (it == map.constEnd())
         return false;
     codePoint = it->cp;
     wide = it->wide;
     return true;
+}
+
+QStringList symbolNames()
+{
+    return namesOf(std::begin(kSymbols), std::end(kSymbols));
+}
+
+QStringList largeOperatorNames()
+{
+    return namesOf(std::begin(kLargeOperators), std::end(kLargeOperators));
+}
+
+QStringList functionNames()
+{
+    QStringList names;
+    for (const char *name : kLimitFunctions)
+        names << QString::fromLatin1(name);
+    for (const char *name : kPlainFunctions)
+        names << QString::fromLatin1(name);
+    return names;
+}
+
+QStringList delimiterNames()
+{
+    return delimiterMap().keys();
+}
+
+QStringList accentNames()
+{
+    return accentMap().keys();
+}
+
+QStringList alphabetNames()
+{
+    return alphabetMap().keys();
 }
 
 AtomClass classOfChar(char32_t c)
@@ -243,15 +322,7 @@ AtomClass classOfChar(char32_t c)
 
 bool findAlphabet(const QString &command, MathAlphabet &alphabet)
 {
-    static const QHash<QString, MathAlphabet> map = {
-        {QStringLiteral("mathbb"), MathAlphabet::DoubleStruck}, {QStringLiteral("mathcal"), MathAlphabet::Script},
-        {QStringLiteral("mathscr"), MathAlphabet::Script},      {QStringLiteral("mathfrak"), MathAlphabet::Fraktur},
-        {QStringLiteral("mathbf"), MathAlphabet::Bold},         {QStringLiteral("bold"), MathAlphabet::Bold},
-        {QStringLiteral("boldsymbol"), MathAlphabet::BoldItalic}, {QStringLiteral("pmb"), MathAlphabet::BoldItalic},
-        {QStringLiteral("mathsf"), MathAlphabet::SansSerif},    {QStringLiteral("mathtt"), MathAlphabet::Monospace},
-        {QStringLiteral("mathrm"), MathAlphabet::Upright},      {QStringLiteral("mathit"), MathAlphabet::Italic},
-        {QStringLiteral("mathnormal"), MathAlphabet::Italic},
-    };
+    const auto &map = alphabetMap();
     const auto it = map.constFind(command);
     if (it == map.constEnd())
         return false;

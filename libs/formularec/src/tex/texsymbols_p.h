@@ -1,6 +1,9 @@
 #pragma once
 
+#include "zorformularec_export.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace tex {
 
@@ -22,6 +25,15 @@ bool findFunctionName(const QString &name, QString &text, bool &limits);
 bool findDelimiter(const QString &name, char32_t &codePoint);
 // Accent commands; `wide` ones stretch to the width of their base.
 bool findAccent(const QString &name, char32_t &codePoint, bool &wide);
+// The names each table above knows (delimiters with their backslash), for
+// the writers and tests that cover every command the reader takes.
+QStringList symbolNames();
+QStringList largeOperatorNames();
+QStringList functionNames();
+QStringList delimiterNames();
+QStringList accentNames();
+QStringList alphabetNames();
+
 // Class of a plain character in math mode.
 AtomClass classOfChar(char32_t c);
 
@@ -29,6 +41,6 @@ AtomClass classOfChar(char32_t c);
 // mathematical alphanumeric block.
 enum class MathAlphabet { Italic, Upright, Bold, BoldItalic, DoubleStruck, Script, Fraktur, SansSerif, Monospace };
 bool findAlphabet(const QString &command, MathAlphabet &alphabet);
-char32_t mapToAlphabet(char32_t c, MathAlphabet alphabet);
+ZORFORMULAREC_TESTS_EXPORT char32_t mapToAlphabet(char32_t c, MathAlphabet alphabet);
 
 } // namespace tex
