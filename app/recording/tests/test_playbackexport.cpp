@@ -10,6 +10,7 @@
 #include "zorplaybackvoicetrack.h"
 
 #include <QBuffer>
+#include <QJsonObject>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -87,6 +88,9 @@ private Q_SLOTS:
     void plan();
     void wholeRecordingKeepsEveryFrame_data();
     void wholeRecordingKeepsEveryFrame();
+    void windowRangeKeepsEveryFrame_data();
+    void windowRangeKeepsEveryFrame();
+    void gifShowsEveryFrameAtItsTime();
     void webpQuality();
     void mp4WithSound_data();
     void mp4WithSound();
@@ -163,6 +167,85 @@ void TestPlaybackExport::wholeRecordingKeepsEveryFrame()
     QCOMPARE(p.outputFrames, 1101);
     for (int u = 0; u < p.outputFrames; ++u)
         QCOMPARE(ZorPlaybackExporter::sourceFrame(p, u), u);
+}
+
+void TestPlaybackExport::windowRangeKeepsEveryFrame_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("durationMs");
+    QTest::newRow("GIF, 5 s") << 1 << 126 << 5000;
+    QTest::newRow("GIF, 30 s") << 1 << 751 << 30000;
+    QTest::newRow("GIF, 29.96 s") << 1 << 750 << 29960;
+    QTest::newRow("MP4, 30 s") << 0 << 751 << 30000;
+    QTest::newRow("WebP, 5 s") << 3 << 126 << 5000;
+}
+
+// The playback window exports the range of its bar, the whole recording
+// when untouched: from 0 to the duration, where the last frame (the stop's)
+// sits. At the recording's rate every frame of it is one frame of the file.
+void TestPlaybackExport::windowRangeKeepsEveryFrame()
+{
+    QFETCH(int, format);
+    QFETCH(int, frames);
+    QFETCH(int, durationMs);
+    ExportParams params;
+    params.format = format;
+    params.fps = 25;
+    params.rangeStartMs = 0;
+    params.rangeEndMs = durationMs;
+    const ZorPlaybackExporter::Plan p = ZorPlaybackExporter::plan(params, frames, durationMs, 25);
+    QCOMPARE(p.outputFrames, frames);
+    for (int u = 0; u < p.outputFrames; ++u)
+        QCOMPARE(ZorPlaybackExporter::sourceFrame(p, u), u);
+}
+
+// A 5 s recording at 25 frames a second whose frame k shows the number k
+// (its colour and a square's place), exported as GIF over the window's
+// whole range: GIF frame i shows number i for every i, each for 40 ms, and
+// the GIF lasts as long as the recording within one frame.
+void TestPlaybackExport::gifShowsEveryFrameAtItsTime()
+{
+    QTemporaryDir dir;
+    const QString session = dir.filePath("session");
+    ZorPlaybackSession::Layout layout;
+    layout.fps = 25;
+    layout.storedFrames = 126;
+    layout.voice = false;
+    layout.metaOverrides = QJsonObject{{"duration", 5000}};
+    QVERIFY(ZorPlaybackSession::write(session, layout));
+    ZorPlaybackTrackManager manager(session, false, nullptr, quiet());
+    QCOMPARE(manager.totalFrames(), 126);
+    QCOMPARE(manager.duration(), qint64(5000));
+    const QString output = dir.filePath("counter.gif");
+    ExportParams params = paramsFor(&manager, session, output, 1);
+    params.rangeStartMs = 0;
+    params.rangeEndMs = int(manager.duration());
+    QString error;
+    QVERIFY2(exportWith(params, &error), qPrintable(error));
+
+    QImageReader reader(output);
+    QVERIFY2(reader.canRead(), qPrintable(reader.errorString()));
+    const int count = reader.imageCount();
+    int shownMs = 0;
+    QStringList wrong;
+    for (int i = 0; reader.jumpToImage(i) && i < count; ++i) {
+        const QImage frame = reader.read();
+        const QColor seen = frame.pixelColor(2, 100);
+        const QColor number = ZorPlaybackSession::frameColour(i);
+        const bool squareThere = qGray(frame.pixel(i * 4 % 160 + 4, 14)) > 200;
+        if (qAbs(seen.red() - number.red()) > 3 || !squareThere)
+            wrong << QStringLiteral("frame %1 shows red %2 (number %3 is %4)").arg(i).arg(seen.red()).arg(i).arg(number.red());
+        if (reader.nextImageDelay() != 40)
+            wrong << QStringLiteral("frame %1 shows for %2 ms").arg(i).arg(reader.nextImageDelay());
+        shownMs += reader.nextImageDelay();
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 6).join(QLatin1String("; "))));
+    QCOMPARE(count, 126);
+    QVERIFY2(qAbs(shownMs - 5000) <= 40, qPrintable(QString::number(shownMs)));
+    // ffprobe reads the same length.
+    const double seconds = probe(output, "v:0", "format=duration").toDouble();
+    QVERIFY2(qAbs(seconds - 5.0) <= 0.04 + 1e-6, qPrintable(QString::number(seconds)));
 }
 
 void TestPlaybackExport::webpQuality()

@@ -16,7 +16,8 @@
 // window's questions show whole and one at a time; a virtual microphone of
 // the sound server is heard in the file; starting a recording on an idle
 // sound server, and resuming one with a microphone, leave the program's
-// GUI thread answering.
+// GUI thread answering; the first recording after a start on an idle sound
+// server holds the whole time between its keys.
 #include "zorcapturedesktop_x11.h"
 #include "zorcompositor.h"
 #include "zorflashbeep.h"
@@ -458,6 +459,7 @@ private Q_SLOTS:
     void quickRecordingByHotKey_data();
     void quickRecordingByHotKey();
     void quickRecordingPausedByShortcut();
+    void firstRecordingOnIdleServerHoldsItsKeys();
     void multiTrackKeysAndMouse();
     void soundInStepWithPicture_data();
     void recordingStartStallsNothing_data();
@@ -609,6 +611,40 @@ void TestRecordingX11::quickRecordingPausedByShortcut()
     QVERIFY2(video > recorded - 1.0, qPrintable(figures));
     QVERIFY2(qAbs(audio - video) < 0.3, qPrintable(figures));
     qInfo().noquote() << figures;
+    QVERIFY(scene.zorbel.isRunning());
+}
+
+// Nothing plays, so the sound server idles and hands a new stream its first
+// samples late: the picture still starts with the key, the sound joins when
+// it comes, and the file lasts from key to key.
+void TestRecordingX11::firstRecordingOnIdleServerHoldsItsKeys()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QuickRecordingScene scene;
+    scene.tone = false;
+    QVERIFY2(scene.open(display, true, QStringLiteral("first_idle_e2e.mp4")), qPrintable(scene.zorbel.log()));
+    // Past the server's idle time (5 s), so that its sink is suspended.
+    QTest::qWait(6000);
+    QElapsedTimer clock;
+    clock.start();
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    const qint64 start = clock.elapsed();
+    QVERIFY(scene.waitForRecording());
+    const qint64 shown = clock.elapsed();
+    QTest::qWait(6000 - int(clock.elapsed() - start));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    const qint64 stop = clock.elapsed();
+    QVERIFY(scene.waitForFile());
+    const double keys = double(stop - start) / 1000;
+    const double video = probe(scene.target, QStringLiteral("stream=duration"), QStringLiteral("v:0")).toDouble();
+    const QString audioCodec = probe(scene.target, QStringLiteral("stream=codec_name"), QStringLiteral("a:0"));
+    const double audio = probe(scene.target, QStringLiteral("stream=duration"), QStringLiteral("a:0")).toDouble();
+    const QString figures = QStringLiteral("keys %1 s apart, shown as recording %2 ms after the first, video %3 s, "
+                                           "audio %4 (%5 s)")
+                                .arg(keys).arg(shown - start).arg(video).arg(audioCodec).arg(audio);
+    qInfo().noquote() << figures;
+    QVERIFY2(qAbs(video - keys) <= 0.2, qPrintable(figures));
+    QVERIFY2(audioCodec == QLatin1String("aac") && qAbs(audio - video) <= 0.2, qPrintable(figures));
     QVERIFY(scene.zorbel.isRunning());
 }
 
