@@ -19,6 +19,7 @@
 #include <zorlocalstorage.h>
 #include <zorstyletheme.h>
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFile>
