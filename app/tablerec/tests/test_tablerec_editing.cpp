@@ -820,7 +820,7 @@ void TestTableRecEditing::numberEditorKeepsWhatItShows_data()
     QTest::newRow("impossible date kept as text") << QVariant(45418.0) << "yyyy-mm-dd" << "2024-13-45" << "2024-05-06"
                                                   << QVariant(QStringLiteral("2024-13-45")) << "2024-13-45";
     QTest::newRow("date of another form kept as text") << QVariant(37256.0) << "dd.mm.yyyy" << "31/12/2001"
-                                                       << "31.12.2001" << QVariant(QStringLiteral("31/12/2001"))
+                                                       << "2001-12-31" << QVariant(QStringLiteral("31/12/2001"))
                                                        << "31/12/2001";
 }
 

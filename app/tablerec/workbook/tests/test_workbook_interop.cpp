@@ -350,12 +350,27 @@ void TestWorkbookInterop::rowAndColumnEditsMoveReferences()
         "<row r=\"1\"><c r=\"A1\"><f>Costs!B6</f><v>100</v></c></row>"
         "<row r=\"2\"><c r=\"A2\"><f>SUM('Costs'!$B$2:$B5)</f><v>100</v></c></row>"
         "<row r=\"3\"><c r=\"A3\" t=\"str\"><f>\"B3\"&amp;\"!\"</f><v>B3!</v></c></row>");
+    const QByteArray kWorksheetRelationship =
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+    const QByteArray worksheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
     const QByteArray package = zip(
-        {{QStringLiteral("xl/workbook.xml"), workbookPart("<sheet name=\"Costs\" sheetId=\"1\" r:id=\"rId1\"/>"
+        {{QStringLiteral("[Content_Types].xml"),
+          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+          "<Override PartName=\"/xl/workbook.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+          "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + worksheetType + "\"/>"
+          "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" + worksheetType + "\"/></Types>"},
+         {QStringLiteral("_rels/.rels"),
+          relationshipsPart("<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                            "relationships/officeDocument\" Target=\"xl/workbook.xml\"/>")},
+         {QStringLiteral("xl/workbook.xml"), workbookPart("<sheet name=\"Costs\" sheetId=\"1\" r:id=\"rId1\"/>"
                                                           "<sheet name=\"Summary\" sheetId=\"2\" r:id=\"rId2\"/>")},
          {QStringLiteral("xl/_rels/workbook.xml.rels"),
-          relationshipsPart("<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
-                            "<Relationship Id=\"rId2\" Target=\"worksheets/sheet2.xml\"/>")},
+          relationshipsPart("<Relationship Id=\"rId1\" Type=\"" + kWorksheetRelationship + "\" "
+                            "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\""
+                            + kWorksheetRelationship + "\" Target=\"worksheets/sheet2.xml\"/>")},
          {QStringLiteral("xl/worksheets/sheet1.xml"), costs},
          {QStringLiteral("xl/worksheets/sheet2.xml"), summary}});
     ZorTableRecWorkbook workbook;
