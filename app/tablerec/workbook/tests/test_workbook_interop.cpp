@@ -311,7 +311,8 @@ void TestWorkbookInterop::rowAndColumnEditsMoveReferences_data()
         "Costs!B5=SUM(B2:B4)=80", "Costs!C2=B2/$B$5=0.125", "Costs!B6=#REF!*2=#REF!",
         "Summary!A1=Costs!B5=80", "Summary!A2=SUM('Costs'!$B$2:$B4)=80", "Summary!A3=\"B3\"&\"!\"=B3!"};
     QTest::newRow("rows 2 to 5 deleted") << true << 1 << -4 << QStringList{
-        "Costs!B2=SUM(#REF!)=#REF!", "Costs!B3=#REF!*2=#REF!", "Summary!A1=Costs!B2=#REF!"};
+        "Costs!B2=SUM(#REF!)=#REF!", "Costs!B3=#REF!*2=#REF!", "Summary!A1=Costs!B2=#REF!",
+        "Summary!A2=SUM(#REF!)=#REF!"};
     QTest::newRow("row inserted above row 3") << true << 2 << 1 << QStringList{
         "Costs!B7=SUM(B2:B6)=100", "Costs!C2=B2/$B$7=0.1", "Costs!B8=B4*2=40",
         "Summary!A1=Costs!B7=100", "Summary!A2=SUM('Costs'!$B$2:$B6)=100"};
@@ -321,7 +322,7 @@ void TestWorkbookInterop::rowAndColumnEditsMoveReferences_data()
         "Costs!A6=SUM(A2:A5)=100", "Costs!B2=A2/$A$6=0.1", "Costs!A7=A3*2=40",
         "Summary!A1=Costs!A6=100", "Summary!A2=SUM('Costs'!$A$2:$A5)=100"};
     QTest::newRow("column B deleted") << false << 1 << -1 << QStringList{
-        "Costs!B2=#REF!/#REF!=#REF!", "Summary!A1=Costs!#REF!=#REF!"};
+        "Costs!B2=#REF!/#REF!=#REF!", "Summary!A1=#REF!=#REF!", "Summary!A2=SUM(#REF!)=#REF!"};
     QTest::newRow("column inserted before B") << false << 1 << 2 << QStringList{
         "Costs!D6=SUM(D2:D5)=100", "Costs!E2=D2/$D$6=0.1", "Costs!D7=D3*2=40",
         "Summary!A1=Costs!D6=100", "Summary!A2=SUM('Costs'!$D$2:$D5)=100"};
