@@ -208,7 +208,10 @@ void TestTableRecExport::twoLineCell()
 {
     auto dialog = windowOn({{QStringLiteral("first\nsecond"), QStringLiteral("<&>")}});
     const QString html = dialog->tableHtml(false);
-    QVERIFY(html.contains(QStringLiteral(">first<br style=\"mso-data-placement:same-cell\"/>second</td>")));
+    // A kept line feed, not a <br>, which LibreOffice's web page reader
+    // turns into a row of its own.
+    QVERIFY2(html.contains(QStringLiteral("white-space:pre\" sdnum=\"1033;0;@\">first&#10;second</td>")), qPrintable(html));
+    QVERIFY(!html.contains(QStringLiteral("<br")));
     QVERIFY(html.contains(QStringLiteral(">&lt;&amp;&gt;</td>")));
     QCOMPARE(dialog->tableText(false), QStringLiteral("\"first\nsecond\"\t<&>"));
 }
