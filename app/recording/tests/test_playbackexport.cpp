@@ -51,6 +51,35 @@ QString probe(const QString &file, const QString &stream, const QString &entries
     return QString::fromLatin1(ffprobe.readAllStandardOutput()).trimmed();
 }
 
+// The number k a frame of the test recording shows: its white square
+// stands at x = 4k mod 160 (k mod 40), and its red, 8k mod 256, tells
+// which of k, k + 40, k + 80, k + 120 it is; -1 without a square.
+int shownNumber(const QImage &frame)
+{
+    int x = 0;
+    while (x < frame.width() && qGray(frame.pixel(x, 14)) < 200)
+        ++x;
+    if (x >= frame.width())
+        return -1;
+    int red = 0;
+    for (int y = 90; y < 100; ++y) {
+        for (int column = 0; column < 10; ++column)
+            red += qRed(frame.pixel(column, y));
+    }
+    red /= 100;
+    int best = -1;
+    int bestDistance = 256;
+    for (int k = x / 4; k < 160; k += 40) {
+        const int off = qAbs((k * 8) % 256 - red);
+        const int distance = qMin(off, 256 - off);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = k;
+        }
+    }
+    return best;
+}
+
 ExportParams paramsFor(ZorPlaybackTrackManager *manager, const QString &session, const QString &output, int format)
 {
     ExportParams params;
@@ -112,10 +141,11 @@ void TestPlaybackExport::plan_data()
     QTest::addColumn<int>("effectiveFps");
     QTest::addColumn<int>("frames");
     QTest::addColumn<int>("startFrame");
-    QTest::newRow("10 s at 30") << 0 << 30 << 1.0 << 5000 << 15000 << 30 << 300 << 149;
-    QTest::newRow("speed 2") << 0 << 30 << 2.0 << 5000 << 15000 << 30 << 150 << 149;
-    QTest::newRow("speed 0.5") << 0 << 30 << 0.5 << 5000 << 15000 << 30 << 600 << 149;
-    QTest::newRow("20 ms span") << 0 << 30 << 1.0 << 5000 << 5020 << 30 << 1 << 149;
+    // The range's frames, both ends included: 149 to 449 are 301.
+    QTest::newRow("10 s at 30") << 0 << 30 << 1.0 << 5000 << 15000 << 30 << 301 << 149;
+    QTest::newRow("speed 2") << 0 << 30 << 2.0 << 5000 << 15000 << 30 << 151 << 149;
+    QTest::newRow("speed 0.5") << 0 << 30 << 0.5 << 5000 << 15000 << 30 << 602 << 149;
+    QTest::newRow("20 ms span") << 0 << 30 << 1.0 << 5000 << 5020 << 30 << 2 << 149;
     QTest::newRow("GIF at 60 is 50") << 1 << 60 << 1.0 << -1 << -1 << 50 << 1000 << 0;
     QTest::newRow("MP4 at 60 stays") << 0 << 60 << 1.0 << -1 << -1 << 60 << 1200 << 0;
     QTest::newRow("rate 0 is 1") << 3 << 0 << 1.0 << -1 << -1 << 1 << 20 << 0;
@@ -229,19 +259,18 @@ void TestPlaybackExport::gifShowsEveryFrameAtItsTime()
     const int count = reader.imageCount();
     int shownMs = 0;
     QStringList wrong;
-    for (int i = 0; reader.jumpToImage(i) && i < count; ++i) {
-        const QImage frame = reader.read();
-        const QColor seen = frame.pixelColor(2, 100);
-        const QColor number = ZorPlaybackSession::frameColour(i);
-        const bool squareThere = qGray(frame.pixel(i * 4 % 160 + 4, 14)) > 200;
-        if (qAbs(seen.red() - number.red()) > 3 || !squareThere)
-            wrong << QStringLiteral("frame %1 shows red %2 (number %3 is %4)").arg(i).arg(seen.red()).arg(i).arg(number.red());
+    int i = 0;
+    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read(), ++i) {
+        const int number = shownNumber(frame);
+        if (number != i)
+            wrong << QStringLiteral("frame %1 shows number %2").arg(i).arg(number);
         if (reader.nextImageDelay() != 40)
             wrong << QStringLiteral("frame %1 shows for %2 ms").arg(i).arg(reader.nextImageDelay());
         shownMs += reader.nextImageDelay();
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 6).join(QLatin1String("; "))));
     QCOMPARE(count, 126);
+    QCOMPARE(i, count);
     QVERIFY2(qAbs(shownMs - 5000) <= 40, qPrintable(QString::number(shownMs)));
     // ffprobe reads the same length.
     const double seconds = probe(output, "v:0", "format=duration").toDouble();
