@@ -498,12 +498,12 @@ void TestTableRecEditing::selectedCellColours()
     QCOMPARE(colourAt(1, 1), QStringLiteral("#ffffff"));
 }
 
-// A cell's own font, in points or pixels, draws at the size of the grid's
-// font, which follows the zoom.
+// Every cell, with a font of its own in points or pixels or without one,
+// draws at the grid's size at the zoom, in its own face.
 void TestTableRecEditing::cellFontFollowsZoom()
 {
     ZorTableRecExcelTableView view;
-    QStandardItemModel model(1, 2);
+    QStandardItemModel model(1, 3);
     QFont points(QStringLiteral("DejaVu Sans"));
     points.setPointSize(11);
     model.setData(model.index(0, 0), points, Qt::FontRole);
@@ -517,15 +517,16 @@ void TestTableRecEditing::cellFontFollowsZoom()
         using ZorTableRecExcelItemDelegate::ZorTableRecExcelItemDelegate;
         using ZorTableRecExcelItemDelegate::initStyleOption;
     } probe(&view);
-    for (const int gridPixels : {37, 4}) {
-        QFont gridFont = view.font();
-        gridFont.setPixelSize(gridPixels);
-        view.setFont(gridFont);
-        for (int column : {0, 1}) {
+    probe.setPixelRatio(1.5);
+    for (const double zoom : {2.0, 0.2}) {
+        probe.setZoomFactor(zoom);
+        const int expected = std::max(1, ZorStyleTheme::ptToPx(14 * zoom, 1.5));
+        for (int column : {0, 1, 2}) {
             QStyleOptionViewItem a = option;
             probe.initStyleOption(&a, model.index(0, column));
-            QCOMPARE(a.font.pixelSize(), gridPixels);
-            QCOMPARE(a.font.family(), QStringLiteral("DejaVu Sans"));
+            QCOMPARE(a.font.pixelSize(), expected);
+            if (column < 2)
+                QCOMPARE(a.font.family(), QStringLiteral("DejaVu Sans"));
         }
     }
 }
@@ -971,7 +972,10 @@ void TestTableRecEditing::typingOnASelectedCellReplacesIt()
     selectTableRange(view, 1, 1, 1, 1);
     view->setCurrentIndex(item->index());
     view->setFocus();
-    QTest::keyClicks(view, typed);
+    // Each key goes where the focus is, as a user's: the first opens the
+    // editor, the others go into it.
+    for (const QChar key : typed)
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : view, QString(key));
     auto *editor = view->viewport()->findChild<QLineEdit *>();
     QVERIFY2(editor, "typing opened no editor");
     QCOMPARE(editor->text(), typed);
@@ -1000,6 +1004,7 @@ void TestTableRecEditing::styledCellsShareTheGridsFontSize()
     ZorTableRecExcelTableView *view = dialog->tableView();
     StyleOptionProbe probe(view);
     auto *delegate = static_cast<ZorTableRecExcelItemDelegate *>(view->itemDelegate());
+    int before = 0;
     for (const double zoom : {1.0, 2.0}) {
         QVERIFY(zoom == 1.0 || dialog->zoomTableView(zoom, QPoint()));
         probe.setZoomFactor(delegate->zoomFactor());
@@ -1012,6 +1017,8 @@ void TestTableRecEditing::styledCellsShareTheGridsFontSize()
         QCOMPARE(italic.pixelSize(), grid);
         QVERIFY(bold.bold());
         QVERIFY(italic.italic());
+        QVERIFY2(grid > before, qPrintable(QStringLiteral("%1 px at zoom %2, %3 before").arg(grid).arg(dialog->zoomFactor()).arg(before)));
+        before = grid;
     }
     dialog->zoomTableView(0.5, QPoint());
     TableRecTest::saveArtifact(dialog.get(), QStringLiteral("tablerec_styled_cells.png"));
