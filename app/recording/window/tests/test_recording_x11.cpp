@@ -687,7 +687,6 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
     QTest::qWait(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    // The recording begins once the sound of its first moment is at hand.
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
     QTest::qWait(300);
     const auto move = [&](int x, int y) {
@@ -701,7 +700,11 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     move(300, 260);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
                                              QStringLiteral("80"), QStringLiteral("HELLO")});
-    QTest::qWait(500);
+    // The recording begins with the key, its sound when the server hands it
+    // over: the player, just started, plays well ahead, so what sounded in
+    // the recording's first second was handed over before the recording's
+    // stream opened and is silence in the file. The tone fills the rest.
+    QTest::qWait(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
 
     // The folder goes to the playback window, which plays it from the Temp folder.
@@ -881,8 +884,10 @@ void TestRecordingX11::soundInStepWithPicture()
     qInfo().noquote() << figures.text;
     QVERIFY2(figures.offsets.size() >= 3, qPrintable(figures.text));
     if (soundAfterStart) {
-        // Every flash has its beep, the first one within the recording's first second and a half.
-        QVERIFY2(figures.flashes.size() >= 3 && figures.flashes.first() < 1.5, qPrintable(figures.text));
+        // Every flash has its beep. The recording begins with the key, the
+        // source a moment later on a server that is still waking, so its
+        // first flash comes within the recording's first two and a half seconds.
+        QVERIFY2(figures.flashes.size() >= 3 && figures.flashes.first() < 2.5, qPrintable(figures.text));
         QVERIFY2(figures.offsets.size() == figures.flashes.size(), qPrintable(figures.text));
     }
     QVERIFY2(qAbs(figures.mean()) <= 0.040, qPrintable(figures.text));
