@@ -17,7 +17,8 @@
 // the sound server is heard in the file; starting a recording on an idle
 // sound server, and resuming one with a microphone, leave the program's
 // GUI thread answering; the first recording after a start on an idle sound
-// server holds the whole time between its keys.
+// server holds the whole time between its keys; a 5 s multi-track recording
+// quick-saved as GIF has one GIF frame per recorded frame and its length.
 #include "zorcapturedesktop_x11.h"
 #include "zorcompositor.h"
 #include "zorflashbeep.h"
@@ -461,6 +462,7 @@ private Q_SLOTS:
     void quickRecordingPausedByShortcut();
     void firstRecordingOnIdleServerHoldsItsKeys();
     void multiTrackKeysAndMouse();
+    void gifExportKeepsEveryFrame();
     void soundInStepWithPicture_data();
     void recordingStartStallsNothing_data();
     void recordingStartStallsNothing();
@@ -646,6 +648,80 @@ void TestRecordingX11::firstRecordingOnIdleServerHoldsItsKeys()
     QVERIFY2(qAbs(video - keys) <= 0.2, qPrintable(figures));
     QVERIFY2(audioCodec == QLatin1String("aac") && qAbs(audio - video) <= 0.2, qPrintable(figures));
     QVERIFY(scene.zorbel.isRunning());
+}
+
+// A 5 s multi-track recording of the numbered colours, quick-saved from
+// the playback window as GIF: one GIF frame for each recorded frame, and the
+// GIF as long as the recording within one frame. (That frame i of the GIF
+// shows recorded frame i is checked on a recording made frame by frame, in
+// test_playbackexport.)
+void TestRecordingX11::gifExportKeepsEveryFrame()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    RunningZorbel zorbel;
+    const QString quickSave = zorbel.home() + QStringLiteral("/Videos/counter_$yyyy-MM-dd_HH-mm-ss$.png");
+    const QByteArray settings = QStringLiteral(R"({
+        "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
+        "ZorMovie.record.systemAudio": {"v": false, "t": 1700000000},
+        "ZorMovie.record.fps": {"v": 25, "t": 1700000000},
+        "ZorMovie.encode.format": {"v": 1, "t": 1700000000},
+        "ZorMovie.encode.exitRecordAfterEncode": {"v": true, "t": 1700000000},
+        "Save.QuickSave": {"v": "%1", "t": 1700000000}})")
+                                    .arg(quickSave)
+                                    .toUtf8();
+    QByteArray store = kLocalStore;
+    store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                   {QStringLiteral("LocalStorage.data"), store}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("650")});
+    QTest::qWait(1000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(5000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+                              qPrintable(recordingLog(zorbel)), 20000);
+    QString folder;
+    QDirIterator it(zorbel.home(), {QStringLiteral("frame_indexes.dat")}, QDir::Files, QDirIterator::Subdirectories);
+    if (it.hasNext())
+        folder = QFileInfo(it.next()).dir().absolutePath().section(QLatin1Char('/'), 0, -2);
+    QVERIFY2(!folder.isEmpty(), qPrintable(recordingLog(zorbel)));
+    QString error;
+    ZorRecordMeta meta;
+    QVERIFY2(ZorRecordMeta::read(folder, &meta, &error), qPrintable(error));
+    QVERIFY2(meta.totalFrames > 100, qPrintable(QString::number(meta.totalFrames)));
+
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+    QString saved;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            const QFileInfoList found = QDir(zorbel.home() + QStringLiteral("/Videos"))
+                                            .entryInfoList({QStringLiteral("counter_*.gif")}, QDir::Files);
+            saved = found.isEmpty() ? QString() : found.first().absoluteFilePath();
+            return !saved.isEmpty();
+        }(),
+        qPrintable(recordingLog(zorbel)), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(folder), qPrintable(zorbel.log()), 30000);
+    QImageReader reader(saved);
+    int frames = 0;
+    int shownMs = 0;
+    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read()) {
+        ++frames;
+        shownMs += reader.nextImageDelay();
+        QVERIFY2(qAbs(meanColour(frame, kColoursPoint).green() - 160) < 24, "not the numbered colours");
+    }
+    const QString figures = QStringLiteral("%1 GIF frames shown %2 ms for %3 recorded frames over %4 ms")
+                                .arg(frames).arg(shownMs).arg(meta.totalFrames).arg(meta.durationMs);
+    qInfo().noquote() << figures;
+    QCOMPARE(frames, meta.totalFrames);
+    QVERIFY2(qAbs(shownMs - meta.durationMs) <= 40, qPrintable(figures));
+    QVERIFY(zorbel.isRunning());
 }
 
 void TestRecordingX11::multiTrackKeysAndMouse()
