@@ -3,6 +3,7 @@
 #include "zortablerecformulareferences.h"
 
 #include <QLocale>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardItem>
@@ -111,7 +112,8 @@ void shiftFormulas(const QHash<QString, QStandardItemModel *> &models, const QSt
     edit.count = count;
     edit.editedSheet = editedSheet;
     QVector<FormulaCell> valued;
-    QHash<QString, QSet<QPair<int, int>>> unknown; // sheet, lower case -> (row, column)
+    // Cells without a known value: sheet (lower case) -> row -> columns.
+    QHash<QString, QMap<int, QSet<int>>> unknown;
     for (auto it = models.cbegin(); it != models.cend(); ++it) {
         edit.formulaSheet = it.key();
         QStandardItemModel *model = it.value();
@@ -125,7 +127,7 @@ void shiftFormulas(const QHash<QString, QStandardItemModel *> &models, const QSt
                 if (shifted.formula != formula)
                     item->setData(shifted.formula, ZorTableRecFormulaRole);
                 if (shifted.reshaped)
-                    unknown[it.key().toLower()].insert({r, c});
+                    unknown[it.key().toLower()][r].insert(c);
                 else if (item->data(Qt::EditRole).isValid())
                     valued << FormulaCell{it.key(), item, zorTableRecFormulaRanges(shifted.formula, it.key())};
             }
@@ -133,32 +135,41 @@ void shiftFormulas(const QHash<QString, QStandardItemModel *> &models, const QSt
     }
     const auto readsUnknown = [&unknown](const FormulaCell &cell) {
         for (const ZorTableRecCellRange &range : cell.reads) {
-            for (const QPair<int, int> &at : unknown.value(range.sheet.toLower())) {
-                if (range.cells.contains(at.second, at.first))
-                    return true;
+            const auto sheet = unknown.constFind(range.sheet.toLower());
+            if (sheet == unknown.constEnd())
+                continue;
+            for (auto row = sheet->lowerBound(range.cells.top()); row != sheet->cend() && row.key() <= range.cells.bottom();
+                 ++row) {
+                for (const int column : row.value()) {
+                    if (column >= range.cells.left() && column <= range.cells.right())
+                        return true;
+                }
             }
         }
         return false;
     };
+    // Passes in reading order until none finds more: a column of running
+    // totals is done in one.
+    QVector<bool> known(valued.size(), true);
     for (bool grew = !unknown.isEmpty(); grew;) {
         grew = false;
-        for (int i = valued.size() - 1; i >= 0; --i) {
-            if (!readsUnknown(valued.at(i)))
+        for (int i = 0; i < valued.size(); ++i) {
+            if (!known.at(i) || !readsUnknown(valued.at(i)))
                 continue;
             const QStandardItem *item = valued.at(i).item;
-            unknown[valued.at(i).sheet.toLower()].insert({item->row(), item->column()});
-            valued.remove(i);
+            unknown[valued.at(i).sheet.toLower()][item->row()].insert(item->column());
+            known[i] = false;
             grew = true;
         }
     }
-    for (auto it = unknown.cbegin(); it != unknown.cend(); ++it) {
-        QStandardItemModel *model = nullptr;
-        for (auto m = models.cbegin(); m != models.cend() && !model; ++m) {
-            if (m.key().toLower() == it.key())
-                model = m.value();
+    for (auto it = models.cbegin(); it != models.cend(); ++it) {
+        const auto sheet = unknown.constFind(it.key().toLower());
+        if (sheet == unknown.constEnd())
+            continue;
+        for (auto row = sheet->cbegin(); row != sheet->cend(); ++row) {
+            for (const int column : row.value())
+                it.value()->item(row.key(), column)->setData(QVariant(), Qt::EditRole);
         }
-        for (const QPair<int, int> &at : it.value())
-            model->item(at.first, at.second)->setData(QVariant(), Qt::EditRole);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "zortablerectestpackage.h"
 
 #include <QStandardItem>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
@@ -66,6 +67,7 @@ class TestWorkbookModel : public QObject
 private slots:
     void formulaReferencesFollowBandEdits_data();
     void formulaReferencesFollowBandEdits();
+    void aDeletionUnsetsTheValuesThatDependOnIt();
     void insertRows_data();
     void insertRows();
     void removeRows_data();
@@ -452,6 +454,35 @@ void TestWorkbookModel::formulaReferencesFollowBandEdits()
     const ZorTableRecShiftedFormula shifted = zorTableRecShiftFormula(formula, edit);
     QCOMPARE(shifted.formula, moved);
     QCOMPARE(shifted.reshaped, reshaped);
+}
+
+// A column of running totals (C2 = B2, Cn = Cn-1 + Bn) and a cell that
+// only reads amounts above the deletion: deleting row 2 leaves every total
+// below it without a known value, in one pass; the others keep theirs.
+void TestWorkbookModel::aDeletionUnsetsTheValuesThatDependOnIt()
+{
+    constexpr int kRows = 3000;
+    QByteArray rows;
+    for (int r = 1; r <= kRows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        const QByteArray formula = r == 1 ? "B1" : "C" + QByteArray::number(r - 1) + "+B" + n;
+        rows += "<row r=\"" + n + "\"><c r=\"B" + n + "\"><v>1</v></c><c r=\"C" + n + "\"><f>" + formula
+            + "</f><v>" + n + "</v></c>" + (r == 1 ? QByteArray("<c r=\"D1\"><f>B1*2</f><v>2</v></c>") : QByteArray())
+            + "</row>";
+    }
+    ZorTableRecWorkbook workbook;
+    QVERIFY(workbook.loadFromData(ZorTableRecTestPackage::oneSheet(ZorTableRecTestPackage::worksheet(rows))));
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(workbook.removeRows(1, 1));
+    qInfo() << "removing a row under" << kRows << "running totals took" << took.elapsed() << "ms";
+    const QStandardItemModel *model = workbook.currentModel();
+    QCOMPARE(model->item(1, 2)->data(ZorTableRecFormulaRole).toString(), QStringLiteral("#REF!+B2"));
+    QCOMPARE(model->item(2, 2)->data(ZorTableRecFormulaRole).toString(), QStringLiteral("C2+B3"));
+    QCOMPARE(model->item(0, 2)->data(Qt::EditRole), QVariant(qlonglong(1)));
+    QCOMPARE(model->item(0, 3)->data(Qt::EditRole), QVariant(qlonglong(2)));
+    for (int r = 1; r < kRows - 1; ++r)
+        QVERIFY2(!model->item(r, 2)->data(Qt::EditRole).isValid(), qPrintable(QString::number(r)));
 }
 
 QTEST_MAIN(TestWorkbookModel)
