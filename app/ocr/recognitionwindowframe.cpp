@@ -451,10 +451,14 @@ int RecognitionWindowFrame::fullActionRowWidth() const
         ZorFlatButton *button = m_actionButtons.at(i);
         if (button->isHidden())
             continue;
-        const QString compact = button->text();
-        button->setText(m_actionTexts.at(i));
-        width += button->sizeHint().width();
-        button->setText(compact);
+        const QString shownText = button->text();
+        if (shownText == m_actionTexts.at(i)) {
+            width += button->sizeHint().width();
+        } else {
+            button->setText(m_actionTexts.at(i));
+            width += button->sizeHint().width();
+            button->setText(shownText);
+        }
         ++shown;
     }
     if (shown > 1)
@@ -472,8 +476,11 @@ void RecognitionWindowFrame::updateActionTexts(int windowWidth)
     const bool whole = fullActionRowWidth() + horizontalChrome() <= windowWidth;
     for (int i = 0; i < m_actionButtons.size(); ++i) {
         ZorFlatButton *button = m_actionButtons.at(i);
-        button->setText(whole ? m_actionTexts.at(i) : QString());
-        button->setToolTip(whole ? QString() : m_actionTexts.at(i));
+        const QString text = whole ? m_actionTexts.at(i) : QString();
+        if (button->text() != text) {
+            button->setText(text);
+            button->setToolTip(whole ? QString() : m_actionTexts.at(i));
+        }
     }
 }
 

@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QTableView>
 
-
 namespace {
 
 bool isRightAlignedValue(const QModelIndex &index)

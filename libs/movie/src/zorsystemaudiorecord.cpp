@@ -199,11 +199,18 @@ public:
         const qint64 length = state.recordedLengthLocked();
         if (length < 0)
             return true;
-        const qint64 missing = length * m_rate / 1000000 - m_written;
+        qint64 missing = length * m_rate / 1000000 - m_written;
         if (missing <= kSlackFrames)
             return true;
-        m_written += missing;
-        return m_writer.write(QByteArray(int(missing * m_frameBytes), '\0'));
+        // A second at a time, however long the stretch.
+        const QByteArray second(m_rate * m_frameBytes, '\0');
+        for (; missing > 0; missing -= m_rate) {
+            const qint64 frames = qMin<qint64>(missing, m_rate);
+            if (!m_writer.write(second.left(int(frames * m_frameBytes))))
+                return false;
+            m_written += frames;
+        }
+        return true;
     }
 
 private:

@@ -969,9 +969,12 @@ void TestRecordingX11::soundInStepWithPicture()
     QVERIFY2(qAbs(figures.mean()) <= 0.040, qPrintable(figures.text));
     for (double offset : figures.offsets)
         QVERIFY2(qAbs(offset) <= 0.040 + 0.020, qPrintable(figures.text)); // and half a frame of the picture's steps
-    // The sound server may start handing over a few blocks late.
+    // The sound server may start handing over a few blocks late. The
+    // recording begins with its key, not when the sound of that moment is
+    // at hand: what a player with a long buffer had the server mix before
+    // the recording's stream opened (up to that buffer) is silence.
     if (!soundAfterStart)
-        QVERIFY2(figures.heard && figures.leadingSilence <= 0.100, qPrintable(figures.text));
+        QVERIFY2(figures.heard && figures.leadingSilence <= qMax(0.100, bufferMs / 1000.0), qPrintable(figures.text));
     QVERIFY(zorbel.isRunning());
 }
 
