@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -186,6 +187,7 @@ void RecognitionWindowFrame::build(QWidget *resultFrame, const QList<ZorFlatButt
     m_loadingPane->hide();
     m_contentPane->hide();
     m_dialog->setMainWidget(m_body);
+    m_dialog->installEventFilter(this);
     m_dialog->showTopmostButton(true);
     m_dialog->showMaximizeButton(true);
 
@@ -245,8 +247,11 @@ void RecognitionWindowFrame::buildContentPane(QWidget *resultFrame, const QList<
     QWidget *block = nullptr;
     QHBoxLayout *blockLayout = namedBox<QHBoxLayout>(&block, QStringLiteral("actionButtonBlock"));
     m_actionButtons = actionButtons;
-    for (ZorFlatButton *button : actionButtons)
+    for (ZorFlatButton *button : actionButtons) {
+        m_actionTexts << button->text();
         blockLayout->addWidget(button);
+    }
+    m_actionBlock = block;
     m_showOriginal = new QCheckBox(tr("Show original image"));
     m_showOriginal->setObjectName(QStringLiteral("showOriginalCheckBox"));
     m_showOriginal->setFocusPolicy(Qt::NoFocus);
@@ -429,7 +434,54 @@ void RecognitionWindowFrame::fitImageViews()
 QSize RecognitionWindowFrame::minimumSizeFor(double ratio, const QRect &area) const
 {
     const QSize base = RecognitionFrameMath::imageAbove(m_image) ? m_metrics.minimumAbove : m_metrics.minimumBeside;
-    return ZorWidget::LimitSizeToArea(QSize(scaled(base.width(), ratio), scaled(base.height(), ratio)), area, 0);
+    QSize wanted(scaled(base.width(), ratio), scaled(base.height(), ratio));
+    wanted.setWidth(std::max(wanted.width(), fullActionRowWidth() + horizontalChrome()));
+    return ZorWidget::LimitSizeToArea(wanted, area, 0);
+}
+
+// The action row with every button's text: the buttons, the gaps between
+// them and the check box.
+int RecognitionWindowFrame::fullActionRowWidth() const
+{
+    if (!m_actionBlock)
+        return 0;
+    int width = 0;
+    int shown = 0;
+    for (int i = 0; i < m_actionButtons.size(); ++i) {
+        ZorFlatButton *button = m_actionButtons.at(i);
+        if (button->isHidden())
+            continue;
+        const QString shownText = button->text();
+        if (shownText == m_actionTexts.at(i)) {
+            width += button->sizeHint().width();
+        } else {
+            button->setText(m_actionTexts.at(i));
+            width += button->sizeHint().width();
+            button->setText(shownText);
+        }
+        ++shown;
+    }
+    if (shown > 1)
+        width += (shown - 1) * std::max(0, m_actionBlock->layout()->spacing());
+    if (m_showOriginal && !m_showOriginal->isHidden())
+        width += m_showOriginal->sizeHint().width();
+    return width;
+}
+
+// Buttons show their text when the whole row fits the window; in a window
+// narrower than that (a screen too narrow for the row) they show their glyph
+// alone, the text as a tip, so that no button is cut.
+void RecognitionWindowFrame::updateActionTexts(int windowWidth)
+{
+    const bool whole = fullActionRowWidth() + horizontalChrome() <= windowWidth;
+    for (int i = 0; i < m_actionButtons.size(); ++i) {
+        ZorFlatButton *button = m_actionButtons.at(i);
+        const QString text = whole ? m_actionTexts.at(i) : QString();
+        if (button->text() != text) {
+            button->setText(text);
+            button->setToolTip(whole ? QString() : m_actionTexts.at(i));
+        }
+    }
 }
 
 void RecognitionWindowFrame::updateWindowSizeConstraints(double ratio, QRect area)
@@ -438,6 +490,14 @@ void RecognitionWindowFrame::updateWindowSizeConstraints(double ratio, QRect are
         area = availableAt(m_dialog->frameGeometry().center());
     m_minimumSize = minimumSizeFor(ratio, area);
     m_dialog->setMinimumSize(m_minimumSize);
+    updateActionTexts(std::max(m_dialog->width(), m_minimumSize.width()));
+}
+
+bool RecognitionWindowFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_dialog && event->type() == QEvent::Resize)
+        updateActionTexts(static_cast<QResizeEvent *>(event)->size().width());
+    return QObject::eventFilter(watched, event);
 }
 
 int RecognitionWindowFrame::horizontalChrome() const

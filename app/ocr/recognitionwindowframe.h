@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -89,6 +90,8 @@ public:
     void hidePanes();
     bool isLoading() const;
 
+    // At least the metrics' minimum, and wide enough for the whole action
+    // row, within the area.
     QSize minimumSizeFor(double ratio, const QRect &area) const;
     // An empty area: the one of the monitor at the window's centre.
     void updateWindowSizeConstraints(double ratio, QRect area = QRect());
@@ -108,6 +111,9 @@ public:
     // Extra restyling a window needs after the frame's (menus, fonts).
     std::function<void(double ratio)> restyle;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildLoadingPane();
     void buildContentPane(QWidget *resultFrame, const QList<ZorFlatButton *> &actionButtons, QWidget *bottomRow);
@@ -115,6 +121,8 @@ private:
     void updateZoomLabel();
     void fitImageViews();
     int horizontalChrome() const;
+    int fullActionRowWidth() const;
+    void updateActionTexts(int windowWidth);
     int verticalChrome() const;
 
     ZorDialog *m_dialog;
@@ -141,4 +149,6 @@ private:
     ZorIconButton *m_zoomModeButton = nullptr;
     QLabel *m_zoomLabel = nullptr;
     QList<ZorFlatButton *> m_actionButtons;
+    QStringList m_actionTexts; // each button's text, while it shows its glyph alone too
+    QWidget *m_actionBlock = nullptr;
 };

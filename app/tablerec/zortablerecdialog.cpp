@@ -176,8 +176,9 @@ void ZorTableRecDialog::initUI()
     m_tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tableView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // As in a spreadsheet, typing on a cell replaces what it holds.
     m_tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                                 | QAbstractItemView::EditKeyPressed);
+                                 | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     auto *delegate = new ZorTableRecExcelItemDelegate(m_tableView);
     m_tableView->setItemDelegate(delegate);
     // The model change of a typed value must not clear the history it joins.

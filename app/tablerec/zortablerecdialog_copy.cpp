@@ -58,7 +58,7 @@ void ZorTableRecDialog::showCopySuccessToast()
     ZorToastsMessage::showMessage(params);
 }
 
-// A toast of its own, not the window's: the window closes after a save.
+// A toast of its own, not the window's, so it shows wherever the window is.
 void ZorTableRecDialog::showSavedToast(const QString &path)
 {
     ZorToastsMessage::Params params;

@@ -47,8 +47,8 @@ void ZorTableRecDialog::onBtnSaveClick()
     if (!m_workbook->isEmpty() && saveToFile(path)) {
         m_tableFilePath = path;
         rememberTableSaveDir(path);
+        // The window stays for more edits and saves.
         showSavedToast(path);
-        accept();
         return;
     }
     showTableActionError(tr("Save Excel File"), tr("Failed to save the Excel file."));

@@ -73,7 +73,7 @@ void ZorTableRecDialog::refreshTableViewForDpi()
     const double zoom = clampZoom(m_zoomFactor);
     const double ratio = m_pixelRatio > 0.01 ? m_pixelRatio : 0.01;
     QFont font = ZorStyleTheme::instance()->mainFont();
-    font.setPixelSize(ZorStyleTheme::ptToPx(14 * zoom, ratio));
+    font.setPixelSize(ZorStyleTheme::ptToPx(ZorTableRecExcelItemDelegate::kGridFontPoints * zoom, ratio));
     m_tableView->setFont(font);
     QFont headerFont = ZorStyleTheme::instance()->mainFont();
     headerFont.setPixelSize(ZorStyleTheme::ptToPx(13 * zoom, ratio));

@@ -11,12 +11,9 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QLineEdit>
-#include <QValidator>
 #include <QMenu>
 #include <QPainter>
 #include <QTableView>
-
-#include <cmath>
 
 namespace {
 
@@ -60,22 +57,6 @@ bool hasCjk(const QString &text)
     return false;
 }
 
-// Lets Return through only for text the cell can store as a number of its
-// kind; anything else keeps the editor open and the stored value as it was.
-class NumberCellValidator : public QValidator
-{
-public:
-    NumberCellValidator(const QString &code, QObject *parent) : QValidator(parent), m_code(code) {}
-
-    State validate(QString &input, int &) const override
-    {
-        return zorTableRecValueFromEditText(input, m_code, locale()).isValid() ? Acceptable : Intermediate;
-    }
-
-private:
-    QString m_code;
-};
-
 const char *const kInitialText = "zorInitialText";
 
 QString cssFamily(const QString &family)
@@ -91,6 +72,11 @@ QString cssFamily(const QString &family)
 ZorTableRecExcelItemDelegate::ZorTableRecExcelItemDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
 {
+}
+
+int ZorTableRecExcelItemDelegate::gridPixelSize() const
+{
+    return std::max(1, ZorStyleTheme::ptToPx(kGridFontPoints * m_zoomFactor, m_pixelRatio));
 }
 
 void ZorTableRecExcelItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
@@ -122,18 +108,14 @@ void ZorTableRecExcelItemDelegate::initStyleOption(QStyleOptionViewItem *option,
     }
     const QVariant fontValue = index.data(Qt::FontRole);
     QFont font = option->font;
-    if (fontValue.isValid()) {
+    if (fontValue.isValid())
         font = fontValue.value<QFont>();
-        if (font.pixelSize() > 0) {
-            font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * m_zoomFactor))));
-        } else {
-            const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pointSize();
-            if (points > 0)
-                font.setPixelSize(ZorStyleTheme::ptToPx(m_zoomFactor * points, m_pixelRatio));
-        }
-    } else if (view) {
+    else if (view)
         font = view->font();
-    }
+    // One size for every cell, a styled one too (a file's 11 pt heading
+    // drew smaller than the rest), and the zoom's: the grid's style sheet
+    // fixes the view's own font, so the size is set here.
+    font.setPixelSize(gridPixelSize());
     option->font = fontForCellText(font, *option, index.data(Qt::DisplayRole).toString());
     option->fontMetrics = QFontMetrics(option->font);
     // A formula without a value shows itself; numbers show in their format.
@@ -243,7 +225,6 @@ QWidget *ZorTableRecExcelItemDelegate::createEditor(QWidget *parent, const QStyl
         edit->setAutoFillBackground(true);
         edit->setContentsMargins(0, 0, 0, 0);
         prepareCellLineEdit(edit, font, opt, QStringLiteral("tableCellNumberEdit"));
-        edit->setValidator(new NumberCellValidator(index.data(ZorTableRecNumberFormatRole).toString(), edit));
         return edit;
     }
     if (!editor) {
@@ -319,13 +300,12 @@ void ZorTableRecExcelItemDelegate::setModelData(QWidget *editor, QAbstractItemMo
     if (editor->objectName() == QLatin1String("tableCellNumberEdit")) {
         auto *edit = static_cast<QLineEdit *>(editor);
         // Untouched, the cell keeps its value with every digit; text that is
-        // no number of the cell's kind changes nothing.
+        // no number of the cell's kind ("31/12/2001" in a "dd.mm.yyyy"
+        // column) is kept as the text typed, as spreadsheets keep it.
         if (edit->text() == edit->property(kInitialText).toString())
             return;
         typedNumber = zorTableRecValueFromEditText(edit->text(), index.data(ZorTableRecNumberFormatRole).toString(),
                                                    edit->locale());
-        if (!typedNumber.isValid())
-            return;
     }
     emit sigCellEditStarting();
     if (typedNumber.isValid())

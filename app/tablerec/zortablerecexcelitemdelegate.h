@@ -2,8 +2,9 @@
 
 // How each cell of the table grid looks and which editor opens on it:
 // selected cells show no highlight colour (the grid's frame marks them),
-// fonts follow the table zoom and the window's pixel ratio, and editors sit
-// exactly where the cell drew its text.
+// every cell draws at one size, the grid's, which follows the table zoom and
+// the window's pixel ratio (a cell's own font keeps only its face, weight
+// and style), and editors sit exactly where the cell drew its text.
 
 #include <QStyledItemDelegate>
 
@@ -19,6 +20,10 @@ public:
     void setZoomFactor(double zoom) { m_zoomFactor = std::max(0.01, zoom); }
     double pixelRatio() const { return m_pixelRatio; }
     double zoomFactor() const { return m_zoomFactor; }
+
+    // The grid's text size at zoom 1, and in pixels at the current zoom and ratio.
+    static constexpr double kGridFontPoints = 14;
+    int gridPixelSize() const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;

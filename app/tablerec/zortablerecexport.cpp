@@ -154,7 +154,16 @@ QString ZorTableRecHtml(QTableView *view, bool selectionOnly, const ZorTableRecE
                 if (anchor->second > 1)
                     html += QStringLiteral(" colspan=\"%1\"").arg(anchor->second);
             }
-            const QStringList style = cellStyle(model->index(r, c), options.contentAlignment);
+            // A line break inside a cell is a line feed character kept by
+            // "white-space:pre": LibreOffice's web page reader makes a row
+            // of every <br> and spans the row's other cells over them,
+            // while all readers keep a kept line feed inside its cell.
+            QString text = normalizedLineEnds(tableCellText(model, r, c)).toHtmlEscaped();
+            QStringList style = cellStyle(model->index(r, c), options.contentAlignment);
+            if (text.contains(QLatin1Char('\n'))) {
+                style << QStringLiteral("white-space:pre");
+                text.replace(QLatin1Char('\n'), QStringLiteral("&#10;"));
+            }
             if (!style.isEmpty())
                 html += QStringLiteral(" style=\"%1\"").arg(style.join(QLatin1Char(';')));
             // Text cells carry the text number format for both readers:
@@ -163,8 +172,6 @@ QString ZorTableRecHtml(QTableView *view, bool selectionOnly, const ZorTableRecE
                 html += QStringLiteral(" sdnum=\"1033;0;@\"");
             html += numberAttributes(model->index(r, c));
             html += QLatin1Char('>');
-            QString text = normalizedLineEnds(tableCellText(model, r, c)).toHtmlEscaped();
-            text.replace(QLatin1Char('\n'), QStringLiteral("<br style=\"mso-data-placement:same-cell\"/>"));
             html += text;
             html += QStringLiteral("</td>");
         }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The table in the two forms other applications paste: an HTML table with
-// merged cells, column widths, alignments and text markers, and
-// tab-separated text with CRLF rows.
+// merged cells, column widths, alignments and text markers (the lines of a
+// cell kept apart by line feeds that "white-space:pre" keeps, one table row
+// per row for every reader), and tab-separated text with CRLF rows.
 
 #include "zortablerecworkbook.h"
 

@@ -5,6 +5,7 @@
 #include "ocrlanguageconfig.h"
 #include "recognitionwindowframe.h"
 
+#include <zorflatbutton.h>
 #include <zorimageview.h>
 #include <zorlocalstorage.h>
 #include <zorocrmodels.h>
@@ -20,6 +21,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextEdit>
+
 #include <QtTest>
 
 namespace {
@@ -479,8 +481,30 @@ void TestOcrConfirmedDialog::frameSizes()
     }
     OcrConfirmedDialog dialog(param);
     RecognitionWindowFrame *frame = dialog.frame();
-    // The screen is 1440 × 900 at most here, so nothing is limited.
-    QCOMPARE(frame->minimumSizeFor(ratio, QRect()), minimum);
+    // The screen is 1440 × 900 at most here, so nothing is limited. The
+    // minimum is the window's own, or wider where the action row with the
+    // check box needs it.
+    const QSize found = frame->minimumSizeFor(ratio, QRect());
+    QCOMPARE(found.height(), minimum.height());
+    QVERIFY2(found.width() >= minimum.width(), qPrintable(QString::number(found.width())));
+    if (ratio == 1.0) {
+        // At its narrowest every action button shows its whole text.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.resize(1, dialog.height());
+        QCoreApplication::processEvents();
+        for (ZorFlatButton *button : dialog.findChildren<ZorFlatButton *>()) {
+            if (button->isVisibleTo(&dialog))
+                QVERIFY2(button->width() >= button->sizeHint().width() && !button->text().isEmpty(),
+                         qPrintable(button->text() + QStringLiteral(" %1 of %2").arg(button->width())
+                                                         .arg(button->sizeHint().width())));
+        }
+        QCheckBox *showOriginal = frame->showOriginalCheckBox();
+        if (showOriginal->isVisibleTo(&dialog))
+            QVERIFY2(showOriginal->width() >= showOriginal->sizeHint().width(),
+                     qPrintable(QStringLiteral("the check box %1 of %2").arg(showOriginal->width())
+                                    .arg(showOriginal->sizeHint().width())));
+    }
     QCOMPARE(frame->splitter()->orientation(), orientation);
     const bool imageFirst = frame->splitter()->indexOf(frame->imageFrame()) == 0;
     QCOMPARE(imageFirst, orientation == Qt::Vertical);

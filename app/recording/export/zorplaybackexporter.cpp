@@ -83,15 +83,17 @@ ZorPlaybackExporter::Plan ZorPlaybackExporter::plan(const ExportParams &params, 
     double rate = sourceFps;
     if (rate <= 0)
         rate = durationMs > 0 ? totalFrames * 1000.0 / durationMs : p.effectiveFps;
-    // The time the export covers: a range its span; the whole recording
-    // every frame, the one the stop took included, which starts at the
-    // recording's end and so lies past its duration.
-    double seconds = totalFrames / rate;
+    // The time the export covers: the frames it holds, both ends included,
+    // each for one frame's time. The whole recording holds the stop's frame,
+    // which starts at the recording's end; a range from 0 to the duration is
+    // the whole recording. Counted as the range's span instead, the export
+    // was one frame short, and spreading the frames over it dropped one in
+    // the middle.
     if (params.rangeStartMs >= 0 && params.rangeEndMs >= 0 && durationMs > 0) {
         p.startFrame = int(qBound<qint64>(0, last * params.rangeStartMs / durationMs, last));
         p.endFrame = int(qBound<qint64>(0, last * params.rangeEndMs / durationMs, last));
-        seconds = (qint64(params.rangeEndMs) - params.rangeStartMs) / 1000.0;
     }
+    const double seconds = (p.endFrame - p.startFrame + 1) / rate;
     const double speed = params.speed > 0 ? params.speed : 1.0;
     p.outputFrames = qMax(1, int(std::lround(seconds * p.effectiveFps / speed)));
     return p;

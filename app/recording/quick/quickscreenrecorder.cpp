@@ -201,12 +201,11 @@ bool QuickScreenRecorder::startRecording()
 {
     if (m_recording && m_paused) {
         if (m_voiceTrack)
-            m_voiceTrack->start(); // resumes the picture once the sound flows
-        else
-            resumeCapture();
+            m_voiceTrack->start();
+        resumeCapture();
         return true;
     }
-    if (m_recording || m_stopping || m_starting)
+    if (m_recording || m_stopping)
         return false;
     if (m_recordArea.width() <= 0 || m_recordArea.height() <= 0) {
         emit recordingError(tr("Record area not set"));
@@ -226,27 +225,12 @@ bool QuickScreenRecorder::startRecording()
         emit recordingError(tr("Failed to initialize quick recorder"));
         return false;
     }
-    // The picture begins with the sound, once its streams flow.
-    m_starting = true;
+    // The sound begins now with the picture; an idle sound server's first
+    // samples join later, in step, silence before them.
     if (m_voiceTrack)
         m_voiceTrack->start();
-    else
-        beginCapture();
+    beginCapture();
     return true;
-}
-
-void QuickScreenRecorder::onVoiceStarted()
-{
-    if (m_starting)
-        beginCapture();
-    else if (m_recording && m_paused)
-        resumeCapture();
-}
-
-void QuickScreenRecorder::finishVoiceStart()
-{
-    if (m_voiceTrack && m_voiceTrack->isStarting())
-        m_voiceTrack->finishStart();
 }
 
 void QuickScreenRecorder::resumeCapture()
@@ -260,7 +244,6 @@ void QuickScreenRecorder::resumeCapture()
 
 void QuickScreenRecorder::beginCapture()
 {
-    m_starting = false;
     m_lastFrameIndex = -1;
     m_droppedFrames = 0;
     m_finalFrameIndex = -1;
@@ -330,7 +313,6 @@ bool QuickScreenRecorder::createCapturePipeline()
         m_voiceTrack->setMicrophoneEnabled(m_config.recordMicrophone);
         connect(m_voiceTrack.get(), &ZorRecordVoiceTrack::systemAudioFailed, this,
                 &QuickScreenRecorder::systemAudioUnavailable);
-        connect(m_voiceTrack.get(), &ZorRecordVoiceTrack::started, this, &QuickScreenRecorder::onVoiceStarted);
     }
     m_frameTimer.setInterval(timerIntervalFor(m_config.fps));
     return true;
@@ -368,7 +350,6 @@ void QuickScreenRecorder::finishGrabs()
 
 void QuickScreenRecorder::pauseRecording()
 {
-    finishVoiceStart();
     if (!m_recording || m_paused)
         return;
     m_accumulatedMs += stretchElapsed();
@@ -434,7 +415,6 @@ void QuickScreenRecorder::stopRecording()
         }
         return;
     }
-    finishVoiceStart();
     if (!m_recording && !m_paused && !hasPipeline())
         return;
     const qint64 elapsed = fixRecordingTime();
@@ -467,7 +447,6 @@ void QuickScreenRecorder::stopRecordingAsync()
 {
     if (m_stopping)
         return;
-    finishVoiceStart();
     if (!m_recording && !m_paused && !hasPipeline()) {
         emit recordingStopped();
         return;

@@ -51,9 +51,9 @@ public:
     void setConfig(const Config &config);
     Config config() const { return m_config; }
 
-    // Starts, or resumes; with sound the picture begins (recordingStarted(),
-    // recordingResumed()) once the sound server's streams flow, the caller
-    // going on at once.
+    // Starts, or resumes, now (recordingStarted(), recordingResumed()); the
+    // sound joins when the sound server's streams flow (an idle server's
+    // come seconds late), in step, silence before.
     bool startRecording();
     void pauseRecording();
     void stopRecording();
@@ -92,8 +92,6 @@ private Q_SLOTS:
     void onStopPollTimeout();
 
 private:
-    void onVoiceStarted();
-    void finishVoiceStart();
     void beginCapture();
     void resumeCapture();
     bool createCapturePipeline();
@@ -131,7 +129,6 @@ private:
     bool m_stopping = false;
     bool m_recording = false;
     bool m_paused = false;
-    bool m_starting = false; // until the sound flows
 };
 
 // Copies or mixes the session's video and voice files into exportPath

@@ -10,6 +10,7 @@
 #include "zorplaybackvoicetrack.h"
 
 #include <QBuffer>
+#include <QJsonObject>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -50,6 +51,35 @@ QString probe(const QString &file, const QString &stream, const QString &entries
     return QString::fromLatin1(ffprobe.readAllStandardOutput()).trimmed();
 }
 
+// The number k a frame of the test recording shows: its white square
+// stands at x = 4k mod 160 (k mod 40), and its red, 8k mod 256, tells
+// which of k, k + 40, k + 80, k + 120 it is; -1 without a square.
+int shownNumber(const QImage &frame)
+{
+    int x = 0;
+    while (x < frame.width() && qGray(frame.pixel(x, 14)) < 200)
+        ++x;
+    if (x >= frame.width())
+        return -1;
+    int red = 0;
+    for (int y = 90; y < 100; ++y) {
+        for (int column = 0; column < 10; ++column)
+            red += qRed(frame.pixel(column, y));
+    }
+    red /= 100;
+    int best = -1;
+    int bestDistance = 256;
+    for (int k = x / 4; k < 160; k += 40) {
+        const int off = qAbs((k * 8) % 256 - red);
+        const int distance = qMin(off, 256 - off);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = k;
+        }
+    }
+    return best;
+}
+
 ExportParams paramsFor(ZorPlaybackTrackManager *manager, const QString &session, const QString &output, int format)
 {
     ExportParams params;
@@ -87,6 +117,9 @@ private Q_SLOTS:
     void plan();
     void wholeRecordingKeepsEveryFrame_data();
     void wholeRecordingKeepsEveryFrame();
+    void windowRangeKeepsEveryFrame_data();
+    void windowRangeKeepsEveryFrame();
+    void gifShowsEveryFrameAtItsTime();
     void webpQuality();
     void mp4WithSound_data();
     void mp4WithSound();
@@ -108,10 +141,11 @@ void TestPlaybackExport::plan_data()
     QTest::addColumn<int>("effectiveFps");
     QTest::addColumn<int>("frames");
     QTest::addColumn<int>("startFrame");
-    QTest::newRow("10 s at 30") << 0 << 30 << 1.0 << 5000 << 15000 << 30 << 300 << 149;
-    QTest::newRow("speed 2") << 0 << 30 << 2.0 << 5000 << 15000 << 30 << 150 << 149;
-    QTest::newRow("speed 0.5") << 0 << 30 << 0.5 << 5000 << 15000 << 30 << 600 << 149;
-    QTest::newRow("20 ms span") << 0 << 30 << 1.0 << 5000 << 5020 << 30 << 1 << 149;
+    // The range's frames, both ends included: 149 to 449 are 301.
+    QTest::newRow("10 s at 30") << 0 << 30 << 1.0 << 5000 << 15000 << 30 << 301 << 149;
+    QTest::newRow("speed 2") << 0 << 30 << 2.0 << 5000 << 15000 << 30 << 151 << 149;
+    QTest::newRow("speed 0.5") << 0 << 30 << 0.5 << 5000 << 15000 << 30 << 602 << 149;
+    QTest::newRow("20 ms span") << 0 << 30 << 1.0 << 5000 << 5020 << 30 << 2 << 149;
     QTest::newRow("GIF at 60 is 50") << 1 << 60 << 1.0 << -1 << -1 << 50 << 1000 << 0;
     QTest::newRow("MP4 at 60 stays") << 0 << 60 << 1.0 << -1 << -1 << 60 << 1200 << 0;
     QTest::newRow("rate 0 is 1") << 3 << 0 << 1.0 << -1 << -1 << 1 << 20 << 0;
@@ -163,6 +197,84 @@ void TestPlaybackExport::wholeRecordingKeepsEveryFrame()
     QCOMPARE(p.outputFrames, 1101);
     for (int u = 0; u < p.outputFrames; ++u)
         QCOMPARE(ZorPlaybackExporter::sourceFrame(p, u), u);
+}
+
+void TestPlaybackExport::windowRangeKeepsEveryFrame_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("durationMs");
+    QTest::newRow("GIF, 5 s") << 1 << 126 << 5000;
+    QTest::newRow("GIF, 30 s") << 1 << 751 << 30000;
+    QTest::newRow("GIF, 29.96 s") << 1 << 750 << 29960;
+    QTest::newRow("MP4, 30 s") << 0 << 751 << 30000;
+    QTest::newRow("WebP, 5 s") << 3 << 126 << 5000;
+}
+
+// The playback window exports the range of its bar, the whole recording
+// when untouched: from 0 to the duration, where the last frame (the stop's)
+// sits. At the recording's rate every frame of it is one frame of the file.
+void TestPlaybackExport::windowRangeKeepsEveryFrame()
+{
+    QFETCH(int, format);
+    QFETCH(int, frames);
+    QFETCH(int, durationMs);
+    ExportParams params;
+    params.format = format;
+    params.fps = 25;
+    params.rangeStartMs = 0;
+    params.rangeEndMs = durationMs;
+    const ZorPlaybackExporter::Plan p = ZorPlaybackExporter::plan(params, frames, durationMs, 25);
+    QCOMPARE(p.outputFrames, frames);
+    for (int u = 0; u < p.outputFrames; ++u)
+        QCOMPARE(ZorPlaybackExporter::sourceFrame(p, u), u);
+}
+
+// A 5 s recording at 25 frames a second whose frame k shows the number k
+// (its colour and a square's place), exported as GIF over the window's
+// whole range: GIF frame i shows number i for every i, each for 40 ms, and
+// the GIF lasts as long as the recording within one frame.
+void TestPlaybackExport::gifShowsEveryFrameAtItsTime()
+{
+    QTemporaryDir dir;
+    const QString session = dir.filePath("session");
+    ZorPlaybackSession::Layout layout;
+    layout.fps = 25;
+    layout.storedFrames = 126;
+    layout.voice = false;
+    layout.metaOverrides = QJsonObject{{"duration", 5000}};
+    QVERIFY(ZorPlaybackSession::write(session, layout));
+    ZorPlaybackTrackManager manager(session, false, nullptr, quiet());
+    QCOMPARE(manager.totalFrames(), 126);
+    QCOMPARE(manager.duration(), qint64(5000));
+    const QString output = dir.filePath("counter.gif");
+    ExportParams params = paramsFor(&manager, session, output, 1);
+    params.rangeStartMs = 0;
+    params.rangeEndMs = int(manager.duration());
+    QString error;
+    QVERIFY2(exportWith(params, &error), qPrintable(error));
+
+    QImageReader reader(output);
+    QVERIFY2(reader.canRead(), qPrintable(reader.errorString()));
+    const int count = reader.imageCount();
+    int shownMs = 0;
+    QStringList wrong;
+    int i = 0;
+    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read(), ++i) {
+        const int number = shownNumber(frame);
+        if (number != i)
+            wrong << QStringLiteral("frame %1 shows number %2").arg(i).arg(number);
+        if (reader.nextImageDelay() != 40)
+            wrong << QStringLiteral("frame %1 shows for %2 ms").arg(i).arg(reader.nextImageDelay());
+        shownMs += reader.nextImageDelay();
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 6).join(QLatin1String("; "))));
+    QCOMPARE(count, 126);
+    QCOMPARE(i, count);
+    QVERIFY2(qAbs(shownMs - 5000) <= 40, qPrintable(QString::number(shownMs)));
+    // ffprobe reads the same length.
+    const double seconds = probe(output, "v:0", "format=duration").toDouble();
+    QVERIFY2(qAbs(seconds - 5.0) <= 0.04 + 1e-6, qPrintable(QString::number(seconds)));
 }
 
 void TestPlaybackExport::webpQuality()

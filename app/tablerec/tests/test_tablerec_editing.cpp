@@ -15,9 +15,11 @@
 #include "zortestmemoryceiling.h"
 
 #include <zorbelicon.h>
+#include <zorflatbutton.h>
 #include <zorlocalstorage.h>
 #include <zorstyletheme.h>
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFile>
@@ -127,6 +129,11 @@ private Q_SLOTS:
     void numbersStandRight_data();
     void numbersStandRight();
     void saveSaysWhereItSaved();
+    void typingOnASelectedCellReplacesIt_data();
+    void typingOnASelectedCellReplacesIt();
+    void styledCellsShareTheGridsFontSize();
+    void actionButtonsWholeInANarrowWindow_data();
+    void actionButtonsWholeInANarrowWindow();
 
 private:
     QTemporaryDir m_home;
@@ -491,10 +498,12 @@ void TestTableRecEditing::selectedCellColours()
     QCOMPARE(colourAt(1, 1), QStringLiteral("#ffffff"));
 }
 
+// Every cell, with a font of its own in points or pixels or without one,
+// draws at the grid's size at the zoom, in its own face.
 void TestTableRecEditing::cellFontFollowsZoom()
 {
     ZorTableRecExcelTableView view;
-    QStandardItemModel model(1, 2);
+    QStandardItemModel model(1, 3);
     QFont points(QStringLiteral("DejaVu Sans"));
     points.setPointSize(11);
     model.setData(model.index(0, 0), points, Qt::FontRole);
@@ -508,14 +517,18 @@ void TestTableRecEditing::cellFontFollowsZoom()
         using ZorTableRecExcelItemDelegate::ZorTableRecExcelItemDelegate;
         using ZorTableRecExcelItemDelegate::initStyleOption;
     } probe(&view);
-    probe.setZoomFactor(2);
-    QStyleOptionViewItem a = option;
-    probe.initStyleOption(&a, model.index(0, 0));
-    QCOMPARE(a.font.pixelSize(), 21);
-    probe.setZoomFactor(0.2);
-    QStyleOptionViewItem b = option;
-    probe.initStyleOption(&b, model.index(0, 1));
-    QCOMPARE(b.font.pixelSize(), 1);
+    probe.setPixelRatio(1.5);
+    for (const double zoom : {2.0, 0.2}) {
+        probe.setZoomFactor(zoom);
+        const int expected = std::max(1, ZorStyleTheme::ptToPx(14 * zoom, 1.5));
+        for (int column : {0, 1, 2}) {
+            QStyleOptionViewItem a = option;
+            probe.initStyleOption(&a, model.index(0, column));
+            QCOMPARE(a.font.pixelSize(), expected);
+            if (column < 2)
+                QCOMPARE(a.font.family(), QStringLiteral("DejaVu Sans"));
+        }
+    }
 }
 
 void TestTableRecEditing::editorPerValueType()
@@ -737,6 +750,14 @@ public:
         initStyleOption(&option, index);
         return option.displayAlignment;
     }
+    QFont fontOf(QTableView *view, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem option;
+        option.widget = view;
+        option.font = view->font();
+        initStyleOption(&option, index);
+        return option.font;
+    }
 };
 
 } // namespace
@@ -792,15 +813,21 @@ void TestTableRecEditing::numberEditorKeepsWhatItShows_data()
                                 << QVariant(45657.0) << "2024-12-31";
     QTest::newRow("date and time typed") << QVariant(45418.5) << "yyyy-mm-dd hh:mm" << "2024-05-06 18:00"
                                          << "2024-05-06 12:00" << QVariant(45418.75) << "2024-05-06 18:00";
-    QTest::newRow("words refused") << QVariant(3.5) << none << "abc" << "3.5" << QVariant(3.5) << "3.5";
-    QTest::newRow("overflow refused") << QVariant(3.5) << none << "1e400" << "3.5" << QVariant(3.5) << "3.5";
-    QTest::newRow("impossible date refused") << QVariant(45418.0) << "yyyy-mm-dd" << "2024-13-45" << "2024-05-06"
-                                             << QVariant(45418.0) << "2024-05-06";
+    // Text that no number of the cell's kind holds is kept, as text.
+    QTest::newRow("words kept as text") << QVariant(3.5) << none << "abc" << "3.5" << QVariant(QStringLiteral("abc"))
+                                        << "abc";
+    QTest::newRow("overflow kept as text") << QVariant(3.5) << none << "1e400" << "3.5"
+                                           << QVariant(QStringLiteral("1e400")) << "1e400";
+    QTest::newRow("impossible date kept as text") << QVariant(45418.0) << "yyyy-mm-dd" << "2024-13-45" << "2024-05-06"
+                                                  << QVariant(QStringLiteral("2024-13-45")) << "2024-13-45";
+    QTest::newRow("date of another form kept as text") << QVariant(37256.0) << "dd.mm.yyyy" << "31/12/2001"
+                                                       << "2001-12-31" << QVariant(QStringLiteral("31/12/2001"))
+                                                       << "31/12/2001";
 }
 
 // The grid's editor on a number cell: Return on an untouched editor keeps
 // the value, typed text is read as the cell's format shows it, and text no
-// number of that kind can hold leaves the cell as it was.
+// number of that kind can hold is kept as the text typed, never dropped.
 void TestTableRecEditing::numberEditorKeepsWhatItShows()
 {
     QFETCH(QVariant, stored);
@@ -890,7 +917,8 @@ void TestTableRecEditing::numbersStandRight()
     QCOMPARE(int(delegate.alignmentOf(&view, model.index(0, 0))), expected);
 }
 
-// The window closes after a save; a toast of its own says where the file went.
+// The window stays open after a save, for more edits and saves; a toast
+// says where the file went.
 void TestTableRecEditing::saveSaysWhereItSaved()
 {
     // Qt's own file dialog, which the test can answer.
@@ -915,6 +943,140 @@ void TestTableRecEditing::saveSaysWhereItSaved()
             toasts << toast->messageLabel()->text();
     }
     QVERIFY2(toasts.contains(QStringLiteral("Saved to ") + path), qPrintable(toasts.join(QLatin1Char('|'))));
+    QVERIFY2(dialog->isVisible(), "the window closed after the save");
+    QCOMPARE(dialog->tableFilePath(), path);
+}
+
+void TestTableRecEditing::typingOnASelectedCellReplacesIt_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("after");
+    QTest::newRow("text cell") << QVariant(QStringLiteral("b2")) << "xy" << QVariant(QStringLiteral("xy"));
+    QTest::newRow("number cell") << QVariant(3.5) << "7" << QVariant(qlonglong(7));
+    QTest::newRow("text typed on a number") << QVariant(qlonglong(12)) << "n/a" << QVariant(QStringLiteral("n/a"));
+}
+
+// As in a spreadsheet: keys typed on a selected cell open its editor with
+// what they type in place of the value; Return stores it.
+void TestTableRecEditing::typingOnASelectedCellReplacesIt()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, after);
+    auto dialog = windowOn(grid(2, 2));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QStandardItem *item = modelOf(dialog)->item(1, 1);
+    item->setData(stored, Qt::EditRole);
+    QTableView *view = dialog->tableView();
+    selectTableRange(view, 1, 1, 1, 1);
+    view->setCurrentIndex(item->index());
+    view->setFocus();
+    // Each key goes where the focus is, as a user's: the first opens the
+    // editor, the others go into it.
+    for (const QChar key : typed)
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : view, QString(key));
+    auto *editor = view->viewport()->findChild<QLineEdit *>();
+    QVERIFY2(editor, "typing opened no editor");
+    QCOMPARE(editor->text(), typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(item->data(Qt::EditRole).userType(), after.userType());
+    QCOMPARE(item->data(Qt::EditRole), after);
+    QVERIFY(dialog->undoManager()->canUndo());
+}
+
+// Cells with a font of their own (a bold heading, a file's 11 pt) draw at
+// the grid's size, as every other cell, at every zoom.
+void TestTableRecEditing::styledCellsShareTheGridsFontSize()
+{
+    auto dialog = windowOn(grid(3, 2));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QFont heading(QStringLiteral("DejaVu Sans"));
+    heading.setPointSize(11);
+    heading.setBold(true);
+    modelOf(dialog)->item(0, 0)->setData(heading, Qt::FontRole);
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(9);
+    small.setItalic(true);
+    modelOf(dialog)->item(0, 1)->setData(small, Qt::FontRole);
+    ZorTableRecExcelTableView *view = dialog->tableView();
+    StyleOptionProbe probe(view);
+    auto *delegate = static_cast<ZorTableRecExcelItemDelegate *>(view->itemDelegate());
+    int before = 0;
+    for (const double zoom : {1.0, 2.0}) {
+        QVERIFY(zoom == 1.0 || dialog->zoomTableView(zoom, QPoint()));
+        probe.setZoomFactor(delegate->zoomFactor());
+        probe.setPixelRatio(delegate->pixelRatio());
+        const int grid = probe.fontOf(view, view->model()->index(2, 0)).pixelSize();
+        QVERIFY(grid > 0);
+        const QFont bold = probe.fontOf(view, view->model()->index(0, 0));
+        const QFont italic = probe.fontOf(view, view->model()->index(0, 1));
+        QCOMPARE(bold.pixelSize(), grid);
+        QCOMPARE(italic.pixelSize(), grid);
+        QVERIFY(bold.bold());
+        QVERIFY(italic.italic());
+        QVERIFY2(grid > before, qPrintable(QStringLiteral("%1 px at zoom %2, %3 before").arg(grid).arg(dialog->zoomFactor()).arg(before)));
+        before = grid;
+    }
+    dialog->zoomTableView(0.5, QPoint());
+    TableRecTest::saveArtifact(dialog.get(), QStringLiteral("tablerec_styled_cells.png"));
+}
+
+void TestTableRecEditing::actionButtonsWholeInANarrowWindow_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<bool>("withImage");
+    QTest::newRow("ratio 1, no image") << 1.0 << false;
+    QTest::newRow("ratio 1, image beside") << 1.0 << true;
+    QTest::newRow("ratio 1.5, image beside") << 1.5 << true;
+    QTest::newRow("ratio 2, no image") << 2.0 << false;
+}
+
+// At the narrowest the window goes, every button of the action row shows
+// its whole text, and the row ends inside the window; so does it wide.
+void TestTableRecEditing::actionButtonsWholeInANarrowWindow()
+{
+    QFETCH(double, ratio);
+    QFETCH(bool, withImage);
+    ZorTableRecDialogParam param;
+    if (withImage) {
+        QImage image(500, 300, QImage::Format_RGB32);
+        image.fill(QColor("#dde6f0"));
+        param.image = image;
+    }
+    param.tableData = TableRecTest::workbook(grid(3, 3));
+    ZorTableRecDialog dialog(param);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (ratio != 1.0)
+        dialog.frame()->refreshLayoutForRatio(ratio);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z0-9]+"), "-");
+    for (const bool narrow : {true, false}) {
+        dialog.resize(narrow ? QSize(1, 600 * ratio) : QSize(1400 * ratio, 700 * ratio));
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        TableRecTest::saveArtifact(&dialog, QStringLiteral("tablerec_buttons_%1_%2.png").arg(narrow ? "narrow" : "wide", tag));
+        const QList<ZorFlatButton *> buttons = dialog.findChildren<ZorFlatButton *>();
+        QVERIFY(buttons.size() >= 5);
+        for (ZorFlatButton *button : buttons) {
+            if (!button->isVisibleTo(&dialog))
+                continue;
+            const QRect inWindow(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+            const QString where = QStringLiteral("%1 at %2 wide, %3 of %4 wanted; window %5 wide")
+                                      .arg(button->text()).arg(inWindow.x()).arg(button->width())
+                                      .arg(button->sizeHint().width()).arg(dialog.width());
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(where));
+            QVERIFY2(dialog.rect().contains(inWindow), qPrintable(where));
+        }
+        auto *showOriginal = dialog.frame()->showOriginalCheckBox();
+        if (showOriginal->isVisibleTo(&dialog)) {
+            const QRect box(showOriginal->mapTo(&dialog, QPoint(0, 0)), showOriginal->size());
+            QVERIFY2(dialog.rect().contains(box) && showOriginal->width() >= showOriginal->sizeHint().width(),
+                     qPrintable(QStringLiteral("the check box at %1, %2 wide").arg(box.x()).arg(box.width())));
+        }
+    }
 }
 
 QTEST_MAIN(TestTableRecEditing)

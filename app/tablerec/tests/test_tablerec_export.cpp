@@ -19,6 +19,11 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextTable>
 #include <QtTest>
 
 #include <memory>
@@ -45,6 +50,45 @@ int tdCount(const QString &html)
     return html.count(QStringLiteral("<td"));
 }
 
+// LibreOffice's soffice, or empty after skipping the test.
+QString sofficeOrSkip()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QTest::qSkip("LibreOffice (soffice) is not installed; scripts/install-deps.sh installs libreoffice-calc-nogui",
+                     __FILE__, __LINE__);
+    return soffice;
+}
+
+// The HTML as LibreOffice Calc reads it through one of its HTML filters,
+// written out as CSV (quoted fields are text cells); empty, with the reason,
+// when it could not convert.
+QString libreOfficeCsv(const QString &soffice, const QString &html, const QString &filter, const QString &csvOptions,
+                       QString *error)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("copy.html")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0) {
+        *error = file.errorString();
+        return QString();
+    }
+    file.close();
+    QProcess office;
+    office.setWorkingDirectory(dir.path());
+    // A profile of its own, so a running LibreOffice of the user is not asked.
+    office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                           QStringLiteral("--headless"), QStringLiteral("--infilter=") + filter,
+                           QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):") + csvOptions,
+                           QStringLiteral("--outdir"), dir.path(), file.fileName()});
+    office.waitForFinished(120000);
+    QFile csv(dir.filePath(QStringLiteral("copy.csv")));
+    if (!csv.open(QIODevice::ReadOnly)) {
+        *error = QString::fromLocal8Bit(office.readAllStandardError());
+        return QString();
+    }
+    return QString::fromUtf8(csv.readAll()).trimmed();
+}
+
 } // namespace
 
 class TestTableRecExport : public QObject
@@ -67,6 +111,8 @@ private Q_SLOTS:
     void copyPutsBothForms();
     void libreOfficeReadsTheHtmlCopy();
     void libreOfficeReadsTrueValuesFromTheHtmlCopy();
+    void multiLineCellsKeepTheirRows_data();
+    void multiLineCellsKeepTheirRows();
     void copiesShowNumberFormatsAndFormulas();
 
 private:
@@ -162,7 +208,10 @@ void TestTableRecExport::twoLineCell()
 {
     auto dialog = windowOn({{QStringLiteral("first\nsecond"), QStringLiteral("<&>")}});
     const QString html = dialog->tableHtml(false);
-    QVERIFY(html.contains(QStringLiteral(">first<br style=\"mso-data-placement:same-cell\"/>second</td>")));
+    // A kept line feed, not a <br>, which LibreOffice's web page reader
+    // turns into a row of its own.
+    QVERIFY2(html.contains(QStringLiteral("white-space:pre\" sdnum=\"1033;0;@\">first&#10;second</td>")), qPrintable(html));
+    QVERIFY(!html.contains(QStringLiteral("<br")));
     QVERIFY(html.contains(QStringLiteral(">&lt;&amp;&gt;</td>")));
     QCOMPARE(dialog->tableText(false), QStringLiteral("\"first\nsecond\"\t<&>"));
 }
@@ -263,33 +312,20 @@ void TestTableRecExport::copyPutsBothForms()
 // text that looks like a number stays text, a two-line cell stays one cell.
 void TestTableRecExport::libreOfficeReadsTheHtmlCopy()
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString soffice = sofficeOrSkip();
     if (soffice.isEmpty())
-        QSKIP("LibreOffice (soffice) is not installed; scripts/install-deps.sh installs libreoffice-calc-nogui");
+        return;
     auto dialog = windowOn({{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("12")},
                             {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
     auto *model = static_cast<QStandardItemModel *>(dialog->tableView()->model());
     model->item(0, 0)->setData(QStringLiteral("007"), Qt::EditRole);
     model->item(0, 1)->setData(QStringLiteral("two\nlines"), Qt::EditRole);
-    QTemporaryDir dir;
-    QFile html(dir.filePath(QStringLiteral("copy.html")));
-    QVERIFY(html.open(QIODevice::WriteOnly));
-    html.write(dialog->tableHtml(false).toUtf8());
-    html.close();
-    QProcess office;
-    office.setWorkingDirectory(dir.path());
-    // A profile of its own, so a running LibreOffice of the user is not asked.
-    office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                           QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarCalc)"),
-                           QStringLiteral("--convert-to"),
-                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true"),
-                           QStringLiteral("--outdir"), dir.path(), html.fileName()});
-    QVERIFY(office.waitForFinished(120000));
-    QFile csv(dir.filePath(QStringLiteral("copy.csv")));
-    QVERIFY2(csv.open(QIODevice::ReadOnly), office.readAllStandardError().constData());
+    QString error;
+    const QString csv = libreOfficeCsv(soffice, dialog->tableHtml(false), QStringLiteral("HTML (StarCalc)"),
+                                       QStringLiteral("44,34,76,1,,0,true,true"), &error);
+    QVERIFY2(!csv.isEmpty(), qPrintable(error));
     // Quoted fields are text cells; 12 is a number.
-    QCOMPARE(QString::fromUtf8(csv.readAll()).trimmed(),
-             QStringLiteral("\"007\",\"two\nlines\",12\n\"a\",\"b\",\"c\""));
+    QCOMPARE(csv, QStringLiteral("\"007\",\"two\nlines\",12\n\"a\",\"b\",\"c\""));
 }
 
 // Numbers, percentages and dates carry their stored value beside the text
@@ -297,9 +333,9 @@ void TestTableRecExport::libreOfficeReadsTheHtmlCopy()
 // two lines stays one cell.
 void TestTableRecExport::libreOfficeReadsTrueValuesFromTheHtmlCopy()
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString soffice = sofficeOrSkip();
     if (soffice.isEmpty())
-        QSKIP("LibreOffice (soffice) is not installed; scripts/install-deps.sh installs libreoffice-calc-nogui");
+        return;
     auto dialog = windowOn({{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("w")},
                             {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}});
     auto *model = static_cast<QStandardItemModel *>(dialog->tableView()->model());
@@ -312,24 +348,66 @@ void TestTableRecExport::libreOfficeReadsTrueValuesFromTheHtmlCopy()
     model->item(0, 3)->setData(QStringLiteral("0.00"), ZorTableRecNumberFormatRole);
     const QString html = dialog->tableHtml(false);
     QVERIFY2(html.contains(QStringLiteral(">12%</td>")) && html.contains(QStringLiteral(">1234.57</td>")), qPrintable(html));
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("copy.html")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(html.toUtf8());
-    file.close();
-    QProcess office;
-    office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                           QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarCalc)"),
-                           QStringLiteral("--convert-to"),
-                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false"),
-                           QStringLiteral("--outdir"), dir.path(), file.fileName()});
-    QVERIFY(office.waitForFinished(120000));
-    QFile csv(dir.filePath(QStringLiteral("copy.csv")));
-    QVERIFY2(csv.open(QIODevice::ReadOnly), office.readAllStandardError().constData());
+    QString error;
+    const QString csv = libreOfficeCsv(soffice, html, QStringLiteral("HTML (StarCalc)"),
+                                       QStringLiteral("44,34,76,1,,0,true,true,false"), &error);
+    QVERIFY2(!csv.isEmpty(), qPrintable(error));
     // Quoted fields are text; the others are numbers in their format, the
     // decimal one with all its digits (CSV written not "as shown").
-    QCOMPARE(QString::fromUtf8(csv.readAll()).trimmed(),
-             QStringLiteral("\"two\nlines\",12%,2024-05-06,1234.5678\n\"a\",\"b\",\"c\",\"d\""));
+    QCOMPARE(csv, QStringLiteral("\"two\nlines\",12%,2024-05-06,1234.5678\n\"a\",\"b\",\"c\",\"d\""));
+}
+
+void TestTableRecExport::multiLineCellsKeepTheirRows_data()
+{
+    // LibreOffice's two HTML readers: the one of its HTML filter and the
+    // one that opens a web page or an .html file as a sheet.
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("HTML filter") << QStringLiteral("HTML (StarCalc)");
+    QTest::newRow("web page reader") << QStringLiteral("calc_HTML_WebQuery");
+}
+
+// Cells of two and three lines, in the first and a later column, stay one
+// cell each: LibreOffice and a Qt rich-text paste read as many rows as the
+// table has, and every later row where it was.
+void TestTableRecExport::multiLineCellsKeepTheirRows()
+{
+    QFETCH(QString, filter);
+    const QString soffice = sofficeOrSkip();
+    if (soffice.isEmpty())
+        return;
+    auto dialog = windowOn({{QStringLiteral("Item"), QStringLiteral("Finish"), QStringLiteral("Qty")},
+                            {QStringLiteral("bolt"), QStringLiteral("x"), QStringLiteral("3")},
+                            {QStringLiteral("x"), QStringLiteral("black"), QStringLiteral("4")},
+                            {QStringLiteral("nut"), QStringLiteral("bare"), QStringLiteral("5")}});
+    auto *model = static_cast<QStandardItemModel *>(dialog->tableView()->model());
+    model->item(1, 1)->setData(QStringLiteral("zinc\nplated"), Qt::EditRole);
+    model->item(2, 0)->setData(QStringLiteral("washer\r\nM8\nsteel"), Qt::EditRole);
+    const QString html = dialog->tableHtml(false);
+    QString error;
+    const QString csv = libreOfficeCsv(soffice, html, filter, QStringLiteral("44,34,76,1,,0,true,true"), &error);
+    QVERIFY2(!csv.isEmpty(), qPrintable(error));
+    QCOMPARE(csv, QStringLiteral("\"Item\",\"Finish\",\"Qty\"\n\"bolt\",\"zinc\nplated\",3\n"
+                                 "\"washer\nM8\nsteel\",\"black\",4\n\"nut\",\"bare\",5"));
+
+    // A rich-text paste into a Qt text field: one table of four rows, the
+    // lines of a cell kept apart inside it.
+    QTextDocument pasted;
+    QTextCursor(&pasted).insertFragment(QTextDocumentFragment::fromHtml(html));
+    QTextTable *table = nullptr;
+    for (QTextBlock block = pasted.begin(); block.isValid() && !table; block = block.next())
+        table = QTextCursor(block).currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 4);
+    QCOMPARE(table->columns(), 3);
+    const auto cellText = [table](int row, int column) {
+        QTextCursor cursor = table->cellAt(row, column).firstCursorPosition();
+        cursor.setPosition(table->cellAt(row, column).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return cursor.selectedText().replace(QChar::LineSeparator, QLatin1Char('\n'))
+            .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    };
+    QCOMPARE(cellText(1, 1), QStringLiteral("zinc\nplated"));
+    QCOMPARE(cellText(2, 0), QStringLiteral("washer\nM8\nsteel"));
+    QCOMPARE(cellText(3, 0), QStringLiteral("nut"));
 }
 
 // A copy holds what the grid shows: dates and percentages in their format,

@@ -1,6 +1,7 @@
 // "Open in ..." on a desktop with a default spreadsheet application: the
 // button names it (from the desktop's MIME defaults), and the workbook it
-// receives through xdg-open holds the cells as edited in the window.
+// receives through xdg-open holds the cells as the user typed over them in
+// the window.
 
 #include "tablerectestsupport.h"
 #include "zortablerecdialog.h"
@@ -11,6 +12,7 @@
 #include <zorlocalstorage.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -76,8 +78,26 @@ void TestTableRecOpenX11::openHandsTheEditedWorkbookToTheDefaultApplication()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.openButton()->text(), QStringLiteral("Open in Fake Sheet"));
-    auto *model = static_cast<QStandardItemModel *>(dialog.tableView()->model());
-    model->item(1, 0)->setText(QStringLiteral("plums"));
+    // The user clicks the cell and types over it, as in a spreadsheet.
+    dialog.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isActiveWindow(), 5000);
+    QTableView *view = dialog.tableView();
+    const QRect cell = view->visualRect(view->model()->index(1, 0));
+    const QPoint at = view->viewport()->mapToGlobal(cell.center());
+    const auto xdotool = [](const QStringList &arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), arguments);
+        return tool.waitForFinished(10000) && tool.exitCode() == 0;
+    };
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                     QStringLiteral("click"), QStringLiteral("1")}));
+    QTRY_COMPARE_WITH_TIMEOUT(view->currentIndex(), view->model()->index(1, 0), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("plums")}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    auto *model = static_cast<QStandardItemModel *>(view->model());
+    QTRY_COMPARE_WITH_TIMEOUT(model->item(1, 0)->text(), QStringLiteral("plums"), 5000);
+    TableRecTest::saveArtifact(&dialog, QStringLiteral("tablerec_typed_over_a_cell.png"));
     dialog.onBtnOpenExcelClick();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 10000);
     ZorTableRecWorkbook opened;

@@ -1,7 +1,11 @@
 #include "zortablerecworkbook.h"
 
+#include "zortablerecformulareferences.h"
+
 #include <QLocale>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardItem>
 
 #include <algorithm>
@@ -87,6 +91,88 @@ void removeFromStyleIds(ZorTableRecCellStyleIds *ids, Qt::Orientation axis, int 
     *ids = kept;
 }
 
+struct FormulaCell
+{
+    QString sheet;
+    QStandardItem *item = nullptr;
+    QVector<ZorTableRecCellRange> reads;
+};
+
+// Every formula of every sheet follows the cells of the edited sheet. A
+// formula a deletion reshaped has no known value now, and neither has one
+// that reads such a cell, however indirectly: their last values go, so
+// that the grid shows the formula and every spreadsheet program computes
+// it, rather than a total of rows that are gone.
+void shiftFormulas(const QHash<QString, QStandardItemModel *> &models, const QString &editedSheet,
+                   Qt::Orientation axis, int at, int count)
+{
+    ZorTableRecBandEdit edit;
+    edit.axis = axis;
+    edit.at = at;
+    edit.count = count;
+    edit.editedSheet = editedSheet;
+    QVector<FormulaCell> valued;
+    // Cells without a known value: sheet (lower case) -> row -> columns.
+    QHash<QString, QMap<int, QSet<int>>> unknown;
+    for (auto it = models.cbegin(); it != models.cend(); ++it) {
+        edit.formulaSheet = it.key();
+        QStandardItemModel *model = it.value();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            for (int c = 0; c < model->columnCount(); ++c) {
+                QStandardItem *item = model->item(r, c);
+                const QString formula = item ? item->data(ZorTableRecFormulaRole).toString() : QString();
+                if (formula.isEmpty())
+                    continue;
+                const ZorTableRecShiftedFormula shifted = zorTableRecShiftFormula(formula, edit);
+                if (shifted.formula != formula)
+                    item->setData(shifted.formula, ZorTableRecFormulaRole);
+                if (shifted.reshaped)
+                    unknown[it.key().toLower()][r].insert(c);
+                else if (item->data(Qt::EditRole).isValid())
+                    valued << FormulaCell{it.key(), item, zorTableRecFormulaRanges(shifted.formula, it.key())};
+            }
+        }
+    }
+    const auto readsUnknown = [&unknown](const FormulaCell &cell) {
+        for (const ZorTableRecCellRange &range : cell.reads) {
+            const auto sheet = unknown.constFind(range.sheet.toLower());
+            if (sheet == unknown.constEnd())
+                continue;
+            for (auto row = sheet->lowerBound(range.cells.top()); row != sheet->cend() && row.key() <= range.cells.bottom();
+                 ++row) {
+                for (const int column : row.value()) {
+                    if (column >= range.cells.left() && column <= range.cells.right())
+                        return true;
+                }
+            }
+        }
+        return false;
+    };
+    // Passes in reading order until none finds more: a column of running
+    // totals is done in one.
+    QVector<bool> known(valued.size(), true);
+    for (bool grew = !unknown.isEmpty(); grew;) {
+        grew = false;
+        for (int i = 0; i < valued.size(); ++i) {
+            if (!known.at(i) || !readsUnknown(valued.at(i)))
+                continue;
+            const QStandardItem *item = valued.at(i).item;
+            unknown[valued.at(i).sheet.toLower()][item->row()].insert(item->column());
+            known[i] = false;
+            grew = true;
+        }
+    }
+    for (auto it = models.cbegin(); it != models.cend(); ++it) {
+        const auto sheet = unknown.constFind(it.key().toLower());
+        if (sheet == unknown.constEnd())
+            continue;
+        for (auto row = sheet->cbegin(); row != sheet->cend(); ++row) {
+            for (const int column : row.value())
+                it.value()->item(row.key(), column)->setData(QVariant(), Qt::EditRole);
+        }
+    }
+}
+
 bool intersects(const ZorTableRecCellSpan &span, int firstRow, int lastRow, int firstColumn, int lastColumn)
 {
     return lastRow >= span.row && firstRow < span.row + span.rowSpan && lastColumn >= span.column
@@ -156,8 +242,9 @@ bool ZorTableRecWorkbook::removeColumns(int column, int count)
     return removeBand(Qt::Horizontal, column, count);
 }
 
-// Rows (vertical) or columns (horizontal) inserted at a position: style ids
-// and ranges move or grow with them, and a width list gets default widths.
+// Rows (vertical) or columns (horizontal) inserted at a position: formula
+// references, style ids and ranges move or grow with them, and a width list
+// gets default widths.
 bool ZorTableRecWorkbook::insertBand(Qt::Orientation axis, int at, int count)
 {
     QStandardItemModel *model = currentModel();
@@ -170,6 +257,7 @@ bool ZorTableRecWorkbook::insertBand(Qt::Orientation axis, int at, int count)
         return false;
     if (!(rows ? model->insertRows(at, count) : model->insertColumns(at, count)))
         return false;
+    shiftFormulas(m_models, m_currentSheet, axis, at, count);
     insertIntoStyleIds(&m_cellStyleIds[m_currentSheet], axis, at, count);
     insertIntoSpans(&m_spans[m_currentSheet], axis, at, count);
     QVector<double> &widths = m_columnWidths[m_currentSheet];
@@ -182,8 +270,10 @@ bool ZorTableRecWorkbook::insertBand(Qt::Orientation axis, int at, int count)
     return true;
 }
 
-// Rows or columns removed, one always left: style ids in the band go, ranges
-// lose the band, the width list loses the band's entries.
+// Rows or columns removed, one always left: references into the band become
+// "#REF!" and ranges lose it (formulas whose value that may change lose
+// their last value), style ids in the band go, merged ranges lose the band,
+// the width list loses the band's entries.
 bool ZorTableRecWorkbook::removeBand(Qt::Orientation axis, int at, int count)
 {
     QStandardItemModel *model = currentModel();
@@ -195,6 +285,7 @@ bool ZorTableRecWorkbook::removeBand(Qt::Orientation axis, int at, int count)
         return false;
     if (!(rows ? model->removeRows(at, count) : model->removeColumns(at, count)))
         return false;
+    shiftFormulas(m_models, m_currentSheet, axis, at, -count);
     removeFromStyleIds(&m_cellStyleIds[m_currentSheet], axis, at, count);
     removeFromSpans(&m_spans[m_currentSheet], axis, at, count);
     QVector<double> &widths = m_columnWidths[m_currentSheet];

@@ -71,6 +71,10 @@ public:
     QVector<double> currentColumnWidths() const { return m_columnWidths.value(m_currentSheet); }
     bool isEmpty() const { return m_models.isEmpty(); }
 
+    // Rows and columns inserted or removed on the current sheet: every
+    // formula of the workbook follows the cells it reads, as spreadsheet
+    // programs move them; one that reads a removed cell says "#REF!", and a
+    // formula whose value a removal may have changed loses its last value.
     bool insertRows(int row, int count);
     bool removeRows(int row, int count);
     bool insertColumns(int column, int count);

@@ -46,9 +46,9 @@ public:
     void setRecordArea(const QRect &area);
     // Moves the captured rectangle of a running recording.
     void updateRecordArea(const QRect &area);
-    // Starts, or resumes a paused recording. With sound, the recording
-    // begins (recordingStarted()) once the sound server's streams flow; the
-    // caller goes on at once.
+    // Starts, or resumes a paused recording, now: recordingStarted() comes
+    // before it returns. The sound joins when the sound server's streams
+    // flow (an idle server's come seconds late), in step, silence before.
     bool startRecording();
     void pauseRecording();
     // Completes the folder: closes the video and the track files, writes the description.
@@ -66,8 +66,6 @@ Q_SIGNALS:
     void systemAudioUnavailable(const QString &error);
 
 private:
-    void onVoiceStarted();
-    void finishVoiceStart();
     void beginCapture();
     void resumeCapture();
 

@@ -55,12 +55,10 @@ public:
     // Why the system audio did not start; empty while it records or is off.
     QString systemAudioError() const;
 
-    // Starts, or resumes a paused track, at once; the sound begins with
-    // started(), when the streams' samples are at hand.
+    // Starts, or resumes a paused track, now, and says so with started()
+    // before it returns: each stream's sound joins, in step, when its first
+    // samples come, with silence before them.
     void start() override;
-    bool isStarting() const;
-    // Begins now with the streams that flow; the others' sound comes late.
-    void finishStart();
     void pause() override;
     void stop(qint64 frameCount, qint64 durationMs) override;
 
@@ -75,13 +73,13 @@ public:
 
 Q_SIGNALS:
     void started();
-    // The system audio could not start (told once its stream has failed to
-    // open, after start() returned): recording goes on without it.
+    // The system audio could not start (told from start() when the sound
+    // library is missing, or later, once its stream has failed to open):
+    // recording goes on without it.
     void systemAudioFailed(const QString &error);
 
 private:
     void openMicrophoneSegment();
-    void checkStarted();
     void closeMicrophoneSegment();
     void finishClosedSegments();
 

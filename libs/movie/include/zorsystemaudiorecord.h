@@ -7,7 +7,9 @@
 // own, placed on the monotonic clock by counting them from when they came
 // (and how far a monitor's sink plays ahead of handing them over): the file
 // starts with what sounded when flowing() came (or at an earlier
-// beginNow()) and holds only recorded time, pauses left out.
+// beginNow()) and holds only recorded time, pauses left out, with silence
+// where the server handed over nothing of it (an idle server's first
+// samples come late).
 
 #include "zormovie_export.h"
 

@@ -79,7 +79,6 @@ struct ZorMultiTrackRecorder::Private
     QRect area;
     bool recording = false;
     bool paused = false;
-    bool starting = false; // until the sound flows
     std::shared_ptr<ZorMultiTrackCapture> capture;
     QThread *thread = nullptr;
     std::unique_ptr<ZorRecordVoiceTrack> voice;
@@ -427,12 +426,11 @@ bool ZorMultiTrackRecorder::startRecording()
 {
     if (d->recording && d->paused) {
         if (d->voice)
-            d->voice->start(); // resumes the capture once it flows
-        else
-            resumeCapture();
+            d->voice->start();
+        resumeCapture();
         return true;
     }
-    if (d->recording || d->starting)
+    if (d->recording)
         return false;
     const RecordConfig &config = d->config;
     QString error;
@@ -475,30 +473,12 @@ bool ZorMultiTrackRecorder::startRecording()
         d->voice->setMicrophoneEnabled(config.recordMicrophone);
         connect(d->voice.get(), &ZorRecordVoiceTrack::systemAudioFailed, this,
                 &ZorMultiTrackRecorder::systemAudioUnavailable);
-        connect(d->voice.get(), &ZorRecordVoiceTrack::started, this, &ZorMultiTrackRecorder::onVoiceStarted);
-        // The picture begins with the sound, once its streams flow.
-        d->starting = true;
+        // The sound begins now with the picture; an idle sound server's
+        // first samples join later, in step, silence before them.
         d->voice->start();
-        return true;
     }
-    d->starting = true;
     beginCapture();
     return true;
-}
-
-void ZorMultiTrackRecorder::onVoiceStarted()
-{
-    if (d->starting)
-        beginCapture();
-    else if (d->recording && d->paused)
-        resumeCapture();
-}
-
-// The voice track, when there is one, waits until its streams flow.
-void ZorMultiTrackRecorder::finishVoiceStart()
-{
-    if (d->voice && d->voice->isStarting())
-        d->voice->finishStart();
 }
 
 void ZorMultiTrackRecorder::resumeCapture()
@@ -513,7 +493,6 @@ void ZorMultiTrackRecorder::resumeCapture()
 
 void ZorMultiTrackRecorder::beginCapture()
 {
-    d->starting = false;
     const RecordConfig &config = d->config;
     d->capture = std::make_shared<ZorMultiTrackCapture>();
     d->capture->clock = d->clock;
@@ -559,7 +538,6 @@ void ZorMultiTrackRecorder::beginCapture()
 
 void ZorMultiTrackRecorder::pauseRecording()
 {
-    finishVoiceStart();
     if (!d->recording || d->paused)
         return;
     {
@@ -574,7 +552,6 @@ void ZorMultiTrackRecorder::pauseRecording()
 
 void ZorMultiTrackRecorder::stopRecording()
 {
-    finishVoiceStart();
     if (!d->recording)
         return;
     const RecordConfig &config = d->config;

@@ -49,8 +49,6 @@ struct ZorRecordVoiceTrack::Private
     bool microphoneOn = false;
     bool recording = false;
     bool paused = false;
-    bool starting = false; // until every stream flows
-    bool resuming = false;
     QString systemAudioPath;
     QString microphonePath;
     QString voiceFolder;
@@ -74,7 +72,6 @@ ZorRecordVoiceTrack::ZorRecordVoiceTrack(const QRect &recordArea, const QString 
 
 ZorRecordVoiceTrack::~ZorRecordVoiceTrack()
 {
-    d->starting = false; // no start is told from here
     if (d->recording || d->paused)
         stop(0, 0);
     finishClosedSegments();
@@ -97,33 +94,31 @@ QString ZorRecordVoiceTrack::segmentPath(const QString &microphonePath, int inde
     return path.replace(QStringLiteral(".wav"), QStringLiteral("_part%1.wav").arg(index));
 }
 
-// The streams open on their own threads; started() follows once each
-// flows or has failed, and all begin at that one instant.
+// The streams open on their own threads; the track begins at once, so the
+// picture need not wait: an idle sound server hands a new stream its first
+// samples seconds late. Each stream's file holds silence until its samples
+// come, and they land at the time they sounded.
 void ZorRecordVoiceTrack::start()
 {
-    if (d->starting)
-        return;
     if (d->paused) {
-        d->starting = true;
-        d->resuming = true;
         if (d->microphoneOn)
             openMicrophoneSegment();
-        checkStarted();
+        if (d->systemAudio)
+            d->systemAudio->resumeRecording();
+        d->paused = false;
+        emit started();
         return;
     }
     if (d->recording)
         return;
     d->recording = true;
     d->paused = false;
-    d->starting = true;
-    d->resuming = false;
     d->segments.clear();
     d->segmentIndex = 0;
     d->systemAudioError.clear();
     if (d->systemAudioOn) {
         auto *audio = new ZorSystemAudioRecord(d->systemAudioPath, this);
         d->systemAudio = audio;
-        connect(audio, &ZorSystemAudioRecord::flowing, this, &ZorRecordVoiceTrack::checkStarted);
         connect(audio, &ZorSystemAudioRecord::failed, this, [this, audio](const QString &error) {
             if (d->systemAudio != audio)
                 return;
@@ -131,59 +126,40 @@ void ZorRecordVoiceTrack::start()
             d->systemAudio = nullptr;
             audio->deleteLater();
             emit systemAudioFailed(error);
-            checkStarted();
         });
-        audio->startRecording();
+        if (audio->startRecording()) {
+            audio->beginNow();
+        } else {
+            d->systemAudioError = audio->errorString();
+            d->systemAudio = nullptr;
+            audio->deleteLater();
+            emit systemAudioFailed(d->systemAudioError);
+        }
     }
     if (d->microphoneOn)
         openMicrophoneSegment();
-    checkStarted();
-}
-
-bool ZorRecordVoiceTrack::isStarting() const { return d->starting; }
-
-void ZorRecordVoiceTrack::checkStarted()
-{
-    if (!d->starting || (d->systemAudio && !d->systemAudio->isFlowing()) || (d->current && !d->current->isFlowing()))
-        return;
-    finishStart();
-}
-
-void ZorRecordVoiceTrack::finishStart()
-{
-    if (!d->starting)
-        return;
-    d->starting = false;
-    if (d->systemAudio) {
-        if (d->resuming)
-            d->systemAudio->resumeRecording();
-        else
-            d->systemAudio->beginNow();
-    }
-    if (d->current)
-        d->current->beginNow();
-    d->resuming = false;
-    d->paused = false;
     emit started();
 }
 
 // The sound server's default source, on the clock the system audio and
-// the frames keep.
+// the frames keep, from now on.
 void ZorRecordVoiceTrack::openMicrophoneSegment()
 {
     const QString path = segmentPath(d->microphonePath, d->segmentIndex);
     auto *segment = new ZorSystemAudioRecord(path, this, QByteArrayLiteral("@DEFAULT_SOURCE@"));
-    connect(segment, &ZorSystemAudioRecord::flowing, this, &ZorRecordVoiceTrack::checkStarted);
-    connect(segment, &ZorSystemAudioRecord::failed, this, [this, segment, path](const QString &error) {
+    const auto drop = [this, segment, path](const QString &error) {
         qWarning() << QStringLiteral("无法打开麦克风分段文件:") << SafePathForLog(path) << error;
         if (d->current == segment)
             d->current = nullptr;
         d->microphoneOn = false;
         segment->deleteLater();
-        checkStarted();
-    });
+    };
+    connect(segment, &ZorSystemAudioRecord::failed, this, drop);
     d->current = segment;
-    segment->startRecording();
+    if (segment->startRecording())
+        segment->beginNow();
+    else
+        drop(segment->errorString());
 }
 
 // The segment ends now; its last samples, still on their way, are in its
@@ -211,7 +187,6 @@ void ZorRecordVoiceTrack::finishClosedSegments()
 
 void ZorRecordVoiceTrack::pause()
 {
-    finishStart();
     if (!d->recording || d->paused)
         return;
     if (d->systemAudio)

@@ -85,6 +85,17 @@ struct CaptureState
         }
         return us - startUs - paused;
     }
+
+    // The recorded time from the start to the stop, in µs; -1 before both are set.
+    qint64 recordedLengthLocked() const
+    {
+        if (stopUs < 0 || startUs == std::numeric_limits<qint64>::max())
+            return -1;
+        qint64 paused = 0;
+        for (const auto &p : pauses)
+            paused += qMax<qint64>(0, qMin(p.second, stopUs) - qMax(p.first, startUs));
+        return qMax<qint64>(0, stopUs - startUs - paused);
+    }
 };
 
 // The sample clock of the stream on the monotonic clock. The samples are
@@ -147,7 +158,8 @@ private:
 
 // Samples into the file at the recording time they sounded: a block that
 // arrives after a gap is preceded by silence, one that overlaps what was
-// written loses its overlap.
+// written loses its overlap, and the file ends with silence up to the stop
+// when the samples stopped short of it.
 class TimedWavSink
 {
 public:
@@ -178,6 +190,27 @@ public:
         }
         m_written += m_kept.size() / m_frameBytes;
         return m_kept.isEmpty() || m_writer.write(m_kept);
+    }
+
+    // Silence to the stop's recorded time: a server that idled may send
+    // nothing of a short stretch, which still lasted.
+    bool finish(const CaptureState &state)
+    {
+        const qint64 length = state.recordedLengthLocked();
+        if (length < 0)
+            return true;
+        qint64 missing = length * m_rate / 1000000 - m_written;
+        if (missing <= kSlackFrames)
+            return true;
+        // A second at a time, however long the stretch.
+        const QByteArray second(m_rate * m_frameBytes, '\0');
+        for (; missing > 0; missing -= m_rate) {
+            const qint64 frames = qMin<qint64>(missing, m_rate);
+            if (!m_writer.write(second.left(int(frames * m_frameBytes))))
+                return false;
+            m_written += frames;
+        }
+        return true;
     }
 
 private:
@@ -335,6 +368,11 @@ void captureLoop(const std::shared_ptr<CaptureState> &state)
             break;
         }
         if (!written)
+            qWarning() << "[ZorSystemAudioRecord] WAV write failed:" << writer.errorString();
+    }
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (written && !sink.finish(*state))
             qWarning() << "[ZorSystemAudioRecord] WAV write failed:" << writer.errorString();
     }
     if (!writer.close())

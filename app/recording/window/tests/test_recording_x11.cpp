@@ -16,7 +16,9 @@
 // window's questions show whole and one at a time; a virtual microphone of
 // the sound server is heard in the file; starting a recording on an idle
 // sound server, and resuming one with a microphone, leave the program's
-// GUI thread answering.
+// GUI thread answering; the first recording after a start on an idle sound
+// server holds the whole time between its keys; a 5 s multi-track recording
+// quick-saved as GIF has one GIF frame per recorded frame and its length.
 #include "zorcapturedesktop_x11.h"
 #include "zorcompositor.h"
 #include "zorflashbeep.h"
@@ -458,7 +460,9 @@ private Q_SLOTS:
     void quickRecordingByHotKey_data();
     void quickRecordingByHotKey();
     void quickRecordingPausedByShortcut();
+    void firstRecordingOnIdleServerHoldsItsKeys();
     void multiTrackKeysAndMouse();
+    void gifExportKeepsEveryFrame();
     void soundInStepWithPicture_data();
     void recordingStartStallsNothing_data();
     void recordingStartStallsNothing();
@@ -612,6 +616,114 @@ void TestRecordingX11::quickRecordingPausedByShortcut()
     QVERIFY(scene.zorbel.isRunning());
 }
 
+// Nothing plays, so the sound server idles and hands a new stream its first
+// samples late: the picture still starts with the key, the sound joins when
+// it comes, and the file lasts from key to key.
+void TestRecordingX11::firstRecordingOnIdleServerHoldsItsKeys()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QuickRecordingScene scene;
+    scene.tone = false;
+    QVERIFY2(scene.open(display, true, QStringLiteral("first_idle_e2e.mp4")), qPrintable(scene.zorbel.log()));
+    // Past the server's idle time (5 s), so that its sink is suspended.
+    QTest::qWait(6000);
+    QElapsedTimer clock;
+    clock.start();
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    const qint64 start = clock.elapsed();
+    QVERIFY(scene.waitForRecording());
+    const qint64 shown = clock.elapsed();
+    QTest::qWait(6000 - int(clock.elapsed() - start));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    const qint64 stop = clock.elapsed();
+    QVERIFY(scene.waitForFile());
+    const double keys = double(stop - start) / 1000;
+    const double video = probe(scene.target, QStringLiteral("stream=duration"), QStringLiteral("v:0")).toDouble();
+    const QString audioCodec = probe(scene.target, QStringLiteral("stream=codec_name"), QStringLiteral("a:0"));
+    const double audio = probe(scene.target, QStringLiteral("stream=duration"), QStringLiteral("a:0")).toDouble();
+    const QString figures = QStringLiteral("keys %1 s apart, shown as recording %2 ms after the first, video %3 s, "
+                                           "audio %4 (%5 s)")
+                                .arg(keys).arg(shown - start).arg(video).arg(audioCodec).arg(audio);
+    qInfo().noquote() << figures;
+    QVERIFY2(qAbs(video - keys) <= 0.2, qPrintable(figures));
+    QVERIFY2(audioCodec == QLatin1String("aac") && qAbs(audio - video) <= 0.2, qPrintable(figures));
+    QVERIFY(scene.zorbel.isRunning());
+}
+
+// A 5 s multi-track recording of the numbered colours, quick-saved from
+// the playback window as GIF: one GIF frame for each recorded frame, and the
+// GIF as long as the recording within one frame. (That frame i of the GIF
+// shows recorded frame i is checked on a recording made frame by frame, in
+// test_playbackexport.)
+void TestRecordingX11::gifExportKeepsEveryFrame()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    RunningZorbel zorbel;
+    const QString quickSave = zorbel.home() + QStringLiteral("/Videos/counter_$yyyy-MM-dd_HH-mm-ss$.png");
+    const QByteArray settings = QStringLiteral(R"({
+        "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
+        "ZorMovie.record.systemAudio": {"v": false, "t": 1700000000},
+        "ZorMovie.record.fps": {"v": 25, "t": 1700000000},
+        "ZorMovie.encode.format": {"v": 1, "t": 1700000000},
+        "ZorMovie.encode.exitRecordAfterEncode": {"v": true, "t": 1700000000},
+        "Save.QuickSave": {"v": "%1", "t": 1700000000}})")
+                                    .arg(quickSave)
+                                    .toUtf8();
+    QByteArray store = kLocalStore;
+    store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                   {QStringLiteral("LocalStorage.data"), store}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("650")});
+    QTest::qWait(1000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(5000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+                              qPrintable(recordingLog(zorbel)), 20000);
+    QString folder;
+    QDirIterator it(zorbel.home(), {QStringLiteral("frame_indexes.dat")}, QDir::Files, QDirIterator::Subdirectories);
+    if (it.hasNext())
+        folder = QFileInfo(it.next()).dir().absolutePath().section(QLatin1Char('/'), 0, -2);
+    QVERIFY2(!folder.isEmpty(), qPrintable(recordingLog(zorbel)));
+    QString error;
+    ZorRecordMeta meta;
+    QVERIFY2(ZorRecordMeta::read(folder, &meta, &error), qPrintable(error));
+    QVERIFY2(meta.totalFrames > 100, qPrintable(QString::number(meta.totalFrames)));
+
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+    QString saved;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            const QFileInfoList found = QDir(zorbel.home() + QStringLiteral("/Videos"))
+                                            .entryInfoList({QStringLiteral("counter_*.gif")}, QDir::Files);
+            saved = found.isEmpty() ? QString() : found.first().absoluteFilePath();
+            return !saved.isEmpty();
+        }(),
+        qPrintable(recordingLog(zorbel)), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(folder), qPrintable(zorbel.log()), 30000);
+    QImageReader reader(saved);
+    int frames = 0;
+    int shownMs = 0;
+    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read()) {
+        ++frames;
+        shownMs += reader.nextImageDelay();
+        QVERIFY2(qAbs(meanColour(frame, kColoursPoint).green() - 160) < 24, "not the numbered colours");
+    }
+    const QString figures = QStringLiteral("%1 GIF frames shown %2 ms for %3 recorded frames over %4 ms")
+                                .arg(frames).arg(shownMs).arg(meta.totalFrames).arg(meta.durationMs);
+    qInfo().noquote() << figures;
+    QCOMPARE(frames, meta.totalFrames);
+    QVERIFY2(qAbs(shownMs - meta.durationMs) <= 40, qPrintable(figures));
+    QVERIFY(zorbel.isRunning());
+}
+
 void TestRecordingX11::multiTrackKeysAndMouse()
 {
     const QByteArray display = qgetenv("DISPLAY");
@@ -651,7 +763,6 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
     QTest::qWait(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    // The recording begins once the sound of its first moment is at hand.
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
     QTest::qWait(300);
     const auto move = [&](int x, int y) {
@@ -665,7 +776,11 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     move(300, 260);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
                                              QStringLiteral("80"), QStringLiteral("HELLO")});
-    QTest::qWait(500);
+    // The recording begins with the key, its sound when the server hands it
+    // over: the player, just started, plays well ahead, so what sounded in
+    // the recording's first second was handed over before the recording's
+    // stream opened and is silence in the file. The tone fills the rest.
+    QTest::qWait(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
 
     // The folder goes to the playback window, which plays it from the Temp folder.
@@ -845,16 +960,21 @@ void TestRecordingX11::soundInStepWithPicture()
     qInfo().noquote() << figures.text;
     QVERIFY2(figures.offsets.size() >= 3, qPrintable(figures.text));
     if (soundAfterStart) {
-        // Every flash has its beep, the first one within the recording's first second and a half.
-        QVERIFY2(figures.flashes.size() >= 3 && figures.flashes.first() < 1.5, qPrintable(figures.text));
+        // Every flash has its beep. The recording begins with the key, the
+        // source a moment later on a server that is still waking, so its
+        // first flash comes within the recording's first two and a half seconds.
+        QVERIFY2(figures.flashes.size() >= 3 && figures.flashes.first() < 2.5, qPrintable(figures.text));
         QVERIFY2(figures.offsets.size() == figures.flashes.size(), qPrintable(figures.text));
     }
     QVERIFY2(qAbs(figures.mean()) <= 0.040, qPrintable(figures.text));
     for (double offset : figures.offsets)
         QVERIFY2(qAbs(offset) <= 0.040 + 0.020, qPrintable(figures.text)); // and half a frame of the picture's steps
-    // The sound server may start handing over a few blocks late.
+    // The sound server may start handing over a few blocks late. The
+    // recording begins with its key, not when the sound of that moment is
+    // at hand: what a player with a long buffer had the server mix before
+    // the recording's stream opened (up to that buffer) is silence.
     if (!soundAfterStart)
-        QVERIFY2(figures.heard && figures.leadingSilence <= 0.100, qPrintable(figures.text));
+        QVERIFY2(figures.heard && figures.leadingSilence <= qMax(0.100, bufferMs / 1000.0), qPrintable(figures.text));
     QVERIFY(zorbel.isRunning());
 }
 

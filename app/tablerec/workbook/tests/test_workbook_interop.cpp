@@ -3,11 +3,13 @@
 
 #include "zortablerecnumberformat.h"
 #include "zortablerecworkbook.h"
+#include "zortablerectestpackage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStandardItem>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,6 +50,45 @@ QString borderOf(const QJsonObject &cell)
     return sides.join(QLatin1Char(' '));
 }
 
+// Every sheet of a file as LibreOffice Calc computes it, one CSV text per
+// sheet name; empty when LibreOffice could not convert it.
+QMap<QString, QString> libreOfficeSheets(const QString &soffice, const QString &path, const QStringList &sheets)
+{
+    QTemporaryDir dir;
+    QProcess office;
+    // A profile of its own, so a running LibreOffice of the user is not asked;
+    // the last option exports every sheet to a file of its own.
+    office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+                           QStringLiteral("--outdir"), dir.path(), path});
+    office.waitForFinished(120000);
+    QMap<QString, QString> texts;
+    for (const QString &sheet : sheets) {
+        QFile csv(dir.filePath(QFileInfo(path).completeBaseName() + QLatin1Char('-') + sheet + QStringLiteral(".csv")));
+        if (!csv.open(QIODevice::ReadOnly)) {
+            qWarning().noquote() << "LibreOffice wrote no" << sheet << office.readAllStandardError();
+            return {};
+        }
+        texts.insert(sheet, QString::fromUtf8(csv.readAll()));
+    }
+    return texts;
+}
+
+// The value LibreOffice computed for "B6" in a sheet's CSV text.
+QString csvCell(const QString &csv, const QString &reference)
+{
+    int row = 0;
+    int column = 0;
+    if (!ZorTableRecWorkbook::parseCellReference(reference, &row, &column))
+        return QStringLiteral("(bad reference)");
+    const QStringList rows = csv.split(QLatin1Char('\n'));
+    if (row > rows.size())
+        return QString();
+    const QStringList cells = rows.at(row - 1).trimmed().split(QLatin1Char(','));
+    return column <= cells.size() ? cells.at(column - 1) : QString();
+}
+
 const QString kThin = QStringLiteral("thin:FF808080");
 const QString kAllThin = QStringList{kThin, kThin, kThin, kThin}.join(QLatin1Char(' '));
 
@@ -65,6 +106,8 @@ private slots:
     void formatsAndFormulasRoundTrip();
     void libreOfficeFormatsWithLiteralText_data();
     void libreOfficeFormatsWithLiteralText();
+    void rowAndColumnEditsMoveReferences_data();
+    void rowAndColumnEditsMoveReferences();
 
 private:
     QTemporaryDir m_folder;
@@ -255,6 +298,116 @@ void TestWorkbookInterop::libreOfficeFormatsWithLiteralText()
     const QModelIndex index = workbook.currentModel()->index(row, 0);
     QCOMPARE(index.data(ZorTableRecNumberFormatRole).toString(), code);
     QCOMPARE(zorTableRecCellText(index.data(Qt::EditRole), QString(), code, QLocale::c()), shown);
+}
+
+void TestWorkbookInterop::rowAndColumnEditsMoveReferences_data()
+{
+    QTest::addColumn<bool>("rows");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("count"); // below 0: deleted
+    // "Sheet!cell=formula" as openpyxl reads it, "=value" as LibreOffice computes it.
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("row 3 deleted") << true << 2 << -1 << QStringList{
+        "Costs!B5=SUM(B2:B4)=80", "Costs!C2=B2/$B$5=0.125", "Costs!B6=#REF!*2=#REF!",
+        "Summary!A1=Costs!B5=80", "Summary!A2=SUM('Costs'!$B$2:$B4)=80", "Summary!A3=\"B3\"&\"!\"=B3!"};
+    QTest::newRow("rows 2 to 5 deleted") << true << 1 << -4 << QStringList{
+        "Costs!B2=SUM(#REF!)=#REF!", "Costs!B3=#REF!*2=#REF!", "Summary!A1=Costs!B2=#REF!",
+        "Summary!A2=SUM(#REF!)=#REF!"};
+    QTest::newRow("row inserted above row 3") << true << 2 << 1 << QStringList{
+        "Costs!B7=SUM(B2:B6)=100", "Costs!C2=B2/$B$7=0.1", "Costs!B8=B4*2=40",
+        "Summary!A1=Costs!B7=100", "Summary!A2=SUM('Costs'!$B$2:$B6)=100"};
+    QTest::newRow("row inserted below the total") << true << 6 << 1 << QStringList{
+        "Costs!B6=SUM(B2:B5)=100", "Costs!B8=B3*2=40", "Summary!A1=Costs!B6=100"};
+    QTest::newRow("column A deleted") << false << 0 << -1 << QStringList{
+        "Costs!A6=SUM(A2:A5)=100", "Costs!B2=A2/$A$6=0.1", "Costs!A7=A3*2=40",
+        "Summary!A1=Costs!A6=100", "Summary!A2=SUM('Costs'!$A$2:$A5)=100"};
+    QTest::newRow("column B deleted") << false << 1 << -1 << QStringList{
+        "Costs!B2=#REF!/#REF!=#REF!", "Summary!A1=#REF!=#REF!", "Summary!A2=SUM(#REF!)=#REF!"};
+    QTest::newRow("column inserted before B") << false << 1 << 2 << QStringList{
+        "Costs!D6=SUM(D2:D5)=100", "Costs!E2=D2/$D$6=0.1", "Costs!D7=D3*2=40",
+        "Summary!A1=Costs!D6=100", "Summary!A2=SUM('Costs'!$D$2:$D5)=100"};
+}
+
+// A sheet of amounts with a total, shares of it and a cell that doubles
+// one amount, and a second sheet that reads them: rows and columns
+// inserted and deleted move every reference as spreadsheet programs do.
+// openpyxl reads the formulas of the saved file, LibreOffice computes them.
+void TestWorkbookInterop::rowAndColumnEditsMoveReferences()
+{
+    QFETCH(bool, rows);
+    QFETCH(int, at);
+    QFETCH(int, count);
+    QFETCH(QStringList, expected);
+    using namespace ZorTableRecTestPackage;
+    const QByteArray costs = worksheet(
+        "<row r=\"1\">" + inlineCell("A1", "Item") + inlineCell("B1", "Amount") + inlineCell("C1", "Share") + "</row>"
+        "<row r=\"2\">" + inlineCell("A2", "a") + "<c r=\"B2\"><v>10</v></c><c r=\"C2\"><f>B2/$B$6</f><v>0.1</v></c></row>"
+        "<row r=\"3\">" + inlineCell("A3", "b") + "<c r=\"B3\"><v>20</v></c><c r=\"C3\"><f>B3/$B$6</f><v>0.2</v></c></row>"
+        "<row r=\"4\">" + inlineCell("A4", "c") + "<c r=\"B4\"><v>30</v></c></row>"
+        "<row r=\"5\">" + inlineCell("A5", "d") + "<c r=\"B5\"><v>40</v></c></row>"
+        "<row r=\"6\">" + inlineCell("A6", "Total") + "<c r=\"B6\"><f>SUM(B2:B5)</f><v>100</v></c></row>"
+        "<row r=\"7\">" + inlineCell("A7", "Twice b") + "<c r=\"B7\"><f>B3*2</f><v>40</v></c></row>");
+    const QByteArray summary = worksheet(
+        "<row r=\"1\"><c r=\"A1\"><f>Costs!B6</f><v>100</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><f>SUM('Costs'!$B$2:$B5)</f><v>100</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\" t=\"str\"><f>\"B3\"&amp;\"!\"</f><v>B3!</v></c></row>");
+    const QByteArray kWorksheetRelationship =
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+    const QByteArray worksheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+    const QByteArray package = zip(
+        {{QStringLiteral("[Content_Types].xml"),
+          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+          "<Override PartName=\"/xl/workbook.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+          "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + worksheetType + "\"/>"
+          "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"" + worksheetType + "\"/></Types>"},
+         {QStringLiteral("_rels/.rels"),
+          relationshipsPart("<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                            "relationships/officeDocument\" Target=\"xl/workbook.xml\"/>")},
+         {QStringLiteral("xl/workbook.xml"), workbookPart("<sheet name=\"Costs\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                                          "<sheet name=\"Summary\" sheetId=\"2\" r:id=\"rId2\"/>")},
+         {QStringLiteral("xl/_rels/workbook.xml.rels"),
+          relationshipsPart("<Relationship Id=\"rId1\" Type=\"" + kWorksheetRelationship + "\" "
+                            "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\""
+                            + kWorksheetRelationship + "\" Target=\"worksheets/sheet2.xml\"/>")},
+         {QStringLiteral("xl/worksheets/sheet1.xml"), costs},
+         {QStringLiteral("xl/worksheets/sheet2.xml"), summary}});
+    ZorTableRecWorkbook workbook;
+    QVERIFY(workbook.loadFromData(package));
+    QCOMPARE(workbook.currentSheetName(), QStringLiteral("Costs"));
+    if (count > 0)
+        QVERIFY(rows ? workbook.insertRows(at, count) : workbook.insertColumns(at, count));
+    else
+        QVERIFY(rows ? workbook.removeRows(at, -count) : workbook.removeColumns(at, -count));
+    const QString path = m_folder.filePath(QStringLiteral("edited-%1.xlsx").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QVERIFY(workbook.saveToFile(path, NoBorders, AutoAlignment));
+
+    const QJsonObject read = openpyxlRead(path);
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    QMap<QString, QString> computed;
+    if (!soffice.isEmpty()) {
+        computed = libreOfficeSheets(soffice, path, {QStringLiteral("Costs"), QStringLiteral("Summary")});
+        QVERIFY(!computed.isEmpty());
+        for (auto it = computed.cbegin(); it != computed.cend(); ++it)
+            QVERIFY2(!it.value().contains(QLatin1String("Err:")), qPrintable(it.key() + QLatin1Char('\n') + it.value()));
+    }
+    for (const QString &line : qAsConst(expected)) {
+        const int bang = line.indexOf(QLatin1Char('!'));
+        const int first = line.indexOf(QLatin1Char('='));
+        const int last = line.lastIndexOf(QLatin1Char('='));
+        const QString sheet = line.left(bang);
+        const QString reference = line.mid(bang + 1, first - bang - 1);
+        const QString formula = line.mid(first, last - first);
+        QCOMPARE(sheet + QLatin1Char('!') + reference + cellOf(read, sheet, reference).value("value").toString(),
+                 sheet + QLatin1Char('!') + reference + formula);
+        if (!computed.isEmpty())
+            QCOMPARE(sheet + QLatin1Char('!') + reference + QLatin1Char('=') + csvCell(computed.value(sheet), reference),
+                     sheet + QLatin1Char('!') + reference + line.mid(last));
+    }
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed; openpyxl alone checked the formulas");
 }
 
 QTEST_MAIN(TestWorkbookInterop)

@@ -1,10 +1,12 @@
 // The workbook's structural edits: rows, columns, merged ranges, widths and
 // header labels, on sheets loaded from small packages.
 
+#include "zortablerecformulareferences.h"
 #include "zortablerecworkbook.h"
 #include "zortablerectestpackage.h"
 
 #include <QStandardItem>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
@@ -63,6 +65,9 @@ class TestWorkbookModel : public QObject
     Q_OBJECT
 
 private slots:
+    void formulaReferencesFollowBandEdits_data();
+    void formulaReferencesFollowBandEdits();
+    void aDeletionUnsetsTheValuesThatDependOnIt();
     void insertRows_data();
     void insertRows();
     void removeRows_data();
@@ -389,6 +394,95 @@ void TestWorkbookModel::editsWithoutSheet()
     QVERIFY(!workbook.removeColumns(0, 1));
     QVERIFY(!workbook.mergeCells(0, 0, 2, 2));
     QVERIFY(!workbook.unmergeCells(0, 5, 0, 5));
+}
+
+void TestWorkbookModel::formulaReferencesFollowBandEdits_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<bool>("rows");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("moved");
+    QTest::addColumn<bool>("reshaped");
+    // Row 3 (index 2) deleted, on sheet "Data".
+    QTest::newRow("range shrinks") << "SUM(B2:B5)" << true << 2 << -1 << "SUM(B2:B4)" << true;
+    QTest::newRow("absolute moves too") << "B2/$B$6" << true << 2 << -1 << "B2/$B$5" << false;
+    QTest::newRow("mixed") << "B$6+$C7" << true << 2 << -1 << "B$5+$C6" << false;
+    QTest::newRow("deleted cell") << "B3*2" << true << 2 << -1 << "#REF!*2" << true;
+    QTest::newRow("range starting in the band") << "SUM(B3:B5)" << true << 2 << -1 << "SUM(B3:B4)" << true;
+    QTest::newRow("range ending in the band") << "SUM(B1:B3)" << true << 2 << -1 << "SUM(B1:B2)" << true;
+    QTest::newRow("range all in the band") << "SUM(B3:C3)+1" << true << 2 << -1 << "SUM(#REF!)+1" << true;
+    QTest::newRow("above stays") << "A1+B2" << true << 2 << -1 << "A1+B2" << false;
+    QTest::newRow("whole rows") << "SUM(4:6)" << true << 2 << -1 << "SUM(3:5)" << false;
+    QTest::newRow("whole columns stay for rows") << "SUM(B:B)" << true << 2 << -1 << "SUM(B:B)" << false;
+    QTest::newRow("reversed range") << "SUM(B5:B2)" << true << 2 << -1 << "SUM(B2:B4)" << true;
+    QTest::newRow("own sheet named") << "Data!B4+'Data'!C5" << true << 2 << -1 << "Data!B3+'Data'!C4" << false;
+    QTest::newRow("other sheet stays") << "Other!B4+'Q1 costs'!B4" << true << 2 << -1 << "Other!B4+'Q1 costs'!B4"
+                                       << false;
+    QTest::newRow("deleted on a named sheet") << "Data!B3" << true << 2 << -1 << "#REF!" << true;
+    QTest::newRow("text stays") << "\"B4\"&B4" << true << 2 << -1 << "\"B4\"&B3" << false;
+    QTest::newRow("names and functions stay") << "LOG10(B4)+A1_total+B4.x" << true << 2 << -1
+                                              << "LOG10(B3)+A1_total+B4.x" << false;
+    QTest::newRow("lower case") << "sum(b2:b5)" << true << 2 << -1 << "sum(B2:B4)" << true;
+    // Inserts: cells at and after the point move; ranges across it grow.
+    QTest::newRow("insert grows a range") << "SUM(B2:B5)" << true << 2 << 2 << "SUM(B2:B7)" << false;
+    QTest::newRow("insert above a range moves it") << "SUM(B3:B5)" << true << 2 << 1 << "SUM(B4:B6)" << false;
+    QTest::newRow("insert below a range") << "SUM(B1:B2)" << true << 2 << 1 << "SUM(B1:B2)" << false;
+    QTest::newRow("insert past the last row") << "B1048576" << true << 2 << 1 << "#REF!" << true;
+    QTest::newRow("column A deleted") << "SUM(B2:C5)*$D$1" << false << 0 << -1 << "SUM(A2:B5)*$C$1" << false;
+    QTest::newRow("column B deleted") << "SUM(A2:C2)+B2" << false << 1 << -1 << "SUM(A2:B2)+#REF!" << true;
+    QTest::newRow("column inserted") << "Z1+AZ$3+SUM(C:E)" << false << 2 << 1 << "AA1+BA$3+SUM(D:F)" << false;
+    QTest::newRow("past the last column stays a name") << "XFE1+XFD1" << false << 0 << -1 << "XFE1+XFC1" << false;
+}
+
+// A formula's references as spreadsheet programs move them when rows or
+// columns of its sheet ("Data") come or go.
+void TestWorkbookModel::formulaReferencesFollowBandEdits()
+{
+    QFETCH(QString, formula);
+    QFETCH(bool, rows);
+    QFETCH(int, at);
+    QFETCH(int, count);
+    QFETCH(QString, moved);
+    QFETCH(bool, reshaped);
+    ZorTableRecBandEdit edit;
+    edit.axis = rows ? Qt::Vertical : Qt::Horizontal;
+    edit.at = at;
+    edit.count = count;
+    edit.editedSheet = QStringLiteral("Data");
+    edit.formulaSheet = QStringLiteral("data");
+    const ZorTableRecShiftedFormula shifted = zorTableRecShiftFormula(formula, edit);
+    QCOMPARE(shifted.formula, moved);
+    QCOMPARE(shifted.reshaped, reshaped);
+}
+
+// A column of running totals (C2 = B2, Cn = Cn-1 + Bn) and a cell that
+// only reads amounts above the deletion: deleting row 2 leaves every total
+// below it without a known value, in one pass; the others keep theirs.
+void TestWorkbookModel::aDeletionUnsetsTheValuesThatDependOnIt()
+{
+    constexpr int kRows = 3000;
+    QByteArray rows;
+    for (int r = 1; r <= kRows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        const QByteArray formula = r == 1 ? "B1" : "C" + QByteArray::number(r - 1) + "+B" + n;
+        rows += "<row r=\"" + n + "\"><c r=\"B" + n + "\"><v>1</v></c><c r=\"C" + n + "\"><f>" + formula
+            + "</f><v>" + n + "</v></c>" + (r == 1 ? QByteArray("<c r=\"D1\"><f>B1*2</f><v>2</v></c>") : QByteArray())
+            + "</row>";
+    }
+    ZorTableRecWorkbook workbook;
+    QVERIFY(workbook.loadFromData(ZorTableRecTestPackage::oneSheet(ZorTableRecTestPackage::worksheet(rows))));
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(workbook.removeRows(1, 1));
+    qInfo() << "removing a row under" << kRows << "running totals took" << took.elapsed() << "ms";
+    const QStandardItemModel *model = workbook.currentModel();
+    QCOMPARE(model->item(1, 2)->data(ZorTableRecFormulaRole).toString(), QStringLiteral("#REF!+B2"));
+    QCOMPARE(model->item(2, 2)->data(ZorTableRecFormulaRole).toString(), QStringLiteral("C2+B3"));
+    QCOMPARE(model->item(0, 2)->data(Qt::EditRole), QVariant(qlonglong(1)));
+    QCOMPARE(model->item(0, 3)->data(Qt::EditRole), QVariant(qlonglong(2)));
+    for (int r = 1; r < kRows - 1; ++r)
+        QVERIFY2(!model->item(r, 2)->data(Qt::EditRole).isValid(), qPrintable(QString::number(r)));
 }
 
 QTEST_MAIN(TestWorkbookModel)
