@@ -16,6 +16,7 @@
 #include "zoriconbutton.h"
 #include "zorcombobox.h"
 #include "zorsettings.h"
+#include "zorscreenpixels.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -71,7 +72,7 @@ bool SerialActions::refreshPreEditForegroundColor()
     TrigerGraphicEditManage *session = sessionOf(this);
     QColor sample;
     if (session && session->view() && session->trigerScene()) {
-        const QPoint viewPoint = session->view()->viewport()->mapFromGlobal(QCursor::pos());
+        const QPoint viewPoint = zorWidgetFromGlobal(session->view()->viewport(), QCursor::pos());
         sample = session->trigerScene()->getSourcePixelColor(session->view()->mapToScene(viewPoint));
     }
     if (!sample.isValid()) {

@@ -10,6 +10,7 @@
 #include "zorshellresources.h"
 #include "zorstyletheme.h"
 #include "zw2shortcutinput.h"
+#include "zorscreenpixels.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -264,7 +265,7 @@ bool ShortcutTipsWidget::updateScreenGeometry()
         const QPoint origin = ZorScreenManager::instance()->wholeRect().topLeft();
         proxy->setGeometry(QRectF(mTipsRect.topLeft() - origin, hint));
     } else if (parentWidget()) {
-        setGeometry(QRect(parentWidget()->mapFromGlobal(mTipsRect.topLeft()), hint));
+        setGeometry(QRect(zorWidgetFromGlobal(parentWidget(), mTipsRect.topLeft()), hint));
     } else {
         setGeometry(mTipsRect);
     }

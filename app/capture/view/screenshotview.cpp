@@ -28,6 +28,7 @@
 #include "zortrack.h"
 #include "zorwindowfocus.h"
 #include "zorwindowlist.h"
+#include "zorscreenpixels.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -237,7 +238,7 @@ void ScreenShotView::refreshScreenShot()
         if (mExiting)
             return;
         graphicScene()->refreshMousPos();
-        onMouseMove(mapFromGlobal(QCursor::pos()));
+        onMouseMove(zorWidgetFromGlobal(this, QCursor::pos()));
     });
     logStage("mouseSyncScheduled");
     qInfo("[ScreenShotView::refreshScreenShot] Screenshot view refresh finished");

@@ -41,6 +41,14 @@ ZORSCREENMANAGER_EXPORT ZorMonitor named(const QString &name);
 // The top-left corner that centres `size` in `area`, kept inside it where
 // it fits (its top-left corner kept when it does not).
 ZORSCREENMANAGER_EXPORT QPoint centredTopLeft(const QSize &size, const QRect &area);
+// Gives a top-level window its global logical geometry at the pixel ratio of
+// the screen holding the geometry's centre. Qt maps a window's logical
+// geometry to device pixels by the ratio of the screen the window is on, and
+// a new window is on the primary screen: on monitors of different ratios a
+// window made for another monitor would keep the primary's ratio, its device
+// size its logical one. Creates the window's native handle. Callers: the
+// capture's windows, the desk bar's ball and toolbar.
+ZORSCREENMANAGER_EXPORT void setGeometryOnItsScreen(QWidget *window, const QRect &geometry);
 // Shrinks the window to the available area of the monitor under the
 // pointer and centres its frame there.
 ZORSCREENMANAGER_EXPORT void centreOnPointerMonitor(QWidget *window);

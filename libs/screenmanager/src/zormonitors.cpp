@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -93,6 +94,22 @@ QPoint centredTopLeft(const QSize &size, const QRect &area)
     const QPoint centred(area.left() + (area.width() - size.width()) / 2,
                          area.top() + (area.height() - size.height()) / 2);
     return QPoint(std::max(area.left(), centred.x()), std::max(area.top(), centred.y()));
+}
+
+void setGeometryOnItsScreen(QWidget *window, const QRect &geometry)
+{
+    if (!window)
+        return;
+    window->winId();
+    QWindow *handle = window->windowHandle();
+    QScreen *screen = QGuiApplication::screenAt(geometry.center());
+    if (handle && screen && handle->screen() != screen)
+        handle->setScreen(screen);
+    window->setGeometry(geometry);
+    // A hidden window's native geometry follows only at its next show, at
+    // the ratio it was created with.
+    if (handle && handle->geometry() != geometry)
+        handle->setGeometry(geometry);
 }
 
 void centreOnPointerMonitor(QWidget *window)

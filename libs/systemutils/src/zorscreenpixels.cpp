@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QVector>
+#include <QWidget>
 
 #include <cmath>
 
@@ -186,4 +187,30 @@ QRect zorDeviceFromLogical(const QRect &logical)
     const int right = toDevice(logical.left() + logical.width(), o.x(), s->ratio);
     const int bottom = toDevice(logical.top() + logical.height(), o.y(), s->ratio);
     return QRect(left, top, right - left, bottom - top);
+}
+
+namespace {
+
+// The widget's top-left corner, global logical.
+QPoint globalOrigin(const QWidget *widget)
+{
+    const QWidget *window = widget->window();
+    return window->geometry().topLeft() + widget->mapTo(window, QPoint(0, 0));
+}
+
+} // namespace
+
+QPointF zorWidgetFromGlobal(const QWidget *widget, const QPointF &global)
+{
+    return widget ? global - QPointF(globalOrigin(widget)) : global;
+}
+
+QPoint zorWidgetFromGlobal(const QWidget *widget, const QPoint &global)
+{
+    return widget ? global - globalOrigin(widget) : global;
+}
+
+QPoint zorGlobalFromWidget(const QWidget *widget, const QPoint &point)
+{
+    return widget ? point + globalOrigin(widget) : point;
 }
