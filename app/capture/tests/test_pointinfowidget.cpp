@@ -316,6 +316,9 @@ void TestPointInfoWidget::coordinatesAreDevicePixels()
     QCOMPARE(QGuiApplication::primaryScreen()->geometry().topLeft(), QPoint(0, 0));
     const auto device = [ratio](const QPoint &p) { return QPoint(qRound(p.x() * ratio), qRound(p.y() * ratio)); };
     const QPoint expected = relative ? device(cursor) - device(shotRect.topLeft()) : device(cursor);
+    // A colour format may show the position and the selection too.
+    MagnifierSettings restore;
+    gSet.screenshotMagnifierColorFormat = QStringLiteral("1:POS:%Mx %My %Rx %Ry %Rw %Rh");
 
     PointInfoWidget info(nullptr, &mScene);
     info.setScreenOffset(QPoint(0, 0), true);
@@ -323,6 +326,16 @@ void TestPointInfoWidget::coordinatesAreDevicePixels()
     info.refreshCoordinateText(cursor);
     QCOMPARE(info.coordinatePoint(), expected);
     QCOMPARE(info.coordinateLabel()->text(), PointToString(expected));
+    info.refreshColorText();
+    const QPoint end = device(shotRect.topLeft() + QPoint(shotRect.width(), shotRect.height()));
+    const QRect shot = shotRect.isValid() ? QRect(device(shotRect.topLeft()), end) : shotRect;
+    QCOMPARE(info.colorLabel()->text(), QStringLiteral("%1 %2 %3 %4 %5 %6")
+                                            .arg(device(cursor).x())
+                                            .arg(device(cursor).y())
+                                            .arg(shot.left())
+                                            .arg(shot.top())
+                                            .arg(shot.isValid() ? end.x() - shot.left() : shot.width())
+                                            .arg(shot.isValid() ? end.y() - shot.top() : shot.height()));
 }
 
 void TestPointInfoWidget::sceneFlagsFollowContent_data()
