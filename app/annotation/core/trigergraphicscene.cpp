@@ -6,8 +6,8 @@
 #include "zorcursor.h"
 #include "zoropencvlibraries.h"
 #include "zorpixelratio.h"
-#include "zorsettings.h"
 #include "zorscreenpixels.h"
+#include "zorsettings.h"
 
 #include <QCoreApplication>
 #include <QCursor>

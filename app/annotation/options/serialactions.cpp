@@ -15,8 +15,8 @@
 #include "zorcolorpalette.h"
 #include "zoriconbutton.h"
 #include "zorcombobox.h"
-#include "zorsettings.h"
 #include "zorscreenpixels.h"
+#include "zorsettings.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -7,8 +7,8 @@
 #include "zorfontfamilies.h"
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
-#include "zorstreamtypes.h"
 #include "zorscreenpixels.h"
+#include "zorstreamtypes.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsItem>

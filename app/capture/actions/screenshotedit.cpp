@@ -14,8 +14,8 @@
 #include "watermarkitem.h"
 #include "zoractionsbarfollow.h"
 #include "zormultiscreenshot.h"
-#include "zorsettings.h"
 #include "zorscreenpixels.h"
+#include "zorsettings.h"
 
 #include <QCursor>
 #include <QGraphicsProxyWidget>

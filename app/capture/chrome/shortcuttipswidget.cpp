@@ -6,11 +6,11 @@
 #include "zorcommandroute.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "zorshellresources.h"
 #include "zorstyletheme.h"
 #include "zw2shortcutinput.h"
-#include "zorscreenpixels.h"
 
 #include <QCoreApplication>
 #include <QCursor>

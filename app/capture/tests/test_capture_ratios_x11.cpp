@@ -3,7 +3,7 @@
 // at ratio 1 beside a 1080x1920 portrait one at ratio 2), the hot key, a
 // look at the screen, a drag, a copy. Every monitor shows the frozen
 // desktop dimmed over its whole area, the size label above a selection,
-// and a copy holds exactly the monitor's device pixels.
+// the key tips, and a copy holds exactly the monitor's device pixels.
 #include "zorcapturedesktop_x11.h"
 
 #include <QtTest>
@@ -54,6 +54,19 @@ bool labelAbove(const QImage &screen, const QRect &selection)
             return true;
     }
     return false;
+}
+
+// The key tips: the one nearly black panel on the monitor; null when none.
+QRect tipsPanel(const QImage &screen, const QRect &monitor)
+{
+    QRect box;
+    for (int y = monitor.top(); y <= monitor.bottom(); y += 2) {
+        for (int x = monitor.left(); x <= monitor.right(); x += 2) {
+            if (qGray(screen.pixel(x, y)) < 12)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
 }
 
 } // namespace
@@ -110,6 +123,10 @@ void TestCaptureRatiosX11::everyMonitorAtItsOwnRatio()
                                     .arg(text(monitor))
                                     .arg(live.value(0).x())
                                     .arg(live.value(0).y())));
+    // The key tips in a corner of the monitor under the pointer.
+    const QRect tips = tipsPanel(screen, monitor);
+    QVERIFY2(tips.width() > 100 && tips.height() > 50 && monitor.contains(tips),
+             qPrintable(QStringLiteral("tips at %1").arg(text(tips))));
 
     dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
     const bool labelled = waitFor([&] { return labelAbove(screen = desktop.rootImage(), selection); }, 10000);

@@ -23,12 +23,12 @@
 #include "zorloading.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "zorshellutils.h"
 #include "zortrack.h"
 #include "zorwindowfocus.h"
 #include "zorwindowlist.h"
-#include "zorscreenpixels.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -11,8 +11,8 @@
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
 #include "zorpixelratio.h"
-#include "zorsettings.h"
 #include "zorscreenpixels.h"
+#include "zorsettings.h"
 
 #include <QGraphicsProxyWidget>
 #include <QPointer>

@@ -4,8 +4,8 @@
 #include "screenshotview.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
-#include "zorsettings.h"
 #include "zorscreenpixels.h"
+#include "zorsettings.h"
 
 #include <QCursor>
 

@@ -6,9 +6,9 @@
 #include "zorcursor.h"
 #include "zormonitors.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zorwindowfocus.h"
 #include "zorwindowlevel.h"
-#include "zorscreenpixels.h"
 
 #include <QApplication>
 #include <QCloseEvent>

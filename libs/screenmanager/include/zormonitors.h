@@ -31,7 +31,8 @@ struct ZORSCREENMANAGER_EXPORT ZorMonitor
 // the monitor's available area leaves the window (0 at the left or top
 // edge, 1 at the right or bottom one). The same place on the same monitor
 // stays on it whatever size in logical pixels the monitor has next time.
-// Text form "NAME;X;Y" with the shares as decimals.
+// Text form "NAME;X;Y" with the shares as decimals. Callers: the desk
+// ball's and the desk toolbar's stored positions.
 struct ZORSCREENMANAGER_EXPORT ZorMonitorPlace
 {
     QString monitor;

@@ -6,6 +6,9 @@
 #include <QScreen>
 #include <QThread>
 #include <QVector>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QWidget>
 
 #include <cmath>
@@ -191,26 +194,51 @@ QRect zorDeviceFromLogical(const QRect &logical)
 
 namespace {
 
-// The widget's top-left corner, global logical.
-QPoint globalOrigin(const QWidget *widget)
+// A widget's point as a global logical one: through its window's geometry,
+// or, for a widget shown in a graphics view (a proxy widget's), through the
+// view it shows in.
+QPointF toGlobal(const QWidget *widget, const QPointF &point)
 {
     const QWidget *window = widget->window();
-    return window->geometry().topLeft() + widget->mapTo(window, QPoint(0, 0));
+    const QPointF inWindow = point + QPointF(widget->mapTo(window, QPoint(0, 0)));
+    if (const QGraphicsProxyWidget *proxy = window->graphicsProxyWidget()) {
+        const QList<QGraphicsView *> views = proxy->scene() ? proxy->scene()->views() : QList<QGraphicsView *>();
+        if (views.size() == 1) {
+            const QGraphicsView *view = views.first();
+            return toGlobal(view->viewport(), view->viewportTransform().map(proxy->mapToScene(inWindow)));
+        }
+    }
+    return inWindow + QPointF(window->geometry().topLeft());
+}
+
+QPointF fromGlobal(const QWidget *widget, const QPointF &global)
+{
+    const QWidget *window = widget->window();
+    QPointF inWindow = global - QPointF(window->geometry().topLeft());
+    if (const QGraphicsProxyWidget *proxy = window->graphicsProxyWidget()) {
+        const QList<QGraphicsView *> views = proxy->scene() ? proxy->scene()->views() : QList<QGraphicsView *>();
+        if (views.size() == 1) {
+            const QGraphicsView *view = views.first();
+            const QPointF inViewport = fromGlobal(view->viewport(), global);
+            inWindow = proxy->mapFromScene(view->viewportTransform().inverted().map(inViewport));
+        }
+    }
+    return inWindow - QPointF(widget->mapTo(window, QPoint(0, 0)));
 }
 
 } // namespace
 
 QPointF zorWidgetFromGlobal(const QWidget *widget, const QPointF &global)
 {
-    return widget ? global - QPointF(globalOrigin(widget)) : global;
+    return widget ? fromGlobal(widget, global) : global;
 }
 
 QPoint zorWidgetFromGlobal(const QWidget *widget, const QPoint &global)
 {
-    return widget ? global - globalOrigin(widget) : global;
+    return widget ? fromGlobal(widget, QPointF(global)).toPoint() : global;
 }
 
 QPoint zorGlobalFromWidget(const QWidget *widget, const QPoint &point)
 {
-    return widget ? point + globalOrigin(widget) : point;
+    return widget ? toGlobal(widget, QPointF(point)).toPoint() : point;
 }
