@@ -26,7 +26,9 @@ ZORSYSTEMUTILS_EXPORT QRect zorDeviceFromLogical(const QRect &logical);
 // on monitors of different pixel ratios they are off for a point on another
 // monitor than the widget's window (the capture view, whose scene spans the
 // desktop). These stay in the logical coordinates window geometries are
-// given in. GUI thread.
+// given in; a widget shown in a graphics view maps through that view. GUI
+// thread. Callers: the capture's windows, view, chrome and actions bar, the
+// annotation scene and its text and serial tools (in captures and pins).
 ZORSYSTEMUTILS_EXPORT QPointF zorWidgetFromGlobal(const QWidget *widget, const QPointF &global);
 ZORSYSTEMUTILS_EXPORT QPoint zorWidgetFromGlobal(const QWidget *widget, const QPoint &global);
 ZORSYSTEMUTILS_EXPORT QPoint zorGlobalFromWidget(const QWidget *widget, const QPoint &point);

@@ -1,14 +1,14 @@
 #include "zorscreenpixels.h"
 
 #include <QCoreApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QScreen>
 #include <QThread>
 #include <QVector>
-#include <QGraphicsProxyWidget>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QWidget>
 
 #include <cmath>
