@@ -3,8 +3,10 @@
 // at ratio 1 beside a 1080x1920 portrait one at ratio 2), the hot key, a
 // look at the screen, a drag, a copy. Every monitor shows the frozen
 // desktop dimmed over its whole area, the size label above a selection,
-// the key tips, and a copy holds exactly the monitor's device pixels.
+// the key tips, and a copy holds exactly the monitor's device pixels; a
+// window on either monitor is proposed and copied as it stands.
 #include "zorcapturedesktop_x11.h"
+#include "zorforeignwindows_x11.h"
 
 #include <QtTest>
 
@@ -69,6 +71,48 @@ QRect tipsPanel(const QImage &screen, const QRect &monitor)
     return box;
 }
 
+// Openbox on the display; stopped by its own pid.
+class WindowManager
+{
+public:
+    bool start(const QByteArray &display)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        m_process.setProcessEnvironment(env);
+        m_process.setStandardInputFile(QProcess::nullDevice());
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        return waitFor([&] {
+            return run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains("window id");
+        }, 10000);
+    }
+    ~WindowManager()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+ZorForeignWindowSpec windowSpec(const QString &title, const QRect &geometry)
+{
+    ZorForeignWindowSpec spec;
+    spec.title = title;
+    spec.className = "RatioSnap";
+    spec.pid = 4747;
+    spec.geometry = geometry;
+    return spec;
+}
+
 } // namespace
 
 class TestCaptureRatiosX11 : public QObject
@@ -77,6 +121,8 @@ class TestCaptureRatiosX11 : public QObject
 private Q_SLOTS:
     void everyMonitorAtItsOwnRatio_data();
     void everyMonitorAtItsOwnRatio();
+    void windowSnapsOnEachMonitor_data();
+    void windowSnapsOnEachMonitor();
 };
 
 void TestCaptureRatiosX11::everyMonitorAtItsOwnRatio_data()
@@ -145,6 +191,81 @@ void TestCaptureRatiosX11::everyMonitorAtItsOwnRatio()
             differing += (copied.pixel(x, y) & 0xffffff) != (wanted.pixel(x, y) & 0xffffff) ? 1 : 0;
     }
     QCOMPARE(differing, 0);
+    QVERIFY(zorbel.isRunning());
+}
+
+void TestCaptureRatiosX11::windowSnapsOnEachMonitor_data()
+{
+    // The frame wanted, device pixels: edges ratio 2 divides.
+    QTest::addColumn<QRect>("wantedFrame");
+    QTest::newRow("landscape monitor at ratio 1") << QRect(400, 300, 500, 400);
+    QTest::newRow("portrait monitor at ratio 2") << QRect(2100, 1200, 600, 400);
+}
+
+void TestCaptureRatiosX11::windowSnapsOnEachMonitor()
+{
+    QFETCH(QRect, wantedFrame);
+    ZorPrivateXorgDummy xorg;
+    QVERIFY2(xorg.start(), "could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+    const QByteArray display = xorg.display;
+    WindowManager manager;
+    QVERIFY(manager.start(display));
+    PatternWindow desktop(display);
+    QVERIFY(desktop.show());
+    desktop.lowerToBottom();
+    qputenv("DISPLAY", display); // the foreign windows' connection
+
+    // A probe tells the decoration's size, then the window gets the client
+    // size that makes its frame the wanted one.
+    const QSize probeSize(100, 60);
+    ZorForeignWindows probe({windowSpec(QStringLiteral("Probe"), QRect(QPoint(100, 900), probeSize))});
+    QVERIFY(probe.isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(probe.allManaged(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(probe.frameOf(probe.windows().first()).size() != probeSize, 5000);
+    const QSize decoration = probe.frameOf(probe.windows().first()).size() - probeSize;
+    ZorForeignWindows windows(
+        {windowSpec(QStringLiteral("Snapped"), QRect(wantedFrame.topLeft(), wantedFrame.size() - decoration))});
+    QVERIFY(windows.isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(windows.frameOf(windows.windows().first()), wantedFrame, 5000);
+    waitWithEvents(300);
+    const QImage plain = desktop.rootImage().convertToFormat(QImage::Format_RGB32);
+
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), QStringLiteral("DUMMY0=1;DUMMY1=2"));
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    putOldTextOnClipboard(display);
+    const QPoint centre = wantedFrame.center();
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
+    QVERIFY2(openCaptureByHotKey(display, desktop, 2).size() == 2, qPrintable(zorbel.log()));
+    // The proposal and its size label above the window.
+    QImage screen;
+    const bool labelled = waitFor([&] { return labelAbove(screen = desktop.rootImage(), wantedFrame); }, 10000);
+    saveArtifact(screen, QStringLiteral("capture_ratios_snap_%1.png").arg(wantedFrame.x()));
+    QVERIFY2(labelled, qPrintable(QStringLiteral("no size label above %1").arg(text(wantedFrame))));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    waitWithEvents(300);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    const QImage copied = waitForClipboardPng(display).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(waitFor([&] { return desktop.overlayWindows().isEmpty(); }, 5000));
+    QCOMPARE(copied.size(), wantedFrame.size());
+    // The client area inside the frame: the window's own background where it
+    // was on the desktop (the decoration changes with the focus).
+    const auto clientArea = [](const QImage &image) {
+        QRect area;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if ((image.pixel(x, y) & 0xffffff) == 0x3070b0u)
+                    area |= QRect(x, y, 1, 1);
+            }
+        }
+        return area;
+    };
+    const QRect client = clientArea(plain.copy(wantedFrame));
+    QVERIFY(client.width() > 300 && client.height() > 300);
+    QCOMPARE(clientArea(copied), client);
     QVERIFY(zorbel.isRunning());
 }
 
