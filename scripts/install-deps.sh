@@ -30,6 +30,7 @@ packages=(
   poppler-utils  # test only: page counts of written PDFs
   libimage-exiftool-perl  # test only: EXIF validation of written files
   xterm  # test only: the long screenshot of a terminal
+  xserver-xorg-core xserver-xorg-video-dummy  # test only: Xorg with two real RandR outputs for monitors of different pixel ratios
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim libtesseract-dev
   libgtest-dev libbenchmark-dev
   pandoc  # test only: reads back the Word documents the formula library writes

@@ -79,10 +79,20 @@ for service in STAT_CN STAT_INTL API_CN API_INTL UPDATE OCR_MIRROR_CN OCR_MIRROR
   [ -n "${!var:-}" ] || export "$var=http://127.0.0.1:9"
 done
 
-# Xvfb picks a free display and writes its number to the pipe.
+# The X server picks a free display and writes its number to the pipe:
+# Xvfb, or with ZORBEL_TEST_XSERVER=xorg-dummy an Xorg with two real RandR
+# outputs of different sizes (see scripts/xorg-dummy.sh).
 display_file="$runtime/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset +extension RANDR 3>"$display_file" \
-  >"$runtime/xvfb.log" 2>&1 &
+case "${ZORBEL_TEST_XSERVER:-xvfb}" in
+  xvfb)
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset +extension RANDR 3>"$display_file" \
+      >"$runtime/xvfb.log" 2>&1 & ;;
+  xorg-dummy)
+    "$(dirname "$0")/xorg-dummy.sh" "$runtime" 3 3>"$display_file" >"$runtime/xvfb.log" 2>&1 & ;;
+  *)
+    echo "test-session: unknown ZORBEL_TEST_XSERVER=$ZORBEL_TEST_XSERVER (xvfb or xorg-dummy)" >&2
+    exit 2 ;;
+esac
 xvfb_pid=$!
 wm_pid=""
 pulse_pid=""
@@ -99,7 +109,7 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 if [ ! -s "$display_file" ]; then
-  echo "test-session: Xvfb did not start" >&2
+  echo "test-session: the X server did not start" >&2
   cat "$runtime/xvfb.log" >&2 || true
   exit 1
 fi

@@ -29,6 +29,9 @@ constexpr int kIdleMs = 3000;
 constexpr ushort kBallGlyph = 0xE6AC;
 const char *const kPosX = "ZorDesktopBar/ToolBallPosX";
 const char *const kPosY = "ZorDesktopBar/ToolBallPosY";
+// The place on its monitor (ZorMonitorPlace's text); the two above are kept
+// for older versions and read when it is missing.
+const char *const kPlace = "ZorDesktopBar/ToolBallPlace";
 const char *const kIdleOpacity = "ZorDesktopBar/IdleOpacity";
 } // namespace
 
@@ -216,20 +219,38 @@ void ToolBall::animateFromEdgeHidden()
 
 void ToolBall::snapToEdge() { move(ballClampedPosition(pos(), availableAtCentre(), m_ratio)); }
 
+// A position stored under other pixel ratios is checked against the
+// monitors as they are now; the window is made at the ratio of the monitor
+// it lands on.
 void ToolBall::loadPosition()
 {
-    if (LocalStorage.contains(QLatin1String(kPosX)) && LocalStorage.contains(QLatin1String(kPosY))) {
-        move(LocalStorage.get(QLatin1String(kPosX)).toInt(), LocalStorage.get(QLatin1String(kPosY)).toInt());
+    QPoint position;
+    const ZorMonitorPlace place = ZorMonitorPlace::fromText(LocalStorage.get(QLatin1String(kPlace)).toString());
+    if (ZorMonitors::topLeftAt(place, size(), &position)) {
+        // Sized at the ratio of the monitor it lands on, then placed at
+        // that size.
+        applyRatio(getPixelRatio(QRect(position, size())));
+        ZorMonitors::topLeftAt(place, size(), &position);
+    } else if (LocalStorage.contains(QLatin1String(kPosX)) && LocalStorage.contains(QLatin1String(kPosY))) {
+        position = ZorMonitors::keptOnMonitor(
+            QPoint(LocalStorage.get(QLatin1String(kPosX)).toInt(), LocalStorage.get(QLatin1String(kPosY)).toInt()),
+            size());
+    } else if (const QRect primary = ZorMonitors::primary().available; !primary.isEmpty()) {
+        position = ballDefaultPosition(primary, m_ratio);
+    } else {
         return;
     }
-    if (const QRect primary = ZorMonitors::primary().available; !primary.isEmpty())
-        move(ballDefaultPosition(primary, m_ratio));
+    ZorMonitors::setGeometryOnItsScreen(this, QRect(position, size()));
+    // An older form is kept in the new one from now on, as it reads here.
+    if (place.isNull() && LocalStorage.contains(QLatin1String(kPosX)))
+        savePosition();
 }
 
 void ToolBall::savePosition()
 {
     LocalStorage.set(QLatin1String(kPosX), x());
     LocalStorage.set(QLatin1String(kPosY), y());
+    LocalStorage.set(QLatin1String(kPlace), ZorMonitors::placeOf(geometry()).toText());
     LocalStorage.save();
 }
 

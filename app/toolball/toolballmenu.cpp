@@ -34,6 +34,9 @@ constexpr ushort kMoreGlyph = 0xE65C;
 constexpr ushort kHandleGlyph = 0xE6AC;
 const char *const kToolbarPosX = "ZorDesktopBar.ToolbarPosX";
 const char *const kToolbarPosY = "ZorDesktopBar.ToolbarPosY";
+// The place on its monitor (ZorMonitorPlace's text); the two above are kept
+// for older versions and read when it is missing.
+const char *const kToolbarPlace = "ZorDesktopBar.ToolbarPlace";
 
 QRect primaryAvailable() { return ZorMonitors::primary().available; }
 
@@ -676,7 +679,10 @@ void ToolBallMenu::loadToolbarPosition()
     const QRect primary = primaryAvailable();
     const QPoint fallback = primary.isNull() ? QPoint(0, 0) : toolbarDefaultPosition(primary, t, contentWidth);
     QPoint position = fallback;
-    if (LocalStorage.contains(QLatin1String(kToolbarPosX)) && LocalStorage.contains(QLatin1String(kToolbarPosY)))
+    const ZorMonitorPlace place =
+        ZorMonitorPlace::fromText(LocalStorage.get(QLatin1String(kToolbarPlace)).toString());
+    if (!ZorMonitors::topLeftAt(place, size(), &position) && LocalStorage.contains(QLatin1String(kToolbarPosX))
+        && LocalStorage.contains(QLatin1String(kToolbarPosY)))
         position = QPoint(LocalStorage.get(QLatin1String(kToolbarPosX)).toInt(),
                           LocalStorage.get(QLatin1String(kToolbarPosY)).toInt());
     const QPoint centre(position.x() + t.m + contentWidth / 2, position.y() + t.T + t.m + t.H / 2);
@@ -686,13 +692,15 @@ void ToolBallMenu::loadToolbarPosition()
     const QRect area = availableAt(newCentre);
     if (!area.isNull())
         position = toolbarClampedPosition(position, size(), area, t);
-    move(position);
+    // Made at the ratio of the monitor it lands on.
+    ZorMonitors::setGeometryOnItsScreen(this, QRect(position, size()));
 }
 
 void ToolBallMenu::saveToolbarPosition()
 {
     LocalStorage.set(QLatin1String(kToolbarPosX), x());
     LocalStorage.set(QLatin1String(kToolbarPosY), y());
+    LocalStorage.set(QLatin1String(kToolbarPlace), ZorMonitors::placeOf(geometry()).toText());
     LocalStorage.save();
 }
 

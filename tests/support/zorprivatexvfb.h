@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -59,6 +60,68 @@ struct ZorPrivateXvfb
         }
     }
 };
+
+#ifdef ZORBEL_XORG_DUMMY_SCRIPT
+// A private Xorg with the dummy video driver and two real RandR outputs of
+// different sizes, DUMMY0 1920x1080 primary beside DUMMY1 1080x1920 at
+// 1920,0 (scripts/xorg-dummy.sh), for monitors of different pixel ratios
+// (QT_SCREEN_SCALE_FACTORS gives each output its own). Its configuration
+// and log go to a folder of its own; stopped by its pid when the object goes.
+struct ZorPrivateXorgDummy
+{
+    pid_t pid = -1;
+    QByteArray display; // ":N" once started
+    QByteArray folder;  // the configuration and the server's log
+
+    bool start()
+    {
+        char pattern[] = "/tmp/zorbel-xorg-dummy.XXXXXX";
+        if (!mkdtemp(pattern))
+            return false;
+        folder = pattern;
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+            }
+            dup2(fds[1], 3);
+            execl("/bin/bash", "bash", ZORBEL_XORG_DUMMY_SCRIPT, folder.constData(), "3", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buffer[16] = {};
+        const ssize_t n = read(fds[0], buffer, sizeof(buffer) - 1);
+        close(fds[0]);
+        if (n <= 0)
+            return false;
+        display = ":" + QByteArray(buffer, int(n)).trimmed();
+        return true;
+    }
+
+    ZorPrivateXorgDummy() = default;
+    ZorPrivateXorgDummy(const ZorPrivateXorgDummy &) = delete;
+    ZorPrivateXorgDummy &operator=(const ZorPrivateXorgDummy &) = delete;
+    ~ZorPrivateXorgDummy()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!folder.isEmpty()) {
+            for (const char *file : {"/xorg-dummy.conf", "/xorg-dummy.log", "/xorg-dummy.log.old"})
+                unlink((folder + file).constData());
+            rmdir((folder + "/xorg.conf.d").constData());
+            rmdir(folder.constData());
+        }
+    }
+};
+#endif
 
 // QTEST_MAIN for a widget test whose code reads the X display's window stack
 // (the capture selection's window finder): the test gets a display of its

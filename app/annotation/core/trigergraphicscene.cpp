@@ -6,6 +6,7 @@
 #include "zorcursor.h"
 #include "zoropencvlibraries.h"
 #include "zorpixelratio.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 
 #include <QCoreApplication>
@@ -79,7 +80,7 @@ QGraphicsView *TrigerGraphicScene::firstView() const
 QPointF TrigerGraphicScene::refreshMousPos()
 {
     if (m_view)
-        setMousePos(m_view->mapToScene(m_view->mapFromGlobal(QCursor::pos())));
+        setMousePos(m_view->mapToScene(zorWidgetFromGlobal(m_view, QCursor::pos())));
     return m_mousePos;
 }
 
@@ -107,7 +108,7 @@ void TrigerGraphicScene::updateDragCopyCursor()
     QGraphicsView *view = firstView();
     if (!view)
         return;
-    const QPointF scenePoint = view->mapToScene(view->mapFromGlobal(QCursor::pos()));
+    const QPointF scenePoint = view->mapToScene(zorWidgetFromGlobal(view, QCursor::pos()));
     QGraphicsItem *item = itemAt(scenePoint, view->transform());
     auto *editItem = dynamic_cast<EditItem *>(item);
     if (!editItem || !editItem->supportAltDragCopy())
@@ -122,7 +123,7 @@ double TrigerGraphicScene::getPixelRatioByScenePt(const QPointF &scenePoint) con
 {
     if (!m_view)
         return getPixelRatio(scenePoint.toPoint());
-    return getPixelRatio(m_view->mapToGlobal(m_view->mapFromScene(scenePoint)));
+    return getPixelRatio(zorGlobalFromWidget(m_view, m_view->mapFromScene(scenePoint)));
 }
 
 TrigerGraphicsProxyWidget *TrigerGraphicScene::addWidgetProxy(QWidget *widget, Qt::WindowFlags flags)

@@ -15,6 +15,7 @@
 #include "zorcolorpalette.h"
 #include "zoriconbutton.h"
 #include "zorcombobox.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 
 #include <QCoreApplication>
@@ -71,7 +72,7 @@ bool SerialActions::refreshPreEditForegroundColor()
     TrigerGraphicEditManage *session = sessionOf(this);
     QColor sample;
     if (session && session->view() && session->trigerScene()) {
-        const QPoint viewPoint = session->view()->viewport()->mapFromGlobal(QCursor::pos());
+        const QPoint viewPoint = zorWidgetFromGlobal(session->view()->viewport(), QCursor::pos());
         sample = session->trigerScene()->getSourcePixelColor(session->view()->mapToScene(viewPoint));
     }
     if (!sample.isValid()) {

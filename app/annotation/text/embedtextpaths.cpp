@@ -7,6 +7,7 @@
 #include "zorfontfamilies.h"
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
+#include "zorscreenpixels.h"
 #include "zorstreamtypes.h"
 
 #include <QFontMetricsF>
@@ -351,7 +352,7 @@ void EmbedTextPaths::openInputTextDialog(int id, const QPointF &center, double a
     if (!scene || scene->views().isEmpty())
         return;
     QGraphicsView *view = scene->views().first();
-    const QPoint position = view->viewport()->mapToGlobal(view->mapFromScene(owner->mapToScene(center)));
+    const QPoint position = zorGlobalFromWidget(view->viewport(), view->mapFromScene(owner->mapToScene(center)));
     const EmbedTextPath *existing = at(id);
     QPointer<EmbedTextInputDialog> dialog = new EmbedTextInputDialog(
         position, existing ? existing->text : QString(), mParams, view->window());

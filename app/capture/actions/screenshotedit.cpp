@@ -14,6 +14,7 @@
 #include "watermarkitem.h"
 #include "zoractionsbarfollow.h"
 #include "zormultiscreenshot.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 
 #include <QCursor>
@@ -149,7 +150,7 @@ bool ScreenShotEdit::actionsBarHasMouse() const
     const QPoint cursor = QCursor::pos();
     for (int i = 0; i < mActionsBar->layerCount(); ++i) {
         const ActionsBarLayer *layer = mActionsBar->getLayer(i);
-        if (layer && layer->isVisible() && layer->rect().contains(layer->mapFromGlobal(cursor)))
+        if (layer && layer->isVisible() && layer->rect().contains(zorWidgetFromGlobal(layer, cursor)))
             return true;
     }
     return false;
@@ -177,7 +178,7 @@ void ScreenShotEdit::rejustActionsBar()
     avoidInfoBar();
     const int margin = int(select->borderMargin());
     const QRect follow = select->curRect().toRect().adjusted(-margin, -margin, margin, margin);
-    const QPoint screenOffset = mShotView->mapToGlobal(mShotView->mapFromScene(QPointF(0, 0)));
+    const QPoint screenOffset = zorGlobalFromWidget(mShotView, mShotView->mapFromScene(QPointF(0, 0)));
     AdjustActionBarByFllowRect(mActionsBar, follow, screenOffset, false);
     const bool visible = !mShotView->isLoading() && select->status() == TrigerGraphicRectSelectItem::StatusCustom;
     mActionsBar->setVisible(selectedSect, visible);
@@ -202,7 +203,7 @@ void ScreenShotEdit::avoidInfoBar()
     if (!mActionsBar || !infoProxy)
         return;
     const QRectF r = infoProxy->sceneBoundingRect();
-    const QPoint topLeft = mShotView->mapToGlobal(mShotView->mapFromScene(QPointF(qRound(r.left()), qRound(r.top()))));
+    const QPoint topLeft = zorGlobalFromWidget(mShotView, mShotView->mapFromScene(QPointF(qRound(r.left()), qRound(r.top()))));
     mActionsBar->updateSecondaryRefRectGlobal(QRect(
         topLeft, QSize(qRound(r.left() + r.width()) - qRound(r.left()), qRound(r.top() + r.height()) - qRound(r.top()))));
 }

@@ -9,6 +9,7 @@
 #include "zorpixelratio.h"
 #include "zorrectutils.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "zorshellresources.h"
 #include "zorshellutils.h"
@@ -372,7 +373,11 @@ void PointInfoWidget::refreshMagnifier(const QPoint &focusPoint)
 
 QString PointInfoWidget::colorText(const QColor &color) const
 {
-    return ZorColorFormatString(color, mColorFormat.pattern, QCursor::pos(), mShotRect);
+    // The position and selection a format may show, in device pixels too.
+    const QRect shot = mShotRect.isValid()
+        ? zorDeviceFromLogical(mShotRect.translated(mScreenOffset)).translated(-zorDeviceFromLogical(mScreenOffset))
+        : mShotRect;
+    return ZorColorFormatString(color, mColorFormat.pattern, zorDeviceFromLogical(QCursor::pos()), shot);
 }
 
 void PointInfoWidget::refreshColorText()
@@ -380,14 +385,17 @@ void PointInfoWidget::refreshColorText()
     mLblColor->setText(colorText(mColorBlock->color()));
 }
 
+// Positions are shown in device pixels, as the size label shows sizes.
 QPoint PointInfoWidget::plainPoint() const
 {
-    return mFollowCursor ? QCursor::pos() : mFocusPoint;
+    if (mFollowCursor)
+        return zorDeviceFromLogical(QCursor::pos());
+    return zorDeviceFromLogical(mFocusPoint + mScreenOffset) - zorDeviceFromLogical(mScreenOffset);
 }
 
 QPoint PointInfoWidget::relativePoint() const
 {
-    return QCursor::pos() - mScreenOffset - mShotRect.topLeft();
+    return zorDeviceFromLogical(QCursor::pos()) - zorDeviceFromLogical(mScreenOffset + mShotRect.topLeft());
 }
 
 bool PointInfoWidget::isRelativeCoordinateAvailable() const

@@ -6,6 +6,7 @@
 #include "zorcommandroute.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "zorshellresources.h"
 #include "zorstyletheme.h"
@@ -264,7 +265,7 @@ bool ShortcutTipsWidget::updateScreenGeometry()
         const QPoint origin = ZorScreenManager::instance()->wholeRect().topLeft();
         proxy->setGeometry(QRectF(mTipsRect.topLeft() - origin, hint));
     } else if (parentWidget()) {
-        setGeometry(QRect(parentWidget()->mapFromGlobal(mTipsRect.topLeft()), hint));
+        setGeometry(QRect(zorWidgetFromGlobal(parentWidget(), mTipsRect.topLeft()), hint));
     } else {
         setGeometry(mTipsRect);
     }

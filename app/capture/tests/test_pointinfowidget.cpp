@@ -68,6 +68,8 @@ private Q_SLOTS:
     void colorFormatSwitch();
     void relativeCoordinates_data();
     void relativeCoordinates();
+    void coordinatesAreDevicePixels_data();
+    void coordinatesAreDevicePixels();
     void sceneFlagsFollowContent_data();
     void sceneFlagsFollowContent();
     void viewCopiesOnlyWithMagnifier();
@@ -288,6 +290,52 @@ void TestPointInfoWidget::relativeCoordinates()
     QCOMPARE(info.toggleCoordinateMode(), toggled);
     QCOMPARE(info.useRelativeCoordinate(), toggled ? !storedRelative : storedRelative);
     QCOMPARE(LocalStorage.get(PointInfoWidget::coordinateModeStorageKey()).toBool(), info.useRelativeCoordinate());
+}
+
+void TestPointInfoWidget::coordinatesAreDevicePixels_data()
+{
+    QTest::addColumn<QRect>("shotRect");
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("global") << QRect() << false;
+    QTest::newRow("relative to the selection") << QRect(101, 50, 201, 150) << true;
+}
+
+// The magnifier's position, shown and copied, is in device pixels as the size
+// label is, at every pixel ratio (QT_SCALE_FACTOR of the test's variants).
+void TestPointInfoWidget::coordinatesAreDevicePixels()
+{
+    QFETCH(QRect, shotRect);
+    QFETCH(bool, relative);
+    LocalStorage.set(PointInfoWidget::coordinateModeStorageKey(), relative);
+    const QPoint cursor(151, 81);
+    QCursor::setPos(cursor);
+    QCOMPARE(QCursor::pos(), cursor);
+    // The offscreen screen's top-left corner is at 0,0: a device pixel is
+    // the logical one times the ratio.
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry().topLeft(), QPoint(0, 0));
+    const auto device = [ratio](const QPoint &p) { return QPoint(qRound(p.x() * ratio), qRound(p.y() * ratio)); };
+    const QPoint expected = relative ? device(cursor) - device(shotRect.topLeft()) : device(cursor);
+    // A colour format may show the position and the selection too.
+    MagnifierSettings restore;
+    gSet.screenshotMagnifierColorFormat = QStringLiteral("1:POS:%Mx %My %Rx %Ry %Rw %Rh");
+
+    PointInfoWidget info(nullptr, &mScene);
+    info.setScreenOffset(QPoint(0, 0), true);
+    info.setShotRect(shotRect);
+    info.refreshCoordinateText(cursor);
+    QCOMPARE(info.coordinatePoint(), expected);
+    QCOMPARE(info.coordinateLabel()->text(), PointToString(expected));
+    info.refreshColorText();
+    const QPoint end = device(shotRect.topLeft() + QPoint(shotRect.width(), shotRect.height()));
+    const QRect shot = shotRect.isValid() ? QRect(device(shotRect.topLeft()), end) : shotRect;
+    QCOMPARE(info.colorLabel()->text(), QStringLiteral("%1 %2 %3 %4 %5 %6")
+                                            .arg(device(cursor).x())
+                                            .arg(device(cursor).y())
+                                            .arg(shot.left())
+                                            .arg(shot.top())
+                                            .arg(shot.isValid() ? end.x() - shot.left() : shot.width())
+                                            .arg(shot.isValid() ? end.y() - shot.top() : shot.height()));
 }
 
 void TestPointInfoWidget::sceneFlagsFollowContent_data()

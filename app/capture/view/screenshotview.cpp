@@ -23,6 +23,7 @@
 #include "zorloading.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "zorshellutils.h"
 #include "zortrack.h"
@@ -237,7 +238,7 @@ void ScreenShotView::refreshScreenShot()
         if (mExiting)
             return;
         graphicScene()->refreshMousPos();
-        onMouseMove(mapFromGlobal(QCursor::pos()));
+        onMouseMove(zorWidgetFromGlobal(this, QCursor::pos()));
     });
     logStage("mouseSyncScheduled");
     qInfo("[ScreenShotView::refreshScreenShot] Screenshot view refresh finished");

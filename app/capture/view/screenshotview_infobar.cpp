@@ -11,6 +11,7 @@
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
 #include "zorpixelratio.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 
 #include <QGraphicsProxyWidget>
@@ -201,7 +202,7 @@ void ScreenShotView::placeInfoButtonBar(const QRect &shot, const QRect &markBar,
                     return;
                 }
                 const QRect column = mInfoButtonBarProxy->sceneBoundingRect().toAlignedRect();
-                const QRect global(mapToGlobal(mapFromScene(column.topLeft())), column.size());
+                const QRect global(zorGlobalFromWidget(this, mapFromScene(column.topLeft())), column.size());
                 if (more->geometry().intersects(global))
                     mInfoButtonBarProxy->hide();
             });

@@ -4,6 +4,7 @@
 #include "screenshotview.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 
 #include <QCursor>
@@ -50,7 +51,7 @@ void ScreenShotView::keepPointInfoClearOfActionsBar()
     QRect bar;
     if (mShotEdit && mShotEdit->isActionsBarVisible()) {
         const QRect scene = mShotEdit->actionsBarSceneGeometry();
-        bar = QRect(mapToGlobal(mapFromScene(scene.topLeft())), scene.size());
+        bar = QRect(zorGlobalFromWidget(this, mapFromScene(scene.topLeft())), scene.size());
     }
     if (bar == info->keepClearRect())
         return;
@@ -66,7 +67,7 @@ void ScreenShotView::initPointInfo()
 
 void ScreenShotView::updatePointInfoOnMouseMove()
 {
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    const QPoint origin = zorGlobalFromWidget(this, QPoint(0, 0));
     if (origin != pointInfoScreenOffset())
         setPointInfoScreenOffset(origin, true);
     refreshPointInfoVisible();

@@ -4,7 +4,9 @@
 #include "screenshotview.h"
 #include "zorabstractshot.h"
 #include "zorcursor.h"
+#include "zormonitors.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zorwindowfocus.h"
 #include "zorwindowlevel.h"
 
@@ -144,10 +146,10 @@ int ScreenShotWindow::fitToScreens()
         return mainIndex;
     const QRect mainScreen = geometries.at(mainIndex);
     const QRect target = marginRect(desktop, mainScreen);
-    if (geometry() != target) {
+    if (geometry() != target || (windowHandle() && windowHandle()->geometry() != target)) {
         setFixedSize(target.size());
         mFixedGeometry = target;
-        QWidget::setGeometry(target);
+        ZorMonitors::setGeometryOnItsScreen(this, target);
     }
     const QRect viewRect(QPoint(kMargin, kMargin),
                          QSize(mainScreen.right() - desktop.left() + 1, mainScreen.bottom() - desktop.top() + 1));
@@ -284,7 +286,7 @@ AuxiliaryShotWindow::AuxiliaryShotWindow(const ZorScreen &screen, ScreenShotWind
     const QRect s = screen.geometry();
     const QRect desktop = ZorScreenManager::instance()->wholeRect();
     mView->setSceneRect(QRectF(s.left() - desktop.left(), s.top() - desktop.top(), s.width(), s.height()));
-    QWidget::setGeometry(QRect(QPoint(s.left() - kMargin, s.top() - kMargin), s.bottomRight()));
+    ZorMonitors::setGeometryOnItsScreen(this, QRect(QPoint(s.left() - kMargin, s.top() - kMargin), s.bottomRight()));
     const QRect viewRect(QPoint(kMargin, kMargin), s.size());
     mView->setGeometry(viewRect);
     shapeToView(this, viewRect);
@@ -328,10 +330,15 @@ bool AuxiliaryGraphicsView::forwardMouse(QMouseEvent *event)
     QGraphicsView *main = getMainView();
     if (!main)
         return false;
-    const QPoint global = mapToGlobal(event->localPos().toPoint());
-    const QPointF local = main->mapFromGlobal(global);
-    QMouseEvent moved(event->type(), local, event->windowPos(), event->screenPos(), event->button(),
-                      event->buttons(), event->modifiers(), event->source());
+    const QPointF global = QPointF(zorGlobalFromWidget(viewport(), QPoint(0, 0))) + event->localPos();
+    const QPointF local = zorWidgetFromGlobal(main->viewport(), global);
+    // The graphics view finds the items under the event by mapping its
+    // screen position back with Qt's own mapFromGlobal, which on a monitor
+    // of another ratio than the main window's is not the logical point:
+    // the screen position handed on is the one that maps back to `local`.
+    const QPointF screenPos(main->viewport()->mapToGlobal(local.toPoint()));
+    QMouseEvent moved(event->type(), local, event->windowPos(), screenPos, event->button(), event->buttons(),
+                      event->modifiers(), event->source());
     moved.setAccepted(false);
     QCoreApplication::sendEvent(main->viewport(), &moved);
     event->setAccepted(moved.isAccepted());
@@ -369,8 +376,10 @@ void AuxiliaryGraphicsView::wheelEvent(QWheelEvent *event)
         QGraphicsView::wheelEvent(event);
         return;
     }
-    const QPoint global = event->globalPosition().toPoint();
-    QWheelEvent moved(QPointF(main->mapFromGlobal(global)), event->globalPosition(), event->pixelDelta(),
+    // Handed on as a mouse event is, see forwardMouse().
+    const QPointF local = zorWidgetFromGlobal(main->viewport(), event->globalPosition());
+    const QPointF screenPos(main->viewport()->mapToGlobal(local.toPoint()));
+    QWheelEvent moved(local, screenPos, event->pixelDelta(),
                       event->angleDelta(), event->buttons(), event->modifiers(), event->phase(), event->inverted(),
                       event->source());
     QCoreApplication::sendEvent(main->viewport(), &moved);

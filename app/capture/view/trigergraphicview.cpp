@@ -3,6 +3,7 @@
 #include "pointinfowidget.h"
 #include "trigergraphicscene.h"
 #include "zorkeymouseutils.h"
+#include "zorscreenpixels.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -176,7 +177,7 @@ void TrigerGraphicView::mouseReleaseEvent(QMouseEvent *event)
         release.setScenePos(scenePos);
         release.setScreenPos(event->globalPos());
         release.setButtonDownScenePos(event->button(), mapToScene(mPressPos));
-        release.setButtonDownScreenPos(event->button(), mapToGlobal(mPressPos));
+        release.setButtonDownScreenPos(event->button(), zorGlobalFromWidget(this, mPressPos));
         release.setLastScenePos(scenePos);
         release.setLastScreenPos(event->globalPos());
         release.setButtons(event->buttons());
@@ -218,7 +219,7 @@ void TrigerGraphicView::wheelEvent(QWheelEvent *event)
 void TrigerGraphicView::simulateWheel(int delta)
 {
     const QPoint global = QCursor::pos();
-    QWheelEvent wheel(QPointF(mapFromGlobal(global)), QPointF(global), QPoint(delta, delta), QPoint(delta, delta),
+    QWheelEvent wheel(zorWidgetFromGlobal(this, QPointF(global)), QPointF(global), QPoint(delta, delta), QPoint(delta, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     wheelEvent(&wheel);
 }

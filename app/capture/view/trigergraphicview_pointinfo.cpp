@@ -5,12 +5,13 @@
 #include "pointinfowidget.h"
 #include "zorarrow.h"
 #include "zorcolorformat.h"
+#include "zorscreenpixels.h"
 
 #include <QCursor>
 
 void TrigerGraphicView::setPointInfoVisible(bool visible)
 {
-    mPointInfoFocusPoint = mapFromGlobal(QCursor::pos());
+    mPointInfoFocusPoint = zorWidgetFromGlobal(this, QCursor::pos());
     if (!visible) {
         if (mPointInfo) {
             // Gone from the screen now; the scene may go before the deletion.

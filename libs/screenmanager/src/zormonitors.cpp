@@ -7,9 +7,48 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
+
+QString ZorMonitorPlace::toText() const
+{
+    return QStringLiteral("%1;%2;%3").arg(monitor, QString::number(share.x(), 'f', 4), QString::number(share.y(), 'f', 4));
+}
+
+ZorMonitorPlace ZorMonitorPlace::fromText(const QString &text)
+{
+    // The name may hold the separator; the shares are the last two fields.
+    const int second = text.lastIndexOf(QLatin1Char(';'));
+    const int first = second > 0 ? text.lastIndexOf(QLatin1Char(';'), second - 1) : -1;
+    if (first <= 0)
+        return {};
+    bool xOk = false;
+    bool yOk = false;
+    const double x = text.mid(first + 1, second - first - 1).toDouble(&xOk);
+    const double y = text.mid(second + 1).toDouble(&yOk);
+    if (!xOk || !yOk || !(x >= 0.0 && x <= 1.0) || !(y >= 0.0 && y <= 1.0))
+        return {};
+    return {text.left(first), QPointF(x, y)};
+}
+
+namespace {
+
+// The room an area leaves a window of that size along one axis; none when
+// it does not fit.
+int room(int area, int window)
+{
+    return std::max(0, area - window);
+}
+
+QPoint keptInside(const QPoint &topLeft, const QSize &size, const QRect &area)
+{
+    return QPoint(std::max(area.left(), std::min(topLeft.x(), area.left() + room(area.width(), size.width()))),
+                  std::max(area.top(), std::min(topLeft.y(), area.top() + room(area.height(), size.height()))));
+}
+
+} // namespace
 
 namespace ZorMonitors {
 
@@ -93,6 +132,54 @@ QPoint centredTopLeft(const QSize &size, const QRect &area)
     const QPoint centred(area.left() + (area.width() - size.width()) / 2,
                          area.top() + (area.height() - size.height()) / 2);
     return QPoint(std::max(area.left(), centred.x()), std::max(area.top(), centred.y()));
+}
+
+ZorMonitorPlace placeOf(const QRect &window)
+{
+    const ZorMonitor monitor = holdingMost(window);
+    if (monitor.isNull())
+        return {};
+    const QRect area = monitor.available.isEmpty() ? monitor.geometry : monitor.available;
+    const QPoint inside = keptInside(window.topLeft(), window.size(), area);
+    const auto share = [](int offset, int room) { return room > 0 ? double(offset) / room : 0.0; };
+    return {monitor.name, QPointF(share(inside.x() - area.left(), room(area.width(), window.width())),
+                                  share(inside.y() - area.top(), room(area.height(), window.height())))};
+}
+
+bool topLeftAt(const ZorMonitorPlace &place, const QSize &size, QPoint *topLeft)
+{
+    const ZorMonitor monitor = place.isNull() ? ZorMonitor() : named(place.monitor);
+    if (monitor.isNull())
+        return false;
+    const QRect area = monitor.available.isEmpty() ? monitor.geometry : monitor.available;
+    if (topLeft)
+        *topLeft = QPoint(area.left() + qRound(place.share.x() * room(area.width(), size.width())),
+                          area.top() + qRound(place.share.y() * room(area.height(), size.height())));
+    return true;
+}
+
+QPoint keptOnMonitor(const QPoint &topLeft, const QSize &size)
+{
+    const ZorMonitor monitor = holdingMost(QRect(topLeft, size));
+    if (monitor.isNull())
+        return topLeft;
+    return keptInside(topLeft, size, monitor.available.isEmpty() ? monitor.geometry : monitor.available);
+}
+
+void setGeometryOnItsScreen(QWidget *window, const QRect &geometry)
+{
+    if (!window)
+        return;
+    window->winId();
+    QWindow *handle = window->windowHandle();
+    QScreen *screen = QGuiApplication::screenAt(geometry.center());
+    if (handle && screen && handle->screen() != screen)
+        handle->setScreen(screen);
+    window->setGeometry(geometry);
+    // A hidden window's native geometry follows only at its next show, at
+    // the ratio it was created with.
+    if (handle && handle->geometry() != geometry)
+        handle->setGeometry(geometry);
 }
 
 void centreOnPointerMonitor(QWidget *window)

@@ -74,6 +74,75 @@ private Q_SLOTS:
         QCOMPARE(ZorMonitors::centredTopLeft(size, area), topLeft);
     }
 
+    void placeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("monitor");
+        QTest::addColumn<QPointF>("share");
+        QTest::newRow("plain") << "DUMMY1;0.5000;0.2500" << "DUMMY1" << QPointF(0.5, 0.25);
+        QTest::newRow("a separator in the name") << "A;B;1;0" << "A;B" << QPointF(1, 0);
+        QTest::newRow("a share past the edge") << "DUMMY1;1.5;0" << QString() << QPointF();
+        QTest::newRow("not a number") << "DUMMY1;x;0" << QString() << QPointF();
+        QTest::newRow("no name") << ";0;0" << QString() << QPointF();
+        QTest::newRow("empty") << "" << QString() << QPointF();
+    }
+    void placeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, monitor);
+        QFETCH(QPointF, share);
+        const ZorMonitorPlace place = ZorMonitorPlace::fromText(text);
+        QCOMPARE(place.monitor, monitor);
+        QCOMPARE(place.share, share);
+        if (!place.isNull())
+            QCOMPARE(ZorMonitorPlace::fromText(place.toText()).share, place.share);
+    }
+
+    // A window's place on its monitor brings it back at the same share of
+    // the room that monitor leaves it, at another size too; on a monitor
+    // that is gone there is no place to go.
+    void placeOnMonitor_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QSize>("later");
+        QTest::addColumn<QPoint>("topLeft");
+        const QRect right = ZorTestScreens::rightScreen();
+        QTest::newRow("middle, same size") << QRect(100, 50, 100, 100) << QSize(100, 100) << QPoint(100, 50);
+        // Half the room across, half down: the same at half the size.
+        QTest::newRow("middle, half the size") << QRect(100, 50, 100, 100) << QSize(50, 50) << QPoint(125, 75);
+        QTest::newRow("half off the bottom: kept on") << QRect(100, 150, 100, 100) << QSize(100, 100)
+                                                       << QPoint(100, 100);
+        QTest::newRow("wider than the monitor") << QRect(0, 0, 400, 50) << QSize(400, 50) << QPoint(right.left(), 0);
+    }
+    void placeOnMonitor()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QSize, later);
+        QFETCH(QPoint, topLeft);
+        const ZorMonitorPlace place = ZorMonitors::placeOf(window);
+        QCOMPARE(place.monitor, ZorMonitors::holdingMost(window).name);
+        QPoint at;
+        QVERIFY(ZorMonitors::topLeftAt(place, later, &at));
+        QCOMPARE(at, topLeft);
+        QVERIFY(!ZorMonitors::topLeftAt({QStringLiteral("gone"), place.share}, later, &at));
+    }
+
+    void keptOnMonitor_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QPoint>("kept");
+        QTest::newRow("on a monitor") << QPoint(10, 10) << QPoint(10, 10);
+        QTest::newRow("half off the right monitor's bottom") << QPoint(100, 180) << QPoint(100, 150);
+        QTest::newRow("below every monitor, nearest the right one") << QPoint(250, 900) << QPoint(250, 150);
+        QTest::newRow("left of every monitor") << QPoint(-900, 10) << QPoint(-200, 10);
+    }
+    void keptOnMonitor()
+    {
+        QFETCH(QPoint, stored);
+        QFETCH(QPoint, kept);
+        QCOMPARE(ZorMonitors::keptOnMonitor(stored, QSize(50, 50)), kept);
+    }
+
     // Before it shows, a window has no frame: its own size is centred.
     void centresOnPointerMonitor()
     {

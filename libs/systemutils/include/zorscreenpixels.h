@@ -11,13 +11,27 @@
 #include "zorsystemutils_export.h"
 
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
+
+class QWidget;
 
 ZORSYSTEMUTILS_EXPORT QPoint zorLogicalFromDevice(const QPoint &device);
 // Edges are mapped one by one, so rectangles that touch keep touching.
 ZORSYSTEMUTILS_EXPORT QRect zorLogicalFromDevice(const QRect &device);
 ZORSYSTEMUTILS_EXPORT QPoint zorDeviceFromLogical(const QPoint &logical);
 ZORSYSTEMUTILS_EXPORT QRect zorDeviceFromLogical(const QRect &logical);
+// A widget's point for a global logical point, and back. Qt's mapFromGlobal
+// and mapToGlobal go through device pixels by the screen under the point:
+// on monitors of different pixel ratios they are off for a point on another
+// monitor than the widget's window (the capture view, whose scene spans the
+// desktop). These stay in the logical coordinates window geometries are
+// given in; a widget shown in a graphics view maps through that view. GUI
+// thread. Callers: the capture's windows, view, chrome and actions bar, the
+// annotation scene and its text and serial tools (in captures and pins).
+ZORSYSTEMUTILS_EXPORT QPointF zorWidgetFromGlobal(const QWidget *widget, const QPointF &global);
+ZORSYSTEMUTILS_EXPORT QPoint zorWidgetFromGlobal(const QWidget *widget, const QPoint &global);
+ZORSYSTEMUTILS_EXPORT QPoint zorGlobalFromWidget(const QWidget *widget, const QPoint &point);
 // Starts following the application's screens; called once from the GUI
 // thread at start-up (the first conversion on the GUI thread does it too).
 ZORSYSTEMUTILS_EXPORT void zorFollowScreenPixels();

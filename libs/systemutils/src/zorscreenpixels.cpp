@@ -1,11 +1,15 @@
 #include "zorscreenpixels.h"
 
 #include <QCoreApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QScreen>
 #include <QThread>
 #include <QVector>
+#include <QWidget>
 
 #include <cmath>
 
@@ -186,4 +190,55 @@ QRect zorDeviceFromLogical(const QRect &logical)
     const int right = toDevice(logical.left() + logical.width(), o.x(), s->ratio);
     const int bottom = toDevice(logical.top() + logical.height(), o.y(), s->ratio);
     return QRect(left, top, right - left, bottom - top);
+}
+
+namespace {
+
+// A widget's point as a global logical one: through its window's geometry,
+// or, for a widget shown in a graphics view (a proxy widget's), through the
+// view it shows in.
+QPointF toGlobal(const QWidget *widget, const QPointF &point)
+{
+    const QWidget *window = widget->window();
+    const QPointF inWindow = point + QPointF(widget->mapTo(window, QPoint(0, 0)));
+    if (const QGraphicsProxyWidget *proxy = window->graphicsProxyWidget()) {
+        const QList<QGraphicsView *> views = proxy->scene() ? proxy->scene()->views() : QList<QGraphicsView *>();
+        if (views.size() == 1) {
+            const QGraphicsView *view = views.first();
+            return toGlobal(view->viewport(), view->viewportTransform().map(proxy->mapToScene(inWindow)));
+        }
+    }
+    return inWindow + QPointF(window->geometry().topLeft());
+}
+
+QPointF fromGlobal(const QWidget *widget, const QPointF &global)
+{
+    const QWidget *window = widget->window();
+    QPointF inWindow = global - QPointF(window->geometry().topLeft());
+    if (const QGraphicsProxyWidget *proxy = window->graphicsProxyWidget()) {
+        const QList<QGraphicsView *> views = proxy->scene() ? proxy->scene()->views() : QList<QGraphicsView *>();
+        if (views.size() == 1) {
+            const QGraphicsView *view = views.first();
+            const QPointF inViewport = fromGlobal(view->viewport(), global);
+            inWindow = proxy->mapFromScene(view->viewportTransform().inverted().map(inViewport));
+        }
+    }
+    return inWindow - QPointF(widget->mapTo(window, QPoint(0, 0)));
+}
+
+} // namespace
+
+QPointF zorWidgetFromGlobal(const QWidget *widget, const QPointF &global)
+{
+    return widget ? fromGlobal(widget, global) : global;
+}
+
+QPoint zorWidgetFromGlobal(const QWidget *widget, const QPoint &global)
+{
+    return widget ? fromGlobal(widget, QPointF(global)).toPoint() : global;
+}
+
+QPoint zorGlobalFromWidget(const QWidget *widget, const QPoint &point)
+{
+    return widget ? toGlobal(widget, QPointF(point)).toPoint() : point;
 }
