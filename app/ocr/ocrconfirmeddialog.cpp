@@ -467,7 +467,25 @@ void OcrConfirmedDialog::popupMenu(QMenu *menu, const QPoint &anchor, bool modal
 
 void OcrConfirmedDialog::updateLanguageButtonText()
 {
-    m_languageButton->setText(tr("Recognition Language:") + QLatin1Char(' ') + m_language.languageName());
+    m_languageButton->setText(tr("Recognition Language:") + QLatin1Char(' ') + languageDisplayName());
+}
+
+QString OcrConfirmedDialog::languageDisplayName() const
+{
+    const QString current = m_language.languageName();
+    if (!current.isEmpty())
+        return current;
+    // A result read elsewhere (a pin's own reading) may carry no entry of
+    // the configuration: its code's entry, else the default one, is named.
+    const ZorOcr::LanguageConfig *config = ZorOcr::LanguageConfig::getInstance();
+    if (!config)
+        return QString();
+    if (!m_languageCode.isEmpty()) {
+        const QString named = config->getLanguageInfo(m_languageCode).languageName();
+        if (!named.isEmpty())
+            return named;
+    }
+    return config->getDefaultLanguageInfo().languageName();
 }
 
 void OcrConfirmedDialog::clearOcrObject()
