@@ -207,11 +207,12 @@ function(zor_add_benchmark name)
   # The models are looked up beside the running program, as the program
   # does: the benchmarks' folder links to the program's, so they read with
   # the models the program reads with (the paragraph model among them).
-  if(DEFINED ZOR_OCR_MODEL_DIR)
+  # Made once when configuring: a link step per benchmark raced with the
+  # others linking beside it ("File exists").
+  if(DEFINED ZOR_OCR_MODEL_DIR AND NOT IS_SYMLINK ${CMAKE_BINARY_DIR}/benchmarks/model)
     file(RELATIVE_PATH models ${CMAKE_BINARY_DIR}/benchmarks ${ZOR_OCR_MODEL_DIR})
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E create_symlink ${models} ${CMAKE_BINARY_DIR}/benchmarks/model
-      VERBATIM)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
+    file(CREATE_LINK ${models} ${CMAKE_BINARY_DIR}/benchmarks/model SYMBOLIC)
   endif()
 endfunction()
 

@@ -64,6 +64,13 @@ void ZorbelActionManage::deinit()
     delete manage;
 }
 
+ZorbelActionManage::~ZorbelActionManage()
+{
+    // The settings store outlives the manager (the quit saves it later):
+    // it keeps the values, not pointers into the actions.
+    ConfStorage::instance()->releaseBindings({QLatin1String(kIgnoreListKey)}, QLatin1String(kActionPrefix));
+}
+
 ZorbelActionManage::ZorbelActionManage()
 {
     gManage = this;
@@ -82,7 +89,7 @@ ZorbelActionManage::ZorbelActionManage()
     actions.create = [this](QString key, const QJsonValue *value) { onCreateByConfStore(key, value); };
     actions.remove = [this](QString key) { onRemoveByConfStore(key); };
     actions.accepts = &isActionRecord;
-    store->mDynamicConfClasses.append(actions);
+    store->addDynamicConfClass(actions);
 
     initSystemActions();
     GlobalShortcutAppClass::instance()->setGlobalIgnoreProgramList(ignoreProcessList);

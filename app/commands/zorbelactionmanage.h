@@ -47,6 +47,7 @@ signals:
 
 private:
     ZorbelActionManage();
+    ~ZorbelActionManage() override;
     void initSystemActions();
     void addSysAction(const char *title, const QString &key, bool showOnTray);
     void onCreateByConfStore(const QString &key, const QJsonValue *value);

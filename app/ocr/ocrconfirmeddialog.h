@@ -109,6 +109,7 @@ private:
     void handleCopyShortcut();
     void onBtnCopyClick();
     void updateLanguageButtonText();
+    QString languageDisplayName() const;
     void initLayoutMenu();
     void initCopySettingsMenu();
     void initLanguageMenu(const QString &code);

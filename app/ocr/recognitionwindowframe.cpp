@@ -516,6 +516,8 @@ int RecognitionWindowFrame::verticalChrome() const
 
 QSize RecognitionWindowFrame::contentDefaultSize(double ratio) const
 {
+    if (contentDefaultSizeRule)
+        return contentDefaultSizeRule(ratio);
     const double r = std::max(ratio, 0.01);
     const QRect area = availableAt(QCursor::pos());
     const QSize avail = area.isEmpty() ? QSize(1920, 1080) : area.size();
@@ -593,6 +595,11 @@ void RecognitionWindowFrame::updateOriginalImageVisibility()
     m_splitter->setHandleWidth(RecognitionFrameMath::handleWidth(shown, m_pixelRatio));
     if (!shown)
         return;
+    if (shownSplitterSizesRule) {
+        const QSignalBlocker blocker(m_splitter);
+        m_splitter->setSizes(shownSplitterSizesRule());
+        return;
+    }
     // The result gets its preferred width (or height above the image).
     const bool above = RecognitionFrameMath::imageAbove(m_image);
     const int room = (above ? m_splitter->height() : m_splitter->width()) - m_splitter->handleWidth();

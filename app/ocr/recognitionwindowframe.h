@@ -68,6 +68,7 @@ public:
     // (optional) bottom row, and installs it as the dialog's main widget.
     void build(QWidget *resultFrame, const QList<ZorFlatButton *> &actionButtons, QWidget *bottomRow);
     void setImage(const QImage &image);
+    QImage image() const { return m_image; }
 
     QWidget *body() const { return m_body; }
     QWidget *loadingPane() const { return m_loadingPane; }
@@ -110,6 +111,16 @@ public:
     std::function<int(int width)> resultHeightForWidth;
     // Extra restyling a window needs after the frame's (menus, fonts).
     std::function<void(double ratio)> restyle;
+    // A window with sizing rules of its own: its default window size at a
+    // ratio, and the splitter's sizes while the picture shows. Without them
+    // the frame sizes the result for lines of text.
+    std::function<QSize(double ratio)> contentDefaultSizeRule;
+    std::function<QList<int>()> shownSplitterSizesRule;
+
+    // Window size less the splitter's while the content shows; estimates
+    // (86 wide, the window's own height) otherwise.
+    int horizontalChrome() const;
+    int verticalChrome() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -120,10 +131,8 @@ private:
     QWidget *buildImageToolbar();
     void updateZoomLabel();
     void fitImageViews();
-    int horizontalChrome() const;
     int fullActionRowWidth() const;
     void updateActionTexts(int windowWidth);
-    int verticalChrome() const;
 
     ZorDialog *m_dialog;
     RecognitionFrameMetrics m_metrics;

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -218,13 +219,11 @@ void ZorTableRecDialog::initUI()
     // No sharing service on this desktop: the sharing button is left out.
 
     m_frame = new RecognitionWindowFrame(this, RecognitionFrameMetrics::tableWindow());
-    m_frame->preferredResultWidth = [this] {
-        return m_tableView->verticalHeader()->width() + m_tableView->horizontalHeader()->length()
-               + m_tableView->verticalScrollBar()->sizeHint().width() + 4;
+    m_frame->contentDefaultSizeRule = [this](double ratio) {
+        return TableRecSizing::defaultWindowSize(sizingInputs(ratio));
     };
-    m_frame->resultHeightForWidth = [this](int) {
-        return m_tableView->horizontalHeader()->height() + m_tableView->verticalHeader()->length()
-               + m_tableView->horizontalScrollBar()->sizeHint().height() + 4;
+    m_frame->shownSplitterSizesRule = [this] {
+        return TableRecSizing::splitterSizes(sizingInputs(m_frame->pixelRatio()), m_frame->splitter()->size());
     };
     m_frame->restyle = [this](double ratio) {
         m_pixelRatio = ratio;

@@ -6,6 +6,7 @@
 // workbook in a file: the pin's own, or a new temporary one.
 
 #include "zortablerecselection.h"
+#include "zortablerecsizing.h"
 
 #include <zordialog.h>
 
@@ -131,6 +132,8 @@ protected:
 
 private:
     void initUI();
+    // What the window's sizing rules measure, at a pixel ratio.
+    TableRecSizing::Inputs sizingInputs(double ratio) const;
     void buildErrorPane();
     void initSettingsMenu();
     void showSettingsMenu();

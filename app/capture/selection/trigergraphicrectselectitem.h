@@ -93,6 +93,8 @@ public:
     // Grows (delta > 0) or shrinks a proposed window rectangle by a pixel a
     // side; whether the wheel step was consumed.
     bool resizePresetWindow(int delta);
+    // In element mode: a step up proposes the parent element, down its child.
+    void wheelThroughElementTree(QPoint scenePoint, int delta);
 
     // The selection as a scene path (rounded when it has a corner radius).
     QPainterPath getCurPath() const;

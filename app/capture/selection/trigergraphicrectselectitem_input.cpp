@@ -9,6 +9,7 @@
 #include "zorcursor.h"
 #include "zorkeymouseutils.h"
 #include "zorsettings.h"
+#include "uielementfinderthreadwarp.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -475,6 +476,10 @@ void TrigerGraphicRectSelectItem::wheelEvent(QGraphicsSceneWheelEvent *event)
         return;
     if (!isRectInteraction() || hasFreeSelectPath() || mRegionOperation != ZorMultiScreenShot::RegionNone)
         return;
+    if (mStatus == StatusPreset) {
+        wheelThroughElementTree(event->scenePos().toPoint(), delta);
+        return;
+    }
     if (mStatus != StatusCustom || !(gSet.screenshotWheelFunction & kWheelResizeBit))
         return;
     QRectF next;
@@ -488,6 +493,19 @@ void TrigerGraphicRectSelectItem::wheelEvent(QGraphicsSceneWheelEvent *event)
             return;
     }
     viewSetShotRect(next.toRect());
+}
+
+void TrigerGraphicRectSelectItem::wheelThroughElementTree(QPoint scenePoint, int delta)
+{
+    // The scene's wheel events carry no scroll phase: a touchpad's gesture
+    // is held to one step by the wheel's 50 ms limit above.
+    if (mUiDetectionType != DetectionElements || !mUiDetector || !mUiDetectionActive
+        || !(gSet.screenshotWheelFunction & kWheelElementTreeBit))
+        return;
+    if (delta > 0)
+        mUiDetector->AsyncGetParantWinRect(scenePoint);
+    else
+        mUiDetector->AsyncGetChildWinRect(scenePoint);
 }
 
 void TrigerGraphicRectSelectItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)

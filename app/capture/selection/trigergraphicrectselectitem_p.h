@@ -7,7 +7,9 @@
 
 namespace ZorSelectLog {
 
-// "Wheel function" bit that lets the wheel resize the selection.
+// "Wheel function" bits: switching to the parent or child element, and
+// resizing the selection.
+constexpr int kWheelElementTreeBit = 1;
 constexpr int kWheelResizeBit = 2;
 
 // "Auxiliary lines" flags.

@@ -377,6 +377,14 @@ void ScreenShotView::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->buttons() & Qt::LeftButton) {
         event->accept();
         runSettingAction(gSet.screenshotLeftDoubleClickAction);
+        return;
+    }
+    // The second click of a right double click comes as this event, not as
+    // a press and release: it ends the capture as a second right click does.
+    if ((event->buttons() & Qt::RightButton) && mShotStatus != ShotEditing) {
+        event->accept();
+        if (mShotStatus != ShotExited)
+            runAction(9);
     }
 }
 

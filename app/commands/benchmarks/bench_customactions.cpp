@@ -65,6 +65,9 @@ void BM_LoadCustomActions(benchmark::State &state)
         state.SetIterationTime(seconds);
         state.counters["actions"] = double(ZorbelActionManage::instance()->actions().size());
         ZorbelActionManage::deinit();
+        // Each size from a fresh settings store, as a start reads its file.
+        delete ConfStorage::mInstance;
+        ConfStorage::mInstance = nullptr;
     }
 }
 BENCHMARK(BM_LoadCustomActions)->Arg(2000)->Arg(8000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -58,6 +58,7 @@ private slots:
     void legacyScreenshotModeKeys_data();
     void legacyScreenshotModeKeys();
     void oneLoadIsCappedAndSortedOnce();
+    void settingsOutliveTheManager();
 
 private:
     QTemporaryDir m_dir;
@@ -337,6 +338,39 @@ void TestZorbelAction::oneLoadIsCappedAndSortedOnce()
         store->mConfMetas.remove(key);
     }
     QCOMPARE(ZorbelActionManage::instance()->actions().size(), before);
+}
+
+// The settings store outlives the manager (the quit saves it after the
+// command object is gone): its actions' settings are still read and loaded
+// then, and a new manager takes them back.
+void TestZorbelAction::settingsOutliveTheManager()
+{
+    QCoreApplication::processEvents();
+    ConfStorage *store = ConfStorage::instance();
+    const QString key = QStringLiteral("Action.Kept");
+    store->createDynamicConf(key, customRecord("Kept", "40 + 2", 30000), nullptr);
+    QTest::qWait(ZorbelAction::kApplyDelayMs + 50);
+    const int before = ZorbelActionManage::instance()->actions().size();
+    ZorbelActionManage::deinit();
+
+    QCOMPARE(store->saveValueToJson(key).toObject().value("script").toString(), QStringLiteral("40 + 2"));
+    QJsonObject loaded;
+    loaded.insert(QStringLiteral("Action.Late"),
+                  QJsonObject{{"t", 1900000000}, {"v", customRecord("Late", "1", 30001)}});
+    store->loadConf(loaded, ConfStorage::LoadLocal);
+
+    ZorbelActionManage *manage = ZorbelActionManage::instance();
+    QMenu menu;
+    ZorbelActionManage::init(&menu);
+    QTest::qWait(ZorbelAction::kApplyDelayMs + 50);
+    ZorbelAction *kept = manage->findActionByTitle(QStringLiteral("Kept"));
+    QVERIFY(kept);
+    QCOMPARE(kept->parent(), manage);
+    QCOMPARE(kept->conf.value("script").toString(), QStringLiteral("40 + 2"));
+    QVERIFY(manage->actions().size() >= before);
+    store->removeDynamicConf(key);
+    store->mConfMetas.remove(key);
+    QVERIFY(!manage->findActionByTitle(QStringLiteral("Kept")));
 }
 
 QTEST_MAIN(TestZorbelAction)

@@ -823,8 +823,10 @@ QImage PinWindowPixmap::sourceImageForRecognition()
 {
     QPixmap source = loadSourcePixmap();
     // Its file gone or unreadable: the picture the pin shows is read.
-    if (source.isNull())
+    if (source.isNull()) {
+        qWarning("[PinWindowPixmap::sourcePixmapForRecognition] Failed to load source image, fallback to current pixmap");
         source = m_picture;
+    }
     QImage image = source.toImage();
     image.setDevicePixelRatio(source.devicePixelRatio());
     return image;

@@ -170,6 +170,7 @@ private Q_SLOTS:
     void dragOverUnreadTextThenCopyAtOnce();
     void pointerOverABlockReadsItFirst();
     void selectedTextGoesThroughTheWindowWhenAsked();
+    void windowOfThePinsReadingNamesItsLanguage();
     void copiedTipFollowsTheClipboard_data();
     void copiedTipFollowsTheClipboard();
     void selectionRenders_data() { addThemeRatioRows(); }
@@ -345,6 +346,34 @@ void TestPinOcr::selectedTextGoesThroughTheWindowWhenAsked()
     window->close();
 }
 
+// The window opened over the pin's own reading names the language it shows,
+// also when the reading carries no language of the configuration.
+void TestPinOcr::windowOfThePinsReadingNamesItsLanguage()
+{
+    gSet.systemCopyTextConfirmation = PinWindowPixmap::kConfirmAllText;
+    PinWindowPixmap *pin = recognisedPin();
+    QVERIFY(recognised(pin));
+    pin->copyFloatAllText();
+    OcrConfirmedDialog *window = nullptr;
+    QTRY_VERIFY((window = [] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<OcrConfirmedDialog *>(top))
+                return dialog;
+        }
+        return static_cast<OcrConfirmedDialog *>(nullptr);
+    }()));
+    QPushButton *language = nullptr;
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (button->text().startsWith(QStringLiteral("Recognition Language:")))
+            language = button;
+    }
+    QVERIFY(language);
+    const QString name = language->text().mid(QStringLiteral("Recognition Language:").size()).trimmed();
+    QVERIFY2(!name.isEmpty(), qPrintable(language->text()));
+    QCOMPARE(name, ZorOcr::LanguageConfig::getInstance()->getDefaultLanguageInfo().languageName());
+    window->close();
+}
+
 void TestPinOcr::copiedTipFollowsTheClipboard_data()
 {
     QTest::addColumn<int>("confirmation"); // "Show dialog when"
@@ -511,8 +540,14 @@ void TestPinOcr::missingPictureFileReadsThePictureOnScreen()
     QVERIFY(QTest::qWaitFor([pin] { return !pin->isRecognising(); }, 60000));
     const QString png = pin->getSaveFilePath(QStringLiteral("png"));
     QVERIFY(QFile::remove(png));
+    ZorLogCapture log;
     const QImage read = pin->sourceImageForRecognition();
     QCOMPARE(read.size(), picture.size());
+    // The fallback is written down, so a report shows why a reading used the
+    // picture on screen.
+    QCOMPARE(log.count(QStringLiteral("[PinWindowPixmap::sourcePixmapForRecognition] Failed to load source image, "
+                                      "fallback to current pixmap")),
+             1);
     pin->detectText(getOcrLanguageInfo());
     QVERIFY(recognised(pin));
     QCOMPARE(squeezed(pin->textLayer()->getAllText(ZorOcr::Auto)), squeezed(QStringLiteral("missing line 1 of the page")));

@@ -132,7 +132,18 @@ public:
         valueWasSet(key);
     }
 
+    // A key declared again after its owner released it binds the new
+    // variable, which takes the value the key held meanwhile.
     void declareConf(const QString &key, const ConfValue &boundValue);
+    // An owner of bound settings going away (its variables are freed): the
+    // keys it names, and every key under `dynamicPrefix`, keep their values
+    // but no longer read or write its variables, their hooks are dropped,
+    // and so is the dynamic class of that prefix. Saves and loads after it
+    // touch nothing of the owner's; the next owner takes the keys back.
+    void releaseBindings(const QStringList &keys, const QString &dynamicPrefix = QString());
+    // Registers a dynamic class; members released by a former owner are
+    // created again through it, with the values they held.
+    void addDynamicConfClass(const DynamicConfClass &dynamicClass);
     // Settings (a text naming a font family, or a font) whose default family
     // the machine decides: finding it reads every installed font, which the
     // program leaves until it is up. settleFontFamilies() gives those
@@ -223,6 +234,7 @@ private:
     bool mSaveFailureReported = false;
     QSet<QString> mHooksRunning;
     MemberChanges mLastLoadChanges;
+    QSet<QString> mReleasedKeys;
     QStringList mFontFamilyKeys;
     QString mSettledFontFamily;
     FamilyInstalled mFamilyInstalled;

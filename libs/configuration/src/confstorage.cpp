@@ -36,6 +36,12 @@ void ConfStorage::setSaveTimer(std::unique_ptr<ConfSaveTimer> timer)
 
 void ConfStorage::declareConf(const QString &key, const ConfValue &boundValue)
 {
+    if (mReleasedKeys.remove(key)) {
+        ConfValue bound = boundValue;
+        bound.set(mConfValues.value(key));
+        mConfValues.insert(key, bound);
+        return;
+    }
     if (mConfValues.contains(key))
         return;   // the first declaration keeps its variable
     mConfValues.insert(key, boundValue);

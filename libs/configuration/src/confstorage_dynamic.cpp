@@ -17,6 +17,46 @@ const ConfStorage::DynamicConfClass *ConfStorage::findDynamicConfClass(const QSt
     return nullptr;
 }
 
+void ConfStorage::releaseBindings(const QStringList &keys, const QString &dynamicPrefix)
+{
+    for (auto it = mConfValues.begin(); it != mConfValues.end(); ++it) {
+        const bool named = keys.contains(it.key()) || (!dynamicPrefix.isEmpty() && it.key().startsWith(dynamicPrefix));
+        if (!named || !it->isPtr)
+            continue;
+        *it = it->detached();
+        mConfMetas[it.key()].hook = nullptr;
+        mReleasedKeys.insert(it.key());
+    }
+    if (dynamicPrefix.isEmpty())
+        return;
+    for (int i = mDynamicConfClasses.size() - 1; i >= 0; --i) {
+        if (mDynamicConfClasses.at(i).prefix == dynamicPrefix)
+            mDynamicConfClasses.removeAt(i);
+    }
+}
+
+void ConfStorage::addDynamicConfClass(const DynamicConfClass &dynamicClass)
+{
+    mDynamicConfClasses.append(dynamicClass);
+    const QStringList released(mReleasedKeys.cbegin(), mReleasedKeys.cend());
+    for (const QString &key : released) {
+        if (!key.startsWith(dynamicClass.prefix))
+            continue;
+        // The member comes back as a new owner's object with what it held.
+        const QJsonValue value = mConfValues.value(key).toJson();
+        const ConfMeta meta = mConfMetas.value(key);
+        mReleasedKeys.remove(key);
+        mConfValues.remove(key);
+        mConfMetas.remove(key);
+        createDynamicConf(key, value, nullptr);
+        const auto created = mConfMetas.find(key);
+        if (created != mConfMetas.end()) {
+            created->time = meta.time;
+            created->flags = meta.flags;
+        }
+    }
+}
+
 void ConfStorage::addDynamicConfPreset(const QString &key, const QJsonValue &value)
 {
     if (mLocalFileLoaded) {

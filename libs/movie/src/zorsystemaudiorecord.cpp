@@ -1,5 +1,7 @@
 #include "zorsystemaudiorecord.h"
 
+#include "zorsoundsources.h"
+
 #include "zorlazylibrary.h"
 #include "zormissinglibrary.h"
 #include "zorwavfile.h"
@@ -316,18 +318,6 @@ private:
     pa_stream *m_stream = nullptr;
 };
 
-// Runs the loop until `done` or the deadline; false when it ran out.
-bool iterateUntil(pa_mainloop *loop, const std::function<bool()> &done, qint64 timeoutMs)
-{
-    const qint64 deadline = nowUs() + timeoutMs * 1000;
-    while (!done()) {
-        if (nowUs() >= deadline || pa_mainloop_prepare(loop, 50000) < 0 || pa_mainloop_poll(loop) < 0 ||
-            pa_mainloop_dispatch(loop) < 0)
-            return false;
-    }
-    return true;
-}
-
 void captureLoop(const std::shared_ptr<CaptureState> &state)
 {
     pa_sample_spec spec;
@@ -552,62 +542,7 @@ void ZorSystemAudioRecord::stopRecording()
 
 QByteArray ZorSystemAudioRecord::defaultMicrophone()
 {
-    struct Query
-    {
-        bool done = false;
-        QByteArray name;
-        bool microphone = false;
-    } query;
-    if (!pulseMissing().isEmpty())
-        return QByteArray();
-    pa_mainloop *loop = pa_mainloop_new();
-    pa_context *context = pa_context_new(pa_mainloop_get_api(loop), "Zorbel");
-    const auto finish = [&] {
-        if (context) {
-            pa_context_disconnect(context);
-            pa_context_unref(context);
-        }
-        pa_mainloop_free(loop);
-    };
-    if (!context || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        finish();
-        return QByteArray();
-    }
-    const bool ready = iterateUntil(loop, [&] {
-        const pa_context_state_t state = pa_context_get_state(context);
-        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-    }, 2000) && pa_context_get_state(context) == PA_CONTEXT_READY;
-    if (ready) {
-        pa_operation *info = pa_context_get_server_info(context, [](pa_context *, const pa_server_info *server, void *data) {
-            auto *q = static_cast<Query *>(data);
-            if (server && server->default_source_name)
-                q->name = QByteArray(server->default_source_name);
-            q->done = true;
-        }, &query);
-        if (info) {
-            iterateUntil(loop, [&] { return query.done; }, 2000);
-            pa_operation_unref(info);
-        }
-    }
-    if (!query.name.isEmpty()) {
-        query.done = false;
-        pa_operation *source = pa_context_get_source_info_by_name(
-            context, query.name.constData(),
-            [](pa_context *, const pa_source_info *info, int eol, void *data) {
-                auto *q = static_cast<Query *>(data);
-                if (info)
-                    q->microphone = info->monitor_of_sink == PA_INVALID_INDEX;
-                if (eol)
-                    q->done = true;
-            },
-            &query);
-        if (source) {
-            iterateUntil(loop, [&] { return query.done; }, 2000);
-            pa_operation_unref(source);
-        }
-    }
-    finish();
-    return query.microphone ? query.name : QByteArray();
+    return zorSoundServerMicrophone(nullptr, 2000).source;
 }
 
 bool ZorSystemAudioRecord::isRecording() const { return d->recording; }

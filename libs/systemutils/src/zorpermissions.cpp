@@ -1,7 +1,7 @@
 #include "zorpermissions.h"
 
 #include "screencaptureprotection.h"
-#include "zorsoundsources_pulse_p.h"
+#include "zorsoundsources.h"
 #include "zorstartedprogram.h"
 
 #include <QDebug>
@@ -92,9 +92,10 @@ int CheckPermissionWithPrompt(MacPermissionType type, bool promptAllowed)
         return status;
     }
     case Microphone: {
-        // Recording goes through the sound server, so a source there is a
-        // microphone whatever the devices behind it.
-        const int status = zorSoundServerSourceCount() > 0 ? kGranted : kNotDetermined;
+        // Recording goes through the sound server: the microphone is its
+        // default source, whatever the device behind it, unless that source
+        // is a sink's monitor.
+        const int status = zorSoundServerMicrophone().source.isEmpty() ? kNotDetermined : kGranted;
         qInfo("[Permissions] Permission for microphone %s.", word(status));
         return status;
     }

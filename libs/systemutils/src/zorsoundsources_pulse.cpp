@@ -1,4 +1,4 @@
-#include "zorsoundsources_pulse_p.h"
+#include "zorsoundsources.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -10,23 +10,6 @@
 extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(pulse);
 
 namespace {
-
-struct SourceQuery
-{
-    bool done = false;
-    int count = 0;
-};
-
-void onSource(pa_context *, const pa_source_info *info, int eol, void *data)
-{
-    auto *query = static_cast<SourceQuery *>(data);
-    if (eol != 0) {
-        query->done = true;
-        return;
-    }
-    if (info)
-        ++query->count;
-}
 
 // A main loop of its own, driven until `finished` or the time is up, so a
 // server that hangs costs at most the time given.
@@ -62,20 +45,65 @@ public:
                && pa_context_get_state(m_context) == PA_CONTEXT_READY;
     }
 
-    int sourceCount(const QElapsedTimer &clock, int timeoutMs)
+    // The default source's name, or empty when the server has none.
+    QByteArray defaultSourceName(const QElapsedTimer &clock, int timeoutMs, bool *answered)
     {
-        SourceQuery query;
-        pa_operation *operation = pa_context_get_source_info_list(m_context, onSource, &query);
-        if (!operation)
-            return -1;
-        const bool answered = runUntil([&query] { return query.done; }, clock, timeoutMs);
-        if (!answered)
-            pa_operation_cancel(operation);
-        pa_operation_unref(operation);
-        return answered ? query.count : -1;
+        struct Query
+        {
+            bool done = false;
+            QByteArray name;
+        } query;
+        *answered = run(pa_context_get_server_info(
+                            m_context,
+                            [](pa_context *, const pa_server_info *server, void *data) {
+                                auto *q = static_cast<Query *>(data);
+                                if (server && server->default_source_name)
+                                    q->name = QByteArray(server->default_source_name);
+                                q->done = true;
+                            },
+                            &query),
+                        [&query] { return query.done; }, clock, timeoutMs);
+        return query.name;
+    }
+
+    // Whether the named source is a sink's monitor; true when it is not there.
+    bool isMonitor(const QByteArray &name, const QElapsedTimer &clock, int timeoutMs, bool *answered)
+    {
+        struct Query
+        {
+            bool done = false;
+            bool found = false;
+            bool monitor = false;
+        } query;
+        *answered = run(pa_context_get_source_info_by_name(
+                            m_context, name.constData(),
+                            [](pa_context *, const pa_source_info *info, int eol, void *data) {
+                                auto *q = static_cast<Query *>(data);
+                                if (info) {
+                                    q->found = true;
+                                    q->monitor = info->monitor_of_sink != PA_INVALID_INDEX;
+                                }
+                                if (eol != 0)
+                                    q->done = true;
+                            },
+                            &query),
+                        [&query] { return query.done; }, clock, timeoutMs);
+        return !query.found || query.monitor;
     }
 
 private:
+    template <class Finished>
+    bool run(pa_operation *operation, Finished finished, const QElapsedTimer &clock, int timeoutMs)
+    {
+        if (!operation)
+            return false;
+        const bool answered = runUntil(finished, clock, timeoutMs);
+        if (!answered)
+            pa_operation_cancel(operation);
+        pa_operation_unref(operation);
+        return answered;
+    }
+
     template <class Finished>
     bool runUntil(Finished finished, const QElapsedTimer &clock, int timeoutMs)
     {
@@ -96,15 +124,22 @@ private:
 
 } // namespace
 
-int zorSoundServerSourceCount(const char *server, int timeoutMs)
+ZorMicrophoneAnswer zorSoundServerMicrophone(const char *server, int timeoutMs)
 {
+    ZorMicrophoneAnswer answer;
     // Without libpulse there is no server to ask: the caller's "cannot tell".
     if (!zorLoadLazyLibrary(ZOR_LAZY_LIBRARY(pulse), nullptr))
-        return -1;
+        return answer;
     QElapsedTimer clock;
     clock.start();
     PulseSession session;
     if (!session.connect(server, clock, timeoutMs))
-        return -1;
-    return session.sourceCount(clock, timeoutMs);
+        return answer;
+    const QByteArray name = session.defaultSourceName(clock, timeoutMs, &answer.answered);
+    if (!answer.answered || name.isEmpty())
+        return answer;
+    const bool monitor = session.isMonitor(name, clock, timeoutMs, &answer.answered);
+    if (answer.answered && !monitor)
+        answer.source = name;
+    return answer;
 }

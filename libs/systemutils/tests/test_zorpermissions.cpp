@@ -1,7 +1,7 @@
 #include "screencaptureprotection.h"
 #include "zorlogcapture.h"
 #include "zorpermissions.h"
-#include "zorsoundsources_pulse_p.h"
+#include "zorsoundsources.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -25,6 +25,7 @@ private slots:
     void devices_data();
     void devices();
     void accessibilityFollowsAtSpi();
+    void microphoneAsksTheSoundServer_data();
     void microphoneAsksTheSoundServer();
     void settingsPanels_data();
     void settingsPanels();
@@ -132,8 +133,22 @@ void TestZorPermissions::devices()
 // A sound server of the test's own with one null sink: its monitor is a
 // source, so a microphone is there while the server runs and gone when it
 // stops. An ALSA capture node means nothing to it.
+void TestZorPermissions::microphoneAsksTheSoundServer_data()
+{
+    QTest::addColumn<QStringList>("modules");
+    QTest::addColumn<QByteArray>("microphone");
+    // A machine without any input: the server's only source is the monitor
+    // of its output, which repeats what is played and is no microphone.
+    QTest::newRow("only a sink's monitor") << QStringList{"module-null-sink sink_name=probe_null"} << QByteArray();
+    QTest::newRow("a source of its own") << QStringList{"module-null-sink sink_name=probe_null",
+                                                         "module-null-source source_name=probe_mic"}
+                                         << QByteArray("probe_mic");
+}
+
 void TestZorPermissions::microphoneAsksTheSoundServer()
 {
+    QFETCH(QStringList, modules);
+    QFETCH(QByteArray, microphone);
     if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
         QSKIP("PulseAudio is not installed");
     QTemporaryDir home;
@@ -151,28 +166,30 @@ void TestZorPermissions::microphoneAsksTheSoundServer()
     env.remove("DBUS_SESSION_BUS_ADDRESS");
     env.remove("DISPLAY");
     server.setProcessEnvironment(env);
-    server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-                                "--disable-shm", "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
-                                "-L", "module-null-sink sink_name=probe_null"});
+    QStringList arguments{"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+                          "--disable-shm", "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket};
+    for (const QString &module : modules)
+        arguments << "-L" << module;
+    server.start("pulseaudio", arguments);
     QVERIFY(server.waitForStarted());
     const QByteArray address = "unix:" + socket.toLocal8Bit();
-    QTRY_VERIFY_WITH_TIMEOUT(zorSoundServerSourceCount(address.constData(), 200) >= 0, 10000);
-    QCOMPARE(zorSoundServerSourceCount(address.constData()), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(zorSoundServerMicrophone(address.constData(), 200).answered, 10000);
+    QCOMPARE(zorSoundServerMicrophone(address.constData()).source, microphone);
     const QByteArray before = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", address);
     const int present = CheckPermissionWithPrompt(Microphone, false);
     ::kill(pid_t(server.processId()), SIGTERM);
     QVERIFY(server.waitForFinished(10000));
     const int missing = CheckPermissionWithPrompt(Microphone, false);
-    const int gone = zorSoundServerSourceCount(address.constData());
+    const ZorMicrophoneAnswer gone = zorSoundServerMicrophone(address.constData());
     if (before.isEmpty())
         qunsetenv("PULSE_SERVER");
     else
         qputenv("PULSE_SERVER", before);
     zorSetDeviceFolderForTesting(nullptr);
-    QCOMPARE(present, 3);
+    QCOMPARE(present, microphone.isEmpty() ? 0 : 3);
     QCOMPARE(missing, 0);
-    QCOMPARE(gone, -1);
+    QVERIFY(!gone.answered);
 }
 
 void TestZorPermissions::settingsPanels_data()
