@@ -1,4 +1,5 @@
 #include "zorlocalstorage.h"
+#include "zorsavefile.h"
 
 #include <QColor>
 #include <QLine>
@@ -11,7 +12,9 @@
 #include "zorprivatemounts.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 #include <vector>
 #include <sys/inotify.h>
@@ -149,6 +152,8 @@ private slots:
     void othersChangesReadBackAfterTheNextWrite();
     void changeWaitingForTheDiskOutlivesOthersChanges();
     void removalRefusedByAFullDiskStaysRemoved();
+    void contract_data();
+    void contract();
 
 private:
     QTemporaryDir m_dir;
@@ -473,11 +478,13 @@ struct ChildRun
     bool cleanExit() const { return status == QProcess::NormalExit && code == 0; }
 };
 
-ChildRun runChild(const QString &role, const QString &path)
+ChildRun runChild(const QString &role, const QString &path, const QStringList &more = {},
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {role, path});
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{role, path} + more);
     ChildRun run;
     if (!child.waitForFinished(30000)) {
         child.kill();
@@ -802,9 +809,134 @@ void TestZorLocalStorage::removalRefusedByAFullDiskStaysRemoved()
     QCOMPARE(written.value("big").toString().size(), 4096);
 }
 
+// The store's contract, for each kind of caller, under each trouble the disk
+// or another program can make: what is on disk afterwards. The child acts as
+// the caller and is killed with SIGKILL right after its call returns (plain
+// changes and refused saves get 3.5 s of running first, with no further call).
+void TestZorLocalStorage::contract_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("trouble");
+    for (const char *kind : {"guard", "change", "removal", "hand-over"}) {
+        for (const char *trouble : {"kill", "full disk", "writer at the rename", "cut file", "cut file, no renameat2"})
+            QTest::addRow("%s, %s", kind, trouble) << QString::fromLatin1(kind) << QString::fromLatin1(trouble);
+    }
+}
+
+void TestZorLocalStorage::contract()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, trouble);
+    const bool cut = trouble.startsWith("cut file");
+    QVERIFY(writeFile(path(), cut ? QByteArray("[") : QByteArray("[General]\nkept=1\ngone=1\n")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (trouble == "cut file, no renameat2") {
+        environment.insert("LD_PRELOAD", ZOR_SYSCALL_SHIM);
+        environment.insert("ZOR_SHIM_RENAMEAT2", "einval");
+    }
+    const ChildRun run = runChild("--contract", path(), {kind, trouble}, environment);
+    QVERIFY2(run.status == QProcess::CrashExit, run.output.constData());
+    const QByteArray bytes = readFile(path());
+    QSettings written(path(), QSettings::IniFormat);
+    QVERIFY2(written.status() == QSettings::NoError, bytes.constData());
+    const bool durable = kind != "change";
+    if (durable)
+        QVERIFY2(run.output.contains(trouble == "full disk" ? "saved=false" : "saved=true"), run.output.constData());
+    if (kind == "hand-over" && trouble != "full disk")
+        QVERIFY2(run.output.contains("read=handed"), run.output.constData());
+    if (kind == "guard")
+        QVERIFY2(written.value("guard").toBool(), bytes.constData());
+    if (kind == "removal")
+        QVERIFY2(!written.contains("gone"), bytes.constData());
+    if (kind == "change" && trouble != "kill")
+        QVERIFY2(written.value("change").toInt() == 1, bytes.constData());
+    if (!cut)
+        QVERIFY2(written.value("kept").toInt() == 1, bytes.constData());
+    if (trouble == "writer at the rename")
+        QVERIFY2(written.value("other").toInt() == 2, bytes.constData());
+    if (cut) {
+        const QStringList aside = QDir(m_dir.path()).entryList({"LocalStorage.data.broken-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(m_dir.filePath(aside.first())), QByteArray("["));
+        QVERIFY(QFile::remove(m_dir.filePath(aside.first())));
+    }
+    const QStringList stray = QDir(m_dir.path()).entryList({"*LocalStorage*"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(stray, QStringList{"LocalStorage.data"});
+}
+
+namespace {
+
+// In the child: the caller of the given kind meets the trouble, then the
+// process is killed. Prints "saved=" with what a durable save answered.
+int actAsCaller(const QString &path, const QString &kind, const QString &trouble)
+{
+    if (trouble == "writer at the rename") {
+        ZorSaveFileDetail::setStepHook([path, done = false](ZorSaveFileDetail::Step step, const QString &at) mutable {
+            if (step != ZorSaveFileDetail::Step::Renaming || at != path || done)
+                return;
+            done = true;
+            writeFile(path, "[General]\nkept=1\ngone=1\nother=2\n");
+        });
+    }
+    LocalStorage.init(path);
+    if (trouble == "full disk") {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+        // The disk frees a second later.
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &lifted);
+        }).detach();
+    }
+    if (kind == "guard")
+        LocalStorage.set(QStringLiteral("guard"), true);
+    else if (kind == "change")
+        LocalStorage.set(QStringLiteral("change"), 1);
+    else if (kind == "removal")
+        LocalStorage.remove(QStringLiteral("gone"));
+    else
+        LocalStorage.set(QStringLiteral("handed"), QStringLiteral("handed"));
+    bool saved = false;
+    if (kind != "change") {
+        saved = LocalStorage.save();
+        std::printf("saved=%s\n", saved ? "true" : "false");
+        std::fflush(stdout);
+    }
+    if (kind == "hand-over" && saved) {
+        // The next program reads the store now.
+        QProcess next;
+        next.setProcessChannelMode(QProcess::MergedChannels);
+        next.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-handed"), path});
+        next.waitForFinished(30000);
+        std::printf("read=%s\n", next.readAll().trimmed().constData());
+        std::fflush(stdout);
+    }
+    if (kind == "change" && trouble == "kill")
+        ::kill(::getpid(), SIGKILL);
+    if (kind == "change" || trouble == "full disk")
+        idle(3500);
+    ::kill(::getpid(), SIGKILL);
+    return 4;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && qstrcmp(argv[1], "--contract") == 0) {
+        QCoreApplication app(argc, argv);
+        return actAsCaller(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                           QString::fromLocal8Bit(argv[4]));
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--read-handed") == 0) {
+        QCoreApplication app(argc, argv);
+        QSettings read(QString::fromLocal8Bit(argv[2]), QSettings::IniFormat);
+        std::printf("%s\n", qPrintable(read.value(QStringLiteral("handed")).toString()));
+        return 0;
+    }
     if (argc == 3 && qstrcmp(argv[1], "--change-wait-kill") == 0) {
         QCoreApplication app(argc, argv);
         const QString path = QString::fromLocal8Bit(argv[2]);
