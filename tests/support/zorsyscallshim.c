@@ -6,6 +6,7 @@
 //   ZOR_SHIM_LINKAT=eperm       linkat fails with EPERM (no hard links)
 //   ZOR_SHIM_TMPFILE=eopnotsupp open/openat with O_TMPFILE fail with EOPNOTSUPP
 //   ZOR_SHIM_FSYNC_LOG=<path>   each fsync appends "folder <name>" or "file" to path
+//   ZOR_SHIM_CREATE_LOG=<path>  each open that may create a file appends "create <mode>" to path
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -22,6 +23,28 @@ static int wants(const char *name, const char *value)
 {
     const char *set = getenv(name);
     return set && strcmp(set, value) == 0;
+}
+
+static void logLine(const char *variable, const char *line)
+{
+    const char *log = getenv(variable);
+    if (!log)
+        return;
+    const int out = (int)syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (out < 0)
+        return;
+    const ssize_t written = write(out, line, strlen(line));
+    (void)written;
+    close(out);
+}
+
+static void logCreate(int flags, mode_t mode)
+{
+    if (!(flags & O_CREAT) && (flags & O_TMPFILE) != O_TMPFILE)
+        return;
+    char line[64];
+    snprintf(line, sizeof line, "create %04o\n", (unsigned)mode);
+    logLine("ZOR_SHIM_CREATE_LOG", line);
 }
 
 int renameat2(int olddirfd, const char *oldpath, int newdirfd, const char *newpath, unsigned int flags)
@@ -61,6 +84,7 @@ static int refusesTmpfile(int flags)
             errno = EOPNOTSUPP;                                                                                        \
             return -1;                                                                                                 \
         }                                                                                                              \
+        logCreate(flags, mode);                                                                                        \
         return (int)syscall(SYS_openat, dirfd, path, flags, mode);                                                     \
     }
 OPEN_AT(openat)
@@ -80,6 +104,7 @@ OPEN_AT(openat64)
             errno = EOPNOTSUPP;                                                                                        \
             return -1;                                                                                                 \
         }                                                                                                              \
+        logCreate(flags, mode);                                                                                        \
         return (int)syscall(SYS_openat, AT_FDCWD, path, flags, mode);                                                  \
     }
 OPEN(open)
@@ -87,8 +112,7 @@ OPEN(open64)
 
 int fsync(int fd)
 {
-    const char *log = getenv("ZOR_SHIM_FSYNC_LOG");
-    if (log) {
+    if (getenv("ZOR_SHIM_FSYNC_LOG")) {
         struct stat info;
         char line[4200] = "file\n";
         if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -99,12 +123,7 @@ int fsync(int fd)
             target[got > 0 ? got : 0] = '\0';
             snprintf(line, sizeof line, "folder %s\n", target);
         }
-        const int out = (int)syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (out >= 0) {
-            const ssize_t written = write(out, line, strlen(line));
-            (void)written;
-            close(out);
-        }
+        logLine("ZOR_SHIM_FSYNC_LOG", line);
     }
     return (int)syscall(SYS_fsync, fd);
 }
