@@ -171,7 +171,7 @@ void ToolBall::setIdleOpacity(double value)
         return;
     m_idleOpacity = chosen;
     LocalStorage.set(QLatin1String(kIdleOpacity), chosen);
-    LocalStorage.save();
+    LocalStorage.saveSoon();
     if (!m_hovered && !m_externalHovered && !m_dragging)
         animate(m_opacityAnimation, chosen);
 }
@@ -230,7 +230,7 @@ void ToolBall::savePosition()
 {
     LocalStorage.set(QLatin1String(kPosX), x());
     LocalStorage.set(QLatin1String(kPosY), y());
-    LocalStorage.save();
+    LocalStorage.saveSoon();
 }
 
 void ToolBall::refreshPosition()

@@ -693,7 +693,7 @@ void ToolBallMenu::saveToolbarPosition()
 {
     LocalStorage.set(QLatin1String(kToolbarPosX), x());
     LocalStorage.set(QLatin1String(kToolbarPosY), y());
-    LocalStorage.save();
+    LocalStorage.saveSoon();
 }
 
 void ToolBallMenu::snapToolbarToEdge()

@@ -3,6 +3,7 @@
 // vfat), and logs what was synced. Each behaviour is switched on by its
 // environment variable:
 //   ZOR_SHIM_RENAMEAT2=einval   renameat2(RENAME_NOREPLACE) fails with EINVAL
+//   ZOR_SHIM_RENAMEAT2=eperm    renameat2 fails with EPERM (the move is refused)
 //   ZOR_SHIM_LINKAT=eperm       linkat fails with EPERM (no hard links)
 //   ZOR_SHIM_TMPFILE=eopnotsupp open/openat with O_TMPFILE fail with EOPNOTSUPP
 //   ZOR_SHIM_FSYNC_LOG=<path>   each fsync appends "folder <name>" or "file" to path
@@ -51,6 +52,10 @@ int renameat2(int olddirfd, const char *oldpath, int newdirfd, const char *newpa
 {
     if ((flags & RENAME_NOREPLACE) && wants("ZOR_SHIM_RENAMEAT2", "einval")) {
         errno = EINVAL;
+        return -1;
+    }
+    if (wants("ZOR_SHIM_RENAMEAT2", "eperm")) {
+        errno = EPERM;
         return -1;
     }
     return (int)syscall(SYS_renameat2, olddirfd, oldpath, newdirfd, newpath, flags);

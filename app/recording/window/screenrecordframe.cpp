@@ -376,7 +376,7 @@ void ScreenRecordFrame::onRecordModeSelected(int mode)
         m_quickSavePath.clear();
     gZorMovieConfig.recordMode = mode;
     LocalStorage.set(kRecordModeKey, mode);
-    LocalStorage.save();
+    LocalStorage.saveSoon();
     updateRecordFeatureCtrlsVisible();
     relayoutToolbar();
     if (mayStart && m_state == Prepare)
@@ -953,7 +953,7 @@ bool ScreenRecordFrame::prepareQuickRecording(int mode)
         if (!self || answer != ZorMsgBox::Confirm)
             return false;
         LocalStorage.set(kQuickQualityKey, quality->currentData().toInt());
-        LocalStorage.save();
+        LocalStorage.saveSoon();
     }
 
     if (gSet.saveQuickRecordingEnable) {
@@ -967,7 +967,7 @@ bool ScreenRecordFrame::prepareQuickRecording(int mode)
                                                            tr("Save Recording"));
             if (!prepared.isEmpty()) {
                 LocalStorage.set(kQuickLastPathKey, prepared);
-                LocalStorage.save();
+                LocalStorage.saveSoon();
                 m_quickSavePath = prepared;
                 return true;
             }
@@ -986,7 +986,7 @@ bool ScreenRecordFrame::prepareQuickRecording(int mode)
     if (!self || chosen.isNull())
         return false;
     LocalStorage.set(kQuickLastPathKey, chosen);
-    LocalStorage.save();
+    LocalStorage.saveSoon();
     m_quickSavePath = chosen;
     return true;
 }

@@ -138,7 +138,7 @@ void InitUtils()
     const QString obsoleteKey = QStringLiteral("Ocr.RemoveSpaces");
     if (LocalStorage.contains(obsoleteKey)) {
         LocalStorage.remove(obsoleteKey);
-        LocalStorage.save();
+        LocalStorage.saveSoon();
     }
 }
 

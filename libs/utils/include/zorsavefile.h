@@ -40,6 +40,10 @@ public:
     ZorSaveFile(const ZorSaveFile &) = delete;
     ZorSaveFile &operator=(const ZorSaveFile &) = delete;
 
+    // The path given, also while the file is open (QFile forgets it when it
+    // opens a descriptor).
+    QString fileName() const override;
+
     using QFile::open;
     // WriteOnly (or ReadWrite), never Append. False, with saveError() and
     // failure() set, when the path is a link or the file cannot be made.
@@ -68,6 +72,7 @@ private:
     bool nameTemporary();
 
     std::unique_ptr<ZorFolderHandle> m_folder;
+    QString m_name;              // as given
     QString m_target;            // the file written: the path, or its user's link's target
     QByteArray m_finalName;      // in m_folder
     QByteArray m_tempName;       // in m_folder; empty while unnamed

@@ -208,7 +208,12 @@ void ZorSaveFileDetail::setStepHook(std::function<void(Step, const QString &)> h
     stepHook() = std::move(hook);
 }
 
-ZorSaveFile::ZorSaveFile(const QString &name) : QFile(name) {}
+ZorSaveFile::ZorSaveFile(const QString &name) : QFile(name), m_name(name) {}
+
+QString ZorSaveFile::fileName() const
+{
+    return m_name;
+}
 
 ZorSaveFile::~ZorSaveFile()
 {
@@ -362,8 +367,9 @@ bool ZorSaveFile::commit()
         return fail(QFileDevice::RenameError, systemFailure(QFileDevice::RenameError));
     m_tempName.clear();
     QFile::close();
-    // The rename itself reaches the disk.
-    const bool synced = ::fsync(m_folder->fd()) == 0;
+    // The rename itself reaches the disk (a file system that cannot sync a
+    // folder says so with EINVAL, and has nothing to sync).
+    const bool synced = ::fsync(m_folder->fd()) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
     m_folder.reset();
     if (!synced)
         return fail(QFileDevice::WriteError, systemFailure(QFileDevice::WriteError));

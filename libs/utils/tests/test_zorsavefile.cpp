@@ -7,6 +7,8 @@
 #include "zornofollow.h"
 #include "zorsavefile.h"
 
+#include "zorbindfsmount.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -104,6 +106,7 @@ private slots:
     void replacedFileKeepsItsMode();
     void folderIsSyncedAfterTheRename_data();
     void folderIsSyncedAfterTheRename();
+    void savesOnAFuseFileSystem();
 
 private:
     QTemporaryDir m_dir;
@@ -271,6 +274,38 @@ void TestZorSaveFile::folderIsSyncedAfterTheRename()
     const QByteArray syncs = readFile(log);
     QFile::remove(log);
     QCOMPARE(syncs, "file\nfolder " + QFile::encodeName(QFileInfo(pictures.path()).canonicalFilePath()) + '\n');
+}
+
+// A real FUSE file system, without renameat2(RENAME_NOREPLACE) and O_TMPFILE:
+// the rename still never replaces, a save keeps the mode, and a killed save
+// leaves nothing after the next one.
+void TestZorSaveFile::savesOnAFuseFileSystem()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("source"));
+    const ZorBindfsMount mount(dir.filePath("source"), dir.filePath("mounted"));
+    if (!mount.isMounted())
+        QSKIP(qPrintable(mount.whyNot()));
+    const QString folder = dir.filePath("mounted");
+    QVERIFY(writeFile(folder + "/store", "damaged"));
+    QVERIFY(writeFile(folder + "/taken", "taken"));
+    QVERIFY(writeFile(folder + "/other", "other"));
+    const ChildRun renames = runChild({QStringLiteral("--rename"), folder}, QProcessEnvironment::systemEnvironment());
+    QVERIFY2(renames.cleanExit(), renames.output.constData());
+    QCOMPARE(readFile(folder + "/taken"), QByteArray("taken"));
+    QCOMPARE(readFile(folder + "/moved"), QByteArray("damaged"));
+    QVERIFY(QFile::remove(folder + "/moved") && QFile::remove(folder + "/taken"));
+
+    QVERIFY(writeFile(folder + "/shot.png", "old"));
+    QVERIFY(::chmod(QFile::encodeName(folder + "/shot.png").constData(), 0600) == 0);
+    const ChildRun killed = runChild({QStringLiteral("--killed-save"), folder + "/shot.png"},
+                                     QProcessEnvironment::systemEnvironment());
+    QVERIFY2(killed.status == QProcess::CrashExit, killed.output.constData());
+    QString reason;
+    QVERIFY2(ZorWriteFileAtomically(folder + "/shot.png", "new", &reason), qPrintable(reason));
+    QCOMPARE(readFile(folder + "/shot.png"), QByteArray("new"));
+    QCOMPARE(modeOf(folder + "/shot.png"), mode_t(0600));
+    QCOMPARE(entries(folder), (QStringList{"other", "shot.png"}));
 }
 
 namespace {

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <csignal>
 
 using namespace ZorCaptureDesktop;
@@ -123,6 +126,7 @@ class TestPinRestoreE2eX11 : public QObject
 private Q_SLOTS:
     void restoredPinsLeaveTheKeyboardAlone();
     void restoredPinsKeepTheirStackingOrder();
+    void aStartKilledWhileRestoringOpensNoPin();
 
 private:
     QTemporaryDir m_files;
@@ -254,3 +258,49 @@ void TestPinRestoreE2eX11::restoredPinsKeepTheirStackingOrder()
 
 QTEST_MAIN(TestPinRestoreE2eX11)
 #include "test_pinrestore_e2e_x11.moc"
+
+// A start killed at its restore's first step (the guard is set, the first
+// pin not made yet): the next start opens none of the pins, as README says
+// of a start that crashed while restoring.
+void TestPinRestoreE2eX11::aStartKilledWhileRestoringOpensNoPin()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    for (int i = 0; i < 4; ++i) {
+        const QString picture = writePicture(m_files.path(), QStringLiteral("killed-%1.png").arg(i), {1600, 1000},
+                                             QColor(40 + 40 * i, 150, 90));
+        QVERIFY(pinFile(zorbel, picture));
+        QVERIFY(waitFor([&] { return pinWindows(display).size() == i + 1; }, 20000));
+    }
+    waitWithEvents(1500);
+    QVERIFY(quitBySignal(zorbel));
+
+    // Killed as soon as the guard is in the store file, or else at the
+    // first pin it shows.
+    const QString store = zorbel.home() + QStringLiteral("/data/Zorbel/LocalStorage.data");
+    QVERIFY2(zorbel.start(display), qPrintable(zorbel.log()));
+    QElapsedTimer clock;
+    clock.start();
+    bool guardSeen = false;
+    while (clock.elapsed() < 30000) {
+        QFile file(store);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("LoadOnScreenPinError=true")) {
+            guardSeen = true;
+            break;
+        }
+        if (!pinWindows(display).isEmpty())
+            break;
+        QThread::usleep(500);
+    }
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGKILL) == 0);
+    QVERIFY(waitFor([&] { return !zorbel.isRunning(); }, 20000));
+    QVERIFY2(guardSeen, "the restore began before its guard was in the store file");
+
+    QVERIFY2(zorbel.start(display) && zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    waitWithEvents(4000);
+    QCOMPARE(pinWindows(display), QStringList());
+    QVERIFY(quitBySignal(zorbel));
+}
