@@ -27,14 +27,14 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// In the child: the store's writes take slowMs at their rename; the quit
+// In the child: the store's writes take slowMs once their file is checked; the quit
 // saves a change and the watchdog ends the process, printing whether the
 // change was on disk then.
 int quitOnASlowDisk(const QString &path, int slowMs)
 {
     LocalStorage.init(path);
     ZorSaveFileDetail::setStepHook([path, slowMs](ZorSaveFileDetail::Step step, const QString &at) {
-        if (step == ZorSaveFileDetail::Step::Renaming && at == path)
+        if (step == ZorSaveFileDetail::Step::Checked && at == path)
             std::this_thread::sleep_for(std::chrono::milliseconds(slowMs));
     });
     Zorbel *zorbel = Zorbel::instance();
