@@ -282,8 +282,10 @@ bool ZorSaveFile::open(OpenMode mode)
     const bool keepMode = exists && S_ISREG(existing.st_mode);
     const mode_t fileMode = keepMode ? (existing.st_mode & 07777) : 0666;
     const int access = (mode & ReadOnly) ? O_RDWR : O_WRONLY;
-    // Unnamed until it is whole, where the file system can: a kill leaves nothing.
-    int fd = ::openat(m_folder->fd(), ".", O_TMPFILE | access | O_CLOEXEC, fileMode);
+    // Unnamed until it is whole, where the file system can: a kill leaves
+    // nothing. It is named through /proc, so only where /proc is there.
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+    int fd = canName ? ::openat(m_folder->fd(), ".", O_TMPFILE | access | O_CLOEXEC, fileMode) : -1;
     m_unnamed = fd >= 0;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         m_tempName = freshTempName(m_finalName);
