@@ -77,7 +77,6 @@ private:
     QByteArray m_finalName;      // in m_folder
     QByteArray m_tempName;       // in m_folder; empty while unnamed
     std::function<bool()> m_renameCondition;
-    bool m_ownFolder = false;
     bool m_unnamed = false;
     bool m_overtaken = false;
     bool m_cancelled = false;

@@ -50,7 +50,6 @@ LastOwnFolders &lastOwnFolders()
     return *last;
 }
 
-
 bool belowOwnFolder(const QString &path)
 {
     const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -248,13 +247,13 @@ bool ZorSaveFile::open(OpenMode mode)
     m_failure.clear();
     QString path = fileName();
     QString reason;
-    m_ownFolder = belowOwnFolder(path);
-    if (!m_ownFolder) {
-        // A link the user made in his own folder is written through.
+    if (!belowOwnFolder(path)) {
+        // A link the user made in his own folder is written through; one
+        // into the program's own folders meets their check below.
         path = usersLinkTarget(path);
         if (path.isEmpty())
-            return fail(QFileDevice::OpenError, GetSaveFileErrorMessage(QFileDevice::OpenError, QStringLiteral("too many links")));
-        m_ownFolder = belowOwnFolder(path);
+            return fail(QFileDevice::OpenError,
+                        GetSaveFileErrorMessage(QFileDevice::OpenError, QStringLiteral("too many links")));
     }
     m_target = path;
     if (!ZorPathFreeOfLinks(path, &reason))
