@@ -41,6 +41,12 @@ std::unique_ptr<PinDataQuery> &pinQuery()
 // (the user hears so), and nothing is read or written through the link nor
 // set aside. A link at a journal's name is removed, as a link, so SQLite's
 // refusal of it does not take the intact store for broken.
+std::function<void()> &checkedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 QString pinStoreLocation(const QString &filePath)
 {
     const QString inMemory = QStringLiteral("file:zorbel-pins?mode=memory&cache=shared");
@@ -66,6 +72,8 @@ QString pinStoreLocation(const QString &filePath)
     const int fd = ::openat(data.fd(), name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
         ::close(fd);
+        if (checkedHook())
+            checkedHook()();
         return filePath;
     }
     if (errno != ELOOP)
@@ -137,6 +145,11 @@ QList<PinDataItem> select(const QString &sql, const QMap<QString, QVariant> &bin
 }
 
 } // namespace
+
+void PinStoreDetail::setCheckedHook(std::function<void()> hook)
+{
+    checkedHook() = std::move(hook);
+}
 
 QVariant DataItem::value(const QString &column) const
 {

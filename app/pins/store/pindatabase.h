@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // The pin store's SQLite file: one connection for the process, the generic
 // row record with its pending changes, the insert and update builders and
 // every statement the pin manager runs on tables PinItem and PinImageItem.
@@ -84,6 +86,11 @@ private:
     QHash<QString, int> m_idFloors;
     std::unique_ptr<PinStoreWriter> m_writer;
 };
+
+namespace PinStoreDetail {
+// Where a test steps in: right after the store file's name was checked.
+void setCheckedHook(std::function<void()> hook);
+} // namespace PinStoreDetail
 
 class PinDataQuery : public DataQuery
 {
