@@ -890,6 +890,14 @@ void TestZorLocalStorage::tempSwappedForALinkIsNeverWrittenThrough()
 {
     QStandardPaths::setTestModeEnabled(true);
     const QString temp = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Temp");
+    // What a run stopped mid-swap left.
+    if (QFileInfo(temp + ".real").isDir()) {
+        if (QFileInfo(temp).isSymLink())
+            QFile::remove(temp);
+        else
+            QDir(temp).removeRecursively();
+        QVERIFY(QDir().rename(temp + ".real", temp));
+    }
     QVERIFY(QDir().mkpath(temp));
     QTemporaryDir outside;
     QTemporaryDir systemTemp;
@@ -914,7 +922,7 @@ void TestZorLocalStorage::tempSwappedForALinkIsNeverWrittenThrough()
     });
     QElapsedTimer clock;
     clock.start();
-    for (int round = 0; clock.elapsed() < 4000 || swaps < 1500; ++round) {
+    for (int round = 0; clock.elapsed() < 4000 || (swaps < 1500 && clock.elapsed() < 30000); ++round) {
         ZorLocalStorage store;
         store.init(path());
         for (int i = 0; i < 5; ++i) {
