@@ -37,11 +37,6 @@ std::unique_ptr<PinDataQuery> &pinQuery()
     return instance;
 }
 
-// The store SQLite is to open for the file at filePath. The Data folder and
-// the file must not be links: then the store lives in memory for this run
-// (the user hears so), and nothing is read or written through the link nor
-// set aside. A link at a journal's name is removed, as a link, so SQLite's
-// refusal of it does not take the intact store for broken.
 std::function<void()> &checkedHook()
 {
     static std::function<void()> hook;
@@ -59,6 +54,11 @@ QString &checkedStoreName()
 
 const QString kInMemoryStore = QStringLiteral("file:zorbel-pins?mode=memory&cache=shared");
 
+// The store SQLite is to open for the file at filePath. The Data folder and
+// the file must not be links: then the store lives in memory for this run
+// (the user hears so), and nothing is read or written through the link nor
+// set aside. A link at a journal's name is removed, as a link, so SQLite's
+// refusal of it does not take the intact store for broken.
 QString pinStoreLocation(const QString &filePath)
 {
     const QString inMemory = kInMemoryStore;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 // The pin store's SQLite file: one connection for the process, the generic
 // row record with its pending changes, the insert and update builders and
 // every statement the pin manager runs on tables PinItem and PinImageItem.
@@ -22,6 +20,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class PinDataItem;
