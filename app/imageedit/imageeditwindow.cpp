@@ -130,7 +130,7 @@ void ImageEditWindow::finishWindowInit()
     setTopmost(LocalStorage.get(kTopmostKey, true).toBool(), false);
     connect(this, &ZorDialog::sigTopmostChanged, this, [](bool topmost) {
         LocalStorage.set(kTopmostKey, topmost);
-        LocalStorage.save();
+        LocalStorage.saveSoon();
     });
     show();
     if (!mAppFilterInstalled) {

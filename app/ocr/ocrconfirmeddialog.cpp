@@ -260,7 +260,7 @@ void OcrConfirmedDialog::initUI()
     setTopmost(LocalStorage.get(QStringLiteral("Ocr.ConfirmedDialogTopmost"), true).toBool(), false);
     connect(this, &ZorDialog::sigTopmostChanged, this, [](bool topmost) {
         LocalStorage.set(QStringLiteral("Ocr.ConfirmedDialogTopmost"), topmost);
-        LocalStorage.save();
+        LocalStorage.saveSoon();
     });
     updateLanguageButtonText();
 }

@@ -120,7 +120,7 @@ void OcrConfirmedDialog::initLayoutMenu()
                [this](int order) {
                    m_verticalReadingOrder = order;
                    LocalStorage.set(QStringLiteral("Ocr.VerticalReadingOrder"), order);
-                   LocalStorage.save();
+                   LocalStorage.saveSoon();
                    setOcrResult(m_param.ocrResult);
                });
     // Entries from large to small: step 1, 0, -1.
@@ -128,7 +128,7 @@ void OcrConfirmedDialog::initLayoutMenu()
                [this](int entry) {
                    m_fontSizeStep = 1 - entry;
                    LocalStorage.set(QStringLiteral("Ocr.TextFontSize"), m_fontSizeStep);
-                   LocalStorage.save();
+                   LocalStorage.saveSoon();
                    applyTextFontSize(m_frame->pixelRatio());
                });
     applyMenuStyleSheets(m_layoutMenu, m_frame->pixelRatio());

@@ -3,6 +3,7 @@
 #include "threadworker.h"
 #include "zorboundedreader.h"
 #include "zorfileutils.h"
+#include "zornofollow.h"
 #include "zorsavefile.h"
 #include "zorsettings.h"
 
@@ -15,6 +16,9 @@
 #include <QTimer>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,11 +42,23 @@ int limit()
     return qBound(0, gSet.screenshotMaxHistoryScreenshotCount, 99999);
 }
 
-// The pictures of whole desktops are the user's alone.
+// The pictures of whole desktops are the user's alone. Made and opened with
+// no step of the way a link: a History folder that is one is left alone.
 void ensurePrivateFolder(const QString &path)
 {
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const ZorFolderHandle folder(path, true);
+    if (folder.isOpen())
+        ::fchmod(folder.fd(), 0700);
+    else if (folder.isLink())
+        ZorReportLinkedFolder(folder.path());
+}
+
+// A record removed inside its folder, never through a link.
+void removeRecord(const QString &name)
+{
+    const ZorFolderHandle folder(HistoryShot::folder());
+    if (folder.isOpen())
+        ::unlinkat(folder.fd(), QFile::encodeName(name).constData(), 0);
 }
 
 bool writeFile(const QString &path, const QVariantMap &record)
@@ -168,7 +184,7 @@ void HistoryShot::prune(int max)
 {
     while (m_names.size() + m_pending.size() > max) {
         if (!m_names.isEmpty()) {
-            QFile::remove(QDir(folder()).filePath(m_names.takeFirst()));
+            removeRecord(m_names.takeFirst());
             continue;
         }
         m_dropped.insert(m_pending.takeFirst().name);
@@ -214,7 +230,7 @@ void HistoryShot::collectWritten()
             }
         }
         if (m_dropped.remove(w.name)) {
-            QFile::remove(QDir(folder()).filePath(w.name));
+            removeRecord(w.name);
             continue;
         }
         if (w.ok)

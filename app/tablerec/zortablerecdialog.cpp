@@ -242,7 +242,7 @@ void ZorTableRecDialog::initUI()
     setTopmost(LocalStorage.get(kWindowTopmostKey, true).toBool(), false);
     connect(this, &ZorDialog::sigTopmostChanged, this, [](bool topmost) {
         LocalStorage.set(kWindowTopmostKey, topmost);
-        LocalStorage.save();
+        LocalStorage.saveSoon();
     });
 }
 

@@ -67,7 +67,7 @@ QString ZorTableRecDialog::defaultSavePath() const
 void ZorTableRecDialog::rememberTableSaveDir(const QString &path)
 {
     LocalStorage.set(kSaveDirKey, QFileInfo(path).absolutePath());
-    LocalStorage.save();
+    LocalStorage.saveSoon();
 }
 
 void ZorTableRecDialog::showTableActionError(const QString &title, const QString &message)

@@ -174,7 +174,7 @@ void ToolBall::setIdleOpacity(double value)
         return;
     m_idleOpacity = chosen;
     LocalStorage.set(QLatin1String(kIdleOpacity), chosen);
-    LocalStorage.save();
+    LocalStorage.saveSoon();
     if (!m_hovered && !m_externalHovered && !m_dragging)
         animate(m_opacityAnimation, chosen);
 }
@@ -251,7 +251,7 @@ void ToolBall::savePosition()
     LocalStorage.set(QLatin1String(kPosX), x());
     LocalStorage.set(QLatin1String(kPosY), y());
     LocalStorage.set(QLatin1String(kPlace), ZorMonitors::placeOf(geometry()).toText());
-    LocalStorage.save();
+    LocalStorage.saveSoon();
 }
 
 void ToolBall::refreshPosition()

@@ -701,7 +701,7 @@ void ToolBallMenu::saveToolbarPosition()
     LocalStorage.set(QLatin1String(kToolbarPosX), x());
     LocalStorage.set(QLatin1String(kToolbarPosY), y());
     LocalStorage.set(QLatin1String(kToolbarPlace), ZorMonitors::placeOf(geometry()).toText());
-    LocalStorage.save();
+    LocalStorage.saveSoon();
 }
 
 void ToolBallMenu::snapToolbarToEdge()

@@ -160,7 +160,7 @@ bool writeLocalStore(const QString &path)
     ZorLocalStorage store;
     store.init(path);
     store.set(QStringLiteral("Test/Text"), noise(kTextBytes));
-    return store.saveAndWait();
+    return store.save();
 }
 
 bool writeRecordingTrack(const QString &path)

@@ -82,13 +82,13 @@ int Load(int fallback)
 void Save(int value)
 {
     LocalStorage.set(kKey, value);
-    LocalStorage.save();
+    LocalStorage.saveSoon();
 }
 
 void Reset()
 {
     LocalStorage.remove(kKey);
-    LocalStorage.save();
+    LocalStorage.saveSoon();
 }
 
 } // namespace SerialGlobalCounter

@@ -437,7 +437,7 @@ bool PointInfoWidget::toggleCoordinateMode()
         return false;
     mUseRelativeCoordinate = !mUseRelativeCoordinate;
     LocalStorage.set(coordinateModeStorageKey(), mUseRelativeCoordinate);
-    LocalStorage.save();
+    LocalStorage.saveSoon();
     refreshCoordinateText(mFocusPoint);
     return true;
 }

@@ -140,12 +140,12 @@ void ZorSaveSettingsPanel::initConnections()
     connect(sizeMode, &ZorImageSizeMode::sizeChanged, this, &ZorSaveSettingsPanel::sizeChanged);
     connect(sizeMode, &ZorImageSizeMode::aspectRatioLockedChanged, this, [](bool locked) {
         LocalStorage.set(QString::fromLatin1(kAspectLockedKey), locked);
-        LocalStorage.save();
+        LocalStorage.saveSoon();
     });
     connect(qualityControl, &ZorImageQualityControl::qualityChanged, this, &ZorSaveSettingsPanel::qualityChanged);
     connect(saveButton, &QPushButton::clicked, this, [this] {
         LocalStorage.set(QString::fromLatin1(kAspectLockedKey), sizeMode->isAspectRatioLocked());
-        LocalStorage.save();
+        LocalStorage.saveSoon();
         emit saveClicked();
     });
 }

@@ -75,5 +75,5 @@ void PinStackMemory::save()
     for (int id : qAsConst(m_order))
         ids.append(id);
     LocalStorage.set(QString::fromLatin1(kStackOrderKey), ids);
-    LocalStorage.save();
+    LocalStorage.saveSoon();
 }

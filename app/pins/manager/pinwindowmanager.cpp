@@ -698,7 +698,7 @@ void PinWindowManager::hideAllPinWindow(bool hide, const QList<QWidget *> &excep
     if (hide == isHideAllPinWindow() && except.isEmpty())
         return;
     LocalStorage.set(QString::fromLatin1(kHideAllKey), hide);
-    LocalStorage.save();
+    LocalStorage.saveSoon();
     if (hide) {
         m_hiddenStackOrder.clear();
         m_hiddenByHideAll.clear();

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 
@@ -36,6 +37,23 @@ std::unique_ptr<PinDataQuery> &pinQuery()
     return instance;
 }
 
+std::function<void()> &checkedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The store file as checked, by its name with no link on the way (the data
+// folder's own, as its open descriptor names it): SQLite names the file it
+// opened so once it resolved every link.
+QString &checkedStoreName()
+{
+    static QString name;
+    return name;
+}
+
+const QString kInMemoryStore = QStringLiteral("file:zorbel-pins?mode=memory&cache=shared");
+
 // The store SQLite is to open for the file at filePath. The Data folder and
 // the file must not be links: then the store lives in memory for this run
 // (the user hears so), and nothing is read or written through the link nor
@@ -43,7 +61,7 @@ std::unique_ptr<PinDataQuery> &pinQuery()
 // refusal of it does not take the intact store for broken.
 QString pinStoreLocation(const QString &filePath)
 {
-    const QString inMemory = QStringLiteral("file:zorbel-pins?mode=memory&cache=shared");
+    const QString inMemory = kInMemoryStore;
     const QFileInfo file(filePath);
     const ZorFolderHandle data(file.absolutePath(), true);
     if (!data.isOpen()) {
@@ -66,6 +84,14 @@ QString pinStoreLocation(const QString &filePath)
     const int fd = ::openat(data.fd(), name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
         ::close(fd);
+        char folder[4096];
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(data.fd());
+        const ssize_t got = ::readlink(self.constData(), folder, sizeof folder - 1);
+        // Without /proc, the name as the links resolve now.
+        checkedStoreName() = got > 0 ? QFile::decodeName(QByteArray(folder, int(got))) + QLatin1Char('/') + file.fileName()
+                                     : file.canonicalFilePath();
+        if (checkedHook())
+            checkedHook()();
         return filePath;
     }
     if (errno != ELOOP)
@@ -138,6 +164,45 @@ QList<PinDataItem> select(const QString &sql, const QMap<QString, QVariant> &bin
 
 } // namespace
 
+bool PinStoreDetail::opensCheckedFile(const QSqlDatabase &db, const QString &filePath)
+{
+    if (filePath.startsWith(QLatin1String("file:")))
+        return true;
+    // Read before any statement touches the file: nothing is written yet.
+    QSqlQuery list(db);
+    if (!list.exec(QStringLiteral("PRAGMA database_list")))
+        return false;
+    while (list.next()) {
+        if (list.value(1).toString() == QLatin1String("main"))
+            return !checkedStoreName().isEmpty() && list.value(2).toString() == checkedStoreName();
+    }
+    return false;
+}
+
+QString PinStoreDetail::openChecked(QSqlDatabase &db, const QString &filePath, const char *who)
+{
+    if (!db.open()) {
+        qWarning() << who << "cannot open the pin store:" << db.lastError().text();
+        return filePath;
+    }
+    if (opensCheckedFile(db, filePath))
+        return filePath;
+    // A link put at the name after it was checked: closed before any
+    // statement ran, and the store lives in memory for this run.
+    qWarning().noquote() << who << "the pin store's name led elsewhere after its check; kept in memory:"
+                         << ZorLogSanitizer::SafePathForLog(filePath);
+    db.close();
+    db.setDatabaseName(kInMemoryStore);
+    if (!db.open())
+        qWarning() << who << "cannot open the pin store in memory:" << db.lastError().text();
+    return kInMemoryStore;
+}
+
+void PinStoreDetail::setCheckedHook(std::function<void()> hook)
+{
+    checkedHook() = std::move(hook);
+}
+
 QVariant DataItem::value(const QString &column) const
 {
     auto pending = m_changes.constFind(column);
@@ -170,8 +235,9 @@ DataQuery::DataQuery(const QString &filePath, const QString &connectionName)
     // The GUI thread runs the reads, so a statement waits only a moment for
     // another program's lock; a refused write stays queued for the next try.
     db.setConnectOptions(QString::fromLatin1(PinStoreWriter::kBusyTimeout));
-    if (!db.open())
-        qWarning() << "[DataQuery] cannot open the database:" << db.lastError().text();
+    m_openedPath = PinStoreDetail::openChecked(db, filePath, "[DataQuery]");
+    if (m_openedPath != filePath)
+        PinStoreNotice::fileUnusable();
 }
 
 DataQuery::~DataQuery()
@@ -297,9 +363,9 @@ PinDataQuery::PinDataQuery(const QString &filePath)
     const QSqlError refused = prepareTables();
     if (refused.type() != QSqlError::NoError && !PinStoreNotice::isBusy(refused)) {
         qWarning() << "[PinDataQuery] the pin store refuses writes:" << refused.text();
-        setFileAside(filePath);
+        setFileAside(openedPath());
     }
-    startWriter(filePath);
+    startWriter(openedPath());
     // Read now, while the file is likely free: a pin made while another
     // program holds it gets its id all the same.
     reserveFirstId(QStringLiteral("PinItem"));

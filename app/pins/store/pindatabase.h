@@ -14,11 +14,13 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class PinDataItem;
@@ -55,6 +57,8 @@ public:
     bool updateItemInTable(const QString &table, int id, const QMap<QString, QVariant> &columns);
 
     QString connectionName() const { return m_connectionName; }
+    // The file the connection holds, or the in-memory store.
+    QString openedPath() const { return m_openedPath; }
     PinStoreWriter *writer() const { return m_writer.get(); }
 
     // One statement with named values on `connection`, as the writer runs it.
@@ -78,12 +82,25 @@ private:
     int reserveId(const QString &table);
 
     QString m_connectionName;
+    QString m_openedPath;   // the store file, or the in-memory store a link there left
     QHash<QString, int> m_nextIds;
     bool m_readsDoNotWait = false;
     // Above the ids of the rows changes kept by a former run make.
     QHash<QString, int> m_idFloors;
     std::unique_ptr<PinStoreWriter> m_writer;
 };
+
+namespace PinStoreDetail {
+// Where a test steps in: right after the store file's name was checked.
+void setCheckedHook(std::function<void()> hook);
+// SQLite opens by name and follows links there: each connection, before
+// its first statement, must hold the file that was checked (no link on the
+// way), by the name SQLite resolved.
+bool opensCheckedFile(const QSqlDatabase &db, const QString &filePath);
+// Opens db on filePath; a file other than the checked one is closed at once
+// and the connection opened in memory. The path it holds.
+QString openChecked(QSqlDatabase &db, const QString &filePath, const char *who);
+} // namespace PinStoreDetail
 
 class PinDataQuery : public DataQuery
 {

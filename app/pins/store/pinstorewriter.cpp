@@ -1,5 +1,7 @@
 #include "pinstorewriter.h"
 
+#include "pindatabase.h"
+
 #include "pinstorefailure.h"
 #include "pinstorenotice.h"
 #include "pinstorerecovery.h"
@@ -291,8 +293,7 @@ void PinStoreWriter::State::run()
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kWriterConnection);
         db.setDatabaseName(databasePath);
         db.setConnectOptions(QString::fromLatin1(PinStoreWriter::kBusyTimeout));
-        if (!db.open())
-            qWarning() << "[PinStoreWriter] cannot open the pin store:" << db.lastError().text();
+        PinStoreDetail::openChecked(db, databasePath, "[PinStoreWriter]");
     }
     QMutexLocker lock(&mutex);
     while (!stopping) {

@@ -133,6 +133,7 @@ private Q_SLOTS:
     void deleteRemovesOnlyOwnDataFiles();
     void unusableFileIsSetAside_data();
     void unusableFileIsSetAside();
+    void linkSwappedInAfterTheCheckIsNotOpened();
     void lockedFileAnswersAtOnce();
     void writesRunOffTheGuiThread();
     void heldStoreLeavesTheEventLoopFree();
@@ -433,6 +434,40 @@ void TestPinStore::unusableFileIsSetAside()
     QCOMPARE(PinDataQuery::queryPinScreenItems(QString()).size(), 2);
     QCOMPARE(setAsideFiles().size(), 1);
     QVERIFY(shownNotices().isEmpty());
+}
+
+// A link put at the store's name right after it was checked: the program's
+// tables never land in the link's target, and the user is told the store is
+// not kept.
+void TestPinStore::linkSwappedInAfterTheCheckIsNotOpened()
+{
+    const QString path = getPinWindowDatabaseFilePath();
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("victim"));
+        db.setDatabaseName(victim);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE victim (x TEXT)")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("victim"));
+    const QByteArray before = readAll(victim);
+    closeNotices();
+    PinStoreDetail::setCheckedHook([&] {
+        QFile::remove(path);
+        QFile::link(victim, path);
+    });
+    PinDataItem row = newRow(QStringLiteral("default"), true);
+    PinDataQuery::settle();
+    PinStoreDetail::setCheckedHook({});
+    PinDataQuery::release();
+    QFile::remove(path);
+    QCOMPARE(readAll(victim), before);
+    QVERIFY(row.ID() > 0);
+    const QStringList notices = shownNotices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().contains(QLatin1String("pins made now will not come back")), qPrintable(notices.first()));
 }
 
 void TestPinStore::lockedFileAnswersAtOnce()

@@ -65,6 +65,7 @@ private slots:
     void pushesInOneMillisecondKeepTwoFiles();
     void foreignFilesAreNotListedButCleared();
     void recordsArePrivate();
+    void linkedHistoryFolderIsLeftAlone();
     void damagedFilesReadEmpty_data();
     void damagedFilesReadEmpty();
     void failedWriteIsNotListed();
@@ -201,6 +202,23 @@ void TestHistoryStores::recordsArePrivate()
     QCOMPARE(modeOf(HistoryShot::folder()), 0700);
     QCOMPARE(recordFiles().size(), 1);
     QCOMPARE(modeOf(QDir(HistoryShot::folder()).filePath(recordFiles().value(0))), 0600);
+}
+
+// A History folder that is a link (put there by another program) is left
+// alone: nothing is made, written or removed in its target.
+void TestHistoryStores::linkedHistoryFolderIsLeftAlone()
+{
+    HistoryShot::release();
+    const QString history = QFileInfo(HistoryShot::folder()).absolutePath();
+    QTemporaryDir outside;
+    QVERIFY(QDir(history).removeRecursively());
+    QVERIFY(QFile::link(outside.path(), history));
+    HistoryShot::instance()->push(record(1));
+    HistoryShot::instance()->waitForWrites();
+    const QStringList made = QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    HistoryShot::release();
+    QVERIFY(QFile::remove(history));
+    QCOMPARE(made, QStringList());
 }
 
 void TestHistoryStores::damagedFilesReadEmpty_data()

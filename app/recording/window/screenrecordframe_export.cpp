@@ -118,7 +118,7 @@ bool ScreenRecordFrame::prepareQuickRecording(int mode)
         if (!self || answer != ZorMsgBox::Confirm)
             return false;
         LocalStorage.set(kQuickQualityKey, quality->currentData().toInt());
-        LocalStorage.save();
+        LocalStorage.saveSoon();
     }
 
     if (gSet.saveQuickRecordingEnable) {
@@ -132,7 +132,7 @@ bool ScreenRecordFrame::prepareQuickRecording(int mode)
                                                            tr("Save Recording"));
             if (!prepared.isEmpty()) {
                 LocalStorage.set(kQuickLastPathKey, prepared);
-                LocalStorage.save();
+                LocalStorage.saveSoon();
                 m_quickSavePath = prepared;
                 return true;
             }
@@ -151,7 +151,7 @@ bool ScreenRecordFrame::prepareQuickRecording(int mode)
     if (!self || chosen.isNull())
         return false;
     LocalStorage.set(kQuickLastPathKey, chosen);
-    LocalStorage.save();
+    LocalStorage.saveSoon();
     m_quickSavePath = chosen;
     return true;
 }

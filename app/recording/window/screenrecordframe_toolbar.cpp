@@ -169,7 +169,7 @@ void ScreenRecordFrame::onRecordModeSelected(int mode)
         m_quickSavePath.clear();
     gZorMovieConfig.recordMode = mode;
     LocalStorage.set(kRecordModeKey, mode);
-    LocalStorage.save();
+    LocalStorage.saveSoon();
     updateRecordFeatureCtrlsVisible();
     relayoutToolbar();
     if (mayStart && m_state == Prepare)

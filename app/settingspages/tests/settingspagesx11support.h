@@ -26,7 +26,7 @@ inline QMap<QString, QByteArray> pageFirst(const QString &page, const QByteArray
     LocalStorage.set(QStringLiteral("OpenConfigurationAfterStart"), page);
     for (auto it = localKeys.cbegin(); it != localKeys.cend(); ++it)
         LocalStorage.set(it.key(), it.value());
-    LocalStorage.saveAndWait();
+    LocalStorage.save();
     QFile file(folder.filePath(QStringLiteral("LocalStorage.data")));
     if (!file.open(QIODevice::ReadOnly))
         return {};

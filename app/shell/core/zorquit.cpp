@@ -55,7 +55,7 @@ void quitApplication()
     qInfo("[Zorbel::quit] Quitting");
     if (!saveSettingsNow())
         qWarning("[Zorbel::quit] Settings could not be saved");
-    if (!LocalStorage.saveAndWait())
+    if (!LocalStorage.save())
         qWarning("[Zorbel::quit] The local store could not be written");
     ThreadWorker::shutdown(ZorQuitSignalHandler::kWorkerTimeoutMs);
     if (shellSlots().releaseInstanceChannel)

@@ -72,6 +72,32 @@ void showSaveFailures()
     });
 }
 
+// What the local store could not do is told once a run each, as the pin
+// store's troubles are.
+void showLocalStoreTroubles()
+{
+    LocalStorage.setTroubleNotice([](ZorLocalStorage::Trouble trouble) {
+        ZorToastsMessage::Params params;
+        params.type = ZorToastsMessage::Warning;
+        params.duration = 8000;
+        switch (trouble) {
+        case ZorLocalStorage::Trouble::Refused:
+            params.message = QCoreApplication::translate(
+                "LocalStorage", "Your choices can't be saved now: the disk refuses them; they are tried again");
+            break;
+        case ZorLocalStorage::Trouble::SetAside:
+            params.message = QCoreApplication::translate(
+                "LocalStorage", "The file of your choices could not be read; it was set aside and a new one started");
+            break;
+        case ZorLocalStorage::Trouble::Unreadable:
+            params.message = QCoreApplication::translate(
+                "LocalStorage", "The file of your choices could not be read nor set aside; choices made now last until you quit");
+            break;
+        }
+        ZorToastsMessage::showMessage(params);
+    });
+}
+
 } // namespace
 
 void InitializeBeforeQApp(int &, char **)
@@ -134,11 +160,12 @@ void InitUtils()
 
     fileUtilsInit();
 
+    showLocalStoreTroubles();
     LocalStorage.init(pathAppend(getAppDataPath(AppDataDir), QStringLiteral("LocalStorage.data")));
     const QString obsoleteKey = QStringLiteral("Ocr.RemoveSpaces");
     if (LocalStorage.contains(obsoleteKey)) {
         LocalStorage.remove(obsoleteKey);
-        LocalStorage.save();
+        LocalStorage.saveSoon();
     }
 }
 

@@ -52,7 +52,7 @@ QMap<QString, QByteArray> accountPageFirst()
     QTemporaryDir folder;
     LocalStorage.init(folder.filePath(QStringLiteral("LocalStorage.data")));
     LocalStorage.set(QStringLiteral("OpenConfigurationAfterStart"), QStringLiteral("Account"));
-    LocalStorage.saveAndWait();
+    LocalStorage.save();
     QFile file(folder.filePath(QStringLiteral("LocalStorage.data")));
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -257,7 +257,7 @@ bool ZorUpgrade::RunUpgrade(const QString &upgradeFilePath)
     LocalStorage.remove(key(kUpgradePlanAuthorization));
     LocalStorage.remove(key(kUpgradeFailedVersion));
     // The helper ends this process: the plan is gone from the file first.
-    LocalStorage.saveAndWait();
+    LocalStorage.save();
     if (quitCallback())
         quitCallback()();
     return true;

@@ -99,7 +99,7 @@ void ZorTranslateDialog::initDialog()
     setTopmost(LocalStorage.get(QStringLiteral("Translate.WindowTopmost"), true).toBool(), false);
     connect(this, &ZorDialog::sigTopmostChanged, this, [this](bool topmost) {
         LocalStorage.set(QStringLiteral("Translate.WindowTopmost"), topmost);
-        LocalStorage.save();
+        LocalStorage.saveSoon();
         trackDialogEvent(QStringLiteral("TranslateDialogTopMostClick"), {{QStringLiteral("TopMost"), topmost}});
     });
 

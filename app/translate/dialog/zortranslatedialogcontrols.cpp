@@ -249,7 +249,7 @@ void ZorTranslateDialog::setDefaultSourceLanguage(int index)
     if (!isSameTranslateLanguage(code, m_defaultSourceLanguage)) {
         m_defaultSourceLanguage = code;
         LocalStorage.set(kDefaultSourceKey, code);
-        LocalStorage.save();
+        LocalStorage.saveSoon();
     }
     if (!isSameTranslateLanguage(currentSourceLanguage(), code))
         m_sourceLanguageComboBox->setCurrentIndex(index);
@@ -292,7 +292,7 @@ void ZorTranslateDialog::applyShowOriginalText(bool show)
 void ZorTranslateDialog::onShowOriginalTextToggled(bool checked)
 {
     LocalStorage.set(kShowOriginalKey, checked);
-    LocalStorage.save();
+    LocalStorage.saveSoon();
     applyShowOriginalText(checked);
     updateMinimumSize(QRect(), m_pixelRatio);
     // The window keeps its size; the translated pane takes the room.
@@ -325,7 +325,7 @@ void ZorTranslateDialog::onDisplayModeChanged(int mode)
         m_displayModeComboBox->setCurrentIndex(m_displayModeComboBox->findData(mode));
     }
     LocalStorage.set(kDisplayModeKey, mode);
-    LocalStorage.save();
+    LocalStorage.saveSoon();
     m_contentSplitter->setVisible(mode != ShowImageOnly);
     m_imageTranslationSection->setVisible(mode != ShowTextOnly);
     if (mode == ShowTextAndImage && m_imageTranslationSplitter && !m_keepSizeForNextResult)

@@ -75,7 +75,7 @@ QMap<QString, QByteArray> dataFiles(QTemporaryDir &folder)
     hash.addData(kScript);
     LocalStorage.init(folder.filePath(QStringLiteral("LocalStorage.data")));
     LocalStorage.set(QStringLiteral("ActionApproval/") + QString::fromLatin1(hash.result().toHex()), true);
-    LocalStorage.saveAndWait();
+    LocalStorage.save();
 
     const qint64 inAnHour = QDateTime::currentMSecsSinceEpoch() + 3600 * 1000;
     for (const QString &name : {QStringLiteral("LoginData"), QStringLiteral("LoginDataG")}) {

@@ -232,6 +232,8 @@ private:
     Clock mClock;
     SaveFailedHandler mSaveFailedHandler;
     bool mSaveFailureReported = false;
+    // The file could not be read nor moved aside: no save replaces it.
+    bool mUnreadableFileKept = false;
     QSet<QString> mHooksRunning;
     MemberChanges mLastLoadChanges;
     QSet<QString> mReleasedKeys;

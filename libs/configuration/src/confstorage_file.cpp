@@ -397,6 +397,7 @@ void ConfStorage::moveBrokenFileAside(const QString &reason)
     } else {
         qCritical().noquote() << "[ConfStorage::loadLocalConfFile] settings file not loaded and not moved aside reason=" + reason
                                      << "file=" + ZorLogSanitizer::SafePathForLog(mLocalSaveFile);
+        mUnreadableFileKept = true;
     }
 }
 
@@ -410,9 +411,13 @@ bool ConfStorage::saveToLocalConfFile()
         return true;
     const QByteArray bytes = QJsonDocument(dumpConf(DumpLocal)).toJson(QJsonDocument::Compact);
     QString reason;
-    if (!writeOwnerOnly(mLocalSaveFile, bytes, &reason)) {
-        qCritical().noquote() << "ConfStorage::saveToLocalConfFile() open file failed: "
-                + ZorLogSanitizer::SafePathForLog(mLocalSaveFile);
+    // The user's damaged file may still be wanted: it is never saved over.
+    if (mUnreadableFileKept)
+        reason = QStringLiteral("the settings file could not be read nor moved aside");
+    if (mUnreadableFileKept || !writeOwnerOnly(mLocalSaveFile, bytes, &reason)) {
+        qCritical().noquote() << (mUnreadableFileKept ? "ConfStorage::saveToLocalConfFile() kept the unreadable file: "
+                                                      : "ConfStorage::saveToLocalConfFile() open file failed: ")
+                                     + ZorLogSanitizer::SafePathForLog(mLocalSaveFile);
         if (!mSaveFailureReported && mSaveFailedHandler) {
             mSaveFailureReported = true;
             mSaveFailedHandler(mLocalSaveFile, reason);

@@ -31,6 +31,7 @@ private slots:
     void preprocessingRunsOnLocalFileOnly();
     void corruptFileIsMovedAside_data();
     void corruptFileIsMovedAside();
+    void unmovableCorruptFileIsNeverSavedOver();
     void failingWriteLosesNothing();
     void failedSaveIsReportedOncePerRun();
     void missingPath();
@@ -548,6 +549,35 @@ void TestConfStorageFile::corruptFileIsMovedAside()
     QVERIFY(m->store.saveToLocalConfFile());
     QCOMPARE(readFile(backup), content);
     QCOMPARE(QJsonDocument::fromJson(readFile(m->path())).object().value("Pin.Size").toObject().value("v").toInt(), 11);
+}
+
+// Where the damaged file cannot be moved aside, no save replaces it: the
+// user is told once, and the settings live in memory for the run.
+void TestConfStorageFile::unmovableCorruptFileIsNeverSavedOver()
+{
+    if (qgetenv("ZOR_SHIM_RENAMEAT2") != "eperm")
+        QSKIP("run by test_confstoragefile_rename_refused, with renameat2 refused");
+    const QByteArray content(R"({"Pin.Size":{"t":1700000000,"v":1)");
+    {
+        QFile file(m->path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QStringList reports;
+    m->store.setSaveFailedHandler([&reports](const QString &path, const QString &reason) {
+        QVERIFY(!reason.isEmpty());
+        reports << path;
+    });
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^\\[ConfStorage::loadLocalConfFile\\] settings file not loaded and not moved aside"));
+    m->store.loadLocalConfFile();
+    QCOMPARE(m_size, 10);
+    for (int size : {11, 12}) {
+        m->store.set<qint32>("Pin.Size", size);
+        QVERIFY(!m->store.saveToLocalConfFile());
+    }
+    QCOMPARE(readFile(m->path()), content);
+    QCOMPARE(reports, QStringList{m->path()});
+    QCOMPARE(m_size, 12);
 }
 
 void TestConfStorageFile::failingWriteLosesNothing()

@@ -136,7 +136,7 @@ ZorFormulaRecDialog::ZorFormulaRecDialog(const Params &, QWidget *)
     setTopmost(LocalStorage.get(QLatin1String(kTopmostKey), true).toBool(), false);
     connect(this, &ZorDialog::sigTopmostChanged, this, [](bool topmost) {
         LocalStorage.set(QLatin1String(kTopmostKey), topmost);
-        LocalStorage.save();
+        LocalStorage.saveSoon();
     });
 
     if (layout())

@@ -150,7 +150,7 @@ void FeatureUsageTracker::onFeatureUsed(ZorTutorial::Feature feature)
             m_bits.append(byte + 1 - m_bits.size(), '\0');
         m_bits[byte] = char(static_cast<quint8>(m_bits.at(byte)) | (1u << (int(feature) & 7)));
         LocalStorage.set(kUsedFeaturesKey, m_bits);
-        LocalStorage.save();
+        LocalStorage.saveSoon();
     }
     emit sigFeatureUsed(feature);
 }

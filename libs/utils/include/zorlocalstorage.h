@@ -9,19 +9,67 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
+#include <QStringList>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 
-class QTemporaryDir;
 class ZorHeldValues;
 class ZorLocalStoreWriter;
+class ZorStoreScratch;
 
+// The store has two kinds of save; each caller uses the one it relies on.
+//
+// Durable, save(): every change made so far is in the file and on the disk
+// (file and folder synced) when it returns true; false tells the caller it
+// is not (the disk refused, the file could not be read nor set aside), and
+// the changes stay and are tried again on their own. The GUI thread waits
+// for the write. For what a later run or another program must find:
+//   - guards: the pin restore guard (app/pins pinwindowmanager), the
+//     upgrade plan, its cancel and its failed version (app/shell/upgrade);
+//   - hand-overs: the quit's last write (app/shell/core zorquit), the
+//     region a restarted program reads (zormetadataclass), the statistics
+//     profile id (libs/stat), auto-save records moved to their own file
+//     (app/output autosaverecords);
+//   - answers the user gave once: "don't ask again" and "don't show again"
+//     flags (app/annotation, app/pins, app/translate, app/recording,
+//     app/output, app/settingspages, app/imageedit, app/commands,
+//     libs/notification), the kept select mode and the dismissed guide
+//     (app/capture), the desk bar closed for today (app/toolball), the
+//     long screenshot's prompts (app/longshotwindow).
+//
+// Burst, set()/remove() alone, or saveSoon(): the change reaches the file on
+// the store's own thread a few tens of milliseconds later, once per burst;
+// the GUI thread never waits. For what a kill in that moment may lose:
+// positions, opacity, "on top" states, last-used folders, modes and
+// choices, counters (app/toolball, app/tablerec, app/translate, app/ocr,
+// app/imageedit, libs/formularec, app/recording, app/output's save panel,
+// app/capture's coordinate mode, app/annotation's serial number, app/pins'
+// hide-all and stacking order, libs/tutorial's progress, the start-up's
+// removal of an obsolete key).
+//
+// Both kinds: a write the disk refused is tried again after 0.2 s, then
+// twice as long each time up to 10 s, and the user is told once a run. A
+// store file that cannot be read (cut short) is set aside under a new name
+// (".broken-" and the time) and the user told; the run's values are written
+// anew. Someone else's change of the file (another program, a sync tool) is
+// merged at the next write; one made between that write's read and its
+// rename is not renamed over: it is read again and merged.
 class ZORUTILS_EXPORT ZorLocalStorage : public QObject
 {
 public:
+    // What the user is told of, once a run each.
+    enum class Trouble {
+        Refused,      // the disk refused a write; it is tried again
+        SetAside,     // the file could not be read and was set aside
+        Unreadable,   // the file could not be read nor set aside: not written
+    };
+
     ZorLocalStorage();
     ~ZorLocalStorage() override;
 
@@ -31,6 +79,8 @@ public:
     // are dropped from the file first, with a warning; so they are before
     // every later read of the file (each save, QSettings' own syncs).
     void init(QString path);
+    // Called on the GUI thread when a trouble is first met.
+    void setTroubleNotice(std::function<void(Trouble)> notice);
 
     // Values as the program set them, at once. What another program changed
     // in the file is merged at the store's next write and reads back from
@@ -41,16 +91,18 @@ public:
     void set(const QString &key, const QVariant &value);
     // Removes the key and every key beneath it ("A" also removes "A/B").
     void remove(const QString &key);
-    // Changes reach the file on the store's own thread, once per burst of
-    // changes (a few tens of milliseconds after the first one), and when the
-    // application goes; the GUI thread never waits for the disk.
-    // save() asks for the pending changes to be written at once and returns
-    // without waiting: false when the store is closed or its last write
-    // failed (the changes stay pending and are tried again).
+
+    // The durable save (above): true when every change is on the disk.
     bool save();
-    // Writes pending changes now and waits for the result (at quit, before a
-    // restart or hand-over); false when the file cannot be written.
-    bool saveAndWait();
+    // The burst: asks for the pending changes to be written now, and
+    // returns at once.
+    void saveSoon();
+
+    // Any thread (the quit's watchdog): waits up to ms until every change
+    // made so far is in the file; false when some are not.
+    bool waitUntilWritten(int ms);
+    // Any thread: the keys of the changes not in the file yet.
+    QStringList unwrittenKeys();
 
     // The store's file; empty before init().
     QString path() const;
@@ -61,11 +113,16 @@ private:
     bool checkInitialized() const;
     // Writes what is pending and closes the file.
     void close();
+    void troubled(Trouble trouble);
 
-    ZorHeldValues *m_settings = nullptr;          // the values, in memory
+    ZorHeldValues *m_settings = nullptr;             // the values, in memory
     std::unique_ptr<ZorLocalStoreWriter> m_writer;   // writes the file
-    std::unique_ptr<QTemporaryDir> m_scratch;   // QSettings' own copy of the file
+    std::timed_mutex m_writerMutex;                  // m_writer, for other threads
+    std::unique_ptr<ZorStoreScratch> m_scratch;      // QSettings' own copies of the file
     QString m_path;
+    std::mutex m_noticeMutex;
+    std::function<void(Trouble)> m_notice;           // behind m_noticeMutex
+    QSet<int> m_told;                                // behind m_noticeMutex
 };
 
 // The one store every deliverable shares.

@@ -56,7 +56,9 @@ ZORUTILS_EXPORT bool ZorCleanFolder(const QString &folder, const std::function<b
 ZORUTILS_EXPORT bool ZorRemoveTreeAt(int folderFd, const QByteArray &name);
 
 // Renames from to to, never over an existing entry (a dangling link
-// included) and never by copying. False, with errno set, otherwise.
+// included) and never by copying, also where the file system lacks
+// renameat2(RENAME_NOREPLACE) or hard links. False, with errno set
+// (EEXIST when the name is taken), otherwise.
 ZORUTILS_EXPORT bool ZorRenameWithoutReplacing(const QString &from, const QString &to);
 
 // Logs once per process that a folder of the program's is a link and is left alone.

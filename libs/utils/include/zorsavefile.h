@@ -1,15 +1,22 @@
 #pragma once
 
 // The one place a file that replaces another is written. ZorSaveFile writes
-// under a temporary name inside the destination folder and renames it over
-// the final name; the folder is opened once, without following links (see
-// zornofollow.h), and both names are used only inside it: no name is
-// resolved twice, so a link put in place of the file or of a folder on the
-// way, at any moment, is never written through. A destination that is a
-// link, or one below the program's own data, configuration or cache folder
-// reached through a linked folder, is refused with the reason "is a link".
-// A commit reports success only when every byte reached the disk and the
-// rename was done: a full disk or a file-size limit leaves the old file.
+// an unnamed file (O_TMPFILE) in the destination folder, or where the file
+// system has none a hidden temporary one held locked while written, names
+// it when whole and renames it over the final name; the folder is opened
+// once, without following links (see zornofollow.h), and every name is used
+// only inside it. Temporaries a killed save left there go at the next save
+// into that folder. The new file is made with the replaced file's mode.
+//
+// Below the program's own data, configuration or cache folder no link is
+// followed: a destination that is one, or reached through a linked folder,
+// is refused with the reason "is a link". In a folder the user chose, a link
+// the user made at the destination is followed and its target written in
+// its own folder, as any editor does; the link stays.
+//
+// A commit reports success only when every byte and the rename reached the
+// disk (the file and the folder synced): a full disk or a file-size limit
+// leaves the old file.
 
 #include "zorutils_export.h"
 
@@ -33,6 +40,10 @@ public:
     ZorSaveFile(const ZorSaveFile &) = delete;
     ZorSaveFile &operator=(const ZorSaveFile &) = delete;
 
+    // The path given, also while the file is open (QFile forgets it when it
+    // opens a descriptor).
+    QString fileName() const override;
+
     using QFile::open;
     // WriteOnly (or ReadWrite), never Append. False, with saveError() and
     // failure() set, when the path is a link or the file cannot be made.
@@ -42,9 +53,13 @@ public:
     bool setPermissions(Permissions permissions) override;
     // The writer gives up: the next commit() drops the file and fails.
     void cancelWriting();
+    // Checked right before the rename: false drops the file and fails the
+    // commit with overtaken() set (the file changed since its writer read it).
+    void setRenameCondition(std::function<bool()> stillSo);
     // Flushes, syncs and renames the file over its final name; on any
     // failure the temporary file goes and the old file stays.
     bool commit();
+    bool overtaken() const { return m_overtaken; }
 
     QFileDevice::FileError saveError() const { return m_saveError; }
     // Why the last open or commit failed, in words for the user.
@@ -53,10 +68,17 @@ public:
 private:
     bool fail(QFileDevice::FileError error, const QString &failure);
     void discard();
+    // Gives the unnamed file its temporary name.
+    bool nameTemporary();
 
     std::unique_ptr<ZorFolderHandle> m_folder;
-    QByteArray m_finalName;
-    QByteArray m_tempName;
+    QString m_name;              // as given
+    QString m_target;            // the file written: the path, or its user's link's target
+    QByteArray m_finalName;      // in m_folder
+    QByteArray m_tempName;       // in m_folder; empty while unnamed
+    std::function<bool()> m_renameCondition;
+    bool m_unnamed = false;
+    bool m_overtaken = false;
     bool m_cancelled = false;
     QFileDevice::FileError m_saveError = QFileDevice::NoError;
     QString m_failure;

@@ -73,9 +73,9 @@ QString getAppDataPath(AppDirType type)
     const QString path = unresolvedAppDataPath(type);
     if (path.isEmpty())
         return QCoreApplication::applicationDirPath();
-    QDir dir(path);
-    if (!dir.exists())
-        dir.mkpath(QStringLiteral("."));
+    // Made with no step of the way a link (a linked folder is left alone).
+    if (!QFileInfo(path).isDir())
+        ZorFolderHandle(path, true);
     return path;
 }
 

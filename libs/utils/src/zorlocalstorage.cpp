@@ -16,14 +16,21 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
 #include <QVector>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 ZorLocalStorage LocalStorage;
 
@@ -58,6 +65,29 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// QSettings takes a UTF-8 byte order mark (an editor's) for a format error;
+// the values after it are read all the same.
+QByteArray withoutByteOrderMark(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xef\xbb\xbf") ? bytes.mid(3) : bytes;
+}
+
+// A scratch copy, in the store's own scratch folder: not synced to the disk.
+bool writeScratch(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Bytes QSettings reads whole: a file cut short (a lone "[", a line cut in
+// its key) is not, and QSettings writes no file it could not read.
+bool readsWhole(const QString &scratch)
+{
+    const QSettings settings(scratch, QSettings::IniFormat);
+    settings.allKeys();
+    return settings.status() != QSettings::FormatError;
+}
+
 } // namespace
 
 // One change of the store as the GUI thread made it, numbered in order.
@@ -90,8 +120,10 @@ class ZorCheckedStoreFile
 {
 public:
     // written: the store file's bytes as the program last read them.
-    ZorCheckedStoreFile(const QString &scratchFolder, const QString &path, const QByteArray &written)
-        : m_folder(scratchFolder), m_path(path), m_written(written)
+    // troubled: told of a store file set aside or one that could not be.
+    ZorCheckedStoreFile(const QString &scratchFolder, const QString &path, const QByteArray &written,
+                        std::function<void(ZorLocalStorage::Trouble)> troubled)
+        : m_folder(scratchFolder), m_path(path), m_written(written), m_troubled(std::move(troubled))
     {
     }
 
@@ -125,37 +157,87 @@ public:
         return true;
     }
 
+    // The keys of the changes not yet in the store file.
+    QStringList unwrittenKeys() const
+    {
+        QStringList keys;
+        for (const ZorStoreChange &change : m_unwritten)
+            keys << change.key;
+        return keys;
+    }
+
     // False when the store file was not written: its unreadable values could
-    // not be dropped, the path is a link, the disk refused. The changes stay
-    // for the next write.
+    // not be dropped, the path is a link, the disk refused, the file could
+    // not be read and not be set aside. The changes stay for the next write.
+    // A file someone else wrote between the read here and the rename is not
+    // renamed over: it is read again and the changes laid over it anew.
     bool checkedWrite(const char *caller)
     {
         m_laid = false;
         if (!ZorPathFreeOfLinks(m_path) || !dropUnreadableValues(m_path, caller))
             return false;
-        const QByteArray onDisk = readAll(m_path);
-        if (onDisk != m_written) {
-            // Changed by someone else since it was read or written here.
-            m_written = onDisk;
-            m_othersChanged = true;
-        }
-        if (m_unwritten.isEmpty() && !m_othersChanged)
-            return true;
-        QByteArray bytes;
-        m_laid = laidOver(m_written, &bytes, &m_values);
-        if (!m_laid) {
-            qWarning().noquote() << QStringLiteral("[%1] the scratch copy was not written whole")
-                                        .arg(QLatin1String(caller));
-            return false;
-        }
-        // Someone else's file is only read when nothing of the program's is new.
-        if (!m_unwritten.isEmpty() && bytes != m_written) {
-            if (!ZorWriteFileAtomically(m_path, bytes))
+        for (int round = 0; round < kRounds; ++round) {
+            const QByteArray onDisk = readAll(m_path);
+            const bool knownWhole = m_writtenWhole && onDisk == m_written;
+            const Reading reading =
+                onDisk.isEmpty() || knownWhole ? Reading::Whole : readingOf(withoutByteOrderMark(onDisk));
+            if (reading == Reading::Unchecked)
                 return false;
-            m_written = bytes;
+            // A file cut short is set aside right before the new one takes
+            // its name: a disk that refuses the new one leaves it as it was.
+            const bool cut = reading == Reading::Cut;
+            QByteArray base = m_written;
+            if (cut) {
+                // The run's values stand: the last whole bytes read or
+                // written here, laid over nothing when there are none.
+                if (m_written == onDisk || readingOf(withoutByteOrderMark(m_written)) != Reading::Whole)
+                    base.clear();
+            } else if (onDisk != m_written) {
+                // Changed by someone else since it was read or written here.
+                m_written = base = onDisk;
+                m_othersChanged = true;
+                m_writtenWhole = true;
+            }
+            if (m_unwritten.isEmpty() && !m_othersChanged && !cut)
+                return true;
+            QByteArray bytes;
+            m_laid = laidOver(withoutByteOrderMark(base), &bytes, &m_values);
+            if (!m_laid) {
+                qWarning().noquote() << QStringLiteral("[%1] the scratch copy was not written whole")
+                                            .arg(QLatin1String(caller));
+                return false;
+            }
+            // Someone else's file is only read when nothing of the program's is new.
+            if (cut || (!m_unwritten.isEmpty() && bytes != onDisk)) {
+                bool asideRefused = false;
+                ZorSaveFile file(m_path);
+                file.setRenameCondition([this, onDisk, cut, &asideRefused] {
+                    if (readAll(m_path) != onDisk)
+                        return false;
+                    asideRefused = cut && !setAside();
+                    return !asideRefused;
+                });
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                    file.cancelWriting();
+                    ZorCommitSaveFile(file);
+                    return false;
+                }
+                if (!file.commit()) {
+                    if (file.overtaken() && !asideRefused)
+                        continue;
+                    ZorCommitSaveFile(file);
+                    return false;
+                }
+                m_written = bytes;
+                m_writtenWhole = true;
+                if (cut)
+                    m_othersChanged = false;
+            }
+            m_unwritten.clear();
+            return true;
         }
-        m_unwritten.clear();
-        return true;
+        qWarning().noquote() << QStringLiteral("[%1] the store file kept changing under the write").arg(QLatin1String(caller));
+        return false;
     }
 
 private:
@@ -183,21 +265,49 @@ private:
         return whole && isWhole(*bytes, *values);
     }
 
-    // A name no QSettings of this process has read before.
-    QString scratchName()
+    static constexpr int kRounds = 5;
+
+    enum class Reading { Whole, Cut, Unchecked };
+
+    // Unchecked when the scratch copy could not be written (a full disk).
+    Reading readingOf(const QByteArray &bytes)
     {
-        return QDir(m_folder).filePath(QStringLiteral("LocalStorage.write-") + QString::number(++m_writes));
+        const QString scratch = scratchName();
+        const Reading reading = !writePlain(scratch, bytes) ? Reading::Unchecked
+                                : readsWhole(scratch)       ? Reading::Whole
+                                                            : Reading::Cut;
+        QFile::remove(scratch);
+        return reading;
     }
 
-    // Scratch copies are only read back here: not synced to the disk.
-    static bool writePlain(const QString &path, const QByteArray &bytes)
+    // An unreadable store file goes aside under a name of its own, never
+    // over another file; the user is told. When it cannot be moved, nothing
+    // is written over it (its bytes may still be wanted) and the user is told.
+    bool setAside()
     {
-        QFile file(path);
-        const bool written = ZorOpenWithoutFollowingLinks(file, QIODevice::WriteOnly | QIODevice::Truncate)
-                             && file.write(bytes) == bytes.size() && file.flush();
-        file.close();
-        return written;
+        const QString aside = moveFileAsideAsBroken(m_path, QDateTime::currentDateTime());
+        if (aside.isEmpty()) {
+            qWarning().noquote() << "[ZorLocalStorage] the store file cannot be read nor set aside; not written path="
+                                        + ZorLogSanitizer::SafePathForLog(m_path);
+            m_troubled(ZorLocalStorage::Trouble::Unreadable);
+            return false;
+        }
+        qWarning().noquote() << "[ZorLocalStorage] the store file could not be read; set aside as"
+                             << ZorLogSanitizer::SafePathForLog(aside);
+        m_troubled(ZorLocalStorage::Trouble::SetAside);
+        return true;
     }
+
+    // A name no QSettings of this process has read before (the folder's
+    // descriptor number may be one an earlier store's folder had).
+    QString scratchName()
+    {
+        static std::atomic<quint64> writes{0};
+        return QDir(m_folder).filePath(QStringLiteral("LocalStorage.write-") + QString::number(++writes));
+    }
+
+    // Scratch copies are only read back here.
+    static bool writePlain(const QString &path, const QByteArray &bytes) { return writeScratch(path, bytes); }
 
     static QMap<QString, QVariant> valuesOf(const QSettings &settings)
     {
@@ -240,8 +350,9 @@ private:
     QVector<ZorStoreChange> m_unwritten;   // given, and not yet in the store file
     QByteArray m_written;                  // the store file's bytes as last read or written here
     QMap<QString, QVariant> m_values;      // as the last write left them
-    quint64 m_writes = 0;
+    std::function<void(ZorLocalStorage::Trouble)> m_troubled;
     bool m_othersChanged = false;          // not yet handed over
+    bool m_writtenWhole = false;           // m_written is known to read whole
     bool m_laid = false;                   // by the last write
 };
 
@@ -256,6 +367,9 @@ class ZorHeldValues : public QObject
 public:
     explicit ZorHeldValues(const QString &scratch)
     {
+        // A file cut short is set aside at the first write: none of it is held.
+        if (!readsWhole(scratch))
+            return;
         const QSettings read(scratch, QSettings::IniFormat);
         for (const QString &key : read.allKeys())
             m_values.insert(key, read.value(key));
@@ -308,10 +422,24 @@ public:
         }
     }
 
+    // Any thread: the keys of the changes the writer has not taken yet.
+    QStringList untakenKeys()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QStringList keys;
+        for (const ZorStoreChange &change : qAsConst(m_changes))
+            keys << change.key;
+        return keys;
+    }
+
+    // Any thread: the number of the last change made.
+    quint64 lastNumber() const { return m_lastRecorded; }
+
 private:
     void record(ZorStoreChange change)
     {
         change.number = ++m_lastNumber;
+        m_lastRecorded = m_lastNumber;
         m_notTaken.append(change);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_changes.append(change);
@@ -340,26 +468,33 @@ private:
     QMap<QString, QVariant> m_values;      // GUI thread only
     QVector<ZorStoreChange> m_notTaken;    // GUI thread only: made since the writer's last report
     quint64 m_lastNumber = 0;              // GUI thread only
+    std::atomic<quint64> m_lastRecorded{0};
     std::mutex m_mutex;
     QVector<ZorStoreChange> m_changes;     // behind m_mutex: for the writer to take
 };
 
 // Writes the store on a thread of its own: a change starts a burst, and the
-// burst is written once, kBurstMs after its first change; save() asks for a
-// write at once. Only saveAndWait() waits for the file. The thread makes its
-// objects when it starts and makes the last write when it ends: once the
-// application object is going, no queued call is delivered any more.
+// burst is written once, kBurstMs after its first change; writeSoon() starts
+// it at once. A write the disk refused is tried again on its own, after
+// kFirstRetryMs, then twice as long each time up to kLastRetryMs. Only
+// writeAndWait() waits for the file. The thread makes its objects when it
+// starts and makes the last write when it ends: once the application object
+// is going, no queued call is delivered any more.
 class ZorLocalStoreWriter : public QObject
 {
 public:
     static constexpr int kBurstMs = 50;
+    static constexpr int kFirstRetryMs = 200;
+    static constexpr int kLastRetryMs = 10000;
 
-    ZorLocalStoreWriter(const QString &scratch, const QString &path, ZorHeldValues *held) : m_held(held)
+    ZorLocalStoreWriter(const QString &scratch, const QString &path, ZorHeldValues *held,
+                        std::function<void(ZorLocalStorage::Trouble)> troubled)
+        : m_held(held), m_troubled(std::move(troubled))
     {
         m_thread.setObjectName(QStringLiteral("ZorLocalStore"));
         moveToThread(&m_thread);
         connect(&m_thread, &QThread::started, this, [this, scratch, path] {
-            m_file = new ZorCheckedStoreFile(QFileInfo(scratch).absolutePath(), path, readAll(scratch));
+            m_file = new ZorCheckedStoreFile(QFileInfo(scratch).absolutePath(), path, readAll(scratch), m_troubled);
             m_burst = new QTimer;
             m_burst->setSingleShot(true);
             connect(m_burst, &QTimer::timeout, this, [this] { write("ZorLocalStorage::sync"); });
@@ -367,9 +502,7 @@ public:
         connect(&m_thread, &QThread::finished, this, [this] {
             delete m_burst;
             m_burst = nullptr;
-            m_file->take(m_held->takeChanges());
-            if (!m_file->checkedWrite("ZorLocalStorage::sync"))
-                warnUnwritten();
+            write("ZorLocalStorage::sync");
             delete m_file;
             m_file = nullptr;
         }, Qt::DirectConnection);
@@ -390,7 +523,7 @@ public:
             return;
         QMetaObject::invokeMethod(this, [this] {
             if (!m_burst->isActive())
-                m_burst->start(kBurstMs);
+                m_burst->start(m_retryMs > 0 ? m_retryMs : kBurstMs);
         });
     }
     void writeSoon()
@@ -399,11 +532,13 @@ public:
             return;
         QMetaObject::invokeMethod(this, [this] {
             m_writeAsked = false;
+            // A disk that refuses is not pressed harder than its back-off.
+            if (m_retryMs > 0)
+                return;
             m_burst->stop();
             write("ZorLocalStorage::save");
         });
     }
-    bool lastWriteFailed() const { return m_failed; }
 
     // Writes now and waits for the result.
     bool writeAndWait()
@@ -421,6 +556,19 @@ public:
         return written;
     }
 
+    // Any thread: every change made so far is in the file.
+    bool allWritten() const { return m_writtenUpTo >= m_held->lastNumber(); }
+
+    // Any thread: the keys of the changes not in the file yet.
+    QStringList unwrittenKeys()
+    {
+        QStringList keys = m_held->untakenKeys();
+        std::lock_guard<std::mutex> lock(m_keysMutex);
+        keys += m_unwrittenKeys;
+        keys.removeDuplicates();
+        return keys;
+    }
+
 private:
     bool write(const char *caller)
     {
@@ -429,12 +577,27 @@ private:
         if (!changes.isEmpty())
             m_taken = changes.last().number;
         m_file->take(changes);
+        rememberUnwritten();
         const bool written = m_file->checkedWrite(caller);
-        m_failed = !written;
-        if (!written)
+        if (written) {
+            m_writtenUpTo = m_taken;
+            m_retryMs = 0;
+        } else {
             warnUnwritten();
+            m_retryMs = m_retryMs == 0 ? kFirstRetryMs : std::min(2 * m_retryMs, kLastRetryMs);
+            if (m_burst)
+                m_burst->start(m_retryMs);
+            m_troubled(ZorLocalStorage::Trouble::Refused);
+        }
+        rememberUnwritten();
         tellHeld();
         return written;
+    }
+
+    void rememberUnwritten()
+    {
+        std::lock_guard<std::mutex> lock(m_keysMutex);
+        m_unwrittenKeys = m_file->unwrittenKeys();
     }
 
     void warnUnwritten() const
@@ -455,33 +618,98 @@ private:
     }
 
     QThread m_thread;
-    QTimer *m_burst = nullptr;                  // on m_thread
+    QTimer *m_burst = nullptr;                  // on m_thread: the burst, or the next try
     ZorCheckedStoreFile *m_file = nullptr;      // on m_thread
     quint64 m_taken = 0;                        // on m_thread: the last change taken
+    int m_retryMs = 0;                          // on m_thread: 0 while the disk takes the writes
     ZorHeldValues *m_held;                      // outlives the writer
+    std::function<void(ZorLocalStorage::Trouble)> m_troubled;
+    std::atomic<quint64> m_writtenUpTo{0};      // the last change in the file
     std::atomic<bool> m_changeAsked{false};
     std::atomic<bool> m_writeAsked{false};
-    std::atomic<bool> m_failed{false};
+    std::mutex m_keysMutex;
+    QStringList m_unwrittenKeys;                // behind m_keysMutex: taken, not in the file
 };
 
-namespace {
-
-// QSettings' copy of a store lives in the program's Temp folder, named for
-// the store; the copies a killed program left go when the store opens again.
-QString freshScratchTemplate(const QString &storePath)
+// QSettings' copies of a store live in a folder of their own inside the
+// program's Temp folder, named for the store. Temp is opened once, with no
+// step a link, the folder made and opened inside it, and every copy is named
+// through that folder's descriptor (/proc/self/fd/N/name): a link put in
+// place of Temp or of the folder meanwhile is never written through. The
+// folders a killed program left go when the store opens again.
+class ZorStoreScratch
 {
-    const QString prefix = QStringLiteral("LocalStorage-")
-        + QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(storePath), QCryptographicHash::Sha1).toHex().left(12))
-        + QLatin1Char('-');
-    const QString temp = getAppDataPath(TempDir);
-    // A Temp folder that is a link is left alone: the system's then.
-    if (!ZorCleanFolder(temp, [&](const ZorFolderEntry &entry) { return entry.isFolder && entry.name.startsWith(prefix); })
-        && ZorFolderHandle(temp).isLink())
-        return QDir::temp().filePath(prefix + QStringLiteral("XXXXXX"));
-    return pathAppend(temp, prefix + QStringLiteral("XXXXXX"));
-}
+public:
+    explicit ZorStoreScratch(const QString &storePath)
+    {
+        const QByteArray prefix = "LocalStorage-"
+            + QCryptographicHash::hash(QFile::encodeName(storePath), QCryptographicHash::Sha1).toHex().left(12) + '-';
+        const QString temp = getAppDataPath(TempDir);
+        m_temp = std::make_unique<ZorFolderHandle>(temp, true);
+        // A Temp folder that is a link is left alone: the system's then.
+        if (!m_temp->isOpen()) {
+            if (m_temp->isLink())
+                ZorReportLinkedFolder(m_temp->path());
+            m_temp = std::make_unique<ZorFolderHandle>(QDir::tempPath());
+        }
+        if (!m_temp->isOpen())
+            return;
+        removeLeftCopies(prefix);
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            const QByteArray name = prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            if (::mkdirat(m_temp->fd(), name.constData(), 0700) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                return;
+            }
+            m_name = name;
+            m_fd = ::openat(m_temp->fd(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+    }
+    ~ZorStoreScratch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_name.isEmpty())
+            ZorRemoveTreeAt(m_temp->fd(), m_name);
+    }
 
-} // namespace
+    bool isValid() const { return m_fd >= 0; }
+    // Every name is new to this process: QSettings keeps what it read of a
+    // file by its name, and a folder's descriptor number comes back.
+    QString freshPath(const char *kind) const
+    {
+        static std::atomic<quint64> names{0};
+        return QStringLiteral("/proc/self/fd/%1/%2-%3").arg(m_fd).arg(QLatin1String(kind)).arg(++names);
+    }
+
+private:
+    void removeLeftCopies(const QByteArray &prefix)
+    {
+        const int listFd = ::openat(m_temp->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR *dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+        if (!dir) {
+            if (listFd >= 0)
+                ::close(listFd);
+            return;
+        }
+        QVector<QByteArray> names;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (QByteArray(entry->d_name).startsWith(prefix))
+                names.append(entry->d_name);
+        }
+        ::closedir(dir);
+        for (const QByteArray &name : qAsConst(names)) {
+            struct stat info;
+            if (::fstatat(m_temp->fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
+                ZorRemoveTreeAt(m_temp->fd(), name);
+        }
+    }
+
+    std::unique_ptr<ZorFolderHandle> m_temp;
+    QByteArray m_name;
+    int m_fd = -1;
+};
 
 ZorLocalStorage::ZorLocalStorage() = default;
 
@@ -493,18 +721,21 @@ ZorLocalStorage::~ZorLocalStorage()
 void ZorLocalStorage::init(QString path)
 {
     close();
-    m_scratch.reset(new QTemporaryDir(freshScratchTemplate(path)));
+    m_scratch.reset(new ZorStoreScratch(path));
     // A store whose unreadable values cannot be dropped stays closed.
     if (!dropUnreadableValues(path, "ZorLocalStorage::init"))
         return;
-    const QString scratch = m_scratch->filePath(QStringLiteral("LocalStorage.scratch"));
-    if (!m_scratch->isValid() || !ZorWriteFileAtomically(scratch, readAll(path))) {
+    const QString scratch = m_scratch->isValid() ? m_scratch->freshPath("LocalStorage.scratch") : QString();
+    if (scratch.isEmpty() || !writeScratch(scratch, withoutByteOrderMark(readAll(path)))) {
         qWarning().noquote() << "[ZorLocalStorage::init] no scratch copy; the store stays closed path="
                                     + ZorLogSanitizer::SafePathForLog(path);
         return;
     }
     m_settings = new ZorHeldValues(scratch);
-    m_writer.reset(new ZorLocalStoreWriter(scratch, path, m_settings));
+    {
+        std::lock_guard<std::timed_mutex> lock(m_writerMutex);
+        m_writer.reset(new ZorLocalStoreWriter(scratch, path, m_settings, [this](Trouble trouble) { troubled(trouble); }));
+    }
     m_path = path;
     // Written and closed with the application: once the process ends, Qt's
     // own state is gone and no store can be read or written any more.
@@ -515,11 +746,35 @@ void ZorLocalStorage::init(QString path)
 void ZorLocalStorage::close()
 {
     // The writer's last sync takes what is pending.
-    m_writer.reset();
+    {
+        std::lock_guard<std::timed_mutex> lock(m_writerMutex);
+        m_writer.reset();
+    }
     delete m_settings;
     m_settings = nullptr;
     m_scratch.reset();
     m_path.clear();
+}
+
+void ZorLocalStorage::setTroubleNotice(std::function<void(Trouble)> notice)
+{
+    std::lock_guard<std::mutex> lock(m_noticeMutex);
+    m_notice = std::move(notice);
+}
+
+void ZorLocalStorage::troubled(Trouble trouble)
+{
+    // From the writer's thread; the user hears of each trouble once a run.
+    std::function<void(Trouble)> notice;
+    {
+        std::lock_guard<std::mutex> lock(m_noticeMutex);
+        if (m_told.contains(int(trouble)))
+            return;
+        m_told.insert(int(trouble));
+        notice = m_notice;
+    }
+    if (notice)
+        QMetaObject::invokeMethod(this, [notice, trouble] { notice(trouble); }, Qt::QueuedConnection);
 }
 
 bool ZorLocalStorage::contains(const QString &key) const
@@ -575,13 +830,40 @@ bool ZorLocalStorage::save()
 {
     if (!checkInitialized())
         return false;
-    m_writer->writeSoon();
-    return !m_writer->lastWriteFailed();
+    const bool written = m_writer->writeAndWait();
+    // What the write met is told before the caller goes on.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    return written;
 }
 
-bool ZorLocalStorage::saveAndWait()
+void ZorLocalStorage::saveSoon()
 {
-    return checkInitialized() && m_writer->writeAndWait();
+    if (checkInitialized())
+        m_writer->writeSoon();
+}
+
+bool ZorLocalStorage::waitUntilWritten(int ms)
+{
+    // Called from another thread while the GUI thread may close the store.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        // Held while the store closes (its last write) or opens.
+        if (!m_writerMutex.try_lock_until(deadline))
+            return false;
+        const bool written = !m_writer || m_writer->allWritten();
+        m_writerMutex.unlock();
+        if (written)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+QStringList ZorLocalStorage::unwrittenKeys()
+{
+    std::lock_guard<std::timed_mutex> lock(m_writerMutex);
+    return m_writer ? m_writer->unwrittenKeys() : QStringList();
 }
 
 QString ZorLocalStorage::path() const

@@ -141,6 +141,43 @@ bool ZorRemoveTreeAt(int folderFd, const QByteArray &name)
     return zorRemoveTreeAt(folderFd, name.constData());
 }
 
+namespace {
+
+// Where renameat2 cannot promise it replaces nothing (NFS, CIFS, many FUSE
+// file systems answer EINVAL): a hard link made at the new name, which
+// fails on any entry there, then the old name unlinked; without hard links
+// (vfat), a placeholder made exclusively at the new name and the rename
+// over it.
+bool renameByLinkOrPlaceholder(int fromFd, const char *fromName, int toFd, const char *toName)
+{
+    if (::linkat(fromFd, fromName, toFd, toName, 0) == 0) {
+        ::unlinkat(fromFd, fromName, 0);
+        return true;
+    }
+    if (errno == EEXIST || errno == ENOENT || errno == EXDEV)
+        return false;
+    struct stat source;
+    if (::fstatat(fromFd, fromName, &source, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISDIR(source.st_mode)) {
+        if (::mkdirat(toFd, toName, 0700) != 0)
+            return false;
+    } else {
+        const int placeholder = ::openat(toFd, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (placeholder < 0)
+            return false;
+        ::close(placeholder);
+    }
+    if (::renameat(fromFd, fromName, toFd, toName) == 0)
+        return true;
+    const int error = errno;
+    ::unlinkat(toFd, toName, S_ISDIR(source.st_mode) ? AT_REMOVEDIR : 0);
+    errno = error;
+    return false;
+}
+
+} // namespace
+
 bool ZorRenameWithoutReplacing(const QString &from, const QString &to)
 {
     const QFileInfo source(from);
@@ -151,7 +188,11 @@ bool ZorRenameWithoutReplacing(const QString &from, const QString &to)
         errno = (fromFolder.isLink() || toFolder.isLink()) ? ELOOP : ENOENT;
         return false;
     }
-    return ::renameat2(fromFolder.fd(), QFile::encodeName(source.fileName()).constData(), toFolder.fd(),
-                       QFile::encodeName(target.fileName()).constData(), RENAME_NOREPLACE)
-        == 0;
+    const QByteArray fromName = QFile::encodeName(source.fileName());
+    const QByteArray toName = QFile::encodeName(target.fileName());
+    if (::renameat2(fromFolder.fd(), fromName.constData(), toFolder.fd(), toName.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    return renameByLinkOrPlaceholder(fromFolder.fd(), fromName.constData(), toFolder.fd(), toName.constData());
 }

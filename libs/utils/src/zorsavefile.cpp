@@ -16,9 +16,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -44,6 +48,77 @@ LastOwnFolders &lastOwnFolders()
 {
     static auto *last = new LastOwnFolders;
     return *last;
+}
+
+bool belowOwnFolder(const QString &path)
+{
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (const QString &root : zorOwnFolders()) {
+        if (target.startsWith(root + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+// In a folder the user chose, the file a link he made there stands for
+// (links to links followed too); path itself when it is no link. Empty for
+// a loop or a chain too long.
+QString usersLinkTarget(const QString &path)
+{
+    QString at = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!isLink(at))
+            return at;
+        const QByteArray raw = QFile::encodeName(at);
+        char buffer[4096];
+        const ssize_t got = ::readlink(raw.constData(), buffer, sizeof buffer - 1);
+        if (got <= 0)
+            return QString();
+        const QString link = QFile::decodeName(QByteArray(buffer, int(got)));
+        at = QDir::cleanPath(QDir::isAbsolutePath(link) ? link : QFileInfo(at).absolutePath() + QLatin1Char('/') + link);
+    }
+    return QString();
+}
+
+// The writer's temporary files are named so, and held locked while written.
+constexpr char kTempMark[] = ".zorsave-";
+
+bool isTempName(const char *name)
+{
+    return name[0] == '.' && std::strstr(name, kTempMark) != nullptr;
+}
+
+// Temporary files of saves killed before their rename: each is a regular file
+// named as the writer names them that nobody holds locked any more.
+void removeLeftovers(int folder)
+{
+    const int listFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (isTempName(entry->d_name))
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const QByteArray &name : names) {
+        const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folder, name.constData(), 0);
+        ::close(fd);
+    }
+}
+
+QByteArray freshTempName(const QByteArray &finalName)
+{
+    return '.' + finalName.left(200) + kTempMark + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
 }
 
 } // namespace
@@ -132,7 +207,12 @@ void ZorSaveFileDetail::setStepHook(std::function<void(Step, const QString &)> h
     stepHook() = std::move(hook);
 }
 
-ZorSaveFile::ZorSaveFile(const QString &name) : QFile(name) {}
+ZorSaveFile::ZorSaveFile(const QString &name) : QFile(name), m_name(name) {}
+
+QString ZorSaveFile::fileName() const
+{
+    return m_name;
+}
 
 ZorSaveFile::~ZorSaveFile()
 {
@@ -162,13 +242,23 @@ bool ZorSaveFile::open(OpenMode mode)
     if (isOpen() || !(mode & WriteOnly) || (mode & Append))
         return fail(QFileDevice::OpenError, GetSaveFileErrorMessage(QFileDevice::OpenError, QString()));
     m_cancelled = false;
+    m_overtaken = false;
     m_saveError = QFileDevice::NoError;
     m_failure.clear();
-    const QString path = fileName();
+    QString path = fileName();
     QString reason;
+    if (!belowOwnFolder(path)) {
+        // A link the user made in his own folder is written through; one
+        // into the program's own folders meets their check below.
+        path = usersLinkTarget(path);
+        if (path.isEmpty())
+            return fail(QFileDevice::OpenError,
+                        GetSaveFileErrorMessage(QFileDevice::OpenError, QStringLiteral("too many links")));
+    }
+    m_target = path;
     if (!ZorPathFreeOfLinks(path, &reason))
         return fail(QFileDevice::OpenError, reason);
-    step(ZorSaveFileDetail::Step::Checked, path);
+    step(ZorSaveFileDetail::Step::Checked, fileName());
     const QFileInfo info(path);
     m_folder = std::make_unique<ZorFolderHandle>(info.absolutePath());
     if (!m_folder->isOpen()) {
@@ -185,27 +275,45 @@ bool ZorSaveFile::open(OpenMode mode)
         refuseLink(path, path, &reason);
         return fail(QFileDevice::OpenError, reason);
     }
-    int fd = -1;
+    removeLeftovers(m_folder->fd());
+    // Made with the replaced file's mode from the start (the umask may only
+    // narrow it; it is widened back below, never past the old file's mode).
+    const bool keepMode = exists && S_ISREG(existing.st_mode);
+    const mode_t fileMode = keepMode ? (existing.st_mode & 07777) : 0666;
     const int access = (mode & ReadOnly) ? O_RDWR : O_WRONLY;
+    // Unnamed until it is whole, where the file system can: a kill leaves
+    // nothing. It is named through /proc, so only where /proc is there.
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+    int fd = canName ? ::openat(m_folder->fd(), ".", O_TMPFILE | access | O_CLOEXEC, fileMode) : -1;
+    m_unnamed = fd >= 0;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        m_tempName = m_finalName + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = ::openat(m_folder->fd(), m_tempName.constData(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        m_tempName = freshTempName(m_finalName);
+        fd = ::openat(m_folder->fd(), m_tempName.constData(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0) {
+        const int error = errno;
         m_tempName.clear();
-        return fail(errno == EACCES ? QFileDevice::PermissionsError : QFileDevice::OpenError,
-                    systemFailure(errno == EACCES ? QFileDevice::PermissionsError : QFileDevice::OpenError));
+        errno = error;
+        return fail(error == EACCES ? QFileDevice::PermissionsError : QFileDevice::OpenError,
+                    systemFailure(error == EACCES ? QFileDevice::PermissionsError : QFileDevice::OpenError));
     }
-    // The new file keeps the modes of the one it replaces.
-    if (exists && S_ISREG(existing.st_mode))
-        ::fchmod(fd, existing.st_mode & 07777);
+    // Held locked while it is written, so no other save's clean-up takes it.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    struct stat made;
+    if (keepMode && ::fstat(fd, &made) == 0 && (made.st_mode & 07777) != fileMode)
+        ::fchmod(fd, fileMode);
     if (!QFile::open(fd, mode | Truncate, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return fail(QFileDevice::OpenError, GetSaveFileErrorMessage(QFileDevice::OpenError, errorString()));
     }
     return true;
+}
+
+void ZorSaveFile::setRenameCondition(std::function<bool()> stillSo)
+{
+    m_renameCondition = std::move(stillSo);
 }
 
 bool ZorSaveFile::setPermissions(Permissions permissions)
@@ -237,20 +345,53 @@ bool ZorSaveFile::commit()
                                             errorString()));
     if (::fsync(handle()) != 0)
         return fail(QFileDevice::WriteError, systemFailure(QFileDevice::WriteError));
-    QFile::close();
-    const QString path = fileName();
-    step(ZorSaveFileDetail::Step::Written, path);
+    if (m_unnamed && !nameTemporary())
+        return fail(QFileDevice::RenameError, systemFailure(QFileDevice::RenameError));
+    step(ZorSaveFileDetail::Step::Written, fileName());
     // A link put at the path meanwhile is not renamed over: the temporary
     // file goes, the link and what it points at stay as they were.
     QString reason;
-    if (!ZorPathFreeOfLinks(path, &reason))
+    if (!ZorPathFreeOfLinks(m_target, &reason))
         return fail(QFileDevice::RenameError, reason);
-    step(ZorSaveFileDetail::Step::Renaming, path);
+    struct stat now;
+    if (::fstatat(m_folder->fd(), m_finalName.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(now.st_mode)) {
+        refuseLink(m_target, m_target, &reason);
+        return fail(QFileDevice::RenameError, reason);
+    }
+    step(ZorSaveFileDetail::Step::Renaming, fileName());
+    if (m_renameCondition && !m_renameCondition()) {
+        m_overtaken = true;
+        return fail(QFileDevice::RenameError,
+                    GetSaveFileErrorMessage(QFileDevice::RenameError, QStringLiteral("changed by another program meanwhile")));
+    }
     if (::renameat(m_folder->fd(), m_tempName.constData(), m_folder->fd(), m_finalName.constData()) != 0)
         return fail(QFileDevice::RenameError, systemFailure(QFileDevice::RenameError));
     m_tempName.clear();
+    QFile::close();
+    // The rename itself reaches the disk (a file system that cannot sync a
+    // folder says so with EINVAL, and has nothing to sync).
+    const bool synced = ::fsync(m_folder->fd()) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
     m_folder.reset();
+    if (!synced)
+        return fail(QFileDevice::WriteError, systemFailure(QFileDevice::WriteError));
     return true;
+}
+
+bool ZorSaveFile::nameTemporary()
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(handle());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_tempName = freshTempName(m_finalName);
+        if (::linkat(AT_FDCWD, self.constData(), m_folder->fd(), m_tempName.constData(), AT_SYMLINK_FOLLOW) == 0
+            || ::linkat(handle(), "", m_folder->fd(), m_tempName.constData(), AT_EMPTY_PATH) == 0) {
+            m_unnamed = false;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    m_tempName.clear();
+    return false;
 }
 
 bool ZorCommitSaveFile(ZorSaveFile &file, QString *reason)

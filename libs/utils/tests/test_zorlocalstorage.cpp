@@ -1,4 +1,5 @@
 #include "zorlocalstorage.h"
+#include "zorsavefile.h"
 
 #include <QColor>
 #include <QLine>
@@ -9,9 +10,12 @@
 
 #include "zoreventloopstallprobe.h"
 #include "zorprivatemounts.h"
+#include "zorbindfsmount.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 #include <vector>
 #include <sys/inotify.h>
@@ -149,6 +153,9 @@ private slots:
     void othersChangesReadBackAfterTheNextWrite();
     void changeWaitingForTheDiskOutlivesOthersChanges();
     void removalRefusedByAFullDiskStaysRemoved();
+    void contract_data();
+    void contract();
+    void tempSwappedForALinkIsNeverWrittenThrough();
 
 private:
     QTemporaryDir m_dir;
@@ -158,7 +165,8 @@ private:
 void TestZorLocalStorage::init()
 {
     QVERIFY(m_dir.isValid());
-    QFile::remove(path());
+    for (const QString &name : QDir(m_dir.path()).entryList({"*LocalStorage.data*"}, QDir::Files | QDir::Hidden))
+        QFile::remove(m_dir.filePath(name));
 }
 
 void TestZorLocalStorage::cleanup() {}
@@ -403,15 +411,15 @@ void TestZorLocalStorage::saveReportsWriteFailure()
     store.init(blocker.fileName() + "/LocalStorage.data");
     store.set("k", 1);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ZorLocalStorage::save\\] writing the store failed path=nameHash="));
-    QVERIFY(!store.saveAndWait());
+    QVERIFY(!store.save());
     QCOMPARE(store.get("k").toInt(), 1);   // still pending
-    QVERIFY(!store.save());   // the last write failed
+    QVERIFY(!store.save());   // still refused
 
     // Once the folder can be made, the next save writes and says so.
     QVERIFY(blocker.remove());
     QVERIFY(QDir().mkpath(blocker.fileName()));
     store.set("k", 2);
-    QVERIFY(store.saveAndWait());
+    QVERIFY(store.save());
     QSettings written(blocker.fileName() + "/LocalStorage.data", QSettings::IniFormat);
     QCOMPARE(written.value("k").toInt(), 2);
 }
@@ -433,7 +441,7 @@ void TestZorLocalStorage::everyLaterReadIsChecked()
     auto store = std::make_unique<ZorLocalStorage>();
     store->init(path());
     store->set("kept", 1);
-    QVERIFY(store->saveAndWait());
+    QVERIFY(store->save());
     const QByteArray polygon = streamedAt(QDataStream::Qt_4_0, quint32(QMetaType::QPolygon), quint32(10000000),
                                           qint32(1), qint32(2));
     QFile file(path());
@@ -452,7 +460,7 @@ void TestZorLocalStorage::everyLaterReadIsChecked()
     else if (reader == "init")
         store->init(m_dir.filePath("Other.data"));
     else
-        QVERIFY(store->saveAndWait());
+        QVERIFY(store->save());
 
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
@@ -473,11 +481,13 @@ struct ChildRun
     bool cleanExit() const { return status == QProcess::NormalExit && code == 0; }
 };
 
-ChildRun runChild(const QString &role, const QString &path)
+ChildRun runChild(const QString &role, const QString &path, const QStringList &more = {},
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {role, path});
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{role, path} + more);
     ChildRun run;
     if (!child.waitForFinished(30000)) {
         child.kill();
@@ -535,14 +545,14 @@ int changeUnderLimit(const QString &path, bool removing)
     if (removing)
         store.remove(QStringLiteral("gone"));
     store.set(QStringLiteral("big"), QString(4096, QLatin1Char('x')));
-    if (store.saveAndWait())
+    if (store.save())
         return 1;
     if (readFile(path) != before)
         return 2;
     limit.rlim_cur = RLIM_INFINITY;
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         return 3;
-    if (!store.saveAndWait())
+    if (!store.save())
         return 4;
     return store.contains(QStringLiteral("gone")) ? 5 : 0;
 }
@@ -620,7 +630,7 @@ void TestZorLocalStorage::writesPerBurst()
         store.init(path());
         for (int i = 0; i < 20; ++i)
             store.set(QStringLiteral("key%1").arg(i), i);
-        QVERIFY(store.saveAndWait());
+        QVERIFY(store.save());
         ZorRenameCounter renames(m_dir.path(), QStringLiteral("LocalStorage.data"));
         QVERIFY(renames.isValid());
         int next = 100;
@@ -659,25 +669,25 @@ void TestZorLocalStorage::changeAndSaveBeforeQuitIsWritten()
     QCOMPARE(written.value("Group/big").toString().size(), 120000);
 }
 
-// The GUI thread goes on while a large store takes 50 changes, each saved
-// as the program's dialogs do, one after the other.
+// The GUI thread goes on while a large store takes 50 changes, each asked
+// to be written soon as the burst kind of caller does, one after the other.
 void TestZorLocalStorage::noStallWhileSettingsChange()
 {
     ZorLocalStorage store;
     store.init(path());
     for (int i = 0; i < 2000; ++i)
         store.set(QStringLiteral("Big/path%1").arg(i), QStringLiteral("/home/user/Pictures/Zorbel/auto-%1.png").arg(i));
-    QVERIFY(store.saveAndWait());
+    QVERIFY(store.save());
     ZorEventLoopStallProbe probe;
     idle(50);
     for (int i = 0; i < 50; ++i) {
         store.set(QStringLiteral("setting%1").arg(i), i);
-        store.save();
+        store.saveSoon();
     }
     idle(300);
     const qint64 stall = probe.longestStallMs();
     QVERIFY2(stall <= 100, qPrintable(QStringLiteral("longest stall %1 ms").arg(stall)));
-    QVERIFY(store.saveAndWait());
+    QVERIFY(store.save());
     QSettings written(path(), QSettings::IniFormat);
     QCOMPARE(written.value("setting49").toInt(), 49);
 }
@@ -720,7 +730,7 @@ void TestZorLocalStorage::valuesReadBackWhileTheWriterSyncs()
     for (std::thread &thread : load)
         thread.join();
     QVERIFY2(lost.isEmpty(), qPrintable(lost));
-    QVERIFY(store.saveAndWait());
+    QVERIFY(store.save());
     QSettings written(path(), QSettings::IniFormat);
     QVERIFY(written.value("Stress/flag").toBool());
 }
@@ -734,10 +744,10 @@ void TestZorLocalStorage::othersChangesReadBackAfterTheNextWrite()
     store.init(path());
     store.set("kept", 1);
     store.set("mine", 1);
-    QVERIFY(store.saveAndWait());
+    QVERIFY(store.save());
     QVERIFY(writeFile(path(), "[General]\nkept=1\nmine=0\nother=2\n"));
     store.set("mine", 3);
-    QVERIFY(store.saveAndWait());
+    QVERIFY(store.save());
     QCOMPARE(store.get("other").toInt(), 2);
     QCOMPARE(store.get("mine").toInt(), 3);
 
@@ -755,7 +765,7 @@ void TestZorLocalStorage::othersChangesReadBackAfterTheNextWrite()
     QCOMPARE(store.get("mine").toInt(), 7);
     QCOMPARE(store.get("burst").toInt(), 1);
     QVERIFY(!store.contains("kept"));
-    QVERIFY(store.saveAndWait());
+    QVERIFY(store.save());
     QSettings written(path(), QSettings::IniFormat);
     QCOMPARE(written.value("mine").toInt(), 7);
     QCOMPARE(written.value("other").toInt(), 5);
@@ -777,11 +787,11 @@ void TestZorLocalStorage::changeWaitingForTheDiskOutlivesOthersChanges()
     QVERIFY(ZorPrivateMounts::makeReadOnly(folder));
     store.set("mine", 3);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ZorLocalStorage::save\\] writing the store failed"));
-    const bool refused = !store.saveAndWait();
+    const bool refused = !store.save();
     QVERIFY(ZorPrivateMounts::undo(folder));
     QVERIFY(refused);
     QVERIFY(writeFile(file, "[General]\nkept=1\nother=2\n"));
-    QVERIFY(store.saveAndWait());
+    QVERIFY(store.save());
     QSettings written(file, QSettings::IniFormat);
     QCOMPARE(written.value("mine").toInt(), 3);
     QCOMPARE(written.value("other").toInt(), 2);
@@ -802,9 +812,213 @@ void TestZorLocalStorage::removalRefusedByAFullDiskStaysRemoved()
     QCOMPARE(written.value("big").toString().size(), 4096);
 }
 
+// The store's contract, for each kind of caller, under each trouble the disk
+// or another program can make: what is on disk afterwards. The child acts as
+// the caller and is killed with SIGKILL right after its call returns (plain
+// changes and refused saves get 3.5 s of running first, with no further call).
+void TestZorLocalStorage::contract_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("trouble");
+    for (const char *kind : {"guard", "change", "removal", "hand-over"}) {
+        for (const char *trouble :
+             {"kill", "full disk", "writer at the rename", "cut file", "cut file, no renameat2", "cut file on bindfs"})
+            QTest::addRow("%s, %s", kind, trouble) << QString::fromLatin1(kind) << QString::fromLatin1(trouble);
+    }
+}
+
+void TestZorLocalStorage::contract()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, trouble);
+    const bool cut = trouble.startsWith("cut file");
+    QString folder = m_dir.path();
+    std::unique_ptr<ZorBindfsMount> mount;
+    if (trouble.endsWith("on bindfs")) {
+        QVERIFY(QDir(folder).mkpath("fuse-source"));
+        mount = std::make_unique<ZorBindfsMount>(m_dir.filePath("fuse-source"), m_dir.filePath("fuse"));
+        if (!mount->isMounted())
+            QSKIP(qPrintable(mount->whyNot()));
+        folder = m_dir.filePath("fuse");
+    }
+    const QString path = folder + "/LocalStorage.data";
+    QVERIFY(writeFile(path, cut ? QByteArray("[") : QByteArray("[General]\nkept=1\ngone=1\n")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (trouble == "cut file, no renameat2") {
+        environment.insert("LD_PRELOAD", ZOR_SYSCALL_SHIM);
+        environment.insert("ZOR_SHIM_RENAMEAT2", "einval");
+    }
+    const ChildRun run = runChild("--contract", path, {kind, trouble}, environment);
+    QVERIFY2(run.status == QProcess::CrashExit, run.output.constData());
+    const QByteArray bytes = readFile(path);
+    QSettings written(path, QSettings::IniFormat);
+    QVERIFY2(written.status() == QSettings::NoError, bytes.constData());
+    const bool durable = kind != "change";
+    if (durable)
+        QVERIFY2(run.output.contains(trouble == "full disk" ? "saved=false" : "saved=true"), run.output.constData());
+    // The user hears once of a disk that refused.
+    QCOMPARE(run.output.count("told=refused"), trouble == "full disk" ? 1 : 0);
+    if (kind == "hand-over" && trouble != "full disk")
+        QVERIFY2(run.output.contains("read=handed"), run.output.constData());
+    if (kind == "guard")
+        QVERIFY2(written.value("guard").toBool(), bytes.constData());
+    if (kind == "removal")
+        QVERIFY2(!written.contains("gone"), bytes.constData());
+    if (kind == "change" && trouble != "kill")
+        QVERIFY2(written.value("change").toInt() == 1, bytes.constData());
+    if (!cut)
+        QVERIFY2(written.value("kept").toInt() == 1, bytes.constData());
+    if (trouble == "writer at the rename")
+        QVERIFY2(written.value("other").toInt() == 2, bytes.constData());
+    if (cut) {
+        const QStringList aside = QDir(folder).entryList({"LocalStorage.data.broken-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(folder + "/" + aside.first()), QByteArray("["));
+        QVERIFY(QFile::remove(folder + "/" + aside.first()));
+        QVERIFY2(run.output.contains("told=set aside"), run.output.constData());
+    }
+    const QStringList stray = QDir(folder).entryList({"*LocalStorage*"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(stray, QStringList{"LocalStorage.data"});
+    if (mount)
+        QVERIFY(QFile::remove(path));
+}
+
+// The program's Temp folder exchanged for a link to another folder, over and
+// over, while the store opens, writes bursts and closes: nothing the store
+// writes lands in the link's target.
+void TestZorLocalStorage::tempSwappedForALinkIsNeverWrittenThrough()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QString temp = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Temp");
+    // What a run stopped mid-swap left.
+    if (QFileInfo(temp + ".real").isDir()) {
+        if (QFileInfo(temp).isSymLink())
+            QFile::remove(temp);
+        else
+            QDir(temp).removeRecursively();
+        QVERIFY(QDir().rename(temp + ".real", temp));
+    }
+    QVERIFY(QDir().mkpath(temp));
+    QTemporaryDir outside;
+    QTemporaryDir systemTemp;
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(systemTemp.path()));
+    std::atomic<bool> swapping{true};
+    std::atomic<int> swaps{0};
+    const QByteArray real = QFile::encodeName(temp + ".real");
+    const QByteArray link = QFile::encodeName(temp);
+    const QByteArray target = QFile::encodeName(outside.path());
+    std::thread swapper([&] {
+        while (swapping) {
+            if (::rename(link.constData(), real.constData()) != 0)
+                continue;
+            ::symlink(target.constData(), link.constData());
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            ::unlink(link.constData());
+            ::rename(real.constData(), link.constData());
+            ++swaps;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; clock.elapsed() < 4000 || (swaps < 1500 && clock.elapsed() < 30000); ++round) {
+        ZorLocalStorage store;
+        store.init(path());
+        for (int i = 0; i < 5; ++i) {
+            store.set(QStringLiteral("round"), round * 10 + i);
+            idle(60);
+        }
+        store.save();
+    }
+    swapping = false;
+    swapper.join();
+    qputenv("TMPDIR", tmpBefore);
+    QVERIFY(QFileInfo(temp).isDir() && !QFileInfo(temp).isSymLink());
+    QVERIFY2(swaps >= 1500, qPrintable(QString::number(swaps)));
+    QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+namespace {
+
+// In the child: the caller of the given kind meets the trouble, then the
+// process is killed. Prints "saved=" with what a durable save answered.
+int actAsCaller(const QString &path, const QString &kind, const QString &trouble)
+{
+    if (trouble == "writer at the rename") {
+        ZorSaveFileDetail::setStepHook([path, done = false](ZorSaveFileDetail::Step step, const QString &at) mutable {
+            if (step != ZorSaveFileDetail::Step::Renaming || at != path || done)
+                return;
+            done = true;
+            writeFile(path, "[General]\nkept=1\ngone=1\nother=2\n");
+        });
+    }
+    LocalStorage.init(path);
+    LocalStorage.setTroubleNotice([](ZorLocalStorage::Trouble trouble) {
+        const char *told = trouble == ZorLocalStorage::Trouble::Refused    ? "refused"
+                           : trouble == ZorLocalStorage::Trouble::SetAside ? "set aside"
+                                                                           : "unreadable";
+        std::printf("told=%s\n", told);
+        std::fflush(stdout);
+    });
+    if (trouble == "full disk") {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+        // The disk frees a second later.
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &lifted);
+        }).detach();
+    }
+    if (kind == "guard")
+        LocalStorage.set(QStringLiteral("guard"), true);
+    else if (kind == "change")
+        LocalStorage.set(QStringLiteral("change"), 1);
+    else if (kind == "removal")
+        LocalStorage.remove(QStringLiteral("gone"));
+    else
+        LocalStorage.set(QStringLiteral("handed"), QStringLiteral("handed"));
+    bool saved = false;
+    if (kind != "change") {
+        saved = LocalStorage.save();
+        std::printf("saved=%s\n", saved ? "true" : "false");
+        std::fflush(stdout);
+    }
+    if (kind == "hand-over" && saved) {
+        // The next program reads the store now.
+        QProcess next;
+        next.setProcessChannelMode(QProcess::MergedChannels);
+        next.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-handed"), path});
+        next.waitForFinished(30000);
+        std::printf("read=%s\n", next.readAll().trimmed().constData());
+        std::fflush(stdout);
+    }
+    if (kind == "change" && trouble == "kill")
+        ::kill(::getpid(), SIGKILL);
+    if (kind == "change" || trouble == "full disk")
+        idle(3500);
+    ::kill(::getpid(), SIGKILL);
+    return 4;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && qstrcmp(argv[1], "--contract") == 0) {
+        QCoreApplication app(argc, argv);
+        return actAsCaller(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                           QString::fromLocal8Bit(argv[4]));
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--read-handed") == 0) {
+        QCoreApplication app(argc, argv);
+        QSettings read(QString::fromLocal8Bit(argv[2]), QSettings::IniFormat);
+        std::printf("%s\n", qPrintable(read.value(QStringLiteral("handed")).toString()));
+        return 0;
+    }
     if (argc == 3 && qstrcmp(argv[1], "--change-wait-kill") == 0) {
         QCoreApplication app(argc, argv);
         const QString path = QString::fromLocal8Bit(argv[2]);

@@ -37,7 +37,7 @@ void TestZorRegionDevice::initTestCase()
 
 void TestZorRegionDevice::init()
 {
-    LocalStorage.saveAndWait();   // nothing pending may be written into the next case's folder
+    LocalStorage.save();   // nothing pending may be written into the next case's folder
     m_root = getAppRootPath();
     QDir(m_root).removeRecursively();
     m_root = getAppRootPath();

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QStandardPaths>
+
 #include <csignal>
 
 using namespace ZorCaptureDesktop;
@@ -123,6 +125,7 @@ class TestPinRestoreE2eX11 : public QObject
 private Q_SLOTS:
     void restoredPinsLeaveTheKeyboardAlone();
     void restoredPinsKeepTheirStackingOrder();
+    void aStartKilledWhileRestoringOpensNoPin();
 
 private:
     QTemporaryDir m_files;
@@ -254,3 +257,55 @@ void TestPinRestoreE2eX11::restoredPinsKeepTheirStackingOrder()
 
 QTEST_MAIN(TestPinRestoreE2eX11)
 #include "test_pinrestore_e2e_x11.moc"
+
+// A start stopped at its restore's first step (the guard set, the pictures
+// about to be read; under gdb, every thread stopped) and killed there: the
+// guard is in the store file then, and the next start opens none of the
+// pins, as README says of a start that crashed while restoring.
+void TestPinRestoreE2eX11::aStartKilledWhileRestoringOpensNoPin()
+{
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (gdb.isEmpty())
+        QSKIP("gdb is not installed");
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    for (int i = 0; i < 2; ++i) {
+        const QString picture = writePicture(m_files.path(), QStringLiteral("killed-%1.png").arg(i), {240, 160},
+                                             QColor(40 + 80 * i, 150, 90));
+        QVERIFY(pinFile(zorbel, picture));
+        QVERIFY(waitFor([&] { return pinWindows(display).size() == i + 1; }, 20000));
+    }
+    waitWithEvents(1500);
+    QVERIFY(quitBySignal(zorbel));
+
+    const QString store = zorbel.home() + QStringLiteral("/data/Zorbel/LocalStorage.data");
+    const QString atTheStop = m_files.filePath(QStringLiteral("store-at-the-stop"));
+    QProcess debugged;
+    debugged.setProcessEnvironment(zorbel.environment());
+    debugged.setProcessChannelMode(QProcess::MergedChannels);
+    debugged.start(gdb, {QStringLiteral("-batch"), QStringLiteral("-nx"),
+                         QStringLiteral("-ex"), QStringLiteral("set breakpoint pending on"),
+                         QStringLiteral("-ex"), QStringLiteral("handle SIGPIPE SIGUSR1 SIGUSR2 nostop noprint"),
+                         QStringLiteral("-ex"), QStringLiteral("break PinPicturePrefetch::PinPicturePrefetch"),
+                         QStringLiteral("-ex"), QStringLiteral("run"),
+                         QStringLiteral("-ex"), QStringLiteral("shell cp '%1' '%2'").arg(store, atTheStop),
+                         QStringLiteral("-ex"), QStringLiteral("kill"),
+                         QStringLiteral("--args"), QStringLiteral(ZORBEL_PROGRAM)});
+    const bool ended = debugged.waitForFinished(90000);
+    if (!ended)
+        debugged.kill();
+    const QByteArray gdbOutput = debugged.readAll();
+    QVERIFY2(ended && QFileInfo::exists(atTheStop), gdbOutput.constData());
+    QFile stopped(atTheStop);
+    QVERIFY(stopped.open(QIODevice::ReadOnly));
+    const QByteArray stored = stopped.readAll();
+    QVERIFY2(stored.contains("LoadOnScreenPinError=true"), stored.constData());
+
+    QVERIFY2(zorbel.start(display) && zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    waitWithEvents(4000);
+    QCOMPARE(pinWindows(display), QStringList());
+    QVERIFY(quitBySignal(zorbel));
+}

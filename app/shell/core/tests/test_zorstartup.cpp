@@ -28,6 +28,7 @@ private slots:
     void initTestCase();
     void startUpOrder();
     void failedSaveShowsAToast();
+    void cutLocalStoreIsToldToTheUser();
     void endpoints();
     void apiEndpointByRegion_data();
     void apiEndpointByRegion();
@@ -103,6 +104,30 @@ void TestZorStartup::failedSaveShowsAToast()
         return false;
     };
     QTRY_VERIFY(toastShown());
+}
+
+// A store file cut short (by another program, a crash of the disk) is set
+// aside at the next save, and the user hears of it.
+void TestZorStartup::cutLocalStoreIsToldToTheUser()
+{
+    QFile store(LocalStorage.path());
+    QVERIFY(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    store.write("[");
+    store.close();
+    LocalStorage.set(QStringLiteral("TestZorStartup/kept"), 1);
+    QVERIFY(LocalStorage.save());
+    const QString told = QStringLiteral("The file of your choices could not be read; it was set aside and a new one started");
+    const auto toastShown = [&told] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *toast = qobject_cast<ZorToastsMessage *>(widget);
+            if (toast && toast->messageLabel()->text() == told)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY(toastShown());
+    QSettings written(LocalStorage.path(), QSettings::IniFormat);
+    QCOMPARE(written.value(QStringLiteral("TestZorStartup/kept")).toInt(), 1);
 }
 
 void TestZorStartup::endpoints()
