@@ -29,7 +29,8 @@ packages=(
   valgrind  # test only: the single-instance hand-over runs under memcheck
   poppler-utils  # test only: page counts of written PDFs
   libimage-exiftool-perl  # test only: EXIF validation of written files
-  xterm  # test only: the long screenshot of a terminal
+  xterm  # test only: the long screenshot of a terminal, the terminal the user types in
+  xfwm4  # test only: stacking and focus tests run under xfwm4 with its compositor as well as openbox
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim libtesseract-dev
   libgtest-dev libbenchmark-dev
   pandoc  # test only: reads back the Word documents the formula library writes

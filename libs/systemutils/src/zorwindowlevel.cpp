@@ -337,3 +337,16 @@ void NewWindowLevelMonitor::check()
             zorApplyWindowLevel(window, m_level);
     }
 }
+
+void ShowWindowOnItsOwn(QWidget *window)
+{
+    if (window)
+        window->window()->show();
+}
+
+void SetWindowLiftsUserWindows(QWidget *, bool) {}
+
+bool IsWindowLifted(QWidget *window)
+{
+    return window && window->window()->property(kLiftedProperty).isValid();
+}
