@@ -520,6 +520,9 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     parkPointer(display);
     QTRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
 
+    // The pointer where the dialog will open.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("560"), QStringLiteral("330")});
+    waitWithEvents(600);
     key(display, QStringLiteral("ctrl+p"));
     const QString title = QStringLiteral("^Print ScreenShot$");
     xcb_window_t dialog = XCB_WINDOW_NONE;

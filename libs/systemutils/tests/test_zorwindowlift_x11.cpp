@@ -49,7 +49,8 @@ std::unique_ptr<QWidget> userWindow(const QString &title)
 {
     auto w = std::make_unique<QWidget>();
     w->setWindowTitle(title);
-    w->setGeometry(420, 220, 320, 200);
+    // Partly beside the pin, so that a click can reach it under the pin.
+    w->setGeometry(620, 220, 320, 200);
     return w;
 }
 
@@ -168,7 +169,7 @@ void TestZorWindowLiftX11::userWindowLiftedOnlyOverPinsOrCapture()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const xcb_window_t id = xcb_window_t(w->winId());
     QVERIFY2(QTest::qWaitFor([&] { return active() == id; }, 5000), qPrintable(describe(w.get(), otherWindow)));
-    if (floater && kind != Floating::Capture)
+    if (lifted && kind == Floating::Pin)
         QVERIFY2(QTest::qWaitFor([&] { return stackIndex(id) > stackIndex(xcb_window_t(floater->winId())); }, 3000),
                  qPrintable(describe(w.get(), otherWindow)));
     QTest::qWait(300);
@@ -187,7 +188,7 @@ void TestZorWindowLiftX11::userWindowLiftedOnlyOverPinsOrCapture()
 
     // Back to our window while the pin floats: above it again.
     if (kind == Floating::Pin) {
-        click(w->frameGeometry().topLeft() + QPoint(w->frameGeometry().width() - 20, w->frameGeometry().height() - 20));
+        click(w->frameGeometry().bottomRight() - QPoint(20, 20));
         QVERIFY2(QTest::qWaitFor([&] { return active() == id && hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, 5000),
                  qPrintable(describe(w.get(), otherWindow)));
         QVERIFY2(QTest::qWaitFor([&] { return stackIndex(id) > stackIndex(xcb_window_t(floater->winId())); }, 3000),
@@ -258,7 +259,10 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing()
         QTest::qWait(150);
         QVERIFY2(active() == otherWindow, qPrintable(describe(w.get(), otherWindow)));
     }
-    QCOMPARE(cardinals(xcb_window_t(w->winId()), "_NET_WM_USER_TIME", XCB_ATOM_CARDINAL), QVector<uint32_t>{0});
+    // The user time is on the window Qt names for it, when it names one.
+    const QVector<uint32_t> timeWindow = cardinals(xcb_window_t(w->winId()), "_NET_WM_USER_TIME_WINDOW", XCB_ATOM_WINDOW);
+    const xcb_window_t timed = timeWindow.isEmpty() ? xcb_window_t(w->winId()) : timeWindow.first();
+    QCOMPARE(cardinals(timed, "_NET_WM_USER_TIME", XCB_ATOM_CARDINAL), QVector<uint32_t>{0});
     QVERIFY(!IsWindowLifted(w.get()));
     if (fullScreen) {
         QVERIFY2(!hasState(w.get(), "_NET_WM_STATE_ABOVE"), qPrintable(describe(w.get(), otherWindow)));

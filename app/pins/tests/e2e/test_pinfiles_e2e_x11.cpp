@@ -1,6 +1,7 @@
 // Six picture files pinned at once with the real program (one
 // "zorbel.pinFromFiles" of all six): six pins at six distinct places, a
-// step apart in file order, stacked in file order (the last file on top);
+// step apart in file order (starting again near the top-left corner rather
+// than leaving the screen), stacked in file order (the last file on top);
 // seven larger ones all inside the screen.
 #include "pine2ex11.h"
 #include "pinstackingx11.h"
@@ -64,7 +65,9 @@ void TestPinFilesE2eX11::filesPinnedTogetherCascadeInFileOrder()
     }
     const QString described = seen.join(QStringLiteral("; "));
     for (int i = 1; i < kCount; ++i) {
-        QVERIFY2(places.at(i).x() - places.at(i - 1).x() >= 20 && places.at(i).y() - places.at(i - 1).y() >= 20,
+        // A step on, or (at the screen's foot) the cascade's new start, up and left.
+        const QPoint step = places.at(i) - places.at(i - 1);
+        QVERIFY2((step.x() >= 20 && step.y() >= 20) || (step.x() < 0 && step.y() < 0),
                  qPrintable(QStringLiteral("file %1 is not a step below and right of file %2: ").arg(i).arg(i - 1)
                             + described));
         QVERIFY2(stackIndex(pattern.connection(), pins.at(i)) > stackIndex(pattern.connection(), pins.at(i - 1)),
@@ -97,10 +100,13 @@ void TestPinFilesE2eX11::cascadeStaysOnTheScreen()
     saveArtifact(pattern.rootImage(), pattern.rootImage().rect(),
                  QStringLiteral("pin-files-inside-ratio%1.png").arg(qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"))));
     const QRect screen = pattern.rootImage().rect();
+    // A pin window has a transparent margin for its shadow (15 logical px);
+    // what is seen of it is inside.
+    const int margin = 15 * std::max(1, qEnvironmentVariableIntValue("ZORBEL_TEST_DEVICE_PIXEL_RATIO"));
     QStringList outside;
     for (const QString &pin : pinWindows(display)) {
         const QRect frame = windowGeometry(display, pin);
-        if (!screen.contains(frame))
+        if (!screen.contains(frame.marginsRemoved(QMargins(margin, margin, margin, margin))))
             outside << QStringLiteral("%1x%2 at %3,%4 (lowest edge y=%5)")
                            .arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y()).arg(frame.bottom());
     }

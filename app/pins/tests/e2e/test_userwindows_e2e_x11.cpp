@@ -98,7 +98,7 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive_data()
                                                                << pins;
     }
     QTest::newRow("script opens the configuration, no pin")
-        << "script" << QStringList{"zorbel.openConfigurationWindow()"} << "^Zorbel Configuration$" << 0;
+        << "script call" << QStringList{"zorbel.openConfigurationWindow()"} << "^Zorbel Configuration$" << 0;
     QTest::newRow("script save all pins") << "script" << QStringList{"zorbel.saveAllPinImageWithDialog()"}
                                           << "^Save all pin images to$" << 2;
     QTest::newRow("selected pins Save As") << "selection" << QStringList{"80,58"} << "^Select Save Directory$" << 2;
@@ -147,6 +147,9 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
         clickAt(display, icon, QStringLiteral("3"));
         waitWithEvents(300);
         keys(display, steps);
+    } else if (road == QLatin1String("script call")) {
+        // A script that opens the window and ends.
+        QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), steps.first()}), qPrintable(zorbel.log()));
     } else if (road == QLatin1String("script")) {
         // The script waits in the dialog it opened, so its start is not
         // waited for here.
@@ -245,7 +248,9 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QStringList keptAboveWindows;
     for (const QString &id : ours) {
-        const bool deskBar = windowGeometry(display, id).size() == QSize(104, 104);
+        // The desk bar's ball, also docked half off the screen's edge.
+        const QSize size = windowGeometry(display, id).size();
+        const bool deskBar = size.width() <= 120 && size.height() <= 120;
         if (!pins.contains(id) && !deskBar && keptAbove(pattern.connection(), id))
             keptAboveWindows << id + (id == window ? QStringLiteral(" (the opened window)") : QString());
     }
