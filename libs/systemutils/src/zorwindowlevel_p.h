@@ -20,6 +20,7 @@ ZORSYSTEMUTILS_TESTS_EXPORT bool zorForeignFullScreenIsActive();
 // window manager, for the rest of its life.
 ZORSYSTEMUTILS_TESTS_EXPORT void zorSetLiftedWindowType(QWindow *window);
 
-// Brings another program's active window to the front again (xfwm4 puts a
-// window of ours that leaves the above layer on top of the normal ones).
+// Brings another program's active window to the front again under xfwm4,
+// which puts a window of ours that leaves the above layer on top of the
+// normal ones.
 ZORSYSTEMUTILS_TESTS_EXPORT void zorRaiseForeignActiveWindow();

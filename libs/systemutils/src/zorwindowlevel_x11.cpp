@@ -291,7 +291,7 @@ void zorSetLiftedWindowType(QWindow *window)
 void zorRaiseForeignActiveWindow()
 {
     xcb_connection_t *c = QX11Info::connection();
-    if (!c)
+    if (!c || !windowManagerIsXfwm4(c))
         return;
     const xcb_window_t active = foreignActiveWindow(c);
     if (active == XCB_WINDOW_NONE)
