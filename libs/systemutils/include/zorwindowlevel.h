@@ -46,7 +46,8 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 //   nothing: with no pin and no capture on screen a user window is shown
 //   as any window, without the above state.
 // - A lifted window joins their layer at the Dialog level or higher, comes
-//   to the front and is activated.
+//   to the front and is activated. (xfwm4 still keeps the pins, tool windows
+//   of the program, above a lifted normal window; dialogs come above them.)
 // - The lift ends, and the window's own level comes back, when the window
 //   loses the focus or hides, and for every lifted window when the last
 //   pin or capture window hides or stops lifting. A user window that gets

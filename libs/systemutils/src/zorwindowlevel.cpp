@@ -105,9 +105,6 @@ protected:
     }
 };
 
-// The window manager names the newly active window shortly after the focus
-// left ours.
-constexpr int kForeignRaiseDelayMs = 100;
 // A lifted user window keeps its own level before the lift here.
 const char kLiftedProperty[] = "zorLiftedAboveOwnWindows";
 // Set on the windows user windows are lifted over (pins, capture windows).
@@ -162,11 +159,8 @@ void liftAboveOwnWindows(QWidget *top)
     QWindow *window = nativeWindow(top);
     if (zorWindowLevel(window) >= wanted)
         return;
-    if (!isLifted(top)) {
+    if (!isLifted(top))
         top->setProperty(kLiftedProperty, zorWindowLevel(window));
-        if (!window->isVisible()) // not mapped yet
-            zorSetLiftedWindowType(window);
-    }
     zorApplyWindowLevel(window, wanted);
 }
 
@@ -230,12 +224,7 @@ protected:
                 endLiftsWhenNothingLifts(widget);
             break;
         case QEvent::WindowDeactivate:
-            if (isLifted(widget)) {
-                endLift(widget);
-                // The user went to another program: it stays in front of
-                // the window that fell back among the normal ones.
-                QTimer::singleShot(kForeignRaiseDelayMs, qApp, [] { zorRaiseForeignActiveWindow(); });
-            }
+            endLift(widget);
             break;
         case QEvent::WindowActivate:
             if (isUserWindow(widget) && !isLifted(widget)) {

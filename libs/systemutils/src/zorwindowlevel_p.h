@@ -15,12 +15,3 @@ ZORSYSTEMUTILS_TESTS_EXPORT int zorLevelRestackCount();
 // Whether the active window belongs to another program and fills its screen
 // (_NET_WM_STATE_FULLSCREEN).
 ZORSYSTEMUTILS_TESTS_EXPORT bool zorForeignFullScreenIsActive();
-
-// A normal window lifted before it is mapped is typed a dialog for the
-// window manager, for the rest of its life.
-ZORSYSTEMUTILS_TESTS_EXPORT void zorSetLiftedWindowType(QWindow *window);
-
-// Brings another program's active window to the front again under xfwm4,
-// which puts a window of ours that leaves the above layer on top of the
-// normal ones.
-ZORSYSTEMUTILS_TESTS_EXPORT void zorRaiseForeignActiveWindow();

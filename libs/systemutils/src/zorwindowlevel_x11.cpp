@@ -240,21 +240,6 @@ xcb_window_t foreignActiveWindow(xcb_connection_t *c)
     return *active;
 }
 
-bool windowManagerIsXfwm4(xcb_connection_t *c)
-{
-    static const std::vector<xcb_atom_t> atoms = zorInternAtoms(c, {"_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING"});
-    const QVector<uint32_t> check = zorGetCardinals(c, QX11Info::appRootWindow(), atoms[0], XCB_ATOM_WINDOW);
-    if (check.isEmpty())
-        return false;
-    ZorXcbReply<xcb_get_property_reply_t> name(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, check.first(), atoms[1], atoms[2], 0, 16), nullptr));
-    if (!name)
-        return false;
-    const QByteArray value(static_cast<const char *>(xcb_get_property_value(name.get())),
-                           xcb_get_property_value_length(name.get()));
-    return value == "Xfwm4";
-}
-
 } // namespace
 
 bool zorForeignFullScreenIsActive()
@@ -267,37 +252,4 @@ bool zorForeignFullScreenIsActive()
         return false;
     static const std::vector<xcb_atom_t> atoms = zorInternAtoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN"});
     return zorGetCardinals(c, active, atoms[0], XCB_ATOM_ATOM).contains(atoms[1]);
-}
-
-// xfwm4 keeps a program's tool windows (the pins) above its normal windows,
-// whatever their levels, but not above its dialogs: there a normal window
-// lifted when it first shows is typed a dialog. Written before the window is
-// mapped, where the window manager reads it, and kept: a changed type read
-// while the window is mapped restacks it. (Openbox stacks a dialog without a
-// parent with the program's other windows, so it is left alone there.)
-void zorSetLiftedWindowType(QWindow *window)
-{
-    xcb_connection_t *c = QX11Info::connection();
-    if (!c || !window || window->type() != Qt::Window || !windowManagerIsXfwm4(c))
-        return;
-    static const std::vector<xcb_atom_t> atoms =
-        zorInternAtoms(c, {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_NORMAL"});
-    const uint32_t types[] = {atoms[1], atoms[2]};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atoms[0], XCB_ATOM_ATOM, 32, 2,
-                        types);
-    xcb_flush(c);
-}
-
-void zorRaiseForeignActiveWindow()
-{
-    xcb_connection_t *c = QX11Info::connection();
-    if (!c || !windowManagerIsXfwm4(c))
-        return;
-    const xcb_window_t active = foreignActiveWindow(c);
-    if (active == XCB_WINDOW_NONE)
-        return;
-    static const xcb_atom_t activeAtom = zorInternAtom(c, "_NET_ACTIVE_WINDOW");
-    // Already active: asked as a pager asks, only to bring it to the front.
-    zorSendRootMessage(c, QX11Info::appRootWindow(), active, activeAtom, {2, XCB_CURRENT_TIME, 0, 0, 0});
-    xcb_flush(c);
 }

@@ -169,9 +169,16 @@ void TestZorWindowLiftX11::userWindowLiftedOnlyOverPinsOrCapture()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const xcb_window_t id = xcb_window_t(w->winId());
     QVERIFY2(QTest::qWaitFor([&] { return active() == id; }, 5000), qPrintable(describe(w.get(), otherWindow)));
-    if (lifted && kind == Floating::Pin)
-        QVERIFY2(QTest::qWaitFor([&] { return stackIndex(id) > stackIndex(xcb_window_t(floater->winId())); }, 3000),
-                 qPrintable(describe(w.get(), otherWindow)));
+    if (lifted && kind == Floating::Pin) {
+        const bool abovePin =
+            QTest::qWaitFor([&] { return stackIndex(id) > stackIndex(xcb_window_t(floater->winId())); }, 3000);
+        // Known fault: xfwm4 keeps a program's tool windows (Qt's pins are
+        // utility windows transient for the program) above its normal
+        // windows, whatever their state.
+        if (qgetenv("ZORBEL_TEST_WM") == "xfwm4")
+            QEXPECT_FAIL("", "xfwm4 keeps the pins above the program's normal windows", Abort);
+        QVERIFY2(abovePin, qPrintable(describe(w.get(), otherWindow)));
+    }
     QTest::qWait(300);
     QCOMPARE(IsWindowLifted(w.get()), lifted);
     QVERIFY2(hasState(w.get(), "_NET_WM_STATE_ABOVE") == lifted, qPrintable(describe(w.get(), otherWindow)));
