@@ -248,3 +248,25 @@ function(zor_forbid_link target)
     endforeach()
   endwhile()
 endfunction()
+
+# zor_add_test_under_xfwm4(<x11 test> [FOCUS_STEALING prevent] [ARGS test functions...])
+# A second CTest entry, <name>_xfwm4 (<name>_xfwm4_prevent with xfwm4's
+# focus-stealing prevention on), of a stacking or focus test: it runs in a
+# test session of its own with xfwm4 and its compositor instead of openbox
+# (scripts/test-session.sh, ZORBEL_TEST_WM), wherever ctest runs.
+function(zor_add_test_under_xfwm4 name)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "FOCUS_STEALING" "ARGS" ${ARGN})
+  set(entry ${name}_xfwm4)
+  if(ARG_FOCUS_STEALING)
+    set(entry ${entry}_${ARG_FOCUS_STEALING})
+  endif()
+  add_test(NAME ${entry} COMMAND env -u ZORBEL_IN_TEST_SESSION -u DISPLAY ZORBEL_TEST_WM=xfwm4
+    ZORBEL_TEST_FOCUS_STEALING=${ARG_FOCUS_STEALING}
+    ${PROJECT_SOURCE_DIR}/scripts/test-session.sh $<TARGET_FILE:${name}> ${ARG_ARGS})
+  get_test_property(${name} TIMEOUT timeout)
+  set_tests_properties(${entry} PROPERTIES LABELS x11 TIMEOUT ${timeout}
+    ENVIRONMENT "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS}/xfwm4;QT_QPA_PLATFORM=xcb")
+endfunction()

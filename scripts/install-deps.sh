@@ -31,7 +31,8 @@ packages=(
   gdb  # test only: a start stopped at its pin restore's first step
   poppler-utils  # test only: page counts of written PDFs
   libimage-exiftool-perl  # test only: EXIF validation of written files
-  xterm  # test only: the long screenshot of a terminal
+  xterm  # test only: the long screenshot of a terminal, the terminal the user types in
+  xfwm4  # test only: stacking and focus tests run under xfwm4 with its compositor as well as openbox
   xserver-xorg-core xserver-xorg-video-dummy  # test only: Xorg with two real RandR outputs for monitors of different pixel ratios
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim libtesseract-dev
   libgtest-dev libbenchmark-dev

@@ -520,6 +520,9 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     parkPointer(display);
     QTRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
 
+    // The pointer where the dialog will open.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("560"), QStringLiteral("330")});
+    waitWithEvents(600);
     key(display, QStringLiteral("ctrl+p"));
     const QString title = QStringLiteral("^Print ScreenShot$");
     xcb_window_t dialog = XCB_WINDOW_NONE;
@@ -532,6 +535,39 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     waitWithEvents(800);
     pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_print_dialog.png")));
     QVERIFY2(above, "the print dialog is below the capture");
+
+    // Nothing of the capture covers the dialog with its frame (title, move,
+    // close), also with the pointer on its title: the magnifier is gone.
+    const xcb_window_t frame = topLevelOf(conn, dialog);
+    Reply<xcb_get_geometry_reply_t> frameGeometry(xcb_get_geometry_reply(conn, xcb_get_geometry(conn, frame), nullptr),
+                                                  &std::free);
+    QVERIFY(frameGeometry);
+    const QRect frameRect(frameGeometry->x, frameGeometry->y, frameGeometry->width, frameGeometry->height);
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(frameRect.center().x()), QString::number(frameRect.top() + 8)});
+    waitWithEvents(800);
+    pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_print_dialog_title.png")));
+    const QList<xcb_window_t> order = stackingOrder(conn);
+    QStringList covering;
+    for (const auto &window : bypassingWindows(conn)) {
+        const QRect over = window.second & frameRect;
+        if (madeOn(conn, window.first) || over.isEmpty() || order.indexOf(window.first) < order.indexOf(frame))
+            continue;
+        covering << QStringLiteral("0x%1 %2x%3 at %4,%5 (%6 px of the dialog)")
+                        .arg(window.first, 0, 16)
+                        .arg(window.second.width())
+                        .arg(window.second.height())
+                        .arg(window.second.x())
+                        .arg(window.second.y())
+                        .arg(over.width() * over.height());
+    }
+    QVERIFY2(covering.isEmpty(), qPrintable(QStringLiteral("%1: over the dialog's frame %2x%3 at %4,%5: ")
+                                                .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")))
+                                                .arg(frameRect.width())
+                                                .arg(frameRect.height())
+                                                .arg(frameRect.x())
+                                                .arg(frameRect.y())
+                                            + covering.join(QStringLiteral("; "))));
 
     // Cancel is the last button at the dialog's bottom right.
     run(display, QStringLiteral("xdotool"),

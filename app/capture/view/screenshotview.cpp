@@ -500,6 +500,8 @@ void ScreenShotView::showAboveView(QWidget *above)
             },
             this);
         connect(mWindowsAbove, &WindowsAboveCapture::sigKeyboardLent, this, [this](bool lent) {
+            // The magnifier would stay frozen over the window, above it.
+            setPointInfoHeldHidden(lent);
             if (auto *shotWindow = qobject_cast<ScreenShotWindow *>(window()))
                 shotWindow->lendKeyboard(lent);
         });
@@ -519,7 +521,7 @@ void ScreenShotView::regrabWhenUnmapped(QList<QPointer<QWidget>> windows, qint64
         if (!allGone)
             qWarning("[ScreenShotView::refreshCurrentArea] Capture windows still mapped; grabbing anyway");
         for (const QPointer<QWidget> &w : windows) {
-            if (w && w != window())
+            if (w && w != window() && !(w == pointInfo() && isPointInfoHeldHidden()))
                 w->show();
         }
         finishRegrab();

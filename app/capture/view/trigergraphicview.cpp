@@ -227,7 +227,7 @@ void TrigerGraphicView::simulateWheel(int delta)
 void TrigerGraphicView::enterEvent(QEvent *event)
 {
     mHover = true;
-    if (mPointInfo)
+    if (mPointInfo && !mPointInfoHeld)
         mPointInfo->show();
     QGraphicsView::enterEvent(event);
 }

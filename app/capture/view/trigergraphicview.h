@@ -42,6 +42,10 @@ public:
     virtual void setPointInfoVisible(bool visible);
     bool isPointInfoVisible() const;
     void raisePointInfoVisible();
+    // Kept hidden while a window is open over the capture, which it would
+    // cover: it follows the pointer no more there.
+    void setPointInfoHeldHidden(bool held);
+    bool isPointInfoHeldHidden() const { return mPointInfoHeld; }
     PointInfoWidget *pointInfo() const;
     void setPointInfoScreenOffset(const QPoint &offset, bool followCursor);
     QPoint pointInfoScreenOffset() const { return mPointInfoScreenOffset; }
@@ -90,6 +94,8 @@ private:
     bool mKeyConsumed = false;
     TrigerGraphicScene *mScene = nullptr;
     bool mHover = false;
+    bool mPointInfoHeld = false;
+    bool mPointInfoShownBeforeHeld = false;
     bool mFocusItemAtPress = false;
     qint64 mLastReleaseTime = 0;
     // The magnifier is a child of the top-level window, which may go first.

@@ -28,7 +28,23 @@ void TrigerGraphicView::setPointInfoVisible(bool visible)
     mPointInfo = new PointInfoWidget(nullptr, scene());
     mPointInfo->setScreenOffset(mPointInfoScreenOffset, mPointInfoFollowsCursor);
     mPointInfo->refreshMagnifier(mPointInfoFocusPoint);
-    mPointInfo->show();
+    if (!mPointInfoHeld)
+        mPointInfo->show();
+}
+
+void TrigerGraphicView::setPointInfoHeldHidden(bool held)
+{
+    if (held == mPointInfoHeld)
+        return;
+    mPointInfoHeld = held;
+    if (!mPointInfo)
+        return;
+    if (held) {
+        mPointInfoShownBeforeHeld = mPointInfo->isVisible();
+        mPointInfo->hide();
+    } else if (mPointInfoShownBeforeHeld) {
+        mPointInfo->show();
+    }
 }
 
 bool TrigerGraphicView::isPointInfoVisible() const

@@ -140,7 +140,7 @@ PinWindowRouteEntry PinWindowColor::pinWindowRouteEntry()
     entry.typeName = QStringLiteral("Color");
     entry.kindFlag = 8;
     entry.priority = 1.0;
-    entry.fromQMimeData = [](const QMimeData *mime) -> PinWindow * { return fromQMimeData(mime); };
+    entry.fromQMimeData = [](const QMimeData *mime, bool *) -> PinWindow * { return fromQMimeData(mime); };
     entry.fromDataItem = [](PinDataItem &row) -> PinWindow * { return fromDataItem(row); };
     return entry;
 }

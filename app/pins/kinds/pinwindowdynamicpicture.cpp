@@ -433,7 +433,7 @@ PinWindowRouteEntry PinWindowDynamicPicture::pinWindowRouteEntry()
     entry.typeName = QStringLiteral("DynamicImage");
     entry.kindFlag = 1;
     entry.priority = -0.5;
-    entry.fromQMimeData = [](const QMimeData *mime) -> PinWindow * { return fromQMimeData(mime); };
+    entry.fromQMimeData = [](const QMimeData *mime, bool *) -> PinWindow * { return fromQMimeData(mime); };
     entry.fromDataItem = [](PinDataItem &row) -> PinWindow * { return fromDataItem(row); };
     return entry;
 }

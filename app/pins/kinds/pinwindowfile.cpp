@@ -206,7 +206,7 @@ PinWindowRouteEntry PinWindowFile::pinWindowRouteEntry()
     entry.typeName = QStringLiteral("File");
     entry.kindFlag = 4;
     entry.priority = 2.0;
-    entry.fromQMimeData = [](const QMimeData *mime) -> PinWindow * { return fromQMimeData(mime); };
+    entry.fromQMimeData = [](const QMimeData *mime, bool *) -> PinWindow * { return fromQMimeData(mime); };
     entry.fromDataItem = [](PinDataItem &row) -> PinWindow * { return fromDataItem(row); };
     return entry;
 }

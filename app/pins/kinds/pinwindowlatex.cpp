@@ -173,7 +173,7 @@ PinWindowRouteEntry PinWindowLatex::pinWindowRouteEntry()
     entry.typeName = QStringLiteral("Latex");
     entry.kindFlag = 16;
     entry.priority = 3.0;
-    entry.fromQMimeData = [](const QMimeData *mime) -> PinWindow * { return fromQMimeData(mime); };
+    entry.fromQMimeData = [](const QMimeData *mime, bool *) -> PinWindow * { return fromQMimeData(mime); };
     entry.fromDataItem = [](PinDataItem &row) -> PinWindow * { return fromDataItem(row); };
     return entry;
 }

@@ -274,7 +274,9 @@ PinWindowRouteEntry PinWindowPixmap::pinWindowRouteEntry()
     entry.typeName = QStringLiteral("Image");
     entry.kindFlag = 1;
     entry.priority = 0.0;
-    entry.fromQMimeData = [](const QMimeData *mime) -> PinWindow * { return fromQMimeData(mime); };
+    entry.fromQMimeData = [](const QMimeData *mime, bool *declined) -> PinWindow * {
+        return fromQMimeData(mime, declined);
+    };
     entry.readsInBackground = [](const QMimeData *mime, const PinWindowRoute::PinMade &made) {
         return startReadingFiles(mime, made);
     };
@@ -410,7 +412,7 @@ PinWindowPixmap *PinWindowPixmap::fromDataItem(PinDataItem &row)
     return static_cast<PinWindowPixmap *>(restoredOrNull(new PinWindowPixmap(row), row));
 }
 
-PinWindowPixmap *PinWindowPixmap::fromQMimeData(const QMimeData *mime)
+PinWindowPixmap *PinWindowPixmap::fromQMimeData(const QMimeData *mime, bool *declined)
 {
     if (mime->hasFormat(QStringLiteral("Art::Text ClipFormat")))
         return nullptr;
@@ -445,8 +447,11 @@ PinWindowPixmap *PinWindowPixmap::fromQMimeData(const QMimeData *mime)
         && !confirmPin(tr("Size Warning"),
                        tr("Width or height is less than 24 pixels.\nSome subsequent operations may have "
                           "errors.\nDo you want to continue pinning?"),
-                       QStringLiteral("SmallImageContinue")))
+                       QStringLiteral("SmallImageContinue"))) {
+        if (declined)
+            *declined = true;
         return nullptr;
+    }
 
     const ClipMetaData meta = GetClipMetaDataToMimeData(mime);
     QPixmap pixmap = QPixmap::fromImage(image);

@@ -118,7 +118,9 @@ public:
     static PinWindowRouteEntry pinWindowRouteEntry();
     static PinWindowPixmap *fromQPixmap(const QPixmap &pixmap, const QPoint *capturePos);
     static PinWindowPixmap *fromDataItem(PinDataItem &row);
-    static PinWindowPixmap *fromQMimeData(const QMimeData *mime);
+    // Null when the data holds no picture, or when the user declined it
+    // (`declined` set: the pinning ends there).
+    static PinWindowPixmap *fromQMimeData(const QMimeData *mime, bool *declined = nullptr);
     // The source pictures that restoring these rows will read.
     static QStringList sourceFilePaths(const QList<PinDataItem> &rows);
     // The question before pinning many or tiny images; true to go on. Tests

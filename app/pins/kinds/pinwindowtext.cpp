@@ -96,7 +96,7 @@ PinWindowRouteEntry PinWindowText::pinWindowRouteEntry()
     entry.typeName = QStringLiteral("Text");
     entry.kindFlag = 2;
     entry.priority = 4.0;
-    entry.fromQMimeData = [](const QMimeData *mime) -> PinWindow * { return fromQMimeData(mime); };
+    entry.fromQMimeData = [](const QMimeData *mime, bool *) -> PinWindow * { return fromQMimeData(mime); };
     entry.fromDataItem = [](PinDataItem &row) -> PinWindow * { return fromDataItem(row); };
     return entry;
 }

@@ -61,7 +61,7 @@ PinWindowRouteEntry PinWindowWinRoi::pinWindowRouteEntry()
     entry.typeName = QStringLiteral("WinRoi");
     entry.kindFlag = 4;
     entry.priority = 2.0;
-    entry.fromQMimeData = [](const QMimeData *mime) -> PinWindow * { return fromQMimeData(mime); };
+    entry.fromQMimeData = [](const QMimeData *mime, bool *) -> PinWindow * { return fromQMimeData(mime); };
     return entry;
 }
 

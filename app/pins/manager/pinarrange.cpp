@@ -157,6 +157,26 @@ void movePinWindowTo(PinWindow *pin, const QPoint &topLeft)
     pin->refreshTransform();
 }
 
+QPoint nextCascadeTopLeft(const QPoint &last, const QSize &size, const QRect &available, int step, int *restarts)
+{
+    QPoint next = last + QPoint(step, step);
+    if (available.isEmpty())
+        return next;
+    const auto fits = [&](const QPoint &topLeft) { return available.contains(QRect(topLeft, size)); };
+    if (!fits(next)) {
+        ++*restarts;
+        next = available.topLeft() + QPoint(step, step) * *restarts;
+        if (next.x() > available.center().x() || next.y() > available.center().y()) {
+            *restarts = 0;
+            next = available.topLeft();
+        }
+    }
+    const int maxLeft = available.right() + 1 - size.width();
+    const int maxTop = available.bottom() + 1 - size.height();
+    return QPoint(std::max(available.left(), std::min(next.x(), maxLeft)),
+                  std::max(available.top(), std::min(next.y(), maxTop)));
+}
+
 void moveWindowToContentRect(PinWindow *pin, const QRect &r)
 {
     if (!pin || !r.isValid())

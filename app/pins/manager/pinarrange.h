@@ -9,6 +9,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QVector>
 
 #include <cfloat>
@@ -73,6 +74,13 @@ void moveWindowToContentRect(PinWindow *pin, const QRect &r);
 void moveWindowToCompactRect(PinWindow *pin, const QRect &r);
 // Moves a pin window to a top-left position (whole pixels).
 void movePinWindowTo(PinWindow *pin, const QPoint &topLeft);
+// The top-left corner of the next window of a cascade: a step right and down
+// from the last one, inside `available`. When that would leave the area the
+// cascade starts again near the area's top-left corner, a step further in at
+// each new start (`restarts` counts them), from the corner again past the
+// area's middle. What still does not fit moves up and left into the area; a
+// window larger than the area keeps to its top-left corner.
+QPoint nextCascadeTopLeft(const QPoint &last, const QSize &size, const QRect &available, int step, int *restarts);
 
 // Sets of rectangles.
 QRect getBoundingRect(const QList<PinWindow *> &pins);

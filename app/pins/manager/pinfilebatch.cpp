@@ -2,6 +2,7 @@
 
 #include "pinarrange.h"
 #include "pinwindow.h"
+#include "zormonitors.h"
 
 std::shared_ptr<PinFileBatch> PinFileBatch::create(int count, PinWindowRoute::PinMade firstMade)
 {
@@ -34,11 +35,14 @@ void PinFileBatch::place(QWidget *pin)
     if (!window)
         return;
     if (m_placed == 0) {
-        m_origin = window->pos();
+        m_last = window->pos();
         if (m_firstMade)
             m_firstMade(pin);
     } else {
-        movePinWindowTo(window, m_origin + QPoint(kStep, kStep) * m_placed);
+        // Each pin stays inside the monitor of the one before it.
+        const QRect available = ZorMonitors::holdingMost(QRect(m_last, window->size())).available;
+        m_last = nextCascadeTopLeft(m_last, window->size(), available, kStep, &m_restarts);
+        movePinWindowTo(window, m_last);
     }
     ++m_placed;
 }

@@ -35,6 +35,8 @@ private:
     QVector<Maker> m_makers;
     int m_next = 0;
     int m_placed = 0;
-    QPoint m_origin;
+    // The last pin's top-left corner and how often the cascade started again.
+    QPoint m_last;
+    int m_restarts = 0;
     PinWindowRoute::PinMade m_firstMade;
 };

@@ -279,7 +279,14 @@ QWidget *PinWindowManager::loadPin(const QMimeData *data, bool *ok, const PinMad
                 *ok = true;
             return nullptr;
         }
-        PinWindow *pin = entry.fromQMimeData(data);
+        bool declined = false;
+        PinWindow *pin = entry.fromQMimeData(data, &declined);
+        // The user said no: nothing else is made of the data, and that is no failure.
+        if (declined) {
+            if (ok)
+                *ok = true;
+            return nullptr;
+        }
         if (!pin)
             continue;
         digest.computeInBackground();

@@ -20,7 +20,9 @@ struct PinWindowRouteEntry
     QString typeName;
     int kindFlag = 0;
     double priority = 0.0;
-    std::function<PinWindow *(const QMimeData *)> fromQMimeData;
+    // Null when the kind makes no pin of the data; it sets `declined` when it
+    // asked the user, who said no: then no other kind is asked.
+    std::function<PinWindow *(const QMimeData *, bool *declined)> fromQMimeData;
     // True when the kind took the data to read in the background; it calls
     // `made` (when set) with the pin once there is one.
     std::function<bool(const QMimeData *, const std::function<void(QWidget *)> &made)> readsInBackground;

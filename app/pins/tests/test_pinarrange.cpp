@@ -41,6 +41,8 @@ private Q_SLOTS:
     void notEnoughSpace_data();
     void notEnoughSpace();
     void pinlessGeometry();
+    void cascade_data();
+    void cascade();
 };
 
 void TestPinArrange::align_data()
@@ -228,6 +230,54 @@ void TestPinArrange::pinlessGeometry()
     QCOMPARE(getCompactedLeft(QRect(50, 0, 10, 10), 0, rects({{50, 0, 10, 10}, {0, 5, 20, 20}})), 20);
     QCOMPARE(getCompactedTop(QRect(0, 50, 10, 10), 0, rects({{0, 50, 10, 10}, {5, 0, 20, 20}})), 20);
     QCOMPARE(rectCenter64(QRect(QPoint(INT_MAX - 10, 0), QPoint(INT_MAX - 1, 1))), QPoint(INT_MAX - 6, 0));
+}
+
+void TestPinArrange::cascade_data()
+{
+    QTest::addColumn<QPoint>("last");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("restartsBefore");
+    QTest::addColumn<QPoint>("next");
+    QTest::addColumn<int>("restartsAfter");
+    const QRect screen(0, 0, 1280, 800);
+    QTest::newRow("a step on") << QPoint(100, 100) << QSize(320, 220) << screen << 32 << 0 << QPoint(132, 132) << 0;
+    QTest::newRow("the foot reached: again at the top")
+        << QPoint(400, 560) << QSize(320, 220) << screen << 32 << 0 << QPoint(32, 32) << 1;
+    QTest::newRow("the right edge reached")
+        << QPoint(940, 100) << QSize(320, 220) << screen << 32 << 0 << QPoint(32, 32) << 1;
+    QTest::newRow("again, a step further in")
+        << QPoint(400, 560) << QSize(320, 220) << screen << 32 << 1 << QPoint(64, 64) << 2;
+    QTest::newRow("past the middle: from the corner")
+        << QPoint(900, 560) << QSize(320, 220) << screen << 32 << 12 << QPoint(0, 0) << 0;
+    QTest::newRow("a tall picture moves up")
+        << QPoint(32, 32) << QSize(480, 760) << screen << 32 << 1 << QPoint(64, 40) << 2;
+    QTest::newRow("larger than the monitor")
+        << QPoint(100, 100) << QSize(1400, 900) << screen << 32 << 0 << QPoint(0, 0) << 1;
+    QTest::newRow("second monitor, with a panel")
+        << QPoint(2300, 500) << QSize(320, 220) << QRect(1280, 30, 1280, 770) << 32 << 0 << QPoint(1312, 62) << 1;
+    QTest::newRow("ratio 2 (logical sizes)")
+        << QPoint(500, 150) << QSize(160, 110) << QRect(0, 0, 640, 400) << 16 << 0 << QPoint(16, 16) << 1;
+    QTest::newRow("no monitor known")
+        << QPoint(100, 100) << QSize(320, 220) << QRect() << 32 << 0 << QPoint(132, 132) << 0;
+}
+
+// Pins made together cascade a step apart and never leave the monitor.
+void TestPinArrange::cascade()
+{
+    QFETCH(QPoint, last);
+    QFETCH(QSize, size);
+    QFETCH(QRect, available);
+    QFETCH(int, step);
+    QFETCH(int, restartsBefore);
+    QFETCH(QPoint, next);
+    QFETCH(int, restartsAfter);
+    int restarts = restartsBefore;
+    QCOMPARE(nextCascadeTopLeft(last, size, available, step, &restarts), next);
+    QCOMPARE(restarts, restartsAfter);
+    if (!available.isEmpty() && size.width() <= available.width() && size.height() <= available.height())
+        QVERIFY(available.contains(QRect(next, size)));
 }
 
 QTEST_APPLESS_MAIN(TestPinArrange)

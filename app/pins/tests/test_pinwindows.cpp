@@ -128,6 +128,8 @@ private Q_SLOTS:
     void filesBecomeOnePinEach();
     void manyFilesAsk_data();
     void manyFilesAsk();
+    void tinyPictureAsks_data();
+    void tinyPictureAsks();
     void clipMetadataPlacesThePin();
     void noSupportedKind();
     void repeatRule_data();
@@ -199,6 +201,7 @@ void TestPinWindows::cleanup()
 {
     PinWindowRoute::release();
     PinWindowPixmap::setConfirmForTests({});
+    LocalStorage.set(QStringLiteral("SmallImageContinue"), true);
     QFile::remove(getPinWindowDatabaseFilePath());
     QDir data(getAppDataPath(DataDir));
     for (const QString &name : data.entryList(QDir::Files))
@@ -512,6 +515,51 @@ void TestPinWindows::manyFilesAsk()
     PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
     QCOMPARE(wasAsked, asked);
     QTRY_COMPARE(PinWindowManager::manager()->pinWindows().size(), pins);
+}
+
+void TestPinWindows::tinyPictureAsks_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("pins");
+    QTest::newRow("file, cancel") << true << false << 0;
+    QTest::newRow("file, continue") << true << true << 1;
+    QTest::newRow("picture data, cancel") << false << false << 0;
+    QTest::newRow("picture data, continue") << false << true << 1;
+}
+
+// A picture under 24 pixels asks first; Cancel ends the pinning: the data
+// is not handed to the next pin kind (the file's address as a text pin).
+void TestPinWindows::tinyPictureAsks()
+{
+    QFETCH(bool, fromFile);
+    QFETCH(bool, answer);
+    QFETCH(int, pins);
+    LocalStorage.remove(QStringLiteral("SmallImageContinue"));
+    int asked = 0;
+    PinWindowPixmap::setConfirmForTests([&](const QString &title, const QString &, const QString &key) {
+        ++asked;
+        [&] {
+            QCOMPARE(title, QStringLiteral("Size Warning"));
+            QCOMPARE(key, QStringLiteral("SmallImageContinue"));
+        }();
+        return answer;
+    });
+    QMimeData mime;
+    if (fromFile)
+        mime.setUrls({QUrl::fromLocalFile(writeImageFile(QStringLiteral("tiny.png"), 96, QSize(16, 12)))});
+    else
+        mime.setImageData(picture(16, 12).toImage());
+    PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
+    QTRY_COMPARE(asked, 1);
+    QTest::qWait(300);
+    const QList<PinWindow *> made = PinWindowManager::manager()->pinWindows();
+    QStringList kinds;
+    for (PinWindow *pin : made)
+        kinds << pin->pinType();
+    QVERIFY2(made.size() == pins, qPrintable(kinds.join(QLatin1Char(','))));
+    if (pins)
+        QCOMPARE(kinds, QStringList{QStringLiteral("Image")});
 }
 
 void TestPinWindows::clipMetadataPlacesThePin()

@@ -138,6 +138,8 @@ void PinWindowBase::afterDataInit()
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Zorbel Pin"));
+    // Windows the user opens while pins float come above them.
+    SetWindowLiftsUserWindows(this, true);
     m_view = new PinGraphicView(this);
     m_animation = new PinWindowAnimation(src, this, m_view, kFrameMargin, kFrameMargin);
     if (!gSet.pinShowWindowShadow)

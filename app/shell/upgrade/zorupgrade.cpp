@@ -12,6 +12,7 @@
 #include "zorlogsanitizer.h"
 #include "zornetwork.h"
 #include "zornetworkreply.h"
+#include "zorwindowlevel.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -243,7 +244,7 @@ void ZorUpgrade::onHasNewVersionInfo(const QByteArray &responseData)
         if (!(m_state == Downloading && item && item->state() == ZorDownloadItem::Running))
             m_state = UpdateAvailable;
         Q_EMIT sigCheckVersionResult(NewVersion);
-        popupUpgradeDialog();
+        popupUpgradeDialog(manual);
         break;
     }
     }
@@ -478,17 +479,18 @@ void ZorUpgrade::onUpgradeTypeChanged(int newType)
         checkNewVersion(manualPending);
 }
 
-void ZorUpgrade::popupUpgradeDialog()
+void ZorUpgrade::popupUpgradeDialog(bool byUser)
 {
-    if (m_updateWindow) {
+    if (m_updateWindow)
         m_updateWindow->refreshContent();
-        m_updateWindow->show();
-        m_updateWindow->raise();
-        m_updateWindow->activateWindow();
-        return;
-    }
-    m_updateWindow = new UpdateWindow(nullptr);
-    m_updateWindow->show();
+    else
+        m_updateWindow = new UpdateWindow(nullptr);
+    // An update the check found by itself must not take the keyboard from
+    // what the user is typing into.
+    if (byUser)
+        ShowUserWindow(m_updateWindow);
+    else
+        ShowWindowOnItsOwn(m_updateWindow);
 }
 
 UpdateWindow *ZorUpgrade::updateWindow() const

@@ -62,7 +62,8 @@ public:
     void skipCurVersion();
     void onUpgradeModeChanged(int newMode);
     void onUpgradeTypeChanged(int newType);
-    void popupUpgradeDialog();
+    // Shown by the user (activated) or by a check that found an update on its own.
+    void popupUpgradeDialog(bool byUser = true);
 
     UpgradeState state() const { return m_state; }
     const ZorUpgradeInfo &knownUpdate() const { return m_knownUpdate; }

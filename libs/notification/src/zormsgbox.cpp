@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 struct ZorMsgBoxForm
 {
     QVBoxLayout *verticalLayout = nullptr;
@@ -144,7 +146,12 @@ ZorMsgBox::ZorMsgBox(QWidget *parent)
 
 ZorMsgBox::~ZorMsgBox() = default;
 
-void ZorMsgBox::setTitle(const QString &title) { m_form->lblTitle->setText(title); }
+void ZorMsgBox::setTitle(const QString &title)
+{
+    m_form->lblTitle->setText(title);
+    // The task list and the window manager show the window's own title.
+    setWindowTitle(title);
+}
 void ZorMsgBox::setMessage(const QString &message) { m_form->lblText->setText(message); }
 
 void ZorMsgBox::setRichMessage(const QString &message)
@@ -318,7 +325,11 @@ void ZorMsgBox::updateQSS()
     m_form->verticalLayout->setContentsMargins(m, m, m, m);
     m_form->verticalLayout->setSpacing(int(4 * r));
 
-    const int w = int(400 * r);
+    // As wide as the button row needs (a long check-box label), 400 at least.
+    int w = int(400 * r);
+    m_form->lblText->setFixedWidth(int(w - 2 * m - 40 * r));
+    layout()->activate();
+    w = std::max(w, layout()->minimumSize().width());
     const int labelWidth = int(w - 2 * m - 40 * r);
     m_form->lblText->setFixedWidth(labelWidth);
     layout()->activate();

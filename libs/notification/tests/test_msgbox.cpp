@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -57,6 +58,7 @@ private slots:
     void contentWidgetsInOrder();
     void tallMessageGrowsTheBox();
     void notAskAgainFollowsTheBox();
+    void titleAndLabelsAsGiven();
     void dragMovesTheBox();
 };
 
@@ -250,6 +252,35 @@ void TestMsgBox::notAskAgainFollowsTheBox()
     QVERIFY(box.isNotAskAgainChecked());
 }
 
+// The window's own title is the box's (the task list shows it), and a long
+// check-box label with two buttons widens the box instead of being cut; at
+// the session's ratio (this program runs at 96 and at 192 dpi).
+void TestMsgBox::titleAndLabelsAsGiven()
+{
+    ZorMsgBox box;
+    box.setTitle("Size Warning");
+    box.setMessage("Width or height is less than 24 pixels.");
+    box.setNotAskAgainVisible(true);
+    box.setNotAskAgainText("Remember my choice and don't ask again");
+    box.setButton(ZorMsgBox::Confirm, "Continue", ZorMsgBox::Main);
+    box.setButton(ZorMsgBox::Cancel, "Cancel", ZorMsgBox::Normal);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const auto *check = box.findChild<QCheckBox *>("chkNoAskAgain");
+    QVERIFY2(check->width() >= check->sizeHint().width(),
+             qPrintable(QString("ratio %1: label %2 px wide, needs %3 px; box %4 px")
+                            .arg(box.pixelRatio())
+                            .arg(check->width())
+                            .arg(check->sizeHint().width())
+                            .arg(box.width())));
+    QVERIFY(box.rect().contains(QRect(check->mapTo(&box, QPoint(0, 0)), check->size())));
+    QVERIFY(box.width() >= int(400 * box.pixelRatio()));
+    QCOMPARE(box.windowTitle(), QString("Size Warning"));
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        box.grab().save(artifacts + QString("/msgbox-size-warning-ratio%1.png").arg(box.pixelRatio()));
+}
+
 void TestMsgBox::dragMovesTheBox()
 {
     ZorMsgBox box;
@@ -271,7 +302,8 @@ void TestMsgBox::dragMovesTheBox()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_FONT_DPI", "96");
+    if (!qEnvironmentVariableIsSet("QT_FONT_DPI"))
+        qputenv("QT_FONT_DPI", "96");
     QApplication app(argc, argv);
     TestMsgBox test;
     return QTest::qExec(&test, argc, argv);

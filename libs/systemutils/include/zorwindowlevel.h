@@ -37,14 +37,47 @@ ZORSYSTEMUTILS_EXPORT void SetWindowDarkTitlebar(QWidget *widget, bool dark);
 ZORSYSTEMUTILS_EXPORT void setNewWindowLevelMonitor(bool enable, int level);
 ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 
+// The lift: windows the user opens come above the pins and the capture.
+//
+// Contract:
+// - Only windows marked with SetWindowLiftsUserWindows (pins) or given the
+//   ScreenShot level (capture windows), while leveled and visible, lift
+//   anything. Other leveled windows (the desk bar, panels, notices) lift
+//   nothing: with no pin and no capture on screen a user window is shown
+//   as any window, without the above state.
+// - A lifted window joins their layer at the Dialog level or higher, comes
+//   to the front and is activated. (xfwm4 still keeps the pins, tool windows
+//   of the program, above a lifted normal window; dialogs come above them.)
+// - The lift ends, and the window's own level comes back, when the window
+//   loses the focus or hides, and for every lifted window when the last
+//   pin or capture window hides or stops lifting. A user window that gets
+//   the focus again while pins are on screen is lifted again.
+// - A window the program shows on its own (ShowWindowOnItsOwn) is never
+//   lifted nor activated and never leveled over another program's active
+//   full-screen window.
+// Callers: libs/configuration (the settings window), app/pins (pins mark
+// themselves; windows opened from a pin or the pin manager), app/capture
+// (windows opened over a capture), app/annotation, app/translate; app/main
+// starts the application-wide filter; app/shell shows the update window on
+// its own.
+
 // Shows a window the user opened (settings, a dialog, a message box) where
-// the user looks: above the pins and every other floating window of ours,
+// the user looks: above the pins and the capture when one is on screen,
 // active. A window that is already open is lifted and raised again.
 ZORSYSTEMUTILS_EXPORT void ShowUserWindow(QWidget *window);
 // From now on a user window shown by any other road (exec(), the static
 // file and message dialogs, a plain show()) is lifted the same way while it
 // is open; windows that show without taking the focus are left alone.
 ZORSYSTEMUTILS_EXPORT void LiftUserWindowsWhenShown();
+// Shows a window the program opens on its own (an update found, a result
+// that comes late): without activation (_NET_WM_USER_TIME 0), not lifted,
+// and without its level while another program's full-screen window is active.
+ZORSYSTEMUTILS_EXPORT void ShowWindowOnItsOwn(QWidget *window);
+// Marks a window that user windows are lifted over while it is on screen
+// with a level (a pin).
+ZORSYSTEMUTILS_EXPORT void SetWindowLiftsUserWindows(QWidget *window, bool lifts);
+// Whether the window is lifted now.
+ZORSYSTEMUTILS_EXPORT bool IsWindowLifted(QWidget *window);
 
 // Set the first time a system dialog is raised automatically; never cleared.
 ZORSYSTEMUTILS_EXPORT extern bool hasSetWindowLevelMonitor;

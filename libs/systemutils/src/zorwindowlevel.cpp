@@ -105,11 +105,17 @@ protected:
     }
 };
 
-// A user window is lifted only while it is open: its own level before.
+// A lifted user window keeps its own level before the lift here.
 const char kLiftedProperty[] = "zorLiftedAboveOwnWindows";
+// Set on the windows user windows are lifted over (pins, capture windows).
+const char kLiftsProperty[] = "zorLiftsUserWindows";
+// Set while a window is shown without activation because the program, not
+// the user, opened it.
+const char kOnItsOwnProperty[] = "zorShownOnItsOwn";
 
 // A window the window manager manages and that takes the focus when shown:
-// no pin or panel (tool windows), menu, tip or capture window.
+// no pin or panel (tool windows), menu, tip or capture window, nothing the
+// program shows on its own.
 bool isUserWindow(const QWidget *window)
 {
     if (!window || !window->isWindow())
@@ -122,31 +128,60 @@ bool isUserWindow(const QWidget *window)
            && !window->testAttribute(Qt::WA_DontShowOnScreen);
 }
 
-int highestOtherLevel(const QWidget *except)
+bool liftsUserWindows(const QWidget *window)
+{
+    return window->property(kLiftsProperty).toBool() && zorWindowLevel(window->windowHandle()) > 0;
+}
+
+// The highest level of the visible windows user windows are lifted over;
+// 0 when none is on screen.
+int highestLiftingLevel(const QWidget *except)
 {
     int highest = 0;
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top != except && top->isVisible() && top->windowHandle())
+        if (top != except && top->isVisible() && top->windowHandle() && liftsUserWindows(top))
             highest = std::max(highest, zorWindowLevel(top->windowHandle()));
     }
     return highest;
 }
 
+bool isLifted(const QWidget *window) { return window->property(kLiftedProperty).isValid(); }
+
 // The window manager keeps leveled windows in a layer above normal ones: a
-// window opened while any of ours floats there joins it, at least at the
-// dialog level and no lower than the highest of them.
+// window opened while a pin or a capture floats there joins that layer, at
+// the dialog level or higher, until the lift ends.
 void liftAboveOwnWindows(QWidget *top)
 {
-    const int highest = highestOtherLevel(top);
+    const int highest = highestLiftingLevel(top);
     if (highest <= 0)
         return;
     const int wanted = std::max(ZorWinLevel(Dialog), highest);
     QWindow *window = nativeWindow(top);
     if (zorWindowLevel(window) >= wanted)
         return;
-    if (!top->property(kLiftedProperty).isValid())
+    if (!isLifted(top))
         top->setProperty(kLiftedProperty, zorWindowLevel(window));
     zorApplyWindowLevel(window, wanted);
+}
+
+// Gives a lifted window its own level back: the window manager stacks it
+// as any other window from then on.
+void endLift(QWidget *top)
+{
+    const QVariant before = top->property(kLiftedProperty);
+    if (!before.isValid())
+        return;
+    top->setProperty(kLiftedProperty, QVariant());
+    if (top->windowHandle())
+        zorApplyWindowLevel(top->windowHandle(), before.toInt());
+}
+
+void endLiftsWhenNothingLifts(const QWidget *leaving)
+{
+    if (highestLiftingLevel(leaving) > 0)
+        return;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        endLift(top);
 }
 
 void raiseAndActivate(QWidget *top)
@@ -156,6 +191,9 @@ void raiseAndActivate(QWidget *top)
     ActivateWindowInForeground(top);
 }
 
+// Lifts user windows when they show or come back to the focus while a pin or
+// a capture is on screen; ends a lift when its window loses the focus or
+// hides, and every lift when the last pin or capture window goes.
 class UserWindowLifter : public QObject
 {
 public:
@@ -172,36 +210,53 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate
+            && type != QEvent::WindowDeactivate)
             return false;
-        if (!watched->isWidgetType())
+        if (!watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
             return false;
         auto *widget = static_cast<QWidget *>(watched);
-        if (event->type() == QEvent::Hide) {
-            const QVariant before = widget->isWindow() ? widget->property(kLiftedProperty) : QVariant();
-            if (before.isValid()) {
-                widget->setProperty(kLiftedProperty, QVariant());
-                zorApplyWindowLevel(widget->windowHandle(), before.toInt());
+        switch (type) {
+        case QEvent::Hide:
+            endLift(widget);
+            if (widget->property(kLiftsProperty).toBool())
+                endLiftsWhenNothingLifts(widget);
+            break;
+        case QEvent::WindowDeactivate:
+            endLift(widget);
+            break;
+        case QEvent::WindowActivate:
+            if (isUserWindow(widget) && !isLifted(widget)) {
+                liftAboveOwnWindows(widget);
+                if (isLifted(widget))
+                    widget->raise();
             }
-            return false;
-        }
-        if (!isUserWindow(widget))
-            return false;
-        const int before = GetWindowLevel(widget);
-        liftAboveOwnWindows(widget);
-        // Once mapped in its new layer it is brought to the front.
-        if (GetWindowLevel(widget) != before) {
-            QPointer<QWidget> guarded(widget);
-            QTimer::singleShot(0, widget, [guarded] {
-                if (guarded && guarded->isVisible())
-                    raiseAndActivate(guarded);
-            });
+            break;
+        default: // Show
+            if (isUserWindow(widget))
+                liftOnShow(widget);
+            break;
         }
         return false;
     }
 
 private:
     using QObject::QObject;
+
+    static void liftOnShow(QWidget *widget)
+    {
+        const int before = GetWindowLevel(widget);
+        liftAboveOwnWindows(widget);
+        // Once mapped in its new layer it is brought to the front.
+        if (GetWindowLevel(widget) == before)
+            return;
+        QPointer<QWidget> guarded(widget);
+        QTimer::singleShot(0, widget, [guarded] {
+            if (guarded && guarded->isVisible())
+                raiseAndActivate(guarded);
+        });
+    }
 };
 
 } // namespace
@@ -212,9 +267,48 @@ void ShowUserWindow(QWidget *window)
         return;
     QWidget *top = window->window();
     UserWindowLifter::instance();
+    if (top->property(kOnItsOwnProperty).toBool()) {
+        top->setProperty(kOnItsOwnProperty, QVariant());
+        top->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        // Qt copies the attribute to the native window and never clears it there.
+        if (QWindow *handle = top->windowHandle())
+            handle->setProperty("_q_showWithoutActivating", QVariant());
+    }
     liftAboveOwnWindows(top);
     top->show();
     raiseAndActivate(top);
+}
+
+void ShowWindowOnItsOwn(QWidget *window)
+{
+    if (!window)
+        return;
+    QWidget *top = window->window();
+    top->setProperty(kOnItsOwnProperty, true);
+    top->setAttribute(Qt::WA_ShowWithoutActivating);
+    // A window shown before keeps what its native window was told.
+    if (QWindow *handle = top->windowHandle())
+        handle->setProperty("_q_showWithoutActivating", true);
+    if (GetWindowLevel(top) > 0 && zorForeignFullScreenIsActive())
+        zorApplyWindowLevel(nativeWindow(top), 0);
+    top->show();
+}
+
+void SetWindowLiftsUserWindows(QWidget *window, bool lifts)
+{
+    if (!window)
+        return;
+    QWidget *top = window->window();
+    UserWindowLifter::instance();
+    const bool before = top->property(kLiftsProperty).toBool();
+    top->setProperty(kLiftsProperty, lifts ? QVariant(true) : QVariant());
+    if (before && !lifts)
+        endLiftsWhenNothingLifts(top);
+}
+
+bool IsWindowLifted(QWidget *window)
+{
+    return window && isLifted(window->window());
 }
 
 void LiftUserWindowsWhenShown()
@@ -250,8 +344,13 @@ void SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type)
 
 void _SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type)
 {
-    if (QWindow *window = nativeWindow(widget))
-        zorApplyWindowLevel(window, topmost ? ZorWinLevel(type) : 0);
+    QWindow *window = nativeWindow(widget);
+    if (!window)
+        return;
+    // A capture window is one that user windows opened meanwhile come above.
+    if (type == ScreenShot)
+        SetWindowLiftsUserWindows(widget, topmost);
+    zorApplyWindowLevel(window, topmost ? ZorWinLevel(type) : 0);
 }
 
 bool IsWindowsTopmost(QWidget *widget, ZorWindowType)

@@ -11,3 +11,7 @@ ZORSYSTEMUTILS_TESTS_EXPORT int zorWindowLevel(const QWindow *window);
 // Keeps our leveled windows stacked by level when the window manager
 // restacks them. How many times it restacked, for tests.
 ZORSYSTEMUTILS_TESTS_EXPORT int zorLevelRestackCount();
+
+// Whether the active window belongs to another program and fills its screen
+// (_NET_WM_STATE_FULLSCREEN).
+ZORSYSTEMUTILS_TESTS_EXPORT bool zorForeignFullScreenIsActive();

@@ -225,3 +225,31 @@ int zorWindowLevel(const QWindow *window)
 }
 
 int zorLevelRestackCount() { return s_restackCount; }
+
+namespace {
+
+// The active window when it belongs to another program, else none.
+xcb_window_t foreignActiveWindow(xcb_connection_t *c)
+{
+    const std::optional<xcb_window_t> active = zorActiveWindow(c, QX11Info::appRootWindow());
+    if (!active)
+        return XCB_WINDOW_NONE;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->handle() && xcb_window_t(window->winId()) == *active)
+            return XCB_WINDOW_NONE;
+    return *active;
+}
+
+} // namespace
+
+bool zorForeignFullScreenIsActive()
+{
+    xcb_connection_t *c = QX11Info::connection();
+    if (!c)
+        return false;
+    const xcb_window_t active = foreignActiveWindow(c);
+    if (active == XCB_WINDOW_NONE)
+        return false;
+    static const std::vector<xcb_atom_t> atoms = zorInternAtoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN"});
+    return zorGetCardinals(c, active, atoms[0], XCB_ATOM_ATOM).contains(atoms[1]);
+}

@@ -1,12 +1,16 @@
-// Windows the user opens while pins float on the screen, with the real
-// program and a real tray host: two pins from image files, then each road
-// that opens a window (the tray's "Configuration" and "Manage groups", the
-// "Save all" folder dialog, the selected pins' "Displayed image Save As...").
-// The window the road opens is above both pins in the window manager's
-// stacking list and has the input focus.
+// Windows the user opens, with the real program and a real tray host, with
+// no pin (the desk bar alone on screen) and with two pins from image files:
+// each road that opens a window (the tray's "Configuration" and "Manage
+// groups", a script, the "Save all" folder dialog, the selected pins'
+// "Displayed image Save As..."). The window the road opens is above the
+// pins in the window manager's stacking list and has the input focus; a
+// click on a terminal then gives the terminal the keys and the front, and
+// no window of the program but pins and the desk bar is kept above.
+// Runs under openbox and under xfwm4 with its compositor.
 #include "pine2ex11.h"
 #include "pinstackingx11.h"
 #include "zorcapturedesktop_x11.h"
+#include "zorxcb_x11.h"
 
 #include <QtTest>
 
@@ -16,6 +20,13 @@ using namespace ZorCaptureDesktop;
 using namespace PinStackingX11;
 
 namespace {
+
+// Whether the window asks the window manager to keep it above others.
+bool keptAbove(xcb_connection_t *connection, const QString &window)
+{
+    const std::vector<xcb_atom_t> atoms = zorInternAtoms(connection, {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
+    return zorGetCardinals(connection, xcb_window_t(window.toUInt()), atoms[0], XCB_ATOM_ATOM).contains(atoms[1]);
+}
 
 void xdotool(const QByteArray &display, const QStringList &arguments)
 {
@@ -51,6 +62,7 @@ private Q_SLOTS:
     void initTestCase();
     void openedWindowIsAbovePinsAndActive_data();
     void openedWindowIsAbovePinsAndActive();
+    void pinMadeMeanwhileComesAbove();
 
 private:
     TrayHost m_trayer;
@@ -73,17 +85,23 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive_data()
     QTest::addColumn<QString>("road");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("pinCount");
     // The tray menu from the bottom: "Exit", "User Guide", "Configuration",
     // "Clear record", "Pin Groups" (its first entry "Create new group").
-    QTest::newRow("tray Configuration") << "tray" << QStringList{"Up", "Up", "Up", "Return"}
-                                        << "^Zorbel Configuration$";
-    QTest::newRow("tray Manage groups") << "tray"
-                                        << QStringList{"Up", "Up", "Up", "Up", "Up", "Right", "Down", "Return"}
-                                        << "^Manage pin groups$";
+    const QStringList configuration{"Up", "Up", "Up", "Return"};
+    const QStringList manageGroups{"Up", "Up", "Up", "Up", "Up", "Right", "Down", "Return"};
+    for (int pins : {0, 2}) {
+        const QString with = pins ? QString() : QStringLiteral(", no pin");
+        QTest::newRow(qPrintable("tray Configuration" + with)) << "tray" << configuration << "^Zorbel Configuration$"
+                                                               << pins;
+        QTest::newRow(qPrintable("tray Manage groups" + with)) << "tray" << manageGroups << "^Manage pin groups$"
+                                                               << pins;
+    }
+    QTest::newRow("script opens the configuration, no pin")
+        << "script call" << QStringList{"zorbel.openConfigurationWindow()"} << "^Zorbel Configuration$" << 0;
     QTest::newRow("script save all pins") << "script" << QStringList{"zorbel.saveAllPinImageWithDialog()"}
-                                          << "^Save all pin images to$";
-    QTest::newRow("selected pins Save As") << "selection" << QStringList{"80,58"}
-                                           << "^Select Save Directory$";
+                                          << "^Save all pin images to$" << 2;
+    QTest::newRow("selected pins Save As") << "selection" << QStringList{"80,58"} << "^Select Save Directory$" << 2;
 }
 
 void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
@@ -91,6 +109,7 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
     QFETCH(QString, road);
     QFETCH(QStringList, steps);
     QFETCH(QString, title);
+    QFETCH(int, pinCount);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
@@ -101,9 +120,9 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
 
-    // Two pins, the first moved aside so both can be clicked.
+    // The pins, the first moved aside so both can be clicked.
     QStringList pins;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < pinCount; ++i) {
         const QString script =
             QStringLiteral("zorbel.pinFromFiles(['%1'])").arg(m_files.filePath(QStringLiteral("pin-%1.png").arg(i)));
         QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), script}), qPrintable(zorbel.log()));
@@ -118,7 +137,7 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
         }
     }
     pins = pinWindows(display);
-    QCOMPARE(pins.size(), 2);
+    QCOMPARE(pins.size(), pinCount);
 
     QProcess scriptStart;
 
@@ -128,6 +147,9 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
         clickAt(display, icon, QStringLiteral("3"));
         waitWithEvents(300);
         keys(display, steps);
+    } else if (road == QLatin1String("script call")) {
+        // A script that opens the window and ends.
+        QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), steps.first()}), qPrintable(zorbel.log()));
     } else if (road == QLatin1String("script")) {
         // The script waits in the dialog it opened, so its start is not
         // waited for here.
@@ -156,24 +178,97 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
                  15000),
              qPrintable(zorbel.log()));
     const auto describe = [&] {
-        return QStringLiteral("window %1 at %2 in the stacking, pins at %3 and %4; active %5")
+        QStringList pinPlaces;
+        for (const QString &pin : qAsConst(pins))
+            pinPlaces << QString::number(stackIndex(pattern.connection(), pin));
+        return QStringLiteral("%1: window %2 at %3 in the stacking (above: %4), pins at %5; active %6")
+            .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")))
             .arg(window)
             .arg(stackIndex(pattern.connection(), window))
-            .arg(stackIndex(pattern.connection(), pins.at(0)))
-            .arg(stackIndex(pattern.connection(), pins.at(1)))
+            .arg(keptAbove(pattern.connection(), window))
+            .arg(pinPlaces.join(QLatin1Char(',')))
             .arg(activeWindow(pattern.connection()));
     };
-    const auto aboveBoth = [&] {
+    const auto aboveAllPins = [&] {
         const int index = stackIndex(pattern.connection(), window);
-        return index >= 0 && index > stackIndex(pattern.connection(), pins.at(0))
-               && index > stackIndex(pattern.connection(), pins.at(1));
+        return index >= 0 && std::all_of(pins.cbegin(), pins.cend(), [&](const QString &pin) {
+                   return index > stackIndex(pattern.connection(), pin);
+               });
     };
     waitWithEvents(800);
-    saveArtifact(pattern.rootImage(), pattern.rootImage().rect(),
-                 QStringLiteral("user-window-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
-    QVERIFY2(waitFor(aboveBoth, 3000), qPrintable(describe()));
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',');
+    saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("user-window-%1.png").arg(tag));
+    QVERIFY2(waitFor(aboveAllPins, 3000), qPrintable(describe()));
     QVERIFY2(waitFor([&] { return activeWindow(pattern.connection()) == window.toUInt(); }, 3000),
              qPrintable(describe()));
+
+    // The user goes on in a terminal: it takes the front and the keys, and
+    // the window falls back among the other programs' windows. (Not while a
+    // script waits in the folder dialog it opened: there the terminal's click
+    // leaves no window active, to be looked into.)
+    if (road == QLatin1String("script")) {
+        xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY(scriptStart.waitForFinished(20000));
+        QVERIFY2(scriptStart.exitCode() == 0 || scriptStart.exitCode() == 3,
+                 qPrintable(QString::fromLocal8Bit(scriptStart.readAllStandardError())));
+        return;
+    }
+    QTemporaryDir typed;
+    const QString typedFile = typed.filePath(QStringLiteral("typed.txt"));
+    QProcess terminal;
+    terminal.start(QStringLiteral("xterm"), {QStringLiteral("-geometry"), QStringLiteral("60x8+10+560"),
+                                             QStringLiteral("-title"), QStringLiteral("The user's terminal"),
+                                             QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                             QStringLiteral("cat > '%1'").arg(typedFile)});
+    QVERIFY2(terminal.waitForStarted(), "xterm is missing: run scripts/install-deps.sh");
+    QString term;
+    QVERIFY(waitFor(
+        [&] {
+            const QStringList found = visibleWindows(display, QStringLiteral("^The user's terminal$"));
+            term = found.isEmpty() ? QString() : found.first();
+            return !term.isEmpty();
+        },
+        10000));
+    waitWithEvents(800);
+    // The terminal's lower left corner, away from the dialog and the pins.
+    const QRect termFrame = windowGeometry(display, term);
+    clickAt(display, termFrame.bottomLeft() + QPoint(20, -12), QStringLiteral("1"));
+    const auto describeTerminal = [&] {
+        return describe() + QStringLiteral("; terminal %1 at %2").arg(term).arg(stackIndex(pattern.connection(), term));
+    };
+    QVERIFY2(waitFor([&] { return activeWindow(pattern.connection()) == term.toUInt(); }, 5000),
+             qPrintable(describeTerminal()));
+    QVERIFY2(waitFor([&] { return stackIndex(pattern.connection(), term) > stackIndex(pattern.connection(), window); },
+                     3000),
+             qPrintable(describeTerminal()));
+    xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"),
+                      QStringLiteral("typed into the terminal")});
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY(waitFor(
+        [&] {
+            QFile file(typedFile);
+            return file.open(QIODevice::ReadOnly) && file.readAll() == "typed into the terminal\n";
+        },
+        5000));
+    saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("user-window-%1-terminal.png").arg(tag));
+    const QStringList ours = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                      QStringLiteral("--pid"), QString::number(zorbel.processId())}))
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList keptAboveWindows;
+    for (const QString &id : ours) {
+        // The desk bar's ball, also docked half off the screen's edge.
+        const QSize size = windowGeometry(display, id).size();
+        const bool deskBar = size.width() <= 120 && size.height() <= 120;
+        if (!pins.contains(id) && !deskBar && keptAbove(pattern.connection(), id))
+            keptAboveWindows << id + (id == window ? QStringLiteral(" (the opened window)") : QString());
+    }
+    QVERIFY2(keptAboveWindows.isEmpty(), qPrintable(QStringLiteral("kept above the terminal: ")
+                                                    + keptAboveWindows.join(QStringLiteral(", "))));
+
+    // Back to the window to close it.
+    xdotool(display, {QStringLiteral("windowactivate"), window});
+    waitWithEvents(400);
     xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")});
     if (road == QLatin1String("script")) {
         // Answered once the dialog closed (0), or told that the script still
@@ -182,6 +277,72 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
         QVERIFY2(scriptStart.exitCode() == 0 || scriptStart.exitCode() == 3,
                  qPrintable(QString::fromLocal8Bit(scriptStart.readAllStandardError())));
     }
+}
+
+// With a pin on screen the settings window opens lifted; a pin the user
+// makes meanwhile (the capture hot key, a drag, Ctrl+T) comes above it with
+// the keyboard.
+void TestUserWindowsE2eX11::pinMadeMeanwhileComesAbove()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles(['%1'])")
+                                                             .arg(m_files.filePath(QStringLiteral("pin-0.png")))}),
+             qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return pinWindows(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
+    const QString firstPin = pinWindows(display).first();
+    waitWithEvents(800);
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openConfigurationWindow()")}),
+             qPrintable(zorbel.log()));
+    QString settings;
+    QVERIFY2(waitFor(
+                 [&] {
+                     const QStringList found = visibleWindows(display, QStringLiteral("^Zorbel Configuration$"));
+                     settings = found.isEmpty() ? QString() : found.first();
+                     return !settings.isEmpty();
+                 },
+                 15000),
+             qPrintable(zorbel.log()));
+    waitWithEvents(1000);
+    QVERIFY(waitFor([&] { return activeWindow(pattern.connection()) == settings.toUInt(); }, 5000));
+    // The new pin is cut from inside the settings window's area.
+    const QRect area = windowGeometry(display, settings);
+    const QRect selection(area.center() - QPoint(60, 40), QSize(120, 80));
+    QVERIFY(openCaptureByHotKey(display, pattern, 1).size() > 0);
+    waitWithEvents(300);
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
+    waitWithEvents(300);
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+t")});
+    QString pin;
+    QVERIFY2(waitFor(
+                 [&] {
+                     const QStringList pins = pinWindows(display);
+                     for (const QString &candidate : pins)
+                         if (candidate != firstPin)
+                             pin = candidate;
+                     return !pin.isEmpty();
+                 },
+                 20000),
+             qPrintable(zorbel.log()));
+    waitWithEvents(1500);
+    saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("user-window-new-pin-above.png"));
+    const auto describe = [&] {
+        return QStringLiteral("%1: new pin %2 at %3, settings %4 at %5 (above: %6); active %7")
+            .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")))
+            .arg(pin)
+            .arg(stackIndex(pattern.connection(), pin))
+            .arg(settings)
+            .arg(stackIndex(pattern.connection(), settings))
+            .arg(keptAbove(pattern.connection(), settings))
+            .arg(activeWindow(pattern.connection()));
+    };
+    QVERIFY2(waitFor([&] { return stackIndex(pattern.connection(), pin) > stackIndex(pattern.connection(), settings); },
+                     3000),
+             qPrintable(describe()));
+    QVERIFY2(waitFor([&] { return activeWindow(pattern.connection()) == pin.toUInt(); }, 3000), qPrintable(describe()));
 }
 
 QTEST_MAIN(TestUserWindowsE2eX11)

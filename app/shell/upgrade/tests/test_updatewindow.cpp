@@ -45,6 +45,7 @@ private slots:
     void cleanup();
 
     void showsBetaUpdateWithNotes();
+    void foundByTheCheckShowsWithoutTheKeyboard();
     void downloadStartedHereInstallsAtTheEnd();
     void failedDownloadOffersManualPage_data();
     void failedDownloadOffersManualPage();
@@ -154,6 +155,27 @@ void TestUpdateWindow::showsBetaUpdateWithNotes()
     QTest::mouseClick(button("btnUpdateLater"), Qt::LeftButton);
     QTRY_VERIFY(!ZorUpgrade::getInstance()->updateWindow());
     QCOMPARE(ZorUpgrade::getInstance()->state(), ZorUpgrade::UpdateAvailable);
+}
+
+// An update the check found by itself is shown without activation, so it
+// takes no keys from what the user types into; opened by the user, the same
+// window takes the keyboard.
+void TestUpdateWindow::foundByTheCheckShowsWithoutTheKeyboard()
+{
+    m_mode = 2;
+    ZorUpgrade *manager = ZorUpgrade::getInstance();
+    manager->init({&m_mode, &m_channel, nullptr});
+    manager->onHasNewVersionInfo(
+        QJsonDocument(QJsonArray{m_stand.entry(QStringLiteral("2.0.0"), "archive")}).toJson());
+    UpdateWindow *window = manager->updateWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY2(window->testAttribute(Qt::WA_ShowWithoutActivating), "shown on its own, it took the keyboard");
+    manager->popupUpgradeDialog();
+    QCOMPARE(manager->updateWindow(), window);
+    QVERIFY(!window->testAttribute(Qt::WA_ShowWithoutActivating));
+    QTest::mouseClick(button("btnUpdateLater"), Qt::LeftButton);
+    QTRY_VERIFY(!manager->updateWindow());
 }
 
 void TestUpdateWindow::downloadStartedHereInstallsAtTheEnd()

@@ -1,0 +1,282 @@
+// The lift of user windows over pins and captures, on the window manager
+// the test session runs (openbox, or xfwm4 with its compositor): the window
+// manager's own view is read (_NET_WM_STATE, _NET_ACTIVE_WINDOW,
+// _NET_CLIENT_LIST_STACKING), and the other program is a plain X client
+// window the test clicks through XTest, as a user would.
+
+#include "zorwindowlevel.h"
+#include "zorwindowlevel_p.h"
+
+#include "zorforeignwindows_x11.h"
+#include "zorxcb_x11.h"
+#include "zorxinput_x11.h"
+
+#include <QDialog>
+#include <QProcess>
+#include <QWidget>
+#include <QWindow>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// What each kind of window of ours is, for the rows.
+enum class Floating { Nothing, DeskBar, Pin, Capture };
+
+std::unique_ptr<QWidget> floatingWindow(Floating kind)
+{
+    if (kind == Floating::Nothing)
+        return nullptr;
+    auto w = std::make_unique<QWidget>();
+    w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setStyleSheet(QStringLiteral("background: #c03030"));
+    w->setGeometry(kind == Floating::Capture ? QRect(0, 0, 1280, 800) : QRect(380, 180, 420, 320));
+    w->winId();
+    if (kind == Floating::Capture) {
+        SetWindowTopmost(w.get(), true, ScreenShot);
+    } else {
+        SetWindowTopmost(w.get(), true, Default);
+        if (kind == Floating::Pin)
+            SetWindowLiftsUserWindows(w.get(), true);
+    }
+    w->show();
+    return w;
+}
+
+std::unique_ptr<QWidget> userWindow(const QString &title)
+{
+    auto w = std::make_unique<QWidget>();
+    w->setWindowTitle(title);
+    // Partly beside the pin, so that a click can reach it under the pin.
+    w->setGeometry(620, 220, 320, 200);
+    return w;
+}
+
+void click(const QPoint &at)
+{
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                  QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+} // namespace
+
+class TestZorWindowLiftX11 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void userWindowLiftedOnlyOverPinsOrCapture_data();
+    void userWindowLiftedOnlyOverPinsOrCapture();
+    void liftEndsWhenTheLastPinGoes();
+    void windowShownOnItsOwnTakesNothing_data();
+    void windowShownOnItsOwnTakesNothing();
+
+private:
+    QVector<uint32_t> cardinals(xcb_window_t window, const char *property, xcb_atom_t type)
+    {
+        return zorGetCardinals(m_conn.get(), window, zorInternAtom(m_conn.get(), property), type);
+    }
+    bool hasState(QWidget *w, const char *state)
+    {
+        return cardinals(xcb_window_t(w->winId()), "_NET_WM_STATE", XCB_ATOM_ATOM)
+            .contains(zorInternAtom(m_conn.get(), state));
+    }
+    xcb_window_t active() { return zorActiveWindow(m_conn.get(), m_conn.root()).value_or(0); }
+    // Where the window stands in the window manager's stacking, bottom first.
+    int stackIndex(xcb_window_t window) { return zorClientStacking(m_conn.get(), m_conn.root()).indexOf(window); }
+    QString describe(QWidget *w, xcb_window_t other)
+    {
+        return QStringLiteral("%1: window at %2 above=%3 lifted=%4, other program at %5; active %6 (ours %7)")
+            .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")))
+            .arg(stackIndex(xcb_window_t(w->winId())))
+            .arg(hasState(w, "_NET_WM_STATE_ABOVE"))
+            .arg(IsWindowLifted(w))
+            .arg(stackIndex(other))
+            .arg(active())
+            .arg(w->winId());
+    }
+    // Another program's window, clicked so that it has the focus.
+    std::unique_ptr<ZorForeignWindows> focusedOtherProgram(const QRect &geometry)
+    {
+        ZorForeignWindowSpec spec;
+        spec.title = QStringLiteral("Other program");
+        spec.className = "OtherProgram";
+        spec.pid = 1;
+        spec.geometry = geometry;
+        auto other = std::make_unique<ZorForeignWindows>(QVector<ZorForeignWindowSpec>{spec});
+        const xcb_window_t window = other->windows().first();
+        // Managed: the window manager told the window its frame.
+        if (!QTest::qWaitFor([&] { return cardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL).size() == 4; },
+                             5000))
+            return nullptr;
+        QTest::qWait(300);
+        click(other->frameOf(window).center());
+        if (!QTest::qWaitFor([&] { return active() == window; }, 5000))
+            return nullptr;
+        return other;
+    }
+
+    ZorXcbConnection m_conn;
+};
+
+void TestZorWindowLiftX11::initTestCase()
+{
+    QVERIFY(m_conn.isValid());
+    LiftUserWindowsWhenShown();
+}
+
+void TestZorWindowLiftX11::userWindowLiftedOnlyOverPinsOrCapture_data()
+{
+    QTest::addColumn<int>("floating");
+    QTest::addColumn<bool>("lifted");
+    QTest::addColumn<bool>("viaShow");
+    QTest::newRow("nothing floats") << int(Floating::Nothing) << false << false;
+    QTest::newRow("desk bar only") << int(Floating::DeskBar) << false << false;
+    QTest::newRow("desk bar only, plain show") << int(Floating::DeskBar) << false << true;
+    QTest::newRow("a pin") << int(Floating::Pin) << true << false;
+    QTest::newRow("a pin, plain show") << int(Floating::Pin) << true << true;
+    QTest::newRow("a capture") << int(Floating::Capture) << true << false;
+}
+
+// A window the user opens comes above a pin or a capture, active; with
+// nothing to come above it is a window as any other. Once the user clicks
+// another program, that program is in front and our window holds no
+// above state.
+void TestZorWindowLiftX11::userWindowLiftedOnlyOverPinsOrCapture()
+{
+    QFETCH(int, floating);
+    QFETCH(bool, lifted);
+    QFETCH(bool, viaShow);
+    const Floating kind = Floating(floating);
+    // The other program is clicked where no window of ours covers it.
+    auto other = focusedOtherProgram(QRect(20, 560, 300, 200));
+    QVERIFY(other);
+    const xcb_window_t otherWindow = other->windows().first();
+    std::unique_ptr<QWidget> floater = floatingWindow(kind);
+    if (floater)
+        QVERIFY(QTest::qWaitForWindowExposed(floater.get()));
+    QTest::qWait(300);
+
+    std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Opened by the user"));
+    if (viaShow) {
+        w->show();
+        w->activateWindow();
+    } else {
+        ShowUserWindow(w.get());
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const xcb_window_t id = xcb_window_t(w->winId());
+    QVERIFY2(QTest::qWaitFor([&] { return active() == id; }, 5000), qPrintable(describe(w.get(), otherWindow)));
+    if (lifted && kind == Floating::Pin) {
+        const bool abovePin =
+            QTest::qWaitFor([&] { return stackIndex(id) > stackIndex(xcb_window_t(floater->winId())); }, 3000);
+        // Known fault: xfwm4 keeps a program's tool windows (Qt's pins are
+        // utility windows transient for the program) above its normal
+        // windows, whatever their state.
+        if (qgetenv("ZORBEL_TEST_WM") == "xfwm4")
+            QEXPECT_FAIL("", "xfwm4 keeps the pins above the program's normal windows", Abort);
+        QVERIFY2(abovePin, qPrintable(describe(w.get(), otherWindow)));
+    }
+    QTest::qWait(300);
+    QCOMPARE(IsWindowLifted(w.get()), lifted);
+    QVERIFY2(hasState(w.get(), "_NET_WM_STATE_ABOVE") == lifted, qPrintable(describe(w.get(), otherWindow)));
+
+    if (kind == Floating::Capture)
+        return; // the capture covers the other program
+    click(other->frameOf(otherWindow).center());
+    QVERIFY2(QTest::qWaitFor([&] { return active() == otherWindow; }, 5000), qPrintable(describe(w.get(), otherWindow)));
+    QVERIFY2(QTest::qWaitFor([&] { return !hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, 3000),
+             qPrintable(describe(w.get(), otherWindow)));
+    QVERIFY2(QTest::qWaitFor([&] { return stackIndex(otherWindow) > stackIndex(id); }, 3000),
+             qPrintable(describe(w.get(), otherWindow)));
+    QVERIFY(!IsWindowLifted(w.get()));
+
+    // Back to our window while the pin floats: above it again.
+    if (kind == Floating::Pin) {
+        click(w->frameGeometry().bottomRight() - QPoint(20, 20));
+        QVERIFY2(QTest::qWaitFor([&] { return active() == id && hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, 5000),
+                 qPrintable(describe(w.get(), otherWindow)));
+        QVERIFY2(QTest::qWaitFor([&] { return stackIndex(id) > stackIndex(xcb_window_t(floater->winId())); }, 3000),
+                 qPrintable(describe(w.get(), otherWindow)));
+    }
+}
+
+// The lift is for the pins: when the last one goes, the window that stayed
+// open is stacked as any other window again.
+void TestZorWindowLiftX11::liftEndsWhenTheLastPinGoes()
+{
+    std::unique_ptr<QWidget> first = floatingWindow(Floating::Pin);
+    std::unique_ptr<QWidget> second = floatingWindow(Floating::Pin);
+    std::unique_ptr<QWidget> deskBar = floatingWindow(Floating::DeskBar);
+    QVERIFY(QTest::qWaitForWindowExposed(second.get()));
+    std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Stays open"));
+    ShowUserWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(QTest::qWaitFor([&] { return hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, 3000));
+    first->hide();
+    QTest::qWait(300);
+    QVERIFY2(hasState(w.get(), "_NET_WM_STATE_ABOVE"), "one pin is still on screen");
+    second->close();
+    QVERIFY2(QTest::qWaitFor([&] { return !hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, 3000),
+             "the last pin closed, the desk bar alone lifts nothing");
+    QVERIFY(!IsWindowLifted(w.get()));
+    QCOMPARE(GetWindowLevel(w.get()), 0);
+}
+
+void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing_data()
+{
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<bool>("withPin");
+    QTest::addColumn<bool>("leveled");
+    QTest::newRow("beside a window") << false << false << false;
+    QTest::newRow("beside a window, pins on screen") << false << true << false;
+    QTest::newRow("over a full-screen window") << true << false << false;
+    QTest::newRow("leveled, over a full-screen window, pins on screen") << true << true << true;
+}
+
+// What the program shows on its own never takes the keyboard from the
+// program the user works in, and never covers a full-screen window.
+void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing()
+{
+    QFETCH(bool, fullScreen);
+    QFETCH(bool, withPin);
+    QFETCH(bool, leveled);
+    std::unique_ptr<QWidget> pin = withPin ? floatingWindow(Floating::Pin) : nullptr;
+    if (pin)
+        QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
+    auto other = focusedOtherProgram(QRect(20, 560, 300, 200));
+    QVERIFY(other);
+    const xcb_window_t otherWindow = other->windows().first();
+    if (fullScreen) {
+        zorSendRootMessage(m_conn.get(), m_conn.root(), otherWindow, zorInternAtom(m_conn.get(), "_NET_WM_STATE"),
+                           {1, zorInternAtom(m_conn.get(), "_NET_WM_STATE_FULLSCREEN"), 0, 1, 0});
+        xcb_flush(m_conn.get());
+        QVERIFY(QTest::qWaitFor([&] { return other->frameOf(otherWindow).width() == 1280; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return active() == otherWindow; }, 3000));
+    }
+
+    std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Shown on its own"));
+    if (leveled)
+        SetWindowTopmost(w.get(), true, Notification);
+    ShowWindowOnItsOwn(w.get());
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    for (int i = 0; i < 10; ++i) {
+        QTest::qWait(150);
+        QVERIFY2(active() == otherWindow, qPrintable(describe(w.get(), otherWindow)));
+    }
+    // The user time is on the window Qt names for it, when it names one.
+    const QVector<uint32_t> timeWindow = cardinals(xcb_window_t(w->winId()), "_NET_WM_USER_TIME_WINDOW", XCB_ATOM_WINDOW);
+    const xcb_window_t timed = timeWindow.isEmpty() ? xcb_window_t(w->winId()) : timeWindow.first();
+    QCOMPARE(cardinals(timed, "_NET_WM_USER_TIME", XCB_ATOM_CARDINAL), QVector<uint32_t>{0});
+    QVERIFY(!IsWindowLifted(w.get()));
+    if (fullScreen) {
+        QVERIFY2(!hasState(w.get(), "_NET_WM_STATE_ABOVE"), qPrintable(describe(w.get(), otherWindow)));
+        QVERIFY2(stackIndex(otherWindow) > stackIndex(xcb_window_t(w->winId())),
+                 qPrintable(describe(w.get(), otherWindow)));
+    }
+}
+
+QTEST_MAIN(TestZorWindowLiftX11)
+#include "test_zorwindowlift_x11.moc"
