@@ -1,0 +1,142 @@
+// Scripts a user runs through second starts against the real program on the
+// test session's display: a scripted capture of a fixed area copies that
+// area wherever the pointer rests (on the desktop, on a pin), and the
+// program at rest after a script, a copy and a pin does not wake its
+// threads (the script watchdog among them) more than once a second.
+
+#include "pine2ex11.h"
+#include "zorcapturedesktop_x11.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+const QRect kArea(100, 100, 240, 160);
+
+QString fixedAreaCopyScript()
+{
+    return QStringLiteral("zorbel.screenShot(ShotAction.Copy); zorbel.setScreenShotRect(%1, %2, %3, %4)")
+        .arg(kArea.x())
+        .arg(kArea.y())
+        .arg(kArea.width())
+        .arg(kArea.height());
+}
+
+// The voluntary context switches of all of a process's threads: how often
+// they went to sleep, so how often they woke.
+qint64 wakeUps(qint64 pid)
+{
+    qint64 total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return total;
+}
+
+// A picture of one colour, pinned from a file; the pin window once it shows.
+QString pinPicture(const QByteArray &display, RunningZorbel &zorbel, const QString &folder, const QSize &size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(30, 140, 90));
+    const QString file = QDir(folder).filePath(QStringLiteral("pin.png"));
+    if (!picture.save(file)
+        || !zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}))
+        return QString();
+    const QString pin = waitForPin(display);
+    if (!pin.isEmpty())
+        waitWithEvents(1500); // the frame's appearance
+    return pin;
+}
+
+void movePointer(const QByteArray &display, const QPoint &to)
+{
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+    waitWithEvents(300);
+}
+
+} // namespace
+
+class TestZorbelScriptedCaptureX11 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fixedAreaWhereverThePointerRests_data();
+    void fixedAreaWhereverThePointerRests();
+    void restsAfterAScriptACopyAndAPin();
+};
+
+void TestZorbelScriptedCaptureX11::fixedAreaWhereverThePointerRests_data()
+{
+    QTest::addColumn<QString>("pointer");
+    QTest::newRow("on the desktop") << "desktop";
+    QTest::newRow("on a pin") << "pin";
+}
+
+// The copy is the script's rectangle of the desktop, pixel for pixel, not
+// the window the capture would snap to under the pointer.
+void TestZorbelScriptedCaptureX11::fixedAreaWhereverThePointerRests()
+{
+    QFETCH(QString, pointer);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    const QString pin = pinPicture(display, zorbel, scratch.path(), QSize(300, 200));
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    const QRect frame = windowGeometry(display, pin);
+    // The pin is away from the area, so that the area shows the desktop.
+    QVERIFY2(!frame.intersects(kArea), qPrintable(QStringLiteral("pin at %1,%2").arg(frame.x()).arg(frame.y())));
+    movePointer(display, pointer == QLatin1String("pin") ? frame.center() : QPoint(kArea.right() + 300, 40));
+    const QImage before = pattern.rootImage();
+
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
+                                                 .arg(QString::fromLatin1(display))});
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), fixedAreaCopyScript()}), qPrintable(zorbel.log()));
+    const QImage copied = waitForClipboardPng(display);
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
+    saveArtifact(copied, copied.rect(), QStringLiteral("scripted-fixed-area-%1.png").arg(pointer));
+    QCOMPARE(copied.size(), kArea.size());
+    for (const QPoint &p : {QPoint(0, 0), QPoint(239, 0), QPoint(0, 159), QPoint(239, 159), QPoint(120, 80)})
+        QCOMPARE(copied.pixel(p) & 0xffffff, before.pixel(kArea.topLeft() + p) & 0xffffff);
+}
+
+// 30 s at rest after a script, a copy and a pin: at most a wake-up a second
+// over all of the program's threads.
+void TestZorbelScriptedCaptureX11::restsAfterAScriptACopyAndAPin()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    movePointer(display, QPoint(1200, 700));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("1")}));
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), fixedAreaCopyScript()}), qPrintable(zorbel.log()));
+    QVERIFY2(!waitForClipboardPng(display).isNull(), qPrintable(zorbel.log()));
+    QVERIFY2(!pinPicture(display, zorbel, scratch.path(), QSize(300, 200)).isEmpty(), qPrintable(zorbel.log()));
+    movePointer(display, QPoint(1200, 700));
+    QTest::qWait(5000); // what the pin and the copy started settles
+    const qint64 before = wakeUps(zorbel.processId());
+    QTest::qWait(30000);
+    const qint64 woke = wakeUps(zorbel.processId()) - before;
+    qInfo("%lld wake-ups in 30 s at rest", woke);
+    QVERIFY2(woke <= 30, qPrintable(QStringLiteral("%1 wake-ups in 30 s at rest").arg(woke)));
+    QVERIFY(zorbel.isRunning());
+}
+
+QTEST_MAIN(TestZorbelScriptedCaptureX11)
+#include "test_zorbelscriptedcapture_x11.moc"
