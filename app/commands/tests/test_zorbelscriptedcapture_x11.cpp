@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QStringList>
 #include <QtTest>
 
 using namespace ZorCaptureDesktop;
@@ -26,11 +28,18 @@ QString fixedAreaCopyScript()
         .arg(kArea.height());
 }
 
-// The voluntary context switches of all of a process's threads: how often
-// they went to sleep, so how often they woke.
-qint64 wakeUps(qint64 pid)
+QByteArray threadName(const QString &task)
 {
-    qint64 total = 0;
+    QFile comm(task + QStringLiteral("/comm"));
+    return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+}
+
+// The voluntary context switches of each of a process's threads, by id and
+// name: how
+// often each went to sleep, so how often it woke.
+QHash<QString, qint64> wakeUps(qint64 pid)
+{
+    QHash<QString, qint64> counts;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks.filePath(tid + QStringLiteral("/status")));
@@ -38,7 +47,22 @@ qint64 wakeUps(qint64 pid)
             continue;
         for (const QByteArray &line : status.readAll().split('\n'))
             if (line.startsWith("voluntary_ctxt_switches:"))
-                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                counts.insert(tid + QLatin1Char(' ') + QString::fromUtf8(threadName(tasks.filePath(tid))),
+                              line.mid(line.indexOf(':') + 1).trimmed().toLongLong());
+    }
+    return counts;
+}
+
+// The wake-ups between two readings: a thread that came meanwhile counts
+// all of its own, one that ended what it had before is not known.
+qint64 wakeUpsBetween(const QHash<QString, qint64> &before, const QHash<QString, qint64> &after, QStringList *woken)
+{
+    qint64 total = 0;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const qint64 woke = it.value() - before.value(it.key(), 0);
+        total += woke;
+        if (woke > 0)
+            *woken << QStringLiteral("%1: %2").arg(it.key()).arg(woke);
     }
     return total;
 }
@@ -129,12 +153,15 @@ void TestZorbelScriptedCaptureX11::restsAfterAScriptACopyAndAPin()
     QVERIFY2(!waitForClipboardPng(display).isNull(), qPrintable(zorbel.log()));
     QVERIFY2(!pinPicture(display, zorbel, scratch.path(), QSize(300, 200)).isEmpty(), qPrintable(zorbel.log()));
     movePointer(display, QPoint(1200, 700));
-    QTest::qWait(5000); // what the pin and the copy started settles
-    const qint64 before = wakeUps(zorbel.processId());
+    // What the pin started settles: its text recognition and the store writes
+    // after it, the recognition's memory given back.
+    QTest::qWait(20000);
+    const QHash<QString, qint64> before = wakeUps(zorbel.processId());
     QTest::qWait(30000);
-    const qint64 woke = wakeUps(zorbel.processId()) - before;
+    QStringList woken;
+    const qint64 woke = wakeUpsBetween(before, wakeUps(zorbel.processId()), &woken);
     qInfo("%lld wake-ups in 30 s at rest", woke);
-    QVERIFY2(woke <= 30, qPrintable(QStringLiteral("%1 wake-ups in 30 s at rest").arg(woke)));
+    QVERIFY2(woke <= 30, qPrintable(QStringLiteral("%1 wake-ups in 30 s at rest (%2)").arg(woke).arg(woken.join(", "))));
     QVERIFY(zorbel.isRunning());
 }
 

@@ -264,8 +264,8 @@ void TestZorbelSecondStart::terminateWhileAScriptRuns()
 
 // A script waits in a dialog it opened while another start's script holds
 // the program: the inner one is stopped after its 10 s; the outer one, once
-// its dialog is closed, after 10 s of its own; the program answers between
-// and after.
+// its dialog is closed, after 10 s of its own (its start has stopped waiting
+// by then); the program answers between and after.
 void TestZorbelSecondStart::nestedScripts()
 {
     QTemporaryDir home;
@@ -287,14 +287,16 @@ void TestZorbelSecondStart::nestedScripts()
     const Ended between = runZorbel(environment, {QStringLiteral("-r"), QStringLiteral("1 + 1")});
     QCOMPARE(between.output, QStringLiteral("2\n"));
 
+    // The outer start stops waiting after its 11 s (exit 3) while the dialog
+    // is still open; the program goes on with the script.
+    QVERIFY2(outer.waitForFinished(kScriptLimitMs + 5000), "the outer start did not end");
+    QCOMPARE(outer.exitCode(), 3);
     typeInto(dialog, QStringLiteral("Escape"));
     QElapsedTimer sinceClosed;
     sinceClosed.start();
-    QVERIFY2(outer.waitForFinished(kScriptLimitMs + 5000), "the outer start did not end");
-    const QString outerErrors = QString::fromLocal8Bit(outer.readAllStandardError());
-    QVERIFY2(outer.exitCode() == 1, qPrintable(QStringLiteral("outer exit %1: %2").arg(outer.exitCode()).arg(outerErrors)));
-    QVERIFY2(outerErrors.startsWith(QStringLiteral("Zorbel: script error, script stopped after 10 s\n")),
-             qPrintable(outerErrors));
+    const auto stopped = [&] { return readLog(home.path()).count(QStringLiteral("kind=Interrupted")); };
+    QCOMPARE(stopped(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(stopped() == 2, kScriptLimitMs + 3000);
     QVERIFY2(sinceClosed.elapsed() >= kScriptLimitMs - 1000, qPrintable(QString::number(sinceClosed.elapsed())));
 
     const Ended after = runZorbel(environment, {QStringLiteral("-r"), QStringLiteral("1 + 1")});
