@@ -25,9 +25,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
+#include <QScopedValueRollback>
 #include <QStyleOptionGraphicsItem>
 #include <QtMath>
-#include <QScopedValueRollback>
 
 #include <algorithm>
 

@@ -17,7 +17,8 @@ using namespace ZorCaptureDesktop;
 
 namespace {
 
-const QRect kArea(100, 100, 240, 160);
+// Top left, clear of a new pin in the middle at every ratio.
+const QRect kArea(40, 40, 160, 100);
 
 QString fixedAreaCopyScript()
 {
@@ -102,27 +103,36 @@ private slots:
 void TestZorbelScriptedCaptureX11::fixedAreaWhereverThePointerRests_data()
 {
     QTest::addColumn<QString>("pointer");
-    QTest::newRow("on the desktop") << "desktop";
-    QTest::newRow("on a pin") << "pin";
+    QTest::addColumn<QString>("ratio");
+    for (const char *ratio : {"1", "1.5", "2"}) {
+        QTest::addRow("on the desktop, ratio %s", ratio) << "desktop" << ratio;
+        QTest::addRow("on a pin, ratio %s", ratio) << "pin" << ratio;
+    }
 }
 
-// The copy is the script's rectangle of the desktop, pixel for pixel, not
-// the window the capture would snap to under the pointer.
+// The copy is the script's rectangle of the desktop, pixel for pixel (the
+// rectangle in the program's pixels, the copy in the screen's), not the
+// window the capture would snap to under the pointer.
 void TestZorbelScriptedCaptureX11::fixedAreaWhereverThePointerRests()
 {
     QFETCH(QString, pointer);
+    QFETCH(QString, ratio);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
+    const double scale = ratio.toDouble();
+    const QRect device(QPoint(qRound(kArea.x() * scale), qRound(kArea.y() * scale)),
+                       QSize(qRound(kArea.width() * scale), qRound(kArea.height() * scale)));
     QTemporaryDir scratch;
     PatternWindow pattern(display);
     RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);
     QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
-    const QString pin = pinPicture(display, zorbel, scratch.path(), QSize(300, 200));
+    const QString pin = pinPicture(display, zorbel, scratch.path(), QSize(200, 120));
     QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
     const QRect frame = windowGeometry(display, pin);
     // The pin is away from the area, so that the area shows the desktop.
-    QVERIFY2(!frame.intersects(kArea), qPrintable(QStringLiteral("pin at %1,%2").arg(frame.x()).arg(frame.y())));
-    movePointer(display, pointer == QLatin1String("pin") ? frame.center() : QPoint(kArea.right() + 300, 40));
+    QVERIFY2(!frame.intersects(device), qPrintable(QStringLiteral("pin at %1,%2").arg(frame.x()).arg(frame.y())));
+    movePointer(display, pointer == QLatin1String("pin") ? frame.center() : QPoint(1200, 40));
     const QImage before = pattern.rootImage();
 
     QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
@@ -131,10 +141,13 @@ void TestZorbelScriptedCaptureX11::fixedAreaWhereverThePointerRests()
     QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), fixedAreaCopyScript()}), qPrintable(zorbel.log()));
     const QImage copied = waitForClipboardPng(display);
     QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
-    saveArtifact(copied, copied.rect(), QStringLiteral("scripted-fixed-area-%1.png").arg(pointer));
-    QCOMPARE(copied.size(), kArea.size());
-    for (const QPoint &p : {QPoint(0, 0), QPoint(239, 0), QPoint(0, 159), QPoint(239, 159), QPoint(120, 80)})
-        QCOMPARE(copied.pixel(p) & 0xffffff, before.pixel(kArea.topLeft() + p) & 0xffffff);
+    saveArtifact(copied, copied.rect(), QStringLiteral("scripted-fixed-area-%1-ratio-%2.png").arg(pointer, ratio));
+    QCOMPARE(copied.size(), device.size());
+    const int right = device.width() - 1;
+    const int bottom = device.height() - 1;
+    for (const QPoint &p : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom),
+                            QPoint(right / 2, bottom / 2)})
+        QCOMPARE(copied.pixel(p) & 0xffffff, before.pixel(device.topLeft() + p) & 0xffffff);
 }
 
 // 30 s at rest after a script, a copy and a pin: at most a wake-up a second

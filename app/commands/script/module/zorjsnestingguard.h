@@ -31,7 +31,6 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
         return apply(nativeToLocaleString, this, arguments);
     });
 
-
     // JSON.stringify as the standard writes it, each level of nesting a
     // call; strings and numbers are still written by the engine's own.
     var nativeStringify = JSON.stringify;

@@ -61,23 +61,23 @@ const char kConsoleCapture[] = R"js(
 // value, so `throw 'text'` would read as success. The value is written out
 // here too, so that a value that cannot be written is the script's error.
 const char kRunner[] = R"js(
-(function (evaluate) {
+(function (evaluate, write) {
     return function (source) {
         var ran = {};
         try {
             ran.value = evaluate(source);
-            ran.text = String(ran.value);
+            ran.text = write(ran.value);
         } catch (thrown) {
             ran.thrown = thrown;
             try {
-                ran.thrownText = String(thrown);
+                ran.thrownText = write(thrown);
             } catch (unwritable) {
                 ran.thrownText = '(a value that cannot be written)';
             }
         }
         return ran;
     };
-})(eval)
+})(eval, String)
 )js";
 
 class ZorJsScriptEngine : public ZorScriptEngine
