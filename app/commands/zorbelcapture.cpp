@@ -44,8 +44,8 @@ const char *const kStages[] = {"prechecksComplete", "beforeCaptureComplete", "sc
 
 void logStage(int stage)
 {
-    qInfo().noquote() << QStringLiteral("[Zorbel::screenShot] Stage reached stage=%1")
-                             .arg(QLatin1String(kStages[stage]));
+    qDebug().noquote() << QStringLiteral("[Zorbel::screenShot] Stage reached stage=%1")
+                              .arg(QLatin1String(kStages[stage]));
 }
 
 QString boolText(bool value)
@@ -297,10 +297,10 @@ void Zorbel::initScreenShotWindow()
 {
     setAutoDialogTopmost(true);
     m_capturePort->prepareScreenShotBgLayer();
-    qInfo() << "[Zorbel::initScreenShotWindow] Screenshot background prepared";
+    qDebug() << "[Zorbel::initScreenShotWindow] Screenshot background prepared";
     QWidget *window = m_capturePort->createShotWindow();
     m_shotWindow = window;
-    qInfo() << "[Zorbel::initScreenShotWindow] Screenshot window constructed";
+    qDebug() << "[Zorbel::initScreenShotWindow] Screenshot window constructed";
     if (window) {
         connect(window, &QObject::destroyed, this, [this, window] {
             if (m_shotWindow != window)
@@ -309,7 +309,7 @@ void Zorbel::initScreenShotWindow()
             setAutoDialogTopmost(false);
         });
     }
-    qInfo() << "[Zorbel::initScreenShotWindow] Screenshot window initialization finished";
+    qDebug() << "[Zorbel::initScreenShotWindow] Screenshot window initialization finished";
 }
 
 // A capture cannot run beside a recording: a running one is stopped (or

@@ -192,6 +192,15 @@ bool isCaptureWindow(QWidget *widget)
     return widget->inherits("ScreenShotWindow") || widget->inherits("AuxiliaryShotWindow");
 }
 
+// Calls the window's hook of that name when it has one: only some callers'
+// windows (the image editor) keep state across the dialog.
+void callHookIfAny(QObject *window, const char *hook)
+{
+    const QByteArray signature = QByteArray(hook) + "()";
+    if (window->metaObject()->indexOfMethod(signature.constData()) >= 0)
+        QMetaObject::invokeMethod(window, hook, Qt::DirectConnection);
+}
+
 // The windows a save dialog must not sit under: the capture windows and the
 // caller's window, hidden for the dialog's time and shown again after it.
 class SaveDialogCover
@@ -206,7 +215,7 @@ public:
             }
         }
         if (parent && parent->isVisible() && !m_hidden.contains(parent)) {
-            QMetaObject::invokeMethod(parent, "onParentWindowTempHideForSaveDialog", Qt::DirectConnection);
+            callHookIfAny(parent, "onParentWindowTempHideForSaveDialog");
             m_hidden << parent;
             parent->hide();
             m_parentHidden = true;
@@ -220,7 +229,7 @@ public:
             if (widget)
                 widget->show();
         if (m_parentHidden && m_parent)
-            QMetaObject::invokeMethod(m_parent, "onParentWindowRestoreFromSaveDialog", Qt::DirectConnection);
+            callHookIfAny(m_parent, "onParentWindowRestoreFromSaveDialog");
         if (!m_hidden.isEmpty())
             QCoreApplication::processEvents();
     }

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
+#include <QScopedValueRollback>
 #include <QStyleOptionGraphicsItem>
 #include <QtMath>
 
@@ -75,8 +76,10 @@ TrigerGraphicRectSelectItem::TrigerGraphicRectSelectItem(ScreenShotView *view)
 
     mRectAnimationTimer = new RectAnimationTimer(this);
     connect(mRectAnimationTimer, &RectAnimationTimer::rectChanged, this, [this](const QRectF &rect) {
-        if (mStatus == StatusPreset)
-            setRect(rect);
+        if (mStatus != StatusPreset)
+            return;
+        const QScopedValueRollback<bool> step(mAnimationStep, true);
+        setRect(rect);
     });
     connectOverlay();
 }
@@ -215,6 +218,11 @@ void TrigerGraphicRectSelectItem::setPixelRatio(double ratio) { applyBorderMetri
 
 void TrigerGraphicRectSelectItem::setRect(QRectF rect)
 {
+    // A rectangle set by anyone but the proposal's own movement (a script's
+    // or a preset's fixed area, a restored one) replaces a proposal still on
+    // its way, which would otherwise be snapped over it.
+    if (!mAnimationStep && mRectAnimationTimer->isActive())
+        mRectAnimationTimer->stop();
     if (sameRect(rect, mCurRect))
         return;
     if (!triggerScene()) {

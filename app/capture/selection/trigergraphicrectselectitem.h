@@ -340,6 +340,8 @@ private:
     ZorMultiScreenShot::RegionOperation mRegionOperation = ZorMultiScreenShot::RegionNone;
     UiElementFinderThreadWarp *mUiDetector = nullptr;
     bool mHasDetectedRect = false;
+    // True while the proposal's movement sets the rectangle.
+    bool mAnimationStep = false;
     QRect mLastDetectedWindowRect;
     int mWindowRectGrowth = 0;
     bool mLeftPressed = false;

@@ -103,6 +103,7 @@ private Q_SLOTS:
     void detectionType_data();
     void detectionType();
     void firstProposalShownAtOnceLaterOnesAnimate();
+    void aSetRectangleWinsOverAMovingProposal();
     void answers_data();
     void answers();
     void padding_data();
@@ -206,6 +207,25 @@ void TestRectSelectDetect::firstProposalShownAtOnceLaterOnesAnimate()
     QCOMPARE(c.item->status(), TrigerGraphicRectSelectItem::StatusCustom);
     QCOMPARE(c.item->curRect(), scene(kWindowB));
     QCOMPARE(c.item->rectSelection().rect(), scene(kWindowB));
+}
+
+// A script's or a preset's fixed area set while a proposal is on its way
+// (the pointer on a window, a pin) is the selection, not the proposal.
+void TestRectSelectDetect::aSetRectangleWinsOverAMovingProposal()
+{
+    Capture c;
+    QCOMPARE(c.reset(), int(TrigerGraphicRectSelectItem::OperationDone));
+    QTRY_COMPARE(c.item->curRect(), scene(kWindowA));
+    // The movement stays on its way: its clock stands still.
+    c.animation()->setClock([] { return qint64(0); });
+    c.hover(QPoint(-130, 40)); // window B
+    QTRY_VERIFY(c.animation()->isActive());
+    const QRectF fixed(100, 100, 240, 60);
+    c.item->setRect(fixed);
+    c.item->setStatus(TrigerGraphicRectSelectItem::StatusCustom);
+    QCOMPARE(c.item->curRect(), fixed);
+    QCOMPARE(c.item->rectSelection().rect(), fixed);
+    QVERIFY(!c.animation()->isActive());
 }
 
 void TestRectSelectDetect::answers_data()

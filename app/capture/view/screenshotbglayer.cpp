@@ -29,10 +29,11 @@ void ScreenPixmapItem::setScreenRect(const QRect &rect)
 void ScreenPixmapItem::syncPixmap(const ZorScreen &screen)
 {
     const QString geometry = geometryText(m_screenRect);
-    qInfo().noquote() << QStringLiteral("[ScreenPixmapItem::syncPixmap] Screen capture started geometry=%1").arg(geometry);
+    qDebug().noquote()
+        << QStringLiteral("[ScreenPixmapItem::syncPixmap] Screen capture started geometry=%1").arg(geometry);
     m_pixmap = screen.grabWindow(0, 0, -1, -1);
-    qInfo().noquote() << QStringLiteral("[ScreenPixmapItem::syncPixmap] Screen capture finished geometry=%1 isNull=%2")
-                             .arg(geometry, m_pixmap.isNull() ? QStringLiteral("true") : QStringLiteral("false"));
+    qDebug().noquote() << QStringLiteral("[ScreenPixmapItem::syncPixmap] Screen capture finished geometry=%1 isNull=%2")
+                              .arg(geometry, m_pixmap.isNull() ? QStringLiteral("true") : QStringLiteral("false"));
     setVisible(true);
     update();
 }

@@ -109,12 +109,12 @@ void ScreenShotView::initRectSelectItem()
 
 ScreenShotBgLayer *ScreenShotView::prepareScreenShotBgLayer()
 {
-    qInfo("[ScreenShotView::prepareScreenShotBgLayer] Screenshot background capture started screenCount=%d",
-          ZorScreenManager::instance()->size());
+    qDebug("[ScreenShotView::prepareScreenShotBgLayer] Screenshot background capture started screenCount=%d",
+           ZorScreenManager::instance()->size());
     auto *layer = new ScreenShotBgLayer(nullptr);
-    qInfo("[ScreenShotView::prepareScreenShotBgLayer] Screenshot background layer created");
+    qDebug("[ScreenShotView::prepareScreenShotBgLayer] Screenshot background layer created");
     layer->syncScreens(true);
-    qInfo("[ScreenShotView::prepareScreenShotBgLayer] Screenshot background capture finished");
+    qDebug("[ScreenShotView::prepareScreenShotBgLayer] Screenshot background capture finished");
     return layer;
 }
 
@@ -172,12 +172,12 @@ QPixmap ScreenShotView::desktopPicture() const
 
 static void logStage(const char *stage)
 {
-    qInfo("[ScreenShotView::refreshScreenShot] Stage reached stage=%s", stage);
+    qDebug("[ScreenShotView::refreshScreenShot] Stage reached stage=%s", stage);
 }
 
 void ScreenShotView::refreshScreenShot()
 {
-    qInfo("[ScreenShotView::refreshScreenShot] Screenshot view refresh started");
+    qDebug("[ScreenShotView::refreshScreenShot] Screenshot view refresh started");
     cancelPendingSelectMode();
     SaveActiveWindow();
     graphicScene()->refreshMousPos();
@@ -241,7 +241,7 @@ void ScreenShotView::refreshScreenShot()
         onMouseMove(zorWidgetFromGlobal(this, QCursor::pos()));
     });
     logStage("mouseSyncScheduled");
-    qInfo("[ScreenShotView::refreshScreenShot] Screenshot view refresh finished");
+    qDebug("[ScreenShotView::refreshScreenShot] Screenshot view refresh finished");
 }
 
 void ScreenShotView::fillCursorPicture()

@@ -13,6 +13,7 @@
 #include "savetask.h"
 #include "threadworker.h"
 #include "zordialoganswer.h"
+#include "zorlogcapture.h"
 #include "zorlocalstorage.h"
 #include "zormsgbox.h"
 #include "zorsettings.h"
@@ -938,6 +939,25 @@ private Q_SLOTS:
         QCOMPARE(outcomes.size(), 2);
         QCOMPARE(outcomes.at(1), qMakePair(false, QString()));
         QCOMPARE(parent.calls, (QStringList{"hide", "restore"}));
+
+        // A parent without the hooks (a pin) is hidden and shown again, and
+        // nothing calls what it does not have.
+        {
+            QWidget plain;
+            plain.show();
+            const ZorLogCapture log;
+            SaveImageWithDialog(writer, pixmap, {}, &plain, completion);
+            window = openSaveWindow();
+            QVERIFY(window);
+            QVERIFY(!plain.isVisible());
+            guard = window;
+            window->close();
+            QTRY_VERIFY(!guard);
+            QVERIFY(plain.isVisible());
+            QCOMPARE(outcomes.size(), 3);
+            outcomes.removeLast();
+            QVERIFY2(log.count(QStringLiteral("No such method")) == 0, qPrintable(log.lines().join('\n')));
+        }
 
         // "Use classic dialog": style 0 stored, the classic panel continues
         // with the parent still hidden, then everything comes back.

@@ -1,6 +1,8 @@
 // Second starts against the real running program: what each prints and
 // how it ends. A script that keeps the program busy is stopped after ten
-// seconds and its caller told; the program answers the next command at
+// seconds and its caller told, each of nested scripts on its own clock; a
+// script that throws, or nests a value deeper than the engine can walk, is
+// an error and the program runs on; the program answers the next command at
 // once; SIGTERM ends the program in order while a script runs; the running
 // program's answer reaches the terminal with its control characters
 // written out; a start refused at the instance socket says why.
@@ -88,6 +90,35 @@ void stopProgram(QProcess &zorbel)
         zorbel.kill();
 }
 
+// The id of the visible window named `name`, once it shows; empty after 10 s.
+QString waitForWindow(const QString &name)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), name});
+        search.waitForFinished(5000);
+        const QString found = QString::fromLatin1(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+        if (!found.isEmpty())
+            return found;
+        QTest::qWait(200);
+    }
+    return QString();
+}
+
+// Its keyboard given to the window, a key typed as the user would.
+void typeInto(const QString &window, const QString &key)
+{
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
+}
+
+// A script that opens a dialog and holds the program once it closes.
+const char kOuterScript[] = "zorbel.saveAllPinImageWithDialog(); for (;;) {}";
+const char kDialogTitle[] = "Save all pin images to";
+
 } // namespace
 
 class TestZorbelSecondStart : public QObject
@@ -99,6 +130,8 @@ private slots:
     void scripts_data();
     void scripts();
     void terminateWhileAScriptRuns();
+    void nestedScripts();
+    void terminateDuringNestedScripts();
     void refusals_data();
     void refusals();
 
@@ -136,6 +169,30 @@ void TestZorbelSecondStart::scripts_data()
     QTest::newRow("endless loop") << "for (;;) {}" << 1 << QString()
                                   << "Zorbel: script error, script stopped after 10 s\n" << kScriptLimitMs
                                   << kScriptLimitMs + 1000;
+    // Hostile scripts: values nested too deeply for the engine's walks,
+    // and a thrown value that is no Error.
+    const QString deep = QStringLiteral("Zorbel: script error, RangeError: Maximum call stack size exceeded.\n");
+    QTest::newRow("JSON of deep objects")
+        << "var o = {}; for (var i = 0; i < 200000; i++) o = {a: o}; JSON.stringify(o).length" << 1 << QString() << deep
+        << 0 << 5000;
+    QTest::newRow("JSON of deep arrays")
+        << "var a = []; for (var i = 0; i < 200000; i++) a = [a]; JSON.stringify(a).length" << 1 << QString() << deep
+        << 0 << 5000;
+    QTest::newRow("String of deep arrays")
+        << "var a = []; for (var i = 0; i < 200000; i++) a = [a]; String(a).length" << 1 << QString() << deep << 0
+        << 5000;
+    QTest::newRow("deep arrays as the value")
+        << "var a = []; for (var i = 0; i < 200000; i++) a = [a]; a" << 1 << QString() << deep << 0 << 5000;
+    QTest::newRow("deep arrays in the console")
+        << "var a = []; for (var i = 0; i < 200000; i++) a = [a]; console.log(a)" << 1 << QString() << deep << 0
+        << 5000;
+    QTest::newRow("proxies over proxies")
+        << "var p = {}; for (var i = 0; i < 200000; i++) p = new Proxy(p, {}); p.x" << 1 << QString() << deep << 0
+        << 5000;
+    QTest::newRow("thrown text") << "throw 'text'" << 1 << QString()
+                                 << "Zorbel: script error, Uncaught exception: text\n" << 0 << 3000;
+    QTest::newRow("thrown number after output") << "console.log('before'); throw 42" << 1 << "before\n"
+                                                << "Zorbel: script error, Uncaught exception: 42\n" << 0 << 3000;
     QTest::newRow("control sequences")
         << "console.log('\\u001b]0;title\\u0007'); '\\u001b[31mred\\r'" << 0 << "\\x1b]0;title\\x07\n\\x1b[31mred\\x0d\n"
         << QString() << 0 << 3000;
@@ -203,6 +260,88 @@ void TestZorbelSecondStart::terminateWhileAScriptRuns()
     QVERIFY2(QString::fromLocal8Bit(second.readAllStandardError())
                  .startsWith(QStringLiteral("Zorbel: script error, script stopped: Zorbel is quitting")),
              "the second start was not told");
+}
+
+// A script waits in a dialog it opened while another start's script holds
+// the program: the inner one is stopped after its 10 s; the outer one, once
+// its dialog is closed, after 10 s of its own (its start has stopped waiting
+// by then); the program answers between and after.
+void TestZorbelSecondStart::nestedScripts()
+{
+    QTemporaryDir home;
+    QProcess zorbel;
+    QVERIFY2(startProgram(zorbel, home.path()), qPrintable(readLog(home.path()).right(3000)));
+    const QProcessEnvironment environment = zorProgramEnvironment(home.path());
+    QProcess outer;
+    outer.setProcessEnvironment(environment);
+    outer.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-r"), QLatin1String(kOuterScript)});
+    QVERIFY(outer.waitForStarted(5000));
+    const QString dialog = waitForWindow(QLatin1String(kDialogTitle));
+    QVERIFY2(!dialog.isEmpty(), "the script's dialog did not show");
+
+    const Ended inner = runZorbel(environment, {QStringLiteral("-r"), QStringLiteral("for (;;) {}")});
+    QVERIFY2(inner.exitCode == 1, qPrintable(QStringLiteral("inner exit %1: %2").arg(inner.exitCode).arg(inner.errors)));
+    QVERIFY2(inner.errors.startsWith(QStringLiteral("Zorbel: script error, script stopped after 10 s\n")),
+             qPrintable(inner.errors));
+    QVERIFY2(inner.ms >= kScriptLimitMs && inner.ms < kScriptLimitMs + 1000, qPrintable(QString::number(inner.ms)));
+    const Ended between = runZorbel(environment, {QStringLiteral("-r"), QStringLiteral("1 + 1")});
+    QCOMPARE(between.output, QStringLiteral("2\n"));
+
+    // The outer start stops waiting after its 11 s (exit 3) while the dialog
+    // is still open; the program goes on with the script.
+    QVERIFY2(outer.waitForFinished(kScriptLimitMs + 5000), "the outer start did not end");
+    QCOMPARE(outer.exitCode(), 3);
+    typeInto(dialog, QStringLiteral("Escape"));
+    QElapsedTimer sinceClosed;
+    sinceClosed.start();
+    const auto stopped = [&] { return readLog(home.path()).count(QStringLiteral("kind=Interrupted")); };
+    QCOMPARE(stopped(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(stopped() == 2, kScriptLimitMs + 3000);
+    QVERIFY2(sinceClosed.elapsed() >= kScriptLimitMs - 1000, qPrintable(QString::number(sinceClosed.elapsed())));
+
+    const Ended after = runZorbel(environment, {QStringLiteral("-r"), QStringLiteral("1 + 1")});
+    QCOMPARE(after.exitCode, 0);
+    QCOMPARE(after.output, QStringLiteral("2\n"));
+    QVERIFY(zorbel.state() == QProcess::Running);
+    stopProgram(zorbel);
+    QCOMPARE(zorbel.exitCode(), 0);
+}
+
+// SIGTERM while an inner script holds the program and an outer one waits in
+// its dialog: both are stopped and the program quits in order.
+void TestZorbelSecondStart::terminateDuringNestedScripts()
+{
+    QTemporaryDir home;
+    QProcess zorbel;
+    QVERIFY2(startProgram(zorbel, home.path()), qPrintable(readLog(home.path()).right(3000)));
+    const QProcessEnvironment environment = zorProgramEnvironment(home.path());
+    QProcess outer;
+    outer.setProcessEnvironment(environment);
+    outer.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-r"), QLatin1String(kOuterScript)});
+    QVERIFY(outer.waitForStarted(5000));
+    QVERIFY2(!waitForWindow(QLatin1String(kDialogTitle)).isEmpty(), "the script's dialog did not show");
+    QProcess inner;
+    inner.setProcessEnvironment(environment);
+    inner.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-r"), QStringLiteral("for (;;) {}")});
+    QVERIFY(inner.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(readLog(home.path()).count(QStringLiteral("Reopened with 2 argument(s)")) == 2, 5000);
+    QTest::qWait(500);
+    ::kill(pid_t(zorbel.processId()), SIGTERM);
+    const bool ended = zorbel.waitForFinished(5000);
+    if (!ended)
+        zorbel.kill();
+    inner.waitForFinished(5000);
+    outer.waitForFinished(5000);
+    QVERIFY2(ended, "SIGTERM did not end the program during nested scripts");
+    QCOMPARE(zorbel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(zorbel.exitCode(), 0);
+    const QString log = readLog(home.path());
+    QVERIFY2(log.contains(QStringLiteral("[Zorbel::quit] Quitting")), qPrintable(log.right(2000)));
+    QCOMPARE(inner.exitCode(), 1);
+    QVERIFY2(QString::fromLocal8Bit(inner.readAllStandardError())
+                 .startsWith(QStringLiteral("Zorbel: script error, script stopped: Zorbel is quitting")),
+             "the inner start was not told");
+    QVERIFY(outer.state() == QProcess::NotRunning);
 }
 
 void TestZorbelSecondStart::refusals_data()

@@ -116,15 +116,15 @@ void ZorScreenManager::release()
 
 void ZorScreenManager::refresh()
 {
-    qInfo() << "[ZorScreenManager::refresh] Screen refresh requested";
+    qDebug() << "[ZorScreenManager::refresh] Screen refresh requested";
     if (g_refreshActive.exchange(true)) {
         qInfo() << "[ZorScreenManager::refresh] Screen refresh skipped because another refresh is active";
         return;
     }
-    qInfo() << "[ZorScreenManager::refresh] Waiting for screen mutex";
+    qDebug() << "[ZorScreenManager::refresh] Waiting for screen mutex";
     {
         QMutexLocker lock(&screenMutex());
-        qInfo() << "[ZorScreenManager::refresh] Screen mutex acquired";
+        qDebug() << "[ZorScreenManager::refresh] Screen mutex acquired";
         clear();
         QList<std::shared_ptr<ZorScreenBackend>> backends = ZorScreenFixed::enumScreens();
         if (backends.isEmpty() && nativeEnumerationWanted())
@@ -143,9 +143,16 @@ void ZorScreenManager::refresh()
                 d->primary = screen;
             d->whole = d->whole.united(screen.geometry());
         }
-        qInfo().noquote() << "ScreenList" << *this;
-        qInfo().noquote() << "[ZorScreenManager::refresh] Screen refresh finished screenCount=" << d->screens.size()
-                          << "wholeRect=" << zorRectText(d->whole);
+        // Every capture refreshes the list: the log keeps it when it changed.
+        QString list;
+        QDebug(&list).noquote() << "ScreenList" << *this;
+        static QString lastLogged;
+        if (list != lastLogged) {
+            lastLogged = list;
+            qInfo().noquote() << list;
+        }
+        qDebug().noquote() << "[ZorScreenManager::refresh] Screen refresh finished screenCount=" << d->screens.size()
+                            << "wholeRect=" << zorRectText(d->whole);
     }
     g_refreshActive = false;
 }

@@ -78,7 +78,7 @@ bool ScreenCaptureProtection::tryBegin(Operation operation, const char *source)
     m_operationStart = t;
     if (operation == PermissionCheck) {
         m_logged = true;
-        qInfo().noquote() << "[ScreenCaptureProtection::tryBegin] Permission check started source=" << m_source;
+        qDebug().noquote() << "[ScreenCaptureProtection::tryBegin] Permission check started source=" << m_source;
     } else {
         m_logged = m_lastCaptureLog < 0 || t - m_lastCaptureLog >= kCaptureLogIntervalMs;
         if (operation == Capture && m_logged)
@@ -99,8 +99,8 @@ void ScreenCaptureProtection::finish(bool success)
         const qint64 elapsed = t - m_operationStart;
         if (success && elapsed < kSlowCallMs) {
             if (m_operation == PermissionCheck)
-                qInfo().noquote() << "[ScreenCaptureProtection::finish] Permission check finished source=" << m_source
-                                  << "elapsedMs=" << elapsed;
+                qDebug().noquote() << "[ScreenCaptureProtection::finish] Permission check finished source=" << m_source
+                                   << "elapsedMs=" << elapsed;
             else if (m_logged)
                 qInfo().noquote() << "[ScreenCaptureProtection::finish] Capture finished source=" << m_source
                                   << "elapsedMs=" << elapsed;

@@ -61,8 +61,8 @@ int screenStatus(bool promptAllowed)
         status = zorScreenGrabWorks() ? kGranted : kDenied;
     }
     g_lastScreenStatus = status;
-    qInfo().noquote() << "[PinWindowMacUtils::CheckPermissionWithPrompt] Screen permission status=" << status
-                      << "promptAllowed=" << (promptAllowed ? "true" : "false");
+    qDebug().noquote() << "[PinWindowMacUtils::CheckPermissionWithPrompt] Screen permission status=" << status
+                       << "promptAllowed=" << (promptAllowed ? "true" : "false");
     return status;
 }
 
@@ -88,7 +88,7 @@ int CheckPermissionWithPrompt(MacPermissionType type, bool promptAllowed)
         if (!enabled && promptAllowed)
             enabled = zorSetAccessibilityEnabled(true) && zorAccessibilityEnabled();
         const int status = enabled ? kGranted : kDenied;
-        qInfo("[Permissions] Permission for accessibility %s.", word(status));
+        qDebug("[Permissions] Permission for accessibility %s.", word(status));
         return status;
     }
     case Microphone: {

@@ -248,8 +248,8 @@ QRect UiElementFinderPrivate::directRect(const QPoint &point, bool onlyWindowWan
     }
     UiAxElement element = tree->elementAtPosition(systemWide, axPoint(point));
     if (!element) {
-        qWarning() << "[UiElementFinder::DirectGetRect] No accessible element at point:" << point.x()
-                   << point.y();
+        qDebug() << "[UiElementFinder::DirectGetRect] No accessible element at point:" << point.x()
+                 << point.y();
         return QRect();
     }
     if (onlyWindowWanted) {

@@ -81,10 +81,10 @@ FloatPanel::FloatPanel(QWidget *parent, QssMode mode)
 
 FloatPanel::~FloatPanel()
 {
-    qInfo().noquote() << QStringLiteral("[FloatPanel::~FloatPanel] Destroying panel=%1 attachedWidget=%2 "
-                                        "parentWidget=%3 visible=%4")
-                             .arg(address(this), describeWidget(m_attachedWidget), describeWidget(parentWidget()),
-                                  isVisible() ? QStringLiteral("true") : QStringLiteral("false"));
+    qDebug().noquote() << QStringLiteral("[FloatPanel::~FloatPanel] Destroying panel=%1 attachedWidget=%2 "
+                                         "parentWidget=%3 visible=%4")
+                              .arg(address(this), describeWidget(m_attachedWidget), describeWidget(parentWidget()),
+                                   isVisible() ? QStringLiteral("true") : QStringLiteral("false"));
     detachFromAttachedWidget();
     delete m_shadowCache;
     m_shadowCache = nullptr;
@@ -132,8 +132,8 @@ void FloatPanel::setAttachParentWidget(QWidget *widget)
         setParent(nullptr);
         return;
     }
-    qInfo().noquote() << QStringLiteral("[FloatPanel::setAttachParentWidget] Attaching panel=%1 widget=%2 window=%3")
-                             .arg(address(this), describeWidget(widget), describeWidget(widget->window()));
+    qDebug().noquote() << QStringLiteral("[FloatPanel::setAttachParentWidget] Attaching panel=%1 widget=%2 window=%3")
+                              .arg(address(this), describeWidget(widget), describeWidget(widget->window()));
     const Qt::WindowFlags flags = windowFlags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                   | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint
                                   | Qt::BypassGraphicsProxyWidget;
@@ -145,9 +145,9 @@ void FloatPanel::setAttachParentWidget(QWidget *widget)
     widget->installEventFilter(this);
     const QString widgetAddress = address(widget);
     connect(widget, &QObject::destroyed, this, [this, widgetAddress] {
-        qInfo().noquote() << QStringLiteral("[FloatPanel::setAttachParentWidget] Attached widget destroyed "
-                                            "panel=%1 widget=%2")
-                                 .arg(address(this), widgetAddress);
+        qDebug().noquote() << QStringLiteral("[FloatPanel::setAttachParentWidget] Attached widget destroyed "
+                                             "panel=%1 widget=%2")
+                                  .arg(address(this), widgetAddress);
         clearAttachedWidgetState();
         hide();
         setParent(nullptr);
@@ -160,8 +160,8 @@ void FloatPanel::setAttachParentWidget(QWidget *widget)
 void FloatPanel::detachFromAttachedWidget()
 {
     if (m_attachedWidget) {
-        qInfo().noquote() << QStringLiteral("[FloatPanel::detachFromAttachedWidget] Detaching panel=%1 widget=%2")
-                                 .arg(address(this), describeWidget(m_attachedWidget));
+        qDebug().noquote() << QStringLiteral("[FloatPanel::detachFromAttachedWidget] Detaching panel=%1 widget=%2")
+                                  .arg(address(this), describeWidget(m_attachedWidget));
         m_attachedWidget->removeEventFilter(this);
         disconnect(m_attachedWidget, nullptr, this, nullptr);
     }

@@ -71,10 +71,16 @@ public:
     // Binds a meta-object's enumerations to a global name.
     virtual void bindEnumerations(const QString &name, const QMetaObject *type) = 0;
     virtual void unbind(const QString &name) = 0;
+    // An uncaught throw of any value is an error; a value too deeply nested
+    // for the engine's own walks (JSON.stringify, String of nested arrays,
+    // proxies over proxies) ends the script with "RangeError: Maximum call
+    // stack size exceeded." as deep recursion does, never the program.
     virtual ZorScriptResult evaluate(const QString &script) = 0;
-    // From any thread: the running evaluation stops at its next step and
-    // returns an error. An evaluation started later runs normally.
-    virtual void interrupt() = 0;
+    // From any thread: while on, the running evaluation stops at its next
+    // step and returns an error. Each evaluation starts with it off and
+    // leaves it off; a caller whose evaluation ran inside another one sets it
+    // again for the outer one (zorscriptwatchdog.h).
+    virtual void setInterrupted(bool on) = 0;
 };
 
 // The module's entry: makes engines.
@@ -85,5 +91,5 @@ public:
     virtual std::unique_ptr<ZorScriptEngine> createEngine() = 0;
 };
 
-#define ZorScriptEngineModule_iid "org.zorbel.ScriptEngineModule/2"
+#define ZorScriptEngineModule_iid "org.zorbel.ScriptEngineModule/3"
 Q_DECLARE_INTERFACE(ZorScriptEngineModule, ZorScriptEngineModule_iid)

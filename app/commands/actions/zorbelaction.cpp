@@ -105,20 +105,20 @@ void ZorbelAction::processPendingShortcutTriggers()
     const QString key = ZorbelActionConf::shortCut(conf).toString(QKeySequence::PortableText);
     while (pendingTriggerCount > 0) {
         --pendingTriggerCount;
-        qInfo().noquote() << QStringLiteral("[ZorbelAction::processPendingShortcutTriggers] Processing global "
-                                            "shortcut shortcut=%1 remainingCount=%2")
-                                 .arg(key)
-                                 .arg(pendingTriggerCount);
+        qDebug().noquote() << QStringLiteral("[ZorbelAction::processPendingShortcutTriggers] Processing global "
+                                             "shortcut shortcut=%1 remainingCount=%2")
+                                  .arg(key)
+                                  .arg(pendingTriggerCount);
         // The system hands grabbed keys to us, never to the focused window.
         if (Zorbel::instance()->offerKeyToLongShot(ZorbelActionConf::shortCut(conf)))
             continue;
         Zorbel::instance()->beginTrigger(Zorbel::TriggerGlobalAction);
         trayAction->trigger();
         Zorbel::instance()->endTrigger(Zorbel::TriggerGlobalAction);
-        qInfo().noquote() << QStringLiteral("[ZorbelAction::processPendingShortcutTriggers] Global shortcut action "
-                                            "finished shortcut=%1 remainingCount=%2")
-                                 .arg(key)
-                                 .arg(pendingTriggerCount);
+        qDebug().noquote() << QStringLiteral("[ZorbelAction::processPendingShortcutTriggers] Global shortcut action "
+                                             "finished shortcut=%1 remainingCount=%2")
+                                  .arg(key)
+                                  .arg(pendingTriggerCount);
     }
     processingTriggers = false;
 }

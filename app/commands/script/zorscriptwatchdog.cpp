@@ -7,7 +7,7 @@
 namespace {
 
 // How often the GUI thread tells the watchdog it is answering, and how often
-// the watchdog looks.
+// the watchdog looks while a script runs.
 constexpr int kBeatMs = 100;
 constexpr auto kLookEvery = std::chrono::milliseconds(50);
 
@@ -35,20 +35,19 @@ void ZorScriptWatchdog::markProgress()
 }
 
 ZorScriptWatchdog::Outcome ZorScriptWatchdog::watch(const std::function<void()> &run,
-                                                    const std::function<void()> &interrupt)
+                                                    const std::function<void(bool)> &setInterrupted)
 {
+    Run current;
+    current.setInterrupted = setInterrupted;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_depth > 0) {
-            ++m_depth;
-        } else {
-            m_depth = 1;
-            m_lastProgress = Clock::now();
-            m_interrupt = interrupt;
-            m_outcome = Outcome::Finished;
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { watchLoop(); });
-        }
+        const Clock::time_point now = Clock::now();
+        if (!m_runs.empty())
+            m_runs.back()->heldBeforeCovered = now - m_lastProgress;
+        m_lastProgress = now;
+        m_runs.push_back(&current);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { watchLoop(); });
     }
     m_wake.notify_all();
     // Fires whenever the GUI thread runs its event loop during the run.
@@ -59,26 +58,36 @@ ZorScriptWatchdog::Outcome ZorScriptWatchdog::watch(const std::function<void()> 
     run();
     beat.stop();
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (--m_depth > 0)
-        return Outcome::Finished;
-    m_interrupt = nullptr;
-    return m_outcome;
+    m_runs.pop_back();
+    if (!m_runs.empty()) {
+        // Under the lock: the watchdog cannot stop the uncovered run before
+        // its state is back.
+        Run *uncovered = m_runs.back();
+        m_lastProgress = Clock::now() - uncovered->heldBeforeCovered;
+        uncovered->setInterrupted(uncovered->outcome != Outcome::Finished);
+    }
+    return current.outcome;
 }
 
 void ZorScriptWatchdog::watchLoop()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_ending) {
-        m_wake.wait_for(lock, kLookEvery);
-        if (m_depth == 0 || !m_interrupt || m_outcome != Outcome::Finished)
+        if (m_runs.empty()) {
+            m_wake.wait(lock, [this] { return m_ending || !m_runs.empty(); });
             continue;
+        }
+        m_wake.wait_for(lock, kLookEvery);
+        if (m_runs.empty() || m_runs.back()->outcome != Outcome::Finished)
+            continue;
+        Run *innermost = m_runs.back();
         if (zorQuitSignalPending())
-            m_outcome = Outcome::Quitting;
+            innermost->outcome = Outcome::Quitting;
         else if (Clock::now() - m_lastProgress >= std::chrono::milliseconds(m_limitMs))
-            m_outcome = Outcome::TimedOut;
+            innermost->outcome = Outcome::TimedOut;
         else
             continue;
         // Under the lock: the run cannot end and its engine go meanwhile.
-        m_interrupt();
+        innermost->setInterrupted(true);
     }
 }

@@ -158,7 +158,8 @@ ZorScriptResult ZorbelScript::evaluate(const char *operation, const QString &sou
     Zorbel::instance()->beginTrigger(Zorbel::TriggerScript);
     ZorScriptResult result;
     const ZorScriptWatchdog::Outcome outcome =
-        m_watchdog.watch([&] { result = m_engine->evaluate(script); }, [this] { m_engine->interrupt(); });
+        m_watchdog.watch([&] { result = m_engine->evaluate(script); },
+                         [this](bool on) { m_engine->setInterrupted(on); });
     Zorbel::instance()->endTrigger(Zorbel::TriggerScript);
     if (outcome != ZorScriptWatchdog::Outcome::Finished)
         result = stoppedResult(outcome, result.output());

@@ -1,6 +1,7 @@
 // The script engine module: Qt's JavaScript engine behind the program's
 // script-engine interface.
 
+#include "zorjsnestingguard.h"
 #include "zorscriptengine.h"
 
 #include <QJSEngine>
@@ -55,6 +56,30 @@ const char kConsoleCapture[] = R"js(
 })
 )js";
 
+// Runs a script as the global code it is (an indirect eval), and says how it
+// ended: Qt's evaluate hands back a thrown value as if it were the script's
+// value, so `throw 'text'` would read as success. The value is written out
+// here too, so that a value that cannot be written is the script's error.
+const char kRunner[] = R"js(
+(function (evaluate, write) {
+    return function (source) {
+        var ran = {};
+        try {
+            ran.value = evaluate(source);
+            ran.text = write(ran.value);
+        } catch (thrown) {
+            ran.thrown = thrown;
+            try {
+                ran.thrownText = write(thrown);
+            } catch (unwritable) {
+                ran.thrownText = '(a value that cannot be written)';
+            }
+        }
+        return ran;
+    };
+})(eval, String)
+)js";
+
 class ZorJsScriptEngine : public ZorScriptEngine
 {
 public:
@@ -63,6 +88,8 @@ public:
         m_engine.installExtensions(QJSEngine::ConsoleExtension);
         QQmlEngine::setObjectOwnership(&m_console, QQmlEngine::CppOwnership);
         m_engine.evaluate(QString::fromLatin1(kConsoleCapture)).call({m_engine.newQObject(&m_console)});
+        m_engine.evaluate(QString::fromLatin1(kZorJsNestingGuard));
+        m_runner = m_engine.evaluate(QString::fromLatin1(kRunner));
     }
 
     void bindObject(const QString &name, QObject *object) override
@@ -88,29 +115,46 @@ public:
         // A script run from inside another one keeps the outer one's lines.
         const QString outer = m_console.take();
         m_engine.setInterrupted(false);
-        ZorScriptResult result = toResult(m_engine.evaluate(script, QString(), 1));
+        ZorScriptResult result = toResult(m_runner.call({script}));
         m_engine.setInterrupted(false);
         result.setOutput(m_console.take());
         m_console.restore(outer);
         return result;
     }
 
-    void interrupt() override { m_engine.setInterrupted(true); }
+    void setInterrupted(bool on) override { m_engine.setInterrupted(on); }
 
 private:
-    static ZorScriptResult toResult(const QJSValue &result)
+    static ZorScriptResult errorResult(const QJSValue &error)
     {
-        if (result.isError())
-            return ZorScriptResult::error(result.toString(), result.property(QStringLiteral("lineNumber")).toInt(),
-                                          errorKind(result));
-        if (result.isUndefined())
+        return ZorScriptResult::error(error.toString(), error.property(QStringLiteral("lineNumber")).toInt(),
+                                      errorKind(error));
+    }
+
+    // `ran` is what the runner handed back, or the engine's error when the
+    // run was interrupted.
+    static ZorScriptResult toResult(const QJSValue &ran)
+    {
+        if (ran.isError())
+            return errorResult(ran);
+        if (ran.hasOwnProperty(QStringLiteral("thrown"))) {
+            const QJSValue thrown = ran.property(QStringLiteral("thrown"));
+            if (thrown.isError())
+                return errorResult(thrown);
+            return ZorScriptResult::error(
+                QStringLiteral("Uncaught exception: %1").arg(ran.property(QStringLiteral("thrownText")).toString()),
+                0, QStringLiteral("Error"));
+        }
+        const QJSValue value = ran.property(QStringLiteral("value"));
+        if (value.isUndefined())
             return ZorScriptResult::undefined();
-        return ZorScriptResult::value(result.toString(), result.toInt(), result.toBool());
+        return ZorScriptResult::value(ran.property(QStringLiteral("text")).toString(), value.toInt(), value.toBool());
     }
 
     // Outlives the engine, which holds it as a script object.
     ConsoleSink m_console;
     QJSEngine m_engine;
+    QJSValue m_runner;
 };
 
 } // namespace
