@@ -40,7 +40,7 @@ template <class Control> Control *firstOnAnyPage(KvConf::ConfigurationWindow **w
         auto *area = *window ? (*window)->findChild<QScrollArea *>(QStringLiteral("scrollArea")) : nullptr;
         if (!area || !area->widget())
             continue;
-        for (Control *control : area->widget()->findChildren<Control *>()) {
+        for (Control *control : area->widget()->template findChildren<Control *>()) {
             if (takesKeyboard(control)) {
                 area->ensureWidgetVisible(control);
                 return control;
