@@ -1,8 +1,9 @@
 // Every kind of control of the settings window that takes the keyboard
 // shows that it has it: the side list, the page's scroll area, a drop-down,
 // a check box and a button, in the light and the dark theme, on the real
-// display. The control's pixels on the screen with the focus and with the
-// focus on another control differ. Both pictures go to the test artifacts.
+// display. The control's pixels on the screen once Tab has brought the
+// focus to it and once more Tabs have taken it to a control outside it
+// differ. Both pictures go to the test artifacts.
 
 #include "settingspagestestsupport.h"
 
@@ -10,9 +11,11 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QListView>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace SettingsPagesTest;
 
@@ -50,12 +53,19 @@ template <class Control> Control *firstOnAnyPage(KvConf::ConfigurationWindow **w
     return nullptr;
 }
 
+// The Tab key, as the keyboard sends it to the active window.
+void pressTab()
+{
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")});
+    QTest::qWait(30);
+}
+
 // The control's area on the screen with a margin, as the server shows it.
 QImage shown(QWidget *control)
 {
     QTest::qWait(250);
     QCoreApplication::processEvents();
-    const QRect area = QRect(control->mapToGlobal(QPoint(0, 0)), control->size()).adjusted(-3, -3, 3, 3);
+    const QRect area = QRect(control->mapToGlobal(QPoint(0, 0)), control->size()).adjusted(-1, -1, 1, 1);
     return control->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
 }
 
@@ -113,24 +123,26 @@ void TestSettingsFocusMarksX11::focusShows()
     window->activateWindow();
     QTRY_VERIFY(window->isActiveWindow());
 
-    // The focus elsewhere: on another control that takes it, away from this one.
-    QWidget *other = nullptr;
-    for (QWidget *candidate : window->findChildren<QWidget *>()) {
-        if (candidate != control && takesKeyboard(candidate) && !control->isAncestorOf(candidate)
-            && !candidate->isAncestorOf(control)
-            && !QRect(candidate->mapTo(window, QPoint()), candidate->size())
-                    .intersects(QRect(control->mapTo(window, QPoint()), control->size()).adjusted(-8, -8, 8, 8))) {
-            other = candidate;
-            break;
-        }
-    }
-    QVERIFY2(other, "no other control takes the focus");
-    other->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(other->hasFocus());
-    const QImage without = shown(control);
-    control->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(control->hasFocus());
+    // As a user reaches it: Tab until the control has the focus, then on
+    // until a control outside it has it.
+    for (int presses = 0; presses < 300 && !control->hasFocus(); ++presses)
+        pressTab();
+    QVERIFY2(control->hasFocus(), qPrintable(kind + QStringLiteral(" never gets the focus by Tab")));
     const QImage with = shown(control);
+    auto *scrolling = qobject_cast<QAbstractScrollArea *>(control);
+    const int scrolled = scrolling ? scrolling->verticalScrollBar()->value() : 0;
+    // A control inside it (the page's) would show its own mark there.
+    const auto elsewhere = [control] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && focus != control && !control->isAncestorOf(focus);
+    };
+    for (int presses = 0; presses < 300 && !elsewhere(); ++presses)
+        pressTab();
+    QVERIFY2(elsewhere(), "Tab never leaves the control");
+    // Tabbing through a page scrolls it: back to where it was.
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(control))
+        area->verticalScrollBar()->setValue(scrolled);
+    const QImage without = shown(control);
 
     QString file = QStringLiteral("settings-focus-%1").arg(QString::fromLatin1(QTest::currentDataTag()));
     file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("-"));

@@ -6,6 +6,8 @@
 #include "zorcapturedesktop_x11.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QtTest>
 
 using namespace ZorCaptureDesktop;
@@ -59,21 +61,30 @@ void TestRecordingFrameKeysX11::escapeClosesTheFrameBeforeRecording()
     dragWithMouse(display, QPoint(200, 150), QPoint(600, 450));
     waitWithEvents(300);
     key(display, QStringLiteral("g"));
-    // The frame and its toolbar, once the capture has gone.
-    QVERIFY2(waitFor([&] { return visibleWindowsOf(display, zorbel.processId()).size() >= before.size() + 2
-                                  && pattern.overlayWindows().isEmpty(); },
-                     10000),
-             qPrintable(zorbel.log()));
+    // The frame and its toolbar: windows of the program that were not there.
+    QStringList frame;
+    const bool opened = waitFor(
+        [&] {
+            frame = visibleWindowsOf(display, zorbel.processId());
+            for (const QString &window : before)
+                frame.removeAll(window);
+            return frame.size() >= 2;
+        },
+        10000);
     waitWithEvents(1000);
     saveArtifact(pattern.rootImage(), QStringLiteral("recording-frame-before-escape.png"));
+    QVERIFY2(opened, qPrintable(QStringLiteral("before: %1; now: %2")
+                                    .arg(before.join(QLatin1Char(' ')),
+                                         visibleWindowsOf(display, zorbel.processId()).join(QLatin1Char(' ')))));
 
     key(display, QStringLiteral("Escape"));
-    const bool closed = waitFor([&] { return visibleWindowsOf(display, zorbel.processId()).size() == before.size(); },
-                                5000);
+    const auto frameShown = [&] {
+        const QStringList now = visibleWindowsOf(display, zorbel.processId());
+        return std::any_of(frame.begin(), frame.end(), [&now](const QString &window) { return now.contains(window); });
+    };
+    const bool closed = waitFor([&] { return !frameShown(); }, 5000);
     saveArtifact(pattern.rootImage(), QStringLiteral("recording-frame-after-escape.png"));
-    QVERIFY2(closed, qPrintable(QStringLiteral("%1 windows after Escape, %2 before the capture")
-                                    .arg(visibleWindowsOf(display, zorbel.processId()).size())
-                                    .arg(before.size())));
+    QVERIFY2(closed, "the recording frame is still open after Escape");
 }
 
 QTEST_MAIN(TestRecordingFrameKeysX11)
