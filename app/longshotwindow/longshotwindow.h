@@ -16,6 +16,7 @@
 #include "longshotwidget.h"
 #include "zoriconbutton.h"
 #include "zorpathformat.h"
+#include "zorkeypresses.h"
 #include "zorstitching.h"
 
 #include <QImage>
@@ -195,6 +196,8 @@ private:
     QTimer captureTimer;
     QTimer focusTimer;
     bool respondToShortcuts = false;
+    // Its shortcuts run on releases too: only for keys pressed here or on its bar.
+    ZorKeyPresses keyPresses;
     bool activating = false;
     QPointer<QLabel> sizeLabel;
     QPointer<ZorIconButton> startStopButton;
