@@ -55,6 +55,7 @@
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QThread>
@@ -475,6 +476,18 @@ void ScreenRecordFrame::resizeEvent(QResizeEvent *event)
 {
     DynamicShotWidget::resizeEvent(event);
     refreshShape();
+}
+
+void ScreenRecordFrame::keyPressEvent(QKeyEvent *event)
+{
+    const bool editing = m_view && m_view->graphicScene() && m_view->graphicScene()->focusItem();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()
+        && m_state == Prepare && !editing) {
+        event->accept();
+        onCloseButton();
+        return;
+    }
+    DynamicShotWidget::keyPressEvent(event);
 }
 
 void ScreenRecordFrame::enterPrepare()
