@@ -3,6 +3,12 @@
 // How large things must be drawn on a screen. getPixelRatio is the interface
 // scale (logical DPI over 96, so 1.0 is the designed size on an ordinary
 // Linux screen); getDevicePixelRatio is Qt's device pixel ratio.
+//
+// One ratio per screen: where Qt scales a screen itself (QT_SCALE_FACTOR,
+// QT_SCREEN_SCALE_FACTORS, QT_AUTO_SCREEN_SCALE_FACTOR), the interface scale
+// is what the screen's resolution asks beyond Qt's own scale, and never
+// below 1, so the two never multiply: 192 dpi under Qt's 2 draws at 2
+// device pixels a point, as 192 dpi alone or Qt's 2 alone do.
 
 #include "zorstyle_export.h"
 
@@ -42,7 +48,9 @@ ZORSTYLE_EXPORT QPoint visibleCentre(const QRect &rect);
 
 namespace ZorStyle {
 namespace Detail {
-// The interface scale of a screen with this logical DPI.
-ZORSTYLE_TESTS_EXPORT double pixelRatioForDpi(double logicalDpi);
+// The interface scale of a screen with this logical DPI, as Qt reports it,
+// on which Qt itself scales by qtRatio (its device pixel ratio), of which
+// qtGlobalFactor is the scale set for every screen.
+ZORSTYLE_TESTS_EXPORT double pixelRatioForDpi(double logicalDpi, double qtRatio = 1.0, double qtGlobalFactor = 1.0);
 } // namespace Detail
 } // namespace ZorStyle

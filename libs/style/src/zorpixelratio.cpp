@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // The designed size of the interface is a 96 DPI screen.
@@ -26,20 +28,38 @@ std::function<double(const QPoint &)> &pixelRatioSource()
     return source;
 }
 
+// The scale Qt gives every screen (QT_SCALE_FACTOR), read as Qt reads it.
+// Qt reports a screen's logical DPI divided by the screen's own factor, not
+// by this one.
+double qtGlobalScaleFactor()
+{
+    static const double factor = [] {
+        bool ok = false;
+        const double value = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+        return ok && value > 0 ? value : 1.0;
+    }();
+    return factor;
+}
+
 } // namespace
 
 namespace ZorStyle {
 namespace Detail {
-double pixelRatioForDpi(double logicalDpi)
+double pixelRatioForDpi(double logicalDpi, double qtRatio, double qtGlobalFactor)
 {
-    return logicalDpi / kBaseDpi;
+    const double asked = logicalDpi / kBaseDpi;
+    if (qtRatio <= 1.0)
+        return asked;
+    return std::max(1.0, asked / std::max(1.0, qtGlobalFactor));
 }
 } // namespace Detail
 } // namespace ZorStyle
 
 double getPixelRatio(const QScreen *screen)
 {
-    return screen ? ZorStyle::Detail::pixelRatioForDpi(screen->logicalDotsPerInch()) : 1.0;
+    return screen ? ZorStyle::Detail::pixelRatioForDpi(screen->logicalDotsPerInch(), screen->devicePixelRatio(),
+                                                       qtGlobalScaleFactor())
+                  : 1.0;
 }
 
 double getPixelRatio(const QWidget *widget)

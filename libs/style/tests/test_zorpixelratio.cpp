@@ -13,6 +13,8 @@ class TestZorPixelRatio : public QObject
 private slots:
     void dpiToRatio_data();
     void dpiToRatio();
+    void qtScaleNotMultiplied_data();
+    void qtScaleNotMultiplied();
     void nullScreen();
     void primaryScreen();
     void pointOutsideEveryScreenUsesPrimary();
@@ -40,6 +42,36 @@ void TestZorPixelRatio::dpiToRatio()
     QCOMPARE(pixelRatioForDpi(dpi), ratio);
 }
 
+void TestZorPixelRatio::qtScaleNotMultiplied_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<double>("qtRatio");
+    QTest::addColumn<double>("qtGlobalFactor");
+    QTest::addColumn<double>("ratio");
+    // QT_SCALE_FACTOR on a desktop set for the screen: Qt's scale is all of it.
+    QTest::newRow("192 dpi under Qt's 2") << 192.0 << 2.0 << 2.0 << 1.0;
+    QTest::newRow("144 dpi under Qt's 1.5") << 144.0 << 1.5 << 1.5 << 1.0;
+    // More than Qt's scale gives: the rest is the program's.
+    QTest::newRow("288 dpi under Qt's 2") << 288.0 << 2.0 << 2.0 << 1.5;
+    // Qt's scale on an ordinary desktop: never below the designed size.
+    QTest::newRow("96 dpi under Qt's 2") << 96.0 << 2.0 << 2.0 << 1.0;
+    // QT_SCREEN_SCALE_FACTORS: Qt reports the DPI divided by the screen's factor.
+    QTest::newRow("96 dpi, the screen's factor 2") << 48.0 << 2.0 << 1.0 << 1.0;
+    QTest::newRow("192 dpi, the screen's factor 2") << 96.0 << 2.0 << 1.0 << 1.0;
+    // Without Qt's scaling the resolution alone decides, as before.
+    QTest::newRow("192 dpi alone") << 192.0 << 1.0 << 1.0 << 2.0;
+    QTest::newRow("72 dpi alone") << 72.0 << 1.0 << 1.0 << 0.75;
+}
+
+void TestZorPixelRatio::qtScaleNotMultiplied()
+{
+    QFETCH(double, dpi);
+    QFETCH(double, qtRatio);
+    QFETCH(double, qtGlobalFactor);
+    QFETCH(double, ratio);
+    QCOMPARE(pixelRatioForDpi(dpi, qtRatio, qtGlobalFactor), ratio);
+}
+
 void TestZorPixelRatio::nullScreen()
 {
     QCOMPARE(getPixelRatio(static_cast<const QScreen *>(nullptr)), 1.0);
@@ -50,7 +82,8 @@ void TestZorPixelRatio::primaryScreen()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     QVERIFY(screen);
-    QCOMPARE(getPixelRatio(), screen->logicalDotsPerInch() / 96.0);
+    QCOMPARE(getPixelRatio(), pixelRatioForDpi(screen->logicalDotsPerInch(), screen->devicePixelRatio(),
+                                               qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble()));
     QCOMPARE(getDevicePixelRatio(), screen->devicePixelRatio());
 }
 
