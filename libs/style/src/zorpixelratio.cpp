@@ -1,5 +1,6 @@
 #include "zorpixelratio.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -28,29 +29,40 @@ std::function<double(const QPoint &)> &pixelRatioSource()
     return source;
 }
 
-// The scale Qt gives every screen (QT_SCALE_FACTOR), read as Qt reads it.
-// Qt reports a screen's logical DPI divided by the screen's own factor, not
-// by this one.
-double qtGlobalScaleFactor()
+} // namespace
+
+bool usingQtScaleOnly()
 {
-    static const double factor = [] {
+    static const bool scaled = [] {
         bool ok = false;
-        const double value = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
-        return ok && value > 0 ? value : 1.0;
+        const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+        return ok && factor > 0 && !qFuzzyCompare(factor, 1.0);
     }();
-    return factor;
+    return scaled;
 }
 
-} // namespace
+void countPointsAtDesignedSize()
+{
+    if (!usingQtScaleOnly())
+        return;
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
+    QFont font = QGuiApplication::font();
+    if (font.pointSizeF() > 0) {
+        font.setPixelSize(qRound(font.pointSizeF() * kBaseDpi / 72.0));
+        QGuiApplication::setFont(font);
+    }
+}
 
 namespace ZorStyle {
 namespace Detail {
-double pixelRatioForDpi(double logicalDpi, double qtRatio, double qtGlobalFactor)
+double pixelRatioForDpi(double logicalDpi, double qtRatio, bool qtScalesAll)
 {
     const double asked = logicalDpi / kBaseDpi;
+    if (qtScalesAll)
+        return 1.0;
     if (qtRatio <= 1.0)
         return asked;
-    return std::max(1.0, asked / std::max(1.0, qtGlobalFactor));
+    return std::max(1.0, asked);
 }
 } // namespace Detail
 } // namespace ZorStyle
@@ -58,7 +70,7 @@ double pixelRatioForDpi(double logicalDpi, double qtRatio, double qtGlobalFactor
 double getPixelRatio(const QScreen *screen)
 {
     return screen ? ZorStyle::Detail::pixelRatioForDpi(screen->logicalDotsPerInch(), screen->devicePixelRatio(),
-                                                       qtGlobalScaleFactor())
+                                                       usingQtScaleOnly())
                   : 1.0;
 }
 

@@ -46,30 +46,29 @@ void TestZorPixelRatio::qtScaleNotMultiplied_data()
 {
     QTest::addColumn<double>("dpi");
     QTest::addColumn<double>("qtRatio");
-    QTest::addColumn<double>("qtGlobalFactor");
+    QTest::addColumn<bool>("qtScalesAll");
     QTest::addColumn<double>("ratio");
-    // QT_SCALE_FACTOR on a desktop set for the screen: Qt's scale is all of it.
-    QTest::newRow("192 dpi under Qt's 2") << 192.0 << 2.0 << 2.0 << 1.0;
-    QTest::newRow("144 dpi under Qt's 1.5") << 144.0 << 1.5 << 1.5 << 1.0;
-    // More than Qt's scale gives: the rest is the program's.
-    QTest::newRow("288 dpi under Qt's 2") << 288.0 << 2.0 << 2.0 << 1.5;
-    // Qt's scale on an ordinary desktop: never below the designed size.
-    QTest::newRow("96 dpi under Qt's 2") << 96.0 << 2.0 << 2.0 << 1.0;
-    // QT_SCREEN_SCALE_FACTORS: Qt reports the DPI divided by the screen's factor.
-    QTest::newRow("96 dpi, the screen's factor 2") << 48.0 << 2.0 << 1.0 << 1.0;
-    QTest::newRow("192 dpi, the screen's factor 2") << 96.0 << 2.0 << 1.0 << 1.0;
+    // QT_SCALE_FACTOR: Qt's scale is all of it, on any desktop.
+    QTest::newRow("192 dpi under Qt's 2") << 192.0 << 2.0 << true << 1.0;
+    QTest::newRow("144 dpi under Qt's 1.5") << 144.0 << 1.5 << true << 1.0;
+    QTest::newRow("96 dpi under Qt's 2") << 96.0 << 2.0 << true << 1.0;
+    // QT_SCREEN_SCALE_FACTORS: Qt reports the DPI divided by the screen's
+    // factor; what remains is the program's, never below the designed size.
+    QTest::newRow("96 dpi, the screen's factor 2") << 48.0 << 2.0 << false << 1.0;
+    QTest::newRow("192 dpi, the screen's factor 2") << 96.0 << 2.0 << false << 1.0;
+    QTest::newRow("288 dpi, the screen's factor 2") << 144.0 << 2.0 << false << 1.5;
     // Without Qt's scaling the resolution alone decides, as before.
-    QTest::newRow("192 dpi alone") << 192.0 << 1.0 << 1.0 << 2.0;
-    QTest::newRow("72 dpi alone") << 72.0 << 1.0 << 1.0 << 0.75;
+    QTest::newRow("192 dpi alone") << 192.0 << 1.0 << false << 2.0;
+    QTest::newRow("72 dpi alone") << 72.0 << 1.0 << false << 0.75;
 }
 
 void TestZorPixelRatio::qtScaleNotMultiplied()
 {
     QFETCH(double, dpi);
     QFETCH(double, qtRatio);
-    QFETCH(double, qtGlobalFactor);
+    QFETCH(bool, qtScalesAll);
     QFETCH(double, ratio);
-    QCOMPARE(pixelRatioForDpi(dpi, qtRatio, qtGlobalFactor), ratio);
+    QCOMPARE(pixelRatioForDpi(dpi, qtRatio, qtScalesAll), ratio);
 }
 
 void TestZorPixelRatio::nullScreen()
@@ -82,8 +81,8 @@ void TestZorPixelRatio::primaryScreen()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     QVERIFY(screen);
-    QCOMPARE(getPixelRatio(), pixelRatioForDpi(screen->logicalDotsPerInch(), screen->devicePixelRatio(),
-                                               qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble()));
+    QCOMPARE(getPixelRatio(),
+             pixelRatioForDpi(screen->logicalDotsPerInch(), screen->devicePixelRatio(), usingQtScaleOnly()));
     QCOMPARE(getDevicePixelRatio(), screen->devicePixelRatio());
 }
 
