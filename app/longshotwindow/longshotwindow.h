@@ -15,8 +15,8 @@
 #include "longshotmaskoverlay.h"
 #include "longshotwidget.h"
 #include "zoriconbutton.h"
-#include "zorpathformat.h"
 #include "zorkeypresses.h"
+#include "zorpathformat.h"
 #include "zorstitching.h"
 
 #include <QImage>

@@ -6,7 +6,9 @@
 // a scaled screen (device pixel ratio above 1, as captures and pins hand
 // it) is read at its logical size, and every box and position comes back
 // in the picture's own device pixels. Lines given to read are in those
-// device pixels too.
+// device pixels too. Callers handing such pictures: the recognition window
+// (OcrConfirmedDialog, a capture's region), picture pins (their reading and
+// their lines' text), the image translation and the automatic mosaic.
 // An RGB888 image is read without a copy (QImage shares its pixels): an image
 // over a buffer of the caller's keeps that buffer valid until the task ends.
 
