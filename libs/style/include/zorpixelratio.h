@@ -8,9 +8,11 @@
 // 2 device pixels a point, as 192 dpi alone or Qt's 2 alone do. Under Qt's
 // scale for every screen (QT_SCALE_FACTOR) Qt's scale is all of it: the
 // interface, and the fonts given in points (countPointsAtDesignedSize()),
-// are at their designed size before Qt's scale. Where Qt scales single screens (QT_SCREEN_SCALE_FACTORS,
-// QT_AUTO_SCREEN_SCALE_FACTOR) it reports their resolution divided by its
-// factor: the interface scale is what remains, never below 1.
+// are at their designed size before Qt's scale. Where Qt scales single
+// screens (QT_SCREEN_SCALE_FACTORS, QT_AUTO_SCREEN_SCALE_FACTOR) it reports
+// their resolution divided by its factor: the interface scale is what
+// remains, never below 1. Every window, picture and style sheet of the
+// program reads its scale here.
 
 #include "zorstyle_export.h"
 
