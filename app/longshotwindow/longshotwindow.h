@@ -15,6 +15,7 @@
 #include "longshotmaskoverlay.h"
 #include "longshotwidget.h"
 #include "zoriconbutton.h"
+#include "zorkeypresses.h"
 #include "zorpathformat.h"
 #include "zorstitching.h"
 
@@ -195,6 +196,8 @@ private:
     QTimer captureTimer;
     QTimer focusTimer;
     bool respondToShortcuts = false;
+    // Its shortcuts run on releases too: only for keys pressed here or on its bar.
+    ZorKeyPresses keyPresses;
     bool activating = false;
     QPointer<QLabel> sizeLabel;
     QPointer<ZorIconButton> startStopButton;

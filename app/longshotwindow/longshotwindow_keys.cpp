@@ -16,6 +16,10 @@
 
 bool LongShotWindow::execShortcut(QKeyEvent *event, bool isPress)
 {
+    // The release of a key pressed in another window (Escape that closed a
+    // dialog over this one) is that window's.
+    if (event && !(isPress ? keyPresses.press(event) : keyPresses.release(event)))
+        return false;
     if (!respondToShortcuts)
         return false;
     if (closing || destroying)

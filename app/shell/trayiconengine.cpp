@@ -129,6 +129,14 @@ void TrayIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode, QI
     painter->restore();
 }
 
+QList<QSize> TrayIconEngine::availableSizes(QIcon::Mode, QIcon::State) const
+{
+    QList<QSize> sizes;
+    for (int side : {16, 22, 24, 32, 48, 64})
+        sizes << QSize(side, side);
+    return sizes;
+}
+
 QIconEngine *TrayIconEngine::clone() const
 {
     auto *copy = new TrayIconEngine(m_source);

@@ -1,6 +1,8 @@
 #pragma once
 
-// The tray icon's artwork, drawn for each size the tray asks for: the
+// The tray icon's artwork, drawn for each size the tray asks for (and
+// offered at the sizes panels ask, so a panel that takes a listed picture
+// finds its own size among them): the
 // program's silhouette tinted for the desktop's appearance or in the user's
 // colour, the full-colour icon, or an image file of the user's choice, with
 // a mark in the bottom-right quarter while global shortcuts are off.
@@ -32,6 +34,9 @@ public:
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
     QIconEngine *clone() const override;
+    // 16, 22, 24, 32, 48 and 64 px: a StatusNotifierItem panel is handed
+    // these pictures and scales the nearest one to its slot.
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) const override;
 
     // How often the artwork was drawn; a size asked for again is reused.
     int renderCount() const { return m_renderCount; }

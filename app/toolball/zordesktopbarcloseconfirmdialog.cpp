@@ -7,6 +7,7 @@
 #include "zormonitors.h"
 
 #include "zoriconbutton.h"
+#include "zorpixelratio.h"
 #include "zorstyletheme.h"
 
 #include <QCloseEvent>
@@ -52,9 +53,15 @@ void ZorDesktopBarCloseConfirmDialog::buildUi()
 {
     const double s = m_scale;
     auto n = [s](double v) { return int(v * s); };
-    m_picturePath = DeskBarRules::closeDialogPicture(s);
-    const QPixmap picture(m_picturePath);
-    const int w = picture.isNull() ? n(kDefaultPictureWidth) : picture.width();
+    // The picture for the screen's device pixels (the interface scale times
+    // Qt's), shown at the interface's size: sharp where Qt scales the screen.
+    const double device = s * getDevicePixelRatio(QCursor::pos());
+    m_picturePath = DeskBarRules::closeDialogPicture(device);
+    QPixmap picture(m_picturePath);
+    if (!picture.isNull())
+        picture.setDevicePixelRatio(std::max(1.0, double(picture.width()) / n(kDefaultPictureWidth)));
+    const int w = picture.isNull() ? n(kDefaultPictureWidth)
+                                   : qRound(picture.width() / picture.devicePixelRatio());
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -18,8 +18,9 @@ struct ZorPrivateXvfb
     pid_t pid = -1;
     QByteArray display; // ":N" once started
 
-    // size: "WIDTHxHEIGHTxDEPTH".
-    bool start(const char *size)
+    // size: "WIDTHxHEIGHTxDEPTH"; dpi: the resolution the server tells
+    // (its -dpi), as a desktop set for a high-resolution screen has it.
+    bool start(const char *size, const char *dpi = nullptr)
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -35,8 +36,12 @@ struct ZorPrivateXvfb
                 dup2(null, STDERR_FILENO);
             }
             dup2(fds[1], 3);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp", "-noreset",
-                   "+extension", "RANDR", static_cast<char *>(nullptr));
+            if (dpi)
+                execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", size, "-dpi", dpi, "-nolisten", "tcp",
+                       "-noreset", "+extension", "RANDR", static_cast<char *>(nullptr));
+            else
+                execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp", "-noreset",
+                       "+extension", "RANDR", static_cast<char *>(nullptr));
             _exit(127);
         }
         close(fds[1]);

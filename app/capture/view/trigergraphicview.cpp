@@ -74,6 +74,12 @@ void TrigerGraphicView::keyPressEvent(QKeyEvent *event)
 {
     if (!mScene)
         return;
+    // A repeat of a key pressed in another window, before this one had the
+    // focus, is that window's.
+    if (!mPresses.press(event)) {
+        event->ignore();
+        return;
+    }
     event->setAccepted(false);
     QCoreApplication::sendEvent(mScene, event);
     if (event->isAccepted()) {
@@ -115,6 +121,12 @@ void TrigerGraphicView::keyReleaseEvent(QKeyEvent *event)
 {
     if (!mScene)
         return;
+    // The release of a key pressed in another window (Escape that closed a
+    // dialog over this one) is no key of this view.
+    if (!mPresses.release(event)) {
+        event->ignore();
+        return;
+    }
     if (!event->isAccepted() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
         && mScene->focusItem()) {
         mScene->focusItem()->clearFocus();
@@ -243,10 +255,10 @@ void TrigerGraphicView::leaveEvent(QEvent *event)
 
 void TrigerGraphicView::focusInEvent(QFocusEvent *event)
 {
-    // Back from a popup: a key pressed while it was open was the popup's,
-    // and so is its release.
-    if (event->reason() == Qt::PopupFocusReason)
-        forgetPendingKey();
+    // Back from a popup or another window: a key pressed while it had the
+    // focus was its own, and so are its release and repeats.
+    forgetPendingKey();
+    mPresses.clear();
     QGraphicsView::focusInEvent(event);
 }
 

@@ -7,6 +7,7 @@
 // delivers mouse releases and wheel turns straight to the scene.
 
 #include "trigereditviewport.h"
+#include "zorkeypresses.h"
 
 #include <QGraphicsView>
 #include <QKeySequence>
@@ -92,6 +93,8 @@ private:
     bool mIgnoreMouseMenu = false;
     int mLastKey = 0;
     bool mKeyConsumed = false;
+    // Releases and repeats act only for keys first pressed here.
+    ZorKeyPresses mPresses;
     TrigerGraphicScene *mScene = nullptr;
     bool mHover = false;
     bool mPointInfoHeld = false;

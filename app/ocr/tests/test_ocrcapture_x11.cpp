@@ -1,7 +1,10 @@
 // Text and QR code reading from a capture, end to end: a running Zorbel, a
 // second start that runs the capture script, a drag over a known picture,
 // and the clipboard, the text recognition window and its speech as a user
-// sees and hears them.
+// sees and hears them. The same eight terminal lines read at ratios 1, 1.5
+// and 2, each on a display set for its resolution (96, 144 and 192 dpi,
+// where the terminal's 10 pt text is as many device pixels larger), give
+// the same text.
 #include "zorcapturedesktop_x11.h"
 #include "zornullsinkrecorder.h"
 #include "zorsignedinstores.h"
@@ -12,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -194,6 +198,15 @@ void drag(const QByteArray &display, const QRect &rect)
          QStringLiteral("1")});
 }
 
+// The terminal's lines, one a line.
+QStringList terminalLines()
+{
+    QStringList lines;
+    for (int n = 1; n <= 8; ++n)
+        lines << QStringLiteral("The quick brown fox jumps over the lazy dog %1").arg(n);
+    return lines;
+}
+
 } // namespace
 
 class TestOcrCaptureX11 : public QObject
@@ -204,6 +217,8 @@ private Q_SLOTS:
     void copiesTheRecognisedLine();
     void copiesTheUpperQrCode();
     void speaksTheRecognisedLine();
+    void sameTextAtEveryRatio_data();
+    void sameTextAtEveryRatio();
 };
 
 void TestOcrCaptureX11::copiesTheRecognisedLine_data()
@@ -426,6 +441,87 @@ void TestOcrCaptureX11::speaksTheRecognisedLine()
         posts += request.path() == "/api2/ai/tts/synthesize" ? 1 : 0;
     QCOMPARE(posts, 1);
     QVERIFY(zorbel.isRunning());
+}
+
+void TestOcrCaptureX11::sameTextAtEveryRatio_data()
+{
+    QTest::addColumn<QByteArray>("size");
+    QTest::addColumn<QByteArray>("dpi");
+    QTest::addColumn<QString>("ratio");
+    QTest::newRow("ratio 1") << QByteArray("1280x800x24") << QByteArray("96") << QStringLiteral("1");
+    QTest::newRow("ratio 1.5") << QByteArray("1920x1200x24") << QByteArray("144") << QStringLiteral("1.5");
+    QTest::newRow("ratio 2") << QByteArray("2560x1600x24") << QByteArray("192") << QStringLiteral("2");
+}
+
+void TestOcrCaptureX11::sameTextAtEveryRatio()
+{
+    QFETCH(QByteArray, size);
+    QFETCH(QByteArray, dpi);
+    QFETCH(QString, ratio);
+    PrivateXvfb xvfb;
+    QVERIFY(xvfb.start(size.constData(), dpi.constData()));
+    const QByteArray display = xvfb.display;
+    QProcess resources;
+    resources.setProcessEnvironment([&display] {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        return env;
+    }());
+    resources.start(QStringLiteral("xrdb"), {QStringLiteral("-merge")});
+    QVERIFY(resources.waitForStarted(5000));
+    resources.write("Xft.dpi: " + dpi + "\n");
+    resources.closeWriteChannel();
+    QVERIFY(resources.waitForFinished(5000));
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+
+    // A terminal of the desktop: 10 pt at the display's resolution, the
+    // cursor hidden.
+    QString script;
+    for (const QString &line : terminalLines())
+        script += QStringLiteral("echo '%1'; ").arg(line);
+    script += QStringLiteral("printf '\\033[?25l'; sleep 600");
+    QProcess terminal;
+    terminal.setProcessEnvironment(resources.processEnvironment());
+    terminal.start(QStringLiteral("xterm"),
+                   {QStringLiteral("-fa"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-fs"), QStringLiteral("10"),
+                    QStringLiteral("-bg"), QStringLiteral("white"), QStringLiteral("-fg"), QStringLiteral("black"),
+                    QStringLiteral("-geometry"), QStringLiteral("52x9+100+100"), QStringLiteral("-e"),
+                    QStringLiteral("sh"), QStringLiteral("-c"), script});
+    QVERIFY2(terminal.waitForStarted(5000), "xterm is missing");
+    const auto stopTerminal = qScopeGuard([&terminal] {
+        terminal.kill();
+        terminal.waitForFinished(5000);
+    });
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                 QStringLiteral("--class"), QStringLiteral("xterm")}))
+                                            .trimmed())
+                                  .isEmpty(),
+                             10000);
+    QTest::qWait(1000);
+    const QRect frame = windowGeometry(display, window.split(QLatin1Char('\n')).first());
+    QVERIFY(frame.width() > 100);
+
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), confirmationConfig(6)}}));
+    putTextOnClipboard(display);
+    const QImage desktop = pattern.rootImage();
+    QVERIFY2(openCaptureByScript(pattern, zorbel, "CopyOcrText"), qPrintable(zorbel.log()));
+    QVERIFY(waitForCapturePaint(pattern, desktop));
+    // Just inside the terminal: its text and margin only.
+    drag(display, frame.adjusted(2, 2, -3, -3));
+    QTRY_VERIFY2_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), qPrintable(zorbel.log()), 60000);
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        desktop.copy(frame).save(QDir(folder).filePath(QStringLiteral("ocr_terminal_ratio_%1.png").arg(ratio)));
+    // The layout may join the lines into one paragraph: the characters in
+    // their order are the text.
+    const QRegularExpression space(QStringLiteral("\\s+"));
+    QCOMPARE(clipboardText(display).remove(space), terminalLines().join(QString()).remove(space));
+    zorbel.quit();
 }
 
 QTEST_MAIN(TestOcrCaptureX11)

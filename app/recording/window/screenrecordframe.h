@@ -81,6 +81,9 @@ public:
 protected:
     void onShotRectChanged() override;
     void resizeEvent(QResizeEvent *event) override;
+    // Escape closes the frame while nothing is recorded yet, as the close
+    // button does; once recording, keys are the recording's.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void initActionsBar();

@@ -62,6 +62,18 @@ void ScreenRecordFrame::resizeEvent(QResizeEvent *event)
     refreshShape();
 }
 
+void ScreenRecordFrame::keyPressEvent(QKeyEvent *event)
+{
+    const bool editing = m_view && m_view->graphicScene() && m_view->graphicScene()->focusItem();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()
+        && m_state == Prepare && !editing) {
+        event->accept();
+        onCloseButton();
+        return;
+    }
+    DynamicShotWidget::keyPressEvent(event);
+}
+
 void ScreenRecordFrame::enterPrepare()
 {
     if (m_state == Prepare)

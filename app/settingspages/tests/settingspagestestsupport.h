@@ -18,6 +18,7 @@
 #include "zorlocalstorage.h"
 #include "zormsgbox.h"
 #include "zorsettings.h"
+#include "zorpixelratio.h"
 #include "zorstyletheme.h"
 
 #include <QApplication>
@@ -154,6 +155,8 @@ template <class TestClass> int zorSettingsPagesTestMain(int argc, char *argv[], 
     // Icons come as pixmaps of device pixels, as the program asks at its start.
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
+    // Points as the program counts them under Qt's scale.
+    countPointsAtDesignedSize();
     TestClass test;
     return QTest::qExec(&test, argc, argv);
 }

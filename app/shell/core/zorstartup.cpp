@@ -12,6 +12,7 @@
 #include "zormemoryutils.h"
 #include "zormetadataclass.h"
 #include "zornetwork.h"
+#include "zorpixelratio.h"
 #include "zorprogrammanage.h"
 #include "zorservicesettings.h"
 #include "zortrack.h"
@@ -124,6 +125,9 @@ QString apiEndpointForRegion(const QString &region)
 
 void InitializeAfterQApp()
 {
+    // Under Qt's scale the fonts' points count at the designed size, as the
+    // interface's sizes do: Qt's scale is the screen's one ratio.
+    countPointsAtDesignedSize();
     if (shellSlots().initAccount)
         shellSlots().initAccount();
 

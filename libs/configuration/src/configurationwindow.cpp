@@ -199,7 +199,6 @@ struct ConfigurationWindowForm {
         scrollArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         scrollArea->setWidgetResizable(true);
         scrollArea->setLineWidth(0);
-        scrollArea->setStyleSheet(QStringLiteral("QScrollArea{border:0px solid #ededed;}"));
         board = new QWidget;
         board->setObjectName(QStringLiteral("gboxConfigBoard"));
         board->setStyleSheet(QStringLiteral("#gboxConfigBoard{background:transparent;}"));

@@ -2,6 +2,13 @@
 
 // One OCR request on one image: submitted to the engine's runner thread at
 // construction, answered by exactly one signal (or none once cancelled).
+// The models are made for text at an ordinary screen's size: a picture of
+// a scaled screen (device pixel ratio above 1, as captures and pins hand
+// it) is read at its logical size, and every box and position comes back
+// in the picture's own device pixels. Lines given to read are in those
+// device pixels too. Callers handing such pictures: the recognition window
+// (OcrConfirmedDialog, a capture's region), picture pins (their reading and
+// their lines' text), the image translation and the automatic mosaic.
 // An RGB888 image is read without a copy (QImage shares its pixels): an image
 // over a buffer of the caller's keeps that buffer valid until the task ends.
 
@@ -86,6 +93,9 @@ private:
     void readLayout(const QJsonDocument &document);
 
     TextBoxList detResult;
+    // From the picture the models read to the caller's: its device pixel
+    // ratio, 1 for an ordinary picture.
+    double toCallerPixels = 1.0;
     QList<TextLine> lineResult;
     TextBlockList layoutResult;
     ZorOcrError error;

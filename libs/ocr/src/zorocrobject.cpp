@@ -11,12 +11,26 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <algorithm>
+
 // polyclipping is loaded with the first reading (cmake/ZorLazyLink.cmake).
 extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(polyclipping);
 
 namespace ZorOcr {
 
 namespace {
+
+// Every box and position of the lines times `factor`, whatever space they
+// say they are in.
+void scaleLayout(ZorOcr::TextBlockList &list, double factor)
+{
+    if (qFuzzyCompare(factor, 1.0))
+        return;
+    const bool logical = list.logicalCoordinates;
+    list.logicalCoordinates = false;
+    list.scaleCoordinates(factor);
+    list.logicalCoordinates = logical;
+}
 
 // Empty once the reading's libraries are loaded, else what the user is told.
 QString missingLibraries()
@@ -147,7 +161,20 @@ void ZorOcrObject::submit(const QImage &image, const ZorOcrParams &params, OcrMo
         error = ZorOcrError::taskCreationFailed(missing);
         return;
     }
-    const QImage rgb = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
+    // Text on a scaled screen is as many times larger as its ratio: read at
+    // the size the models expect.
+    QImage atModelScale = image;
+    TextBlockList lines = layout;
+    if (image.devicePixelRatio() > 1.0) {
+        toCallerPixels = image.devicePixelRatio();
+        atModelScale = image.scaled(std::max(1, qRound(image.width() / toCallerPixels)),
+                                    std::max(1, qRound(image.height() / toCallerPixels)), Qt::IgnoreAspectRatio,
+                                    Qt::SmoothTransformation);
+        scaleLayout(lines, 1.0 / toCallerPixels);
+    }
+    const QImage rgb = atModelScale.format() == QImage::Format_RGB888
+        ? atModelScale
+        : atModelScale.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull()) {
         error = ZorOcrError::invalidImage(QStringLiteral("Failed to convert image format"));
         return;
@@ -160,7 +187,7 @@ void ZorOcrObject::submit(const QImage &image, const ZorOcrParams &params, OcrMo
     task.params = params;
     task.params.recParams.keepFailedLines = keepFailedLines;
     task.mode = mode;
-    task.layout = layout;
+    task.layout = lines;
 
     runner = ZorOcrRunner::instanceFor(params);
     switch (mode) {
@@ -206,6 +233,7 @@ void ZorOcrObject::shutdown()
 void ZorOcrObject::readLayout(const QJsonDocument &document)
 {
     layoutResult = document.isObject() ? TextBlockList::fromJson(document.object()) : TextBlockList();
+    scaleLayout(layoutResult, toCallerPixels);
     lineResult.clear();
     for (const QList<TextLine> &row : BuildGlobalVisualTextLineRows(layoutResult, RightToLeft))
         lineResult += row;
@@ -217,6 +245,10 @@ void ZorOcrObject::onZorOcrDetFinished(const QString &taskID, const QJsonDocumen
         return;
     taskId.clear();
     detResult = ZorOcrRunner::boxesFromDocument(document);
+    for (TextBox &box : detResult) {
+        for (QPointF &point : box)
+            point *= toCallerPixels;
+    }
     Q_EMIT sigZorOcrDetFinished();
 }
 

@@ -202,6 +202,7 @@ class TestZorOcrRunner : public QObject
 {
     Q_OBJECT
 private slots:
+    void scaledScreenPictureReadAtModelScale();
     void errorText_data();
     void errorText();
     void nullImage();
@@ -233,6 +234,37 @@ private slots:
     // Quits the application, which shuts the process-wide runner down: keep last.
     void shutdownWithQueue();
 };
+
+// A capture of a screen at ratio 2 holds its text at twice the size: read
+// at its logical size, it gives the text of the same picture at ratio 1,
+// with the boxes in its own device pixels.
+void TestZorOcrRunner::scaledScreenPictureReadAtModelScale()
+{
+    const QStringList lines{QStringLiteral("The quick brown fox 1"), QStringLiteral("jumps over the lazy dog 2")};
+    const QImage plain = textImage(lines);
+    QImage doubled = plain.scaled(plain.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    doubled.setDevicePixelRatio(2.0);
+    const auto read = [](const QImage &image) {
+        auto *object = new ZorOcrObject(image, requestParams(), DetLayoutRec);
+        QSignalSpy finished(object, &ZorOcrObject::sigZorOcrRecFinished);
+        const bool done = finished.wait(60000);
+        const TextBlockList result = object->getLayoutResult();
+        delete object;
+        return done ? result : TextBlockList();
+    };
+    const TextBlockList atOne = read(plain);
+    const TextBlockList atTwo = read(doubled);
+    QVERIFY(!atOne.blocks.isEmpty());
+    QCOMPARE(atTwo.getText(Auto, NoAction, RightToLeft),
+             atOne.getText(Auto, NoAction, RightToLeft));
+    QCOMPARE(atTwo.blocks.size(), atOne.blocks.size());
+    const QRectF one = atOne.blocks.first().box.toRotatedRect().rect;
+    const QRectF two = atTwo.blocks.first().box.toRotatedRect().rect;
+    QVERIFY2(qAbs(two.left() - 2 * one.left()) <= 2 && qAbs(two.width() - 2 * one.width()) <= 4,
+             qPrintable(QStringLiteral("%1,%2 %3x%4 at ratio 2 for %5,%6 %7x%8")
+                            .arg(two.x()).arg(two.y()).arg(two.width()).arg(two.height())
+                            .arg(one.x()).arg(one.y()).arg(one.width()).arg(one.height())));
+}
 
 void TestZorOcrRunner::errorText_data()
 {

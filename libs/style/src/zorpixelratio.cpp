@@ -1,8 +1,11 @@
 #include "zorpixelratio.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,18 +31,47 @@ std::function<double(const QPoint &)> &pixelRatioSource()
 
 } // namespace
 
+bool usingQtScaleOnly()
+{
+    static const bool scaled = [] {
+        bool ok = false;
+        const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+        return ok && factor > 0 && !qFuzzyCompare(factor, 1.0);
+    }();
+    return scaled;
+}
+
+void countPointsAtDesignedSize()
+{
+    if (!usingQtScaleOnly())
+        return;
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
+    QFont font = QGuiApplication::font();
+    if (font.pointSizeF() > 0) {
+        font.setPixelSize(qRound(font.pointSizeF() * kBaseDpi / 72.0));
+        QGuiApplication::setFont(font);
+    }
+}
+
 namespace ZorStyle {
 namespace Detail {
-double pixelRatioForDpi(double logicalDpi)
+double pixelRatioForDpi(double logicalDpi, double qtRatio, bool qtScalesAll)
 {
-    return logicalDpi / kBaseDpi;
+    const double asked = logicalDpi / kBaseDpi;
+    if (qtScalesAll)
+        return 1.0;
+    if (qtRatio <= 1.0)
+        return asked;
+    return std::max(1.0, asked);
 }
 } // namespace Detail
 } // namespace ZorStyle
 
 double getPixelRatio(const QScreen *screen)
 {
-    return screen ? ZorStyle::Detail::pixelRatioForDpi(screen->logicalDotsPerInch()) : 1.0;
+    return screen ? ZorStyle::Detail::pixelRatioForDpi(screen->logicalDotsPerInch(), screen->devicePixelRatio(),
+                                                       usingQtScaleOnly())
+                  : 1.0;
 }
 
 double getPixelRatio(const QWidget *widget)

@@ -13,6 +13,8 @@ class TestZorPixelRatio : public QObject
 private slots:
     void dpiToRatio_data();
     void dpiToRatio();
+    void qtScaleNotMultiplied_data();
+    void qtScaleNotMultiplied();
     void nullScreen();
     void primaryScreen();
     void pointOutsideEveryScreenUsesPrimary();
@@ -40,6 +42,35 @@ void TestZorPixelRatio::dpiToRatio()
     QCOMPARE(pixelRatioForDpi(dpi), ratio);
 }
 
+void TestZorPixelRatio::qtScaleNotMultiplied_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<double>("qtRatio");
+    QTest::addColumn<bool>("qtScalesAll");
+    QTest::addColumn<double>("ratio");
+    // QT_SCALE_FACTOR: Qt's scale is all of it, on any desktop.
+    QTest::newRow("192 dpi under Qt's 2") << 192.0 << 2.0 << true << 1.0;
+    QTest::newRow("144 dpi under Qt's 1.5") << 144.0 << 1.5 << true << 1.0;
+    QTest::newRow("96 dpi under Qt's 2") << 96.0 << 2.0 << true << 1.0;
+    // QT_SCREEN_SCALE_FACTORS: Qt reports the DPI divided by the screen's
+    // factor; what remains is the program's, never below the designed size.
+    QTest::newRow("96 dpi, the screen's factor 2") << 48.0 << 2.0 << false << 1.0;
+    QTest::newRow("192 dpi, the screen's factor 2") << 96.0 << 2.0 << false << 1.0;
+    QTest::newRow("288 dpi, the screen's factor 2") << 144.0 << 2.0 << false << 1.5;
+    // Without Qt's scaling the resolution alone decides, as before.
+    QTest::newRow("192 dpi alone") << 192.0 << 1.0 << false << 2.0;
+    QTest::newRow("72 dpi alone") << 72.0 << 1.0 << false << 0.75;
+}
+
+void TestZorPixelRatio::qtScaleNotMultiplied()
+{
+    QFETCH(double, dpi);
+    QFETCH(double, qtRatio);
+    QFETCH(bool, qtScalesAll);
+    QFETCH(double, ratio);
+    QCOMPARE(pixelRatioForDpi(dpi, qtRatio, qtScalesAll), ratio);
+}
+
 void TestZorPixelRatio::nullScreen()
 {
     QCOMPARE(getPixelRatio(static_cast<const QScreen *>(nullptr)), 1.0);
@@ -50,7 +81,8 @@ void TestZorPixelRatio::primaryScreen()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     QVERIFY(screen);
-    QCOMPARE(getPixelRatio(), screen->logicalDotsPerInch() / 96.0);
+    QCOMPARE(getPixelRatio(),
+             pixelRatioForDpi(screen->logicalDotsPerInch(), screen->devicePixelRatio(), usingQtScaleOnly()));
     QCOMPARE(getDevicePixelRatio(), screen->devicePixelRatio());
 }
 

@@ -49,8 +49,9 @@ ZORWIDGET_EXPORT void PrepareThemedMenu(QMenu *menu, bool secondary = false);
 // once per window.
 ZORWIDGET_EXPORT void CutToPaintedBody(QWidget *window);
 
-// The fully opaque pixels of what the window's contents paint, its own
-// background left out.
+// The fully opaque points of what the window's contents paint, its own
+// background left out: painted at the window's device pixel ratio, a point
+// is kept when each of its device pixels is opaque.
 ZORWIDGET_EXPORT QRegion PaintedBodyRegion(QWidget *window);
 
 } // namespace ZorWidget

@@ -8,6 +8,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QWidget>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace ZorWidget {
 
@@ -33,6 +36,33 @@ QRegion opaqueRuns(const QImage &alpha, const QPoint &origin)
         }
     }
     return region;
+}
+
+// One value a point of `size`: opaque where every device pixel of the point
+// in `alpha` (at `ratio` pixels a point) is.
+QImage opaquePoints(const QImage &alpha, const QSize &size, qreal ratio)
+{
+    if (qFuzzyCompare(ratio, 1.0))
+        return alpha;
+    QImage points(size, QImage::Format_Alpha8);
+    points.fill(0);
+    for (int y = 0; y < size.height(); ++y) {
+        const int top = qFloor(y * ratio);
+        const int bottom = std::min(alpha.height(), qCeil((y + 1) * ratio));
+        uchar *out = points.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            const int left = qFloor(x * ratio);
+            const int right = std::min(alpha.width(), qCeil((x + 1) * ratio));
+            bool opaque = top < bottom && left < right;
+            for (int row = top; opaque && row < bottom; ++row) {
+                const uchar *line = alpha.constScanLine(row);
+                for (int column = left; opaque && column < right; ++column)
+                    opaque = line[column] == 0xff;
+            }
+            out[x] = opaque ? 0xff : 0;
+        }
+    }
+    return points;
 }
 
 class PaintedBodyCutter : public QObject
@@ -125,7 +155,13 @@ QRegion PaintedBodyRegion(QWidget *window)
         return QRegion();
     // Its own background is left out: an opaque window without a compositor
     // fills it with the palette, which is not part of the drawn shape.
-    QImage painted(window->size(), QImage::Format_ARGB32_Premultiplied);
+    // Painted at the screen's device pixels, as the window shows: on a
+    // scaled screen a point drawn opaque at one pixel a point may be edged
+    // with clear device pixels, which would show black.
+    const qreal ratio = std::max<qreal>(1.0, window->devicePixelRatioF());
+    QImage painted(QSize(qCeil(window->width() * ratio), qCeil(window->height() * ratio)),
+                   QImage::Format_ARGB32_Premultiplied);
+    painted.setDevicePixelRatio(ratio);
     painted.fill(Qt::transparent);
     // A masked window renders only inside its mask, with the mask's corner at
     // the target's origin: the cut it had would shift and bound the new one.
@@ -136,7 +172,7 @@ QRegion PaintedBodyRegion(QWidget *window)
     window->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
     if (!mask.isEmpty())
         window->setMask(mask);
-    return opaqueRuns(painted.convertToFormat(QImage::Format_Alpha8), QPoint());
+    return opaqueRuns(opaquePoints(painted.convertToFormat(QImage::Format_Alpha8), window->size(), ratio), QPoint());
 }
 
 void CutToPaintedBody(QWidget *window)

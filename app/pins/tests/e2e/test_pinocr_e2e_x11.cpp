@@ -4,7 +4,9 @@
 // (the settings file lets that copy skip the result window); a drag over a
 // word selects just that word without moving the pin; Escape on the pin's
 // menu closes the menu only; the result window a pin opens comes up above
-// the pin, active.
+// the pin, active; Escape in the recognition window of a capture made while
+// a pin was active closes that window only, with or without the pin's close
+// question.
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
 
@@ -172,6 +174,8 @@ private Q_SLOTS:
     void dragAndCopyAsSoonAsTheLinesAreFound();
     void escapeClosesOnlyTheMenu();
     void recognitionWindowOpensAbovePin();
+    void escapeInCaptureRecognitionLeavesThePin_data();
+    void escapeInCaptureRecognitionLeavesThePin();
 };
 
 void TestPinOcrE2eX11::selectAllAndCopyRecognisedText()
@@ -300,6 +304,56 @@ void TestPinOcrE2eX11::recognitionWindowOpensAbovePin()
                                               .arg(pinAt)));
     const QList<quint32> active = rootWindowList(display, QStringLiteral("_NET_ACTIVE_WINDOW"));
     QCOMPARE(active.value(0), result.toUInt());
+}
+
+void TestPinOcrE2eX11::escapeInCaptureRecognitionLeavesThePin_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::newRow("close question on") << QByteArray();
+    // As after "Don't ask again": a close would take the pin at once.
+    QTest::newRow("close question off") << QByteArray(R"({"Pin.ConfirmationFlags": {"v": 0, "t": 1700000000}})");
+}
+
+void TestPinOcrE2eX11::escapeInCaptureRecognitionLeavesThePin()
+{
+    QFETCH(QByteArray, config);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    TextPin text(display);
+    // The pin is active after its click; the capture starts from it.
+    QVERIFY2(text.open(display, config), qPrintable(text.zorbel.log()));
+    waitWithEvents(500);
+    const QString pid = QString::number(text.zorbel.processId());
+    const QStringList windowsBefore = visibleWindows(display, QStringLiteral("--pid"), pid);
+    QVERIFY2(!openCaptureByHotKey(display, text.pattern, 1).isEmpty(), qPrintable(text.zorbel.log()));
+    waitWithEvents(300);
+    const QRect line = wordInPicture(kLine).translated(text.content).adjusted(-30, -20, 30, 20);
+    dragWithMouse(display, line.topLeft(), line.bottomRight());
+    waitWithEvents(300);
+    keys(display, QStringLiteral("shift+c"));
+    QString result;
+    QVERIFY2(waitFor(
+                 [&] {
+                     const QStringList found = visibleWindowsNamed(display, QStringLiteral("Text Recognition"));
+                     result = found.isEmpty() ? QString() : found.first();
+                     return !result.isEmpty();
+                 },
+                 60000),
+             qPrintable(text.zorbel.log()));
+    waitWithEvents(1000);
+    keys(display, QStringLiteral("Escape"));
+    QVERIFY2(waitFor([&] { return visibleWindowsNamed(display, QStringLiteral("Text Recognition")).isEmpty(); }, 5000),
+             "the recognition window stayed open");
+    waitWithEvents(1500);
+    saveArtifact(text.pattern.rootImage(), text.window.adjusted(-200, -200, 200, 200),
+                 QStringLiteral("pin-capture-recognition-escape-e2e.png"));
+    // No other window (the pin's close question) in the recognition window's place.
+    const QStringList windowsAfter = visibleWindows(display, QStringLiteral("--pid"), pid);
+    QVERIFY2(windowsAfter.size() == windowsBefore.size(),
+             qPrintable(QStringLiteral("%1 windows after Escape, %2 before the capture")
+                            .arg(windowsAfter.size())
+                            .arg(windowsBefore.size())));
+    QVERIFY2(pinWindows(display).contains(text.pin), "Escape in the recognition window closed the pin");
 }
 
 QTEST_MAIN(TestPinOcrE2eX11)
