@@ -40,7 +40,8 @@ constexpr int kZorBaseDotsPerMetre = 3780;
 ZORUTILS_EXPORT int ZorOutputDotsPerMetre(const QImage &image);
 
 // Copies the source's pixel ratio and dots per metre to the target; with
-// scale, the dots per metre are the output resolution above.
+// scale, the dots per metre are the output resolution above. A target that
+// already states them is left shared (not copied).
 ZORUTILS_EXPORT void QFApplyHiDpiSaveMetadata(QImage &target, const QImage &source, bool scale);
 
 namespace QFPngDetail {
