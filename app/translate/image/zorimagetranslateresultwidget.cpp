@@ -185,8 +185,14 @@ void ImageTranslateResultWidget::drawForeground(QPainter *painter, const QRectF 
                 all << i;
             drawBlocksDirectly(painter, exposedDrawable(all));
         } else {
+            // A base tile under a sharp tile of its whole block would only be
+            // painted over, and scaling it up is most of a frame's cost.
+            const auto coveredBySharpTile = [&](const QRect &rect) {
+                return std::any_of(highResTiles.cbegin(), highResTiles.cend(),
+                                   [&rect](const BlockTile &sharp) { return sharp.rect.contains(rect); });
+            };
             for (const BlockTile &tile : baseTiles) {
-                if (QRectF(tile.rect).intersects(exposed))
+                if (QRectF(tile.rect).intersects(exposed) && !coveredBySharpTile(tile.rect))
                     painter->drawImage(QRectF(tile.rect), tile.image);
             }
             drawBlocksDirectly(painter, exposedDrawable(baseUntiledBlocks));

@@ -40,7 +40,10 @@ constexpr int kZorBaseDotsPerMetre = 3780;
 ZORUTILS_EXPORT int ZorOutputDotsPerMetre(const QImage &image);
 
 // Copies the source's pixel ratio and dots per metre to the target; with
-// scale, the dots per metre are the output resolution above.
+// scale, the dots per metre are the output resolution above. A target that
+// already states them is left shared (not copied). Called on the picture
+// about to be encoded by the save dialog's encoder, the image output's
+// writers and the clipboard output.
 ZORUTILS_EXPORT void QFApplyHiDpiSaveMetadata(QImage &target, const QImage &source, bool scale);
 
 namespace QFPngDetail {

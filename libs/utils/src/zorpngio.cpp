@@ -199,6 +199,12 @@ void QFApplyHiDpiSaveMetadata(QImage &target, const QImage &source, bool scale)
 {
     target.setDevicePixelRatio(source.devicePixelRatio());
     const int dots = scale ? ZorOutputDotsPerMetre(source) : 0;
-    target.setDotsPerMeterX(dots > 0 ? dots : source.dotsPerMeterX());
-    target.setDotsPerMeterY(dots > 0 ? dots : source.dotsPerMeterY());
+    // Qt copies a shared picture on every dots-per-metre call, even one that
+    // changes nothing: a whole 4K frame before each JPEG or BMP encoding.
+    const int x = dots > 0 ? dots : source.dotsPerMeterX();
+    const int y = dots > 0 ? dots : source.dotsPerMeterY();
+    if (target.dotsPerMeterX() != x)
+        target.setDotsPerMeterX(x);
+    if (target.dotsPerMeterY() != y)
+        target.setDotsPerMeterY(y);
 }

@@ -103,6 +103,8 @@ class TestZorPngIo : public QObject
 private slots:
     void hiDpiMetadata_data();
     void hiDpiMetadata();
+    void hiDpiMetadataKeepsAStatedPictureShared_data();
+    void hiDpiMetadataKeepsAStatedPictureShared();
     void resolutionForSave_data();
     void resolutionForSave();
     void resolutionChunkOnSave();
@@ -146,6 +148,29 @@ void TestZorPngIo::hiDpiMetadata()
     QCOMPARE(target.devicePixelRatio(), ratio);
     QCOMPARE(target.dotsPerMeterX(), expectedDpm);
     QCOMPARE(target.dotsPerMeterY(), expectedDpm);
+}
+
+// Encoders call this on a shallow copy of the user's picture: when the copy
+// already states the metadata it must stay shared, not be copied whole.
+void TestZorPngIo::hiDpiMetadataKeepsAStatedPictureShared_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<bool>("scale");
+    QTest::newRow("1x, own resolution") << 1.0 << false;
+    QTest::newRow("1x, output resolution") << 1.0 << true;
+    QTest::newRow("2x, own resolution") << 2.0 << false;
+}
+
+void TestZorPngIo::hiDpiMetadataKeepsAStatedPictureShared()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(bool, scale);
+    QImage source(64, 64, QImage::Format_RGB32);
+    source.fill(Qt::gray);
+    source.setDevicePixelRatio(ratio);
+    QImage target = source;
+    QFApplyHiDpiSaveMetadata(target, source, scale);
+    QCOMPARE(target.constBits(), source.constBits());
 }
 
 void TestZorPngIo::resolutionForSave_data()
