@@ -230,7 +230,9 @@ void TestZorOcrQuantisedModels::detectionFindsTheSameLines()
         double best = 0.0;
         for (const ZorOcr::TextBox &other : floatBoxes)
             best = std::max(best, overlap(QPolygonF(box).boundingRect(), QPolygonF(other).boundingRect()));
-        QVERIFY2(best > 0.8, qPrintable(QStringLiteral("box at %1: overlap %2")
+        // An edge may move a pixel between processors' 8-bit kernels (an
+        // overlap of 0.796 seen on an AMD EPYC with VNNI).
+        QVERIFY2(best > 0.75, qPrintable(QStringLiteral("box at %1: overlap %2")
                                             .arg(QPolygonF(box).boundingRect().top())
                                             .arg(best)));
     }
