@@ -11,7 +11,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace ZorCaptureDesktop;
 
@@ -103,6 +107,7 @@ class TestHostileFoldersE2eX11 : public QObject
 private Q_SLOTS:
     void linksAreNeverFollowed_data();
     void linksAreNeverFollowed();
+    void tempSwappedWhileCopyingAndSaving();
 };
 
 void TestHostileFoldersE2eX11::linksAreNeverFollowed_data()
@@ -192,6 +197,61 @@ void TestHostileFoldersE2eX11::linksAreNeverFollowed()
         QVERIFY2(quitCleanly(zorbel), qPrintable(zorbel.log()));
         QCOMPARE(treeOf(outside.path()), before);
     }
+}
+
+// While the program copies captures and saves its store, its Temp folder is
+// swapped for a link to a folder of the user's, back and forth: nothing the
+// program writes (the local store's scratch copies among them) lands there.
+void TestHostileFoldersE2eX11::tempSwappedWhileCopyingAndSaving()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    QTemporaryDir outside;
+    fillOutside(outside.path());
+    const QStringList before = treeOf(outside.path());
+    const QString temp = zorbel.home() + QStringLiteral("/data/Zorbel/Temp");
+    QVERIFY(QDir().mkpath(temp));
+    const QByteArray tempName = QFile::encodeName(temp);
+    const QByteArray kept = tempName + ".kept";
+    const QByteArray target = QFile::encodeName(outside.filePath(QStringLiteral("users-folder")));
+
+    std::atomic<bool> swapping{true};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        while (swapping) {
+            if (::rename(tempName.constData(), kept.constData()) != 0)
+                continue;
+            if (::symlink(target.constData(), tempName.constData()) == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                ::unlink(tempName.constData());
+            }
+            ::rename(kept.constData(), tempName.constData());
+            ++swaps;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    int rounds = 0;
+    while ((swaps < 1500 || rounds < 6) && clock.elapsed() < 60000) {
+        // A copy of a fixed area (its selection goes to the store) and a
+        // change of the store saved at once.
+        zorbel.secondStart({QStringLiteral("-r"),
+                            QStringLiteral("zorbel.screenShot(ShotAction.Copy); zorbel.setScreenShotRect(100, 100, 240, 160)")});
+        zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.disableShortcuts(%1)").arg(rounds % 2 ? "false" : "true")});
+        ++rounds;
+        waitWithEvents(200);
+    }
+    swapping = false;
+    swapper.join();
+    const bool alive = zorbel.isRunning();
+    QVERIFY2(quitCleanly(zorbel), qPrintable(zorbel.log()));
+    QVERIFY2(alive, qPrintable(zorbel.log()));
+    QVERIFY2(swaps >= 1500, qPrintable(QStringLiteral("%1 swaps").arg(swaps.load())));
+    QCOMPARE(treeOf(outside.path()), before);
 }
 
 QTEST_MAIN(TestHostileFoldersE2eX11)
