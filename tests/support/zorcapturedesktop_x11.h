@@ -426,16 +426,23 @@ inline QPoint findTrayIcon(const QImage &screen)
 }
 
 // On an open capture: waits for its paint (the desktop shows dimmed; it
-// takes input from then on), drags out `selection` and waits for the bar
-// below it. False when either never shows.
-inline bool selectAreaInCapture(const QByteArray &display, PatternWindow &pattern, const QRect &selection)
+// takes input from then on) and drags out `selection`. False when the
+// capture never paints.
+inline bool dragAreaInCapture(const QByteArray &display, PatternWindow &pattern, const QRect &selection)
 {
     const QPoint outside = selection.topLeft() - QPoint(20, 20);
     if (!waitFor([&] { return pattern.rootImage().pixel(outside) != PatternWindow::colourAt(outside.x(), outside.y()); },
                  10000))
         return false;
     dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
-    return waitFor([&] { return actionsBarBelow(pattern.rootImage(), selection); }, 30000);
+    return true;
+}
+
+// As dragAreaInCapture, then waits for the actions bar below the selection.
+inline bool selectAreaInCapture(const QByteArray &display, PatternWindow &pattern, const QRect &selection)
+{
+    return dragAreaInCapture(display, pattern, selection)
+           && waitFor([&] { return actionsBarBelow(pattern.rootImage(), selection); }, 30000);
 }
 
 // Where the test session's sound server listens. A running Zorbel has a

@@ -167,7 +167,9 @@ void TestDialogMonitorsX11::opensCentredOnPointersMonitor()
         break;
     case Opens::Recognition:
         QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.CopyOcrText)")}));
-        QVERIFY2(selectAreaInCapture(display, desktop, textArea.adjusted(-20, -20, 20, 20)), qPrintable(zorbel.log()));
+        // The drag ends the capture and opens the window: no actions bar
+        // comes under the selection.
+        QVERIFY2(dragAreaInCapture(display, desktop, textArea.adjusted(-20, -20, 20, 20)), qPrintable(zorbel.log()));
         title = QStringLiteral("Zorbel Text Recognition");
         break;
     case Opens::Translation:
