@@ -195,9 +195,15 @@ inline Opened longShotCropPanel(QWidget *)
 // The switcher a pin group hot key opens, counting down to the next group.
 inline Opened pinGroupSwitcher(QWidget *)
 {
+    // Held open as while its modifier is down: on its own it applies and
+    // closes a second after it opened, before a slow look has ended.
+    PinGroupWindow::setModifierReaderForTests([] { return Qt::KeyboardModifiers(Qt::MetaModifier); });
     auto *manager = qobject_cast<PinWindowManager *>(pinManager());
     manager->triggerPinGroupSwitch();
-    return Opened{manager->groupSwitchWindow(), [] { closePins(); }};
+    return Opened{manager->groupSwitchWindow(), [] {
+                      PinGroupWindow::setModifierReaderForTests(nullptr);
+                      closePins();
+                  }};
 }
 
 inline Opened recordingFrame(bool bar)

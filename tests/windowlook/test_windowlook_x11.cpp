@@ -890,6 +890,7 @@ void TestWindowLookX11::looksRight()
     QImage shownImage;
     for (int tries = 0; tries < 20; ++tries) {
         QTest::qWait(100);
+        QVERIFY2(window, "the window closed itself while it was looked at");
         area = zorServerGeometry(c, m_xcb->root(), window);
         const QImage now = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                                .toImage()
