@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QShortcut>
 #include <QTimer>
