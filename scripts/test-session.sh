@@ -136,6 +136,8 @@ case "${ZORBEL_TEST_WM:-openbox}" in
 esac
 wm_pid=$!
 export ZORBEL_TEST_WM="${ZORBEL_TEST_WM:-openbox}"
+# Tests that play a stalled window manager stop and continue it by this id.
+export ZORBEL_TEST_WM_PID="$wm_pid"
 # Wait until the window manager owns the screen before any test maps windows
 # (and, for xfwm4, until its compositor owns the compositing selection).
 wm_ready() {

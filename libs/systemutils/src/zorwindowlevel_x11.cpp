@@ -2,6 +2,10 @@
 // manager to keep it above normal windows (_NET_WM_STATE_ABOVE). Among our
 // own windows, a keeper watches the window manager's stacking list and
 // restacks them by level whenever the window manager puts a lower one on top.
+// It asks for as few raises as put them in order, and does not ask again
+// while the window manager is still working through what it was asked: a
+// raise repeated over an order already mended would undo it, and a slow
+// window manager would be kept busy by the keeper's own requests.
 //
 // Requests about a window of ours go over Qt's connection, after the
 // requests that made the window. Qt's stays-on-top flag is not used: a
@@ -12,6 +16,7 @@
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QX11Info>
 #include <QPointer>
@@ -41,6 +46,7 @@ public:
     void levelsChanged()
     {
         m_attempts = 0;
+        m_awaitingAnswer = false;
         restackSoon();
     }
 
@@ -76,8 +82,11 @@ private:
         while (ZorXcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_conn.get())}) {
             if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                 continue;
-            if (reinterpret_cast<xcb_property_notify_event_t *>(event.get())->atom == m_stackingAtom)
+            if (reinterpret_cast<xcb_property_notify_event_t *>(event.get())->atom == m_stackingAtom) {
+                m_answered = true;
+                m_sinceStackingChange.start();
                 restackSoon();
+            }
         }
     }
 
@@ -95,6 +104,17 @@ private:
         }
         if (sent)
             xcb_flush(m_conn.get());
+    }
+
+    // Whether requests sent are still being worked through: nothing has
+    // changed since them yet (for a while), or the list changed a moment ago.
+    bool answerPending() const
+    {
+        if (!m_awaitingAnswer)
+            return false;
+        if (!m_answered)
+            return m_sinceRequest.elapsed() < kAnswerTimeoutMs;
+        return m_sinceStackingChange.elapsed() < kQuietMs;
     }
 
     // Puts our visible leveled windows in level order, bottom first, when
@@ -122,6 +142,11 @@ private:
         const auto byLevel = [&levels](xcb_window_t a, xcb_window_t b) { return levels.value(a) < levels.value(b); };
         if (std::is_sorted(ours.cbegin(), ours.cend(), byLevel)) {
             m_attempts = 0;
+            m_awaitingAnswer = false;
+            return;
+        }
+        if (answerPending()) {
+            QTimer::singleShot(kLookAgainMs, this, &LevelKeeper::restackSoon);
             return;
         }
         // A window manager that ignores restack requests is not asked forever.
@@ -130,15 +155,35 @@ private:
                 qWarning("[LevelKeeper::restack] The window manager keeps our windows out of level order");
             return;
         }
-        std::stable_sort(ours.begin(), ours.end(), byLevel);
         // Raise each to the top of its layer, lowest level first.
-        for (xcb_window_t window : qAsConst(ours))
+        for (xcb_window_t window : windowsToRaise(ours, byLevel))
             zorSendRootMessage(m_conn.get(), m_conn.root(), window, m_restackAtom, {2, XCB_WINDOW_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
         xcb_flush(m_conn.get());
         ++s_restackCount;
+        m_awaitingAnswer = true;
+        m_answered = false;
+        m_sinceRequest.start();
         // The window manager may still be moving windows between its layers
         // (a state change it has not handled yet): look again shortly.
-        QTimer::singleShot(50, this, &LevelKeeper::restackSoon);
+        QTimer::singleShot(kLookAgainMs, this, &LevelKeeper::restackSoon);
+    }
+
+    // The fewest windows to raise, in this order, to stack `stacking`
+    // (bottom first) by level: the lowest windows already in order among
+    // themselves stay, every other is raised over them.
+    template<typename ByLevel>
+    static QVector<xcb_window_t> windowsToRaise(const QVector<xcb_window_t> &stacking, ByLevel byLevel)
+    {
+        QVector<xcb_window_t> sorted = stacking;
+        std::stable_sort(sorted.begin(), sorted.end(), byLevel);
+        int kept = 0;
+        for (int below = -1; kept < sorted.size(); ++kept) {
+            const int at = stacking.indexOf(sorted.at(kept));
+            if (at < below)
+                break;
+            below = at;
+        }
+        return sorted.mid(kept);
     }
 
     ZorXcbConnection m_conn;
@@ -149,7 +194,17 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_pending;
     int m_attempts = 0;
+    bool m_awaitingAnswer = false;
+    bool m_answered = false;
+    QElapsedTimer m_sinceRequest;
+    QElapsedTimer m_sinceStackingChange;
     static constexpr int kMaxAttempts = 20;
+    static constexpr int kLookAgainMs = 50;
+    // How long a window manager that has not changed its list at all since
+    // our requests is given, and how long a list that changed must then
+    // stay unchanged, before the order is judged and asked for again.
+    static constexpr qint64 kAnswerTimeoutMs = 1500;
+    static constexpr qint64 kQuietMs = 150;
 };
 
 // Writes or sends the above state of one window over Qt's connection: the

@@ -1,4 +1,4 @@
-// Window levels on the test display (openbox).
+// Window levels on the test display.
 
 #include "zorwindowlevel.h"
 #include "zorwindowlevel_p.h"
@@ -12,6 +12,8 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 std::unique_ptr<QWidget> shownWindow(QRect geometry)
@@ -21,6 +23,32 @@ std::unique_ptr<QWidget> shownWindow(QRect geometry)
     w->show();
     return w;
 }
+
+// A capture and its toolbar with their levels, stacked by them.
+struct LeveledPair {
+    std::unique_ptr<QWidget> capture = shownWindow({100, 100, 300, 300});
+    std::unique_ptr<QWidget> toolbar = shownWindow({150, 150, 300, 300});
+};
+
+// Stops a process until destroyed, as a machine too busy to run it would.
+class ProcessPause
+{
+public:
+    explicit ProcessPause(pid_t pid) : m_pid(pid) { m_stopped = ::kill(m_pid, SIGSTOP) == 0; }
+    ~ProcessPause()
+    {
+        if (m_stopped)
+            ::kill(m_pid, SIGCONT);
+    }
+    bool stopped() const { return m_stopped; }
+
+private:
+    pid_t m_pid;
+    bool m_stopped = false;
+};
+
+// The window manager answers slowly on a loaded machine.
+constexpr int kWindowManagerTimeoutMs = 15000;
 
 } // namespace
 
@@ -34,6 +62,7 @@ private slots:
     void loweringGivesLevelZero();
     void raisedWindowAsksToStayAbove();
     void higherLevelStaysAboveAfterWindowManagerRaise();
+    void slowWindowManagerIsAskedOnceAndSettles();
     void toggleAtPoint();
     void topmostMeansLevelAboveZero_data();
     void topmostMeansLevelAboveZero();
@@ -43,6 +72,10 @@ private slots:
 
 private:
     bool hasAboveState(QWidget *w);
+    bool captureAboveToolbar(const LeveledPair &pair);
+    bool settledOrder(const LeveledPair &pair);
+    void showLeveledPair(LeveledPair &pair);
+    void askToRaise(QWidget *w);
     ZorXcbConnection m_conn;
 };
 
@@ -120,37 +153,88 @@ void TestZorWindowLevelX11::raisedWindowAsksToStayAbove()
     QTRY_VERIFY(!hasAboveState(w.get()));
 }
 
-void TestZorWindowLevelX11::higherLevelStaysAboveAfterWindowManagerRaise()
+bool TestZorWindowLevelX11::captureAboveToolbar(const LeveledPair &pair)
 {
-    // The window manager answers slowly on a loaded machine.
-    constexpr int kWindowManagerTimeoutMs = 15000;
-    auto capture = shownWindow({100, 100, 300, 300});
-    auto toolbar = shownWindow({150, 150, 300, 300});
-    QVERIFY(QTest::qWaitForWindowExposed(capture.get()));
-    QVERIFY(QTest::qWaitForWindowExposed(toolbar.get()));
-    SetWindowTopmost(capture.get(), true, ScreenShot);
-    SetWindowTopmost(toolbar.get(), true, ToolBar);
-    const auto order = [this, &capture, &toolbar] {
-        const QVector<xcb_window_t> stacking = zorClientStacking(m_conn.get(), m_conn.root());
-        return stacking.indexOf(xcb_window_t(capture->winId())) > stacking.indexOf(xcb_window_t(toolbar->winId()));
-    };
-    // Restacking moves one window at a time, so a single look can land
-    // between two steps: the order counts once it holds across a pause.
-    const auto settledOrder = [&order] {
-        if (!order())
-            return false;
-        QTest::qWait(200);
-        return order();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(settledOrder(), kWindowManagerTimeoutMs);
+    const QVector<xcb_window_t> stacking = zorClientStacking(m_conn.get(), m_conn.root());
+    return stacking.indexOf(xcb_window_t(pair.capture->winId())) > stacking.indexOf(xcb_window_t(pair.toolbar->winId()));
+}
 
-    // Someone asks the window manager to raise the toolbar over the capture.
-    const int before = zorLevelRestackCount();
-    zorSendRootMessage(m_conn.get(), m_conn.root(), xcb_window_t(toolbar->winId()),
+// Restacking moves one window at a time, so a single look can land between
+// two steps: the order counts once it holds across a pause.
+bool TestZorWindowLevelX11::settledOrder(const LeveledPair &pair)
+{
+    if (!captureAboveToolbar(pair))
+        return false;
+    QTest::qWait(200);
+    return captureAboveToolbar(pair);
+}
+
+void TestZorWindowLevelX11::showLeveledPair(LeveledPair &pair)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(pair.capture.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(pair.toolbar.get()));
+    SetWindowTopmost(pair.capture.get(), true, ScreenShot);
+    SetWindowTopmost(pair.toolbar.get(), true, ToolBar);
+    QTRY_VERIFY_WITH_TIMEOUT(settledOrder(pair), kWindowManagerTimeoutMs);
+}
+
+// Asks the window manager to raise a window over the others, as a pager would.
+void TestZorWindowLevelX11::askToRaise(QWidget *w)
+{
+    zorSendRootMessage(m_conn.get(), m_conn.root(), xcb_window_t(w->winId()),
                        zorInternAtom(m_conn.get(), "_NET_RESTACK_WINDOW"), {2, 0, XCB_STACK_MODE_ABOVE, 0, 0});
     xcb_flush(m_conn.get());
+}
+
+void TestZorWindowLevelX11::higherLevelStaysAboveAfterWindowManagerRaise()
+{
+    LeveledPair pair;
+    showLeveledPair(pair);
+    if (QTest::currentTestFailed())
+        return;
+    const int before = zorLevelRestackCount();
+    askToRaise(pair.toolbar.get());
     QTRY_VERIFY_WITH_TIMEOUT(zorLevelRestackCount() > before, kWindowManagerTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(settledOrder(), kWindowManagerTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(settledOrder(pair), kWindowManagerTimeoutMs);
+}
+
+void TestZorWindowLevelX11::slowWindowManagerIsAskedOnceAndSettles()
+{
+    const pid_t windowManager = pid_t(qEnvironmentVariableIntValue("ZORBEL_TEST_WM_PID"));
+    if (windowManager <= 0)
+        QSKIP("The test session names no window manager process (ZORBEL_TEST_WM_PID)");
+    LeveledPair pair;
+    showLeveledPair(pair);
+    if (QTest::currentTestFailed())
+        return;
+    const xcb_atom_t stackingAtom = zorInternAtom(m_conn.get(), "_NET_CLIENT_LIST_STACKING");
+    int before = 0;
+    {
+        ProcessPause pause(windowManager);
+        QVERIFY(pause.stopped());
+        // The raise reaches the window manager, which has published its new
+        // list (the toolbar on top) and then stalls before doing anything else.
+        askToRaise(pair.toolbar.get());
+        QVector<xcb_window_t> raised = zorClientStacking(m_conn.get(), m_conn.root());
+        raised.removeAll(xcb_window_t(pair.toolbar->winId()));
+        raised.append(xcb_window_t(pair.toolbar->winId()));
+        before = zorLevelRestackCount();
+        xcb_change_property(m_conn.get(), XCB_PROP_MODE_REPLACE, m_conn.root(), stackingAtom, XCB_ATOM_WINDOW, 32,
+                            uint32_t(raised.size()), raised.constData());
+        xcb_flush(m_conn.get());
+        QTRY_VERIFY_WITH_TIMEOUT(zorLevelRestackCount() > before, kWindowManagerTimeoutMs);
+        // Requests the window manager has not read yet are not sent again.
+        QTest::qWait(400);
+        QCOMPARE(zorLevelRestackCount(), before + 1);
+    }
+    // Once it runs again it works through its queue; the order then holds.
+    QTRY_VERIFY_WITH_TIMEOUT(settledOrder(pair), kWindowManagerTimeoutMs);
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 1000) {
+        QVERIFY2(captureAboveToolbar(pair), "the order came undone after it had settled");
+        QTest::qWait(20);
+    }
 }
 
 void TestZorWindowLevelX11::toggleAtPoint()
