@@ -10,6 +10,7 @@
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
+#include "zorwindowmapping.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -45,6 +46,8 @@ ToolBall::ToolBall(QWidget *parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_MouseTracking);
     setAcceptDrops(true);
+    // It slides from its place and stores it: Qt's idea of it must hold.
+    KeepPlaceInStepWithServer(this);
     m_ratio = getPixelRatio(QRect(QCursor::pos(), QSize(1, 1)));
     m_idleOpacity = nearestIdleOpacity(LocalStorage.get(QLatin1String(kIdleOpacity), 0.6).toDouble());
     setFixedSize(BallMetrics(m_ratio).window, BallMetrics(m_ratio).window);

@@ -14,6 +14,7 @@
 #include "zortranslucency.h"
 #include "zorwindowfocus.h"
 #include "zorwindowlevel.h"
+#include "zorwindowmapping.h"
 
 #include <QWindow>
 #include <QCloseEvent>
@@ -140,6 +141,8 @@ void PinWindowBase::afterDataInit()
     setWindowTitle(tr("Zorbel Pin"));
     // Windows the user opens while pins float come above them.
     SetWindowLiftsUserWindows(this, true);
+    // Its place is stored and restored: Qt's idea of it must hold.
+    KeepPlaceInStepWithServer(this);
     m_view = new PinGraphicView(this);
     m_animation = new PinWindowAnimation(src, this, m_view, kFrameMargin, kFrameMargin);
     if (!gSet.pinShowWindowShadow)

@@ -140,6 +140,7 @@ private slots:
     void longScreenshotLeavesTheBallOut_data();
     void longScreenshotLeavesTheBallOut();
     void recordingFrameLeavesTheBallOut();
+    void staleReportOfItsPlaceDoesNotMoveTheBall();
 };
 
 void TestDeskBarX11::endToEnd_data()
@@ -175,10 +176,12 @@ void TestDeskBarX11::endToEnd()
     QVERIFY(run(display, QStringLiteral("xprop"), {QStringLiteral("-id"), ball, QStringLiteral("_NET_WM_DESKTOP")})
                 .contains("4294967295"));
 
-    // Idle: it slides half off the right edge.
-    QVERIFY2(waitFor([&] { return isPattern(pattern.rootImage(), kBallCentre - QPoint(12, 0)); }, 8000),
+    // Idle: it slides half off the right edge (not anywhere else).
+    QVERIFY2(waitFor([&] {
+                 const QImage now = pattern.rootImage();
+                 return isPattern(now, kBallCentre - QPoint(12, 0)) && !isPattern(now, kHiddenCentre - QPoint(10, 0));
+             }, 8000),
              qPrintable(zorbel.log()));
-    QVERIFY(!isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)));
 
     // 10 px left of the painted half the pointer is over the window below
     // (clicks there reach it); on the ball it is over the ball.
@@ -228,6 +231,37 @@ void TestDeskBarX11::endToEnd()
                  return file.open(QIODevice::ReadOnly) && file.readAll().contains("CloseUntil");
              }, 5000),
              qPrintable(zorbel.log()));
+}
+
+// On a busy machine the program can be told the ball stands at the screen's
+// corner while the window manager has placed it beside the right edge (Qt
+// read the place back before the frame was put there). The idle slide then
+// starts from the ball's real place: it ends half off the right edge, not at
+// the top-left corner.
+void TestDeskBarX11::staleReportOfItsPlaceDoesNotMoveTheBall()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startWithBallShown(display, pattern, zorbel), qPrintable(zorbel.log()));
+    const QString ball = ballWindow(display, zorbel.processId());
+    QVERIFY2(!ball.isEmpty(), "no ball window");
+    const QRect placed = windowGeometry(display, ball);
+    xcb_configure_notify_event_t stale{};
+    stale.response_type = XCB_CONFIGURE_NOTIFY;
+    stale.event = stale.window = xcb_window_t(ball.toULong());
+    stale.width = uint16_t(placed.width());
+    stale.height = uint16_t(placed.height());
+    xcb_send_event(pattern.connection(), false, stale.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&stale));
+    xcb_flush(pattern.connection());
+    QVERIFY2(waitFor([&] {
+                 const QImage now = pattern.rootImage();
+                 return isPattern(now, kBallCentre - QPoint(12, 0)) && !isPattern(now, kHiddenCentre - QPoint(10, 0));
+             }, 8000),
+             qPrintable(zorbel.log()));
+    QCOMPARE(windowGeometry(display, ball).y(), placed.y());
 }
 
 // A capture without interface of the whole screen, as a script or preset

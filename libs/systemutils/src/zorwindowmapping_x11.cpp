@@ -1,6 +1,11 @@
 #include "zorwindowmapping.h"
 
+#include "zorscreenpixels.h"
+
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QThread>
 #include <QVector>
 #include <QWidget>
@@ -68,4 +73,73 @@ bool WaitUntilUnmapped(const QList<QWidget *> &widgets, int timeoutMs)
         QThread::msleep(5);
     }
     return true;
+}
+
+namespace {
+
+// After the window manager reported a window's place (Qt's spontaneous
+// move), reads the place from the server a moment later and hands it to Qt
+// where the two part. A move the program made since stands.
+class PlaceEcho : public QObject
+{
+public:
+    explicit PlaceEcho(QWidget *window) : QObject(window), m_window(window)
+    {
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(kSettleMs);
+        connect(&m_settle, &QTimer::timeout, this, &PlaceEcho::check);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window || event->type() != QEvent::Move)
+            return false;
+        if (event->spontaneous()) {
+            m_reported = m_window->geometry().topLeft();
+            m_settle.start();
+        } else {
+            m_settle.stop();
+        }
+        return false;
+    }
+
+private:
+    void check()
+    {
+        xcb_connection_t *c = QX11Info::connection();
+        if (!c || !m_window || !m_window->isVisible() || m_window->geometry().topLeft() != m_reported)
+            return;
+        const auto window = xcb_window_t(m_window->winId());
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, QX11Info::appRootWindow(), 0, 0),
+                                            nullptr),
+            &std::free);
+        if (!origin)
+            return;
+        const QPoint server(origin->dst_x, origin->dst_y);
+        const QPoint known = zorDeviceFromLogical(m_reported);
+        // A scale's rounding parts them by a pixel or two; that is left be.
+        if ((server - known).manhattanLength() <= kRoundingPx)
+            return;
+        qInfo("[KeepPlaceInStepWithServer] Qt was told a window is at %d,%d, the server has it at %d,%d (device px)",
+              known.x(), known.y(), server.x(), server.y());
+        m_window->move(m_window->pos() + zorLogicalFromDevice(server) - m_reported);
+    }
+
+    static constexpr int kSettleMs = 250;
+    static constexpr int kRoundingPx = 3;
+    QPointer<QWidget> m_window;
+    QPoint m_reported;
+    QTimer m_settle;
+};
+
+} // namespace
+
+void KeepPlaceInStepWithServer(QWidget *window)
+{
+    if (!window || !QX11Info::isPlatformX11() || window->findChild<PlaceEcho *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    new PlaceEcho(window);
 }

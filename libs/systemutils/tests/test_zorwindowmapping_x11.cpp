@@ -1,7 +1,8 @@
 // A window the user saw leaves the screen as a whole: once the wait for its
 // unmap returns, neither the window nor the window manager's frame around
 // it is viewable, so a grab taken then holds what lies below, not the
-// frame's black.
+// frame's black. A window kept in step with the server has Qt's idea of its
+// place corrected when Qt was told a place that did not hold.
 
 #include "zorwindowmapping.h"
 
@@ -41,6 +42,34 @@ bool isViewable(xcb_window_t window)
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+QPoint serverPlace(xcb_window_t window)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, QX11Info::appRootWindow(), 0, 0),
+                                        nullptr),
+        &std::free);
+    return origin ? QPoint(origin->dst_x, origin->dst_y) : QPoint();
+}
+
+// Tells the window it stands at `place`, as a window manager's report
+// would, while the server keeps it where it is: what Qt is left with when it
+// read the place back before the window manager had placed the frame.
+void reportStalePlace(xcb_window_t window, QPoint place, QSize size)
+{
+    xcb_configure_notify_event_t event{};
+    event.response_type = XCB_CONFIGURE_NOTIFY;
+    event.event = window;
+    event.window = window;
+    event.x = int16_t(place.x());
+    event.y = int16_t(place.y());
+    event.width = uint16_t(size.width());
+    event.height = uint16_t(size.height());
+    xcb_connection_t *c = QX11Info::connection();
+    xcb_send_event(c, false, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+}
+
 } // namespace
 
 class TestZorWindowMappingX11 : public QObject
@@ -48,6 +77,8 @@ class TestZorWindowMappingX11 : public QObject
     Q_OBJECT
 private slots:
     void managedWindowLeavesWithItsFrame();
+    void stalePlaceIsCorrected_data();
+    void stalePlaceIsCorrected();
 };
 
 void TestZorWindowMappingX11::managedWindowLeavesWithItsFrame()
@@ -69,6 +100,51 @@ void TestZorWindowMappingX11::managedWindowLeavesWithItsFrame()
         QVERIFY(WaitUntilUnmapped({&window}, 1000));
         QVERIFY2(!isViewable(frame), qPrintable(QStringLiteral("round %1: the frame is still on the screen").arg(round)));
     }
+}
+
+void TestZorWindowMappingX11::stalePlaceIsCorrected_data()
+{
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<bool>("movedByProgram");
+    QTest::newRow("kept in step") << true << false;
+    QTest::newRow("kept, the program moves it meanwhile") << true << true;
+    QTest::newRow("not kept") << false << false;
+}
+
+void TestZorWindowMappingX11::stalePlaceIsCorrected()
+{
+    if (!QX11Info::isPlatformX11())
+        QSKIP("needs X11");
+    QFETCH(bool, kept);
+    QFETCH(bool, movedByProgram);
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.setGeometry(700, 300, 104, 104);
+    if (kept)
+        KeepPlaceInStepWithServer(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto id = xcb_window_t(window.winId());
+    QTRY_COMPARE_WITH_TIMEOUT(serverPlace(id), QPoint(700, 300), 5000);
+    QTRY_COMPARE(window.pos(), QPoint(700, 300));
+
+    reportStalePlace(id, QPoint(0, 0), window.size());
+    QTRY_COMPARE(window.pos(), QPoint(0, 0));
+    if (movedByProgram) {
+        window.move(500, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(serverPlace(id), QPoint(500, 200), 5000);
+        QTest::qWait(600);
+        QCOMPARE(window.pos(), QPoint(500, 200));
+        return;
+    }
+    if (kept) {
+        QTRY_COMPARE_WITH_TIMEOUT(window.pos(), QPoint(700, 300), 3000);
+    } else {
+        // Without it Qt keeps the stale place for good.
+        QTest::qWait(600);
+        QCOMPARE(window.pos(), QPoint(0, 0));
+    }
+    QCOMPARE(serverPlace(id), QPoint(700, 300));
 }
 
 QTEST_MAIN(TestZorWindowMappingX11)
