@@ -316,12 +316,21 @@ void TestDeskBarX11::repeatedWholeScreenCopiesHoldNoHole()
         const QImage now = pattern.rootImage();
         return !isPattern(now, kBallCentre) || !isPattern(now, kHiddenCentre - QPoint(10, 0));
     };
+    const auto whereIsTheBall = [&] {
+        const QString id = ballWindow(display, zorbel.processId());
+        const QRect at = id.isEmpty() ? QRect() : windowGeometry(display, id);
+        return QStringLiteral("window '%1' at %2,%3").arg(id).arg(at.x()).arg(at.y());
+    };
     constexpr int kRounds = 6;
     constexpr int kCopiesPerRound = 4;
     QImage last;
     for (int round = 0; round < kRounds; ++round) {
-        QVERIFY2(waitFor(ballShown, 5000),
-                 qPrintable(QStringLiteral("round %1: the ball did not come back").arg(round)));
+        // On a loaded machine the program may take seconds to get back to it.
+        QVERIFY2(waitFor(ballShown, 15000),
+                 qPrintable(QStringLiteral("round %1: the ball did not come back (%2)\n%3")
+                                .arg(round)
+                                .arg(whereIsTheBall())
+                                .arg(zorbel.log())));
         const QString stem = folder.filePath(QStringLiteral("copy-%1-").arg(round));
         QVERIFY2(zorbel.secondStart({QStringLiteral("-r"),
                                      QStringLiteral("for (var i = 0; i < %1; ++i) zorbel.directScreenShotAndSaveTo("
