@@ -131,9 +131,10 @@ PinWindowBase *PinWindowBase::restoredOrNull(PinWindowBase *pin, PinDataItem &ro
 void PinWindowBase::afterDataInit()
 {
     const QRect src = m_data.getRect(key(kSrcGeometry));
-    // A managed window: the window manager gives it the keyboard on a click
-    // and keeps it on its desktops; no task-bar entry.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    // A managed window of its own: the window manager gives it the keyboard
+    // on a click and keeps it on its desktops; no task-bar entry.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    SetWindowFloatsOnItsOwn(this);
     if (s_newPinsShowQuietly)
         setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -46,8 +46,10 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 //   nothing: with no pin and no capture on screen a user window is shown
 //   as any window, without the above state.
 // - A lifted window joins their layer at the Dialog level or higher, comes
-//   to the front and is activated. (xfwm4 still keeps the pins, tool windows
-//   of the program, above a lifted normal window; dialogs come above them.)
+//   to the front and is activated, under openbox and xfwm4 alike: pins
+//   float on their own (SetWindowFloatsOnItsOwn), so no window manager keeps
+//   them above the program's other windows as its tools. When the user
+//   clicks another program, that program's window ends up above ours.
 // - The lift ends, and the window's own level comes back, when the window
 //   loses the focus or hides, and for every lifted window when the last
 //   pin or capture window hides or stops lifting. A user window that gets
@@ -78,6 +80,15 @@ ZORSYSTEMUTILS_EXPORT void ShowWindowOnItsOwn(QWidget *window);
 ZORSYSTEMUTILS_EXPORT void SetWindowLiftsUserWindows(QWidget *window, bool lifts);
 // Whether the window is lifted now.
 ZORSYSTEMUTILS_EXPORT bool IsWindowLifted(QWidget *window);
+// Makes a window that floats over the user's windows on its own (a pin) a
+// window of its own to the window manager: neither transient for the
+// program nor a utility window, without a task-bar or pager entry, and
+// never a user window to lift. xfwm4 keeps a program's tool windows (Qt
+// marks them transient for the whole program) and openbox its utility
+// windows above the program's other windows, also above one lifted over
+// them. Call before the window is first shown; it keeps its other flags.
+// Callers: app/pins (every pin window).
+ZORSYSTEMUTILS_EXPORT void SetWindowFloatsOnItsOwn(QWidget *window);
 
 // Set the first time a system dialog is raised automatically; never cleared.
 ZORSYSTEMUTILS_EXPORT extern bool hasSetWindowLevelMonitor;

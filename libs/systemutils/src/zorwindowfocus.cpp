@@ -284,11 +284,11 @@ void RestoreCandidateWindowZOrder(const QList<quint64> &handles)
             kept.append(top);
     if (kept.isEmpty())
         return;
-    quint64 below = 0;
-    for (int i = kept.size() - 1; i >= 0; --i) {
-        zorRestackAbove(kept[i]->winId(), below);
-        below = kept[i]->winId();
-    }
+    // Raised one by one from the back, the front one last.
+    QList<quint64> backFirst;
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it)
+        backFirst.append((*it)->winId());
+    zorRaiseToTop(backFirst);
     if (kept.first()->isVisible())
         activate(kept.first());
 }

@@ -5,11 +5,11 @@
 // Platform side of focus and stacking (X11 through the window manager).
 // Our windows that the window manager lists, front first.
 QList<quint64> zorManagedWindowsFrontFirst();
-// Puts `window` directly above `sibling` (or on top when sibling is 0).
-void zorRestackAbove(quint64 window, quint64 sibling);
 // Stacks bypassing windows directly below a window's outermost frame, and
 // puts them on top again.
 void zorStackBelow(const QList<quint64> &windows, quint64 window);
+// Raises each window to the top of its layer in turn, as a program restacks
+// its own windows (a pager's restack message is ignored by xfwm4).
 void zorRaiseToTop(const QList<quint64> &windows);
 // Clicks pass through the window (empty input shape) or reach it again.
 void zorSetInputTransparent(quint64 window, bool transparent);

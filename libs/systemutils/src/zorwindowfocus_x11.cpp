@@ -26,16 +26,6 @@ QList<quint64> zorManagedWindowsFrontFirst()
     return ids;
 }
 
-void zorRestackAbove(quint64 window, quint64 sibling)
-{
-    xcb_connection_t *c = qtConnection();
-    if (!c)
-        return;
-    zorSendRootMessage(c, QX11Info::appRootWindow(), xcb_window_t(window), zorInternAtom(c, "_NET_RESTACK_WINDOW"),
-                       {2, uint32_t(sibling), XCB_STACK_MODE_ABOVE, 0, 0});
-    xcb_flush(c);
-}
-
 // The window and the frames a window manager put around it, up to the root.
 QVector<xcb_window_t> windowAndFrames(xcb_connection_t *c, xcb_window_t window)
 {

@@ -112,6 +112,9 @@ const char kLiftsProperty[] = "zorLiftsUserWindows";
 // Set while a window is shown without activation because the program, not
 // the user, opened it.
 const char kOnItsOwnProperty[] = "zorShownOnItsOwn";
+// Set on windows that float over the user's windows on their own (pins):
+// to Qt and the window manager they are normal windows.
+const char kFloatsProperty[] = "zorFloatsOnItsOwn";
 
 // A window the window manager manages and that takes the focus when shown:
 // no pin or panel (tool windows), menu, tip or capture window, nothing the
@@ -123,7 +126,7 @@ bool isUserWindow(const QWidget *window)
     const Qt::WindowType type = window->windowType();
     if (type != Qt::Window && type != Qt::Dialog)
         return false;
-    return !(window->windowFlags() & Qt::BypassWindowManagerHint)
+    return !(window->windowFlags() & Qt::BypassWindowManagerHint) && !window->property(kFloatsProperty).toBool()
            && !window->testAttribute(Qt::WA_ShowWithoutActivating)
            && !window->testAttribute(Qt::WA_DontShowOnScreen);
 }
@@ -224,7 +227,10 @@ protected:
                 endLiftsWhenNothingLifts(widget);
             break;
         case QEvent::WindowDeactivate:
-            endLift(widget);
+            if (isLifted(widget)) {
+                endLift(widget);
+                stepBehindWhenAnotherProgramIsActive(widget);
+            }
             break;
         case QEvent::WindowActivate:
             if (isUserWindow(widget) && !isLifted(widget)) {
@@ -243,6 +249,18 @@ protected:
 
 private:
     using QObject::QObject;
+
+    // Once the window manager has moved the window out of the above layer
+    // and handled the click that took the focus.
+    static void stepBehindWhenAnotherProgramIsActive(QWidget *widget)
+    {
+        QPointer<QWidget> guarded(widget);
+        QTimer::singleShot(kSettleMs, widget, [guarded] {
+            if (guarded && !guarded->isActiveWindow() && !isLifted(guarded))
+                zorStepBehindForeignActiveWindow(guarded->windowHandle());
+        });
+    }
+    static constexpr int kSettleMs = 200;
 
     static void liftOnShow(QWidget *widget)
     {
@@ -304,6 +322,36 @@ void SetWindowLiftsUserWindows(QWidget *window, bool lifts)
     top->setProperty(kLiftsProperty, lifts ? QVariant(true) : QVariant());
     if (before && !lifts)
         endLiftsWhenNothingLifts(top);
+}
+
+namespace {
+
+// Marks a floating window's native window once it exists, before its map.
+class FloatingMarker : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
+            zorMarkFloatingWindow(static_cast<QWidget *>(watched)->windowHandle());
+        return false;
+    }
+};
+
+} // namespace
+
+void SetWindowFloatsOnItsOwn(QWidget *window)
+{
+    if (!window || !window->isWindow() || window->property(kFloatsProperty).toBool())
+        return;
+    window->setProperty(kFloatsProperty, true);
+    window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+    window->installEventFilter(new FloatingMarker(window));
+    if (window->testAttribute(Qt::WA_WState_Created))
+        zorMarkFloatingWindow(window->windowHandle());
 }
 
 bool IsWindowLifted(QWidget *window)

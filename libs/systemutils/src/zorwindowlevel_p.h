@@ -8,6 +8,16 @@ class QWindow;
 ZORSYSTEMUTILS_TESTS_EXPORT void zorApplyWindowLevel(QWindow *window, int level);
 ZORSYSTEMUTILS_TESTS_EXPORT int zorWindowLevel(const QWindow *window);
 
+// Keeps a window that floats on its own out of task bars and pagers, across
+// hides and shows.
+ZORSYSTEMUTILS_TESTS_EXPORT void zorMarkFloatingWindow(QWindow *window);
+
+// When another program's window is active and `window` is still stacked
+// over it, puts `window` at the back of its layer: some window managers
+// (xfwm4) leave a window that drops out of the above layer on top of the
+// normal ones, over the window the user just clicked.
+ZORSYSTEMUTILS_TESTS_EXPORT void zorStepBehindForeignActiveWindow(QWindow *window);
+
 // Keeps our leveled windows stacked by level when the window manager
 // restacks them. How many times it restacked, for tests.
 ZORSYSTEMUTILS_TESTS_EXPORT int zorLevelRestackCount();

@@ -65,11 +65,10 @@ private:
         if (!m_conn.isValid())
             return;
         const std::vector<xcb_atom_t> atoms = zorInternAtoms(
-            m_conn.get(), {"_NET_CLIENT_LIST_STACKING", "_NET_RESTACK_WINDOW", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
+            m_conn.get(), {"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
         m_stackingAtom = atoms[0];
-        m_restackAtom = atoms[1];
-        m_stateAtom = atoms[2];
-        m_aboveAtom = atoms[3];
+        m_stateAtom = atoms[1];
+        m_aboveAtom = atoms[2];
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(m_conn.get(), m_conn.root(), XCB_CW_EVENT_MASK, &mask);
         xcb_flush(m_conn.get());
@@ -155,9 +154,12 @@ private:
                 qWarning("[LevelKeeper::restack] The window manager keeps our windows out of level order");
             return;
         }
-        // Raise each to the top of its layer, lowest level first.
+        // Raise each to the top of its layer, lowest level first, as a
+        // program restacks its own windows: xfwm4 ignores a pager's restack
+        // message for them.
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
         for (xcb_window_t window : windowsToRaise(ours, byLevel))
-            zorSendRootMessage(m_conn.get(), m_conn.root(), window, m_restackAtom, {2, XCB_WINDOW_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
+            xcb_configure_window(m_conn.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         xcb_flush(m_conn.get());
         ++s_restackCount;
         m_awaitingAnswer = true;
@@ -188,7 +190,6 @@ private:
 
     ZorXcbConnection m_conn;
     xcb_atom_t m_stackingAtom = XCB_ATOM_NONE;
-    xcb_atom_t m_restackAtom = XCB_ATOM_NONE;
     xcb_atom_t m_stateAtom = XCB_ATOM_NONE;
     xcb_atom_t m_aboveAtom = XCB_ATOM_NONE;
     QSocketNotifier *m_notifier = nullptr;
@@ -227,6 +228,44 @@ void setAboveState(QWindow *window, bool above)
         zorSendRootMessage(c, QX11Info::appRootWindow(), id, atoms[0], {above ? 1u : 0u, atoms[1], 0, 1, 0});
     xcb_flush(c);
 }
+
+// Adds states to a window that is about to be mapped (the window manager
+// reads them then; Qt keeps atoms it finds there).
+void addStatesBeforeMap(QWindow *window, const std::vector<const char *> &names)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    if (!c)
+        return;
+    const std::vector<xcb_atom_t> atoms = zorInternAtoms(c, {"_NET_WM_STATE"});
+    const std::vector<xcb_atom_t> added = zorInternAtoms(c, names);
+    const xcb_window_t id = xcb_window_t(window->winId());
+    QVector<uint32_t> state = zorGetCardinals(c, id, atoms[0], XCB_ATOM_ATOM);
+    for (xcb_atom_t atom : added)
+        if (!state.contains(atom))
+            state.append(atom);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atoms[0], XCB_ATOM_ATOM, 32, uint32_t(state.size()),
+                        state.constData());
+    xcb_flush(c);
+}
+
+// What keeps a window that floats on its own out of task bars and pagers.
+const std::vector<const char *> kFloatingStates = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+
+// A floating window's states are written again before each map: the window
+// manager drops them when the window is hidden.
+class FloatingStates : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            addStatesBeforeMap(static_cast<QWindow *>(watched), kFloatingStates);
+        return false;
+    }
+};
 
 // The window manager forgets a window's state when the window is hidden:
 // it is written again before the window is mapped.
@@ -272,6 +311,37 @@ void zorApplyWindowLevel(QWindow *window, int level)
     }
     if (LevelKeeper *keeper = LevelKeeper::instance())
         keeper->levelsChanged();
+}
+
+void zorMarkFloatingWindow(QWindow *window)
+{
+    if (!window || !QX11Info::isPlatformX11())
+        return;
+    if (!window->findChild<FloatingStates *>(QString(), Qt::FindDirectChildrenOnly))
+        window->installEventFilter(new FloatingStates(window));
+    if (!window->isVisible())
+        addStatesBeforeMap(window, kFloatingStates);
+}
+
+void zorStepBehindForeignActiveWindow(QWindow *window)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    if (!c || !window || !window->isVisible())
+        return;
+    const xcb_window_t root = QX11Info::appRootWindow();
+    const QVector<uint32_t> active = zorGetCardinals(c, root, zorInternAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (active.isEmpty() || active.first() == XCB_WINDOW_NONE)
+        return;
+    for (QWindow *ours : QGuiApplication::topLevelWindows())
+        if (ours->handle() && xcb_window_t(ours->winId()) == active.first())
+            return;
+    const QVector<xcb_window_t> stacking = zorClientStacking(c, root);
+    const xcb_window_t id = xcb_window_t(window->winId());
+    if (stacking.indexOf(id) < stacking.indexOf(xcb_window_t(active.first())))
+        return;
+    const uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_flush(c);
 }
 
 int zorWindowLevel(const QWindow *window)

@@ -24,10 +24,22 @@ std::unique_ptr<QWidget> shownWindow(QRect geometry)
     return w;
 }
 
-// A capture and its toolbar with their levels, stacked by them.
+// A capture and its toolbar with their levels, stacked by them. Neither
+// takes the keyboard: a raise that activated one would make it a window the
+// user works in, which is lifted over the others.
+std::unique_ptr<QWidget> shownFocuslessWindow(QRect geometry)
+{
+    auto w = std::make_unique<QWidget>();
+    w->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setGeometry(geometry);
+    w->show();
+    return w;
+}
+
 struct LeveledPair {
-    std::unique_ptr<QWidget> capture = shownWindow({100, 100, 300, 300});
-    std::unique_ptr<QWidget> toolbar = shownWindow({150, 150, 300, 300});
+    std::unique_ptr<QWidget> capture = shownFocuslessWindow({100, 100, 300, 300});
+    std::unique_ptr<QWidget> toolbar = shownFocuslessWindow({150, 150, 300, 300});
 };
 
 // Stops a process until destroyed, as a machine too busy to run it would.
@@ -178,11 +190,12 @@ void TestZorWindowLevelX11::showLeveledPair(LeveledPair &pair)
     QTRY_VERIFY_WITH_TIMEOUT(settledOrder(pair), kWindowManagerTimeoutMs);
 }
 
-// Asks the window manager to raise a window over the others, as a pager would.
+// Asks the window manager to raise a window over the others, as a click on
+// it or its own program would.
 void TestZorWindowLevelX11::askToRaise(QWidget *w)
 {
-    zorSendRootMessage(m_conn.get(), m_conn.root(), xcb_window_t(w->winId()),
-                       zorInternAtom(m_conn.get(), "_NET_RESTACK_WINDOW"), {2, 0, XCB_STACK_MODE_ABOVE, 0, 0});
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(m_conn.get(), xcb_window_t(w->winId()), XCB_CONFIG_WINDOW_STACK_MODE, &above);
     xcb_flush(m_conn.get());
 }
 

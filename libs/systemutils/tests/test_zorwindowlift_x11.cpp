@@ -31,6 +31,9 @@ std::unique_ptr<QWidget> floatingWindow(Floating kind)
     auto w = std::make_unique<QWidget>();
     w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     w->setAttribute(Qt::WA_ShowWithoutActivating);
+    // As a pin floats.
+    if (kind == Floating::Pin)
+        SetWindowFloatsOnItsOwn(w.get());
     w->setStyleSheet(QStringLiteral("background: #c03030"));
     w->setGeometry(kind == Floating::Capture ? QRect(0, 0, 1280, 800) : QRect(380, 180, 420, 320));
     w->winId();
@@ -172,11 +175,6 @@ void TestZorWindowLiftX11::userWindowLiftedOnlyOverPinsOrCapture()
     if (lifted && kind == Floating::Pin) {
         const bool abovePin =
             QTest::qWaitFor([&] { return stackIndex(id) > stackIndex(xcb_window_t(floater->winId())); }, 3000);
-        // Known fault: xfwm4 keeps a program's tool windows (Qt's pins are
-        // utility windows transient for the program) above its normal
-        // windows, whatever their state.
-        if (qgetenv("ZORBEL_TEST_WM") == "xfwm4")
-            QEXPECT_FAIL("", "xfwm4 keeps the pins above the program's normal windows", Abort);
         QVERIFY2(abovePin, qPrintable(describe(w.get(), otherWindow)));
     }
     QTest::qWait(300);
