@@ -278,6 +278,9 @@ void ZorDesktopBar::addHiddenReason(const QString &reason)
     if (m_hiddenReasons.contains(reason))
         return;
     m_hiddenReasons.insert(reason);
+    // A screenshot's moment off the screen is the usual case, not worth a line.
+    if (reason != kReasonScreenshot)
+        qInfo("[ZorDesktopBar] Off the screen for: %s", qPrintable(m_hiddenReasons.values().join(QLatin1String(", "))));
     if (m_hiddenReasons.size() == 1)
         hideNow();
 }
@@ -288,6 +291,9 @@ void ZorDesktopBar::removeHiddenReason(const QString &reason)
         return;
     if (m_hiddenReasons.isEmpty())
         restore();
+    else
+        qInfo("[ZorDesktopBar] Still off the screen for: %s",
+              qPrintable(m_hiddenReasons.values().join(QLatin1String(", "))));
 }
 
 void ZorDesktopBar::setHiddenWhenFullScreenApp(bool hide)

@@ -907,8 +907,12 @@ void TestPinWindows::pinMadeWhileStoreLockedIsKept()
     pin->saveData();
     const int id = pin->dataItem().ID();
     QVERIFY(id > 0);
-    QTRY_COMPARE(rowCount(QStringLiteral("saveBasename = '%1'").arg(pin->dataItem().saveBasename())), 1);
-    QTRY_VERIFY(!pin->dataItem().hasPendingChanges() && !PinDataQuery::entry()->writer()->pendingCount());
+    // Its next try may be seconds away when the machine is busy: the wait
+    // is for the try, not a deadline.
+    QTRY_COMPARE_WITH_TIMEOUT(rowCount(QStringLiteral("saveBasename = '%1'").arg(pin->dataItem().saveBasename())), 1,
+                              15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pin->dataItem().hasPendingChanges() && !PinDataQuery::entry()->writer()->pendingCount(),
+                             15000);
     QSqlQuery image = PinDataQuery::query();
     QVERIFY(image.exec(QStringLiteral("SELECT Width FROM PinImageItem WHERE id = %1").arg(id)) && image.next());
     QCOMPARE(image.value(0).toInt(), 60);

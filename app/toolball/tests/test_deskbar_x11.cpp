@@ -319,7 +319,11 @@ void TestDeskBarX11::repeatedWholeScreenCopiesHoldNoHole()
     const auto whereIsTheBall = [&] {
         const QString id = ballWindow(display, zorbel.processId());
         const QRect at = id.isEmpty() ? QRect() : windowGeometry(display, id);
-        return QStringLiteral("window '%1' at %2,%3").arg(id).arg(at.x()).arg(at.y());
+        QStringList bar;
+        for (const QString &line : zorbel.log(-1).split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String("[ZorDesktopBar]")))
+                bar << line;
+        return QStringLiteral("window '%1' at %2,%3\n%4").arg(id).arg(at.x()).arg(at.y()).arg(bar.join('\n'));
     };
     constexpr int kRounds = 6;
     constexpr int kCopiesPerRound = 4;
@@ -327,10 +331,9 @@ void TestDeskBarX11::repeatedWholeScreenCopiesHoldNoHole()
     for (int round = 0; round < kRounds; ++round) {
         // On a loaded machine the program may take seconds to get back to it.
         QVERIFY2(waitFor(ballShown, 15000),
-                 qPrintable(QStringLiteral("round %1: the ball did not come back (%2)\n%3")
+                 qPrintable(QStringLiteral("round %1: the ball did not come back (%2)")
                                 .arg(round)
-                                .arg(whereIsTheBall())
-                                .arg(zorbel.log())));
+                                .arg(whereIsTheBall())));
         const QString stem = folder.filePath(QStringLiteral("copy-%1-").arg(round));
         QVERIFY2(zorbel.secondStart({QStringLiteral("-r"),
                                      QStringLiteral("for (var i = 0; i < %1; ++i) zorbel.directScreenShotAndSaveTo("
