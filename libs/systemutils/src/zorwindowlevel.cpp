@@ -326,7 +326,9 @@ void SetWindowLiftsUserWindows(QWidget *window, bool lifts)
 
 namespace {
 
-// Marks a floating window's native window once it exists, before its map.
+// Marks a floating window before each map: a widget's show event comes
+// once its native window exists and before it is mapped, and the window
+// manager drops the marks when the window is hidden.
 class FloatingMarker : public QObject
 {
 public:
@@ -335,7 +337,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
+        if (event->type() == QEvent::Show)
             zorMarkFloatingWindow(static_cast<QWidget *>(watched)->windowHandle());
         return false;
     }
@@ -350,8 +352,6 @@ void SetWindowFloatsOnItsOwn(QWidget *window)
     window->setProperty(kFloatsProperty, true);
     window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     window->installEventFilter(new FloatingMarker(window));
-    if (window->testAttribute(Qt::WA_WState_Created))
-        zorMarkFloatingWindow(window->windowHandle());
 }
 
 bool IsWindowLifted(QWidget *window)

@@ -8,8 +8,8 @@ class QWindow;
 ZORSYSTEMUTILS_TESTS_EXPORT void zorApplyWindowLevel(QWindow *window, int level);
 ZORSYSTEMUTILS_TESTS_EXPORT int zorWindowLevel(const QWindow *window);
 
-// Keeps a window that floats on its own out of task bars and pagers, across
-// hides and shows.
+// Keeps a window that floats on its own out of task bars and pagers; called
+// before each map.
 ZORSYSTEMUTILS_TESTS_EXPORT void zorMarkFloatingWindow(QWindow *window);
 
 // When another program's window is active and `window` is still stacked

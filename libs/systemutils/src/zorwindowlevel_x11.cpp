@@ -13,6 +13,8 @@
 
 #include "zorwindowlevel_p.h"
 
+#include "zorwindowfocus_p.h"
+
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
 
@@ -211,6 +213,22 @@ private:
 // Writes or sends the above state of one window over Qt's connection: the
 // property for the window manager to read when it maps the window (Qt keeps
 // atoms it finds there), and a message for a window it already manages.
+// Rewrites a window's _NET_WM_STATE property with `added` in and `removed`
+// out, keeping the other atoms (the window manager reads it when it maps
+// the window; Qt keeps atoms it finds there).
+void rewriteStateProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t stateAtom,
+                          const std::vector<xcb_atom_t> &added, const std::vector<xcb_atom_t> &removed)
+{
+    QVector<uint32_t> state = zorGetCardinals(c, window, stateAtom, XCB_ATOM_ATOM);
+    for (xcb_atom_t atom : removed)
+        state.removeAll(atom);
+    for (xcb_atom_t atom : added)
+        if (!state.contains(atom))
+            state.append(atom);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, stateAtom, XCB_ATOM_ATOM, 32, uint32_t(state.size()),
+                        state.constData());
+}
+
 void setAboveState(QWindow *window, bool above)
 {
     xcb_connection_t *c = QX11Info::connection();
@@ -218,54 +236,14 @@ void setAboveState(QWindow *window, bool above)
         return;
     static const std::vector<xcb_atom_t> atoms = zorInternAtoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
     const xcb_window_t id = xcb_window_t(window->winId());
-    QVector<uint32_t> state = zorGetCardinals(c, id, atoms[0], XCB_ATOM_ATOM);
-    state.removeAll(atoms[1]);
     if (above)
-        state.append(atoms[1]);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atoms[0], XCB_ATOM_ATOM, 32, uint32_t(state.size()),
-                        state.constData());
+        rewriteStateProperty(c, id, atoms[0], {atoms[1]}, {});
+    else
+        rewriteStateProperty(c, id, atoms[0], {}, {atoms[1]});
     if (window->isVisible())
         zorSendRootMessage(c, QX11Info::appRootWindow(), id, atoms[0], {above ? 1u : 0u, atoms[1], 0, 1, 0});
     xcb_flush(c);
 }
-
-// Adds states to a window that is about to be mapped (the window manager
-// reads them then; Qt keeps atoms it finds there).
-void addStatesBeforeMap(QWindow *window, const std::vector<const char *> &names)
-{
-    xcb_connection_t *c = QX11Info::connection();
-    if (!c)
-        return;
-    const std::vector<xcb_atom_t> atoms = zorInternAtoms(c, {"_NET_WM_STATE"});
-    const std::vector<xcb_atom_t> added = zorInternAtoms(c, names);
-    const xcb_window_t id = xcb_window_t(window->winId());
-    QVector<uint32_t> state = zorGetCardinals(c, id, atoms[0], XCB_ATOM_ATOM);
-    for (xcb_atom_t atom : added)
-        if (!state.contains(atom))
-            state.append(atom);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atoms[0], XCB_ATOM_ATOM, 32, uint32_t(state.size()),
-                        state.constData());
-    xcb_flush(c);
-}
-
-// What keeps a window that floats on its own out of task bars and pagers.
-const std::vector<const char *> kFloatingStates = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
-
-// A floating window's states are written again before each map: the window
-// manager drops them when the window is hidden.
-class FloatingStates : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            addStatesBeforeMap(static_cast<QWindow *>(watched), kFloatingStates);
-        return false;
-    }
-};
 
 // The window manager forgets a window's state when the window is hidden:
 // it is written again before the window is mapped.
@@ -315,12 +293,14 @@ void zorApplyWindowLevel(QWindow *window, int level)
 
 void zorMarkFloatingWindow(QWindow *window)
 {
-    if (!window || !QX11Info::isPlatformX11())
+    xcb_connection_t *c = QX11Info::connection();
+    if (!c || !window)
         return;
-    if (!window->findChild<FloatingStates *>(QString(), Qt::FindDirectChildrenOnly))
-        window->installEventFilter(new FloatingStates(window));
-    if (!window->isVisible())
-        addStatesBeforeMap(window, kFloatingStates);
+    // What keeps a window that floats on its own out of task bars and pagers.
+    static const std::vector<xcb_atom_t> atoms =
+        zorInternAtoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    rewriteStateProperty(c, xcb_window_t(window->winId()), atoms[0], {atoms[1], atoms[2]}, {});
+    xcb_flush(c);
 }
 
 void zorStepBehindForeignActiveWindow(QWindow *window)
@@ -328,16 +308,15 @@ void zorStepBehindForeignActiveWindow(QWindow *window)
     xcb_connection_t *c = QX11Info::connection();
     if (!c || !window || !window->isVisible())
         return;
-    const xcb_window_t root = QX11Info::appRootWindow();
-    const QVector<uint32_t> active = zorGetCardinals(c, root, zorInternAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-    if (active.isEmpty() || active.first() == XCB_WINDOW_NONE)
+    const auto active = xcb_window_t(zorActiveWindowId());
+    if (active == XCB_WINDOW_NONE)
         return;
     for (QWindow *ours : QGuiApplication::topLevelWindows())
-        if (ours->handle() && xcb_window_t(ours->winId()) == active.first())
+        if (ours->handle() && xcb_window_t(ours->winId()) == active)
             return;
-    const QVector<xcb_window_t> stacking = zorClientStacking(c, root);
-    const xcb_window_t id = xcb_window_t(window->winId());
-    if (stacking.indexOf(id) < stacking.indexOf(xcb_window_t(active.first())))
+    const QVector<xcb_window_t> stacking = zorClientStacking(c, QX11Info::appRootWindow());
+    const auto id = xcb_window_t(window->winId());
+    if (stacking.indexOf(id) < stacking.indexOf(active))
         return;
     const uint32_t below = XCB_STACK_MODE_BELOW;
     xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, &below);

@@ -73,6 +73,7 @@ private slots:
     void userWindowLiftedOnlyOverPinsOrCapture_data();
     void userWindowLiftedOnlyOverPinsOrCapture();
     void liftEndsWhenTheLastPinGoes();
+    void pinStaysOutOfTaskBarsOverHideAndShow();
     void windowShownOnItsOwnTakesNothing_data();
     void windowShownOnItsOwnTakesNothing();
 
@@ -273,6 +274,24 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing()
         QVERIFY2(!hasState(w.get(), "_NET_WM_STATE_ABOVE"), qPrintable(describe(w.get(), otherWindow)));
         QVERIFY2(stackIndex(otherWindow) > stackIndex(xcb_window_t(w->winId())),
                  qPrintable(describe(w.get(), otherWindow)));
+    }
+}
+
+// A pin is a window of its own to the window manager, yet no task-bar or
+// pager entry, also once hidden and shown again (the window manager drops
+// a window's states when it is hidden).
+void TestZorWindowLiftX11::pinStaysOutOfTaskBarsOverHideAndShow()
+{
+    std::unique_ptr<QWidget> pin = floatingWindow(Floating::Pin);
+    QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
+    QCOMPARE(pin->windowType(), Qt::Window);
+    for (int round = 0; round < 2; ++round) {
+        QTRY_VERIFY(hasState(pin.get(), "_NET_WM_STATE_SKIP_TASKBAR") && hasState(pin.get(), "_NET_WM_STATE_SKIP_PAGER"));
+        QVERIFY(hasState(pin.get(), "_NET_WM_STATE_ABOVE"));
+        pin->hide();
+        QTest::qWait(300);
+        pin->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
     }
 }
 
