@@ -5,6 +5,7 @@
 // place corrected when Qt was told a place that did not hold.
 
 #include "zorwindowmapping.h"
+#include "zorscreenpixels.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -119,32 +120,32 @@ void TestZorWindowMappingX11::stalePlaceIsCorrected()
     QFETCH(bool, movedByProgram);
     QWidget window;
     window.setWindowFlag(Qt::FramelessWindowHint);
-    window.setGeometry(700, 300, 104, 104);
+    window.setGeometry(301, 151, 104, 104);
     if (kept)
         KeepPlaceInStepWithServer(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const auto id = xcb_window_t(window.winId());
-    QTRY_COMPARE_WITH_TIMEOUT(serverPlace(id), QPoint(700, 300), 5000);
-    QTRY_COMPARE(window.pos(), QPoint(700, 300));
+    QTRY_COMPARE_WITH_TIMEOUT(serverPlace(id), zorDeviceFromLogical(QPoint(301, 151)), 5000);
+    QTRY_COMPARE(window.pos(), QPoint(301, 151));
 
-    reportStalePlace(id, QPoint(0, 0), window.size());
+    reportStalePlace(id, QPoint(0, 0), window.size() * window.devicePixelRatioF());
     QTRY_COMPARE(window.pos(), QPoint(0, 0));
     if (movedByProgram) {
-        window.move(500, 200);
-        QTRY_COMPARE_WITH_TIMEOUT(serverPlace(id), QPoint(500, 200), 5000);
+        window.move(201, 101);
+        QTRY_COMPARE_WITH_TIMEOUT(serverPlace(id), zorDeviceFromLogical(QPoint(201, 101)), 5000);
         QTest::qWait(600);
-        QCOMPARE(window.pos(), QPoint(500, 200));
+        QCOMPARE(window.pos(), QPoint(201, 101));
         return;
     }
     if (kept) {
-        QTRY_COMPARE_WITH_TIMEOUT(window.pos(), QPoint(700, 300), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.pos(), QPoint(301, 151), 3000);
     } else {
         // Without it Qt keeps the stale place for good.
         QTest::qWait(600);
         QCOMPARE(window.pos(), QPoint(0, 0));
     }
-    QCOMPARE(serverPlace(id), QPoint(700, 300));
+    QCOMPARE(serverPlace(id), zorDeviceFromLogical(QPoint(301, 151)));
 }
 
 QTEST_MAIN(TestZorWindowMappingX11)
