@@ -10,6 +10,11 @@
 //            footer); truth: title, left column, right column, footer
 //   page     6 pages of 36 lines of 13 px Noto Sans (1198x718), light and
 //            dark: the pages of the road below
+//   document 6 printed pages at 300 dpi (A4, 2479x3508): DejaVu Serif, Sans
+//            and Sans Mono, Noto Sans, 9-12 pt, one and two columns, of
+//            options and prose with digits and punctuation; beside the API
+//            at the bench's threads, `tesseract page.png -` (the CLI) runs
+//            on each page at one thread and at its default, same run
 //
 //   ZORBEL_OCR_THREADS=1 build/benchmarks/bench_ocr
 //   ZORBEL_OCR_THREADS=$(nproc) build/benchmarks/bench_ocr
@@ -107,6 +112,7 @@
 #include <QVBoxLayout>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <thread>
@@ -1092,18 +1098,38 @@ std::vector<Page> pageSet()
     return pages;
 }
 
+std::vector<Page> documentSet()
+{
+    using ZorOcrTestPages::DocumentStyle;
+    const DocumentStyle styles[] = { { QStringLiteral("DejaVu Serif"), 10, 1, 300 },
+                                     { QStringLiteral("DejaVu Sans"), 10, 1, 300 },
+                                     { QStringLiteral("DejaVu Sans Mono"), 10, 1, 300 },
+                                     { QStringLiteral("Noto Sans"), 11, 1, 300 },
+                                     { QStringLiteral("DejaVu Serif"), 12, 2, 300 },
+                                     { QStringLiteral("DejaVu Sans"), 9, 2, 300 } };
+    std::vector<Page> pages;
+    int seed = 0;
+    for (const DocumentStyle &style : styles)
+        pages.push_back(ZorOcrTestPages::documentPage(style, seed++));
+    return pages;
+}
+
 QString clipboardText(const QByteArray &display)
 {
     return QString::fromUtf8(ZorCaptureDesktop::run(
         display, QStringLiteral("xclip"), { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o") }));
 }
 
-double tesseractCliMs(const QString &png, QString &text)
+// threads 0: Tesseract's default.
+double tesseractCliMs(const QString &png, QString &text, int threads = 1)
 {
     QProcess process;
     // One thread, as Tesseract's own advice for a page at a time.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    if (threads > 0)
+        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QString::number(threads));
+    else
+        environment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
     process.setProcessEnvironment(environment);
     QElapsedTimer timer;
     timer.start();
@@ -1167,6 +1193,48 @@ double roadMs(const QByteArray &display, ZorCaptureDesktop::RunningZorbel &zorbe
         QThread::usleep(500);
     }
     return -1;
+}
+
+// Processor time of the children waited for so far (the CLI's runs).
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// `tesseract page.png -` on every page after a warm-up one, as a user runs
+// it: at `threads` (0: its default), on the CPUs this process may use.
+void printTesseractCliRow(const char *setName, const std::vector<Page> &pages, int threads)
+{
+    QTemporaryDir folder;
+    Score total;
+    double ms = 0, cpuMs = 0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const QString png = folder.filePath(QStringLiteral("page-%1.png").arg(i));
+        pages[i].image.save(png);
+        QString text;
+        const double cpuStart = childrenCpuMs();
+        const double pageMs = tesseractCliMs(png, text, threads);
+        if (pageMs < 0) {
+            printf("%-8s tesseract-cli failed on page %zu\n", setName, i);
+            return;
+        }
+        if (i == 0)
+            tesseractCliMs(png, text, threads); // warm-up: the first run reads its files from disk
+        else {
+            ms += pageMs;
+            cpuMs += childrenCpuMs() - cpuStart;
+        }
+        const Score s = score(text, pages[i].truth);
+        total.edits += s.edits;
+        total.truthCharacters += s.truthCharacters;
+    }
+    const double n = double(std::max<size_t>(1, pages.size() - 1));
+    printf("%-8s %-10s threads=%-2s CER=%6.2f%%  ms_per_image=%8.1f  cpu_ms_per_image=%8.1f  (the CLI)\n", setName,
+           "tesseract", threads > 0 ? qPrintable(QString::number(threads)) : "default",
+           100.0 * total.edits / std::max(1, total.truthCharacters), ms / n, cpuMs / n);
+    fflush(stdout);
 }
 
 double cpuLoad()
@@ -1307,6 +1375,7 @@ int main(int argc, char **argv)
     };
     const std::vector<Set> sets{ { "widgets", widgetSet, "eng" },
                                  { "page", pageSet, "eng" },
+                                 { "document", documentSet, "eng" },
                                  { "mixed", mixedSet, "eng+chi_sim" },
                                  { "columns", columnSet, "eng" } };
     for (const Set &entry : sets) {
@@ -1347,6 +1416,10 @@ int main(int argc, char **argv)
         }, "tesseract");
         api->End();
         printRow(set.name, "tesseract", n, theirs);
+        if (QLatin1String(set.name) == QLatin1String("document")) {
+            printTesseractCliRow(set.name, set.pages, 1);
+            printTesseractCliRow(set.name, set.pages, 0);
+        }
     }
     if (only.isEmpty() || only.contains(QLatin1String("memory")))
         readMemoryPictures(n);

@@ -205,19 +205,51 @@ bool isTall(int width, int height)
     return height > kTallRatio * width;
 }
 
-double detectionScale(int width, int height)
+double detectionScale(int width, int height, double letterHeight)
 {
     // A scaled copy of a long screenshot and its map would hold more memory
     // than its smaller tiles save.
     const int longSide = std::max(width, height);
     if (longSide <= kDetectionSide || isTall(width, height))
         return 1.0;
-    return std::max(double(kDetectionSide) / double(longSide), kMinDetectionScale);
+    const double smallest = double(kDetectionSide) / double(longSide);
+    const double scale = std::max(smallest, kMinDetectionScale);
+    if (letterHeight <= 0 || qint64(width) * height <= kMeasuredLetterPixels)
+        return scale;
+    return std::clamp(kDetectionLetterHeight / letterHeight, smallest, scale);
 }
 
-cv::Size detectionSize(int width, int height)
+double letterHeight(const cv::Mat &image)
 {
-    const double scale = detectionScale(width, height);
+    // Half the size is plenty to measure letters of print, at a quarter of the cost.
+    cv::Mat gray, small;
+    cv::cvtColor(image, gray, image.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY);
+    cv::resize(gray, small, cv::Size(std::max(1, gray.cols / 2), std::max(1, gray.rows / 2)), 0, 0, cv::INTER_AREA);
+    gray.release();
+    // Ink is whichever side of the threshold has fewer pixels.
+    cv::Mat ink;
+    cv::threshold(small, ink, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    if (qint64(cv::countNonZero(ink)) * 2 > qint64(ink.total()))
+        cv::bitwise_not(ink, ink);
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    std::vector<int> heights;
+    const int tallest = std::max(4, small.rows / 20);
+    for (int i = 1; i < count; ++i) {
+        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        if (h >= 3 && h <= tallest && w <= 2 * h + 2 && stats.at<int>(i, cv::CC_STAT_AREA) >= 4)
+            heights.push_back(h);
+    }
+    constexpr size_t kFewestLetters = 200;
+    if (heights.size() < kFewestLetters)
+        return 0;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return 2.0 * heights[heights.size() / 2];
+}
+
+cv::Size detectionSize(int width, int height, double letterHeight)
+{
+    const double scale = detectionScale(width, height, letterHeight);
     return { std::max(1, int(std::lround(width * scale))), std::max(1, int(std::lround(height * scale))) };
 }
 
@@ -559,8 +591,14 @@ TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params, const std::functi
         throw std::invalid_argument(sizeError.toStdString());
     if (DetDetail::isTall(image.cols, image.rows) && image.rows > DetDetail::kBandRows + DetDetail::kBandOverlap)
         return detectBands(image, params, cancel);
+    double letters = 0;
+    if (qint64(image.cols) * image.rows > DetDetail::kMeasuredLetterPixels
+        && DetDetail::detectionScale(image.cols, image.rows) < 1.0) {
+        const StageTimer timer("detection: letter height");
+        letters = DetDetail::letterHeight(image);
+    }
     std::unique_ptr<StageTimer> modelTimer = std::make_unique<StageTimer>("detection model");
-    const cv::Size size = DetDetail::detectionSize(image.cols, image.rows);
+    const cv::Size size = DetDetail::detectionSize(image.cols, image.rows, letters);
     cv::Mat canvas;
     if (size != image.size()) {
         // The map is brought back to the picture's size, so boxes, their

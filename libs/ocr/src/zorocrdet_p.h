@@ -40,9 +40,24 @@ namespace DetDetail {
 // A long screenshot: height over three widths.
 ZOROCR2_TESTS_EXPORT bool isTall(int width, int height);
 // The factor detection scales a picture of this size by (1: its own size).
-ZOROCR2_TESTS_EXPORT double detectionScale(int width, int height);
+// A large picture of large print (a page scanned at 300 dpi) is read
+// smaller still, its letters `letterHeight` pixels tall (0: not measured)
+// brought to about kDetectionLetterHeight: the model finds lines of such
+// letters as well, and a 2479x3508 page read at 0.75 cost 4.9 million
+// pixels of detection for text a third of that size reads as well.
+ZOROCR2_TESTS_EXPORT double detectionScale(int width, int height, double letterHeight = 0);
 // The size the model reads a picture of this size at.
-ZOROCR2_TESTS_EXPORT cv::Size detectionSize(int width, int height);
+ZOROCR2_TESTS_EXPORT cv::Size detectionSize(int width, int height, double letterHeight = 0);
+// Letters read at detection about this tall; the desktop's 13 px text has
+// letters of 8 to 9, read at 0.75.
+constexpr double kDetectionLetterHeight = 10.0;
+// Pictures over this many pixels have their letters measured: screens up
+// to 1440p are read as before without the look.
+constexpr qint64 kMeasuredLetterPixels = 4000000;
+// The median height of the picture's letters (the connected pieces of ink
+// as tall as letters and not much wider), in its pixels; 0 when it has too
+// few of them to tell.
+ZOROCR2_TESTS_EXPORT double letterHeight(const cv::Mat &image);
 // Tiles of a padded image, in the order the model runs them (ascending area);
 // a tall image gets smaller tiles.
 ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int paddedHeight);

@@ -107,6 +107,10 @@ private slots:
     void scaledPictureBoxesComeBackInItsCoordinates();
     void largeScreenSmallTextIsAllRead_data();
     void largeScreenSmallTextIsAllRead();
+    void letterHeightOfPrint_data();
+    void letterHeightOfPrint();
+    void printedPageIsReadAtItsLettersSize_data();
+    void printedPageIsReadAtItsLettersSize();
 
 private:
     QTemporaryDir m_dir;
@@ -662,6 +666,58 @@ void TestZorOcrDet::largeScreenSmallTextIsAllRead()
             found.removeAt(at);
     }
     QVERIFY2(unread.isEmpty(), qPrintable(QStringLiteral("not read: %1\nleft over: %2").arg(unread.join(" | "), found.join(" | "))));
+}
+
+void TestZorOcrDet::letterHeightOfPrint_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<double>("lowest");
+    QTest::addColumn<double>("highest");
+    // 300 dpi: a point is 4.17 pixels; letters run from the x-height to the capitals.
+    QTest::newRow("serif 10 pt") << "DejaVu Serif" << 10 << 20.0 << 34.0;
+    QTest::newRow("sans 12 pt") << "DejaVu Sans" << 12 << 24.0 << 40.0;
+    QTest::newRow("mono 9 pt") << "DejaVu Sans Mono" << 9 << 18.0 << 31.0;
+}
+
+void TestZorOcrDet::letterHeightOfPrint()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pointSize);
+    QFETCH(double, lowest);
+    QFETCH(double, highest);
+    const ZorOcrTestPages::Page page = ZorOcrTestPages::documentPage({ family, pointSize, 1, 300 });
+    const double height = DetDetail::letterHeight(ZorOcr::toCVMat(page.image));
+    QVERIFY2(height >= lowest && height <= highest, qPrintable(QString::number(height)));
+}
+
+void TestZorOcrDet::printedPageIsReadAtItsLettersSize_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("serif 10 pt") << "DejaVu Serif" << 10 << 1;
+    QTest::newRow("sans 9 pt, two columns") << "DejaVu Sans" << 9 << 2;
+}
+
+// A page scanned at 300 dpi has letters three times a screen's: it is read at
+// under two fifths of the pixels the 0.75 floor gave, and every line is
+// still found on its own.
+void TestZorOcrDet::printedPageIsReadAtItsLettersSize()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pointSize);
+    QFETCH(int, columns);
+    const ZorOcrTestPages::Page page = ZorOcrTestPages::documentPage({ family, pointSize, columns, 300 });
+    QCOMPARE(page.image.size(), QSize(2480, 3508));
+    const cv::Mat mat = ZorOcr::toCVMat(page.image);
+    const cv::Size read = DetDetail::detectionSize(mat.cols, mat.rows, DetDetail::letterHeight(mat));
+    QVERIFY2(qint64(read.width) * read.height * 5 <= qint64(mat.cols * 0.75) * qint64(mat.rows * 0.75) * 2,
+             qPrintable(QStringLiteral("%1x%2").arg(read.width).arg(read.height)));
+    DetParams params;
+    params.modelPath = ZorOcrTestText::modelPath(getDefaultDetModelFileName());
+    const TextBoxList boxes = ZorOcrDetSplitRaw(mat, params);
+    QCOMPARE(boxes.size(), page.truth.size());
 }
 
 QTEST_MAIN(TestZorOcrDet)

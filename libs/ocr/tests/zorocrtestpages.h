@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <cmath>
+
 namespace ZorOcrTestPages {
 
 struct Page
@@ -142,6 +144,102 @@ inline Page panelScreen(const PanelStyle &style, int seed = 0)
             const QString line = text.join(' ');
             painter.drawText(x, y, line);
             page.truth << line;
+        }
+    }
+    return page;
+}
+
+struct DocumentStyle
+{
+    QString family = QStringLiteral("DejaVu Serif");
+    int pointSize = 10;
+    int columns = 1;
+    int dpi = 300;
+};
+
+// A printed page scanned at `style.dpi` (A4: 2479x3508 at 300 dpi): a
+// heading, then entries as a manual page has them (an option line, its
+// description wrapped under it, indented) and prose with numbers, in one or
+// two columns down to the bottom margin. Truth: the lines, column by column.
+inline Page documentPage(const DocumentStyle &style, int seed = 0)
+{
+    const QStringList options{
+        QStringLiteral("-A, --catenate"),         QStringLiteral("-b, --number-nonblank"),
+        QStringLiteral("-vkpf"),                  QStringLiteral("-s, --squeeze-blank"),
+        QStringLiteral("-T, --show-tabs"),        QStringLiteral("--width=80"),
+        QStringLiteral("-n, --number"),           QStringLiteral("-u (ignored)"),
+        QStringLiteral("--help, -h"),             QStringLiteral("-o FILE, --output=FILE"),
+    };
+    const QStringList sentences{
+        QStringLiteral("Write each file to standard output, e.g. this one, in the order given."),
+        QStringLiteral("The exit status is 0 on success and 1 or 2 on failure."),
+        QStringLiteral("Lines longer than 1,000 characters are folded at the last blank."),
+        QStringLiteral("With no file, or when a file is -, read standard input instead."),
+        QStringLiteral("Options may be combined: -vkpf is the same as -v -k -p -f."),
+        QStringLiteral("See /usr/share/doc/notes/README for 12 examples and 3 tables."),
+        QStringLiteral("A value of O (the letter) is not the same as 0 (the digit)."),
+        QStringLiteral("Numbers such as 2,048 or 65,536 keep their commas, i.e. groups."),
+        QStringLiteral("Report faults at the address in the manual; version 4.10 fixed 7 of them."),
+        QStringLiteral("Display $ at the end of each line, and ^I for each tab character."),
+    };
+    const int width = int(std::lround(210.0 / 25.4 * style.dpi));
+    const int height = int(std::lround(297.0 / 25.4 * style.dpi));
+    Page page;
+    page.image = QImage(width, height, QImage::Format_RGB888);
+    page.image.fill(QColor(255, 255, 255));
+    QPainter painter(&page.image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(QColor(0, 0, 0));
+    const int pixelSize = int(std::lround(style.pointSize * style.dpi / 72.0));
+    const int margin = style.dpi; // an inch
+    const int gutter = style.dpi / 3;
+    QFont heading(style.family);
+    heading.setPixelSize(pixelSize * 3 / 2);
+    heading.setBold(true);
+    painter.setFont(heading);
+    const QFontMetrics headingMetrics(heading);
+    const QString title = QStringLiteral("NOTES(%1)  User Commands").arg(seed + 1);
+    int top = margin + headingMetrics.ascent();
+    painter.drawText(margin, top, title);
+    page.truth << title;
+    top += headingMetrics.descent() + pixelSize * 2;
+
+    QFont body(style.family);
+    body.setPixelSize(pixelSize);
+    painter.setFont(body);
+    const QFontMetrics metrics(body);
+    const int lineStep = int(metrics.height() * 1.25);
+    const int columnWidth = (width - 2 * margin - (style.columns - 1) * gutter) / style.columns;
+    const int indent = pixelSize * 3;
+    int k = seed * 7;
+    for (int c = 0; c < style.columns; ++c) {
+        const int x = margin + c * (columnWidth + gutter);
+        int y = top + metrics.ascent();
+        while (true) {
+            // An option and its description, or a paragraph of prose.
+            QStringList lines;
+            int lineIndent = 0;
+            if (k % 3 != 2) {
+                lines << options.at(k % options.size());
+                const QString description = sentences.at((k * 3) % sentences.size()) + QLatin1Char(' ')
+                    + sentences.at((k * 3 + 1) % sentences.size());
+                lines += wrap(description, metrics, columnWidth - indent);
+                lineIndent = indent;
+            } else {
+                QStringList text;
+                for (int s = 0; s < 3; ++s)
+                    text << sentences.at((k + s * 4) % sentences.size());
+                lines = wrap(text.join(QLatin1Char(' ')), metrics, columnWidth);
+            }
+            if (y + (lines.size() - 1) * lineStep > height - margin)
+                break;
+            ++k;
+            for (int i = 0; i < lines.size(); ++i) {
+                painter.drawText(x + (i > 0 ? lineIndent : 0), y, lines.at(i));
+                page.truth << lines.at(i);
+                y += lineStep;
+            }
+            y += lineStep / 2;
         }
     }
     return page;
