@@ -14,6 +14,12 @@
 //      a pin's first line (the time until that line's block is read), then
 //      select all on another pin (the time until all its text is read and
 //      the processor time that took). ZORBEL_BENCH_SAVE=<folder> saves the pictures.
+//  (d) one pin and the first use of its text, on a 1920x1080 desktop and on
+//      a dense page (four columns of 44 lines of 13 pt text): the time
+//      until its lines are found, the time until the text under the resting
+//      pointer is there, then select all, and the processor time of the
+//      whole (pin included), each in a fresh child; medians of 3.
+//      ZORBEL_BENCH_FIRST_USE_ONLY=1 runs this row alone.
 // Medians of 10 runs and their ratios are printed.
 // Run it pinned: QT_QPA_PLATFORM=offscreen taskset -c 6,7 build/benchmarks/bench_pin
 
@@ -211,6 +217,32 @@ QImage desktopPicture(int w, int h, int seed)
     return image;
 }
 
+// A dense page: four columns of 44 lines of 13 pt (17 px) text over 1920x1080.
+QImage densePagePicture(int seed)
+{
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    image.fill(QColor(252, 252, 250));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(17);
+    painter.setFont(font);
+    painter.setPen(QColor(25, 25, 25));
+    Prose prose(seed);
+    const QFontMetrics metrics(font);
+    constexpr int kColumns = 4, kLines = 44, kPitch = 24, kMargin = 24, kGutter = 36;
+    const int columnWidth = (image.width() - 2 * kMargin - (kColumns - 1) * kGutter) / kColumns;
+    for (int c = 0; c < kColumns; ++c) {
+        for (int row = 0; row < kLines; ++row) {
+            QString text = prose.words(9);
+            while (metrics.horizontalAdvance(text) > columnWidth)
+                text.chop(text.size() - text.lastIndexOf(QLatin1Char(' ')));
+            painter.drawText(kMargin + c * (columnWidth + kGutter), 8 + metrics.ascent() + row * kPitch, text);
+        }
+    }
+    return image;
+}
+
 double median(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
@@ -342,6 +374,81 @@ int textPinsChild(bool textLayer)
     std::_Exit(0);
 }
 
+// One pin and the first use of its text, in a child of its own: the pin
+// finds its lines, the pointer comes to rest over a line in the middle of
+// the picture (the time until that line's text is there), then select all
+// (until all is read). Prints "<lines found ms> <pointer ms> <all read ms>
+// <processor seconds of the whole> <characters>".
+int firstUseChild(const QByteArray &picture)
+{
+    InitConfManage();
+    ZorOcr::LanguageConfigParams params;
+    params.buildInModelPath = QStringLiteral(ZOR_OCR_MODEL_DIR);
+    params.downloadModelPath = QDir::home().filePath(QStringLiteral("OcrModel"));
+    params.langPackDownloadUrl = QStringList{QStringLiteral("http://127.0.0.1:9/ZorOcrBin/")};
+    qApp->setProperty("AppLanguage", QStringLiteral("en-us"));
+    ZorOcr::LanguageConfig::Init(params, QStringLiteral("follow_software,en-us"));
+    ZorOcr::LanguageConfig::getInstance()->setDefaultLanguage(QStringLiteral("en-us"));
+    gSet.pinDefalutTextSelectable = true;
+    PinWindowRoute::registerInstance(new PinWindowManager);
+    const QImage image = picture == "dense" ? densePagePicture(0) : desktopPicture(1920, 1080, 0);
+    const double cpuBefore = processCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    QMimeData mime;
+    mime.setImageData(image);
+    ClipMetaData meta;
+    SetClipMetaDataToMimeData(&mime, &meta);
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
+    const auto waitFor = [](const std::function<bool()> &done) {
+        QElapsedTimer waited;
+        waited.start();
+        // Polled with a rest between the looks: a busy wait would take one
+        // of the processors the reading runs on.
+        while (!done() && waited.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+    };
+    waitFor([pin] { return pin && pin->getOcrState() == 2 && pin->textLayer() && pin->textLayer()->recognitionItem(); });
+    const double foundMs = clock.nsecsElapsed() / 1e6;
+    double pointerMs = -1, allMs = -1;
+    int characters = 0;
+    if (pin && pin->getOcrState() == 2 && pin->textLayer() && pin->textLayer()->recognitionItem()) {
+        // The line nearest the picture's middle.
+        const OcrTextLineItem *line = nullptr;
+        double nearest = 1e18;
+        const QPointF middle = pin->view()->mapToScene(pin->view()->viewport()->rect().center());
+        for (const OcrTextBlockItem *block : pin->textLayer()->recognitionItem()->blockItems()) {
+            for (const OcrTextLineItem *candidate : block->lineItems()) {
+                const QPointF d = candidate->sceneBoundingRect().center() - middle;
+                if (QPointF::dotProduct(d, d) < nearest) {
+                    nearest = QPointF::dotProduct(d, d);
+                    line = candidate;
+                }
+            }
+        }
+        QWidget *viewport = pin->view()->viewport();
+        const QPoint at = pin->view()->mapFromScene(line->sceneBoundingRect().center());
+        QElapsedTimer pointer;
+        pointer.start();
+        QMouseEvent move(QEvent::MouseMove, at, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        waitFor([pin] { return pin->textLayer() && !pin->textLayer()->getAllText(ZorOcr::Auto).trimmed().isEmpty(); });
+        pointerMs = pointer.nsecsElapsed() / 1e6;
+        QElapsedTimer all;
+        all.start();
+        pin->selectAllText();
+        waitFor([pin] { return !pin->isReadingText() && !pin->isTextUnread(); });
+        allMs = all.nsecsElapsed() / 1e6;
+        characters = pin->textLayer() ? pin->textLayer()->getAllText(ZorOcr::Auto).size() : 0;
+    }
+    std::printf("%.1f %.1f %.1f %.3f %d\n", foundMs, pointerMs, allMs, processCpuSeconds() - cpuBefore, characters);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 struct TextPinsFigures
 {
     double cpuSeconds = -1;
@@ -377,6 +484,38 @@ TextPinsFigures runTextPinsChild(bool textLayer)
     return figures;
 }
 
+// Row (d): pin + first use of each picture, the median of three children.
+void printFirstUse(const char *picture, const char *description, double cpuTarget)
+{
+    std::vector<double> found, pointer, all, cpu;
+    int characters = 0;
+    for (int run = 0; run < 3; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-use"), QString::fromLatin1(picture)});
+        if (!child.waitForFinished(180000)) {
+            child.kill();
+            child.waitForFinished();
+            continue;
+        }
+        const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+        if (values.size() != 5)
+            continue;
+        found.push_back(values[0].toDouble());
+        pointer.push_back(values[1].toDouble());
+        all.push_back(values[2].toDouble());
+        cpu.push_back(values[3].toDouble());
+        characters = values[4].toInt();
+    }
+    if (cpu.empty()) {
+        std::printf("pin + first use of %s: no figures\n", description);
+        return;
+    }
+    std::printf("pin + first use of %s: lines found in %.0f ms, the text under the pointer in %.0f ms (target <= 300), "
+                "select all read in %.0f ms more; %.2f s processor time in all (target <= %.0f), %d characters\n",
+                description, median(found), median(pointer), median(all), median(cpu), cpuTarget, characters);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -389,6 +528,15 @@ int main(int argc, char **argv)
     initQVariantUtils();
     if (argc == 3 && QByteArray(argv[1]) == "--text-pins")
         return textPinsChild(QByteArray(argv[2]) == "on");
+    if (argc == 3 && QByteArray(argv[1]) == "--first-use")
+        return firstUseChild(QByteArray(argv[2]));
+    // ZORBEL_BENCH_FIRST_USE_ONLY=1: row (d) alone.
+    if (qEnvironmentVariableIsSet("ZORBEL_BENCH_FIRST_USE_ONLY")) {
+        printFirstUse("desktop", "a 1920x1080 desktop", 2);
+        printFirstUse("dense", "a dense page (four columns of 44 lines of 13 pt text)", 3);
+        ThreadWorker::shutdown(60000);
+        return 0;
+    }
     PinWindowRoute::registerInstance(new PinWindowManager);
 
     std::vector<double> pinTimes;
@@ -474,6 +622,8 @@ int main(int argc, char **argv)
     std::printf("first use of a pin's text: the pointer over a line, its block read in %.0f ms (models loaded anew); "
                 "select all on another pin, all read in %.0f ms, %.2f s processor time, %d characters\n",
                 on.pointerBlockMs, on.firstUseMs, on.firstUseCpuSeconds, on.charactersRead);
+    printFirstUse("desktop", "a 1920x1080 desktop", 2);
+    printFirstUse("dense", "a dense page (four columns of 44 lines of 13 pt text)", 3);
     ThreadWorker::shutdown(60000);
     return 0;
 }
