@@ -168,9 +168,128 @@ QStringList characterTable(const QString &characters)
     return table;
 }
 
+namespace {
+
+// A blank step between two characters where the model gave the space at
+// least this much: it saw the blank after "-A," (0.45 against the blank's
+// 0.55), which the best class alone dropped.
+constexpr float kGapSpaceProbability = 0.3f;
+// A second choice this likely is a doubt between a letter and a digit of
+// one shape (0.44 for "0" under "O" in "status 0 on").
+constexpr float kConfusableProbability = 0.05f;
+// After a comma or a semicolon, the next letter this far (in the line's
+// letter pitch) is past a blank the model dropped: the mark is narrow, so
+// without a blank the next letter comes within a pitch. Not after a point
+// or a colon, which "e.g", "notes.txt" and "a:b" set as tight.
+constexpr double kPunctuationGapPitches = 1.0;
+
+QChar digitShape(QChar c)
+{
+    switch (c.unicode()) {
+    case 'O': case 'o': return QLatin1Char('0');
+    case 'l': case 'I': return QLatin1Char('1');
+    default: return QChar();
+    }
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+bool isTokenEdgePunctuation(QChar c)
+{
+    return QStringLiteral("()[]{}\"'.,;:!?").contains(c);
+}
+
+// Letters and digits of one shape settled by the token they stand in: a
+// token of digits and their separators has digits ("1,0o0" is 1,000), a
+// token with other letters has letters, and a doubtful one standing alone
+// is a number ("exit status 0"), except "I", the word.
+void settleDigitShapes(QString &text, const QVector<QChar> &alternates)
+{
+    const int n = text.size();
+    for (int start = 0; start < n;) {
+        while (start < n && text.at(start) == QLatin1Char(' '))
+            ++start;
+        int end = start;
+        while (end < n && text.at(end) != QLatin1Char(' '))
+            ++end;
+        int from = start, to = end;
+        while (from < to && isTokenEdgePunctuation(text.at(from)))
+            ++from;
+        while (to > from && isTokenEdgePunctuation(text.at(to - 1)))
+            --to;
+        bool digits = false, otherLetters = false, numberMarks = true;
+        for (int i = from; i < to; ++i) {
+            const QChar c = text.at(i);
+            if (isAsciiDigit(c))
+                digits = true;
+            else if (isAsciiLetter(c) && digitShape(c).isNull())
+                otherLetters = true;
+            else if (digitShape(c).isNull() && c != QLatin1Char(',') && c != QLatin1Char('.'))
+                numberMarks = false;
+        }
+        for (int i = from; i < to; ++i) {
+            const QChar c = text.at(i);
+            const QChar alternate = alternates.value(i);
+            if (digits && !otherLetters && numberMarks && !digitShape(c).isNull())
+                text[i] = digitShape(c);
+            else if (otherLetters && isAsciiDigit(c) && !alternate.isNull() && isAsciiLetter(alternate))
+                text[i] = alternate;
+            else if (to - from == 1 && !alternate.isNull() && isAsciiDigit(alternate) && c != QLatin1Char('I'))
+                text[i] = alternate;
+        }
+        start = end;
+    }
+}
+
+// Blanks the model dropped after punctuation, from where the characters sit.
+void restoreBlanksAfterPunctuation(TextLine &line, QVector<int> &stepOf)
+{
+    QVector<int> pitches;
+    for (int i = 0; i + 1 < line.text.size(); ++i) {
+        const QChar a = line.text.at(i), b = line.text.at(i + 1);
+        if ((isAsciiLetter(a) || isAsciiDigit(a)) && (isAsciiLetter(b) || isAsciiDigit(b)))
+            pitches.append(stepOf.at(i + 1) - stepOf.at(i));
+    }
+    if (pitches.size() < 3)
+        return;
+    std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
+    const double pitch = pitches.at(pitches.size() / 2);
+    for (int i = line.text.size() - 2; i >= 1; --i) {
+        const QChar mark = line.text.at(i), next = line.text.at(i + 1), before = line.text.at(i - 1);
+        if (!QStringLiteral(",;").contains(mark) || isAsciiDigit(next) || !(isAsciiLetter(next) || next == QLatin1Char('-')))
+            continue;
+        if (!(isAsciiLetter(before) || isAsciiDigit(before)) || stepOf.at(i + 1) - stepOf.at(i) < kPunctuationGapPitches * pitch)
+            continue;
+        line.text.insert(i + 1, QLatin1Char(' '));
+        line.scores.insert(i + 1, line.scores.at(i));
+        line.centerPos.insert(i + 1, (line.centerPos.at(i) + line.centerPos.at(i + 1)) * 0.5f);
+        stepOf.insert(i + 1, (stepOf.at(i) + stepOf.at(i + 1)) / 2);
+    }
+}
+
+} // namespace
+
 void decodeSteps(const float *values, int steps, int classes, const QStringList &table, TextLine &line)
 {
+    const int space = table.size() - 1; // characterTable() ends with the space
+    const bool spaceKnown = space > 0 && space < classes && table.at(space) == QLatin1String(" ");
     int previous = -1;
+    float gapSpace = 0.0f, gapBest = 0.0f;
+    int gapStep = 0;
+    QVector<int> stepOf;
+    QVector<QChar> alternates; // a letter's digit of one shape, or the other way round, the model doubted
+    const QString shapes = QStringLiteral("0O1Il");
+    int shapeClass[5];
+    for (int k = 0; k < shapes.size(); ++k)
+        shapeClass[k] = int(table.indexOf(QString(shapes.at(k))));
     for (int t = 0; t < steps; ++t) {
         const float *row = values + qint64(t) * classes;
         int best = 0;
@@ -180,12 +299,38 @@ void decodeSteps(const float *values, int steps, int classes, const QStringList 
         const bool emits = best > 0 && best < table.size() && (t == 0 || best != previous)
             && table.at(best).size() == 1;
         if (emits) {
+            if (gapSpace >= kGapSpaceProbability && best != space && !line.text.isEmpty()
+                && !line.text.endsWith(QLatin1Char(' '))) {
+                line.scores.append(gapBest);
+                line.text.append(QLatin1Char(' '));
+                line.centerPos.append((float(gapStep) + 0.5f) / float(steps));
+                stepOf.append(gapStep);
+                alternates.append(QChar());
+            }
+            const QChar c = table.at(best).at(0);
+            QChar alternate;
+            for (const QChar other : { digitShape(c), QChar(QLatin1Char('O')), QChar(QLatin1Char('I')), QChar(QLatin1Char('l')) }) {
+                if (other.isNull() || other == c || (digitShape(other) != c && digitShape(c) != other))
+                    continue;
+                const int index = shapeClass[shapes.indexOf(other)];
+                if (index > 0 && index < classes && row[index] >= kConfusableProbability)
+                    alternate = other;
+            }
             line.scores.append(probability);
             line.text.append(table.at(best));
             line.centerPos.append((float(t) + 0.5f) / float(steps));
+            stepOf.append(t);
+            alternates.append(alternate);
+            gapSpace = 0.0f;
+        } else if (best == 0 && spaceKnown && row[space] > gapSpace) {
+            gapSpace = row[space];
+            gapBest = probability;
+            gapStep = t;
         }
         previous = best;
     }
+    settleDigitShapes(line.text, alternates);
+    restoreBlanksAfterPunctuation(line, stepOf);
 }
 
 void placeCharacters(TextLine &line, float width, float height)
