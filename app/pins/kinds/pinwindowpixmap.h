@@ -263,7 +263,16 @@ private:
     bool deferUntilTextRead(const std::function<void()> &step, bool selectionOnly = false);
     // Indices of the blocks the next reading takes: the unread block nearest
     // the scene point alone, or every unread block.
-    QVector<int> blocksToRead(const QPointF &nearScenePos) const;
+    // Lines of one block of m_ocrResult to read, by index.
+    struct LinesToRead
+    {
+        int block = 0;
+        QVector<int> lines;
+    };
+    // The unread lines, block by block; near a pointer, only the block
+    // under it or the nearest, and of a long block the lines around the
+    // pointer, so that the text there comes within a moment.
+    QVector<LinesToRead> linesToRead(const QPointF &nearScenePos) const;
     void startReadingText(const QPointF &nearScenePos = QPointF(qQNaN(), qQNaN()));
     // Stores a result in the picture's pixels and rebuilds the layer.
     void applyOcrResult(const ZorOcr::TextBlockList &list);
@@ -309,7 +318,7 @@ private:
     QTimer m_idleRecognition;
     ZorOcr::ZorOcrObject *m_textReading = nullptr;
     ZorOcr::TextBlockList m_readText;
-    QVector<int> m_readingBlocks; // of m_ocrResult, in the reading's order
+    QVector<LinesToRead> m_readingLines; // in the reading's order
     QTimer m_takeReadText;
     QList<std::function<void()>> m_afterReading;
     ZorOcr::TextBlockList m_ocrResult;

@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QMouseEvent>
+#include <QPolygonF>
 #include <QTimer>
 
 #include <algorithm>
@@ -187,22 +188,41 @@ bool PinWindowPixmap::deferUntilTextRead(const std::function<void()> &step, bool
     return true;
 }
 
-QVector<int> PinWindowPixmap::blocksToRead(const QPointF &nearScenePos) const
+QVector<PinWindowPixmap::LinesToRead> PinWindowPixmap::linesToRead(const QPointF &nearScenePos) const
 {
-    QVector<int> unread;
+    QVector<LinesToRead> unread;
     for (int i = 0; i < m_ocrResult.blocks.size(); ++i) {
-        if (hasUnreadLine(m_ocrResult.blocks.at(i)))
-            unread.append(i);
+        LinesToRead part{ i, {} };
+        const QList<ZorOcr::TextLine> &lines = m_ocrResult.blocks.at(i).textLines;
+        for (int j = 0; j < lines.size(); ++j) {
+            if (lines.at(j).text.isEmpty())
+                part.lines.append(j);
+        }
+        if (!part.lines.isEmpty())
+            unread.append(part);
     }
-    if (unread.size() < 2 || !m_item || std::isnan(nearScenePos.x()))
+    if (unread.isEmpty() || !m_item || std::isnan(nearScenePos.x()))
         return unread;
-    // The block under the pointer, or the nearest one, comes first on its own.
     const QPointF at = m_item->mapFromScene(nearScenePos);
-    const auto nearest = std::min_element(unread.cbegin(), unread.cend(), [this, at](int a, int b) {
-        return distanceTo(m_ocrResult.blocks.at(a).boundingRect(), at)
-               < distanceTo(m_ocrResult.blocks.at(b).boundingRect(), at);
+    const auto nearest = std::min_element(unread.cbegin(), unread.cend(), [this, at](const LinesToRead &a, const LinesToRead &b) {
+        return distanceTo(m_ocrResult.blocks.at(a.block).boundingRect(), at)
+               < distanceTo(m_ocrResult.blocks.at(b.block).boundingRect(), at);
     });
-    return { *nearest };
+    LinesToRead first = *nearest;
+    // A column of a dense page is one block of 44 lines: read whole, its
+    // text came 1.7 s after the pointer.
+    constexpr int kLinesAroundPointer = 3;
+    if (first.lines.size() > kLinesAroundPointer) {
+        const QList<ZorOcr::TextLine> &lines = m_ocrResult.blocks.at(first.block).textLines;
+        const auto under = std::min_element(first.lines.cbegin(), first.lines.cend(), [&lines, at](int a, int b) {
+            return distanceTo(QPolygonF(lines.at(a).box).boundingRect(), at)
+                   < distanceTo(QPolygonF(lines.at(b).box).boundingRect(), at);
+        });
+        const int from = std::clamp(int(under - first.lines.cbegin()) - kLinesAroundPointer / 2, 0,
+                                    int(first.lines.size()) - kLinesAroundPointer);
+        first.lines = first.lines.mid(from, kLinesAroundPointer);
+    }
+    return { first };
 }
 
 void PinWindowPixmap::startReadingText(const QPointF &nearScenePos)
@@ -215,8 +235,8 @@ void PinWindowPixmap::startReadingText(const QPointF &nearScenePos)
         showTips(tr("Language not supported"));
         return;
     }
-    m_readingBlocks = blocksToRead(nearScenePos);
-    if (m_readingBlocks.isEmpty())
+    m_readingLines = linesToRead(nearScenePos);
+    if (m_readingLines.isEmpty())
         return;
     ZorOcr::ZorOcrParams params;
     params.lang = info.languageCode;
@@ -225,8 +245,14 @@ void PinWindowPixmap::startReadingText(const QPointF &nearScenePos)
     // The lines are kept in logical pixels; the picture has device pixels.
     ZorOcr::TextBlockList lines = m_ocrResult;
     lines.blocks.clear();
-    for (int index : qAsConst(m_readingBlocks))
-        lines.blocks.append(m_ocrResult.blocks.at(index));
+    // Only the unread lines: a block the pointer had read in part is not read again.
+    for (const LinesToRead &part : qAsConst(m_readingLines)) {
+        ZorOcr::TextBlock block = m_ocrResult.blocks.at(part.block);
+        block.textLines.clear();
+        for (int line : part.lines)
+            block.textLines.append(m_ocrResult.blocks.at(part.block).textLines.at(line));
+        lines.blocks.append(block);
+    }
     const double ratio = windowData().getDouble(QString::fromLatin1(kImageDevicePixelRatio), 1.0);
     lines.logicalCoordinates = false;
     lines.scaleCoordinates(ratio > 1 ? ratio : 1.0);
@@ -254,7 +280,7 @@ void PinWindowPixmap::dropTextReading()
 {
     m_takeReadText.stop();
     m_readText = ZorOcr::TextBlockList();
-    m_readingBlocks.clear();
+    m_readingLines.clear();
     m_afterReading.clear();
     if (!m_textReading)
         return;
@@ -284,7 +310,7 @@ void PinWindowPixmap::onTextReadError(const ZorOcr::ZorOcrError &error)
     // The lines stay unread: their next use tries again.
     qWarning().noquote() << "[PinWindowPixmap::onTextReadError] Reading the text failed:" << error.toString();
     m_afterReading.clear();
-    m_readingBlocks.clear();
+    m_readingLines.clear();
     endTextReading("PinWindowPixmap text reading failed");
 }
 
@@ -296,29 +322,38 @@ void PinWindowPixmap::takeReadText()
         return;
     }
     ZorOcr::TextBlockList read = m_readText;
-    const QVector<int> indices = m_readingBlocks;
+    const QVector<LinesToRead> parts = m_readingLines;
     m_readText = ZorOcr::TextBlockList();
-    m_readingBlocks.clear();
-    if (read.blocks.size() != indices.size())
-        return; // not an answer to these blocks: they stay unread
+    m_readingLines.clear();
+    if (read.blocks.size() != parts.size())
+        return; // not an answer to these lines: they stay unread
+    for (int k = 0; k < parts.size(); ++k) {
+        if (read.blocks.at(k).textLines.size() != parts.at(k).lines.size())
+            return;
+    }
     const double ratio = windowData().getDouble(QString::fromLatin1(kImageDevicePixelRatio), 1.0);
     read.scaleCoordinates(ratio > 1 ? 1.0 / ratio : 1.0);
     ZorOcr::TextBlockList merged = m_ocrResult;
     merged.lang = read.lang;
     QVector<int> removed;
-    for (int k = 0; k < indices.size(); ++k) {
-        ZorOcr::TextBlock block = read.blocks.at(k);
+    for (int k = 0; k < parts.size(); ++k) {
+        const LinesToRead &part = parts.at(k);
+        ZorOcr::TextBlock &block = merged.blocks[part.block];
+        const bool whole = part.lines.size() == block.textLines.size();
+        if (whole)
+            block = read.blocks.at(k);
         // Lines that could not be read go, as a whole reading drops them.
-        QList<ZorOcr::TextLine> lines;
-        for (const ZorOcr::TextLine &line : qAsConst(block.textLines)) {
+        for (int j = part.lines.size() - 1; j >= 0; --j) {
+            const int index = whole ? j : part.lines.at(j);
+            const ZorOcr::TextLine &line = read.blocks.at(k).textLines.at(j);
             if (line.recognitionSucceeded && !line.text.isEmpty())
-                lines.append(line);
+                block.textLines[index] = line;
+            else
+                block.textLines.removeAt(index);
         }
-        block.textLines = lines;
-        block.recognitionSucceeded = true;
-        merged.blocks[indices.at(k)] = block;
-        if (lines.isEmpty())
-            removed.append(indices.at(k));
+        block.recognitionSucceeded = !hasUnreadLine(block);
+        if (block.textLines.isEmpty())
+            removed.append(part.block);
     }
     std::sort(removed.begin(), removed.end());
     for (int i = removed.size() - 1; i >= 0; --i)

@@ -37,6 +37,7 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -169,6 +170,7 @@ private Q_SLOTS:
     void ownReadingLeavesTheTextToItsFirstUse();
     void dragOverUnreadTextThenCopyAtOnce();
     void pointerOverABlockReadsItFirst();
+    void pointerOverALongBlockReadsItsLinesFirst();
     void selectedTextGoesThroughTheWindowWhenAsked();
     void windowOfThePinsReadingNamesItsLanguage();
     void copiedTipFollowsTheClipboard_data();
@@ -327,6 +329,73 @@ void TestPinOcr::pointerOverABlockReadsItFirst()
     QVERIFY(QTest::qWaitFor([pin] { return !pin->isTextUnread() && !pin->isReadingText(); }, 60000));
     const QString text = pin->textLayer()->getAllText(ZorOcr::Auto);
     QVERIFY2(text.contains(QStringLiteral("Alpha line 12")) && text.contains(QStringLiteral("Beta 2026")), qPrintable(text));
+}
+
+// A column of a dense page is one block of many lines: the lines around the
+// pointer come first, the rest after.
+void TestPinOcr::pointerOverALongBlockReadsItsLinesFirst()
+{
+    // Lines come together in blocks with the paragraph model, which the
+    // engine finds beside the program (here the test) only.
+    const QString models = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("model"));
+    const bool linked = !QFileInfo::exists(models) && QFile::link(QStringLiteral(ZOR_OCR_MODEL_DIR), models);
+    const auto unlink = qScopeGuard([&] {
+        if (linked)
+            QFile::remove(models);
+    });
+    QVERIFY(QFileInfo::exists(QDir(models).filePath(QStringLiteral("paragraph_recognition.onnx"))));
+    QImage image(QSize(520, 800), QImage::Format_RGB32);
+    image.fill(QColor(252, 252, 250));
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(17);
+    painter.setFont(font);
+    painter.setPen(QColor(25, 25, 25));
+    const QFontMetrics metrics(font);
+    const QStringList words = QStringLiteral("the window shows a report of last week with notes about the project budget "
+                                             "and the meeting plan for next month while the team reviews every item")
+                                  .split(' ');
+    for (int row = 0; row < 30; ++row) {
+        QStringList line;
+        for (int k = 0; k < 9; ++k)
+            line << words.at((row * 7 + k * 3) % words.size());
+        QString text = line.join(' ');
+        while (metrics.horizontalAdvance(text) > 460)
+            text.chop(text.size() - text.lastIndexOf(' '));
+        painter.drawText(20, 8 + metrics.ascent() + row * 24, text);
+    }
+    painter.end();
+    auto *pin = PinWindowPixmap::fromQPixmap(QPixmap::fromImage(image), nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    QVERIFY(linesFound(pin));
+    const auto longestBlock = [pin] {
+        const OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
+        const OcrTextBlockItem *column = layer->blockItems().first();
+        for (const OcrTextBlockItem *block : layer->blockItems())
+            column = block->lineItems().size() > column->lineItems().size() ? block : column;
+        return column;
+    };
+    const OcrTextBlockItem *column = longestBlock();
+    QVERIFY2(column->lineItems().size() >= 20, qPrintable(QStringLiteral("%1 lines in the longest of %2 blocks")
+                                                              .arg(column->lineItems().size())
+                                                              .arg(pin->textLayer()->recognitionItem()->blockItems().size())));
+    const int lines = column->lineItems().size();
+    const QPointF middle = column->lineItems().at(lines / 2)->sceneBoundingRect().center();
+    sendMouse(pin, QEvent::MouseMove, globalAt(pin, middle), Qt::NoButton, Qt::NoButton);
+    const auto someRead = [pin] {
+        return pin->textLayer() && !pin->textLayer()->getAllText(ZorOcr::Auto).trimmed().isEmpty();
+    };
+    QVERIFY(QTest::qWaitFor(someRead, 60000));
+    // Only the lines around the pointer: the column's first and last wait.
+    column = longestBlock();
+    QVERIFY(!column->lineItems().at(lines / 2)->getAllText().isEmpty());
+    QVERIFY2(column->lineItems().first()->getAllText().isEmpty() && column->lineItems().last()->getAllText().isEmpty(),
+             qPrintable(pin->textLayer()->getAllText(ZorOcr::Auto)));
+    QVERIFY(QTest::qWaitFor([pin] { return !pin->isTextUnread() && !pin->isReadingText(); }, 60000));
+    column = longestBlock();
+    QCOMPARE(column->lineItems().size(), lines);
+    for (const OcrTextLineItem *line : column->lineItems())
+        QVERIFY(!line->getAllText().isEmpty());
 }
 
 void TestPinOcr::selectedTextGoesThroughTheWindowWhenAsked()
