@@ -270,8 +270,8 @@ private:
         QVector<int> lines;
     };
     // The unread lines, block by block; near a pointer, only the block
-    // under it or the nearest, and of a long block the lines around the
-    // pointer, so that the text there comes within a moment.
+    // under it or the nearest, and of a block of several lines the line
+    // under the pointer, so that the text there comes within a moment.
     QVector<LinesToRead> linesToRead(const QPointF &nearScenePos) const;
     void startReadingText(const QPointF &nearScenePos = QPointF(qQNaN(), qQNaN()));
     // Stores a result in the picture's pixels and rebuilds the layer.

@@ -210,8 +210,9 @@ QVector<PinWindowPixmap::LinesToRead> PinWindowPixmap::linesToRead(const QPointF
     });
     LinesToRead first = *nearest;
     // A column of a dense page is one block of 44 lines: read whole, its
-    // text came 1.7 s after the pointer.
-    constexpr int kLinesAroundPointer = 3;
+    // text came 1.7 s after the pointer; the three lines around it, 330 ms.
+    // The line under it alone comes first, the rest of the block right after.
+    constexpr int kLinesAroundPointer = 1;
     if (first.lines.size() > kLinesAroundPointer) {
         const QList<ZorOcr::TextLine> &lines = m_ocrResult.blocks.at(first.block).textLines;
         const auto under = std::min_element(first.lines.cbegin(), first.lines.cend(), [&lines, at](int a, int b) {

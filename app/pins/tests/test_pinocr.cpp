@@ -331,8 +331,8 @@ void TestPinOcr::pointerOverABlockReadsItFirst()
     QVERIFY2(text.contains(QStringLiteral("Alpha line 12")) && text.contains(QStringLiteral("Beta 2026")), qPrintable(text));
 }
 
-// A column of a dense page is one block of many lines: the lines around the
-// pointer come first, the rest after.
+// A column of a dense page is one block of many lines: the line under the
+// pointer comes first, the rest after.
 void TestPinOcr::pointerOverALongBlockReadsItsLinesFirst()
 {
     // Lines come together in blocks with the paragraph model, which the
@@ -386,7 +386,7 @@ void TestPinOcr::pointerOverALongBlockReadsItsLinesFirst()
         return pin->textLayer() && !pin->textLayer()->getAllText(ZorOcr::Auto).trimmed().isEmpty();
     };
     QVERIFY(QTest::qWaitFor(someRead, 60000));
-    // Only the lines around the pointer: the column's first and last wait.
+    // The line under the pointer first: the column's first and last wait.
     column = longestBlock();
     QVERIFY(!column->lineItems().at(lines / 2)->getAllText().isEmpty());
     QVERIFY2(column->lineItems().first()->getAllText().isEmpty() && column->lineItems().last()->getAllText().isEmpty(),
