@@ -1,6 +1,7 @@
 // The save dialog's costs: (a) one preview encoder pass (encode and decode)
-// against Qt's writer and reader on the same picture, medians of 20;
-// (b) the peak memory a PDF refresh of a long screenshot adds.
+// against Qt's writer and reader on the same picture, medians of 20 and the
+// median of the 20 paired rounds' ratios; (b) the peak memory a PDF refresh
+// of a long screenshot adds.
 //
 //   bench_save_dialog            both parts
 //   bench_save_dialog --pdf-only (b) alone, in a fresh process
@@ -140,15 +141,27 @@ int main(int argc, char *argv[])
         } cases[] = {{"png", 100}, {"jpg", 90}, {"webp", 90}};
         std::printf("(a) encoder pass on 3840x2160, medians of 20 (target: ours <= 1.1x Qt's)\n");
         for (const auto &c : cases) {
-            // Interleaved, so a busy machine slows both sides alike.
-            std::vector<double> qtTimes, ourTimes;
+            // Paired rounds, each side first in turn, and the median of the
+            // rounds' ratios: on a shared machine the medians of the two sides
+            // alone gave WebP 0.99x to 1.14x over six runs while the two
+            // sides' processor time over 20 passes each was the same
+            // (10.9 s against 10.6 to 11.7 s).
+            std::vector<double> qtTimes, ourTimes, ratios;
             for (int i = 0; i < 20; ++i) {
-                ourTimes.push_back(elapsedMs([&] { ourPass(image, c.format, c.quality); }));
-                qtTimes.push_back(elapsedMs([&] { qtPass(image, c.format, c.quality); }));
+                double qtMs = 0, ourMs = 0;
+                for (int side = 0; side < 2; ++side) {
+                    if ((side + i) % 2 == 0)
+                        ourMs = elapsedMs([&] { ourPass(image, c.format, c.quality); });
+                    else
+                        qtMs = elapsedMs([&] { qtPass(image, c.format, c.quality); });
+                }
+                ourTimes.push_back(ourMs);
+                qtTimes.push_back(qtMs);
+                ratios.push_back(ourMs / qtMs);
             }
             const double qt = median(qtTimes);
             const double ours = median(ourTimes);
-            const double ratio = ours / qt;
+            const double ratio = median(ratios);
             ok = ok && ratio <= 1.1;
             std::printf("    %-4s q%-3d  QImageWriter+Reader %8.1f ms   encoder pass %8.1f ms   %.2fx %s\n", c.format,
                         c.quality, qt, ours, ratio, ratio <= 1.1 ? "within" : "OVER");

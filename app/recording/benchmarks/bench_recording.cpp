@@ -301,12 +301,14 @@ double median(QVector<double> values)
 }
 
 // A clip of moving colours, 800x520 at 25 fps: the GIF export's picture.
+// Encoded on one thread, so that every run and machine exports the same
+// clip: with x264's threads the sizes moved by 3 % (1.25x to 1.26x).
 bool writeGifClip(const QString &clip)
 {
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=800x520:rate=25", "-t", "10",
-                            "-c:v", "libx264", "-pix_fmt", "yuv420p", clip});
+                            "-c:v", "libx264", "-threads", "1", "-pix_fmt", "yuv420p", clip});
     return ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0;
 }
 
@@ -357,10 +359,10 @@ void gifExport(const QTemporaryDir &dir)
     // 7, 80-104 and 180-203) and every frame after the first scene stores its
     // changed rectangle without transparency (FFmpeg's encoder marks
     // unchanged pixels wrongly under a frame's own palette, see
-    // zorgifencoder.cpp). Measured: 12,651,485 bytes, 1.22x ffmpeg's
-    // 10,392,225; the same encoder held to one palette for the whole clip
-    // writes 10,868,526 bytes, 1.05x. The 0.17 between is what the scene
-    // palettes cost here.
+    // zorgifencoder.cpp). Measured on the one-thread clip: 12,641,553
+    // bytes, 1.24x ffmpeg's 10,216,121; the same encoder held to one palette
+    // for the whole clip writes 10,897,514 bytes, 1.07x. The 0.17 between is
+    // what the scene palettes cost here.
     std::printf("GIF export, 10 s 800x520 at 25 fps: ours %.0f ms %lld bytes   ffmpeg palettegen %.0f ms %lld bytes   "
                 "time ratio %.2f (target <= 1.5)   size ratio %.2f (target <= 1.25, scene palettes)\n",
                 median(ours), static_cast<long long>(ourBytes), median(theirs), static_cast<long long>(theirBytes),
