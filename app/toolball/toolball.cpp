@@ -10,6 +10,7 @@
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
+#include "zorwindowlevel.h"
 #include "zorwindowmapping.h"
 
 #include <QCursor>
@@ -40,8 +41,12 @@ ToolBall::ToolBall(QWidget *parent)
     : QWidget(parent), m_opacityAnimation(this, "opacity"), m_scaleAnimation(this, "scale"),
       m_positionAnimation(this, "pos")
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                    Qt::NoDropShadowWindowHint);
+    // Above the user's programs, yet no tool window the window manager keeps
+    // above the program's own windows: a window lifted over it covers it.
+    // No task-bar or pager entry.
+    SetWindowFloatsOnItsOwn(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_MouseTracking);

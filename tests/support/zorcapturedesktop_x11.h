@@ -164,6 +164,7 @@ public:
         xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, uint16_t(width),
                           uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                           XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+        keepComposited(window);
         xcb_map_window(m_conn, window);
         xcb_free_pixmap(m_conn, pixmap);
         Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr),
@@ -259,7 +260,9 @@ public:
             Reply<xcb_get_window_attributes_reply_t> attributes(
                 xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, children[i]), nullptr),
                 &std::free);
-            if (!attributes || !attributes->override_redirect || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            // Input-only windows show nothing (xfwm4's strips along the edges).
+            if (!attributes || !attributes->override_redirect || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+                || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
                 continue;
             if (notRecord != XCB_ATOM_NONE) {
                 Reply<xcb_get_property_reply_t> marked(
@@ -279,6 +282,22 @@ public:
     }
 
 private:
+    // A compositor that paints a screen-sized bypassing window straight to
+    // the screen (xfwm4's default) would go on doing so for this one, as for
+    // a full-screen game, and show nothing mapped above it; a desktop is
+    // never taken off the compositor (_NET_WM_BYPASS_COMPOSITOR 2).
+    void keepComposited(xcb_window_t window) const
+    {
+        static const char name[] = "_NET_WM_BYPASS_COMPOSITOR";
+        Reply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, uint16_t(sizeof(name) - 1), name), nullptr),
+            &std::free);
+        if (!atom)
+            return;
+        const quint32 never = 2;
+        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, window, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &never);
+    }
+
     // The mark SetWindowNotRecord puts on a window; none while no window has
     // ever carried it.
     xcb_atom_t notRecordAtom() const

@@ -100,7 +100,8 @@ void key(const QByteArray &display, const QString &name)
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), name});
 }
 
-// Viewable override-redirect windows, bottom to top.
+// Viewable override-redirect windows that show something, bottom to top
+// (not the input-only strips xfwm4 keeps along the screen's edges).
 QList<QPair<xcb_window_t, QRect>> bypassingWindows(xcb_connection_t *conn)
 {
     QList<QPair<xcb_window_t, QRect>> windows;
@@ -113,7 +114,8 @@ QList<QPair<xcb_window_t, QRect>> bypassingWindows(xcb_connection_t *conn)
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
         Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, children[i]), nullptr), &std::free);
-        if (!attributes || !attributes->override_redirect || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        if (!attributes || !attributes->override_redirect || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+            || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
             continue;
         Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(conn, xcb_get_geometry(conn, children[i]), nullptr),
                                                  &std::free);
@@ -502,9 +504,63 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
     QVERIFY(zorbel.isRunning());
 }
 
+// Pixels of `area` on the screen that are still what `before` showed there,
+// and those that are not what `window` (a frame, read on its own) paints
+// there; what the two counts and the area are.
+struct AreaShown
+{
+    int asBefore = 0;
+    int notTheWindows = 0;
+    int pixels = 0;
+};
+
+AreaShown compareArea(xcb_connection_t *conn, const QImage &before, const QImage &now, xcb_window_t window,
+                      const QRect &windowRect, const QRect &area)
+{
+    AreaShown shown;
+    const QRect inWindow = area.translated(-windowRect.topLeft());
+    Reply<xcb_get_image_reply_t> own(
+        xcb_get_image_reply(conn,
+                            xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(inWindow.x()),
+                                          int16_t(inWindow.y()), uint16_t(inWindow.width()),
+                                          uint16_t(inWindow.height()), 0xffffffff),
+                            nullptr),
+        &std::free);
+    if (!own || xcb_get_image_data_length(own.get()) < area.width() * area.height() * 4)
+        return shown;
+    const auto *ownPixels = reinterpret_cast<const quint32 *>(xcb_get_image_data(own.get()));
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+            const QRgb screen = now.pixel(area.x() + x, area.y() + y) & 0xffffff;
+            shown.asBefore += screen == (before.pixel(area.x() + x, area.y() + y) & 0xffffff);
+            shown.notTheWindows += screen != (ownPixels[y * area.width() + x] & 0xffffff);
+            ++shown.pixels;
+        }
+    }
+    return shown;
+}
+
+// The last of the clients in the window manager's stacking list.
+xcb_window_t topClient(xcb_connection_t *conn)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+    static const char name[] = "_NET_CLIENT_LIST_STACKING";
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, uint16_t(sizeof(name) - 1), name), nullptr), &std::free);
+    if (!atom)
+        return XCB_WINDOW_NONE;
+    Reply<xcb_get_property_reply_t> list(
+        xcb_get_property_reply(conn, xcb_get_property(conn, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1024), nullptr),
+        &std::free);
+    const int count = list ? xcb_get_property_value_length(list.get()) / 4 : 0;
+    return count > 0 ? static_cast<const xcb_window_t *>(xcb_get_property_value(list.get()))[count - 1]
+                     : xcb_window_t(XCB_WINDOW_NONE);
+}
+
 // Ctrl+P in a capture: the print dialog is mapped above the capture's
 // windows, and the user's click on its Cancel button reaches it (it closes;
-// the capture stays for another action).
+// the capture stays for another action). Runs under openbox and under xfwm4
+// with its compositor.
 void TestCaptureMarkX11::printDialogAboveTheCapture()
 {
     const QByteArray display = qgetenv("DISPLAY");
@@ -520,9 +576,10 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     parkPointer(display);
     QTRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
 
-    // The pointer where the dialog will open.
+    // The pointer where the dialog will open; the magnifier beside it.
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("560"), QStringLiteral("330")});
     waitWithEvents(600);
+    const QImage captureShown = pattern.rootImage();
     key(display, QStringLiteral("ctrl+p"));
     const QString title = QStringLiteral("^Print ScreenShot$");
     xcb_window_t dialog = XCB_WINDOW_NONE;
@@ -568,6 +625,27 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
                                                 .arg(frameRect.x())
                                                 .arg(frameRect.y())
                                             + covering.join(QStringLiteral("; "))));
+
+    // What the screen shows of the frame's title bar is the frame's own
+    // picture, not the frozen capture nor the magnifier left over it.
+    const QRect titleBar(frameRect.left(), frameRect.top(), frameRect.width(), dialogRect.top() - frameRect.top());
+    QVERIFY2(titleBar.height() > 4, qPrintable(QStringLiteral("a title bar %1 px high").arg(titleBar.height())));
+    AreaShown bar;
+    const bool titleShown = QTest::qWaitFor([&] {
+        bar = compareArea(conn, captureShown, pattern.rootImage(), frame, frameRect, titleBar);
+        return bar.pixels > 0 && bar.asBefore * 50 < bar.pixels && bar.notTheWindows * 50 < bar.pixels;
+    }, 3000);
+    if (!titleShown)
+        pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_print_dialog_covered.png")));
+    QVERIFY2(titleShown,
+             qPrintable(QStringLiteral("%1: of the %2 pixels of the dialog's title bar %3 are the capture's as "
+                                       "before, %4 not the frame's")
+                            .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")))
+                            .arg(bar.pixels)
+                            .arg(bar.asBefore)
+                            .arg(bar.notTheWindows)));
+    // The window manager holds the dialog above every other window of ours.
+    QCOMPARE(topClient(conn), dialog);
 
     // Cancel is the last button at the dialog's bottom right.
     run(display, QStringLiteral("xdotool"),

@@ -44,7 +44,11 @@ void WindowsAboveCapture::show(QWidget *window)
         if (first)
             Q_EMIT sigKeyboardLent(true);
     }
-    ShowUserWindow(window);
+    // A window already on the screen (a dialog its exec() has shown, lifted
+    // and activated then) is not shown again: under xfwm4 a second lift of
+    // it leaves its frame unpainted, the capture showing through.
+    if (!window->isVisible())
+        ShowUserWindow(window);
     if (QWindow *handle = window->windowHandle())
         handle->installEventFilter(this);
     restack();

@@ -141,6 +141,7 @@ private slots:
     void longScreenshotLeavesTheBallOut();
     void recordingFrameLeavesTheBallOut();
     void staleReportOfItsPlaceDoesNotMoveTheBall();
+    void liftedWindowComesAboveTheBall();
 };
 
 void TestDeskBarX11::endToEnd_data()
@@ -262,6 +263,135 @@ void TestDeskBarX11::staleReportOfItsPlaceDoesNotMoveTheBall()
              }, 8000),
              qPrintable(zorbel.log()));
     QCOMPARE(windowGeometry(display, ball).y(), placed.y());
+}
+
+// The window manager's clients, bottom first.
+QVector<quint32> clientStacking(xcb_connection_t *connection)
+{
+    static const char name[] = "_NET_CLIENT_LIST_STACKING";
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(sizeof(name) - 1), name), nullptr),
+        &std::free);
+    QVector<quint32> clients;
+    if (!atom)
+        return clients;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    Reply<xcb_get_property_reply_t> list(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1024),
+                               nullptr),
+        &std::free);
+    if (!list)
+        return clients;
+    const auto *ids = static_cast<const quint32 *>(xcb_get_property_value(list.get()));
+    for (int i = 0; i < xcb_get_property_value_length(list.get()) / 4; ++i)
+        clients.append(ids[i]);
+    return clients;
+}
+
+// With a pin on screen the settings window the user opens is lifted; moved
+// over the ball it covers the ball, which floats above the user's other
+// programs but is no tool window the window manager keeps above the
+// program's windows. The ball stays out of task bars and pagers.
+void TestDeskBarX11::liftedWindowComesAboveTheBall()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startWithBallShown(display, pattern, zorbel), qPrintable(zorbel.log()));
+    const QString ball = ballWindow(display, zorbel.processId());
+    QVERIFY2(!ball.isEmpty(), "no ball window");
+    // Task bars and pagers leave out utility windows and those marked so.
+    const QByteArray state = run(display, QStringLiteral("xprop"),
+                                 {QStringLiteral("-id"), ball, QStringLiteral("_NET_WM_STATE"),
+                                  QStringLiteral("_NET_WM_WINDOW_TYPE")});
+    QVERIFY2(state.contains("_NET_WM_STATE_ABOVE")
+                 && (state.contains("_NET_WM_WINDOW_TYPE_UTILITY")
+                     || (state.contains("_NET_WM_STATE_SKIP_TASKBAR") && state.contains("_NET_WM_STATE_SKIP_PAGER"))),
+             state.constData());
+
+    QTemporaryDir folder;
+    QImage picture(240, 160, QImage::Format_RGB32);
+    picture.fill(QColor(60, 60, 220));
+    const QString file = folder.filePath(QStringLiteral("pin.png"));
+    QVERIFY(picture.save(file));
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles(['%1'])").arg(file)}),
+             qPrintable(zorbel.log()));
+    waitWithEvents(1500);
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openConfigurationWindow()")}),
+             qPrintable(zorbel.log()));
+    QString settings;
+    QVERIFY2(waitFor(
+                 [&] {
+                     const QStringList found = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                                       {QStringLiteral("search"),
+                                                                        QStringLiteral("--onlyvisible"),
+                                                                        QStringLiteral("--name"),
+                                                                        QStringLiteral("^Zorbel Configuration$")}))
+                                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                     settings = found.isEmpty() ? QString() : found.first();
+                     return !settings.isEmpty();
+                 },
+                 15000),
+             qPrintable(zorbel.log()));
+    // Over the ball, its right part off the screen.
+    xdotool(display, {QStringLiteral("windowmove"), settings, QStringLiteral("760"), QStringLiteral("200")});
+    waitWithEvents(1500);
+    const QRect settingsRect = windowGeometry(display, settings);
+    const QRect ballRect = windowGeometry(display, ball);
+    QVERIFY2(settingsRect.contains(ballRect.center()),
+             qPrintable(QStringLiteral("the settings window at %1,%2 %3x%4 is not over the ball at %5,%6")
+                            .arg(settingsRect.x()).arg(settingsRect.y()).arg(settingsRect.width())
+                            .arg(settingsRect.height()).arg(ballRect.center().x()).arg(ballRect.center().y())));
+    const auto describe = [&] {
+        const QVector<quint32> order = clientStacking(pattern.connection());
+        return QStringLiteral("%1: the settings window at %2 in the stacking, the ball at %3")
+            .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")))
+            .arg(order.indexOf(settings.toUInt()))
+            .arg(order.indexOf(ball.toUInt()));
+    };
+    const bool above = waitFor(
+        [&] {
+            const QVector<quint32> order = clientStacking(pattern.connection());
+            return order.indexOf(settings.toUInt()) > order.indexOf(ball.toUInt()) && order.indexOf(ball.toUInt()) >= 0;
+        },
+        5000);
+    const QImage screen = pattern.rootImage();
+    saveArtifact(screen, QRect(1000, 250, 280, 300), QStringLiteral("deskbar-under-lifted-window.png"));
+    QVERIFY2(above, qPrintable(describe()));
+    // Nothing of the ball shows over it: the screen shows the settings
+    // window's own picture where the ball stands.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(pattern.connection())).data->root;
+    Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(pattern.connection(),
+                                        xcb_translate_coordinates(pattern.connection(), xcb_window_t(settings.toUInt()),
+                                                                  root, 0, 0),
+                                        nullptr),
+        &std::free);
+    QVERIFY(origin);
+    const QPoint settingsOrigin(origin->dst_x, origin->dst_y);
+    const QRect inSettings = (ballRect & QRect(0, 0, kScreenWidth, screen.height())).translated(-settingsOrigin);
+    Reply<xcb_get_image_reply_t> own(
+        xcb_get_image_reply(pattern.connection(),
+                            xcb_get_image(pattern.connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(settings.toUInt()),
+                                          int16_t(inSettings.x()), int16_t(inSettings.y()),
+                                          uint16_t(inSettings.width()), uint16_t(inSettings.height()), 0xffffffff),
+                            nullptr),
+        &std::free);
+    QVERIFY(own && xcb_get_image_data_length(own.get()) >= inSettings.width() * inSettings.height() * 4);
+    const auto *pixels = reinterpret_cast<const quint32 *>(xcb_get_image_data(own.get()));
+    int differing = 0;
+    for (int y = 0; y < inSettings.height(); ++y) {
+        for (int x = 0; x < inSettings.width(); ++x) {
+            const QPoint at = inSettings.topLeft() + settingsOrigin + QPoint(x, y);
+            differing += (screen.pixel(at) & 0xffffff) != (pixels[y * inSettings.width() + x] & 0xffffff);
+        }
+    }
+    QVERIFY2(differing * 50 < inSettings.width() * inSettings.height(),
+             qPrintable(QStringLiteral("%1 of %2 pixels where the ball stands are not the settings window's")
+                            .arg(differing)
+                            .arg(inSettings.width() * inSettings.height())));
+    QVERIFY(zorbel.isRunning());
 }
 
 // A capture without interface of the whole screen, as a script or preset

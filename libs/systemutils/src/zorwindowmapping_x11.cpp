@@ -139,7 +139,13 @@ private:
 
 void KeepPlaceInStepWithServer(QWidget *window)
 {
-    if (!window || !QX11Info::isPlatformX11() || window->findChild<PlaceEcho *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!window || !QX11Info::isPlatformX11())
         return;
+    // PlaceEcho has no meta-object of its own: findChild would take any
+    // plain QObject child (another helper's) for it.
+    for (QObject *child : window->children()) {
+        if (dynamic_cast<PlaceEcho *>(child))
+            return;
+    }
     new PlaceEcho(window);
 }

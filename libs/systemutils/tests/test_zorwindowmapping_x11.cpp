@@ -107,9 +107,11 @@ void TestZorWindowMappingX11::stalePlaceIsCorrected_data()
 {
     QTest::addColumn<bool>("kept");
     QTest::addColumn<bool>("movedByProgram");
-    QTest::newRow("kept in step") << true << false;
-    QTest::newRow("kept, the program moves it meanwhile") << true << true;
-    QTest::newRow("not kept") << false << false;
+    QTest::addColumn<bool>("helperChild");
+    QTest::newRow("kept in step") << true << false << false;
+    QTest::newRow("kept, the program moves it meanwhile") << true << true << false;
+    QTest::newRow("kept, another helper's object on the window") << true << false << true;
+    QTest::newRow("not kept") << false << false << false;
 }
 
 void TestZorWindowMappingX11::stalePlaceIsCorrected()
@@ -118,9 +120,13 @@ void TestZorWindowMappingX11::stalePlaceIsCorrected()
         QSKIP("needs X11");
     QFETCH(bool, kept);
     QFETCH(bool, movedByProgram);
+    QFETCH(bool, helperChild);
     QWidget window;
     window.setWindowFlag(Qt::FramelessWindowHint);
     window.setGeometry(301, 151, 104, 104);
+    // As a floating window's marker, set up before.
+    if (helperChild)
+        new QObject(&window);
     if (kept)
         KeepPlaceInStepWithServer(&window);
     window.show();
