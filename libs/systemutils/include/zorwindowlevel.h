@@ -55,13 +55,13 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 //   pin or capture window hides or stops lifting. A user window that gets
 //   the focus again while pins are on screen is lifted again.
 // - A window the program shows on its own (ShowWindowOnItsOwn) is never
-//   lifted nor activated and never leveled over another program's active
-//   full-screen window.
+//   lifted nor activated and never leveled or stacked over another
+//   program's active full-screen window.
 // Callers: libs/configuration (the settings window), app/pins (pins mark
 // themselves; windows opened from a pin or the pin manager), app/capture
 // (windows opened over a capture), app/annotation, app/translate; app/main
 // starts the application-wide filter; app/shell shows the update window on
-// its own.
+// its own, libs/notification every corner notice.
 
 // Shows a window the user opened (settings, a dialog, a message box) where
 // the user looks: above the pins and the capture when one is on screen,
@@ -72,8 +72,10 @@ ZORSYSTEMUTILS_EXPORT void ShowUserWindow(QWidget *window);
 // is open; windows that show without taking the focus are left alone.
 ZORSYSTEMUTILS_EXPORT void LiftUserWindowsWhenShown();
 // Shows a window the program opens on its own (an update found, a result
-// that comes late): without activation (_NET_WM_USER_TIME 0), not lifted,
-// and without its level while another program's full-screen window is active.
+// that comes late, a notice): without activation (_NET_WM_USER_TIME 0), not
+// lifted, and while another program's full-screen window is active without
+// its level; one that bypasses the window manager is stacked below that
+// window.
 ZORSYSTEMUTILS_EXPORT void ShowWindowOnItsOwn(QWidget *window);
 // Marks a window that user windows are lifted over while it is on screen
 // with a level (a pin).

@@ -1,6 +1,7 @@
 #include "zorwindowlevel.h"
 
 #include "zorwindowfocus.h"
+#include "zorwindowfocus_p.h"
 #include "zorwindowlevel_p.h"
 
 #include <QApplication>
@@ -307,9 +308,14 @@ void ShowWindowOnItsOwn(QWidget *window)
     // A window shown before keeps what its native window was told.
     if (QWindow *handle = top->windowHandle())
         handle->setProperty("_q_showWithoutActivating", true);
-    if (GetWindowLevel(top) > 0 && zorForeignFullScreenIsActive())
+    const quint64 fullScreen = zorForeignFullScreenWindow();
+    if (fullScreen && GetWindowLevel(top) > 0)
         zorApplyWindowLevel(nativeWindow(top), 0);
     top->show();
+    // The server maps a window that bypasses the window manager over every
+    // other one, where no layer keeps it below the full screen.
+    if (fullScreen && (top->windowFlags() & Qt::BypassWindowManagerHint))
+        zorStackBelow({quint64(top->winId())}, fullScreen);
 }
 
 void SetWindowLiftsUserWindows(QWidget *window, bool lifts)

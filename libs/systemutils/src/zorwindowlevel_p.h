@@ -2,6 +2,8 @@
 
 #include "zorsystemutils_export.h"
 
+#include <QtGlobal>
+
 class QWindow;
 
 // Platform side of window levels.
@@ -22,6 +24,6 @@ ZORSYSTEMUTILS_TESTS_EXPORT void zorStepBehindForeignActiveWindow(QWindow *windo
 // restacks them. How many times it restacked, for tests.
 ZORSYSTEMUTILS_TESTS_EXPORT int zorLevelRestackCount();
 
-// Whether the active window belongs to another program and fills its screen
-// (_NET_WM_STATE_FULLSCREEN).
-ZORSYSTEMUTILS_TESTS_EXPORT bool zorForeignFullScreenIsActive();
+// The active window when it belongs to another program and fills its screen
+// (_NET_WM_STATE_FULLSCREEN); 0 otherwise.
+ZORSYSTEMUTILS_TESTS_EXPORT quint64 zorForeignFullScreenWindow();

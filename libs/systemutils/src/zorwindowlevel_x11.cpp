@@ -346,14 +346,14 @@ xcb_window_t foreignActiveWindow(xcb_connection_t *c)
 
 } // namespace
 
-bool zorForeignFullScreenIsActive()
+quint64 zorForeignFullScreenWindow()
 {
     xcb_connection_t *c = QX11Info::connection();
     if (!c)
-        return false;
+        return 0;
     const xcb_window_t active = foreignActiveWindow(c);
     if (active == XCB_WINDOW_NONE)
-        return false;
+        return 0;
     static const std::vector<xcb_atom_t> atoms = zorInternAtoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN"});
-    return zorGetCardinals(c, active, atoms[0], XCB_ATOM_ATOM).contains(atoms[1]);
+    return zorGetCardinals(c, active, atoms[0], XCB_ATOM_ATOM).contains(atoms[1]) ? active : 0;
 }

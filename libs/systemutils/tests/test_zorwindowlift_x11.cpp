@@ -90,16 +90,41 @@ private:
     xcb_window_t active() { return zorActiveWindow(m_conn.get(), m_conn.root()).value_or(0); }
     // Where the window stands in the window manager's stacking, bottom first.
     int stackIndex(xcb_window_t window) { return zorClientStacking(m_conn.get(), m_conn.root()).indexOf(window); }
+    // Where the window, or the frame around it, stands among the root's
+    // children, bottom first: managed or not.
+    int rootPlace(xcb_window_t window)
+    {
+        xcb_connection_t *c = m_conn.get();
+        for (;;) {
+            ZorXcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+            if (!tree)
+                return -1;
+            if (tree->parent == m_conn.root())
+                break;
+            window = tree->parent;
+        }
+        ZorXcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_conn.root()), nullptr));
+        if (!tree)
+            return -1;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+            if (children[i] == window)
+                return i;
+        return -1;
+    }
     QString describe(QWidget *w, xcb_window_t other)
     {
-        return QStringLiteral("%1: window at %2 above=%3 lifted=%4, other program at %5; active %6 (ours %7)")
+        return QStringLiteral("%1: window at %2 (%8 among the root's children) above=%3 lifted=%4, other program at %5 "
+                              "(%9); active %6 (ours %7)")
             .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")))
             .arg(stackIndex(xcb_window_t(w->winId())))
             .arg(hasState(w, "_NET_WM_STATE_ABOVE"))
             .arg(IsWindowLifted(w))
             .arg(stackIndex(other))
             .arg(active())
-            .arg(w->winId());
+            .arg(w->winId())
+            .arg(rootPlace(xcb_window_t(w->winId())))
+            .arg(rootPlace(other));
     }
     // Another program's window, clicked so that it has the focus.
     std::unique_ptr<ZorForeignWindows> focusedOtherProgram(const QRect &geometry)
@@ -229,10 +254,13 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing_data()
     QTest::addColumn<bool>("fullScreen");
     QTest::addColumn<bool>("withPin");
     QTest::addColumn<bool>("leveled");
-    QTest::newRow("beside a window") << false << false << false;
-    QTest::newRow("beside a window, pins on screen") << false << true << false;
-    QTest::newRow("over a full-screen window") << true << false << false;
-    QTest::newRow("leveled, over a full-screen window, pins on screen") << true << true << true;
+    QTest::addColumn<bool>("bypassing");
+    QTest::newRow("beside a window") << false << false << false << false;
+    QTest::newRow("beside a window, pins on screen") << false << true << false << false;
+    QTest::newRow("over a full-screen window") << true << false << false << false;
+    QTest::newRow("leveled, over a full-screen window, pins on screen") << true << true << true << false;
+    // As the corner notice: the window manager does not stack it.
+    QTest::newRow("bypassing the window manager, over a full-screen window") << true << false << true << true;
 }
 
 // What the program shows on its own never takes the keyboard from the
@@ -242,6 +270,7 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing()
     QFETCH(bool, fullScreen);
     QFETCH(bool, withPin);
     QFETCH(bool, leveled);
+    QFETCH(bool, bypassing);
     std::unique_ptr<QWidget> pin = withPin ? floatingWindow(Floating::Pin) : nullptr;
     if (pin)
         QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
@@ -257,6 +286,8 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing()
     }
 
     std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Shown on its own"));
+    if (bypassing)
+        w->setWindowFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
     if (leveled)
         SetWindowTopmost(w.get(), true, Notification);
     ShowWindowOnItsOwn(w.get());
@@ -272,7 +303,7 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing()
     QVERIFY(!IsWindowLifted(w.get()));
     if (fullScreen) {
         QVERIFY2(!hasState(w.get(), "_NET_WM_STATE_ABOVE"), qPrintable(describe(w.get(), otherWindow)));
-        QVERIFY2(stackIndex(otherWindow) > stackIndex(xcb_window_t(w->winId())),
+        QVERIFY2(rootPlace(otherWindow) > rootPlace(xcb_window_t(w->winId())),
                  qPrintable(describe(w.get(), otherWindow)));
     }
 }
