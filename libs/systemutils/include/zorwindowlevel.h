@@ -50,6 +50,12 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 //   float on their own (SetWindowFloatsOnItsOwn), so no window manager keeps
 //   them above the program's other windows as its tools. When the user
 //   clicks another program, that program's window ends up above ours.
+// - Windows that float above other programs by themselves (pins, Qt's
+//   stays-on-top windows, windows given a level of their own by
+//   SetWindowTopmost) each lead a window group of their own once shown: a
+//   dialog transient for the program's whole group (a modal dialog without
+//   a parent, the static file dialogs) then steps behind another program
+//   the user clicks instead of staying above the group's highest window.
 // - The lift ends, and the window's own level comes back, when the window
 //   loses the focus or hides, and for every lifted window when the last
 //   pin or capture window hides or stops lifting. A user window that gets
@@ -84,11 +90,14 @@ ZORSYSTEMUTILS_EXPORT void SetWindowLiftsUserWindows(QWidget *window, bool lifts
 ZORSYSTEMUTILS_EXPORT bool IsWindowLifted(QWidget *window);
 // Makes a window that floats over the user's windows on its own (a pin) a
 // window of its own to the window manager: neither transient for the
-// program nor a utility window, without a task-bar or pager entry, and
-// never a user window to lift. xfwm4 keeps a program's tool windows (Qt
-// marks them transient for the whole program) and openbox its utility
-// windows above the program's other windows, also above one lifted over
-// them. Call before the window is first shown; it keeps its other flags.
+// program nor a utility window nor in the program's window group, without
+// a task-bar or pager entry, and never a user window to lift. xfwm4 keeps a
+// program's tool windows (Qt marks them transient for the whole program)
+// and openbox its utility windows above the program's other windows, also
+// above one lifted over them; and a dialog transient for the whole group
+// (a modal dialog without a parent) would keep the pins' layer in xfwm4
+// after its lift. Call before the window is first shown; it keeps its
+// other flags.
 // Callers: app/pins (every pin window).
 ZORSYSTEMUTILS_EXPORT void SetWindowFloatsOnItsOwn(QWidget *window);
 

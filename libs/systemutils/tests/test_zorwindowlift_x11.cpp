@@ -48,9 +48,29 @@ std::unique_ptr<QWidget> floatingWindow(Floating kind)
     return w;
 }
 
-std::unique_ptr<QWidget> userWindow(const QString &title)
+// A small window kept above others by Qt's own flag, as the desk bar's ball.
+std::unique_ptr<QWidget> ballWindow()
 {
     auto w = std::make_unique<QWidget>();
+    w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setStyleSheet(QStringLiteral("background: #3030c0"));
+    w->setGeometry(1180, 60, 64, 64);
+    w->show();
+    return w;
+}
+
+// A plain window, or a modal dialog without a parent as the static file
+// dialogs open (Qt makes it transient for the whole program).
+std::unique_ptr<QWidget> userWindow(const QString &title, bool modal = false)
+{
+    std::unique_ptr<QWidget> w;
+    if (modal) {
+        w = std::make_unique<QDialog>();
+        w->setWindowModality(Qt::ApplicationModal);
+    } else {
+        w = std::make_unique<QWidget>();
+    }
     w->setWindowTitle(title);
     // Partly beside the pin, so that a click can reach it under the pin.
     w->setGeometry(620, 220, 320, 200);
@@ -161,12 +181,17 @@ void TestZorWindowLiftX11::userWindowLiftedOnlyOverPinsOrCapture_data()
     QTest::addColumn<int>("floating");
     QTest::addColumn<bool>("lifted");
     QTest::addColumn<bool>("viaShow");
-    QTest::newRow("nothing floats") << int(Floating::Nothing) << false << false;
-    QTest::newRow("desk bar only") << int(Floating::DeskBar) << false << false;
-    QTest::newRow("desk bar only, plain show") << int(Floating::DeskBar) << false << true;
-    QTest::newRow("a pin") << int(Floating::Pin) << true << false;
-    QTest::newRow("a pin, plain show") << int(Floating::Pin) << true << true;
-    QTest::newRow("a capture") << int(Floating::Capture) << true << false;
+    QTest::addColumn<bool>("modal");
+    QTest::addColumn<bool>("ball");
+    QTest::newRow("nothing floats") << int(Floating::Nothing) << false << false << false << false;
+    QTest::newRow("desk bar only") << int(Floating::DeskBar) << false << false << false << false;
+    QTest::newRow("desk bar only, plain show") << int(Floating::DeskBar) << false << true << false << false;
+    QTest::newRow("a pin") << int(Floating::Pin) << true << false << false << false;
+    QTest::newRow("a pin, plain show") << int(Floating::Pin) << true << true << false << false;
+    QTest::newRow("a pin, a modal dialog") << int(Floating::Pin) << true << true << true << false;
+    QTest::newRow("a pin and a ball, a modal dialog") << int(Floating::Pin) << true << true << true << true;
+    QTest::newRow("desk bar only, a modal dialog") << int(Floating::DeskBar) << false << true << true << false;
+    QTest::newRow("a capture") << int(Floating::Capture) << true << false << false << false;
 }
 
 // A window the user opens comes above a pin or a capture, active; with
@@ -178,6 +203,8 @@ void TestZorWindowLiftX11::userWindowLiftedOnlyOverPinsOrCapture()
     QFETCH(int, floating);
     QFETCH(bool, lifted);
     QFETCH(bool, viaShow);
+    QFETCH(bool, modal);
+    QFETCH(bool, ball);
     const Floating kind = Floating(floating);
     // The other program is clicked where no window of ours covers it.
     auto other = focusedOtherProgram(QRect(20, 560, 300, 200));
@@ -186,9 +213,10 @@ void TestZorWindowLiftX11::userWindowLiftedOnlyOverPinsOrCapture()
     std::unique_ptr<QWidget> floater = floatingWindow(kind);
     if (floater)
         QVERIFY(QTest::qWaitForWindowExposed(floater.get()));
+    const std::unique_ptr<QWidget> ballOnScreen = ball ? ballWindow() : nullptr;
     QTest::qWait(300);
 
-    std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Opened by the user"));
+    std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Opened by the user"), modal);
     if (viaShow) {
         w->show();
         w->activateWindow();
