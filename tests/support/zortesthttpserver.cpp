@@ -89,6 +89,24 @@ void ZorTestHttpServer::respond(QTcpSocket *socket, const ZorTestHttpRequest &re
     const ZorTestHttpResponse response = m_handler(request);
     if (response.hang)
         return;
+    if (response.held) {
+        m_held.append(qMakePair(QPointer<QTcpSocket>(socket), response));
+        return;
+    }
+    send(socket, response);
+}
+
+void ZorTestHttpServer::releaseHeld()
+{
+    const auto held = m_held;
+    m_held.clear();
+    for (const auto &answer : held)
+        if (answer.first)
+            send(answer.first, answer.second);
+}
+
+void ZorTestHttpServer::send(QTcpSocket *socket, const ZorTestHttpResponse &response)
+{
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &header : response.headers)
         head += header.first + ": " + header.second + "\r\n";

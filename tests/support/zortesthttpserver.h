@@ -7,8 +7,11 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <functional>
 
@@ -35,6 +38,9 @@ struct ZorTestHttpResponse {
     bool stallAfterCut = false;
     // Never answer (for time-outs).
     bool hang = false;
+    // Kept back until releaseHeld(), for an answer that comes when the test
+    // says (while the user is busy elsewhere).
+    bool held = false;
 
     static ZorTestHttpResponse json(const QByteArray &json, int status = 200)
     {
@@ -61,6 +67,10 @@ public:
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     const QList<ZorTestHttpRequest> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
+    // How many answers are kept back.
+    int heldCount() const { return m_held.size(); }
+    // Sends every answer kept back.
+    void releaseHeld();
 
     // A port on 127.0.0.1 where nothing listens.
     static quint16 closedPort();
@@ -72,8 +82,10 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     void respond(QTcpSocket *socket, const ZorTestHttpRequest &request);
+    static void send(QTcpSocket *socket, const ZorTestHttpResponse &response);
 
     QTcpServer m_server;
     Handler m_handler;
     QList<ZorTestHttpRequest> m_requests;
+    QList<QPair<QPointer<QTcpSocket>, ZorTestHttpResponse>> m_held;
 };

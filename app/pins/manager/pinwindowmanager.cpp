@@ -298,8 +298,9 @@ QWidget *PinWindowManager::loadPin(const QMimeData *data, bool *ok, const PinMad
             pin->windowHandle()->setTransientParent(modal->windowHandle());
         }
         registerPinWindow(pin, keepHidden);
-        pin->raise();
-        pin->activateWindow();
+        // Made by the user's act: in front with the keys, also when a
+        // capture that just closed gave the focus back to another window.
+        ActivateWindowMadeByUser(pin);
         ZorTrack::instance()->trackEvent(QStringLiteral("CreatedPin"),
                                          QJsonObject{{QStringLiteral("PinType"), pin->pinType()},
                                                      {QStringLiteral("FromZorbel"), fromZorbel}});

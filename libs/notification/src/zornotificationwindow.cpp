@@ -331,7 +331,9 @@ void ZorNotificationShow(ZorNotificationParams params)
         currentWindow() = new ZorNotificationWindow;
     ZorNotificationWindow *window = currentWindow();
     window->applyParams(params);
-    window->show();
+    // A notice comes while the user works elsewhere: it never covers
+    // another program's full screen.
+    ShowWindowOnItsOwn(window);
 }
 
 bool ZorNotificationExists()

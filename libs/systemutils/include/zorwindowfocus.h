@@ -33,6 +33,12 @@ ZORSYSTEMUTILS_EXPORT void RestoreActiveWindow();
 
 ZORSYSTEMUTILS_EXPORT bool ActivateTopmostCandidateWindow(const QList<quint64> &handles);
 ZORSYSTEMUTILS_EXPORT bool ActivateWindowInForeground(QWidget *widget);
+// Raises and activates a window that the user's own act has just made (a
+// new pin), as the user's pager would: a window manager that weighs an
+// application's request against its last focus change (xfwm4 after a
+// capture closed) grants it too. Never for what the program shows on its own.
+// Callers: app/pins (a pin made from the user's picture or text).
+ZORSYSTEMUTILS_EXPORT void ActivateWindowMadeByUser(QWidget *widget);
 ZORSYSTEMUTILS_EXPORT QList<quint64> GetCandidateWindowZOrder(const QList<quint64> &handles);
 ZORSYSTEMUTILS_EXPORT void RestoreCandidateWindowZOrder(const QList<quint64> &handles);
 ZORSYSTEMUTILS_EXPORT bool PrimeMacWindowMouseTracking(const QList<quint64> &handles);

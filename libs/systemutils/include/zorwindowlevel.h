@@ -50,18 +50,24 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 //   float on their own (SetWindowFloatsOnItsOwn), so no window manager keeps
 //   them above the program's other windows as its tools. When the user
 //   clicks another program, that program's window ends up above ours.
+// - Windows that float above other programs by themselves (pins, Qt's
+//   stays-on-top windows, windows given a level of their own by
+//   SetWindowTopmost) each lead a window group of their own once shown: a
+//   dialog transient for the program's whole group (a modal dialog without
+//   a parent, the static file dialogs) then steps behind another program
+//   the user clicks instead of staying above the group's highest window.
 // - The lift ends, and the window's own level comes back, when the window
 //   loses the focus or hides, and for every lifted window when the last
 //   pin or capture window hides or stops lifting. A user window that gets
 //   the focus again while pins are on screen is lifted again.
 // - A window the program shows on its own (ShowWindowOnItsOwn) is never
-//   lifted nor activated and never leveled over another program's active
-//   full-screen window.
+//   lifted nor activated and never leveled or stacked over another
+//   program's active full-screen window.
 // Callers: libs/configuration (the settings window), app/pins (pins mark
 // themselves; windows opened from a pin or the pin manager), app/capture
 // (windows opened over a capture), app/annotation, app/translate; app/main
 // starts the application-wide filter; app/shell shows the update window on
-// its own.
+// its own, libs/notification every corner notice.
 
 // Shows a window the user opened (settings, a dialog, a message box) where
 // the user looks: above the pins and the capture when one is on screen,
@@ -72,8 +78,10 @@ ZORSYSTEMUTILS_EXPORT void ShowUserWindow(QWidget *window);
 // is open; windows that show without taking the focus are left alone.
 ZORSYSTEMUTILS_EXPORT void LiftUserWindowsWhenShown();
 // Shows a window the program opens on its own (an update found, a result
-// that comes late): without activation (_NET_WM_USER_TIME 0), not lifted,
-// and without its level while another program's full-screen window is active.
+// that comes late, a notice): without activation (_NET_WM_USER_TIME 0), not
+// lifted, and while another program's full-screen window is active without
+// its level; one that bypasses the window manager is stacked below that
+// window.
 ZORSYSTEMUTILS_EXPORT void ShowWindowOnItsOwn(QWidget *window);
 // Marks a window that user windows are lifted over while it is on screen
 // with a level (a pin).
@@ -82,11 +90,14 @@ ZORSYSTEMUTILS_EXPORT void SetWindowLiftsUserWindows(QWidget *window, bool lifts
 ZORSYSTEMUTILS_EXPORT bool IsWindowLifted(QWidget *window);
 // Makes a window that floats over the user's windows on its own (a pin) a
 // window of its own to the window manager: neither transient for the
-// program nor a utility window, without a task-bar or pager entry, and
-// never a user window to lift. xfwm4 keeps a program's tool windows (Qt
-// marks them transient for the whole program) and openbox its utility
-// windows above the program's other windows, also above one lifted over
-// them. Call before the window is first shown; it keeps its other flags.
+// program nor a utility window nor in the program's window group, without
+// a task-bar or pager entry, and never a user window to lift. xfwm4 keeps a
+// program's tool windows (Qt marks them transient for the whole program)
+// and openbox its utility windows above the program's other windows, also
+// above one lifted over them; and a dialog transient for the whole group
+// (a modal dialog without a parent) would keep the pins' layer in xfwm4
+// after its lift. Call before the window is first shown; it keeps its
+// other flags.
 // Callers: app/pins (every pin window).
 ZORSYSTEMUTILS_EXPORT void SetWindowFloatsOnItsOwn(QWidget *window);
 

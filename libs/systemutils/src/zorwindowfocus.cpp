@@ -259,6 +259,15 @@ bool ActivateTopmostCandidateWindow(const QList<quint64> &handles)
     return false;
 }
 
+void ActivateWindowMadeByUser(QWidget *widget)
+{
+    if (!widget || !widget->isVisible())
+        return;
+    QWidget *top = widget->window();
+    activate(top);
+    zorActivateWindowId(quint64(top->winId()));
+}
+
 bool ActivateWindowInForeground(QWidget *widget)
 {
     if (!widget || !widget->isVisible() || widget->isMinimized())

@@ -1,6 +1,7 @@
 #include "zorwindowlevel.h"
 
 #include "zorwindowfocus.h"
+#include "zorwindowfocus_p.h"
 #include "zorwindowlevel_p.h"
 
 #include <QApplication>
@@ -194,6 +195,47 @@ void raiseAndActivate(QWidget *top)
     ActivateWindowInForeground(top);
 }
 
+// Whether the window floats above other programs by itself (a pin, Qt's
+// stays-on-top flag or a level of its own) rather than being a window the
+// user opened.
+bool floatsAboveOthers(const QWidget *window)
+{
+    if (window->property(kFloatsProperty).toBool())
+        return true;
+    return !isUserWindow(window)
+           && ((window->windowFlags() & Qt::WindowStaysOnTopHint) || zorWindowLevel(window->windowHandle()) > 0);
+}
+
+// Each window that floats above other programs leads a window group of its
+// own once it shows: a dialog transient for the program's whole group then
+// steps behind the program the user clicks (see zorLeadOwnWindowGroup).
+class FloatingGroupFilter : public QObject
+{
+public:
+    static void install()
+    {
+        static QPointer<FloatingGroupFilter> filter;
+        if (!filter && qApp) {
+            filter = new FloatingGroupFilter(qApp);
+            qApp->installEventFilter(filter);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow() && floatsAboveOthers(widget))
+            zorLeadOwnWindowGroup(widget->windowHandle(), true);
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
 // Lifts user windows when they show or come back to the focus while a pin or
 // a capture is on screen; ends a lift when its window loses the focus or
 // hides, and every lift when the last pin or capture window goes.
@@ -206,6 +248,7 @@ public:
         if (!lifter && qApp) {
             lifter = new UserWindowLifter(qApp);
             qApp->installEventFilter(lifter);
+            FloatingGroupFilter::install();
         }
         return lifter;
     }
@@ -307,9 +350,14 @@ void ShowWindowOnItsOwn(QWidget *window)
     // A window shown before keeps what its native window was told.
     if (QWindow *handle = top->windowHandle())
         handle->setProperty("_q_showWithoutActivating", true);
-    if (GetWindowLevel(top) > 0 && zorForeignFullScreenIsActive())
+    const quint64 fullScreen = zorForeignFullScreenWindow();
+    if (fullScreen && GetWindowLevel(top) > 0)
         zorApplyWindowLevel(nativeWindow(top), 0);
     top->show();
+    // The server maps a window that bypasses the window manager over every
+    // other one, where no layer keeps it below the full screen.
+    if (fullScreen && (top->windowFlags() & Qt::BypassWindowManagerHint))
+        zorStackBelow({quint64(top->winId())}, fullScreen);
 }
 
 void SetWindowLiftsUserWindows(QWidget *window, bool lifts)
@@ -399,6 +447,9 @@ void _SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type)
     if (type == ScreenShot)
         SetWindowLiftsUserWindows(widget, topmost);
     zorApplyWindowLevel(window, topmost ? ZorWinLevel(type) : 0);
+    QWidget *top = widget->window();
+    if (!isUserWindow(top))
+        zorLeadOwnWindowGroup(window, floatsAboveOthers(top));
 }
 
 bool IsWindowsTopmost(QWidget *widget, ZorWindowType)

@@ -2,15 +2,26 @@
 
 #include "zorsystemutils_export.h"
 
+#include <QtGlobal>
+
 class QWindow;
 
 // Platform side of window levels.
 ZORSYSTEMUTILS_TESTS_EXPORT void zorApplyWindowLevel(QWindow *window, int level);
 ZORSYSTEMUTILS_TESTS_EXPORT int zorWindowLevel(const QWindow *window);
 
-// Keeps a window that floats on its own out of task bars and pagers; called
-// before each map.
+// Keeps a window that floats on its own out of task bars and pagers and out
+// of the program's window group; called before each map.
 ZORSYSTEMUTILS_TESTS_EXPORT void zorMarkFloatingWindow(QWindow *window);
+
+// Makes a window the leader of a window group of its own (WM_HINTS), or
+// puts it back into the group of the program's other windows. Window
+// managers keep a dialog transient for the whole group (Qt's parentless
+// modal dialogs) above the group's windows: xfwm4 gives it the layer of the
+// highest one and lowers it only to just above the group's topmost window.
+// A window that floats above other programs in that group kept such a
+// dialog above the program the user went on in.
+ZORSYSTEMUTILS_TESTS_EXPORT void zorLeadOwnWindowGroup(QWindow *window, bool own);
 
 // When another program's window is active and `window` is still stacked
 // over it, puts `window` at the back of its layer: some window managers
@@ -22,6 +33,6 @@ ZORSYSTEMUTILS_TESTS_EXPORT void zorStepBehindForeignActiveWindow(QWindow *windo
 // restacks them. How many times it restacked, for tests.
 ZORSYSTEMUTILS_TESTS_EXPORT int zorLevelRestackCount();
 
-// Whether the active window belongs to another program and fills its screen
-// (_NET_WM_STATE_FULLSCREEN).
-ZORSYSTEMUTILS_TESTS_EXPORT bool zorForeignFullScreenIsActive();
+// The active window when it belongs to another program and fills its screen
+// (_NET_WM_STATE_FULLSCREEN); 0 otherwise.
+ZORSYSTEMUTILS_TESTS_EXPORT quint64 zorForeignFullScreenWindow();

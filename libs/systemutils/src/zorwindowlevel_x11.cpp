@@ -245,6 +245,20 @@ void setAboveState(QWindow *window, bool above)
     xcb_flush(c);
 }
 
+// Puts a window into the window group that `leader` leads (WM_HINTS).
+void setWindowGroup(xcb_connection_t *c, xcb_window_t window, xcb_window_t leader)
+{
+    constexpr uint32_t kWindowGroupHint = 1u << 6;
+    constexpr int kHintsLength = 9;
+    constexpr int kGroupField = 8;
+    QVector<uint32_t> hints = zorGetCardinals(c, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS);
+    hints.resize(kHintsLength);
+    hints[0] |= kWindowGroupHint;
+    hints[kGroupField] = leader;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, kHintsLength,
+                        hints.constData());
+}
+
 // The window manager forgets a window's state when the window is hidden:
 // it is written again before the window is mapped.
 class ReshowFilter : public QObject
@@ -301,6 +315,27 @@ void zorMarkFloatingWindow(QWindow *window)
         zorInternAtoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     rewriteStateProperty(c, xcb_window_t(window->winId()), atoms[0], {atoms[1], atoms[2]}, {});
     xcb_flush(c);
+    zorLeadOwnWindowGroup(window, true);
+}
+
+void zorLeadOwnWindowGroup(QWindow *window, bool own)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    if (!c || !window)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    if (own) {
+        setWindowGroup(c, id, id);
+    } else {
+        // Back into the group of the program's other windows, which Qt's
+        // client leader leads.
+        static const xcb_atom_t leaderAtom = zorInternAtom(c, "WM_CLIENT_LEADER");
+        const QVector<uint32_t> leader = zorGetCardinals(c, id, leaderAtom, XCB_ATOM_WINDOW);
+        if (leader.isEmpty())
+            return;
+        setWindowGroup(c, id, leader.first());
+    }
+    xcb_flush(c);
 }
 
 void zorStepBehindForeignActiveWindow(QWindow *window)
@@ -346,14 +381,14 @@ xcb_window_t foreignActiveWindow(xcb_connection_t *c)
 
 } // namespace
 
-bool zorForeignFullScreenIsActive()
+quint64 zorForeignFullScreenWindow()
 {
     xcb_connection_t *c = QX11Info::connection();
     if (!c)
-        return false;
+        return 0;
     const xcb_window_t active = foreignActiveWindow(c);
     if (active == XCB_WINDOW_NONE)
-        return false;
+        return 0;
     static const std::vector<xcb_atom_t> atoms = zorInternAtoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN"});
-    return zorGetCardinals(c, active, atoms[0], XCB_ATOM_ATOM).contains(atoms[1]);
+    return zorGetCardinals(c, active, atoms[0], XCB_ATOM_ATOM).contains(atoms[1]) ? active : 0;
 }

@@ -48,9 +48,29 @@ std::unique_ptr<QWidget> floatingWindow(Floating kind)
     return w;
 }
 
-std::unique_ptr<QWidget> userWindow(const QString &title)
+// A small window kept above others by Qt's own flag, as the desk bar's ball.
+std::unique_ptr<QWidget> ballWindow()
 {
     auto w = std::make_unique<QWidget>();
+    w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setStyleSheet(QStringLiteral("background: #3030c0"));
+    w->setGeometry(1180, 60, 64, 64);
+    w->show();
+    return w;
+}
+
+// A plain window, or a modal dialog without a parent as the static file
+// dialogs open (Qt makes it transient for the whole program).
+std::unique_ptr<QWidget> userWindow(const QString &title, bool modal = false)
+{
+    std::unique_ptr<QWidget> w;
+    if (modal) {
+        w = std::make_unique<QDialog>();
+        w->setWindowModality(Qt::ApplicationModal);
+    } else {
+        w = std::make_unique<QWidget>();
+    }
     w->setWindowTitle(title);
     // Partly beside the pin, so that a click can reach it under the pin.
     w->setGeometry(620, 220, 320, 200);
@@ -90,16 +110,41 @@ private:
     xcb_window_t active() { return zorActiveWindow(m_conn.get(), m_conn.root()).value_or(0); }
     // Where the window stands in the window manager's stacking, bottom first.
     int stackIndex(xcb_window_t window) { return zorClientStacking(m_conn.get(), m_conn.root()).indexOf(window); }
+    // Where the window, or the frame around it, stands among the root's
+    // children, bottom first: managed or not.
+    int rootPlace(xcb_window_t window)
+    {
+        xcb_connection_t *c = m_conn.get();
+        for (;;) {
+            ZorXcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+            if (!tree)
+                return -1;
+            if (tree->parent == m_conn.root())
+                break;
+            window = tree->parent;
+        }
+        ZorXcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_conn.root()), nullptr));
+        if (!tree)
+            return -1;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+            if (children[i] == window)
+                return i;
+        return -1;
+    }
     QString describe(QWidget *w, xcb_window_t other)
     {
-        return QStringLiteral("%1: window at %2 above=%3 lifted=%4, other program at %5; active %6 (ours %7)")
+        return QStringLiteral("%1: window at %2 (%8 among the root's children) above=%3 lifted=%4, other program at %5 "
+                              "(%9); active %6 (ours %7)")
             .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")))
             .arg(stackIndex(xcb_window_t(w->winId())))
             .arg(hasState(w, "_NET_WM_STATE_ABOVE"))
             .arg(IsWindowLifted(w))
             .arg(stackIndex(other))
             .arg(active())
-            .arg(w->winId());
+            .arg(w->winId())
+            .arg(rootPlace(xcb_window_t(w->winId())))
+            .arg(rootPlace(other));
     }
     // Another program's window, clicked so that it has the focus.
     std::unique_ptr<ZorForeignWindows> focusedOtherProgram(const QRect &geometry)
@@ -136,12 +181,17 @@ void TestZorWindowLiftX11::userWindowLiftedOnlyOverPinsOrCapture_data()
     QTest::addColumn<int>("floating");
     QTest::addColumn<bool>("lifted");
     QTest::addColumn<bool>("viaShow");
-    QTest::newRow("nothing floats") << int(Floating::Nothing) << false << false;
-    QTest::newRow("desk bar only") << int(Floating::DeskBar) << false << false;
-    QTest::newRow("desk bar only, plain show") << int(Floating::DeskBar) << false << true;
-    QTest::newRow("a pin") << int(Floating::Pin) << true << false;
-    QTest::newRow("a pin, plain show") << int(Floating::Pin) << true << true;
-    QTest::newRow("a capture") << int(Floating::Capture) << true << false;
+    QTest::addColumn<bool>("modal");
+    QTest::addColumn<bool>("ball");
+    QTest::newRow("nothing floats") << int(Floating::Nothing) << false << false << false << false;
+    QTest::newRow("desk bar only") << int(Floating::DeskBar) << false << false << false << false;
+    QTest::newRow("desk bar only, plain show") << int(Floating::DeskBar) << false << true << false << false;
+    QTest::newRow("a pin") << int(Floating::Pin) << true << false << false << false;
+    QTest::newRow("a pin, plain show") << int(Floating::Pin) << true << true << false << false;
+    QTest::newRow("a pin, a modal dialog") << int(Floating::Pin) << true << true << true << false;
+    QTest::newRow("a pin and a ball, a modal dialog") << int(Floating::Pin) << true << true << true << true;
+    QTest::newRow("desk bar only, a modal dialog") << int(Floating::DeskBar) << false << true << true << false;
+    QTest::newRow("a capture") << int(Floating::Capture) << true << false << false << false;
 }
 
 // A window the user opens comes above a pin or a capture, active; with
@@ -153,6 +203,8 @@ void TestZorWindowLiftX11::userWindowLiftedOnlyOverPinsOrCapture()
     QFETCH(int, floating);
     QFETCH(bool, lifted);
     QFETCH(bool, viaShow);
+    QFETCH(bool, modal);
+    QFETCH(bool, ball);
     const Floating kind = Floating(floating);
     // The other program is clicked where no window of ours covers it.
     auto other = focusedOtherProgram(QRect(20, 560, 300, 200));
@@ -161,9 +213,10 @@ void TestZorWindowLiftX11::userWindowLiftedOnlyOverPinsOrCapture()
     std::unique_ptr<QWidget> floater = floatingWindow(kind);
     if (floater)
         QVERIFY(QTest::qWaitForWindowExposed(floater.get()));
+    const std::unique_ptr<QWidget> ballOnScreen = ball ? ballWindow() : nullptr;
     QTest::qWait(300);
 
-    std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Opened by the user"));
+    std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Opened by the user"), modal);
     if (viaShow) {
         w->show();
         w->activateWindow();
@@ -229,10 +282,13 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing_data()
     QTest::addColumn<bool>("fullScreen");
     QTest::addColumn<bool>("withPin");
     QTest::addColumn<bool>("leveled");
-    QTest::newRow("beside a window") << false << false << false;
-    QTest::newRow("beside a window, pins on screen") << false << true << false;
-    QTest::newRow("over a full-screen window") << true << false << false;
-    QTest::newRow("leveled, over a full-screen window, pins on screen") << true << true << true;
+    QTest::addColumn<bool>("bypassing");
+    QTest::newRow("beside a window") << false << false << false << false;
+    QTest::newRow("beside a window, pins on screen") << false << true << false << false;
+    QTest::newRow("over a full-screen window") << true << false << false << false;
+    QTest::newRow("leveled, over a full-screen window, pins on screen") << true << true << true << false;
+    // As the corner notice: the window manager does not stack it.
+    QTest::newRow("bypassing the window manager, over a full-screen window") << true << false << true << true;
 }
 
 // What the program shows on its own never takes the keyboard from the
@@ -242,6 +298,7 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing()
     QFETCH(bool, fullScreen);
     QFETCH(bool, withPin);
     QFETCH(bool, leveled);
+    QFETCH(bool, bypassing);
     std::unique_ptr<QWidget> pin = withPin ? floatingWindow(Floating::Pin) : nullptr;
     if (pin)
         QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
@@ -257,6 +314,8 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing()
     }
 
     std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Shown on its own"));
+    if (bypassing)
+        w->setWindowFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
     if (leveled)
         SetWindowTopmost(w.get(), true, Notification);
     ShowWindowOnItsOwn(w.get());
@@ -272,7 +331,7 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing()
     QVERIFY(!IsWindowLifted(w.get()));
     if (fullScreen) {
         QVERIFY2(!hasState(w.get(), "_NET_WM_STATE_ABOVE"), qPrintable(describe(w.get(), otherWindow)));
-        QVERIFY2(stackIndex(otherWindow) > stackIndex(xcb_window_t(w->winId())),
+        QVERIFY2(rootPlace(otherWindow) > rootPlace(xcb_window_t(w->winId())),
                  qPrintable(describe(w.get(), otherWindow)));
     }
 }

@@ -53,6 +53,19 @@ void clickAt(const QByteArray &display, const QPoint &at, const QString &button,
     waitWithEvents(400);
 }
 
+// The desktop's picture below every window. Not under xfwm4: its
+// compositor leaves a full-screen window of our own in front of every
+// window on the screen's pixels, so the tray icon could not be seen.
+bool showDesktop(PatternWindow &pattern)
+{
+    if (qgetenv("ZORBEL_TEST_WM") == "xfwm4")
+        return true;
+    if (!pattern.show())
+        return false;
+    pattern.lowerToBottom();
+    return true;
+}
+
 } // namespace
 
 class TestUserWindowsE2eX11 : public QObject
@@ -113,8 +126,7 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
-    QVERIFY(pattern.show());
-    pattern.lowerToBottom();
+    QVERIFY(showDesktop(pattern));
     QTRY_VERIFY_WITH_TIMEOUT(trayHasOwner(pattern.connection()), 10000);
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display));
@@ -287,8 +299,10 @@ void TestUserWindowsE2eX11::pinMadeMeanwhileComesAbove()
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
+    QVERIFY(showDesktop(pattern));
     RunningZorbel zorbel;
-    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles(['%1'])")
                                                              .arg(m_files.filePath(QStringLiteral("pin-0.png")))}),
              qPrintable(zorbel.log()));
