@@ -423,21 +423,27 @@ private:
 
 // The program's own count of memory in use in its log's memory records
 // written since `from` (a length of the log, moved on past them): the
-// lowest of them, -1 when it wrote none; `last` gets the last one.
+// lowest of them, -1 when it wrote none; `last` gets the last one. The
+// records of a quiet moment (the background reader's thread ended, its
+// models gone) are taken when there are any: the lowest of the others
+// depends on what the round was doing.
 double lowestInUseSince(const RunningZorbel &zorbel, int &from, double *last = nullptr)
 {
-    static const QRegularExpression inUse(QStringLiteral("mallocInUseMB: ([0-9.]+)"));
+    static const QRegularExpression inUse(QStringLiteral("[^\\n]*mallocInUseMB: ([0-9.]+)"));
     const QString log = zorbel.log(-1);
     QRegularExpressionMatchIterator it = inUse.globalMatch(log, std::min(from, int(log.size())));
     from = log.size();
-    double lowest = -1;
+    double lowest = -1, lowestQuiet = -1;
     while (it.hasNext()) {
-        const double value = it.next().captured(1).toDouble();
+        const QRegularExpressionMatch match = it.next();
+        const double value = match.captured(1).toDouble();
         lowest = lowest < 0 ? value : std::min(lowest, value);
+        if (match.captured(0).contains(QLatin1String("ZorOcrRunner background thread ended")))
+            lowestQuiet = lowestQuiet < 0 ? value : std::min(lowestQuiet, value);
         if (last)
             *last = value;
     }
-    return lowest;
+    return lowestQuiet >= 0 ? lowestQuiet : lowest;
 }
 
 } // namespace
