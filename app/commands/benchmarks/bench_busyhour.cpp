@@ -7,7 +7,10 @@
 // each minute and of each 5-minute window, the rise of the last window's
 // floor (and of the highest one) over the floor of the window that starts at
 // minute 5, and the slope of the minute floors from minute 5 on, in MiB an
-// hour. Target: a rise of at most 30 MiB.
+// hour. Target: a rise of at most 30 MiB. The program's own count of
+// memory in use (the lowest of its log's memory records, a floor as well)
+// is printed beside them, with the slope of its minute floors from minute 5
+// on in MB an hour (target: at most 2 MB/h).
 // --steps copy,pin,recognise,save,record runs only the steps named, to tell
 // which of them keeps memory.
 // ZORBEL_TEST_ARTIFACTS=<folder> keeps the screen of each step that failed.
@@ -418,17 +421,29 @@ private:
     QMap<QString, int> m_failures;
 };
 
-// The program's own count of memory in use, from the last memory record
-// of its log; -1 when it wrote none.
-double lastInUseFromLog(const RunningZorbel &zorbel)
+// The program's own count of memory in use in its log's memory records
+// written since `from` (a length of the log, moved on past them): the
+// lowest of them, -1 when it wrote none; `last` gets the last one. The
+// records of a quiet moment (the background reader's thread ended, its
+// models gone) are taken when there are any: the lowest of the others
+// depends on what the round was doing.
+double lowestInUseSince(const RunningZorbel &zorbel, int &from, double *last = nullptr)
 {
-    static const QRegularExpression inUse(QStringLiteral("mallocInUseMB: ([0-9.]+)"));
-    const QString log = zorbel.log(200000);
-    QRegularExpressionMatchIterator it = inUse.globalMatch(log);
-    double last = -1;
-    while (it.hasNext())
-        last = it.next().captured(1).toDouble();
-    return last;
+    static const QRegularExpression inUse(QStringLiteral("[^\\n]*mallocInUseMB: ([0-9.]+)"));
+    const QString log = zorbel.log(-1);
+    QRegularExpressionMatchIterator it = inUse.globalMatch(log, std::min(from, int(log.size())));
+    from = log.size();
+    double lowest = -1, lowestQuiet = -1;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const double value = match.captured(1).toDouble();
+        lowest = lowest < 0 ? value : std::min(lowest, value);
+        if (match.captured(0).contains(QLatin1String("ZorOcrRunner background thread ended")))
+            lowestQuiet = lowestQuiet < 0 ? value : std::min(lowestQuiet, value);
+        if (last)
+            *last = value;
+    }
+    return lowestQuiet >= 0 ? lowestQuiet : lowest;
 }
 
 } // namespace
@@ -475,24 +490,34 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the program did not start\n");
         return 1;
     }
+    std::printf("program pid %lld\n", zorbel.processId());
+    std::fflush(stdout);
     MemorySampler sampler(zorbel.processId());
+    QVector<QPointF> inUseOfRounds; // (minute, the lowest count of the round in MB)
+    int logRead = 0;
     int rounds = 0;
     int reported = 0;
     while (sampler.minutes() < minutes && zorbel.isRunning()) {
         hour.round(rounds++);
+        const double inUse = lowestInUseSince(zorbel, logRead);
+        if (inUse >= 0)
+            inUseOfRounds.append(QPointF(sampler.minutes(), inUse));
         const int minute = int(sampler.minutes());
         if (minute >= reported + 1) {
             reported = minute;
             Sample floor;
             floorsIn(sampler.samples(), minute - 1, minute, floor);
-            std::printf("minute %d: %d rounds, floor: resident %.1f MiB, anonymous %.1f MiB, shared %.1f MiB, %d threads\n",
-                        minute, rounds, floor.rss, floor.anon, floor.shmem, floor.threads);
+            std::printf("minute %d: %d rounds, floor: resident %.1f MiB, anonymous %.1f MiB, shared %.1f MiB, %d threads; "
+                        "lowest in use of the last round %.2f MB\n",
+                        minute, rounds, floor.rss, floor.anon, floor.shmem, floor.threads, inUse);
             std::fflush(stdout);
         }
     }
     sampler.stop();
     const bool running = zorbel.isRunning();
-    const double inUse = lastInUseFromLog(zorbel);
+    double inUse = -1;
+    int wholeLog = 0;
+    lowestInUseSince(zorbel, wholeLog, &inUse);
     const QVector<Sample> samples = sampler.samples();
     zorbel.quit();
     if (!running) {
@@ -502,23 +527,35 @@ int main(int argc, char **argv)
 
     std::printf("\n%d rounds in %.1f minutes; steps not completed: %s\n", rounds, minutes,
                 qPrintable(hour.failures()));
-    std::printf("window (min)  resident floor (MiB)  anonymous floor (MiB)  shared floor (MiB)\n");
+    // The lowest count of memory in use of the rounds in [from, to) minutes.
+    const auto inUseFloor = [&](double from, double to) {
+        double floor = -1;
+        for (const QPointF &p : inUseOfRounds) {
+            if (p.x() >= from && p.x() < to)
+                floor = floor < 0 ? p.y() : std::min(floor, p.y());
+        }
+        return floor;
+    };
+    std::printf("window (min)  resident floor (MiB)  anonymous floor (MiB)  shared floor (MiB)  in use floor (MB)\n");
     QVector<Sample> windows;
     for (double from = 0; from < minutes; from += 5) {
         Sample floor;
         if (!floorsIn(samples, from, from + 5, floor))
             continue;
         windows.append(floor);
-        std::printf("%3.0f-%-3.0f       %8.1f              %8.1f               %8.1f\n", from,
-                    std::min(from + 5, minutes), floor.rss, floor.anon, floor.shmem);
+        std::printf("%3.0f-%-3.0f       %8.1f              %8.1f               %8.1f            %8.2f\n", from,
+                    std::min(from + 5, minutes), floor.rss, floor.anon, floor.shmem, inUseFloor(from, from + 5));
     }
-    QVector<QPointF> rssPoints, anonPoints;
+    QVector<QPointF> rssPoints, anonPoints, inUsePoints;
     for (double from = 5; from < minutes; from += 1) {
         Sample floor;
         if (floorsIn(samples, from, from + 1, floor)) {
             rssPoints.append(QPointF(from, floor.rss));
             anonPoints.append(QPointF(from, floor.anon));
         }
+        const double inUseMinute = inUseFloor(from, from + 1);
+        if (inUseMinute >= 0)
+            inUsePoints.append(QPointF(from, inUseMinute));
     }
     if (inUse >= 0)
         std::printf("the program's own count of memory in use at its last record: %.1f MB\n", inUse);
@@ -537,5 +574,8 @@ int main(int argc, char **argv)
     std::printf("highest 5-minute floor after minute 5: %+.1f MiB over the floor at minute 5\n", highest - base.rss);
     std::printf("slope of the minute floors from minute 5: resident %+.1f MiB/h, anonymous %+.1f MiB/h\n",
                 slopePerHour(rssPoints), slopePerHour(anonPoints));
+    std::printf("slope of the minute floors of the program's own count of memory in use from minute 5: %+.2f MB/h "
+                "(target <= 2 MB/h)\n",
+                slopePerHour(inUsePoints));
     return 0;
 }

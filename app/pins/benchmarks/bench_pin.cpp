@@ -20,6 +20,12 @@
 //      pointer is there, then select all, and the processor time of the
 //      whole (pin included), each in a fresh child; medians of 3.
 //      ZORBEL_BENCH_FIRST_USE_ONLY=1 runs this row alone.
+//  (e) whole-screen 1920x1080 pins with their text read, one after another:
+//      resident memory after the 5th and the 20th as the last reading ends,
+//      1 s, 3 s and 12 s later (the models gone), in a child that starts
+//      as the program does (two allocator arenas, no GL). Whole-screen pins
+//      want a 1920x1080 screen and windows of a real X server:
+//        ZORBEL_TEST_XSERVER=xorg-dummy scripts/test-session.sh build/benchmarks/bench_pin --memory-only
 // Medians of 10 runs and their ratios are printed.
 // Run it pinned: QT_QPA_PLATFORM=offscreen taskset -c 6,7 build/benchmarks/bench_pin
 
@@ -35,6 +41,7 @@
 #include "threadworker.h"
 #include "zorfloattextlayeritem.h"
 #include "zorfileutils.h"
+#include "zormemoryutils.h"
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
 
@@ -288,7 +295,7 @@ double residentMiB()
 // The child of row (c): five pins with the text layer on or off, then the
 // figures on one line: "<cpu seconds> <resident MiB> <pins ready> <first
 // use ms> <first use cpu seconds> <characters read> <pointer block ms>".
-int textPinsChild(bool textLayer)
+void setUpTextPins(bool textLayer)
 {
     InitConfManage();
     ZorOcr::LanguageConfigParams params;
@@ -300,6 +307,11 @@ int textPinsChild(bool textLayer)
     ZorOcr::LanguageConfig::getInstance()->setDefaultLanguage(QStringLiteral("en-us"));
     gSet.pinDefalutTextSelectable = textLayer;
     PinWindowRoute::registerInstance(new PinWindowManager);
+}
+
+int textPinsChild(bool textLayer)
+{
+    setUpTextPins(textLayer);
     QList<PinWindowPixmap *> pins;
     for (int i = 0; i < kTextPins; ++i) {
         QMimeData mime;
@@ -449,6 +461,71 @@ int firstUseChild(const QByteArray &picture)
     std::_Exit(0);
 }
 
+void waitWithEvents(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(5);
+    }
+}
+
+// Waits, polling with rests, until done() holds or a minute has passed.
+bool waitUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 60000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+constexpr int kMemoryPinCounts[] = {5, 20};
+
+// The child of row (e): whole-screen 1920x1080 pins with the text layer on,
+// their lines found and all their text read (select all), one after
+// another; after the 5th and the 20th the resident memory as the last
+// reading ends and 1 s, 3 s and 12 s later: "<pins> <MiB> <MiB> <MiB> <MiB>"
+// a line each.
+int memoryPinsChild()
+{
+    setUpTextPins(true);
+    QList<PinWindowPixmap *> pins;
+    for (int count : kMemoryPinCounts) {
+        while (pins.size() < count) {
+            QMimeData mime;
+            mime.setImageData(desktopPicture(1920, 1080, pins.size()));
+            ClipMetaData meta;
+            meta.pastePos = QPoint(0, 0);
+            SetClipMetaDataToMimeData(&mime, &meta);
+            auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
+            if (!pin)
+                return 1;
+            pins << pin;
+            waitUntil([&] { return pin->getOcrState() >= 2; });
+            if (pin->getOcrState() == 2) {
+                pin->selectAllText();
+                waitUntil([&] { return !pin->isReadingText() && !pin->isTextUnread(); });
+            }
+        }
+        const double atEnd = residentMiB();
+        waitWithEvents(1000);
+        const double afterOne = residentMiB();
+        waitWithEvents(2000);
+        const double afterThree = residentMiB();
+        // The recognition's models go after ten idle seconds.
+        waitWithEvents(9000);
+        std::printf("%d %.1f %.1f %.1f %.1f\n", count, atEnd, afterOne, afterThree, residentMiB());
+        std::fflush(stdout);
+    }
+    std::_Exit(0);
+}
+
 struct TextPinsFigures
 {
     double cpuSeconds = -1;
@@ -516,6 +593,26 @@ void printFirstUse(const char *picture, const char *description, double cpuTarge
     std::fflush(stdout);
 }
 
+// Row (e), in a child of its own.
+void printMemoryPins()
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-pins")});
+    if (!child.waitForFinished(20 * 120000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    for (const QByteArray &line : child.readAllStandardOutput().trimmed().split('\n')) {
+        const QList<QByteArray> values = line.split(' ');
+        if (values.size() != 5)
+            continue;
+        std::printf("%s whole-screen 1920x1080 pins, their text read: %s MiB resident as the last reading ends, %s MiB "
+                    "1 s later, %s MiB 3 s later, %s MiB 12 s later (peer: 207 MiB at 5 pins, 453 MiB at 20)\n",
+                    values[0].constData(), values[1].constData(), values[2].constData(), values[3].constData(),
+                    values[4].constData());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -524,6 +621,12 @@ int main(int argc, char **argv)
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    if (argc == 2 && QByteArray(argv[1]) == "--memory-pins") {
+        // As the program starts: two allocator arenas, widgets painted
+        // without GL.
+        LimitAllocatorArenas();
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    }
     QApplication app(argc, argv);
     initQVariantUtils();
     if (argc == 3 && QByteArray(argv[1]) == "--text-pins")
@@ -535,6 +638,12 @@ int main(int argc, char **argv)
         printFirstUse("desktop", "a 1920x1080 desktop", 2);
         printFirstUse("dense", "a dense page (four columns of 44 lines of 13 pt text)", 3);
         ThreadWorker::shutdown(60000);
+        return 0;
+    }
+    if (argc == 2 && QByteArray(argv[1]) == "--memory-pins")
+        return memoryPinsChild();
+    if (argc == 2 && QByteArray(argv[1]) == "--memory-only") {
+        printMemoryPins();
         return 0;
     }
     PinWindowRoute::registerInstance(new PinWindowManager);
@@ -624,6 +733,7 @@ int main(int argc, char **argv)
                 on.pointerBlockMs, on.firstUseMs, on.firstUseCpuSeconds, on.charactersRead);
     printFirstUse("desktop", "a 1920x1080 desktop", 2);
     printFirstUse("dense", "a dense page (four columns of 44 lines of 13 pt text)", 3);
+    printMemoryPins();
     ThreadWorker::shutdown(60000);
     return 0;
 }

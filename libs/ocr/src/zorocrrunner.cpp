@@ -6,6 +6,7 @@
 #include "zorocrprofile_p.h"
 #include "zorocrrec_p.h"
 #include "zorocrrefine_p.h"
+#include "zormodelreleasepace_p.h"
 
 #include "zormemoryutils.h"
 #include "zormodelrunner.h"
@@ -14,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -71,6 +73,38 @@ namespace {
 
 std::atomic<int> releaseModelsDelayMs{ ZorOcrRunner::kReleaseModelsDelayMs };
 
+// Both runners use the same sessions, so they keep one pace.
+QMutex paceMutex;
+ZorModelReleasePace releasePace;
+
+qint64 steadyMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return clock.elapsed();
+}
+
+int releaseWaitMs()
+{
+    QMutexLocker lock(&paceMutex);
+    return releasePace.waitMs(releaseModelsDelayMs.load());
+}
+
+void modelsWanted()
+{
+    QMutexLocker lock(&paceMutex);
+    releasePace.wanted(steadyMs(), releaseModelsDelayMs.load());
+}
+
+void modelsReleased()
+{
+    QMutexLocker lock(&paceMutex);
+    releasePace.released(steadyMs());
+}
+
 } // namespace
 
 ZorOcrRunner *ZorOcrRunner::instance()
@@ -95,6 +129,8 @@ ZorOcrRunner *ZorOcrRunner::instanceFor(const ZorOcrParams &params)
 void ZorOcrRunner::setReleaseModelsDelayForTests(int ms)
 {
     releaseModelsDelayMs = ms > 0 ? ms : kReleaseModelsDelayMs;
+    QMutexLocker lock(&paceMutex);
+    releasePace = ZorModelReleasePace();
 }
 
 ZorOcrRunner::ZorOcrRunner(bool background)
@@ -335,7 +371,7 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
 {
     ZorModelRunner *models = ZorModelRunner::getInstance();
     const QDeadlineTimer handBack(kHandBackDelayMs);
-    const QDeadlineTimer release(releaseModelsDelayMs.load());
+    const QDeadlineTimer release(releaseWaitMs());
     bool releaseDone = false;
     while (queue.isEmpty() && !shuttingDown && !isInterruptionRequested()) {
         const bool holds = models->holdsWorkingMemory();
@@ -357,6 +393,7 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
             if (!anyRunnerBusy()) {
                 models->releaseSessions();
                 releaseModelBytes();
+                modelsReleased();
             }
         }
         locker.relock();
@@ -411,6 +448,7 @@ void ZorOcrRunner::run()
             task = queue.takeFirst();
             activeTaskId = task.taskId;
         }
+        modelsWanted();
         // A large picture starts from what the smaller ones before it kept:
         // its own memory is what the bounds are measured on.
         if (isLargePicture(task.image) && ZorModelRunner::getInstance()->holdsWorkingMemory())

@@ -32,6 +32,8 @@ public:
     static constexpr int kHandBackDelayMs = 1000;
     // How long both runners stay idle before the models' sessions go, with
     // their weights, arenas and threads: the next request makes them again.
+    // Models wanted again soon after they went wait longer the next time
+    // (ZorModelReleasePace).
     static constexpr int kReleaseModelsDelayMs = 10000;
 
     struct Params
@@ -52,7 +54,7 @@ public:
     // and it answers a picture it read before from that reading.
     static ZorOcrRunner *backgroundInstance();
     static ZorOcrRunner *instanceFor(const ZorOcrParams &params);
-    // Tests shorten kReleaseModelsDelayMs; 0 restores it.
+    // Tests shorten kReleaseModelsDelayMs; 0 restores it. The pace starts over.
     static void setReleaseModelsDelayForTests(int ms);
 
     // The new task's id ("1", "2", ...), or empty while shutting down.
@@ -100,7 +102,7 @@ private:
 
     // Waits, the mutex held, until a task is queued or the runner stops;
     // working memory the last tasks kept goes back once none has come for
-    // kHandBackDelayMs, the sessions after kReleaseModelsDelayMs. False: the
+    // kHandBackDelayMs, the sessions after the pace's wait. False: the
     // background thread ends, idle.
     bool waitForTask(QMutexLocker &locker);
     QJsonDocument process(const ZorOcrTask &task);

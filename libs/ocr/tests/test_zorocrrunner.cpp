@@ -2,6 +2,7 @@
 #include "zorocrobject.h"
 #include "zorocrprofile_p.h"
 #include "zorocrrunner_p.h"
+#include "zormodelreleasepace_p.h"
 #include "zormodelrunner.h"
 #include "zorocrtestpages.h"
 #include "zorocrtesttext.h"
@@ -221,6 +222,9 @@ private slots:
     void envelopeRoundTrip();
     void memoryGoesBackAfterTask();
     void sessionsGoWhenTheRunnersRest();
+    void modelsWantedSoonAfterTheyWentStayLonger();
+    void releasePace_data();
+    void releasePace();
     void backgroundReadsAPictureOnce();
     void oneReadingLogsAFewInfoLines();
     void queuedTaskLoggedAsInfo();
@@ -504,6 +508,63 @@ void TestZorOcrRunner::sessionsGoWhenTheRunnersRest()
     QVERIFY(done.wait(60000));
     QCOMPARE(again.getLayoutResult().blocks.size(), 1);
     ZorOcrRunner::setReleaseModelsDelayForTests(0);
+}
+
+// Each release and remaking of the runtime's sessions keeps some of the
+// runtime's memory until the program ends; a user who reads text every few
+// seconds must not have them made again for every picture.
+void TestZorOcrRunner::modelsWantedSoonAfterTheyWentStayLonger()
+{
+    // Longer than the hand-back of the working memory, which comes first.
+    ZorOcrRunner::setReleaseModelsDelayForTests(ZorOcrRunner::kHandBackDelayMs + 200);
+    ZorModelRunner *models = ZorModelRunner::getInstance();
+    ZorLogCapture capture;
+    for (int round = 0; round < 6; ++round) {
+        ZorOcrObject object(textImage({ QStringLiteral("Round %1 of reading").arg(round) }), requestParams(),
+                            DetLayoutRec);
+        QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
+        QVERIFY(done.wait(60000));
+        // Past the shortest rest, well before a long one.
+        QTest::qWait(ZorOcrRunner::kHandBackDelayMs + 1000);
+    }
+    const int released = capture.count(QStringLiteral("Sessions released"));
+    QVERIFY2(released <= 2, qPrintable(QStringLiteral("the sessions went %1 times in 6 readings").arg(released)));
+    // A longer rest still lets them go.
+    QTRY_COMPARE_WITH_TIMEOUT(models->cachedSessionCount(), 0, 30000);
+    ZorOcrRunner::setReleaseModelsDelayForTests(0);
+}
+
+void TestZorOcrRunner::releasePace_data()
+{
+    // Events: "w<ms>" the models wanted, "r<ms>" they went; the wait after.
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("waitMs");
+    QTest::newRow("first use") << QStringList{ "w0" } << 1000;
+    QTest::newRow("wanted again soon") << QStringList{ "w0", "r1000", "w2000" } << 2000;
+    QTest::newRow("twice soon") << QStringList{ "w0", "r1000", "w2000", "r4000", "w5000" } << 4000;
+    QTest::newRow("wanted again after a long rest")
+        << QStringList{ "w0", "r1000", "w2000", "r4000", "w20000" } << 1000;
+    QTest::newRow("at most the longest") << QStringList{ "w0", "r1", "w2", "r3", "w4", "r5", "w6", "r7", "w8", "r9",
+                                                         "w10", "r11", "w12", "r13", "w14", "r15", "w16" }
+                                       << 32000;
+    QTest::newRow("wanted while kept") << QStringList{ "w0", "w500", "w900" } << 1000;
+}
+
+// How long idle models stay: the base wait, doubled each time they are
+// wanted again within six waits of going, back to the base after a longer rest.
+void TestZorOcrRunner::releasePace()
+{
+    QFETCH(QStringList, events);
+    QFETCH(int, waitMs);
+    ZorModelReleasePace pace;
+    for (const QString &event : events) {
+        const qint64 at = event.mid(1).toLongLong();
+        if (event.startsWith(QLatin1Char('w')))
+            pace.wanted(at, 1000);
+        else
+            pace.released(at);
+    }
+    QCOMPARE(pace.waitMs(1000), waitMs);
 }
 
 // The background runner reads a picture once; a later request for the same
