@@ -98,7 +98,7 @@ ZORSYSTEMUTILS_EXPORT bool IsWindowLifted(QWidget *window);
 // (a modal dialog without a parent) would keep the pins' layer in xfwm4
 // after its lift. Call before the window is first shown; it keeps its
 // other flags.
-// Callers: app/pins (every pin window).
+// Callers: app/pins (every pin window), app/toolball (the desk bar's ball).
 ZORSYSTEMUTILS_EXPORT void SetWindowFloatsOnItsOwn(QWidget *window);
 
 // Set the first time a system dialog is raised automatically; never cleared.
