@@ -145,18 +145,19 @@ public:
     bool shouldShowCornerAdjuster() const;
 
     // Window and element detection under the cursor. One detector (a worker
-    // thread) per capture; scene points, inclusive rectangle corners.
+    // thread) per capture; scene points, and rectangles whose edges lie on
+    // the device pixel edges of what was found.
     // Starts the detector; its first answer is taken when it comes (at once
     // for the program's own windows). 0 done, 1 superseded by a newer
     // operation, 2 item destroyed.
-    int initUiElementFinder(QRect &initialRect, quint64 serial);
+    int initUiElementFinder(QRectF &initialRect, quint64 serial);
     void refreshUiDetectionType();
     void refreshPresetRect(QPoint scenePoint);
-    void applyInitialDetectedRect(QRect rect);
-    void applyDetectedRect(QRect rect);
-    QRect adjustDetectedRect(QRect rect) const;
+    void applyInitialDetectedRect(QRectF rect);
+    void applyDetectedRect(QRectF rect);
+    QRectF adjustDetectedRect(QRectF rect) const;
     // A blocking lookup for callers outside the selection.
-    QRect getUiElementFinderRect(QPoint scenePoint);
+    QRectF getUiElementFinderRect(QPoint scenePoint);
     void switchDetWinOrEle();
     void suspendUiDetectionForModeSwitch();
     void resumeUiDetectionAfterModeSwitch();
@@ -166,7 +167,7 @@ public:
 public Q_SLOTS:
     // A detector answer: the rectangle found and the point asked. Public so
     // that tests can hand in late answers.
-    void onUiElementDetected(QRect rect, QPoint point);
+    void onUiElementDetected(QRectF rect, QPoint point);
 
 public:
     bool hasUiDetector() const { return mUiDetector != nullptr; }
@@ -342,7 +343,7 @@ private:
     bool mHasDetectedRect = false;
     // True while the proposal's movement sets the rectangle.
     bool mAnimationStep = false;
-    QRect mLastDetectedWindowRect;
+    QRectF mLastDetectedWindowRect;
     int mWindowRectGrowth = 0;
     bool mLeftPressed = false;
     bool mEditMode = false;
