@@ -99,6 +99,8 @@ public:
     // The selection as a scene path (rounded when it has a corner radius).
     QPainterPath getCurPath() const;
     QPointF sceneMousePos() const;
+    // The scene point of the device pixel corner nearest to a scene point.
+    QPointF devicePixelCorner(const QPointF &scenePoint) const;
     bool isShiftHoldDown() const;
     bool isSpaceHoldDown() const;
     bool isAltHoldDown() const;
@@ -333,6 +335,10 @@ private:
     double mRoundRadius = 0.0;
     QPoint mScreenOrigin;
     QPoint mPressPoint;
+    // The press of a new rectangle on the device pixel corner the server
+    // has the pointer at: under a fractional ratio no whole logical pixel
+    // lies there.
+    QPointF mPressCorner;
     QPoint mLastPoint;
     QPointF mMoveOffset; // edge offset of the press that began a move
     RectSelection mRectSelection;

@@ -48,6 +48,7 @@ private:
 
     PatternWindow *mOverlays = nullptr;
     QList<QRect> mOverlaysBeforeClick;
+    QImage mScreenBeforeClick;
 };
 
 QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList<QPoint> &path,
@@ -80,9 +81,10 @@ QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList
             {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
         QTest::qWait(800); // the answer, the switching animation and its paint
     }
+    mScreenBeforeClick = mOverlays->rootImage();
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
-        mOverlays->rootImage().save(QDir(artifacts).filePath(renderName));
+        mScreenBeforeClick.save(QDir(artifacts).filePath(renderName));
     mOverlaysBeforeClick = mOverlays->overlayWindows();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(200);
@@ -208,6 +210,8 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
             .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[ ,.]+"), "_")));
     if (copied.size() != visible.size())
         qWarning().noquote() << zorbel.log();
+    // The proposal's label tells the window's device pixels.
+    QCOMPARE(sizeLabelRect(mScreenBeforeClick, visible), visible);
     QCOMPARE(copied.size(), visible.size());
     // The decoration changes with the focus the capture takes; the client
     // area's place in the copy is what shows the copy is the window's.
