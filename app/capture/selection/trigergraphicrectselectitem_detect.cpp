@@ -14,6 +14,7 @@
 #include "uielementfinderthreadwarp.h"
 #include "zorcapturelibraries.h"
 #include "zorpermissions.h"
+#include "zorscreenpixels.h"
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
 
@@ -125,10 +126,15 @@ QRect TrigerGraphicRectSelectItem::ownWindowElementAt(QPoint scenePoint) const
         captureIds = window->getWindowIds();
     QWidget *found = nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
+        // A widget shown in a graphics view (the capture's own bars and key
+        // tips) is no window of its own.
         if (!widget->isVisible() || widget == capture || widget->windowType() == Qt::ToolTip
-            || widget->windowType() == Qt::Desktop || (widget->internalWinId() && captureIds.contains(widget->internalWinId())))
+            || widget->windowType() == Qt::Desktop || widget->graphicsProxyWidget()
+            || (widget->internalWinId() && captureIds.contains(widget->internalWinId())))
             continue;
-        if (!QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).contains(global))
+        // Logical places throughout: Qt's own mapping goes by the screen under
+        // the point and is off on a monitor of another pixel ratio.
+        if (!QRect(zorGlobalFromWidget(widget, QPoint(0, 0)), widget->size()).contains(global))
             continue;
         // Kept-above windows (pins) lie over the others.
         if (!found || (widget->windowFlags() & Qt::WindowStaysOnTopHint))
@@ -138,9 +144,9 @@ QRect TrigerGraphicRectSelectItem::ownWindowElementAt(QPoint scenePoint) const
     }
     if (!found)
         return QRect();
-    QWidget *under = found->childAt(found->mapFromGlobal(global));
+    QWidget *under = found->childAt(zorWidgetFromGlobal(found, global));
     QWidget *target = under ? under : found;
-    return QRect(target->mapToGlobal(QPoint(0, 0)), target->size()).translated(-mScreenOrigin);
+    return QRect(zorGlobalFromWidget(target, QPoint(0, 0)), target->size()).translated(-mScreenOrigin);
 }
 
 void TrigerGraphicRectSelectItem::refreshPresetRect(QPoint scenePoint)
