@@ -104,6 +104,7 @@ public:
     bool isPostImageProcessAllowed() const override;
     ClipMetaData getClipMetaData(const QPixmap &image) override;
     QRect getScreenCutRect() override;
+    QRect getScreenCutDeviceRect() override;
     QMap<QString, QString> genPathMap() override;
     void exitShot() override;
     void refreshPreview(bool enable) override;

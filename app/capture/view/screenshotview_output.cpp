@@ -61,6 +61,11 @@ QRect ScreenShotView::getScreenCutRect()
     return mSelectItem ? roundedRect(mSelectItem->curRect(), mDesktopOrigin) : QRect();
 }
 
+QRect ScreenShotView::getScreenCutDeviceRect()
+{
+    return getShotDeviceRect();
+}
+
 QPainterPath ScreenShotView::getShotPath()
 {
     return mSelectItem ? mSelectItem->getCurPath() : QPainterPath();
