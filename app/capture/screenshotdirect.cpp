@@ -6,6 +6,7 @@
 #include "zorcapturelibraries.h"
 #include "zorbelenums.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zortrack.h"
 
 #include <QDebug>
@@ -49,11 +50,11 @@ QString ScreenShotDirect::getPathVar(QString name, bool *ok)
     if (ok)
         *ok = true;
     if (name == QLatin1String("process")) {
-        const QString process = m_finder ? m_finder->GetWinProcessName(m_centerPoint) : QString();
+        const QString process = m_finder ? m_finder->GetWinProcessName(zorDeviceFromLogical(m_centerPoint)) : QString();
         return process.isEmpty() ? QStringLiteral("Zorbel.exe") : process;
     }
     if (name == QLatin1String("title"))
-        return m_finder ? m_finder->GetWinTitle(m_centerPoint) : QString();
+        return m_finder ? m_finder->GetWinTitle(zorDeviceFromLogical(m_centerPoint)) : QString();
     if (name == QLatin1String("width"))
         return QString::number(m_screenCutRect.width());
     if (name == QLatin1String("height"))

@@ -50,6 +50,9 @@ QByteArray ClipMetaData::toJson() const
     QJsonObject object;
     if (hasPastePos())
         object.insert(QStringLiteral("pastePos"), QJsonObject{{QStringLiteral("x"), pastePos.x()}, {QStringLiteral("y"), pastePos.y()}});
+    if (hasPasteDevicePos())
+        object.insert(QStringLiteral("pasteDevicePos"),
+                      QJsonObject{{QStringLiteral("x"), pasteDevicePos.x()}, {QStringLiteral("y"), pasteDevicePos.y()}});
     if (borderRadius != 0.0)
         object.insert(QStringLiteral("borderRadius"), borderRadius);
     if (!winTitle.isEmpty())
@@ -71,6 +74,9 @@ ClipMetaData ClipMetaData::fromJson(const QByteArray &json)
         const QJsonObject pos = object.value(QLatin1String("pastePos")).toObject();
         data.pastePos = QPoint(pos.value(QLatin1String("x")).toInt(), pos.value(QLatin1String("y")).toInt());
     }
+    const QJsonObject device = object.value(QLatin1String("pasteDevicePos")).toObject();
+    if (device.value(QLatin1String("x")).isDouble() && device.value(QLatin1String("y")).isDouble())
+        data.pasteDevicePos = QPoint(device.value(QLatin1String("x")).toInt(), device.value(QLatin1String("y")).toInt());
     if (object.contains(QLatin1String("borderRadius")))
         data.borderRadius = finiteOrZero(object.value(QLatin1String("borderRadius")).toDouble());
     if (object.contains(QLatin1String("devicePixelRatio")))

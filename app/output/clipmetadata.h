@@ -17,6 +17,9 @@ struct ClipMetaData {
     static constexpr int kUnsetPos = -2147483647;
 
     QPoint pastePos = QPoint(kUnsetPos, kUnsetPos);
+    // The same corner as the X server's device pixel, which the logical
+    // position misses where the ratio does not divide it; unset like it.
+    QPoint pasteDevicePos = QPoint(kUnsetPos, kUnsetPos);
     double borderRadius = 0.0;
     double devicePixelRatio = 1.0;
     QString winTitle;
@@ -24,6 +27,7 @@ struct ClipMetaData {
     QJsonObject borderParams; // "module", "strength", "color"
 
     bool hasPastePos() const { return pastePos.x() != kUnsetPos; }
+    bool hasPasteDevicePos() const { return pasteDevicePos.x() != kUnsetPos; }
     // Compact JSON holding only the fields that differ from the defaults.
     QByteArray toJson() const;
     // Missing or malformed fields keep their defaults.

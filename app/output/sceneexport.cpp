@@ -95,8 +95,10 @@ QPixmap getViewExportRectPixmap(QGraphicsView *view, const QRect &rect, double d
 {
     if (!view)
         return QPixmap();
-    const ZorSceneDrawFunc render = [view](QPainter *painter, const QRectF &target, const QRect &source,
-                                           Qt::AspectRatioMode mode) { view->render(painter, target, source, mode); };
+    const ZorSceneDrawFunc render = [view](QPainter *painter, const QRectF &target, const QRectF &source,
+                                           Qt::AspectRatioMode mode) {
+        view->render(painter, target, source.toRect(), mode);
+    };
     return getSceneExportRectPixmap(view->scene(), render, rect, devicePixelRatio, opacity, cornerRadius);
 }
 
@@ -204,13 +206,13 @@ void TrigerGraphicImageItem::paint(QPainter *painter)
     painter->drawPixmap(boundingRect(), *m_pixmap, QRectF(m_pixmap->rect()));
 }
 
-QPixmap getSceneExportRectPixmap(QGraphicsScene *scene, const ZorSceneDrawFunc &draw, const QRect &rect,
-                                 double devicePixelRatio, double opacity, double cornerRadius,
-                                 const QTransform &transform)
+namespace {
+
+QPixmap exportPixmap(QGraphicsScene *scene, const ZorSceneDrawFunc &draw, const QRectF &rect, const QSize &pixels,
+                     double devicePixelRatio, double opacity, double cornerRadius, const QTransform &transform)
 {
     Q_ASSERT(draw);
-    const QRect mapped = transform.mapRect(rect);
-    const QSize pixels(int(mapped.width() * devicePixelRatio), int(mapped.height() * devicePixelRatio));
+    const QRectF mapped = transform.mapRect(rect);
     if (pixels.isEmpty())
         return QPixmap();
 
@@ -246,15 +248,44 @@ QPixmap getSceneExportRectPixmap(QGraphicsScene *scene, const ZorSceneDrawFunc &
     return pixmap;
 }
 
+ZorSceneDrawFunc sceneRender(QGraphicsScene *scene)
+{
+    return [scene](QPainter *painter, const QRectF &target, const QRectF &source, Qt::AspectRatioMode mode) {
+        if (scene)
+            scene->render(painter, target, source, mode);
+    };
+}
+
+} // namespace
+
+QPixmap getSceneExportRectPixmap(QGraphicsScene *scene, const ZorSceneDrawFunc &draw, const QRect &rect,
+                                 double devicePixelRatio, double opacity, double cornerRadius,
+                                 const QTransform &transform)
+{
+    const QRect mapped = transform.mapRect(rect);
+    const QSize pixels(int(mapped.width() * devicePixelRatio), int(mapped.height() * devicePixelRatio));
+    return exportPixmap(scene, draw, QRectF(rect), pixels, devicePixelRatio, opacity, cornerRadius, transform);
+}
+
 QPixmap getSceneExportRectPixmap(QGraphicsScene *scene, const QRect &rect, double devicePixelRatio, double opacity,
                                  double cornerRadius, const QTransform &transform)
 {
-    const ZorSceneDrawFunc render = [scene](QPainter *painter, const QRectF &target, const QRect &source,
-                                            Qt::AspectRatioMode mode) {
-        if (scene)
-            scene->render(painter, target, QRectF(source), mode);
-    };
-    return getSceneExportRectPixmap(scene, render, rect, devicePixelRatio, opacity, cornerRadius, transform);
+    return getSceneExportRectPixmap(scene, sceneRender(scene), rect, devicePixelRatio, opacity, cornerRadius,
+                                    transform);
+}
+
+QPixmap getSceneExportDeviceRectPixmap(QGraphicsScene *scene, const ZorSceneDrawFunc &draw, const QRectF &rect,
+                                       const QSize &pixels, double devicePixelRatio, double opacity,
+                                       double cornerRadius)
+{
+    return exportPixmap(scene, draw, rect, pixels, devicePixelRatio, opacity, cornerRadius, QTransform());
+}
+
+QPixmap getSceneExportDeviceRectPixmap(QGraphicsScene *scene, const QRectF &rect, const QSize &pixels,
+                                       double devicePixelRatio, double opacity, double cornerRadius)
+{
+    return exportPixmap(scene, sceneRender(scene), rect, pixels, devicePixelRatio, opacity, cornerRadius,
+                        QTransform());
 }
 
 int magnifierPaintFlags(int magnifierContent)

@@ -54,7 +54,7 @@ QRectF sceneExportRect(QGraphicsScene *scene);
 QPixmap renderSceneToPixmap(QGraphicsScene *scene, const QSize &size, const QRectF &source, int flags);
 
 // Draws the source rectangle of the scene into the target on the painter.
-using ZorSceneDrawFunc = std::function<void(QPainter *painter, const QRectF &target, const QRect &source,
+using ZorSceneDrawFunc = std::function<void(QPainter *painter, const QRectF &target, const QRectF &source,
                                             Qt::AspectRatioMode mode)>;
 
 // The scene inside rect (mapped by the transform) on a transparent pixmap of
@@ -66,6 +66,14 @@ QPixmap getSceneExportRectPixmap(QGraphicsScene *scene, const ZorSceneDrawFunc &
 // The same with the scene's own render as the draw function.
 QPixmap getSceneExportRectPixmap(QGraphicsScene *scene, const QRect &rect, double devicePixelRatio, double opacity,
                                  double cornerRadius, const QTransform &transform = QTransform());
+// The same for a rectangle whose edges lie on device pixel edges that the
+// ratio need not divide (fractions of a scene pixel), on a pixmap of exactly
+// the given device pixels.
+QPixmap getSceneExportDeviceRectPixmap(QGraphicsScene *scene, const ZorSceneDrawFunc &draw, const QRectF &rect,
+                                       const QSize &pixels, double devicePixelRatio, double opacity,
+                                       double cornerRadius);
+QPixmap getSceneExportDeviceRectPixmap(QGraphicsScene *scene, const QRectF &rect, const QSize &pixels,
+                                       double devicePixelRatio, double opacity, double cornerRadius);
 
 // The view's content inside rect (view coordinates) as the export shows it,
 // with the view's scene holding the export flags.

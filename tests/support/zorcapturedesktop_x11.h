@@ -17,7 +17,9 @@
 #include <QMap>
 #include <QImage>
 #include <QProcess>
+#include <QPair>
 #include <QRect>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 #include <QTemporaryDir>
@@ -366,6 +368,70 @@ inline bool actionsBarBelow(const QImage &screen, const QRect &selection)
         }
     }
     return false;
+}
+
+// The rectangle the capture's size label tells ("301,80  603 × 441  px"
+// in the light box just above the selection), read by Tesseract; null when
+// there is no such box or it does not read as four numbers.
+inline QRect sizeLabelRect(const QImage &screen, const QRect &selection)
+{
+    const int left = std::max(1, selection.left() - 8);
+    const int right = std::min(screen.width() - 1, selection.left() + 450);
+    // The box's rows hold a long run of its one light colour.
+    const auto boxRunIn = [&](int y) {
+        QPair<int, int> best(0, -1);
+        int start = left;
+        for (int x = left; x <= right + 1; ++x) {
+            const bool same = x <= right && screen.pixel(x, y) == screen.pixel(x - 1, y)
+                              && qGray(screen.pixel(x, y)) > 200;
+            if (same)
+                continue;
+            if (x - start > best.second - best.first)
+                best = {start, x - 1};
+            start = x;
+        }
+        return best;
+    };
+    // Its lowest such row, then up its left padding, which text never enters.
+    QRect box;
+    for (int y = selection.top() - 3; y > selection.top() - 80 && y >= 0 && box.isNull(); --y) {
+        const QPair<int, int> run = boxRunIn(y);
+        if (run.second - run.first >= 40)
+            box = QRect(QPoint(run.first, y), QPoint(run.second, y));
+    }
+    if (box.isNull())
+        return QRect();
+    const int padding = box.left() + 4;
+    while (box.top() > 0 && qGray(screen.pixel(padding, box.top() - 1)) > 200)
+        box.setTop(box.top() - 1);
+    box.adjust(3, 2, -3, -2);
+    if (box.width() < 20 || box.height() < 8)
+        return QRect();
+    // Tesseract now and then misses the multiplication sign in one scaling
+    // of the picture; another one is tried then.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("label.png"));
+    QList<int> numbers;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const int scale = 2 + attempt / 2;
+        screen.copy(box)
+            .convertToFormat(QImage::Format_Grayscale8)
+            .scaled(box.size() * scale, Qt::IgnoreAspectRatio,
+                    attempt % 2 ? Qt::FastTransformation : Qt::SmoothTransformation)
+            .save(file);
+        QProcess tesseract;
+        tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("7")});
+        if (!tesseract.waitForFinished(30000))
+            return QRect();
+        numbers.clear();
+        QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("\\d+"))
+                                                 .globalMatch(QString::fromUtf8(tesseract.readAllStandardOutput()));
+        while (it.hasNext())
+            numbers << it.next().captured().toInt();
+        if (numbers.size() == 4)
+            break;
+    }
+    return numbers.size() == 4 ? QRect(numbers.at(0), numbers.at(1), numbers.at(2), numbers.at(3)) : QRect();
 }
 
 // A left-button drag from `from` to `to` through the middle of the two.

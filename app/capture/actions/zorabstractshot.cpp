@@ -13,6 +13,7 @@
 #include "zorqrcode.h"
 #include "zorpathpainter.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "zorshellutils.h"
 #include "zortoastsmessage.h"
@@ -114,10 +115,16 @@ QPixmap ZorAbstractShot::getExportPixmap(bool saveHistory)
     return PixmapProcessAddBoard(raw, path, gSet.postProcessBorderStrength, gSet.postProcessBorderColor);
 }
 
+QRect ZorAbstractShot::getScreenCutDeviceRect()
+{
+    return zorDeviceFromLogical(getScreenCutRect());
+}
+
 ClipMetaData ZorAbstractShot::getClipMetaData(const QPixmap &image)
 {
     ClipMetaData data;
     data.pastePos = getScreenCutRect().topLeft();
+    data.pasteDevicePos = getScreenCutDeviceRect().topLeft();
     const bool allowed = isPostImageProcessAllowed();
     if (gSet.screenshotEnableRoundRect && allowed)
         data.borderRadius = gSet.screenshotRoundRectRatio;

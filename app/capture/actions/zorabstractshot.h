@@ -62,6 +62,8 @@ public:
     virtual QPainterPath getShotPath() = 0;
     // The capture rectangle, desktop coordinates.
     virtual QRect getScreenCutRect() = 0;
+    // The same rectangle as the X server's device pixels.
+    virtual QRect getScreenCutDeviceRect();
     // A file-name variable; ok (when given) says whether the name is known.
     virtual QString getPathVar(QString name, bool *ok) = 0;
     // Paste position, corner radius, pixel ratio and border of the image.

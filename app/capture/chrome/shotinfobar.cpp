@@ -208,25 +208,30 @@ QString ShotInfoBar::rectInfoText(const QRect &rect, int items, int unit, double
 
 QString ShotInfoBar::rectText() const { return mRectInfoButton->text(); }
 
-QString ShotInfoBar::selectionInfoText(const QRect &logicalRect, int items, int unit)
+QString ShotInfoBar::selectionInfoText(const QRect &deviceRect, int items, int unit)
 {
-    const QPoint centre((logicalRect.left() + logicalRect.right()) / 2,
-                        (logicalRect.top() + logicalRect.bottom()) / 2);
+    const QPoint centre = zorLogicalFromDevice(deviceRect).center();
     const double scale = getDevicePixelRatio(centre) * getPixelRatio(centre);
-    return rectInfoText(zorDeviceFromLogical(logicalRect), items, unit, scale);
+    return rectInfoText(deviceRect, items, unit, scale);
 }
 
 void ShotInfoBar::refreshRectInfo()
 {
-    const QString text = selectionInfoText(mInfoRect, gSet.screenshotSizeDisplayItems, gSet.screenshotSizeUnit);
+    const QString text = selectionInfoText(mDeviceRect, gSet.screenshotSizeDisplayItems, gSet.screenshotSizeUnit);
     if (text != mRectInfoButton->text())
         mRectInfoButton->setText(text);
 }
 
 void ShotInfoBar::setInfoRect(const QRect &rect, bool panelEnabled)
 {
-    if (rect != mInfoRect) {
-        mInfoRect = rect;
+    setInfoRect(rect, zorDeviceFromLogical(rect), panelEnabled);
+}
+
+void ShotInfoBar::setInfoRect(const QRect &rect, const QRect &deviceRect, bool panelEnabled)
+{
+    mInfoRect = rect;
+    if (deviceRect != mDeviceRect) {
+        mDeviceRect = deviceRect;
         refreshRectInfo();
     }
     if (mRectInfoPanel && panelEnabled != mPanelDisplayEnabled) {

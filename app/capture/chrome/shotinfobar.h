@@ -48,6 +48,10 @@ public:
 
     ShotInfoBar(ScreenShotView *view, QWidget *parent);
 
+    // The selection's global logical rectangle (where the bar goes) and its
+    // device pixels (what the label tells); without the device rectangle,
+    // the logical one's.
+    void setInfoRect(const QRect &rect, const QRect &deviceRect, bool panelEnabled);
     void setInfoRect(const QRect &rect, bool panelEnabled);
     void refreshRectInfo();
     void setRectInfoVisible(bool visible);
@@ -56,6 +60,7 @@ public:
     void dismissMultiWindowGuide();
 
     QRect infoRect() const { return mInfoRect; }
+    QRect deviceRect() const { return mDeviceRect; }
     QString rectText() const;
     QPushButton *addAreaButton() const { return mAddAreaButton; }
     QPushButton *removeAreaButton() const { return mRemoveAreaButton; }
@@ -64,10 +69,10 @@ public:
     // The text for a rectangle of device pixels with these display bits and
     // unit; dp divide by scale.
     static QString rectInfoText(const QRect &rect, int items, int unit, double scale);
-    // The text for a selection in Qt's logical coordinates on today's
-    // screens: px count the device pixels it covers, dp those divided by the
-    // screen's whole scale (its device pixel ratio times its interface scale).
-    static QString selectionInfoText(const QRect &logicalRect, int items, int unit);
+    // The text for a selection of these device pixels on today's screens:
+    // px count them, dp divide them by the screen's whole scale (its device
+    // pixel ratio times its interface scale).
+    static QString selectionInfoText(const QRect &deviceRect, int items, int unit);
 
 protected:
     bool event(QEvent *event) override;
@@ -77,6 +82,7 @@ private:
     void rememberGuideDismissed();
 
     QRect mInfoRect;
+    QRect mDeviceRect;
     QPointer<ScreenShotView> mView;
     ButtonWithFloatPanel *mRectInfoButton = nullptr;
     QPushButton *mAddAreaButton = nullptr;

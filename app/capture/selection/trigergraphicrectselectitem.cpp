@@ -124,7 +124,7 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
         if (!held("resetting selection"))
             return lost();
     } else {
-        QRect initialRect;
+        QRectF initialRect;
         const int started = initUiElementFinder(initialRect, serial);
         if (started != FinderStarted)
             return operationOutcomeOfFinderStart(started);
@@ -183,7 +183,7 @@ void TrigerGraphicRectSelectItem::setStatus(Status status)
     }
     if (status == StatusPreset) {
         clearFreeSelectPath();
-        mLastDetectedWindowRect = QRect();
+        mLastDetectedWindowRect = QRectF();
         mWindowRectGrowth = 0;
         mRectAnimationTimer->stop();
         clearCornerAdjusterHoverState();
@@ -379,17 +379,16 @@ bool TrigerGraphicRectSelectItem::resizePresetWindow(int delta)
         !(gSet.screenshotWheelFunction & kWheelResizeBit))
         return false;
     if (!mLastDetectedWindowRect.isValid()) {
-        mLastDetectedWindowRect = QRect(mCurRect.topLeft().toPoint(), mCurRect.bottomRight().toPoint() - QPoint(1, 1));
+        mLastDetectedWindowRect = mCurRect;
         mWindowRectGrowth = 0;
     }
     const int growth = mWindowRectGrowth + (delta > 0 ? 1 : -1);
-    const QRect candidate = mLastDetectedWindowRect.adjusted(-growth, -growth, growth, growth);
-    if (!candidate.isValid() || candidate.width() <= 4 || candidate.height() <= 4 ||
-        !mBoundingRect.contains(QRectF(candidate)))
+    const QRectF candidate = mLastDetectedWindowRect.adjusted(-growth, -growth, growth, growth);
+    if (!candidate.isValid() || candidate.width() <= 4 || candidate.height() <= 4 || !mBoundingRect.contains(candidate))
         return true;
     mRectAnimationTimer->stop();
     mWindowRectGrowth = growth;
-    setRect(QRectF(candidate));
+    setRect(candidate);
     return true;
 }
 

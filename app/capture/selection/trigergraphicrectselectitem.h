@@ -99,6 +99,8 @@ public:
     // The selection as a scene path (rounded when it has a corner radius).
     QPainterPath getCurPath() const;
     QPointF sceneMousePos() const;
+    // The scene point of the device pixel corner nearest to a scene point.
+    QPointF devicePixelCorner(const QPointF &scenePoint) const;
     bool isShiftHoldDown() const;
     bool isSpaceHoldDown() const;
     bool isAltHoldDown() const;
@@ -145,18 +147,19 @@ public:
     bool shouldShowCornerAdjuster() const;
 
     // Window and element detection under the cursor. One detector (a worker
-    // thread) per capture; scene points, inclusive rectangle corners.
+    // thread) per capture; scene points, and rectangles whose edges lie on
+    // the device pixel edges of what was found.
     // Starts the detector; its first answer is taken when it comes (at once
     // for the program's own windows). 0 done, 1 superseded by a newer
     // operation, 2 item destroyed.
-    int initUiElementFinder(QRect &initialRect, quint64 serial);
+    int initUiElementFinder(QRectF &initialRect, quint64 serial);
     void refreshUiDetectionType();
     void refreshPresetRect(QPoint scenePoint);
-    void applyInitialDetectedRect(QRect rect);
-    void applyDetectedRect(QRect rect);
-    QRect adjustDetectedRect(QRect rect) const;
+    void applyInitialDetectedRect(QRectF rect);
+    void applyDetectedRect(QRectF rect);
+    QRectF adjustDetectedRect(QRectF rect) const;
     // A blocking lookup for callers outside the selection.
-    QRect getUiElementFinderRect(QPoint scenePoint);
+    QRectF getUiElementFinderRect(QPoint scenePoint);
     void switchDetWinOrEle();
     void suspendUiDetectionForModeSwitch();
     void resumeUiDetectionAfterModeSwitch();
@@ -166,7 +169,7 @@ public:
 public Q_SLOTS:
     // A detector answer: the rectangle found and the point asked. Public so
     // that tests can hand in late answers.
-    void onUiElementDetected(QRect rect, QPoint point);
+    void onUiElementDetected(QRectF rect, QPoint point);
 
 public:
     bool hasUiDetector() const { return mUiDetector != nullptr; }
@@ -332,6 +335,10 @@ private:
     double mRoundRadius = 0.0;
     QPoint mScreenOrigin;
     QPoint mPressPoint;
+    // The press of a new rectangle on the device pixel corner the server
+    // has the pointer at: under a fractional ratio no whole logical pixel
+    // lies there.
+    QPointF mPressCorner;
     QPoint mLastPoint;
     QPointF mMoveOffset; // edge offset of the press that began a move
     RectSelection mRectSelection;
@@ -342,7 +349,7 @@ private:
     bool mHasDetectedRect = false;
     // True while the proposal's movement sets the rectangle.
     bool mAnimationStep = false;
-    QRect mLastDetectedWindowRect;
+    QRectF mLastDetectedWindowRect;
     int mWindowRectGrowth = 0;
     bool mLeftPressed = false;
     bool mEditMode = false;

@@ -14,6 +14,7 @@
 #include "uielementfinderthreadwarp.h"
 #include "zorcapturelibraries.h"
 #include "zorpermissions.h"
+#include "zorscreenpixels.h"
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
 
@@ -67,9 +68,9 @@ void TrigerGraphicRectSelectItem::stopUiDetector()
 
 QPoint TrigerGraphicRectSelectItem::cursorScenePos() const { return QCursor::pos() - mScreenOrigin; }
 
-int TrigerGraphicRectSelectItem::initUiElementFinder(QRect &initialRect, quint64 serial)
+int TrigerGraphicRectSelectItem::initUiElementFinder(QRectF &initialRect, quint64 serial)
 {
-    initialRect = QRect();
+    initialRect = QRectF();
     QPointer<TrigerGraphicRectSelectItem> guard(this);
     if (mUiDetector) {
         UiElementFinderThreadWarp *old = mUiDetector;
@@ -84,7 +85,7 @@ int TrigerGraphicRectSelectItem::initUiElementFinder(QRect &initialRect, quint64
         return FinderStarted;
 
     if (mUiDetectionType == DetectionElements)
-        initialRect = ownWindowElementAt(cursorScenePos());
+        initialRect = QRectF(ownWindowElementAt(cursorScenePos()));
 
     UiElementFinderParams params;
     params.origin = mScreenOrigin;
@@ -106,11 +107,11 @@ int TrigerGraphicRectSelectItem::initUiElementFinder(QRect &initialRect, quint64
     // questions about this program's own windows need this very thread.
     // By name: the finder's library is loaded on first use, so its
     // meta-object is found at run time, not at link time.
-    connect(detector, SIGNAL(sigNewRectDetected(QRect, QPoint, quint64, qint64, qint64, qint64)), this,
-            SLOT(onUiElementDetected(QRect, QPoint)));
+    connect(detector, SIGNAL(sigNewRectDetected(QRectF, QPoint, quint64, qint64, qint64, qint64)), this,
+            SLOT(onUiElementDetected(QRectF, QPoint)));
     mUiDetectionActive = true;
     // An answer given before the connection is read here.
-    QRect first;
+    QRectF first;
     if (!initialRect.isValid() && detector->getFirstRect(&first))
         initialRect = first;
     return FinderStarted;
@@ -125,10 +126,15 @@ QRect TrigerGraphicRectSelectItem::ownWindowElementAt(QPoint scenePoint) const
         captureIds = window->getWindowIds();
     QWidget *found = nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
+        // A widget shown in a graphics view (the capture's own bars and key
+        // tips) is no window of its own.
         if (!widget->isVisible() || widget == capture || widget->windowType() == Qt::ToolTip
-            || widget->windowType() == Qt::Desktop || (widget->internalWinId() && captureIds.contains(widget->internalWinId())))
+            || widget->windowType() == Qt::Desktop || widget->graphicsProxyWidget()
+            || (widget->internalWinId() && captureIds.contains(widget->internalWinId())))
             continue;
-        if (!QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).contains(global))
+        // Logical places throughout: Qt's own mapping goes by the screen under
+        // the point and is off on a monitor of another pixel ratio.
+        if (!QRect(zorGlobalFromWidget(widget, QPoint(0, 0)), widget->size()).contains(global))
             continue;
         // Kept-above windows (pins) lie over the others.
         if (!found || (widget->windowFlags() & Qt::WindowStaysOnTopHint))
@@ -138,9 +144,9 @@ QRect TrigerGraphicRectSelectItem::ownWindowElementAt(QPoint scenePoint) const
     }
     if (!found)
         return QRect();
-    QWidget *under = found->childAt(found->mapFromGlobal(global));
+    QWidget *under = found->childAt(zorWidgetFromGlobal(found, global));
     QWidget *target = under ? under : found;
-    return QRect(target->mapToGlobal(QPoint(0, 0)), target->size()).translated(-mScreenOrigin);
+    return QRect(zorGlobalFromWidget(target, QPoint(0, 0)), target->size()).translated(-mScreenOrigin);
 }
 
 void TrigerGraphicRectSelectItem::refreshPresetRect(QPoint scenePoint)
@@ -154,14 +160,14 @@ void TrigerGraphicRectSelectItem::refreshPresetRect(QPoint scenePoint)
     if (mUiDetectionType == DetectionElements) {
         const QRect element = ownWindowElementAt(scenePoint);
         if (element.isValid()) {
-            applyDetectedRect(element);
+            applyDetectedRect(QRectF(element));
             return;
         }
     }
     mUiDetector->AsyncGetWinRectByPoint(scenePoint);
 }
 
-void TrigerGraphicRectSelectItem::onUiElementDetected(QRect rect, QPoint point)
+void TrigerGraphicRectSelectItem::onUiElementDetected(QRectF rect, QPoint point)
 {
     if (mStatus != StatusPreset || !mUiDetectionActive)
         return;
@@ -172,35 +178,32 @@ void TrigerGraphicRectSelectItem::onUiElementDetected(QRect rect, QPoint point)
     if (mUiDetectionType == DetectionElements) {
         const QRect element = ownWindowElementAt(cursor);
         if (element.isValid())
-            rect = element;
+            rect = QRectF(element);
     }
     applyDetectedRect(rect);
 }
 
-void TrigerGraphicRectSelectItem::applyInitialDetectedRect(QRect rect)
+void TrigerGraphicRectSelectItem::applyInitialDetectedRect(QRectF rect)
 {
     if (rect.isValid())
         applyDetectedRect(rect);
 }
 
-QRect TrigerGraphicRectSelectItem::adjustDetectedRect(QRect rect) const
+QRectF TrigerGraphicRectSelectItem::adjustDetectedRect(QRectF rect) const
 {
     const int padding = gSet.screenshotElementDetectionPadding;
     if (padding > 0)
         rect.adjust(-padding, -padding, padding, padding);
-    if (mBoundingRect.width() > 0 && mBoundingRect.height() > 0) {
-        const QRect desktop(QPoint(qRound(mBoundingRect.left()), qRound(mBoundingRect.top())),
-                            QPoint(qRound(mBoundingRect.right()) - 1, qRound(mBoundingRect.bottom()) - 1));
-        rect = rect.intersected(desktop);
-    }
+    if (mBoundingRect.width() > 0 && mBoundingRect.height() > 0)
+        rect = rect.intersected(mBoundingRect);
     return rect;
 }
 
-void TrigerGraphicRectSelectItem::applyDetectedRect(QRect rect)
+void TrigerGraphicRectSelectItem::applyDetectedRect(QRectF rect)
 {
     if (mStatus != StatusPreset)
         return;
-    QRect adjusted = adjustDetectedRect(rect);
+    QRectF adjusted = adjustDetectedRect(rect);
     if (mSelectMode == ZorMultiScreenShot::SelectWindow) {
         // The wheel's growth belongs to one window and stays while it is hovered.
         if (adjusted != mLastDetectedWindowRect) {
@@ -209,7 +212,7 @@ void TrigerGraphicRectSelectItem::applyDetectedRect(QRect rect)
         }
         adjusted.adjust(-mWindowRectGrowth, -mWindowRectGrowth, mWindowRectGrowth, mWindowRectGrowth);
     }
-    const QRectF proposed(adjusted.left(), adjusted.top(), adjusted.width(), adjusted.height());
+    const QRectF proposed = adjusted;
     if (gSet.appearanceShowPresetSwitchAnimation && mHasDetectedRect) {
         mRectAnimationTimer->animateTo(mCurRect, proposed);
     } else {
@@ -226,10 +229,10 @@ void TrigerGraphicRectSelectItem::resetUiDetectorCache()
         mUiDetector->resetCache();
 }
 
-QRect TrigerGraphicRectSelectItem::getUiElementFinderRect(QPoint scenePoint)
+QRectF TrigerGraphicRectSelectItem::getUiElementFinderRect(QPoint scenePoint)
 {
     if (mUiDetectionType == NoDetection || !mUiDetector)
-        return QRect();
+        return QRectF();
     if (mStatus == StatusCustom) {
         QPointer<TrigerGraphicRectSelectItem> guard(this);
         const quint64 serial = mOperationSerial;
@@ -238,7 +241,7 @@ QRect TrigerGraphicRectSelectItem::getUiElementFinderRect(QPoint scenePoint)
         if (!guard || mOperationSerial != serial || mUiDetector != detector) {
             qWarning("[TrigerGraphicRectSelectItem::getUiElementFinderRect] Item or detector changed while resetting "
                      "detector cache");
-            return QRect();
+            return QRectF();
         }
     }
     return mUiDetector->SyncGetWinRectByPoint(scenePoint);

@@ -5,6 +5,7 @@
 #include "sceneexport.h"
 #include "screenshotview.h"
 #include "trigergraphicscene.h"
+#include "zorscreenpixels.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -31,6 +32,20 @@ QPointF TrigerGraphicRectSelectItem::sceneMousePos() const
 {
     const TrigerGraphicScene *s = triggerScene();
     return s ? s->mousePos() : QPointF();
+}
+
+QPointF TrigerGraphicRectSelectItem::devicePixelCorner(const QPointF &scenePoint) const
+{
+    const QPointF origin(mScreenOrigin);
+    QPointF global = scenePoint + origin;
+    // A point of the last mouse event is taken where the pointer is exactly.
+    if (const auto *view = qobject_cast<const TrigerGraphicView *>(firstView())) {
+        const QPointF pointer = view->pointerGlobalPos();
+        const QPointF off = pointer - global;
+        if (!pointer.isNull() && qAbs(off.x()) <= 0.5 && qAbs(off.y()) <= 0.5 && global == global.toPoint())
+            global = pointer;
+    }
+    return zorNearestDeviceCorner(global) - origin;
 }
 
 bool TrigerGraphicRectSelectItem::isShiftHoldDown() const

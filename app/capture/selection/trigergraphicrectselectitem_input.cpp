@@ -169,8 +169,10 @@ bool TrigerGraphicRectSelectItem::leftMousePressEvent(QPointF pos, QGraphicsScen
         return pathMousePress(pos);
     const QPoint rounded = pos.toPoint();
     if (mStatus != StatusCustom) {
-        const QPoint start = viewIsQuickShot() ? viewQuickShotStartPos() - mScreenOrigin : rounded;
+        const bool quick = viewIsQuickShot();
+        const QPoint start = quick ? viewQuickShotStartPos() - mScreenOrigin : rounded;
         mPressPoint = mLastPoint = start;
+        mPressCorner = quick ? QPointF(start) : devicePixelCorner(pos);
         mLeftPressed = true;
         return true;
     }
@@ -195,11 +197,13 @@ bool TrigerGraphicRectSelectItem::leftMousePressEvent(QPointF pos, QGraphicsScen
     mPressPoint = p;
 
     QPointer<TrigerGraphicRectSelectItem> guard(this);
-    const QPointF start = edgePoint(p, mRectSelection.rect());
+    mDrawingNewRect = mRectSelection.rect().isEmpty();
+    if (mDrawingNewRect)
+        mPressCorner = devicePixelCorner(pos);
+    const QPointF start = mDrawingNewRect ? mPressCorner : edgePoint(p, mRectSelection.rect());
     // A move keeps the offset the press had, so that crossing the centre
     // does not shift the rectangle by a pixel.
     mMoveOffset = start - QPointF(p);
-    mDrawingNewRect = mRectSelection.rect().isEmpty();
     if (mRectSelection.dragStart(RectSelection::HandleNone, start)) {
         setRect(mRectSelection.rect());
         emit sigSectionChangeBegin();
@@ -272,7 +276,7 @@ void TrigerGraphicRectSelectItem::leftMouseMoveEvent(QPointF pos, QGraphicsScene
         }
         mRectSelection.clear();
         setRect(QRectF());
-        leftMousePressEvent(QPointF(mPressPoint), event);
+        leftMousePressEvent(mPressCorner, event);
         if (!guard)
             return;
         mLastPoint = p;
@@ -290,7 +294,7 @@ void TrigerGraphicRectSelectItem::leftMouseMoveEvent(QPointF pos, QGraphicsScene
     const bool alt = !quick && isAltHoldDown();
     // A new rectangle keeps the press pixel and ends at the pointer; an
     // existing edge is dragged by the pixel beside it.
-    QPointF to = pos;
+    QPointF to = mDrawingNewRect ? devicePixelCorner(pos) : pos;
     if (mRectSelection.activeHandle == RectSelection::HandleInside)
         to = pos + mMoveOffset;
     else if (!mDrawingNewRect)
@@ -372,8 +376,7 @@ void TrigerGraphicRectSelectItem::leftMouseReleaseEvent(QPointF pos, QGraphicsSc
         return;
     }
     if (mCurRect.isEmpty()) {
-        const QPoint end = pos.toPoint();
-        QRectF spanned = QRectF(QPointF(mPressPoint), QPointF(end)).normalized();
+        QRectF spanned = QRectF(mPressCorner, devicePixelCorner(pos)).normalized();
         if (spanned.width() <= 0)
             spanned.setWidth(1);
         if (spanned.height() <= 0)

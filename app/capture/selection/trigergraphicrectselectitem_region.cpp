@@ -63,7 +63,7 @@ int TrigerGraphicRectSelectItem::setSelectMode(SelectMode mode)
             return guard.lost();
     }
     mSelectMode = mode;
-    mLastDetectedWindowRect = QRect();
+    mLastDetectedWindowRect = QRectF();
     mWindowRectGrowth = 0;
 
     if (isPathSelectMode(mode)) {
@@ -97,7 +97,7 @@ int TrigerGraphicRectSelectItem::proposeUnderCursor(const char *method)
 {
     const SelectOperationGuard guard = SelectOperationGuard::joining(this, &mOperationSerial, method);
     refreshUiDetectionType();
-    QRect initialRect;
+    QRectF initialRect;
     int started = FinderStarted;
     const bool realFinder = !mUiElementFinderStart;
     if (realFinder) {

@@ -164,11 +164,6 @@ void TestCaptureRatiosX11::everyMonitorAtItsOwnRatio()
     const bool dimmed = waitFor([&] { return undimmedPoints(screen = desktop.rootImage(), monitor).isEmpty(); }, 10000);
     saveArtifact(screen, QStringLiteral("capture_ratios_%1_open.png").arg(monitor.width()));
     const QList<QPoint> live = undimmedPoints(screen, monitor);
-    // Known fault: with one pixel ratio per screen, the monitor at ratio 2
-    // shows a proposal of 816x804 device px at 1930,548 that matches no
-    // window when the capture opens; the rest of the capture works there.
-    if (monitor == kPortrait)
-        QEXPECT_FAIL("", "a stray proposal on the monitor at ratio 2 when the capture opens", Continue);
     QVERIFY2(dimmed, qPrintable(QStringLiteral("%1 points of monitor %2 undimmed, the first at %3,%4")
                                     .arg(live.size())
                                     .arg(text(monitor))

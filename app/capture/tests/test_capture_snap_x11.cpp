@@ -48,6 +48,7 @@ private:
 
     PatternWindow *mOverlays = nullptr;
     QList<QRect> mOverlaysBeforeClick;
+    QImage mScreenBeforeClick;
 };
 
 QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList<QPoint> &path,
@@ -80,9 +81,10 @@ QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList
             {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
         QTest::qWait(800); // the answer, the switching animation and its paint
     }
+    mScreenBeforeClick = mOverlays->rootImage();
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
-        mOverlays->rootImage().save(QDir(artifacts).filePath(renderName));
+        mScreenBeforeClick.save(QDir(artifacts).filePath(renderName));
     mOverlaysBeforeClick = mOverlays->overlayWindows();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(200);
@@ -152,24 +154,32 @@ void TestCaptureSnapX11::clickTakesWindowUnderPointer()
 void TestCaptureSnapX11::copyIsTheWindowsDevicePixels_data()
 {
     QTest::addColumn<QString>("ratio");
-    QTest::newRow("ratio 1") << QStringLiteral("1");
-    QTest::newRow("ratio 1.5") << QStringLiteral("1.5");
-    QTest::newRow("ratio 2") << QStringLiteral("2");
+    // Device pixels of the root; the session's screen is 1280x800.
+    QTest::addColumn<QRect>("wantedFrame");
+    const QRect even(84, 120, 606, 444);
+    QTest::newRow("ratio 1") << QStringLiteral("1") << even;
+    QTest::newRow("ratio 1.5") << QStringLiteral("1.5") << even;
+    QTest::newRow("ratio 2") << QStringLiteral("2") << even;
+    // Edges no ratio divides: the copy is still exactly the window's.
+    QTest::newRow("ratio 1.5, odd edges") << QStringLiteral("1.5") << QRect(301, 80, 603, 441);
+    QTest::newRow("ratio 1.5, odd edges lower") << QStringLiteral("1.5") << QRect(301, 121, 603, 441);
+    QTest::newRow("ratio 2, odd edges") << QStringLiteral("2") << QRect(161, 121, 603, 441);
+    QTest::newRow("ratio 1.5, cut by the right edge") << QStringLiteral("1.5") << QRect(901, 121, 603, 441);
 }
 
 // At every pixel ratio the window under the pointer is proposed where it is
 // and a click copies exactly its pixels: the window list speaks the server's
-// device pixels, the capture Qt's logical ones. The frame sits on pixels
-// every tested ratio divides, so the copy can be exact.
+// device pixels, the capture Qt's logical ones. A window cut by the screen's
+// edge gives its part on the screen.
 void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
 {
     QFETCH(QString, ratio);
+    QFETCH(QRect, wantedFrame);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow overlays(display);
     mOverlays = &overlays;
 
-    const QRect wantedFrame(84, 120, 606, 444);
     // A probe far from the pointer tells the decoration's size; it stays
     // open, so the window below cannot get its identifier.
     const QSize probeSize(100, 60);
@@ -189,15 +199,20 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
     QTRY_COMPARE_WITH_TIMEOUT(windows.frameOf(windows.windows().first()), wantedFrame, 5000);
     QTest::qWait(300);
     const QImage desktop = overlays.rootImage().convertToFormat(QImage::Format_RGB32);
+    const QRect visible = wantedFrame.intersected(desktop.rect());
 
     RunningZorbel zorbel;
     zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);
     QVERIFY(zorbel.start(display));
-    const QImage copied = captureByClick(display, {wantedFrame.center()},
-                                         QStringLiteral("capture_snap_ratio_%1.png").arg(ratio));
-    if (copied.size() != wantedFrame.size())
+    const QImage copied = captureByClick(
+        display, {visible.center()},
+        QStringLiteral("capture_snap_%1.png")
+            .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[ ,.]+"), "_")));
+    if (copied.size() != visible.size())
         qWarning().noquote() << zorbel.log();
-    QCOMPARE(copied.size(), wantedFrame.size());
+    // The proposal's label tells the window's device pixels.
+    QCOMPARE(sizeLabelRect(mScreenBeforeClick, visible), visible);
+    QCOMPARE(copied.size(), visible.size());
     // The decoration changes with the focus the capture takes; the client
     // area's place in the copy is what shows the copy is the window's.
     const auto clientArea = [](const QImage &image) {
@@ -210,8 +225,8 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
         }
         return area;
     };
-    const QRect client = clientArea(desktop.copy(wantedFrame));
-    QVERIFY(client.width() > 500 && client.height() > 380);
+    const QRect client = clientArea(desktop.copy(visible));
+    QVERIFY(client.width() > 300 && client.height() > 380);
     QCOMPARE(clientArea(copied), client);
     QVERIFY(zorbel.isRunning());
 }

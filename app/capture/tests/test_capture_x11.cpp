@@ -70,6 +70,11 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
                                       copyKey.contains(QLatin1Char('+')) ? QStringLiteral("ctrl_c") : copyKey);
         shown.save(QDir(artifacts).filePath(name));
     }
+    // The label tells the device pixels the copy holds.
+    const QRect selected = drag.adjusted(0, 0, -1, -1);
+    QRect label;
+    waitFor([&] { return (label = sizeLabelRect(pattern.rootImage(), selected)) == selected; }, 5000);
+    QCOMPARE(label, selected);
     // Above the selection: the annotation bar sits under it.
     const QRgb dimmed = shown.pixel(outside);
     QVERIFY2(dimmed != original && qGray(dimmed) > 0 && qGray(dimmed) < qGray(original),
@@ -79,22 +84,30 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
     const QImage copied = waitForClipboardPng(display);
     QVERIFY2(!copied.isNull(), "no PNG on the clipboard");
     // The press pixel belongs to the selection; the release point is its far edge.
-    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), expectedPixels(drag.adjusted(0, 0, -1, -1)));
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), expectedPixels(selected));
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
 }
 
 void TestCaptureX11::hotKeyDragAndCopyKey_data()
 {
     QTest::addColumn<bool>("twoMonitors");
+    QTest::addColumn<QString>("ratio");
+    // Device pixels: the press point and the release point.
     QTest::addColumn<QRect>("drag");
-    QTest::newRow("test session") << false << QRect(QPoint(100, 120), QPoint(399, 299));
+    QTest::newRow("test session") << false << QStringLiteral("1") << QRect(QPoint(100, 120), QPoint(399, 299));
     // The right monitor is an auxiliary window: input goes through it.
-    QTest::newRow("two monitors, right one") << true << QRect(QPoint(700, 100), QPoint(901, 250));
+    QTest::newRow("two monitors, right one") << true << QStringLiteral("1") << QRect(QPoint(700, 100), QPoint(901, 250));
+    // Points no whole logical pixel lies on: the selection is still the
+    // device pixels between press and release.
+    QTest::newRow("ratio 1.5") << false << QStringLiteral("1.5") << QRect(QPoint(100, 120), QPoint(401, 341));
+    QTest::newRow("ratio 1.5, odd edges") << false << QStringLiteral("1.5") << QRect(QPoint(301, 121), QPoint(904, 562));
+    QTest::newRow("ratio 2, odd edges") << false << QStringLiteral("2") << QRect(QPoint(161, 121), QPoint(764, 562));
 }
 
 void TestCaptureX11::hotKeyDragAndCopyKey()
 {
     QFETCH(bool, twoMonitors);
+    QFETCH(QString, ratio);
     QFETCH(QRect, drag);
     PrivateXvfb xvfb;
     QByteArray display = qgetenv("DISPLAY");
@@ -107,6 +120,7 @@ void TestCaptureX11::hotKeyDragAndCopyKey()
     PatternWindow pattern(display);
     QVERIFY(pattern.show());
     RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);
     QVERIFY(zorbel.start(display));
     const int windows = twoMonitors ? 2 : 1;
     captureOnce(display, pattern, windows, drag, QStringLiteral("Return"));

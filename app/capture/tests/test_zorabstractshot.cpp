@@ -12,6 +12,7 @@
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
 #include "zormetadataclass.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "zorshellsettings.h"
 #include "zorshellutils.h"
@@ -167,6 +168,7 @@ private Q_SLOTS:
     void translateByMode();
     void qrCodeTextWithoutCodeEndsCapture();
     void directPathVariables();
+    void directTitleIsOfTheWindowUnderIt();
     void directFailuresAreReported();
 
 private:
@@ -597,6 +599,22 @@ void TestZorAbstractShot::qrCodeTextWithoutCodeEndsCapture()
     shot.runAction(14);
     QCOMPARE(shot.exits, 1);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("old"));
+}
+
+// The window list speaks device pixels; the direct capture's rectangle is
+// logical: its title and process are of the window under it at any ratio
+// (run once more at ratio 2).
+void TestZorAbstractShot::directTitleIsOfTheWindowUnderIt()
+{
+    const QRect window(400, 40, 200, 100);
+    UiElementFinderParams params;
+    auto finder = std::make_unique<UiElementFinder>(params, nullptr, [window](QVector<quint64>) {
+        return QList<WinRect>{WinRect{0, 42, QStringLiteral("Under"), QStringLiteral("Owner"), window}};
+    });
+    ScreenShotDirect shot(zorLogicalFromDevice(QRect(450, 60, 100, 60)), std::move(finder));
+    bool ok = false;
+    QCOMPARE(shot.getPathVar("title", &ok), QStringLiteral("Under"));
+    QCOMPARE(shot.getPathVar("process", &ok), QStringLiteral("Owner"));
 }
 
 void TestZorAbstractShot::directPathVariables()

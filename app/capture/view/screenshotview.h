@@ -104,6 +104,7 @@ public:
     bool isPostImageProcessAllowed() const override;
     ClipMetaData getClipMetaData(const QPixmap &image) override;
     QRect getScreenCutRect() override;
+    QRect getScreenCutDeviceRect() override;
     QMap<QString, QString> genPathMap() override;
     void exitShot() override;
     void refreshPreview(bool enable) override;
@@ -199,6 +200,12 @@ public Q_SLOTS:
     double getShotRectRatio() const;
     void setShotRectRatio(double ratio);
     QRect getShotRect() const;
+    // The device pixels the selection covers (global), each edge on the
+    // nearest device pixel edge: what the label tells, a copy holds and a
+    // pin shows.
+    QRect getShotDeviceRect() const;
+    // Those device pixels as scene coordinates, edges exact.
+    QRectF getShotExactRect() const;
     double getShotRectRoundRadius() const;
     void setShotRectRoundRadius(double radius);
     void setShotRectRoundRadius(int radius);

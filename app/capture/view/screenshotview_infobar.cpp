@@ -137,14 +137,15 @@ void ScreenShotView::readjustPixInfoBar()
         return;
     const QRect screenShot = getShotScreenRect();
     const QRect shot = getShotRect();
+    const QRect device = getShotDeviceRect();
     const QRect markBar = mShotEdit && mShotEdit->isMarkBarVisible() ? mShotEdit->actionsBarSceneGeometry() : QRect();
     const bool newProxy = mInfoButtonBar && !mInfoButtonBarProxy;
     if (mInfoBarPlaced && screenShot == mPlacedScreenRect && shot == mPlacedShotRect && markBar == mPlacedMarkBarRect
-        && !newProxy)
+        && device == mInfoBar->deviceRect() && !newProxy)
         return;
 
     const ProxyPlaceRepaint leftPlace(mInfoBarProxy);
-    mInfoBar->setInfoRect(screenShot, mShotStatus > ShotProposed);
+    mInfoBar->setInfoRect(screenShot, device, mShotStatus > ShotProposed);
     if (mInfoButtonBar)
         mInfoButtonBar->setEditButtonsVisible(mShotStatus > ShotProposed);
     const QPoint centre((screenShot.left() + screenShot.right()) / 2, (screenShot.top() + screenShot.bottom()) / 2);

@@ -61,6 +61,11 @@ QRect ScreenShotView::getScreenCutRect()
     return mSelectItem ? roundedRect(mSelectItem->curRect(), mDesktopOrigin) : QRect();
 }
 
+QRect ScreenShotView::getScreenCutDeviceRect()
+{
+    return getShotDeviceRect();
+}
+
 QPainterPath ScreenShotView::getShotPath()
 {
     return mSelectItem ? mSelectItem->getCurPath() : QPainterPath();
@@ -98,13 +103,16 @@ QPixmap ScreenShotView::getRawPixmap(bool saveHistory)
         saveToHistory();
     if (QGraphicsItem *focus = scene()->focusItem())
         focus->clearFocus();
-    const QRect shot = getShotRect();
+    // The very device pixels the selection covers, drawn from the scene
+    // rectangle that lies exactly on them.
+    const QRectF shot = getShotExactRect();
+    const QSize pixels = getShotDeviceRect().size();
     if (isPlainRectangle())
-        return getSceneExportRectPixmap(scene(), shot, ratio, 1.0, mSelectItem->roundRadius(), QTransform());
+        return getSceneExportDeviceRectPixmap(scene(), shot, pixels, ratio, 1.0, mSelectItem->roundRadius());
 
     const QPainterPath path = mSelectItem->getCurPath().translated(-shot.topLeft());
     QGraphicsScene *shotScene = scene();
-    auto draw = [shotScene, ratio, path](QPainter *painter, const QRectF &target, const QRect &source,
+    auto draw = [shotScene, ratio, path](QPainter *painter, const QRectF &target, const QRectF &source,
                                          Qt::AspectRatioMode mode) {
         const int flags = QPainterFlag::getPaintFlags(shotScene);
         const QSize size(qRound(target.width() * ratio), qRound(target.height() * ratio));
@@ -132,7 +140,7 @@ QPixmap ScreenShotView::getRawPixmap(bool saveHistory)
         shotScene->render(painter, target, source, mode);
         QPainterFlag::setPaintFlags(shotScene, flags);
     };
-    return getSceneExportRectPixmap(scene(), draw, shot, ratio, 1.0, 0.0, QTransform());
+    return getSceneExportDeviceRectPixmap(scene(), draw, shot, pixels, ratio, 1.0, 0.0);
 }
 
 ClipMetaData ScreenShotView::getClipMetaData(const QPixmap &image)

@@ -10,6 +10,7 @@
 #include "shotinfobuttonbar.h"
 #include "trigergraphicrectselectitem.h"
 #include "zorcommandroute.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,16 @@ QRect ScreenShotView::getShotRect() const
 QRect ScreenShotView::getShotScreenRect() const
 {
     return getShotRect().translated(mDesktopOrigin);
+}
+
+QRect ScreenShotView::getShotDeviceRect() const
+{
+    return mSelectItem ? zorDeviceFromExactLogical(mSelectItem->curRect().translated(mDesktopOrigin)) : QRect();
+}
+
+QRectF ScreenShotView::getShotExactRect() const
+{
+    return zorExactLogicalFromDevice(getShotDeviceRect()).translated(-QPointF(mDesktopOrigin));
 }
 
 void ScreenShotView::setShotScreenRect(QRect shotRect)

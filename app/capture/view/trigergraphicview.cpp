@@ -164,6 +164,7 @@ void TrigerGraphicView::keyReleaseEvent(QKeyEvent *event)
 void TrigerGraphicView::mousePressEvent(QMouseEvent *event)
 {
     mPressPos = event->pos();
+    mPointerGlobal = event->screenPos();
     mFocusItemAtPress = mScene && mScene->focusItem();
     QGraphicsView::mousePressEvent(event);
     forgetPendingKey();
@@ -171,6 +172,7 @@ void TrigerGraphicView::mousePressEvent(QMouseEvent *event)
 
 void TrigerGraphicView::mouseMoveEvent(QMouseEvent *event)
 {
+    mPointerGlobal = event->screenPos();
     QGraphicsView::mouseMoveEvent(event);
     setPointInfoFocusPoint(event->pos());
     // The parent window sees the move too.
@@ -182,6 +184,7 @@ void TrigerGraphicView::mouseMoveEvent(QMouseEvent *event)
 void TrigerGraphicView::mouseReleaseEvent(QMouseEvent *event)
 {
     QPointer<TrigerGraphicView> self(this);
+    mPointerGlobal = event->screenPos();
     if (mScene && viewport()) {
         QGraphicsSceneMouseEvent release(QEvent::GraphicsSceneMouseRelease);
         release.setWidget(viewport());

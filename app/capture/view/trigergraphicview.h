@@ -31,6 +31,10 @@ public:
     bool isHover() const { return mHover; }
     void setIgnoreMouseMenuEvent(bool ignore) { mIgnoreMouseMenu = ignore; }
     qint64 lastReleaseTime() const { return mLastReleaseTime; }
+    // The pointer's global logical position at the last mouse event, with
+    // the fraction of a logical pixel Qt hands a scaled program; the scene's
+    // mouse events carry whole view pixels only.
+    QPointF pointerGlobalPos() const { return mPointerGlobal; }
 
     // TrigerEditViewPort
     bool editItemFocusedAtPress() const override { return mFocusItemAtPress; }
@@ -90,6 +94,7 @@ private:
     bool callHandler(const QKeySequence &sequence, bool pressed, QKeyEvent *event);
 
     QPoint mPressPos;
+    QPointF mPointerGlobal;
     bool mIgnoreMouseMenu = false;
     int mLastKey = 0;
     bool mKeyConsumed = false;

@@ -83,28 +83,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QPoint>("pastePos");
+        QTest::addColumn<QPoint>("devicePos");
         QTest::addColumn<double>("radius");
         QTest::addColumn<double>("ratio");
         QTest::addColumn<QByteArray>("written");
-        const int unset = ClipMetaData::kUnsetPos;
-        QTest::newRow("defaults") << QByteArray("{}") << QPoint(unset, unset) << 0.0 << 1.0 << QByteArray("{}");
-        QTest::newRow("origin is a position") << QByteArray(R"({"pastePos":{"x":0,"y":0}})") << QPoint(0, 0) << 0.0
-                                              << 1.0 << QByteArray(R"({"pastePos":{"x":0,"y":0}})");
-        QTest::newRow("position as number") << QByteArray(R"({"pastePos":5})") << QPoint(0, 0) << 0.0 << 1.0
+        const QPoint unset(ClipMetaData::kUnsetPos, ClipMetaData::kUnsetPos);
+        QTest::newRow("defaults") << QByteArray("{}") << unset << unset << 0.0 << 1.0 << QByteArray("{}");
+        QTest::newRow("origin is a position") << QByteArray(R"({"pastePos":{"x":0,"y":0}})") << QPoint(0, 0) << unset
+                                              << 0.0 << 1.0 << QByteArray(R"({"pastePos":{"x":0,"y":0}})");
+        QTest::newRow("position as number") << QByteArray(R"({"pastePos":5})") << QPoint(0, 0) << unset << 0.0 << 1.0
                                             << QByteArray(R"({"pastePos":{"x":0,"y":0}})");
-        QTest::newRow("radius and ratio") << QByteArray(R"({"borderRadius":0.5,"devicePixelRatio":2})") << QPoint(unset, unset)
+        QTest::newRow("device position") << QByteArray(R"({"pasteDevicePos":{"x":161,"y":121},"pastePos":{"x":80,"y":60}})")
+                                         << QPoint(80, 60) << QPoint(161, 121) << 0.0 << 1.0
+                                         << QByteArray(R"({"pasteDevicePos":{"x":161,"y":121},"pastePos":{"x":80,"y":60}})");
+        QTest::newRow("device position without y") << QByteArray(R"({"pasteDevicePos":{"x":161}})") << unset << unset
+                                                   << 0.0 << 1.0 << QByteArray("{}");
+        QTest::newRow("radius and ratio") << QByteArray(R"({"borderRadius":0.5,"devicePixelRatio":2})") << unset << unset
                                           << 0.5 << 2.0 << QByteArray(R"({"borderRadius":0.5,"devicePixelRatio":2})");
-        QTest::newRow("not json") << QByteArray("nonsense") << QPoint(unset, unset) << 0.0 << 1.0 << QByteArray("{}");
+        QTest::newRow("not json") << QByteArray("nonsense") << unset << unset << 0.0 << 1.0 << QByteArray("{}");
     }
     void metaDataJson()
     {
         QFETCH(QByteArray, json);
         QFETCH(QPoint, pastePos);
+        QFETCH(QPoint, devicePos);
         QFETCH(double, radius);
         QFETCH(double, ratio);
         QFETCH(QByteArray, written);
         const ClipMetaData data = ClipMetaData::fromJson(json);
         QCOMPARE(data.pastePos, pastePos);
+        QCOMPARE(data.pasteDevicePos, devicePos);
         QCOMPARE(data.borderRadius, radius);
         QCOMPARE(data.devicePixelRatio, ratio);
         QCOMPARE(data.toJson(), written);

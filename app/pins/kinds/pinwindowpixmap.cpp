@@ -6,6 +6,7 @@
 #include "sceneexport.h"
 #include "zorcolordesc.h"
 #include "zorpixelratio.h"
+#include "zorscreenpixels.h"
 #include "zorstyletheme.h"
 #include "mimedataimagehelper.h"
 #include "pindatabase.h"
@@ -465,6 +466,14 @@ PinWindowPixmap *PinWindowPixmap::fromQMimeData(const QMimeData *mime, bool *dec
         const int shift = roundAway(strength);
         const QPoint capture = meta.pastePos - QPoint(shift, shift);
         pin = new PinWindowPixmap(pixmap, &capture);
+    }
+    // A picture pinned where it was copied stands on its source's device
+    // pixels (a border around it is not of the source).
+    if (meta.hasPasteDevicePos() && strength == 0 && gSet.pinPosition == 0) {
+        const QRectF exact = zorExactLogicalFromDevice(QRect(meta.pasteDevicePos, image.size()));
+        const QSizeF logical = QSizeF(image.size()) / pixmap.devicePixelRatio();
+        if (std::fabs(exact.width() - logical.width()) < 1e-3 && std::fabs(exact.height() - logical.height()) < 1e-3)
+            pin->placeOnDevicePixels(exact);
     }
     if (meta.borderRadius > 0)
         pin->setBorderRadius(strength + meta.borderRadius);

@@ -145,7 +145,7 @@ QAction *PinWindowMenu::makeAction(QPointer<QAction> &slot, const QString &text,
 
 bool PinWindowMenu::isTransformed() const
 {
-    return view() && !view()->transform().isIdentity();
+    return view() && !windowData().getTransform(QString::fromLatin1(kTransform)).isIdentity();
 }
 
 bool PinWindowMenu::isOpacityModified() const

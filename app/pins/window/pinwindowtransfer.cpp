@@ -10,6 +10,7 @@
 #include "pinwindowanimation.h"
 #include "zordesktops.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zorpixelratio.h"
 #include "zorrectutils.h"
 #include "zorsettings.h"
@@ -108,6 +109,15 @@ QRect PinWindowTransfer::windowGeometryFor(const QRectF &content, int margin)
     return QRect(left, top, right - left, bottom - top);
 }
 
+double PinWindowTransfer::contentOffsetInView(int contentDevice, double viewDevice, double ratio, int *viewPos)
+{
+    const double offset = (contentDevice - viewDevice) / ratio;
+    // A hair under a whole pixel is that pixel (the ratio's division).
+    const int whole = int(std::floor(offset + 1e-6));
+    *viewPos += whole;
+    return std::max(offset - whole, 0.0);
+}
+
 double PinWindowTransfer::fitScale(const QSizeF &size, const QRect &screen, double fraction)
 {
     if (size.width() <= 0 || size.height() <= 0)
@@ -130,7 +140,19 @@ bool PinWindowTransfer::isDisplayedOn(const QRect &content, const QRect &screen)
 
 QSizeF PinWindowTransfer::sourceSize() const
 {
+    if (windowData().contains(key(kSrcExactSize)))
+        return windowData().getRectF(key(kSrcExactSize)).size();
     return windowData().getRect(key(kSrcGeometry)).size();
+}
+
+void PinWindowTransfer::placeOnDevicePixels(const QRectF &exactPlace)
+{
+    if (exactPlace.isEmpty())
+        return;
+    windowData().setRectF(key(kSrcExactSize), QRectF(QPointF(0, 0), exactPlace.size()));
+    windowData().setPointF(key(kCenterPos), exactPlace.center());
+    m_contentRect.aspectRatio = exactPlace.width() / exactPlace.height();
+    refreshTransform();
 }
 
 void PinWindowTransfer::initWithSizeAndCapPos(const QSize &size, const QPoint *capturePos)
@@ -261,16 +283,30 @@ void PinWindowTransfer::refreshTransform()
         || !PinWindowData::sameNumber(current.height(), sceneRect.height()))
         v->setSceneRect(sceneRect);
     const double zoomBefore = CalcTransformScale(v->transform());
-    if (v->transform() != transform)
-        v->setTransform(transform);
 
     const QPointF center = windowData().getPointF(key(kCenterPos));
     const QRectF content(center - QPointF(shown.width() / 2, shown.height() / 2), shown);
     m_contentRect.setRect(content);
     m_contentRect.notifyChanged();
     const QRect window = windowGeometryFor(content, kFrameMargin);
-    const QPoint viewPos(roundAway(content.x()) - window.x(), roundAway(content.y()) - window.y());
-    v->setGeometry(QRect(viewPos, QSize(roundAway(shown.width()), roundAway(shown.height()))));
+    // The view on whole logical pixels, the content inside it shifted by
+    // what is left over, so each device pixel of the picture lands on the
+    // device pixel it was copied from.
+    const double ratio = v->devicePixelRatioF();
+    const QPoint windowDevice = zorDeviceFromLogical(window.topLeft());
+    const QPoint contentDevice = zorDeviceFromExactLogical(content).topLeft();
+    int viewX = int(std::floor(content.x())) - window.x();
+    int viewY = int(std::floor(content.y())) - window.y();
+    const double offsetX = contentOffsetInView(contentDevice.x(), windowDevice.x() + viewX * ratio, ratio, &viewX);
+    const double offsetY = contentOffsetInView(contentDevice.y(), windowDevice.y() + viewY * ratio, ratio, &viewY);
+    v->setGeometry(QRect(QPoint(viewX, viewY), QSize(int(std::ceil(offsetX + shown.width() - 1e-6)),
+                                                     int(std::ceil(offsetY + shown.height() - 1e-6)))));
+    // The view shows the scene's bounding box from the whole logical pixel
+    // its left edge is on: a box at 1 + offset shows the offset.
+    const QRectF box = TransformMapRect(transform, sceneRect);
+    const QTransform shifted = transform * QTransform::fromTranslate(1 + offsetX - box.left(), 1 + offsetY - box.top());
+    if (v->transform() != shifted)
+        v->setTransform(shifted);
     // Last of the layout: the move it makes may carry the pin onto a screen
     // of another ratio, which lays the pin out again from the start.
     setGeometry(window);
@@ -332,6 +368,7 @@ void PinWindowTransfer::changePinSize(const QSize &size)
     if (src.size() == size)
         return;
     windowData().setRect(key(kSrcGeometry), QRect(src.topLeft(), size));
+    windowData().remove(key(kSrcExactSize));
     refreshTransform();
 }
 

@@ -49,6 +49,9 @@ public:
     static constexpr const char *kWinFlip = "WinFlip";
     static constexpr const char *kWinKeepRatio = "WinKeepRatio";
     static constexpr const char *kCenterPos = "CenterPos";
+    // The picture's logical size where the ratio does not divide its device
+    // pixels (a 603 px wide copy at ratio 2 is 301.5 wide); absent otherwise.
+    static constexpr const char *kSrcExactSize = "SrcExactSize";
     static constexpr const char *kTransform = "Transform";
     static constexpr const char *kRoi = "ROI";
     // Drags start once the pointer went this far, except moves and resizes.
@@ -101,6 +104,12 @@ public:
                                    const QRect &primaryScreen, const QRect &cursorScreen);
     // The window around a content rectangle, each edge rounded half away from zero.
     static QRect windowGeometryFor(const QRectF &content, int margin);
+    // Qt places windows and widgets on whole logical pixels, a picture stands
+    // on the device pixels it came from: the distance, in logical pixels,
+    // from the view's first device pixel (at `viewDevice`) to the content's
+    // (at `contentDevice`), kept within [0, 1) by moving the view's place
+    // (`viewPos`, logical) by whole pixels.
+    static double contentOffsetInView(int contentDevice, double viewDevice, double ratio, int *viewPos);
     // The zoom that fits the size into `fraction` of the screen (1.0 when it fits).
     static double fitScale(const QSizeF &size, const QRect &screen, double fraction);
     // The zoom factor after moving from ratio r0 to ratio r1.
@@ -269,6 +278,9 @@ protected:
     void onDragContentStart(int code, QMouseEvent *event);
 
     virtual void initWithSizeAndCapPos(const QSize &size, const QPoint *capturePos);
+    // The content exactly on the logical rectangle of the device pixels it
+    // was copied from (edges between logical pixels at fractional ratios).
+    void placeOnDevicePixels(const QRectF &exactPlace);
     void initWithPinDataItem(PinDataItem &row) override;
     void afterDataInit() override;
     void initTransform();

@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 
 class QWidget;
 
@@ -21,6 +22,18 @@ ZORSYSTEMUTILS_EXPORT QPoint zorLogicalFromDevice(const QPoint &device);
 ZORSYSTEMUTILS_EXPORT QRect zorLogicalFromDevice(const QRect &device);
 ZORSYSTEMUTILS_EXPORT QPoint zorDeviceFromLogical(const QPoint &logical);
 ZORSYSTEMUTILS_EXPORT QRect zorDeviceFromLogical(const QRect &logical);
+// A device rectangle as logical coordinates with its edges exactly where the
+// device edges are: fractions of a logical pixel where the ratio does not
+// divide them (301 device px at 1.5 is 200.667). A selection held this way
+// labels, copies and pins the very device pixels it came from.
+ZORSYSTEMUTILS_EXPORT QRectF zorExactLogicalFromDevice(const QRect &device);
+// The device rectangle of a logical one, each edge on the nearest device
+// pixel edge; the way back from zorExactLogicalFromDevice.
+ZORSYSTEMUTILS_EXPORT QRect zorDeviceFromExactLogical(const QRectF &logical);
+// The logical point of the device pixel corner nearest to a logical point:
+// where the pointer is as the server has it (Qt hands fractions of a logical
+// pixel to a scaled program).
+ZORSYSTEMUTILS_EXPORT QPointF zorNearestDeviceCorner(const QPointF &logical);
 // A widget's point for a global logical point, and back. Qt's mapFromGlobal
 // and mapToGlobal go through device pixels by the screen under the point:
 // on monitors of different pixel ratios they are off for a point on another

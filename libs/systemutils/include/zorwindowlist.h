@@ -24,7 +24,7 @@ struct ZORSYSTEMUTILS_EXPORT WinRect
     int pid = 0;
     QString title;
     QString ownerName;
-    QRect rect; // Qt's logical coordinates, like the program's windows
+    QRect rect; // device pixels of the root, as the server has them
 
     bool operator==(const WinRect &other) const
     {

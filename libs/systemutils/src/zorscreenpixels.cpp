@@ -128,9 +128,14 @@ int toLogical(int value, int origin, qreal ratio)
     return origin + int(std::lround((value - origin) / ratio));
 }
 
-int toDevice(int value, int origin, qreal ratio)
+int toDevice(qreal value, int origin, qreal ratio)
 {
     return origin + int(std::lround((value - origin) * ratio));
+}
+
+qreal toExactLogical(int value, int origin, qreal ratio)
+{
+    return origin + (value - origin) / ratio;
 }
 
 } // namespace
@@ -178,18 +183,48 @@ QPoint zorDeviceFromLogical(const QPoint &logical)
 
 QRect zorDeviceFromLogical(const QRect &logical)
 {
-    if (logical.isNull())
-        return logical;
+    return logical.isNull() ? logical : zorDeviceFromExactLogical(QRectF(logical));
+}
+
+QRectF zorExactLogicalFromDevice(const QRect &device)
+{
+    if (device.isNull())
+        return QRectF();
     const QVector<ScreenScale> screens = currentScreens();
-    const ScreenScale *s = screenFor(screens, logical.center(), false);
+    const ScreenScale *s = screenFor(screens, device.center(), true);
     if (!s || s->ratio == 1.0)
-        return logical;
+        return QRectF(device);
     const QPoint o = s->logical.topLeft();
-    const int left = toDevice(logical.left(), o.x(), s->ratio);
-    const int top = toDevice(logical.top(), o.y(), s->ratio);
-    const int right = toDevice(logical.left() + logical.width(), o.x(), s->ratio);
-    const int bottom = toDevice(logical.top() + logical.height(), o.y(), s->ratio);
+    const QPointF topLeft(toExactLogical(device.left(), o.x(), s->ratio), toExactLogical(device.top(), o.y(), s->ratio));
+    const QPointF farCorner(toExactLogical(device.left() + device.width(), o.x(), s->ratio),
+                            toExactLogical(device.top() + device.height(), o.y(), s->ratio));
+    return QRectF(topLeft, farCorner);
+}
+
+QRect zorDeviceFromExactLogical(const QRectF &logical)
+{
+    if (logical.isNull())
+        return QRect();
+    const QVector<ScreenScale> screens = currentScreens();
+    const QPointF centre = logical.center();
+    const ScreenScale *s = screenFor(screens, QPoint(int(std::floor(centre.x())), int(std::floor(centre.y()))), false);
+    const qreal ratio = s ? s->ratio : 1.0;
+    const QPoint o = s ? s->logical.topLeft() : QPoint();
+    const int left = toDevice(logical.left(), o.x(), ratio);
+    const int top = toDevice(logical.top(), o.y(), ratio);
+    const int right = toDevice(logical.left() + logical.width(), o.x(), ratio);
+    const int bottom = toDevice(logical.top() + logical.height(), o.y(), ratio);
     return QRect(left, top, right - left, bottom - top);
+}
+
+QPointF zorNearestDeviceCorner(const QPointF &logical)
+{
+    const QVector<ScreenScale> screens = currentScreens();
+    const ScreenScale *s = screenFor(screens, QPoint(int(std::floor(logical.x())), int(std::floor(logical.y()))), false);
+    const qreal ratio = s ? s->ratio : 1.0;
+    const QPoint o = s ? s->logical.topLeft() : QPoint();
+    return QPointF(toExactLogical(toDevice(logical.x(), o.x(), ratio), o.x(), ratio),
+                   toExactLogical(toDevice(logical.y(), o.y(), ratio), o.y(), ratio));
 }
 
 namespace {

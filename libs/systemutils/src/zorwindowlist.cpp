@@ -84,9 +84,10 @@ QList<WinRect> GrapScreenWindows(QVector<quint64> excludedViews)
 
 QRect getWindowRectUnderPoint(const QPoint &globalPos)
 {
+    const QPoint device = zorDeviceFromLogical(globalPos);
     for (const ZorNativeWindow &window : ZorWindowsX11::readStack()) {
-        if (window.info.layer != ZorWindowLayer::Desktop && window.info.rect.contains(globalPos))
-            return window.info.rect;
+        if (window.info.layer != ZorWindowLayer::Desktop && window.info.rect.contains(device))
+            return zorLogicalFromDevice(window.info.rect);
     }
     return QRect();
 }
@@ -101,12 +102,12 @@ QRect getActiveWindowRect()
                 && top->frameGeometry().isValid())
                 return top->frameGeometry();
         } else if (active.info.rect.isValid()) {
-            return active.info.rect;
+            return zorLogicalFromDevice(active.info.rect);
         }
     }
     for (const ZorNativeWindow &window : ZorWindowsX11::readStack()) {
         if (window.info.layer == ZorWindowLayer::Normal && !isOwnProcess(window.info.pid))
-            return window.info.rect;
+            return zorLogicalFromDevice(window.info.rect);
     }
     return QRect();
 }
@@ -115,9 +116,10 @@ bool HasFullScreenWindowOnScreen(const QRect &screenRect, QVector<quint64> ignor
 {
     if (screenRect.isEmpty())
         return false;
+    const QRect screenDevice = zorDeviceFromLogical(screenRect);
     ZorNativeWindow active;
     if (ZorWindowsX11::activeWindow(&active) && !isOwnProcess(active.info.pid) && active.fullScreen) {
-        if (!active.info.rect.isValid() || covers(active.info.rect, screenRect))
+        if (!active.info.rect.isValid() || covers(active.info.rect, screenDevice))
             return true;
     }
     for (const ZorNativeWindow &window : ZorWindowsX11::readStack()) {
@@ -125,7 +127,7 @@ bool HasFullScreenWindowOnScreen(const QRect &screenRect, QVector<quint64> ignor
             continue;
         if (ignoredWindowNumbers.contains(window.id) || window.info.layer != ZorWindowLayer::Normal)
             continue;
-        if (window.info.rect.isValid() && covers(window.info.rect, screenRect))
+        if (window.info.rect.isValid() && covers(window.info.rect, screenDevice))
             return true;
     }
     return false;

@@ -184,8 +184,7 @@ private:
         QRect device(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
         if (extents.size() == 4)
             device.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
-        // The server speaks device pixels; the program's callers Qt's logical ones.
-        info.rect = zorLogicalFromDevice(device);
+        info.rect = device;
         info.pid = pid.isEmpty() ? 0 : int(pid.first());
         info.title = titleOf(netName, name);
         info.ownerName = ownerNameOf(wmClass, info.pid);

@@ -1,11 +1,14 @@
 // Widget points to and from global logical ones, offscreen: through a
 // top-level window's geometry and a child's offset, and for a widget shown
-// in a graphics view through the view and its scroll.
+// in a graphics view through the view and its scroll. Device rectangles to
+// and from logical ones at the screen's pixel ratio (run once more at 1.5 and
+// 2 under Qt's scaling).
 #include "zorscreenpixels.h"
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QWidget>
 #include <QtTest>
@@ -48,6 +51,55 @@ private Q_SLOTS:
         const QPoint global = QPoint(100, 50) + viewport + QPoint(3, 4);
         QCOMPARE(zorGlobalFromWidget(embedded, QPoint(3, 4)), global);
         QCOMPARE(zorWidgetFromGlobal(embedded, global), QPoint(3, 4));
+    }
+
+    void exactRectangles_data()
+    {
+        // Device pixels; the offscreen screen is 800x600 logical.
+        QTest::addColumn<QRect>("device");
+        QTest::newRow("edges every ratio divides") << QRect(84, 120, 606, 444);
+        QTest::newRow("odd left and size") << QRect(301, 80, 603, 441);
+        QTest::newRow("odd top and size") << QRect(161, 121, 603, 441);
+        QTest::newRow("one pixel") << QRect(301, 121, 1, 1);
+        QTest::newRow("the label's example") << QRect(900, 80, 366, 245);
+        QTest::newRow("at the origin") << QRect(0, 0, 7, 5);
+    }
+
+    // The exact logical rectangle has its edges at device / ratio and maps
+    // back to the same device pixels.
+    void exactRectangles()
+    {
+        QFETCH(QRect, device);
+        const qreal ratio = qApp->devicePixelRatio();
+        const QRectF exact = zorExactLogicalFromDevice(device);
+        QVERIFY(qFuzzyCompare(exact.left(), device.left() / ratio));
+        QVERIFY(qFuzzyCompare(exact.top() + 1, device.top() / ratio + 1));
+        QVERIFY(qFuzzyCompare(exact.width(), device.width() / ratio));
+        QVERIFY(qFuzzyCompare(exact.height(), device.height() / ratio));
+        QCOMPARE(zorDeviceFromExactLogical(exact), device);
+    }
+
+    void nearestDeviceCorner_data()
+    {
+        QTest::addColumn<QPointF>("logical");
+        QTest::addColumn<QPoint>("device");
+        const qreal ratio = qApp->devicePixelRatio();
+        // Qt hands a scaled program the pointer at device / ratio.
+        QTest::newRow("device 100,120") << QPointF(100 / ratio, 120 / ratio) << QPoint(100, 120);
+        QTest::newRow("device 301,121") << QPointF(301 / ratio, 121 / ratio) << QPoint(301, 121);
+        QTest::newRow("a little off device 301,121")
+            << QPointF(301 / ratio + 0.1 / ratio, 121 / ratio - 0.2 / ratio) << QPoint(301, 121);
+    }
+
+    void nearestDeviceCorner()
+    {
+        QFETCH(QPointF, logical);
+        QFETCH(QPoint, device);
+        const qreal ratio = qApp->devicePixelRatio();
+        const QPointF corner = zorNearestDeviceCorner(logical);
+        QVERIFY(qFuzzyCompare(corner.x() + 1, device.x() / ratio + 1));
+        QVERIFY(qFuzzyCompare(corner.y() + 1, device.y() / ratio + 1));
+        QCOMPARE(zorDeviceFromExactLogical(QRectF(corner, QSizeF(1 / ratio, 1 / ratio))), QRect(device, QSize(1, 1)));
     }
 };
 

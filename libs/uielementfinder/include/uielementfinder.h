@@ -25,7 +25,10 @@ struct UIELEMENTFINDER_EXPORT UiElementFinderParams
 };
 
 // Which rectangle lies under a screen point: a window's, or that of the
-// smallest meaningful element inside it. Used by one thread only.
+// smallest meaningful element inside it. Points and rectangles are device
+// pixels of the root, as the window list and the accessibility bus have
+// them, so no edge is rounded to a logical pixel on the way. Used by one
+// thread only.
 class UIELEMENTFINDER_EXPORT UiElementFinder
 {
 public:

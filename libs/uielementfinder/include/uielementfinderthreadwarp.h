@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QThread>
 
@@ -15,7 +16,11 @@ struct UiElementFinderWorkerState;
 
 // Runs a UiElementFinder on a thread of its own. Rectangle queries answer by
 // sigNewRectDetected; title, process name and SyncGetWinRectByPoint wait at
-// most kAnswerTimeoutMs and answer empty after that.
+// most kAnswerTimeoutMs and answer empty after that. Rectangle queries take
+// logical points relative to params.origin and answer in the same
+// coordinates, each edge exactly on the device pixel edge the finder found
+// (a fraction of a logical pixel where the ratio does not divide it); title
+// and process name take global logical points.
 class UIELEMENTFINDER_EXPORT UiElementFinderThreadWarp : public QThread
 {
     Q_OBJECT
@@ -34,10 +39,10 @@ public:
     void AsyncGetChildWinRect(const QPoint &point);
     void setIsOnlyWindow(bool onlyWindow);
     void resetCache();
-    QRect SyncGetWinRectByPoint(const QPoint &point);
+    QRectF SyncGetWinRectByPoint(const QPoint &point);
     QString GetWinTitle(const QPoint &point);
     QString GetWinProcessName(const QPoint &point);
-    bool getFirstRect(QRect *rect) const;
+    bool getFirstRect(QRectF *rect) const;
     void StopAndDeleteLater();
 
     // Requests posted and not yet taken by the worker.
@@ -48,7 +53,7 @@ public:
     UIELEMENTFINDER_TESTS_EXPORT static void finishStoppedWorkers();
 
 Q_SIGNALS:
-    void sigNewRectDetected(QRect rect, QPoint point, quint64 sequence, qint64 queueWaitMs, qint64 detectionMs,
+    void sigNewRectDetected(QRectF rect, QPoint point, quint64 sequence, qint64 queueWaitMs, qint64 detectionMs,
                             qint64 totalMs);
 
 protected:

@@ -55,7 +55,7 @@ public:
 
     QPointF axPoint(const QPoint &point) const
     {
-        return QPointF(axInDevicePixels ? zorDeviceFromLogical(point) : point);
+        return QPointF(axInDevicePixels ? point : zorLogicalFromDevice(point));
     }
     QRect rectOf(const UiAxElement &element) const;
     QRect clippedRectOf(const UiAxElement &element) const { return rectOf(element).intersected(windowRect); }
@@ -82,7 +82,7 @@ QRect UiElementFinderPrivate::rectOf(const UiAxElement &element) const
     if (!size || !pos)
         return QRect();
     const QRect rect(int(pos->x()), int(pos->y()), int(size->width()), int(size->height()));
-    return axInDevicePixels ? zorLogicalFromDevice(rect) : rect;
+    return axInDevicePixels ? rect : zorDeviceFromLogical(rect);
 }
 
 bool UiElementFinderPrivate::sameElement(const UiAxElement &a, const UiAxElement &b) const

@@ -1,5 +1,7 @@
 #include "uielementfinderthreadwarp.h"
 
+#include "zorscreenpixels.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -54,7 +56,7 @@ struct Request
     qint64 posted = 0;
     bool waiting = false;
     bool done = false; // guarded by the state lock
-    QRect rect;
+    QRectF rect;
     QString text;
 };
 using RequestPtr = std::shared_ptr<Request>;
@@ -71,7 +73,7 @@ struct UiElementFinderWorkerState
     RequestPtr inProgress;
     std::atomic<bool> running{true};
     bool hasFirstRect = false;
-    QRect firstRect;
+    QRectF firstRect;
     quint64 sequence = 0;
 
     RequestPtr makeRequest(int kind, const QPoint &point, bool value = false)
@@ -200,7 +202,7 @@ Request answerOf(std::shared_ptr<UiElementFinderWorkerState> state, int kind, co
 
 } // namespace
 
-QRect UiElementFinderThreadWarp::SyncGetWinRectByPoint(const QPoint &point)
+QRectF UiElementFinderThreadWarp::SyncGetWinRectByPoint(const QPoint &point)
 {
     return answerOf(d, SyncRectAtPoint, point).rect;
 }
@@ -215,7 +217,7 @@ QString UiElementFinderThreadWarp::GetWinProcessName(const QPoint &point)
     return answerOf(d, ProcessName, point).text;
 }
 
-bool UiElementFinderThreadWarp::getFirstRect(QRect *rect) const
+bool UiElementFinderThreadWarp::getFirstRect(QRectF *rect) const
 {
     QMutexLocker locker(&d->lock);
     if (!d->hasFirstRect || !rect)
@@ -287,29 +289,28 @@ void UiElementFinderThreadWarp::run()
         }
         const qint64 t1 = nowMs();
         const qint64 queueWaitMs = positive(t1 - request->posted);
-        const QPoint global = request->point + origin;
-        QRect rect;
+        // The finder speaks the server's device pixels; the answer goes back
+        // as the scene's logical coordinates with its edges kept exact.
+        const QPoint global = zorDeviceFromLogical(request->point + origin);
+        QRect device;
         QString text;
         switch (request->kind) {
         case RectAtPoint:
-            rect = finder->WinGetWinRectByPoint(global.x(), global.y()).translated(-origin);
+        case SyncRectAtPoint:
+            device = finder->WinGetWinRectByPoint(global.x(), global.y());
             break;
         case ParentRect:
         case ChildRect:
-            rect = request->kind == ParentRect ? finder->WinGetParantWinRect(global.x(), global.y())
-                                               : finder->WinGetChildWinRect(global.x(), global.y());
-            if (!rect.isValid())
-                rect = finder->WinGetWinRectByPoint(global.x(), global.y());
-            rect.translate(-origin);
-            break;
-        case SyncRectAtPoint:
-            rect = finder->WinGetWinRectByPoint(global.x(), global.y()).translated(-origin);
+            device = request->kind == ParentRect ? finder->WinGetParantWinRect(global.x(), global.y())
+                                                 : finder->WinGetChildWinRect(global.x(), global.y());
+            if (!device.isValid())
+                device = finder->WinGetWinRectByPoint(global.x(), global.y());
             break;
         case Title:
-            text = finder->GetWinTitle(request->point);
+            text = finder->GetWinTitle(zorDeviceFromLogical(request->point));
             break;
         case ProcessName:
-            text = finder->GetWinProcessName(request->point);
+            text = finder->GetWinProcessName(zorDeviceFromLogical(request->point));
             break;
         case OnlyWindow:
             finder->setIsOnlyWindow(request->value);
@@ -317,6 +318,7 @@ void UiElementFinderThreadWarp::run()
         default:
             break;
         }
+        const QRectF rect = device.isValid() ? zorExactLogicalFromDevice(device).translated(-QPointF(origin)) : QRectF();
         {
             QMutexLocker locker(&state->lock);
             if (request->kind == RectAtPoint && !state->hasFirstRect) {

@@ -82,9 +82,9 @@ void TestUiElementFinderLive::workerReportsPushButton()
     QSignalSpy spy(worker, &UiElementFinderThreadWarp::sigNewRectDetected);
     QVERIFY(spy.wait(10000));
     QCOMPARE(spy.first().at(0).toRect(), m_button.translated(-params.origin));
-    QRect first;
+    QRectF first;
     QVERIFY(worker->getFirstRect(&first));
-    QCOMPARE(first, m_button.translated(-params.origin));
+    QCOMPARE(first, QRectF(m_button.translated(-params.origin)));
     QCOMPARE(worker->GetWinTitle(m_button.center()), QString("Finder probe"));
     QPointer<UiElementFinderThreadWarp> guard(worker);
     worker->StopAndDeleteLater();

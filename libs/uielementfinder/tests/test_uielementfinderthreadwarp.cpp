@@ -91,17 +91,17 @@ void TestUiElementFinderThreadWarp::firstRectIsKept()
     UiElementFinderParams params;
     params.initialPoint = QPoint(20, 20);
     std::unique_ptr<UiElementFinderThreadWarp> worker(startWorker(params));
-    QRect first;
+    QRectF first;
     QVERIFY(!worker->getFirstRect(&first));
     openGate();
     QTRY_VERIFY(worker->getFirstRect(&first));
     QVERIFY(!worker->getFirstRect(nullptr));
-    QCOMPARE(first, QRect(10, 10, 50, 20));
+    QCOMPARE(first, QRectF(10, 10, 50, 20));
     worker->AsyncGetWinRectByPoint(QPoint(110, 110));
     worker->resetCache();
     worker->SyncGetWinRectByPoint(QPoint(110, 110));
     QVERIFY(worker->getFirstRect(&first));
-    QCOMPARE(first, QRect(10, 10, 50, 20));
+    QCOMPARE(first, QRectF(10, 10, 50, 20));
 }
 
 void TestUiElementFinderThreadWarp::originTranslation()
@@ -118,9 +118,9 @@ void TestUiElementFinderThreadWarp::originTranslation()
     // Titles take global points.
     QCOMPARE(worker->GetWinTitle(QPoint(110, 110)), QString("Editor"));
     QCOMPARE(worker->GetWinProcessName(QPoint(110, 110)), QString("Other"));
-    QCOMPARE(worker->SyncGetWinRectByPoint(QPoint(10, 60)), QRect(0, 50, 50, 20));
+    QCOMPARE(worker->SyncGetWinRectByPoint(QPoint(10, 60)), QRectF(0, 50, 50, 20));
     worker->setIsOnlyWindow(true);
-    QCOMPARE(worker->SyncGetWinRectByPoint(QPoint(10, 60)), QRect(-100, -50, 400, 300));
+    QCOMPARE(worker->SyncGetWinRectByPoint(QPoint(10, 60)), QRectF(-100, -50, 400, 300));
 }
 
 void TestUiElementFinderThreadWarp::stopAnswersWaitingCaller()
@@ -173,7 +173,7 @@ void TestUiElementFinderThreadWarp::waitsAreBounded()
             return worker->GetWinTitle(point);
         if (query == 1)
             return worker->GetWinProcessName(point);
-        const QRect rect = worker->SyncGetWinRectByPoint(point);
+        const QRectF rect = worker->SyncGetWinRectByPoint(point);
         return rect.isNull() ? QString() : QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
     };
     // The gate opens only well after the bound, should the call still wait.
@@ -194,7 +194,7 @@ void TestUiElementFinderThreadWarp::waitingCallAfterStopReturnsAtOnce()
     openGate();
     worker->StopAndDeleteLater();
     QCOMPARE(worker->GetWinTitle(QPoint(20, 20)), QString());
-    QCOMPARE(worker->SyncGetWinRectByPoint(QPoint(20, 20)), QRect());
+    QCOMPARE(worker->SyncGetWinRectByPoint(QPoint(20, 20)), QRectF());
     QTRY_VERIFY(worker.isNull());
 }
 
