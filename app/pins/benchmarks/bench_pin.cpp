@@ -386,6 +386,31 @@ int textPinsChild(bool textLayer)
     std::_Exit(0);
 }
 
+void waitWithEvents(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(5);
+    }
+}
+
+// Waits, polling with rests, until done() holds or a minute has passed: a
+// busy wait would take one of the processors the reading runs on.
+bool waitUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 60000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
 // One pin and the first use of its text, in a child of its own: the pin
 // finds its lines, the pointer comes to rest over a line in the middle of
 // the picture (the time until that line's text is there), then select all
@@ -393,16 +418,7 @@ int textPinsChild(bool textLayer)
 // <processor seconds of the whole> <characters>".
 int firstUseChild(const QByteArray &picture)
 {
-    InitConfManage();
-    ZorOcr::LanguageConfigParams params;
-    params.buildInModelPath = QStringLiteral(ZOR_OCR_MODEL_DIR);
-    params.downloadModelPath = QDir::home().filePath(QStringLiteral("OcrModel"));
-    params.langPackDownloadUrl = QStringList{QStringLiteral("http://127.0.0.1:9/ZorOcrBin/")};
-    qApp->setProperty("AppLanguage", QStringLiteral("en-us"));
-    ZorOcr::LanguageConfig::Init(params, QStringLiteral("follow_software,en-us"));
-    ZorOcr::LanguageConfig::getInstance()->setDefaultLanguage(QStringLiteral("en-us"));
-    gSet.pinDefalutTextSelectable = true;
-    PinWindowRoute::registerInstance(new PinWindowManager);
+    setUpTextPins(true);
     const QImage image = picture == "dense" ? densePagePicture(0) : desktopPicture(1920, 1080, 0);
     const double cpuBefore = processCpuSeconds();
     QElapsedTimer clock;
@@ -412,17 +428,7 @@ int firstUseChild(const QByteArray &picture)
     ClipMetaData meta;
     SetClipMetaDataToMimeData(&mime, &meta);
     auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
-    const auto waitFor = [](const std::function<bool()> &done) {
-        QElapsedTimer waited;
-        waited.start();
-        // Polled with a rest between the looks: a busy wait would take one
-        // of the processors the reading runs on.
-        while (!done() && waited.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(2);
-        }
-    };
-    waitFor([pin] { return pin && pin->getOcrState() == 2 && pin->textLayer() && pin->textLayer()->recognitionItem(); });
+    waitUntil([pin] { return pin && pin->getOcrState() == 2 && pin->textLayer() && pin->textLayer()->recognitionItem(); });
     const double foundMs = clock.nsecsElapsed() / 1e6;
     double pointerMs = -1, allMs = -1;
     int characters = 0;
@@ -447,42 +453,18 @@ int firstUseChild(const QByteArray &picture)
         QMouseEvent move(QEvent::MouseMove, at, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &move);
-        waitFor([pin] { return pin->textLayer() && !pin->textLayer()->getAllText(ZorOcr::Auto).trimmed().isEmpty(); });
+        waitUntil([pin] { return pin->textLayer() && !pin->textLayer()->getAllText(ZorOcr::Auto).trimmed().isEmpty(); });
         pointerMs = pointer.nsecsElapsed() / 1e6;
         QElapsedTimer all;
         all.start();
         pin->selectAllText();
-        waitFor([pin] { return !pin->isReadingText() && !pin->isTextUnread(); });
+        waitUntil([pin] { return !pin->isReadingText() && !pin->isTextUnread(); });
         allMs = all.nsecsElapsed() / 1e6;
         characters = pin->textLayer() ? pin->textLayer()->getAllText(ZorOcr::Auto).size() : 0;
     }
     std::printf("%.1f %.1f %.1f %.3f %d\n", foundMs, pointerMs, allMs, processCpuSeconds() - cpuBefore, characters);
     std::fflush(stdout);
     std::_Exit(0);
-}
-
-void waitWithEvents(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(5);
-    }
-}
-
-// Waits, polling with rests, until done() holds or a minute has passed.
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 60000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 constexpr int kMemoryPinCounts[] = {5, 20};
