@@ -8,6 +8,7 @@
 
 #include "zorcapturedesktop_x11.h"
 #include "zorcompositor.h"
+#include "zorwmstacking_x11.h"
 #include "zortestcompositor.h"
 
 #include <QDirIterator>
@@ -265,29 +266,6 @@ void TestDeskBarX11::staleReportOfItsPlaceDoesNotMoveTheBall()
     QCOMPARE(windowGeometry(display, ball).y(), placed.y());
 }
 
-// The window manager's clients, bottom first.
-QVector<quint32> clientStacking(xcb_connection_t *connection)
-{
-    static const char name[] = "_NET_CLIENT_LIST_STACKING";
-    Reply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(sizeof(name) - 1), name), nullptr),
-        &std::free);
-    QVector<quint32> clients;
-    if (!atom)
-        return clients;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    Reply<xcb_get_property_reply_t> list(
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1024),
-                               nullptr),
-        &std::free);
-    if (!list)
-        return clients;
-    const auto *ids = static_cast<const quint32 *>(xcb_get_property_value(list.get()));
-    for (int i = 0; i < xcb_get_property_value_length(list.get()) / 4; ++i)
-        clients.append(ids[i]);
-    return clients;
-}
-
 // With a pin on screen the settings window the user opens is lifted; moved
 // over the ball it covers the ball, which floats above the user's other
 // programs but is no tool window the window manager keeps above the
@@ -344,7 +322,7 @@ void TestDeskBarX11::liftedWindowComesAboveTheBall()
                             .arg(settingsRect.x()).arg(settingsRect.y()).arg(settingsRect.width())
                             .arg(settingsRect.height()).arg(ballRect.center().x()).arg(ballRect.center().y())));
     const auto describe = [&] {
-        const QVector<quint32> order = clientStacking(pattern.connection());
+        const QVector<quint32> order = ZorWmStacking::stacking(pattern.connection());
         return QStringLiteral("%1: the settings window at %2 in the stacking, the ball at %3")
             .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")))
             .arg(order.indexOf(settings.toUInt()))
@@ -352,7 +330,7 @@ void TestDeskBarX11::liftedWindowComesAboveTheBall()
     };
     const bool above = waitFor(
         [&] {
-            const QVector<quint32> order = clientStacking(pattern.connection());
+            const QVector<quint32> order = ZorWmStacking::stacking(pattern.connection());
             return order.indexOf(settings.toUInt()) > order.indexOf(ball.toUInt()) && order.indexOf(ball.toUInt()) >= 0;
         },
         5000);

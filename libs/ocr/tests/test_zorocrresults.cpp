@@ -88,12 +88,7 @@ QStringList describe(const TextBlockList &list)
 
 QStringList readPage(const QImage &image)
 {
-    ZorOcrParams params;
-    const ModelParams files = getModelParams(QStringLiteral("zh-cn"));
-    params.lang = QStringLiteral("zh-cn");
-    params.detParams.modelPath = ZorOcrTestText::modelPath(files.detModelFileName);
-    params.recParams.modelPath = ZorOcrTestText::modelPath(files.recModelFileName);
-    ZorOcrObject object(image, params, DetLayoutRec);
+    ZorOcrObject object(image, ZorOcrTestText::shippedModelParams(), DetLayoutRec);
     QSignalSpy finished(&object, &ZorOcrObject::sigZorOcrRecFinished);
     QSignalSpy failed(&object, &ZorOcrObject::sigError);
     if (!finished.wait(600000) || !failed.isEmpty())

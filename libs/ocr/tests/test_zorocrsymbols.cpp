@@ -31,12 +31,7 @@ const QStringList kLines{
 
 QString readText(const QImage &image)
 {
-    ZorOcrParams params;
-    const ModelParams files = getModelParams(QStringLiteral("zh-cn"));
-    params.lang = QStringLiteral("zh-cn");
-    params.detParams.modelPath = ZorOcrTestText::modelPath(files.detModelFileName);
-    params.recParams.modelPath = ZorOcrTestText::modelPath(files.recModelFileName);
-    ZorOcrObject object(image, params, DetLayoutRec);
+    ZorOcrObject object(image, ZorOcrTestText::shippedModelParams(), DetLayoutRec);
     QEventLoop loop;
     QObject::connect(&object, &ZorOcrObject::sigZorOcrRecFinished, &loop, &QEventLoop::quit);
     QObject::connect(&object, &ZorOcrObject::sigError, &loop, &QEventLoop::quit);

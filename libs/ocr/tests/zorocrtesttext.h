@@ -8,6 +8,7 @@
 #include "zorocrimage_p.h"
 #include "zorocrrec_p.h"
 #include "zorocrmodels.h"
+#include "zorocrobject.h"
 
 #include <QDir>
 #include <QFont>
@@ -50,6 +51,17 @@ inline QImage render(const QStringList &lines, const Style &style, QSize size = 
 inline QString modelPath(const QString &fileName)
 {
     return QDir(QStringLiteral(ZOR_TEST_MODEL_DIR)).filePath(fileName);
+}
+
+// A whole request's parameters with the shipped models.
+inline ZorOcr::ZorOcrParams shippedModelParams()
+{
+    ZorOcr::ZorOcrParams params;
+    const ZorOcr::ModelParams files = ZorOcr::getModelParams(QStringLiteral("zh-cn"));
+    params.lang = QStringLiteral("zh-cn");
+    params.detParams.modelPath = modelPath(files.detModelFileName);
+    params.recParams.modelPath = modelPath(files.recModelFileName);
+    return params;
 }
 
 // Detects, refines (as the runner does, per box; optional here) and

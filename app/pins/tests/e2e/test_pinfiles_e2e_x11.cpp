@@ -4,7 +4,7 @@
 // than leaving the screen), stacked in file order (the last file on top);
 // seven larger ones all inside the screen.
 #include "pine2ex11.h"
-#include "pinstackingx11.h"
+#include "zorwmstacking_x11.h"
 #include "zorcapturedesktop_x11.h"
 
 #include <QDir>
@@ -14,7 +14,7 @@
 #include <algorithm>
 
 using namespace ZorCaptureDesktop;
-using namespace PinStackingX11;
+using namespace ZorWmStacking;
 
 class TestPinFilesE2eX11 : public QObject
 {

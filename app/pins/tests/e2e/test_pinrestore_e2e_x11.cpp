@@ -3,7 +3,7 @@
 // active and gets what is typed, the stored pins stay as they were), and
 // overlapping pins come back in the stacking order they had.
 #include "pine2ex11.h"
-#include "pinstackingx11.h"
+#include "zorwmstacking_x11.h"
 #include "zorcapturedesktop_x11.h"
 
 #include <QCryptographicHash>
@@ -19,7 +19,7 @@
 #include <csignal>
 
 using namespace ZorCaptureDesktop;
-using namespace PinStackingX11;
+using namespace ZorWmStacking;
 
 namespace {
 

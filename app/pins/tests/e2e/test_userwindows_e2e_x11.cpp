@@ -8,7 +8,7 @@
 // no window of the program but pins and the desk bar is kept above.
 // Runs under openbox and under xfwm4 with its compositor.
 #include "pine2ex11.h"
-#include "pinstackingx11.h"
+#include "zorwmstacking_x11.h"
 #include "zorcapturedesktop_x11.h"
 #include "zorxcb_x11.h"
 
@@ -17,7 +17,7 @@
 #include <algorithm>
 
 using namespace ZorCaptureDesktop;
-using namespace PinStackingX11;
+using namespace ZorWmStacking;
 
 namespace {
 

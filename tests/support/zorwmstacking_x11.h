@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-namespace PinStackingX11 {
+namespace ZorWmStacking {
 
 inline QVector<quint32> rootWindows(xcb_connection_t *connection, const char *name)
 {
@@ -64,4 +64,4 @@ inline QStringList visibleWindows(const QByteArray &display, const QString &patt
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-} // namespace PinStackingX11
+} // namespace ZorWmStacking
