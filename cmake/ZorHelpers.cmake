@@ -135,6 +135,9 @@ function(zor_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test zor_build_flags ${ARG_LIBS})
+  if(TARGET ZorTestCrashStacks)
+    target_link_libraries(${name} PRIVATE ZorTestCrashStacks)
+  endif()
   # Tests kept in sub-folders of a tests folder include its shared fixtures by name.
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   # Test programs are mostly QTest macros around calls into optimised
