@@ -336,14 +336,10 @@ void TestPinOcr::pointerOverABlockReadsItFirst()
 void TestPinOcr::pointerOverALongBlockReadsItsLinesFirst()
 {
     // Lines come together in blocks with the paragraph model, which the
-    // engine finds beside the program (here the test) only.
+    // engine finds beside the program only: the build puts this test in a
+    // folder with the models beside it.
     const QString models = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("model"));
-    const bool linked = !QFileInfo::exists(models) && QFile::link(QStringLiteral(ZOR_OCR_MODEL_DIR), models);
-    const auto unlink = qScopeGuard([&] {
-        if (linked)
-            QFile::remove(models);
-    });
-    QVERIFY(QFileInfo::exists(QDir(models).filePath(QStringLiteral("paragraph_recognition.onnx"))));
+    QVERIFY2(QFileInfo::exists(QDir(models).filePath(QStringLiteral("paragraph_recognition.onnx"))), qPrintable(models));
     QImage image(QSize(520, 800), QImage::Format_RGB32);
     image.fill(QColor(252, 252, 250));
     QPainter painter(&image);

@@ -1,5 +1,6 @@
 #include "zorocrmodels.h"
 #include "zorocrobject.h"
+#include "zorocrrunner_p.h"
 #include "zorocrtestpages.h"
 #include "zorocrtesttext.h"
 #include "zorocrtestthreads.h"
@@ -18,6 +19,7 @@ class TestZorOcrResults : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void sameResultsAsKept_data();
     void sameResultsAsKept();
 };
@@ -119,6 +121,15 @@ QStringList withoutSpacesBetweenScripts(QStringList rows)
 }
 
 } // namespace
+
+// The kept results are lines read without the paragraph model, which the
+// engine finds beside the program only: a model put beside the test
+// programs while this one runs would change them.
+void TestZorOcrResults::initTestCase()
+{
+    const QString model = ZorOcrRunner::findParagraphModel();
+    QVERIFY2(model.isEmpty(), qPrintable(QStringLiteral("a paragraph model beside the tests: ") + model));
+}
 
 // A picture is read in the same tiles and the same batches at any thread
 // count, so one machine's results are every machine's (but for the spaces
