@@ -137,11 +137,12 @@ QPainterPath EditItemCustom::buildLivePath(const QVector<QPointF> &input, bool s
     const int n = input.size();
     if (n == 1)
         return path;
+    // Too few points to smooth: one connected line. Pieces of their own
+    // would each draw their soft edges and ends at every joint.
     if (n <= 5) {
-        for (int i = 1; i < n; ++i) {
-            path.moveTo(input.at(i - 1));
+        path.moveTo(input.first());
+        for (int i = 1; i < n; ++i)
             path.lineTo(input.at(i));
-        }
         return path;
     }
     QVector<QPointF> points = input;

@@ -161,6 +161,8 @@ private Q_SLOTS:
     void smallMovesAddNoPoints();
     void livePath_data();
     void livePath();
+    void strokeOfFewPointsHasNoSeams_data();
+    void strokeOfFewPointsHasNoSeams();
     void clickStoresStartPoint();
     void shiftSnapsStrokeToAngle();
     void outlineBand();
@@ -329,7 +331,7 @@ void TestEditItemBases::livePath_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("curves");
     QTest::newRow("one point, smoothed") << 1 << true << 0 << 0;
-    QTest::newRow("five points, smoothed: segments") << 5 << true << 4 << 0;
+    QTest::newRow("five points, smoothed: one line") << 5 << true << 4 << 0;
     QTest::newRow("six points, smoothed: curves") << 6 << true << 0 << 2;
     QTest::newRow("twelve points, smoothed") << 12 << true << 0 << 8;
     QTest::newRow("six points, plain") << 6 << false << 5 << 0;
@@ -357,6 +359,53 @@ void TestEditItemBases::livePath()
     if (points > 1) {
         QCOMPARE(QPointF(path.elementAt(0)), input.first());
         QCOMPARE(path.currentPosition(), input.last());
+    }
+}
+
+// A wide antialiased stroke along a straight line: across a joint it covers
+// the same as across the middle of a segment. A stroke of separate pieces
+// draws its soft edges twice at every joint, as dark notches in the stroke.
+void TestEditItemBases::strokeOfFewPointsHasNoSeams_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("smooth");
+    QTest::newRow("three points, smoothed") << 3 << true;
+    QTest::newRow("five points, smoothed") << 5 << true;
+    QTest::newRow("five points, plain") << 5 << false;
+    QTest::newRow("twelve points, smoothed") << 12 << true;
+}
+
+void TestEditItemBases::strokeOfFewPointsHasNoSeams()
+{
+    QFETCH(int, points);
+    QFETCH(bool, smooth);
+    const double step = 240.0 / (points - 1);
+    QVector<QPointF> input;
+    for (int i = 0; i < points; ++i)
+        input << QPointF(30 + i * step, 40);
+    QImage image(300, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(20, 40, 200), 19, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(EditItemCustom::buildLivePath(input, smooth));
+    painter.end();
+    const auto covered = [&image](int x) {
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            sum += double(255 - qGreen(image.pixel(x, y))) / (255 - 40);
+        return sum;
+    };
+    const double middle = covered(qRound(30 + step / 2));
+    QVERIFY2(qAbs(middle - 19) < 0.5, qPrintable(QString::number(middle)));
+    // At and around each inner joint, where the edges of two pieces would
+    // both be drawn.
+    for (int i = 1; i < points - 1; ++i) {
+        for (const int offset : {-2, 0, 2}) {
+            const int x = qRound(30 + i * step) + offset;
+            QVERIFY2(qAbs(covered(x) - middle) < 0.2, qPrintable(QStringLiteral("joint %1%2: %3 against %4 between joints")
+                                                                   .arg(i).arg(offset, 0, 10).arg(covered(x)).arg(middle)));
+        }
     }
 }
 
