@@ -166,8 +166,13 @@ public slots:
     bool pinFromFiles(QStringList files, QString source = QString());
     void openCustomScreenShot();
     void quit();
+    // Logical rectangles (scripts, D-Bus): they go on the device pixels
+    // that hold them.
     void longScreenShot(QRect baseRect, QMap<QString, QString> varMap = QMap<QString, QString>());
     void gifScreenShot(QRect baseRect, QMap<QString, QString> varMap = QMap<QString, QString>());
+    // A selection of device pixels, grabbed and recorded exactly.
+    void longScreenShotOfDeviceRect(QRect deviceRect, QMap<QString, QString> varMap = QMap<QString, QString>());
+    void gifScreenShotOfDeviceRect(QRect deviceRect, QMap<QString, QString> varMap = QMap<QString, QString>());
     void openLongScreenShot(int x, int y, int width, int height);
     void openGifScreenShot(int x, int y, int width, int height);
     void openConfigurationWindow();

@@ -40,5 +40,12 @@ QImage expectedSceneImage(const QRect &sceneRect);
 // on; grabThreads() lists them, one entry per grab, and stops the noting.
 void noteGrabThreads();
 QList<QThread *> grabThreads();
+// The device pixels of each grab noted since noteGrabThreads(), in desktop
+// device coordinates (a screen's device top-left corner is its logical one).
+QList<QRect> grabRects();
+
+// One screen at (0, 0) of that logical size whose picture has the pixel
+// ratio: its device pixels are size * ratio.
+void installScaled(const QSize &logicalSize, qreal ratio);
 
 } // namespace ZorTestScreens

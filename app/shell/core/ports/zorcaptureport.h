@@ -65,7 +65,7 @@ public:
 
 Q_SIGNALS:
     // Re-emitted from the capture window: the user chose a scrolling
-    // screenshot or a recording on the selection.
-    void sigLongScreenShot(QRect shotRect, QMap<QString, QString> varMap);
-    void sigGifScreenShot(QRect shotRect, QMap<QString, QString> varMap);
+    // screenshot or a recording on the selection, given in device pixels.
+    void sigLongScreenShot(QRect deviceRect, QMap<QString, QString> varMap);
+    void sigGifScreenShot(QRect deviceRect, QMap<QString, QString> varMap);
 };
