@@ -42,6 +42,12 @@ private:
     // Opens a capture with the pointer at the path's first point, follows the
     // path, clicks and copies; the proposal before the click is rendered.
     QImage captureByClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName);
+    // The same up to the click; false when no capture opened.
+    bool proposeAndClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName);
+    // The same up to the click, then a long screenshot (L) of the selection,
+    // quick-saved at once into folder.
+    QImage longShotByClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName,
+                           const QString &folder);
 
     // Counts the capture windows only, not the magnifier beside the pointer.
     void verifyOneCaptureWindowWasShown();
@@ -57,6 +63,45 @@ QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList
     QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
                                              QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
                                                  .arg(QString::fromLatin1(display))});
+    if (!proposeAndClick(display, path, renderName))
+        return QImage();
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+
+    const QImage copied = waitForClipboardPng(display);
+    QElapsedTimer closing;
+    closing.start();
+    while (!mOverlays->overlayWindows().isEmpty() && closing.elapsed() < 5000)
+        QTest::qWait(50);
+    return copied.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage TestCaptureSnapX11::longShotByClick(const QByteArray &display, const QList<QPoint> &path,
+                                           const QString &renderName, const QString &folder)
+{
+    if (!proposeAndClick(display, path, renderName))
+        return QImage();
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("l")});
+    QTest::qWait(2500); // the frame, its first grab, the window takes the keyboard
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+    QElapsedTimer saving;
+    saving.start();
+    QStringList saved;
+    while ((saved = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty()
+           && saving.elapsed() < 15000)
+        QTest::qWait(100);
+    QTest::qWait(300);
+    if (saved.isEmpty())
+        return QImage();
+    const QImage image = QImage(QDir(folder).filePath(saved.constFirst())).convertToFormat(QImage::Format_RGB32);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        image.save(QDir(artifacts).filePath(QStringLiteral("saved_") + renderName));
+    return image;
+}
+
+bool TestCaptureSnapX11::proposeAndClick(const QByteArray &display, const QList<QPoint> &path,
+                                         const QString &renderName)
+{
     const QPoint start = path.first();
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y())});
@@ -74,7 +119,7 @@ QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList
             QTest::qWait(50);
     }
     if (!shown)
-        return QImage();
+        return false;
     QTest::qWait(300);
     for (const QPoint &p : path) {
         run(display, QStringLiteral("xdotool"),
@@ -88,14 +133,7 @@ QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList
     mOverlaysBeforeClick = mOverlays->overlayWindows();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(200);
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-
-    const QImage copied = waitForClipboardPng(display);
-    QElapsedTimer closing;
-    closing.start();
-    while (!mOverlays->overlayWindows().isEmpty() && closing.elapsed() < 5000)
-        QTest::qWait(50);
-    return copied.convertToFormat(QImage::Format_RGB32);
+    return true;
 }
 
 void TestCaptureSnapX11::verifyOneCaptureWindowWasShown()
@@ -156,15 +194,21 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels_data()
     QTest::addColumn<QString>("ratio");
     // Device pixels of the root; the session's screen is 1280x800.
     QTest::addColumn<QRect>("wantedFrame");
+    // A long screenshot (L) of the selection in place of the copy.
+    QTest::addColumn<bool>("longShot");
     const QRect even(84, 120, 606, 444);
-    QTest::newRow("ratio 1") << QStringLiteral("1") << even;
-    QTest::newRow("ratio 1.5") << QStringLiteral("1.5") << even;
-    QTest::newRow("ratio 2") << QStringLiteral("2") << even;
+    QTest::newRow("ratio 1") << QStringLiteral("1") << even << false;
+    QTest::newRow("ratio 1.5") << QStringLiteral("1.5") << even << false;
+    QTest::newRow("ratio 2") << QStringLiteral("2") << even << false;
     // Edges no ratio divides: the copy is still exactly the window's.
-    QTest::newRow("ratio 1.5, odd edges") << QStringLiteral("1.5") << QRect(301, 80, 603, 441);
-    QTest::newRow("ratio 1.5, odd edges lower") << QStringLiteral("1.5") << QRect(301, 121, 603, 441);
-    QTest::newRow("ratio 2, odd edges") << QStringLiteral("2") << QRect(161, 121, 603, 441);
-    QTest::newRow("ratio 1.5, cut by the right edge") << QStringLiteral("1.5") << QRect(901, 121, 603, 441);
+    QTest::newRow("ratio 1.5, odd edges") << QStringLiteral("1.5") << QRect(301, 80, 603, 441) << false;
+    QTest::newRow("ratio 1.5, odd edges lower") << QStringLiteral("1.5") << QRect(301, 121, 603, 441) << false;
+    QTest::newRow("ratio 2, odd edges") << QStringLiteral("2") << QRect(161, 121, 603, 441) << false;
+    QTest::newRow("ratio 1.5, cut by the right edge") << QStringLiteral("1.5") << QRect(901, 121, 603, 441) << false;
+    // The long screenshot grabs the same device pixels.
+    QTest::newRow("ratio 1, long shot") << QStringLiteral("1") << QRect(161, 121, 603, 441) << true;
+    QTest::newRow("ratio 1.5, odd edges, long shot") << QStringLiteral("1.5") << QRect(301, 121, 603, 441) << true;
+    QTest::newRow("ratio 2, odd edges, long shot") << QStringLiteral("2") << QRect(161, 121, 603, 441) << true;
 }
 
 // At every pixel ratio the window under the pointer is proposed where it is
@@ -175,6 +219,7 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
 {
     QFETCH(QString, ratio);
     QFETCH(QRect, wantedFrame);
+    QFETCH(bool, longShot);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow overlays(display);
@@ -203,11 +248,16 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
 
     RunningZorbel zorbel;
     zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);
-    QVERIFY(zorbel.start(display));
-    const QImage copied = captureByClick(
-        display, {visible.center()},
+    // Quick saves without a notification, for the long screenshot.
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
+                                    QByteArray(R"({"Save.QuickSave.showNotification": {"v": false, "t": 1700000000}})")}}));
+    const QString folder = zorbel.home() + QStringLiteral("/Desktop");
+    QDir().mkpath(folder);
+    const QString render =
         QStringLiteral("capture_snap_%1.png")
-            .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[ ,.]+"), "_")));
+            .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[ ,.]+"), "_"));
+    const QImage copied = longShot ? longShotByClick(display, {visible.center()}, render, folder)
+                                   : captureByClick(display, {visible.center()}, render);
     if (copied.size() != visible.size())
         qWarning().noquote() << zorbel.log();
     // The proposal's label tells the window's device pixels.
