@@ -3,7 +3,9 @@
 #include "zorscreenmanager.h"
 #include "zorscreentesting.h"
 
+#include <QGuiApplication>
 #include <QMutex>
+#include <QScreen>
 #include <QThread>
 
 namespace {
@@ -153,6 +155,14 @@ void installScaled(const QSize &logicalSize, qreal ratio)
     screen.picture.setDevicePixelRatio(ratio);
     screen.isPrimary = true;
     apply({screen});
+}
+
+bool installDevicePixelsAt(qreal ratio)
+{
+    if (!qFuzzyCompare(QGuiApplication::primaryScreen()->devicePixelRatio(), ratio))
+        return false;
+    installScaled(QSize(qRound(800 / ratio), qRound(600 / ratio)), ratio);
+    return true;
 }
 
 } // namespace ZorTestScreens

@@ -18,7 +18,6 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -266,9 +265,8 @@ private Q_SLOTS:
     {
         QFETCH(double, ratio);
         QFETCH(QRect, device);
-        if (!qFuzzyCompare(QGuiApplication::primaryScreen()->devicePixelRatio(), ratio))
+        if (!ZorTestScreens::installDevicePixelsAt(ratio))
             QSKIP("a row for another pixel ratio");
-        ZorTestScreens::installScaled(QSize(qRound(800 / ratio), qRound(600 / ratio)), ratio);
         const QString session = sessionDir(QStringLiteral("device-%1").arg(QTest::currentDataTag()));
         auto r = recorder(session);
         r->setRecordArea(zorLogicalFromDevice(device), device);

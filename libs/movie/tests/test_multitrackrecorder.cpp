@@ -11,9 +11,7 @@
 #include "zortestscreens.h"
 #include "zorvideodecoder.h"
 
-#include <QGuiApplication>
 #include <QJsonDocument>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -173,9 +171,8 @@ private Q_SLOTS:
     {
         QFETCH(double, ratio);
         QFETCH(QRect, device);
-        if (!qFuzzyCompare(QGuiApplication::primaryScreen()->devicePixelRatio(), ratio))
+        if (!ZorTestScreens::installDevicePixelsAt(ratio))
             QSKIP("a row for another pixel ratio");
-        ZorTestScreens::installScaled(QSize(qRound(800 / ratio), qRound(600 / ratio)), ratio);
         const QImage desktop = ZorScreenManager::instance()->grabScreenDeviceImage(QRect(), false);
         RecordConfig config = tenFpsConfig(QStringLiteral("device-%1").arg(QTest::currentDataTag()));
         config.recordMouse = false;
