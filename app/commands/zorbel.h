@@ -194,6 +194,10 @@ public slots:
 private:
     Zorbel();
     bool runScreenShot(int action, const QuickShotParams *params);
+    // getSpRect's rectangle in device pixels: windows by the server's
+    // frame, whose edges whole logical pixels may not hold.
+    QRect getSpDeviceRect(int type);
+    void directScreenShotOfDeviceRect(const QRect &deviceRect, int shotAction);
     bool finishScreenShot(bool success, const char *detail);
     void initScreenShotWindow();
     void grabAsideOwnWindows(const std::function<void()> &grab);

@@ -564,6 +564,18 @@ QRect Zorbel::getSpRect(int type)
     }
 }
 
+QRect Zorbel::getSpDeviceRect(int type)
+{
+    switch (type) {
+    case 2:
+        return getWindowDeviceRectUnderPoint(QCursor::pos());
+    case 4:
+        return getActiveWindowDeviceRect();
+    default:
+        return zorDeviceFromLogical(getSpRect(type));
+    }
+}
+
 // A capture without interface grabs at once: the program's own windows that
 // stand aside for a screenshot (the desk bar) leave the screen for the grab
 // and come back after it, unless a capture with interface is still open.
@@ -581,17 +593,27 @@ void Zorbel::grabAsideOwnWindows(const std::function<void()> &grab)
 
 void Zorbel::directScreenShot(QRect shotRect, int shotAction)
 {
-    if (m_capturePort && acceptDirectRect(shotRect, "directScreenShot"))
-        grabAsideOwnWindows([this, shotRect, shotAction] { m_capturePort->directScreenShot(shotRect, shotAction); });
+    if (acceptDirectRect(shotRect, "directScreenShot"))
+        directScreenShotOfDeviceRect(zorDeviceFromLogical(shotRect), shotAction);
+}
+
+void Zorbel::directScreenShotOfDeviceRect(const QRect &deviceRect, int shotAction)
+{
+    if (m_capturePort)
+        grabAsideOwnWindows([this, deviceRect, shotAction] { m_capturePort->directScreenShot(deviceRect, shotAction); });
 }
 
 void Zorbel::directScreenShotAndSaveTo(QRect shotRect, QString filePath)
 {
-    if (m_capturePort && acceptDirectRect(shotRect, "directScreenShotAndSaveTo"))
-        grabAsideOwnWindows([this, shotRect, filePath] { m_capturePort->directScreenShotAndSaveTo(shotRect, filePath); });
+    if (!m_capturePort || !acceptDirectRect(shotRect, "directScreenShotAndSaveTo"))
+        return;
+    const QRect deviceRect = zorDeviceFromLogical(shotRect);
+    grabAsideOwnWindows([this, deviceRect, filePath] { m_capturePort->directScreenShotAndSaveTo(deviceRect, filePath); });
 }
 
 void Zorbel::directScreenShotSpRect(int type, int shotAction)
 {
-    directScreenShot(getSpRect(type), shotAction);
+    const QRect deviceRect = getSpDeviceRect(type);
+    if (acceptDirectRect(deviceRect, "directScreenShot"))
+        directScreenShotOfDeviceRect(deviceRect, shotAction);
 }

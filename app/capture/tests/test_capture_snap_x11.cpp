@@ -86,6 +86,8 @@ private:
     QImage captureByClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName);
     // The same up to the click; false when no capture opened.
     bool proposeAndClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName);
+    QImage directCopy(const QByteArray &display, RunningZorbel &zorbel, const QPoint &pointer, const QString &rectangle,
+                      const QString &renderName);
     // The same up to the click, then a quick recording (G) of the selection
     // into video, started and stopped by the capture key; its first frame.
     QImage recordingByClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName,
@@ -171,6 +173,26 @@ QImage TestCaptureSnapX11::recordingByClick(const QByteArray &display, const QLi
     if (!image.isNull() && !artifacts.isEmpty() && QDir().mkpath(artifacts))
         image.save(QDir(artifacts).filePath(QStringLiteral("recorded_") + renderName));
     return image;
+}
+
+// A script's capture without interface of a special rectangle, copied.
+QImage TestCaptureSnapX11::directCopy(const QByteArray &display, RunningZorbel &zorbel, const QPoint &pointer,
+                                      const QString &rectangle, const QString &renderName)
+{
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
+                                                 .arg(QString::fromLatin1(display))});
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())});
+    const QString script =
+        QStringLiteral("zorbel.directScreenShotSpRect(ZorConst.%1, ShotAction.Copy)").arg(rectangle);
+    if (!zorbel.secondStart({QStringLiteral("-r"), script}))
+        return QImage();
+    const QImage copied = waitForClipboardPng(display).convertToFormat(QImage::Format_RGB32);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!copied.isNull() && !artifacts.isEmpty() && QDir().mkpath(artifacts))
+        copied.save(QDir(artifacts).filePath(QStringLiteral("copied_") + renderName));
+    return copied;
 }
 
 bool TestCaptureSnapX11::proposeAndClick(const QByteArray &display, const QList<QPoint> &path,
@@ -269,7 +291,9 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels_data()
     // Device pixels of the root; the session's screen is 1280x800.
     QTest::addColumn<QRect>("wantedFrame");
     // How the selection is finished: "copy" (Return), "long shot" (L, then
-    // a quick save) or "recording" (G, a short quick recording).
+    // a quick save) or "recording" (G, a short quick recording); or no
+    // capture window: "direct under pointer" / "direct active", a script's
+    // copy of the window under the pointer or of the active window.
     QTest::addColumn<QString>("finish");
     const QRect even(84, 120, 606, 444);
     QTest::newRow("ratio 1") << QStringLiteral("1") << even << QStringLiteral("copy");
@@ -284,6 +308,16 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels_data()
     QTest::newRow("ratio 1, long shot") << QStringLiteral("1") << QRect(161, 121, 603, 441) << QStringLiteral("long shot");
     QTest::newRow("ratio 1.5, odd edges, long shot") << QStringLiteral("1.5") << QRect(301, 121, 603, 441) << QStringLiteral("long shot");
     QTest::newRow("ratio 2, odd edges, long shot") << QStringLiteral("2") << QRect(161, 121, 603, 441) << QStringLiteral("long shot");
+    // A capture without interface of the window under the pointer or of the
+    // active one, as the presets take it: the same device pixels.
+    QTest::newRow("ratio 1, window under the pointer, direct") << QStringLiteral("1") << QRect(161, 121, 603, 441)
+                                                               << QStringLiteral("direct under pointer");
+    QTest::newRow("ratio 1.5, odd edges, window under the pointer, direct")
+        << QStringLiteral("1.5") << QRect(301, 121, 603, 441) << QStringLiteral("direct under pointer");
+    QTest::newRow("ratio 2, odd edges, active window, direct") << QStringLiteral("2") << QRect(161, 121, 603, 441)
+                                                               << QStringLiteral("direct active");
+    QTest::newRow("ratio 2, odd edges, window under the pointer, direct")
+        << QStringLiteral("2") << QRect(161, 121, 603, 441) << QStringLiteral("direct under pointer");
     // The recording holds the same device pixels, grown to even sides.
     QTest::newRow("ratio 1.5, odd edges, recording") << QStringLiteral("1.5") << QRect(301, 121, 603, 441)
                                                       << QStringLiteral("recording");
@@ -355,13 +389,22 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
     const QSize expectedSize = finish == QLatin1String("recording")
         ? QSize(visible.width() + visible.width() % 2, visible.height() + visible.height() % 2)
         : visible.size();
+    const bool direct = finish.startsWith(QLatin1String("direct"));
+    if (direct)
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(windows.windows().first())});
     const QImage copied = finish == QLatin1String("long shot") ? longShotByClick(display, {visible.center()}, render, folder)
         : finish == QLatin1String("recording")                 ? recordingByClick(display, {visible.center()}, render, video)
-                                                               : captureByClick(display, {visible.center()}, render);
+        : direct ? directCopy(display, zorbel, visible.center(),
+                              finish == QLatin1String("direct active") ? QStringLiteral("SpRectActiveWindow")
+                                                                       : QStringLiteral("SpRectWindowUnderMouse"),
+                              render)
+                 : captureByClick(display, {visible.center()}, render);
     if (copied.size() != expectedSize)
         qWarning().noquote() << zorbel.log();
     // The proposal's label tells the window's device pixels.
-    QCOMPARE(sizeLabelRect(mScreenBeforeClick, visible), visible);
+    if (!direct)
+        QCOMPARE(sizeLabelRect(mScreenBeforeClick, visible), visible);
     QCOMPARE(copied.size(), expectedSize);
     // The decoration changes with the focus the capture takes; the client
     // area's place in the copy is what shows the copy is the window's.
