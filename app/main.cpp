@@ -421,7 +421,11 @@ void startCommandRoad()
     AutoSaveRecords::takeOverFromStore();
     Zorbel::instance()->setShutdownSteps(&quitApplication);
     Zorbel::instance()->setCapturePort(new ScreenShotCapturePort(Zorbel::instance()));
-    LongShotWidget::registerFactory([](const QRect &rect) { return new LongShotWindow(rect); });
+    LongShotWidget::registerFactory([](const QRect &deviceRect) {
+        auto *window = new LongShotWindow(DynamicShotWidget::frameRectFor(deviceRect));
+        window->setShotDeviceRect(deviceRect);
+        return window;
+    });
     ZorUpgrade::getInstance()->addOpenWorkQuery([] { return Zorbel::instance()->hasLongShotWidget(); });
     ZorUpgrade::getInstance()->addOpenWorkQuery([] {
         const ScreenRecordWindow *recording = ScreenRecordWindow::getCurrentInstance();

@@ -166,6 +166,26 @@ function(zor_add_test name)
     ENVIRONMENT "${env}")
 endfunction()
 
+# zor_add_unit_test_at_pixel_ratios(<test> [TIMEOUT <seconds>] ARGS <test function>...)
+# The unit test's functions once more on screens of device pixel ratio 1.5
+# and 2 (Qt's scaling of the offscreen screen), as <test>_dpr15 and
+# <test>_dpr2. Rows for another ratio skip themselves.
+function(zor_add_unit_test_at_pixel_ratios test)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "ARGS" ${ARGN})
+  if(NOT TARGET ${test})
+    return()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 60)
+  endif()
+  foreach(ratio 1.5 2)
+    string(REPLACE "." "" suffix "${ratio}")
+    add_test(NAME ${test}_dpr${suffix} COMMAND ${test} ${ARG_ARGS})
+    set_tests_properties(${test}_dpr${suffix} PROPERTIES LABELS unit TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "${ZOR_UNIT_TEST_ENV};QT_SCALE_FACTOR=${ratio}")
+  endforeach()
+endfunction()
+
 # zor_hide_libraries(<test> <folder name> <library file name>...)
 # The test runs as if the libraries loaded on first use could not be loaded:
 # an empty file under each name, in tests/<folder name>, first on its

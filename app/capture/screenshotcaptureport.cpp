@@ -141,16 +141,16 @@ void ScreenShotCapturePort::pinToScreen(QWidget *window)
         w->pinToScreen();
 }
 
-void ScreenShotCapturePort::directScreenShot(const QRect &rect, int shotAction)
+void ScreenShotCapturePort::directScreenShot(const QRect &deviceRect, int shotAction)
 {
-    ScreenShotDirect direct(rect);
+    ScreenShotDirect direct(deviceRect);
     direct.runAction(shotAction);
     ZorAbstractShot::runAfterCapture();
 }
 
-void ScreenShotCapturePort::directScreenShotAndSaveTo(const QRect &rect, const QString &pathTemplate)
+void ScreenShotCapturePort::directScreenShotAndSaveTo(const QRect &deviceRect, const QString &pathTemplate)
 {
-    ScreenShotDirect direct(rect);
+    ScreenShotDirect direct(deviceRect);
     direct.saveToPath(pathTemplate);
     ZorAbstractShot::runAfterCapture();
 }

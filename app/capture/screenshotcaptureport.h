@@ -35,8 +35,8 @@ public:
     bool switchSelectModeFromShortcut(QWidget *window) override;
     void pinToScreen(QWidget *window) override;
 
-    void directScreenShot(const QRect &rect, int shotAction) override;
-    void directScreenShotAndSaveTo(const QRect &rect, const QString &pathTemplate) override;
+    void directScreenShot(const QRect &deviceRect, int shotAction) override;
+    void directScreenShotAndSaveTo(const QRect &deviceRect, const QString &pathTemplate) override;
 
     QRect historyShotRect(int step) const override;
 

@@ -11,14 +11,14 @@
 
 #include <QDebug>
 
-ScreenShotDirect::ScreenShotDirect(const QRect &rect, std::unique_ptr<UiElementFinder> finder)
-    : m_screenCutRect(rect), m_finder(std::move(finder))
+ScreenShotDirect::ScreenShotDirect(const QRect &deviceRect, std::unique_ptr<UiElementFinder> finder)
+    : m_deviceRect(deviceRect), m_screenCutRect(zorLogicalFromDevice(deviceRect)), m_finder(std::move(finder))
 {
     ZorAbstractShot::runBeforeCapture();
-    m_pixmap = ZorScreenManager::instance()->grabScreen(rect, false);
+    m_pixmap = QPixmap::fromImage(ZorScreenManager::instance()->grabScreenDeviceImage(deviceRect, false));
     if (m_pixmap.isNull())
-        qWarning().noquote() << "[ScreenShotDirect::ScreenShotDirect] Grab returned no image rect=" << zorRectText(rect);
-    m_centerPoint = QPoint((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2);
+        qWarning().noquote() << "[ScreenShotDirect::ScreenShotDirect] Grab returned no image rect="
+                             << zorRectText(deviceRect);
     if (!m_finder && ZorElementFinderLoaded()) {
         UiElementFinderParams params;
         params.desktopRect = ZorScreenManager::instance()->wholeRect();
@@ -45,16 +45,21 @@ QRect ScreenShotDirect::getScreenCutRect()
     return m_screenCutRect;
 }
 
+QRect ScreenShotDirect::getScreenCutDeviceRect()
+{
+    return m_deviceRect;
+}
+
 QString ScreenShotDirect::getPathVar(QString name, bool *ok)
 {
     if (ok)
         *ok = true;
     if (name == QLatin1String("process")) {
-        const QString process = m_finder ? m_finder->GetWinProcessName(zorDeviceFromLogical(m_centerPoint)) : QString();
+        const QString process = m_finder ? m_finder->GetWinProcessName(m_deviceRect.center()) : QString();
         return process.isEmpty() ? QStringLiteral("Zorbel.exe") : process;
     }
     if (name == QLatin1String("title"))
-        return m_finder ? m_finder->GetWinTitle(zorDeviceFromLogical(m_centerPoint)) : QString();
+        return m_finder ? m_finder->GetWinTitle(m_deviceRect.center()) : QString();
     if (name == QLatin1String("width"))
         return QString::number(m_screenCutRect.width());
     if (name == QLatin1String("height"))

@@ -17,14 +17,16 @@ class UiElementFinder;
 class ScreenShotDirect : public ZorAbstractShot
 {
 public:
-    // Grabs the rectangle (without the cursor). finder: the window lookup to
-    // use in place of the system's (tests).
-    explicit ScreenShotDirect(const QRect &rect, std::unique_ptr<UiElementFinder> finder = nullptr);
+    // Grabs the rectangle of device pixels (without the cursor), also one
+    // whose edges whole logical pixels do not hold. finder: the window lookup
+    // to use in place of the system's (tests).
+    explicit ScreenShotDirect(const QRect &deviceRect, std::unique_ptr<UiElementFinder> finder = nullptr);
     ~ScreenShotDirect() override;
 
     QPixmap getRawPixmap(bool saveHistory) override;
     QPainterPath getShotPath() override;
     QRect getScreenCutRect() override;
+    QRect getScreenCutDeviceRect() override;
     QString getPathVar(QString name, bool *ok) override;
     // The action, then its usage event with "RunFrom" "Direct".
     void runAction(int action) override;
@@ -35,7 +37,8 @@ public:
 
 private:
     QPixmap m_pixmap;
+    QRect m_deviceRect;
+    // Whole logical pixels, for the outline and the size's names.
     QRect m_screenCutRect;
-    QPoint m_centerPoint;
     std::unique_ptr<UiElementFinder> m_finder;
 };

@@ -6,6 +6,7 @@
 #include "zorinputshape.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zorwindowlevel.h"
 
 #include <QGuiApplication>
@@ -47,8 +48,29 @@ DynamicShotWidget::DynamicShotWidget(const QRect &rect, bool) : QMainWindow(null
 
 void DynamicShotWidget::setShotRect(const QRect &rect)
 {
-    const bool changed = shotRect.isValid() && rect != shotRect;
+    placeShotRect(rect, QRect());
+}
+
+QRect DynamicShotWidget::frameRectFor(const QRect &device)
+{
+    return zorExactLogicalFromDevice(device).toAlignedRect();
+}
+
+void DynamicShotWidget::setShotDeviceRect(const QRect &device)
+{
+    placeShotRect(frameRectFor(device), device);
+}
+
+QRect DynamicShotWidget::getShotDeviceRect() const
+{
+    return shotDeviceRect.isNull() ? zorDeviceFromLogical(shotRect) : shotDeviceRect;
+}
+
+void DynamicShotWidget::placeShotRect(const QRect &rect, const QRect &device)
+{
+    const bool changed = shotRect.isValid() && (rect != shotRect || device != shotDeviceRect);
     shotRect = rect;
+    shotDeviceRect = device;
     if (changed)
         onShotRectChanged();
     const int b = borderWidth;
@@ -230,6 +252,7 @@ void DynamicShotWidget::move(const QPoint &pos)
     const QPoint offset = shotRect.topLeft() - oldTopLeft;
     if (offset.isNull())
         return;
+    shotDeviceRect = QRect(); // the frame's own pixels from now on
     if (wasValid)
         onShotRectChanged();
     if (actionsBar)

@@ -30,6 +30,15 @@ public:
 
     void setShotRect(const QRect &rect);
     QRect getShotRect() const { return shotRect; }
+    // A selection of device pixels, which a logical rectangle may not hold
+    // exactly (odd device edges at ratio 2): the frame encloses it, and its
+    // grabs take exactly those pixels until the frame is moved or resized.
+    void setShotDeviceRect(const QRect &device);
+    // What the frame grabs, in device pixels.
+    QRect getShotDeviceRect() const;
+    // The logical frame around a selection of device pixels: its edges go
+    // out to the next logical pixel, so the ring covers none of them.
+    static QRect frameRectFor(const QRect &device);
     void setTransStatus(TransStatus status);
     void setMainWidget(QWidget *widget);
     void changeBoardColor(const QColor &color);
@@ -69,10 +78,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void placeShotRect(const QRect &rect, const QRect &device);
     void updateShape();
     QRegion ringRegion() const;
 
     QRect shotRect;
+    QRect shotDeviceRect; // null: the device pixels of shotRect
     TransStatus transStatus = TransParent;
     QRect innerRect;
     int borderWidth = 4;

@@ -166,8 +166,13 @@ public slots:
     bool pinFromFiles(QStringList files, QString source = QString());
     void openCustomScreenShot();
     void quit();
+    // Logical rectangles (scripts, D-Bus): they go on the device pixels
+    // that hold them.
     void longScreenShot(QRect baseRect, QMap<QString, QString> varMap = QMap<QString, QString>());
     void gifScreenShot(QRect baseRect, QMap<QString, QString> varMap = QMap<QString, QString>());
+    // A selection of device pixels, grabbed and recorded exactly.
+    void longScreenShotOfDeviceRect(QRect deviceRect, QMap<QString, QString> varMap = QMap<QString, QString>());
+    void gifScreenShotOfDeviceRect(QRect deviceRect, QMap<QString, QString> varMap = QMap<QString, QString>());
     void openLongScreenShot(int x, int y, int width, int height);
     void openGifScreenShot(int x, int y, int width, int height);
     void openConfigurationWindow();
@@ -189,6 +194,10 @@ public slots:
 private:
     Zorbel();
     bool runScreenShot(int action, const QuickShotParams *params);
+    // getSpRect's rectangle in device pixels: windows by the server's
+    // frame, whose edges whole logical pixels may not hold.
+    QRect getSpDeviceRect(int type);
+    void directScreenShotOfDeviceRect(const QRect &deviceRect, int shotAction);
     bool finishScreenShot(bool success, const char *detail);
     void initScreenShotWindow();
     void grabAsideOwnWindows(const std::function<void()> &grab);

@@ -20,6 +20,7 @@
 #include "zorpermissions.h"
 #include "zorrectutils.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zorwindowfocus.h"
 #include "zorwindowlevel.h"
 #include "zorwindowlist.h"
@@ -111,9 +112,9 @@ void Zorbel::setCapturePort(ZorCapturePort *port)
     if (!port)
         return;
     connect(port, &ZorCapturePort::sigLongScreenShot, this,
-            [this](QRect rect, QMap<QString, QString> vars) { longScreenShot(rect, vars); });
+            [this](QRect deviceRect, QMap<QString, QString> vars) { longScreenShotOfDeviceRect(deviceRect, vars); });
     connect(port, &ZorCapturePort::sigGifScreenShot, this,
-            [this](QRect rect, QMap<QString, QString> vars) { gifScreenShot(rect, vars); });
+            [this](QRect deviceRect, QMap<QString, QString> vars) { gifScreenShotOfDeviceRect(deviceRect, vars); });
     connect(port, &QObject::destroyed, this, [this, port] {
         if (m_capturePort == port)
             m_capturePort = nullptr;
@@ -470,9 +471,14 @@ void Zorbel::endLastingGrabWith(QObject *window, const QString &grab)
 
 void Zorbel::longScreenShot(QRect baseRect, QMap<QString, QString> varMap)
 {
+    longScreenShotOfDeviceRect(zorDeviceFromLogical(baseRect), varMap);
+}
+
+void Zorbel::longScreenShotOfDeviceRect(QRect deviceRect, QMap<QString, QString> varMap)
+{
     if (!m_longShotWindow) {
         const QString grab = beginLastingGrab(QStringLiteral("longScreenshot"));
-        LongShotWidget *widget = LongShotWidget::create(baseRect);
+        LongShotWidget *widget = LongShotWidget::create(deviceRect);
         endLastingGrabWith(widget ? widget->window() : nullptr, grab);
         if (!widget)
             return;
@@ -483,7 +489,7 @@ void Zorbel::longScreenShot(QRect baseRect, QMap<QString, QString> varMap)
             emit sigFeatureUsed(1);
         });
     } else {
-        m_longShotWidget->setShotRect(baseRect);
+        m_longShotWidget->setShotDeviceRect(deviceRect);
     }
     m_longShotWidget->setPathVars(varMap);
     m_longShotWindow->show();
@@ -492,12 +498,17 @@ void Zorbel::longScreenShot(QRect baseRect, QMap<QString, QString> varMap)
 
 void Zorbel::gifScreenShot(QRect baseRect, QMap<QString, QString> varMap)
 {
+    gifScreenShotOfDeviceRect(zorDeviceFromLogical(baseRect), varMap);
+}
+
+void Zorbel::gifScreenShotOfDeviceRect(QRect deviceRect, QMap<QString, QString> varMap)
+{
     ScreenRecordWindow *recorder = ScreenRecordWindow::getCurrentInstance();
     if (recorder) {
-        recorder->setShotRect(baseRect);
+        recorder->setShotDeviceRect(deviceRect);
     } else {
         const QString grab = beginLastingGrab(QStringLiteral("recording"));
-        recorder = ScreenRecordWindow::create(baseRect);
+        recorder = ScreenRecordWindow::create(deviceRect);
         endLastingGrabWith(recorder ? recorder->window() : nullptr, grab);
     }
     if (!recorder)
@@ -553,6 +564,18 @@ QRect Zorbel::getSpRect(int type)
     }
 }
 
+QRect Zorbel::getSpDeviceRect(int type)
+{
+    switch (type) {
+    case 2:
+        return getWindowDeviceRectUnderPoint(QCursor::pos());
+    case 4:
+        return getActiveWindowDeviceRect();
+    default:
+        return zorDeviceFromLogical(getSpRect(type));
+    }
+}
+
 // A capture without interface grabs at once: the program's own windows that
 // stand aside for a screenshot (the desk bar) leave the screen for the grab
 // and come back after it, unless a capture with interface is still open.
@@ -570,17 +593,27 @@ void Zorbel::grabAsideOwnWindows(const std::function<void()> &grab)
 
 void Zorbel::directScreenShot(QRect shotRect, int shotAction)
 {
-    if (m_capturePort && acceptDirectRect(shotRect, "directScreenShot"))
-        grabAsideOwnWindows([this, shotRect, shotAction] { m_capturePort->directScreenShot(shotRect, shotAction); });
+    if (acceptDirectRect(shotRect, "directScreenShot"))
+        directScreenShotOfDeviceRect(zorDeviceFromLogical(shotRect), shotAction);
+}
+
+void Zorbel::directScreenShotOfDeviceRect(const QRect &deviceRect, int shotAction)
+{
+    if (m_capturePort)
+        grabAsideOwnWindows([this, deviceRect, shotAction] { m_capturePort->directScreenShot(deviceRect, shotAction); });
 }
 
 void Zorbel::directScreenShotAndSaveTo(QRect shotRect, QString filePath)
 {
-    if (m_capturePort && acceptDirectRect(shotRect, "directScreenShotAndSaveTo"))
-        grabAsideOwnWindows([this, shotRect, filePath] { m_capturePort->directScreenShotAndSaveTo(shotRect, filePath); });
+    if (!m_capturePort || !acceptDirectRect(shotRect, "directScreenShotAndSaveTo"))
+        return;
+    const QRect deviceRect = zorDeviceFromLogical(shotRect);
+    grabAsideOwnWindows([this, deviceRect, filePath] { m_capturePort->directScreenShotAndSaveTo(deviceRect, filePath); });
 }
 
 void Zorbel::directScreenShotSpRect(int type, int shotAction)
 {
-    directScreenShot(getSpRect(type), shotAction);
+    const QRect deviceRect = getSpDeviceRect(type);
+    if (acceptDirectRect(deviceRect, "directScreenShot"))
+        directScreenShotOfDeviceRect(deviceRect, shotAction);
 }

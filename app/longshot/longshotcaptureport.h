@@ -17,8 +17,9 @@ public:
 
     // False while the desktop may not be captured now.
     virtual bool captureAvailable() const = 0;
-    // The region's pixels without the cursor; null when the grab failed.
-    virtual QImage grab(const QRect &rect) = 0;
+    // The device pixels of the region without the cursor; null when the
+    // grab failed.
+    virtual QImage grab(const QRect &deviceRect) = 0;
     // One wheel step of step points that scrolls the content towards its end.
     virtual void scroll(bool vertical, int step) = 0;
     virtual QPoint cursorPos() const = 0;

@@ -17,7 +17,7 @@ void LongShotWidget::registerFactory(Factory newFactory)
     factory() = std::move(newFactory);
 }
 
-LongShotWidget *LongShotWidget::create(const QRect &rect)
+LongShotWidget *LongShotWidget::create(const QRect &deviceRect)
 {
     if (!factory()) {
         static bool warned = false;
@@ -27,7 +27,7 @@ LongShotWidget *LongShotWidget::create(const QRect &rect)
         }
         return nullptr;
     }
-    return factory()(rect);
+    return factory()(deviceRect);
 }
 
 LongShotWidget::~LongShotWidget() = default;

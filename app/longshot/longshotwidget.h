@@ -16,19 +16,20 @@ class QWidget;
 class LongShotWidget
 {
 public:
-    using Factory = std::function<LongShotWidget *(const QRect &rect)>;
+    using Factory = std::function<LongShotWidget *(const QRect &deviceRect)>;
 
     static void registerFactory(Factory factory);
-    // A new window over the rectangle, without a parent, deleted when it
-    // closes; null without a registered long screenshot.
-    static LongShotWidget *create(const QRect &rect);
+    // A new window over the rectangle of device pixels, without a parent,
+    // deleted when it closes; null without a registered long screenshot.
+    static LongShotWidget *create(const QRect &deviceRect);
 
     virtual ~LongShotWidget();
     LongShotWidget(const LongShotWidget &) = delete;
     LongShotWidget &operator=(const LongShotWidget &) = delete;
 
     virtual QWidget *window() = 0;
-    virtual void setShotRect(const QRect &rect) = 0;
+    // Device pixels: the grabs take exactly these.
+    virtual void setShotDeviceRect(const QRect &deviceRect) = 0;
     virtual void setPathVars(const QMap<QString, QString> &vars) = 0;
     // Pins the stitched image and closes the window.
     virtual void pinToScreen() = 0;

@@ -34,7 +34,7 @@ public:
     {
         if (!ZorScreenManager::isInited())
             return QImage();
-        return ZorScreenManager::instance()->grabScreen(rect, false).toImage();
+        return ZorScreenManager::instance()->grabScreenDeviceImage(rect, false);
     }
     // A negative amount scrolls down (or right): towards the content's end.
     void scroll(bool vertical, int step) override { SimulateMouseScroll(vertical, true, step); }
@@ -173,9 +173,9 @@ int LongShotWindow::axisLength(const QRect &rect) const
     return dir == LongShotDir::Horizontal ? rect.right() - rect.left() + 1 : rect.bottom() - rect.top() + 1;
 }
 
-int LongShotWindow::frameLength(const QImage &frame) const
+int LongShotWindow::frameLength() const
 {
-    return qRound(axisLength(getShotRect()) * capturePixelRatio(frame, getShotRect()));
+    return axisLength(getShotDeviceRect());
 }
 
 bool LongShotWindow::isSuperLongMode() const

@@ -52,7 +52,7 @@ public:
 
     // LongShotWidget
     QWidget *window() override { return this; }
-    void setShotRect(const QRect &rect) override { DynamicShotWidget::setShotRect(rect); }
+    void setShotDeviceRect(const QRect &deviceRect) override { DynamicShotWidget::setShotDeviceRect(deviceRect); }
     void setPathVars(const QMap<QString, QString> &vars) override { pathVars = vars; }
 
     // The wheel step for an axis length in points.
@@ -166,7 +166,8 @@ private:
     void moveActionBarWithinShotRect(bool toSaved);
     void onBarMove(const QPoint &proposed);
     QImage grabFrame();
-    int frameLength(const QImage &frame) const;
+    // A frame's pixels along the direction: the device pixels grabbed.
+    int frameLength() const;
     int axisLength(const QRect &rect) const;
     QRect barFollowRect() const;
     void tryAutoSave(const QImage &image);

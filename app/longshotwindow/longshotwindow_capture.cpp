@@ -21,7 +21,7 @@ using namespace LongShotWindowPrivate;
 
 QImage LongShotWindow::grabFrame()
 {
-    QImage frame = port->grab(getShotRect());
+    QImage frame = port->grab(getShotDeviceRect());
     if (!frame.isNull())
         frame.setDevicePixelRatio(capturePixelRatio(frame, getShotRect()));
     return frame;
@@ -109,7 +109,7 @@ void LongShotWindow::onTimeOut()
             return;
     }
     firstMatchFailMs = 0;
-    if (autoCropEnabled && imagePreview && autoCropIfNeeded(result, p, length, frameLength(frame)))
+    if (autoCropEnabled && imagePreview && autoCropIfNeeded(result, p, length, frameLength()))
         return;
     lastFrameOffset = p;
     updateSizeLabel();

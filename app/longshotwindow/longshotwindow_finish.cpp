@@ -50,7 +50,7 @@ QImage LongShotWindow::getExportPixmap()
             }
         }
         if (image.isNull()) {
-            image = port->grab(rect);
+            image = port->grab(getShotDeviceRect());
             if (image.isNull()) {
                 qWarning().noquote() << QStringLiteral("[LongShotWidget::getExportPixmap] Fallback screen grab is null "
                                                        "this=%1 shotRect=%2 zorStitching=%3")

@@ -63,7 +63,7 @@ void LongShotWindow::updateImagePreview(int, const QImage &frame, ImagePreviewAn
     const QSize s = rect.size();
     const int along = dir == LongShotDir::Vertical ? s.height() : s.width();
     LongImagePreviewLayout::SliceRequest request;
-    request.frameLength = qRound(along * r);
+    request.frameLength = frameLength();
     request.logicalLength = stitcher->getLogicalImageLength();
     request.limit = imagePreview->getPreviewLimitLength(r, s);
     if (request.limit <= 0)
@@ -180,7 +180,7 @@ void LongShotWindow::onCropTop()
     const QImage frame = grabFrame();
     const int p = stitcher->frameOffset;
     const qint64 length = stitcher->getLogicalImageLength();
-    const int f = frameLength(frame);
+    const int f = frameLength();
     if (p <= 0 && f >= length)
         return;
     const int amount = p > 0 ? p : int(length - f);
@@ -199,7 +199,7 @@ void LongShotWindow::onCropBottom()
     if (!stitcher || !imagePreview || !cropAvailable)
         return;
     const QImage frame = grabFrame();
-    const qint64 end = qint64(stitcher->frameOffset) + frameLength(frame);
+    const qint64 end = qint64(stitcher->frameOffset) + frameLength();
     if (end >= stitcher->getLogicalImageLength())
         return;
     const bool vertical = dir == LongShotDir::Vertical;
@@ -241,7 +241,7 @@ void LongShotWindow::cropLogicalImage(int left, int top, int right, int bottom, 
     lastImage = QImage();
     if (!base.isNull())
         stitcher->setBaseFromImageKeepStitched(base);
-    const int offset = cropsStart ? std::max(0, before - s) : std::max(0, e - frameLength(base));
+    const int offset = cropsStart ? std::max(0, before - s) : std::max(0, e - frameLength());
     stitcher->frameOffset = offset;
     updateImagePreview(AddedAtHead, base, cropsStart ? ImagePreviewAnchor::Head : ImagePreviewAnchor::Tail);
     updateSizeLabel();

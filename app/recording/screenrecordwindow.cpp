@@ -24,7 +24,7 @@ void ScreenRecordWindow::registerFactory(Factory newFactory)
     factory() = std::move(newFactory);
 }
 
-ScreenRecordWindow *ScreenRecordWindow::create(const QRect &rect)
+ScreenRecordWindow *ScreenRecordWindow::create(const QRect &deviceRect)
 {
     if (!factory()) {
         static bool warned = false;
@@ -34,7 +34,7 @@ ScreenRecordWindow *ScreenRecordWindow::create(const QRect &rect)
         }
         return nullptr;
     }
-    return factory()(rect);
+    return factory()(deviceRect);
 }
 
 ScreenRecordWindow::ScreenRecordWindow()

@@ -17,12 +17,13 @@ class QWidget;
 class ScreenRecordWindow
 {
 public:
-    using Factory = std::function<ScreenRecordWindow *(const QRect &rect)>;
+    using Factory = std::function<ScreenRecordWindow *(const QRect &deviceRect)>;
 
     static ScreenRecordWindow *getCurrentInstance();
     static void registerFactory(Factory factory);
-    // A new window over the rectangle, without a parent; null without a recorder.
-    static ScreenRecordWindow *create(const QRect &rect);
+    // A new window over the rectangle of device pixels, without a parent;
+    // null without a recorder.
+    static ScreenRecordWindow *create(const QRect &deviceRect);
 
     virtual ~ScreenRecordWindow();
     ScreenRecordWindow(const ScreenRecordWindow &) = delete;
@@ -35,7 +36,8 @@ public:
     virtual void pauseRecord(bool pause) = 0;
     // Starts (true), or stops and finalises (false).
     virtual void setRecording(bool recording) = 0;
-    virtual void setShotRect(const QRect &rect) = 0;
+    // Device pixels: the frames cover exactly these (grown to even sides).
+    virtual void setShotDeviceRect(const QRect &deviceRect) = 0;
     // The file-name variables of the recording.
     virtual void setPathVars(const QMap<QString, QString> &vars) = 0;
     // Places a dialog asked about this recording, before it shows, clear of

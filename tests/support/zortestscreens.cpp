@@ -3,7 +3,9 @@
 #include "zorscreenmanager.h"
 #include "zorscreentesting.h"
 
+#include <QGuiApplication>
 #include <QMutex>
+#include <QScreen>
 #include <QThread>
 
 namespace {
@@ -13,6 +15,7 @@ int g_spare = 0;
 
 QMutex g_grabThreadsMutex;
 QList<QThread *> g_grabThreads;
+QList<QRect> g_grabRects;
 
 QList<QRect> &installed()
 {
@@ -46,6 +49,18 @@ QImage screenPicture(int index, const QRect &geometry)
     return image;
 }
 
+void apply(const QList<ZorFixedScreen> &screens)
+{
+    installed().clear();
+    for (const ZorFixedScreen &screen : screens)
+        installed() << screen.geometry;
+    zorSetFixedScreens(screens);
+    if (ZorScreenManager::isInited())
+        ZorScreenManager::instance()->refresh();
+    else
+        ZorScreenManager::init(ZorScreenManager::ScreenshotConfig(&g_streamerMode, &g_spare));
+}
+
 } // namespace
 
 namespace ZorTestScreens {
@@ -64,12 +79,7 @@ void install(const QList<QRect> &geometries)
         screen.isPrimary = i == 0;
         screens << screen;
     }
-    installed() = geometries;
-    zorSetFixedScreens(screens);
-    if (ZorScreenManager::isInited())
-        ZorScreenManager::instance()->refresh();
-    else
-        ZorScreenManager::init(ZorScreenManager::ScreenshotConfig(&g_streamerMode, &g_spare));
+    apply(screens);
 }
 
 void installStandard() { install({leftScreen(), rightScreen()}); }
@@ -113,10 +123,12 @@ void noteGrabThreads()
     {
         QMutexLocker lock(&g_grabThreadsMutex);
         g_grabThreads.clear();
+        g_grabRects.clear();
     }
-    zorSetFixedScreenGrabObserver([] {
+    zorSetFixedScreenGrabObserver([](const QRect &pixels) {
         QMutexLocker lock(&g_grabThreadsMutex);
         g_grabThreads << QThread::currentThread();
+        g_grabRects << pixels;
     });
 }
 
@@ -125,6 +137,32 @@ QList<QThread *> grabThreads()
     zorSetFixedScreenGrabObserver({});
     QMutexLocker lock(&g_grabThreadsMutex);
     return g_grabThreads;
+}
+
+QList<QRect> grabRects()
+{
+    QMutexLocker lock(&g_grabThreadsMutex);
+    return g_grabRects;
+}
+
+void installScaled(const QSize &logicalSize, qreal ratio)
+{
+    const QRect geometry(QPoint(0, 0), logicalSize);
+    ZorFixedScreen screen;
+    screen.name = QStringLiteral("TEST-1");
+    screen.geometry = geometry;
+    screen.picture = screenPicture(0, QRect(QPoint(0, 0), logicalSize * ratio));
+    screen.picture.setDevicePixelRatio(ratio);
+    screen.isPrimary = true;
+    apply({screen});
+}
+
+bool installDevicePixelsAt(qreal ratio)
+{
+    if (!qFuzzyCompare(QGuiApplication::primaryScreen()->devicePixelRatio(), ratio))
+        return false;
+    installScaled(QSize(qRound(800 / ratio), qRound(600 / ratio)), ratio);
+    return true;
 }
 
 } // namespace ZorTestScreens

@@ -40,5 +40,16 @@ QImage expectedSceneImage(const QRect &sceneRect);
 // on; grabThreads() lists them, one entry per grab, and stops the noting.
 void noteGrabThreads();
 QList<QThread *> grabThreads();
+// The device pixels of each grab noted since noteGrabThreads(), in desktop
+// device coordinates (a screen's device top-left corner is its logical one).
+QList<QRect> grabRects();
+
+// One screen at (0, 0) of that logical size whose picture has the pixel
+// ratio: its device pixels are size * ratio.
+void installScaled(const QSize &logicalSize, qreal ratio);
+// One screen of 800x600 device pixels at the ratio of Qt's primary screen,
+// for a table row of that ratio; false, with nothing installed, when Qt's
+// ratio is another.
+bool installDevicePixelsAt(qreal ratio);
 
 } // namespace ZorTestScreens

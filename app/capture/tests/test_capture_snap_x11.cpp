@@ -25,6 +25,48 @@ ZorForeignWindowSpec spec(const QString &title, const QByteArray &className, uin
     return s;
 }
 
+// Where a video's picture of the desktop lies, by brightness (a video keeps
+// every pixel's brightness, its colours only at half resolution): the shift
+// of at most two pixels that best lines up the edges of the client area.
+QPoint offsetFromDesktop(const QImage &video, const QImage &desktop, const QRect &client)
+{
+    const auto brightness = [](QRgb p) { return (77 * qRed(p) + 150 * qGreen(p) + 29 * qBlue(p)) >> 8; };
+    const auto distance = [&](const QPoint &shift) {
+        qint64 sum = 0;
+        const auto add = [&](int x, int y) {
+            if (desktop.valid(x, y) && video.valid(x + shift.x(), y + shift.y()))
+                sum += qAbs(brightness(video.pixel(x + shift.x(), y + shift.y())) - brightness(desktop.pixel(x, y)));
+            else
+                sum += 255;
+        };
+        for (int y = client.top() + 8; y < client.bottom() - 8; ++y) {
+            for (int d = -3; d <= 3; ++d) {
+                add(client.left() + d, y);
+                add(client.right() + d, y);
+            }
+        }
+        for (int x = client.left() + 8; x < client.right() - 8; ++x) {
+            for (int d = -3; d <= 3; ++d) {
+                add(x, client.top() + d);
+                add(x, client.bottom() + d);
+            }
+        }
+        return sum;
+    };
+    QPoint best;
+    qint64 bestDistance = -1;
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const qint64 d = distance(QPoint(dx, dy));
+            if (bestDistance < 0 || d < bestDistance) {
+                bestDistance = d;
+                best = QPoint(dx, dy);
+            }
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 class TestCaptureSnapX11 : public QObject
@@ -42,6 +84,18 @@ private:
     // Opens a capture with the pointer at the path's first point, follows the
     // path, clicks and copies; the proposal before the click is rendered.
     QImage captureByClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName);
+    // The same up to the click; false when no capture opened.
+    bool proposeAndClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName);
+    QImage directCopy(const QByteArray &display, RunningZorbel &zorbel, const QPoint &pointer, const QString &rectangle,
+                      const QString &renderName);
+    // The same up to the click, then a quick recording (G) of the selection
+    // into video, started and stopped by the capture key; its first frame.
+    QImage recordingByClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName,
+                            const QString &video);
+    // The same up to the click, then a long screenshot (L) of the selection,
+    // quick-saved at once into folder.
+    QImage longShotByClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName,
+                           const QString &folder);
 
     // Counts the capture windows only, not the magnifier beside the pointer.
     void verifyOneCaptureWindowWasShown();
@@ -57,6 +111,93 @@ QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList
     QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
                                              QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
                                                  .arg(QString::fromLatin1(display))});
+    if (!proposeAndClick(display, path, renderName))
+        return QImage();
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+
+    const QImage copied = waitForClipboardPng(display);
+    QElapsedTimer closing;
+    closing.start();
+    while (!mOverlays->overlayWindows().isEmpty() && closing.elapsed() < 5000)
+        QTest::qWait(50);
+    return copied.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage TestCaptureSnapX11::longShotByClick(const QByteArray &display, const QList<QPoint> &path,
+                                           const QString &renderName, const QString &folder)
+{
+    if (!proposeAndClick(display, path, renderName))
+        return QImage();
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("l")});
+    QTest::qWait(2500); // the frame, its first grab, the window takes the keyboard
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+    QElapsedTimer saving;
+    saving.start();
+    QStringList saved;
+    while ((saved = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty()
+           && saving.elapsed() < 15000)
+        QTest::qWait(100);
+    QTest::qWait(300);
+    if (saved.isEmpty())
+        return QImage();
+    const QImage image = QImage(QDir(folder).filePath(saved.constFirst())).convertToFormat(QImage::Format_RGB32);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        image.save(QDir(artifacts).filePath(QStringLiteral("saved_") + renderName));
+    return image;
+}
+
+QImage TestCaptureSnapX11::recordingByClick(const QByteArray &display, const QList<QPoint> &path,
+                                            const QString &renderName, const QString &video)
+{
+    if (!proposeAndClick(display, path, renderName))
+        return QImage();
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("g")});
+    QTest::qWait(2500); // the frame and its bar
+    // The pointer, drawn into the recording, stays out of the area.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("780")});
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QTest::qWait(2000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QElapsedTimer writing;
+    writing.start();
+    while (QFileInfo(video).size() <= 0 && writing.elapsed() < 30000)
+        QTest::qWait(100);
+    QTest::qWait(500);
+    const QString picture = QFileInfo(video).absolutePath() + QStringLiteral("/first.png");
+    QProcess::execute(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                                 QStringLiteral("-i"), video, QStringLiteral("-frames:v"),
+                                                 QStringLiteral("1"), picture});
+    const QImage image = QImage(picture).convertToFormat(QImage::Format_RGB32);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!image.isNull() && !artifacts.isEmpty() && QDir().mkpath(artifacts))
+        image.save(QDir(artifacts).filePath(QStringLiteral("recorded_") + renderName));
+    return image;
+}
+
+// A script's capture without interface of a special rectangle, copied.
+QImage TestCaptureSnapX11::directCopy(const QByteArray &display, RunningZorbel &zorbel, const QPoint &pointer,
+                                      const QString &rectangle, const QString &renderName)
+{
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
+                                                 .arg(QString::fromLatin1(display))});
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())});
+    const QString script =
+        QStringLiteral("zorbel.directScreenShotSpRect(ZorConst.%1, ShotAction.Copy)").arg(rectangle);
+    if (!zorbel.secondStart({QStringLiteral("-r"), script}))
+        return QImage();
+    const QImage copied = waitForClipboardPng(display).convertToFormat(QImage::Format_RGB32);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!copied.isNull() && !artifacts.isEmpty() && QDir().mkpath(artifacts))
+        copied.save(QDir(artifacts).filePath(QStringLiteral("copied_") + renderName));
+    return copied;
+}
+
+bool TestCaptureSnapX11::proposeAndClick(const QByteArray &display, const QList<QPoint> &path,
+                                         const QString &renderName)
+{
     const QPoint start = path.first();
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y())});
@@ -74,7 +215,7 @@ QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList
             QTest::qWait(50);
     }
     if (!shown)
-        return QImage();
+        return false;
     QTest::qWait(300);
     for (const QPoint &p : path) {
         run(display, QStringLiteral("xdotool"),
@@ -88,14 +229,7 @@ QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList
     mOverlaysBeforeClick = mOverlays->overlayWindows();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(200);
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-
-    const QImage copied = waitForClipboardPng(display);
-    QElapsedTimer closing;
-    closing.start();
-    while (!mOverlays->overlayWindows().isEmpty() && closing.elapsed() < 5000)
-        QTest::qWait(50);
-    return copied.convertToFormat(QImage::Format_RGB32);
+    return true;
 }
 
 void TestCaptureSnapX11::verifyOneCaptureWindowWasShown()
@@ -156,15 +290,39 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels_data()
     QTest::addColumn<QString>("ratio");
     // Device pixels of the root; the session's screen is 1280x800.
     QTest::addColumn<QRect>("wantedFrame");
+    // How the selection is finished: "copy" (Return), "long shot" (L, then
+    // a quick save) or "recording" (G, a short quick recording); or no
+    // capture window: "direct under pointer" / "direct active", a script's
+    // copy of the window under the pointer or of the active window.
+    QTest::addColumn<QString>("finish");
     const QRect even(84, 120, 606, 444);
-    QTest::newRow("ratio 1") << QStringLiteral("1") << even;
-    QTest::newRow("ratio 1.5") << QStringLiteral("1.5") << even;
-    QTest::newRow("ratio 2") << QStringLiteral("2") << even;
+    QTest::newRow("ratio 1") << QStringLiteral("1") << even << QStringLiteral("copy");
+    QTest::newRow("ratio 1.5") << QStringLiteral("1.5") << even << QStringLiteral("copy");
+    QTest::newRow("ratio 2") << QStringLiteral("2") << even << QStringLiteral("copy");
     // Edges no ratio divides: the copy is still exactly the window's.
-    QTest::newRow("ratio 1.5, odd edges") << QStringLiteral("1.5") << QRect(301, 80, 603, 441);
-    QTest::newRow("ratio 1.5, odd edges lower") << QStringLiteral("1.5") << QRect(301, 121, 603, 441);
-    QTest::newRow("ratio 2, odd edges") << QStringLiteral("2") << QRect(161, 121, 603, 441);
-    QTest::newRow("ratio 1.5, cut by the right edge") << QStringLiteral("1.5") << QRect(901, 121, 603, 441);
+    QTest::newRow("ratio 1.5, odd edges") << QStringLiteral("1.5") << QRect(301, 80, 603, 441) << QStringLiteral("copy");
+    QTest::newRow("ratio 1.5, odd edges lower") << QStringLiteral("1.5") << QRect(301, 121, 603, 441) << QStringLiteral("copy");
+    QTest::newRow("ratio 2, odd edges") << QStringLiteral("2") << QRect(161, 121, 603, 441) << QStringLiteral("copy");
+    QTest::newRow("ratio 1.5, cut by the right edge") << QStringLiteral("1.5") << QRect(901, 121, 603, 441) << QStringLiteral("copy");
+    // The long screenshot grabs the same device pixels.
+    QTest::newRow("ratio 1, long shot") << QStringLiteral("1") << QRect(161, 121, 603, 441) << QStringLiteral("long shot");
+    QTest::newRow("ratio 1.5, odd edges, long shot") << QStringLiteral("1.5") << QRect(301, 121, 603, 441) << QStringLiteral("long shot");
+    QTest::newRow("ratio 2, odd edges, long shot") << QStringLiteral("2") << QRect(161, 121, 603, 441) << QStringLiteral("long shot");
+    // A capture without interface of the window under the pointer or of the
+    // active one, as the presets take it: the same device pixels.
+    QTest::newRow("ratio 1, window under the pointer, direct") << QStringLiteral("1") << QRect(161, 121, 603, 441)
+                                                               << QStringLiteral("direct under pointer");
+    QTest::newRow("ratio 1.5, odd edges, window under the pointer, direct")
+        << QStringLiteral("1.5") << QRect(301, 121, 603, 441) << QStringLiteral("direct under pointer");
+    QTest::newRow("ratio 2, odd edges, active window, direct") << QStringLiteral("2") << QRect(161, 121, 603, 441)
+                                                               << QStringLiteral("direct active");
+    QTest::newRow("ratio 2, odd edges, window under the pointer, direct")
+        << QStringLiteral("2") << QRect(161, 121, 603, 441) << QStringLiteral("direct under pointer");
+    // The recording holds the same device pixels, grown to even sides.
+    QTest::newRow("ratio 1.5, odd edges, recording") << QStringLiteral("1.5") << QRect(301, 121, 603, 441)
+                                                      << QStringLiteral("recording");
+    QTest::newRow("ratio 2, odd edges, recording") << QStringLiteral("2") << QRect(161, 121, 603, 441)
+                                                    << QStringLiteral("recording");
 }
 
 // At every pixel ratio the window under the pointer is proposed where it is
@@ -175,6 +333,7 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
 {
     QFETCH(QString, ratio);
     QFETCH(QRect, wantedFrame);
+    QFETCH(QString, finish);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow overlays(display);
@@ -203,16 +362,50 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
 
     RunningZorbel zorbel;
     zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);
-    QVERIFY(zorbel.start(display));
-    const QImage copied = captureByClick(
-        display, {visible.center()},
+    // Quick saves without a notification, for the long screenshot; quick
+    // recordings without questions, countdown or sound.
+    const QString video = zorbel.home() + QStringLiteral("/Videos/snap.mp4");
+    const QByteArray settings = QStringLiteral(R"({
+        "Save.QuickSave.showNotification": {"v": false, "t": 1700000000},
+        "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
+        "ZorMovie.record.systemAudio": {"v": false, "t": 1700000000},
+        "Save.QuickRecording": {"v": "%1", "t": 1700000000},
+        "Save.QuickRecording.enable": {"v": true, "t": 1700000000}})")
+                                    .arg(video)
+                                    .toUtf8();
+    const QByteArray localStore = "[General]\n"
+                                  "Recording.RecordMode=1\n"
+                                  "Recording.QuickModeNoAskAgain=true\n"
+                                  "Recording.StartRecordingNoAskAgain=true\n"
+                                  "Recording.ScreenshotNoAskAgain=true\n";
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                   {QStringLiteral("LocalStorage.data"), localStore}}));
+    const QString folder = zorbel.home() + QStringLiteral("/Desktop");
+    QDir().mkpath(folder);
+    const QString render =
         QStringLiteral("capture_snap_%1.png")
-            .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[ ,.]+"), "_")));
-    if (copied.size() != visible.size())
+            .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[ ,.]+"), "_"));
+    // The encoder's frames have even sides: an odd side grows by one pixel.
+    const QSize expectedSize = finish == QLatin1String("recording")
+        ? QSize(visible.width() + visible.width() % 2, visible.height() + visible.height() % 2)
+        : visible.size();
+    const bool direct = finish.startsWith(QLatin1String("direct"));
+    if (direct)
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(windows.windows().first())});
+    const QImage copied = finish == QLatin1String("long shot") ? longShotByClick(display, {visible.center()}, render, folder)
+        : finish == QLatin1String("recording")                 ? recordingByClick(display, {visible.center()}, render, video)
+        : direct ? directCopy(display, zorbel, visible.center(),
+                              finish == QLatin1String("direct active") ? QStringLiteral("SpRectActiveWindow")
+                                                                       : QStringLiteral("SpRectWindowUnderMouse"),
+                              render)
+                 : captureByClick(display, {visible.center()}, render);
+    if (copied.size() != expectedSize)
         qWarning().noquote() << zorbel.log();
     // The proposal's label tells the window's device pixels.
-    QCOMPARE(sizeLabelRect(mScreenBeforeClick, visible), visible);
-    QCOMPARE(copied.size(), visible.size());
+    if (!direct)
+        QCOMPARE(sizeLabelRect(mScreenBeforeClick, visible), visible);
+    QCOMPARE(copied.size(), expectedSize);
     // The decoration changes with the focus the capture takes; the client
     // area's place in the copy is what shows the copy is the window's.
     const auto clientArea = [](const QImage &image) {
@@ -227,7 +420,10 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
     };
     const QRect client = clientArea(desktop.copy(visible));
     QVERIFY(client.width() > 300 && client.height() > 380);
-    QCOMPARE(clientArea(copied), client);
+    if (finish == QLatin1String("recording"))
+        QCOMPARE(offsetFromDesktop(copied, desktop.copy(QRect(visible.topLeft(), expectedSize)), client), QPoint(0, 0));
+    else
+        QCOMPARE(clientArea(copied), client);
     QVERIFY(zorbel.isRunning());
 }
 

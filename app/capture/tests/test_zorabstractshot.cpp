@@ -601,9 +601,9 @@ void TestZorAbstractShot::qrCodeTextWithoutCodeEndsCapture()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("old"));
 }
 
-// The window list speaks device pixels; the direct capture's rectangle is
-// logical: its title and process are of the window under it at any ratio
-// (run once more at ratio 2).
+// The window list and the direct capture's rectangle speak device pixels:
+// its title and process are of the window under it at any ratio (run once
+// more at ratio 2).
 void TestZorAbstractShot::directTitleIsOfTheWindowUnderIt()
 {
     const QRect window(400, 40, 200, 100);
@@ -611,7 +611,7 @@ void TestZorAbstractShot::directTitleIsOfTheWindowUnderIt()
     auto finder = std::make_unique<UiElementFinder>(params, nullptr, [window](QVector<quint64>) {
         return QList<WinRect>{WinRect{0, 42, QStringLiteral("Under"), QStringLiteral("Owner"), window}};
     });
-    ScreenShotDirect shot(zorLogicalFromDevice(QRect(450, 60, 100, 60)), std::move(finder));
+    ScreenShotDirect shot(QRect(450, 60, 100, 60), std::move(finder));
     bool ok = false;
     QCOMPARE(shot.getPathVar("title", &ok), QStringLiteral("Under"));
     QCOMPARE(shot.getPathVar("process", &ok), QStringLiteral("Owner"));

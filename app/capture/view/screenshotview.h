@@ -170,8 +170,9 @@ public:
     void initPointInfo();
 
 Q_SIGNALS:
-    void sigLongScreenShot(QRect shotRect, QMap<QString, QString> varMap);
-    void sigGifScreenShot(QRect shotRect, QMap<QString, QString> varMap);
+    // The selection in device pixels.
+    void sigLongScreenShot(QRect deviceRect, QMap<QString, QString> varMap);
+    void sigGifScreenShot(QRect deviceRect, QMap<QString, QString> varMap);
     void sigStatusChanged(ScreenShotStatus status);
     void sigExitShot();
     void sigPreviewShadowBoard(bool enable);

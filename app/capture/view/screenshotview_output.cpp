@@ -300,7 +300,7 @@ void ScreenShotView::longShot()
         qWarning("[ScreenShotView::longShot] View was destroyed while hiding the screenshot window");
         return;
     }
-    const QRect rect = getScreenCutRect();
+    const QRect rect = getShotDeviceRect();
     const QMap<QString, QString> vars = genPathMap();
     saveAreaToHistory();
     Q_EMIT sigLongScreenShot(rect, vars);
@@ -315,7 +315,7 @@ void ScreenShotView::gifShot()
 {
     QPointer<ScreenShotView> self(this);
     window()->hide();
-    const QRect rect = getScreenCutRect();
+    const QRect rect = getShotDeviceRect();
     const QMap<QString, QString> vars = genPathMap();
     saveAreaToHistory();
     Q_EMIT sigGifScreenShot(rect, vars);

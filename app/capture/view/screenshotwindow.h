@@ -48,8 +48,9 @@ public:
     static int chooseMainScreen(const QList<QRect> &screens, const QRect &desktop);
 
 Q_SIGNALS:
-    void sigLongScreenShot(QRect shotRect, QMap<QString, QString> varMap);
-    void sigGifScreenShot(QRect shotRect, QMap<QString, QString> varMap);
+    // The selection in device pixels.
+    void sigLongScreenShot(QRect deviceRect, QMap<QString, QString> varMap);
+    void sigGifScreenShot(QRect deviceRect, QMap<QString, QString> varMap);
 
 protected:
     void moveEvent(QMoveEvent *event) override;

@@ -141,7 +141,7 @@ public:
         recording = on;
         calls << (on ? "start" : "stop");
     }
-    void setShotRect(const QRect &) override {}
+    void setShotDeviceRect(const QRect &) override {}
     void setPathVars(const QMap<QString, QString> &) override {}
 };
 
@@ -156,7 +156,7 @@ class FakeLongShot : public LongShotWidget
 public:
     QWidget widget;
     QWidget *window() override { return &widget; }
-    void setShotRect(const QRect &) override {}
+    void setShotDeviceRect(const QRect &) override {}
     void setPathVars(const QMap<QString, QString> &) override {}
     void pinToScreen() override {}
     bool execShortcut(const QKeySequence &key, bool) override

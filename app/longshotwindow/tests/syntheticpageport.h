@@ -26,6 +26,7 @@ public:
         bool nullGrabs = false;
         QImage fixedFrame; // when set, every grab returns it
         QList<int> steps;
+        QList<QRect> grabs; // every rectangle grabbed, in order
         QStringList reports;
     };
 
@@ -34,6 +35,7 @@ public:
     bool captureAvailable() const override { return s->available; }
     QImage grab(const QRect &rect) override
     {
+        s->grabs.append(rect);
         if (s->nullGrabs)
             return QImage();
         if (!s->fixedFrame.isNull())

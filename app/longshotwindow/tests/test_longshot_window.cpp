@@ -33,6 +33,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
@@ -157,6 +158,8 @@ private Q_SLOTS:
     void stepTable();
     void tickScrollsOnlyWithTheCursorInside_data();
     void tickScrollsOnlyWithTheCursorInside();
+    void grabsTheDeviceRectangle_data();
+    void grabsTheDeviceRectangle();
     void superLongThreshold_data();
     void superLongThreshold();
     void superLongWarning_data();
@@ -281,6 +284,53 @@ void TestLongShotWindow::tickScrollsOnlyWithTheCursorInside()
         QCOMPARE(window->getStitcher()->getLogicalImageLength(), qint64(height + 4 * step));
         QCOMPARE(window->sizeText(), QStringLiteral("%1 x %2").arg(kWidth).arg(height + 4 * step));
     }
+    delete window;
+}
+
+// Run once more at pixel ratios 1.5 and 2 (test_longshot_window_dpr15,
+// _dpr2): a selection on odd device pixels is grabbed on exactly those,
+// until the user moves the frame.
+void TestLongShotWindow::grabsTheDeviceRectangle_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QRect>("device");
+    QTest::addColumn<QRect>("moved");
+    QTest::addColumn<QRect>("movedDevice");
+    QTest::newRow("ratio 1") << 1.0 << QRect(161, 121, 603, 441) << QRect(50, 40, 120, 90) << QRect(50, 40, 120, 90);
+    QTest::newRow("ratio 1.5") << 1.5 << QRect(161, 121, 603, 441) << QRect(50, 40, 120, 90)
+                               << QRect(75, 60, 180, 135);
+    QTest::newRow("ratio 2") << 2.0 << QRect(161, 121, 603, 441) << QRect(50, 40, 120, 90)
+                             << QRect(100, 80, 240, 180);
+}
+
+void TestLongShotWindow::grabsTheDeviceRectangle()
+{
+    QFETCH(double, ratio);
+    QFETCH(QRect, device);
+    QFETCH(QRect, moved);
+    QFETCH(QRect, movedDevice);
+    if (!qFuzzyCompare(QGuiApplication::primaryScreen()->devicePixelRatio(), ratio))
+        QSKIP("a row for another pixel ratio");
+    state = SyntheticPagePort::State();
+    state.page = page();
+    QPointer<LongShotWindow> window =
+        new LongShotWindow(QRect(100, 100, kWidth, 200), std::make_unique<SyntheticPagePort>(&state));
+    window->setShotDeviceRect(device);
+    window->show();
+    window->beginShot();
+    window->onTimeOut();
+    window->onTimeOut();
+    QCOMPARE(state.grabs.size(), 2);
+    for (const QRect &grab : qAsConst(state.grabs))
+        QCOMPARE(grab, device);
+    // The frame encloses the selection: its ring covers none of its pixels.
+    const QRectF points(device.x() / ratio, device.y() / ratio, device.width() / ratio, device.height() / ratio);
+    QVERIFY(QRectF(window->getShotRect()).contains(points));
+
+    state.grabs.clear();
+    window->setShotRect(moved);
+    window->onTimeOut();
+    QCOMPARE(state.grabs, QList<QRect>{movedDevice});
     delete window;
 }
 

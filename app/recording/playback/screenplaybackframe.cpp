@@ -573,7 +573,7 @@ void ScreenPlaybackFrame::returnToRecord()
     }
     if (ZorTrack *track = ZorTrack::instance())
         track->trackEvent(QStringLiteral("ScreenRecordPlaybackRerecord"), QJsonObject());
-    Zorbel::instance()->gifScreenShot(getShotRect(), pathVars);
+    Zorbel::instance()->gifScreenShotOfDeviceRect(getShotDeviceRect(), pathVars);
     hideAndDeleteLater();
 }
 

@@ -11,6 +11,7 @@
 #include "zorrecordvoicetrack.h"
 #include "zorsavefile.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zorscreenstreamer.h"
 
 #include <QCoreApplication>
@@ -175,11 +176,17 @@ void QuickScreenRecorder::setConfig(const Config &config)
         m_config.fps = 24;
 }
 
-void QuickScreenRecorder::updateRecordArea(const QRect &area)
+void QuickScreenRecorder::setRecordArea(const QRect &area, const QRect &deviceArea)
 {
     m_recordArea = area;
+    m_recordDeviceArea = deviceArea.isNull() ? zorDeviceFromLogical(area) : deviceArea;
+}
+
+void QuickScreenRecorder::updateRecordArea(const QRect &area, const QRect &deviceArea)
+{
+    setRecordArea(area, deviceArea);
     if (m_grabber)
-        m_grabber->setArea(area);
+        m_grabber->setArea(m_recordDeviceArea);
 }
 
 bool QuickScreenRecorder::hasPipeline() const
@@ -282,8 +289,7 @@ bool QuickScreenRecorder::createCapturePipeline()
         removeTreeWithoutFollowingLinks(dir);
     if (!QDir().mkpath(dir + ZorRecordFolder::kScreenDir))
         return false;
-    const qreal ratio = devicePixelRatioOf(m_recordArea);
-    m_frameSize = QSize(qRound(m_recordArea.width() * ratio), qRound(m_recordArea.height() * ratio));
+    m_frameSize = m_recordDeviceArea.size();
     m_frame = QImage();
 
     ZorAsyncEncoder::Params params;
@@ -302,7 +308,7 @@ bool QuickScreenRecorder::createCapturePipeline()
     if (!m_encoder->isValid())
         return false;
     std::unique_ptr<ZorScreenStreamer> streamer(
-        ZorScreenManager::instance()->createScreenStreamer(m_recordArea, m_config.includeCursor));
+        ZorScreenManager::instance()->createScreenStreamer(m_recordDeviceArea, m_config.includeCursor));
     m_grabber = std::make_unique<QuickFrameGrabber>(std::move(streamer), m_encoder.get(), m_frameSize, params.fps);
 
     if (m_config.recordSystemAudio || m_config.recordMicrophone) {

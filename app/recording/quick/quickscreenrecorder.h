@@ -45,9 +45,11 @@ public:
     explicit QuickScreenRecorder(QObject *parent = nullptr, Clock clock = Clock());
     ~QuickScreenRecorder() override;
 
-    void setRecordArea(const QRect &area) { m_recordArea = area; }
+    // The area in logical points and the device pixels the frames hold
+    // (without them: the device pixels of the points).
+    void setRecordArea(const QRect &area, const QRect &deviceArea = QRect());
     QRect recordArea() const { return m_recordArea; }
-    void updateRecordArea(const QRect &area);
+    void updateRecordArea(const QRect &area, const QRect &deviceArea = QRect());
     void setConfig(const Config &config);
     Config config() const { return m_config; }
 
@@ -111,6 +113,7 @@ private:
     Clock m_clock;
     Config m_config;
     QRect m_recordArea;
+    QRect m_recordDeviceArea;
     QTimer m_frameTimer;
     QTimer m_stopPollTimer;
     QImage m_frame; // the last picture, once the grabber has finished

@@ -11,6 +11,7 @@
 #include "zormemoryutils.h"
 #include "zormediastreams.h"
 #include "zorrecordfolder.h"
+#include "zorscreenpixels.h"
 #include "zortestscreens.h"
 #include "zortesttone.h"
 #include "zorvideodecoder.h"
@@ -248,6 +249,40 @@ private Q_SLOTS:
         QVERIFY(!threads.contains(QThread::currentThread()));
         QCOMPARE(r->droppedFrames(), 0);
         QCOMPARE(frameCount(session + "/Screen/screen_record.mp4"), 25);
+    }
+
+    // Run once more at pixel ratios 1.5 and 2 (test_quickrecorder_dpr15,
+    // _dpr2): an area on odd device pixels is recorded from exactly those.
+    void recordsTheDeviceRectangle_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QRect>("device");
+        QTest::newRow("ratio 1") << 1.0 << QRect(161, 121, 604, 442);
+        QTest::newRow("ratio 1.5") << 1.5 << QRect(161, 121, 604, 442);
+        QTest::newRow("ratio 2") << 2.0 << QRect(161, 121, 604, 442);
+    }
+    void recordsTheDeviceRectangle()
+    {
+        QFETCH(double, ratio);
+        QFETCH(QRect, device);
+        if (!ZorTestScreens::installDevicePixelsAt(ratio))
+            QSKIP("a row for another pixel ratio");
+        const QString session = sessionDir(QStringLiteral("device-%1").arg(QTest::currentDataTag()));
+        auto r = recorder(session);
+        r->setRecordArea(zorLogicalFromDevice(device), device);
+        m_now = 0;
+        ZorTestScreens::noteGrabThreads();
+        QVERIFY(r->startRecording());
+        QVERIFY(advance(r.get(), 200));
+        r->stopRecording();
+        const QList<QRect> grabs = ZorTestScreens::grabRects();
+        ZorTestScreens::grabThreads();
+        ZorTestScreens::installStandard();
+        QVERIFY(!grabs.isEmpty());
+        for (const QRect &grab : grabs)
+            QCOMPARE(grab, device);
+        h264Decoder decoder(session + "/Screen/screen_record.mp4", H264DecodeParams());
+        QCOMPARE(decoder.frameSize(), device.size());
     }
 
     // A capture that fails on the grab thread still reaches the capture

@@ -23,6 +23,7 @@
 #include "zormultitrackrecorder.h"
 #include "zorrecordsession.h"
 #include "zorrecordwidgets.h"
+#include "zorscreenpixels.h"
 #include "zorsystemaudiorecord.h"
 #include "screencaptureprotection.h"
 
@@ -73,8 +74,8 @@ private:
     std::shared_ptr<Answer> m_answer;
 };
 
-ScreenRecordFrame::ScreenRecordFrame(const QRect &rect, QWidget *parent)
-    : DynamicShotWidget(rect, false), m_microphone(std::make_unique<MicrophoneQuery>())
+ScreenRecordFrame::ScreenRecordFrame(const QRect &deviceRect, QWidget *parent)
+    : DynamicShotWidget(frameRectFor(deviceRect), false), m_microphone(std::make_unique<MicrophoneQuery>())
 {
     // The encoders' libraries load on first use, which takes tens of
     // milliseconds; an open frame means a recording is coming, so they load
@@ -93,9 +94,7 @@ ScreenRecordFrame::ScreenRecordFrame(const QRect &rect, QWidget *parent)
         }, Qt::QueuedConnection);
     }
 
-    const QRect even = RecordWindowRules::evenRecordRect(rect, screenRectAt(rect.center()));
-    if (even != rect)
-        DynamicShotWidget::setShotRect(even);
+    setShotDeviceRect(deviceRect);
 
     m_view = new TrigerGraphicView(true, this, nullptr);
     m_view->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0);border:0px"));
@@ -157,9 +156,12 @@ QuickScreenRecorder *ScreenRecordFrame::quickRecorder() const { return m_quickRe
 ZorMultiTrackRecorder *ScreenRecordFrame::multiTrackRecorder() const { return m_multiRecorder; }
 QuickExportProgressDialog *ScreenRecordFrame::progressDialog() const { return m_progressDialog; }
 
-void ScreenRecordFrame::setShotRect(const QRect &rect)
+// The encoders want even sides: they are evened in device pixels, which are
+// what the frames hold.
+void ScreenRecordFrame::setShotDeviceRect(const QRect &deviceRect)
 {
-    DynamicShotWidget::setShotRect(rect);
+    const QRect screen = zorDeviceFromLogical(screenRectAt(zorLogicalFromDevice(deviceRect.center())));
+    DynamicShotWidget::setShotDeviceRect(RecordWindowRules::evenRecordRect(deviceRect, screen));
 }
 
 // ---------------------------------------------------------------- geometry
@@ -168,9 +170,9 @@ void ScreenRecordFrame::onShotRectChanged()
 {
     const QRect shot = getShotRect();
     if (m_multiRecorder)
-        m_multiRecorder->updateRecordArea(shot);
+        m_multiRecorder->updateRecordArea(shot, getShotDeviceRect());
     if (m_quickRecorder)
-        m_quickRecorder->updateRecordArea(shot);
+        m_quickRecorder->updateRecordArea(shot, getShotDeviceRect());
     if (m_editManage)
         m_editManage->setBoundRect(QRectF(0, 0, shot.width(), shot.height()));
     if (actionsBar)
@@ -271,9 +273,9 @@ void ScreenRecordFrame::onCloseButton()
 
 void ScreenRecordFrame::returnToRecord()
 {
-    const QRect shot = getShotRect();
+    const QRect shot = getShotDeviceRect();
     const QMap<QString, QString> vars = pathVars;
-    auto restart = [shot, vars] { Zorbel::instance()->gifScreenShot(shot, vars); };
+    auto restart = [shot, vars] { Zorbel::instance()->gifScreenShotOfDeviceRect(shot, vars); };
     if ((m_quickRecorder || m_multiRecorder) && isRecording()) {
         m_rerecordButton->setEnabled(false);
         if (m_timeTimer)

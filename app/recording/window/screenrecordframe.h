@@ -41,7 +41,8 @@ class ScreenRecordFrame : public DynamicShotWidget, public ScreenRecordWindow
 public:
     enum RecordState { Prepare = 0, Countdown = 1, Recording = 2, Paused = 3, Finalizing = 4 };
 
-    explicit ScreenRecordFrame(const QRect &rect, QWidget *parent = nullptr);
+    // Over a rectangle of device pixels.
+    explicit ScreenRecordFrame(const QRect &deviceRect, QWidget *parent = nullptr);
     ~ScreenRecordFrame() override;
 
     QWidget *window() override { return this; }
@@ -49,7 +50,7 @@ public:
     bool isPause() const override { return m_state == Paused; }
     void pauseRecord(bool pause) override;
     void setRecording(bool recording) override;
-    void setShotRect(const QRect &rect) override;
+    void setShotDeviceRect(const QRect &deviceRect) override;
     void setPathVars(const QMap<QString, QString> &vars) override { pathVars = vars; }
     void placeDialog(QDialog *dialog) override;
 

@@ -189,7 +189,7 @@ bool ScreenRecordFrame::startQuickRecorder()
             &ScreenRecordFrame::onQuickExportProgressChanged);
     connect(m_quickRecorder, &QuickScreenRecorder::exportFinished, this, &ScreenRecordFrame::onQuickExportFinished);
     m_quickRecorder->setConfig(config);
-    m_quickRecorder->setRecordArea(getShotRect());
+    m_quickRecorder->setRecordArea(getShotRect(), getShotDeviceRect());
     m_keyMouseCtrl->setRecorder(nullptr);
     if (getShotRect().isEmpty())
         return true;
@@ -233,7 +233,7 @@ bool ScreenRecordFrame::startMultiTrackRecorder()
         startRecordTimeTimer(true);
     });
     connect(m_multiRecorder, &ZorMultiTrackRecorder::recordingStopped, this, &ScreenRecordFrame::onMultiTrackStopped);
-    m_multiRecorder->setRecordArea(getShotRect());
+    m_multiRecorder->setRecordArea(getShotRect(), getShotDeviceRect());
     if (getShotRect().isEmpty())
         return true;
     return m_multiRecorder->startRecording();

@@ -43,9 +43,11 @@ public:
 
     void setRecordConfig(const RecordConfig &config);
     RecordConfig recordConfig() const;
-    void setRecordArea(const QRect &area);
+    // The area in logical points and the device pixels the frames hold
+    // (without them: the device pixels of the points).
+    void setRecordArea(const QRect &area, const QRect &deviceArea = QRect());
     // Moves the captured rectangle of a running recording.
-    void updateRecordArea(const QRect &area);
+    void updateRecordArea(const QRect &area, const QRect &deviceArea = QRect());
     // Starts, or resumes a paused recording, now: recordingStarted() comes
     // before it returns. The sound joins when the sound server's streams
     // flow (an idle server's come seconds late), in step, silence before.

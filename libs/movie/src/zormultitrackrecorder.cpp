@@ -6,6 +6,7 @@
 #include "zorrecordfolder.h"
 #include "zorrecordvoicetrack.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zorscreenstreamer.h"
 #include "zortrackappender_p.h"
 #include "zorvideoencoder.h"
@@ -58,6 +59,7 @@ struct ZorMultiTrackCapture
     bool stop = false;
     std::atomic<int> handledFrames{0}; // logical frames written into the map
     QRect area;
+    QRect deviceArea; // the device pixels the frames hold
     int fps = 30;
 
     // Written by the thread, read after it ended.
@@ -77,6 +79,7 @@ struct ZorMultiTrackRecorder::Private
     Clock clock;
     RecordConfig config;
     QRect area;
+    QRect deviceArea;
     bool recording = false;
     bool paused = false;
     std::shared_ptr<ZorMultiTrackCapture> capture;
@@ -266,11 +269,13 @@ void captureLoop(const std::shared_ptr<ZorMultiTrackCapture> &state, const Recor
     const QString screenDir = config.folder + ZorRecordFolder::kScreenDir;
     const QString mouseDir = config.folder + ZorRecordFolder::kMouseDir;
     QRect area;
+    QRect deviceArea;
     {
         std::lock_guard<std::mutex> lock(state->mutex);
         area = state->area;
+        deviceArea = state->deviceArea;
     }
-    const QSize frameSize(qRound(area.width() * ratio), qRound(area.height() * ratio));
+    const QSize frameSize = deviceArea.size();
     std::unique_ptr<ffv1Encoder> encoder;
     if (config.recordScreen) {
         ffv1Encoder::Params params;
@@ -293,7 +298,7 @@ void captureLoop(const std::shared_ptr<ZorMultiTrackCapture> &state, const Recor
         encoding->start();
     }
     std::unique_ptr<ZorScreenStreamer> streamer(
-        ZorScreenManager::instance()->createScreenStreamer(area, !config.keepCursorOutOfVideo));
+        ZorScreenManager::instance()->createScreenStreamer(deviceArea, !config.keepCursorOutOfVideo));
     QImage frame;
     int stored = -1;
     int lastLogical = -1;
@@ -318,8 +323,8 @@ void captureLoop(const std::shared_ptr<ZorMultiTrackCapture> &state, const Recor
             }
             if (state->stop)
                 break;
-            if (streamer->area() != state->area)
-                streamer->updateArea(state->area);
+            if (streamer->area() != state->deviceArea)
+                streamer->updateArea(state->deviceArea);
             area = state->area;
         }
         if (encoder && queue.hasRoom()) {
@@ -404,17 +409,23 @@ ZorMultiTrackRecorder::~ZorMultiTrackRecorder()
 
 void ZorMultiTrackRecorder::setRecordConfig(const RecordConfig &config) { d->config = config; }
 RecordConfig ZorMultiTrackRecorder::recordConfig() const { return d->config; }
-void ZorMultiTrackRecorder::setRecordArea(const QRect &area) { d->area = area; }
+void ZorMultiTrackRecorder::setRecordArea(const QRect &area, const QRect &deviceArea)
+{
+    d->area = area;
+    d->deviceArea = deviceArea.isNull() ? zorDeviceFromLogical(area) : deviceArea;
+}
+
 bool ZorMultiTrackRecorder::isRecording() const { return d->recording; }
 bool ZorMultiTrackRecorder::isPaused() const { return d->paused; }
 
-void ZorMultiTrackRecorder::updateRecordArea(const QRect &area)
+void ZorMultiTrackRecorder::updateRecordArea(const QRect &area, const QRect &deviceArea)
 {
-    d->area = area;
+    setRecordArea(area, deviceArea);
     if (!d->capture)
         return;
     std::lock_guard<std::mutex> lock(d->capture->mutex);
-    d->capture->area = area;
+    d->capture->area = d->area;
+    d->capture->deviceArea = d->deviceArea;
 }
 
 int ZorMultiTrackRecorder::logicalFrames() const
@@ -497,6 +508,7 @@ void ZorMultiTrackRecorder::beginCapture()
     d->capture = std::make_shared<ZorMultiTrackCapture>();
     d->capture->clock = d->clock;
     d->capture->area = d->area;
+    d->capture->deviceArea = d->deviceArea;
     d->capture->fps = qMax(1, config.frameRate);
     d->capture->stretchStart = d->clock();
     auto state = d->capture;

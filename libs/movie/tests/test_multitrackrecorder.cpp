@@ -6,6 +6,8 @@
 #include "zorkeymousehook.h"
 #include "zormultitrackrecorder.h"
 #include "zorrecordfolder.h"
+#include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 #include "zortestscreens.h"
 #include "zorvideodecoder.h"
 
@@ -153,6 +155,42 @@ private Q_SLOTS:
         QVERIFY(video.isValid());
         QCOMPARE(video.getFrameCount(), 6);
         QCOMPARE(video.decodeFrame(5).convertToFormat(QImage::Format_RGB32), ZorTestScreens::expectedImage(area));
+    }
+
+    // Run once more at pixel ratios 1.5 and 2 (test_multitrackrecorder_dpr15,
+    // _dpr2): an area on odd device pixels is recorded from exactly those.
+    void recordsTheDeviceRectangle_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QRect>("device");
+        QTest::newRow("ratio 1") << 1.0 << QRect(161, 121, 603, 441);
+        QTest::newRow("ratio 1.5") << 1.5 << QRect(161, 121, 603, 441);
+        QTest::newRow("ratio 2") << 2.0 << QRect(161, 121, 603, 441);
+    }
+    void recordsTheDeviceRectangle()
+    {
+        QFETCH(double, ratio);
+        QFETCH(QRect, device);
+        if (!ZorTestScreens::installDevicePixelsAt(ratio))
+            QSKIP("a row for another pixel ratio");
+        const QImage desktop = ZorScreenManager::instance()->grabScreenDeviceImage(QRect(), false);
+        RecordConfig config = tenFpsConfig(QStringLiteral("device-%1").arg(QTest::currentDataTag()));
+        config.recordMouse = false;
+        ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
+        recorder.setRecordConfig(config);
+        recorder.setRecordArea(zorLogicalFromDevice(device), device);
+        m_now = 0;
+        QVERIFY(recorder.startRecording());
+        QTRY_COMPARE(recorder.logicalFrames(), 1);
+        m_now += 100;
+        QTRY_COMPARE(recorder.logicalFrames(), 2);
+        recorder.stopRecording();
+        ZorTestScreens::installStandard();
+        ffv1Decoder video(config.folder + "/Screen/screen_record.mkv");
+        QVERIFY(video.isValid());
+        QImage expected = desktop.copy(device).convertToFormat(QImage::Format_RGB32);
+        expected.setDevicePixelRatio(1.0); // pixel for pixel, as the video holds them
+        QCOMPARE(video.decodeFrame(1).convertToFormat(QImage::Format_RGB32), expected);
     }
 
     // Keys, clicks and wheel steps heard while recording land on the frame

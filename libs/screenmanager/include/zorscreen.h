@@ -34,6 +34,9 @@ public:
     QString adapterName() const;
     QRect geometry() const;
     QRect availableGeometry() const;
+    // Device pixels: the logical top-left corner and the size times the
+    // screen's pixel ratio.
+    QRect deviceGeometry() const;
     bool isPrimary() const;
 
     QString toString() const;
@@ -46,6 +49,8 @@ private:
     friend class ZorScreenManager;
     QImage grabWindowImage(int x, int y, int width, int height, ZorScreenGrabChannel *channel) const;
     std::unique_ptr<ZorScreenGrabChannel> openChannel() const;
+    // Device pixels relative to deviceGeometry's top-left corner.
+    QImage grabDeviceImage(const QRect &pixels, ZorScreenGrabChannel *channel) const;
 
     std::shared_ptr<ZorScreenBackend> d;
 };

@@ -46,13 +46,21 @@ public:
     QPixmap grabScreen(const QRect &rect, bool withCursor);
     // The same as an image; safe on any thread.
     QImage grabScreenImage(const QRect &rect, bool withCursor);
-    ZorScreenStreamer *createScreenStreamer(const QRect &rect, bool withCursor);
+    // A rectangle of device pixels (zorDeviceFromLogical's coordinates: each
+    // screen's device top-left corner is its logical one), also one on
+    // device pixels no logical rectangle holds; the image has the pixel
+    // ratio of the screen holding it. Safe on any thread.
+    QImage grabScreenDeviceImage(const QRect &deviceRect, bool withCursor);
+    // Frames of a rectangle of device pixels, as grabScreenDeviceImage.
+    ZorScreenStreamer *createScreenStreamer(const QRect &deviceRect, bool withCursor);
     ScreenshotConfig screenshotConfig() const;
     QString toString() const;
 
 private:
     friend class ZorScreenStreamer;
     QImage grabScreenImage(const QRect &rect, bool withCursor, ZorScreenGrabChannel *channel);
+    QImage grabScreenDeviceImage(const QRect &deviceRect, bool withCursor, ZorScreenGrabChannel *channel);
+    QImage grabImage(const QRect &rect, bool devicePixels, bool withCursor, ZorScreenGrabChannel *channel);
     // Null where the screens' back end has no connections of its own.
     std::unique_ptr<ZorScreenGrabChannel> openGrabChannel() const;
 

@@ -20,7 +20,7 @@ struct ZorStreamCursor
     QString hash;    // SHA-256 of the image's pixels
 };
 
-// Successive frames of one desktop area for recording. Frames are QImages
+// Successive frames of one desktop area of device pixels for recording. Frames are QImages
 // read on a display connection of the streamer's own where the back end has
 // them, so a capture thread never waits for the program's other grabs.
 // One thread at a time uses a streamer.

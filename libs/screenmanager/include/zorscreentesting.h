@@ -17,7 +17,7 @@ struct ZorFixedScreen
 {
     QString name;
     QRect geometry;      // desktop coordinates, logical points
-    QImage picture;      // what a grab of the screen shows; its device pixel ratio is kept
+    QImage picture;      // what a grab of the screen shows, in device pixels; its device pixel ratio is kept
     bool isPrimary = false;
 };
 
@@ -25,6 +25,8 @@ struct ZorFixedScreen
 // on; an empty list returns to the real displays.
 ZORSCREENMANAGER_TESTS_EXPORT void zorSetFixedScreens(const QList<ZorFixedScreen> &screens);
 
-// Called on the grabbing thread at every grab of a fixed screen, so a test
-// can tell where grabs run; an empty function stops the calls.
-ZORSCREENMANAGER_TESTS_EXPORT void zorSetFixedScreenGrabObserver(std::function<void()> observer);
+// Called on the grabbing thread at every grab of a fixed screen with the
+// device pixels grabbed (desktop device coordinates: a screen's device
+// top-left corner is its logical one), so a test can tell where grabs run
+// and what they cover; an empty function stops the calls.
+ZORSCREENMANAGER_TESTS_EXPORT void zorSetFixedScreenGrabObserver(std::function<void(const QRect &)> observer);

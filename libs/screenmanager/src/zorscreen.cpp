@@ -12,7 +12,22 @@ QString ZorScreen::name() const { return d ? d->name : QString(); }
 QString ZorScreen::adapterName() const { return d ? d->adapterName : QString(); }
 QRect ZorScreen::geometry() const { return d ? d->geometry : QRect(); }
 QRect ZorScreen::availableGeometry() const { return d ? d->availableGeometry : QRect(); }
+QRect ZorScreen::deviceGeometry() const { return d ? d->deviceGeometry : QRect(); }
 bool ZorScreen::isPrimary() const { return d && d->isPrimary; }
+
+QImage ZorScreenBackend::grabDeviceImage(const QRect &pixels, ZorScreenGrabChannel *channel)
+{
+    const qreal ratio = geometry.width() > 0 ? qreal(deviceGeometry.width()) / geometry.width() : 1.0;
+    const QRect points = QRectF(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio,
+                                pixels.height() / ratio).toAlignedRect();
+    const QImage image = grabWindowImage(points.x(), points.y(), points.width(), points.height(), channel);
+    if (image.isNull())
+        return image;
+    const QPoint offset(qRound(points.x() * ratio), qRound(points.y() * ratio));
+    QImage part = image.copy(pixels.translated(-offset));
+    part.setDevicePixelRatio(ratio);
+    return part;
+}
 
 QString zorRectText(const QRect &rect)
 {
@@ -34,6 +49,11 @@ QImage ZorScreen::grabWindowImage(int x, int y, int width, int height) const
 QImage ZorScreen::grabWindowImage(int x, int y, int width, int height, ZorScreenGrabChannel *channel) const
 {
     return d ? d->grabWindowImage(x, y, width, height, channel) : QImage();
+}
+
+QImage ZorScreen::grabDeviceImage(const QRect &pixels, ZorScreenGrabChannel *channel) const
+{
+    return d ? d->grabDeviceImage(pixels, channel) : QImage();
 }
 
 std::unique_ptr<ZorScreenGrabChannel> ZorScreen::openChannel() const

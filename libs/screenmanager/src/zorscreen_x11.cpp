@@ -146,6 +146,7 @@ QList<std::shared_ptr<ZorScreenBackend>> ZorScreenX11::enumScreens()
         const QtScale scale = qtScaleFor(screen->name, screen->nativeGeometry);
         screen->devicePixelRatio = scale.ratio;
         screen->geometry = scale.logical(screen->nativeGeometry);
+        screen->deviceGeometry = QRect(screen->geometry.topLeft(), screen->nativeGeometry.size());
         const QRect available = area.isValid() ? area.intersected(screen->nativeGeometry) : screen->nativeGeometry;
         screen->availableGeometry = scale.logical(available);
         screen->isPrimary = info.primary;
@@ -178,21 +179,31 @@ QImage ZorScreenX11::grabWindowImage(int x, int y, int width, int height)
 
 QImage ZorScreenX11::grabWindowImage(int x, int y, int width, int height, ZorScreenGrabChannel *channel)
 {
-    ZorCaptureScope scope(ScreenCaptureProtection::Capture, "ZorScreenX11::grabWindowImage");
-    if (!scope.granted())
-        return QImage();
     QRect logical(x, y, width, height);
     if (width < 1 || height < 1)
         logical = QRect(0, 0, geometry.width(), geometry.height());
     const qreal ratio = devicePixelRatio;
     const QRect native(nativeGeometry.x() + qRound(logical.x() * ratio), nativeGeometry.y() + qRound(logical.y() * ratio),
                        qRound(logical.width() * ratio), qRound(logical.height() * ratio));
+    return grabNative(native, qreal(native.width()) / logical.width(), channel);
+}
+
+QImage ZorScreenX11::grabDeviceImage(const QRect &pixels, ZorScreenGrabChannel *channel)
+{
+    return grabNative(pixels.translated(nativeGeometry.topLeft()), devicePixelRatio, channel);
+}
+
+QImage ZorScreenX11::grabNative(const QRect &native, qreal ratio, ZorScreenGrabChannel *channel)
+{
+    ZorCaptureScope scope(ScreenCaptureProtection::Capture, "ZorScreenX11::grabWindowImage");
+    if (!scope.granted())
+        return QImage();
     auto *own = dynamic_cast<ZorX11GrabChannel *>(channel);
     QImage image = own ? own->grabber.grab(native) : grabRoot(native);
     if (image.isNull())
         qWarning() << "[ZorScreenX11::grabWindowImage] Failed to capture display" << name;
     else
-        image.setDevicePixelRatio(qreal(image.width()) / logical.width());
+        image.setDevicePixelRatio(ratio);
     scope.setSuccess(!image.isNull());
     if (!ScreenCaptureProtection::instance()->isAvailable())
         return QImage();

@@ -14,9 +14,13 @@ public:
     QImage grabWindowImage(int x, int y, int width, int height) override;
     QImage grabWindowImage(int x, int y, int width, int height, ZorScreenGrabChannel *channel) override;
     std::unique_ptr<ZorScreenGrabChannel> openChannel() const override;
+    QImage grabDeviceImage(const QRect &pixels, ZorScreenGrabChannel *channel) override;
 
     static QList<std::shared_ptr<ZorScreenBackend>> enumScreens();
 
     QRect nativeGeometry; // device pixels on the root window
     qreal devicePixelRatio = 1.0;
+
+private:
+    QImage grabNative(const QRect &native, qreal ratio, ZorScreenGrabChannel *channel);
 };

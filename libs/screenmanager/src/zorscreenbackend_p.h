@@ -40,10 +40,16 @@ public:
         return grabWindowImage(x, y, width, height);
     }
     virtual std::unique_ptr<ZorScreenGrabChannel> openChannel() const { return nullptr; }
+    // Device pixels relative to deviceGeometry's top-left corner. By default
+    // cut from a grab of the logical points around them.
+    virtual QImage grabDeviceImage(const QRect &pixels, ZorScreenGrabChannel *channel);
 
     QString name;
     QString adapterName;
     QRect geometry;
+    // The screen's device pixels on the desktop: its logical top-left corner
+    // (as Qt keeps it), its size in device pixels.
+    QRect deviceGeometry;
     QRect availableGeometry;
     bool isPrimary = false;
 };

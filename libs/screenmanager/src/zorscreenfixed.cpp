@@ -16,15 +16,15 @@ QList<ZorFixedScreen> &fixedScreens()
     return screens;
 }
 
-std::function<void()> &grabObserver()
+std::function<void(const QRect &)> &grabObserver()
 {
-    static std::function<void()> observer;
+    static std::function<void(const QRect &)> observer;
     return observer;
 }
 
 } // namespace
 
-void zorSetFixedScreenGrabObserver(std::function<void()> observer)
+void zorSetFixedScreenGrabObserver(std::function<void(const QRect &)> observer)
 {
     QMutexLocker lock(&fixedMutex());
     grabObserver() = std::move(observer);
@@ -41,6 +41,7 @@ ZorScreenFixed::ZorScreenFixed(const ZorFixedScreen &screen) : m_picture(screen.
     name = screen.name;
     adapterName = QStringLiteral("Zorbel Fixed Adapter");
     geometry = screen.geometry;
+    deviceGeometry = QRect(geometry.topLeft(), screen.picture.size());
     availableGeometry = screen.geometry;
     isPrimary = screen.isPrimary;
 }
@@ -56,21 +57,28 @@ QList<std::shared_ptr<ZorScreenBackend>> ZorScreenFixed::enumScreens()
 
 QImage ZorScreenFixed::grabWindowImage(int x, int y, int width, int height)
 {
-    std::function<void()> observer;
+    // Logical points to the picture's pixels.
+    const qreal ratio = m_picture.devicePixelRatio();
+    if (width < 1 || height < 1)
+        return grabDeviceImage(QRect(QPoint(0, 0), m_picture.size()), nullptr);
+    return grabDeviceImage(QRect(qRound(x * ratio), qRound(y * ratio), qRound(width * ratio), qRound(height * ratio)),
+                           nullptr);
+}
+
+QImage ZorScreenFixed::grabDeviceImage(const QRect &pixels, ZorScreenGrabChannel *)
+{
+    std::function<void(const QRect &)> observer;
     {
         QMutexLocker lock(&fixedMutex());
         observer = grabObserver();
     }
     if (observer)
-        observer();
-    if (width < 1 || height < 1)
+        observer(pixels.translated(deviceGeometry.topLeft()));
+    if (pixels == QRect(QPoint(0, 0), m_picture.size()))
         return m_picture;
-    // Logical points to the picture's pixels.
-    const qreal ratio = m_picture.devicePixelRatio();
-    const QRect pixels(qRound(x * ratio), qRound(y * ratio), qRound(width * ratio), qRound(height * ratio));
     if (!QRect(QPoint(0, 0), m_picture.size()).contains(pixels))
         return QImage();
     QImage part = m_picture.copy(pixels);
-    part.setDevicePixelRatio(ratio);
+    part.setDevicePixelRatio(m_picture.devicePixelRatio());
     return part;
 }

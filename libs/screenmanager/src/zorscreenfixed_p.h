@@ -13,6 +13,7 @@ class ZorScreenFixed : public ZorScreenBackend
 public:
     explicit ZorScreenFixed(const ZorFixedScreen &screen);
     QImage grabWindowImage(int x, int y, int width, int height) override;
+    QImage grabDeviceImage(const QRect &pixels, ZorScreenGrabChannel *channel) override;
 
     // The list set by zorSetFixedScreens, empty when none is.
     static QList<std::shared_ptr<ZorScreenBackend>> enumScreens();

@@ -236,6 +236,11 @@ QImage ZorScreenManager::grabScreenImage(const QRect &rect, bool withCursor)
     return grabScreenImage(rect, withCursor, nullptr);
 }
 
+QImage ZorScreenManager::grabScreenDeviceImage(const QRect &deviceRect, bool withCursor)
+{
+    return grabScreenDeviceImage(deviceRect, withCursor, nullptr);
+}
+
 std::unique_ptr<ZorScreenGrabChannel> ZorScreenManager::openGrabChannel() const
 {
     QMutexLocker lock(&screenMutex());
@@ -244,21 +249,39 @@ std::unique_ptr<ZorScreenGrabChannel> ZorScreenManager::openGrabChannel() const
 
 QImage ZorScreenManager::grabScreenImage(const QRect &rect, bool withCursor, ZorScreenGrabChannel *channel)
 {
+    return grabImage(rect, false, withCursor, channel);
+}
+
+QImage ZorScreenManager::grabScreenDeviceImage(const QRect &deviceRect, bool withCursor, ZorScreenGrabChannel *channel)
+{
+    return grabImage(deviceRect, true, withCursor, channel);
+}
+
+QImage ZorScreenManager::grabImage(const QRect &rect, bool devicePixels, bool withCursor, ZorScreenGrabChannel *channel)
+{
     // Never waits: a refresh or another grab holding the list means no image.
     std::unique_lock<QMutex> lock(screenMutex(), std::try_to_lock);
     if (!lock.owns_lock())
         return QImage();
 
-    const QRect r = rect.isValid() ? rect : d->whole;
-    if (d->screens.isEmpty() || !r.intersects(d->whole))
+    const auto area = [devicePixels](const ZorScreen &s) { return devicePixels ? s.deviceGeometry() : s.geometry(); };
+    // A part of one screen, relative to its area's top-left corner.
+    const auto grab = [devicePixels, channel](const ZorScreen &s, const QRect &part) {
+        return devicePixels ? s.grabDeviceImage(part, channel)
+                            : s.grabWindowImage(part.x(), part.y(), part.width(), part.height(), channel);
+    };
+    QRect whole;
+    for (const ZorScreen &screen : d->screens)
+        whole = whole.united(area(screen));
+    const QRect r = rect.isValid() ? rect : whole;
+    if (d->screens.isEmpty() || !r.intersects(whole))
         return QImage();
 
     QImage result;
     auto single = std::find_if(d->screens.cbegin(), d->screens.cend(),
-                               [&r](const ZorScreen &s) { return s.geometry().contains(r); });
+                               [&](const ZorScreen &s) { return area(s).contains(r); });
     if (single != d->screens.cend()) {
-        const QRect g = single->geometry();
-        result = single->grabWindowImage(r.left() - g.left(), r.top() - g.top(), r.width(), r.height(), channel);
+        result = grab(*single, r.translated(-area(*single).topLeft()));
         if (result.isNull())
             return QImage();
     } else {
@@ -267,14 +290,14 @@ QImage ZorScreenManager::grabScreenImage(const QRect &rect, bool withCursor, Zor
         result.fill(Qt::transparent);
         QPainter painter(&result);
         for (const ZorScreen &screen : d->screens) {
-            const QRect part = screen.geometry().intersected(r);
+            const QRect part = area(screen).intersected(r);
             if (part.isEmpty())
                 continue;
-            const QRect g = screen.geometry();
-            const QImage piece =
-                screen.grabWindowImage(part.left() - g.left(), part.top() - g.top(), part.width(), part.height(), channel);
+            QImage piece = grab(screen, part.translated(-area(screen).topLeft()));
             if (piece.isNull())
                 return QImage();
+            if (devicePixels)
+                piece.setDevicePixelRatio(1.0); // pixel for pixel
             painter.drawImage(part.topLeft() - r.topLeft(), piece);
         }
     }
@@ -286,17 +309,24 @@ QImage ZorScreenManager::grabScreenImage(const QRect &rect, bool withCursor, Zor
         if (!cursor.isNull() && r.intersects(QRect(topLeft, cursor.size()))) {
             if (result.format() != QImage::Format_ARGB32_Premultiplied && result.format() != QImage::Format_RGB32)
                 result = result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            QPainter painter(&result);
-            painter.drawImage(topLeft - r.topLeft(), cursor);
+            // The pointer's picture and place are device pixels.
+            const qreal ratio = result.devicePixelRatio();
+            if (devicePixels)
+                result.setDevicePixelRatio(1.0);
+            {
+                QPainter painter(&result);
+                painter.drawImage(topLeft - r.topLeft(), cursor);
+            }
+            result.setDevicePixelRatio(ratio);
         }
     }
     return result;
 }
 
-ZorScreenStreamer *ZorScreenManager::createScreenStreamer(const QRect &rect, bool withCursor)
+ZorScreenStreamer *ZorScreenManager::createScreenStreamer(const QRect &deviceRect, bool withCursor)
 {
     const int mode = d->config.first ? *d->config.first : 2;
-    return new ZorScreenStreamer(mode, rect, withCursor);
+    return new ZorScreenStreamer(mode, deviceRect, withCursor);
 }
 
 ZorScreenManager::ScreenshotConfig ZorScreenManager::screenshotConfig() const

@@ -12,6 +12,7 @@ ZorScreenQt::ZorScreenQt(QScreen *screen) : m_screen(screen)
     name = screen->name();
     adapterName = QStringLiteral("Zorbel Default Adapter");
     geometry = screen->geometry();
+    deviceGeometry = QRect(geometry.topLeft(), geometry.size() * screen->devicePixelRatio());
     availableGeometry = screen->availableGeometry();
     isPrimary = screen == QGuiApplication::primaryScreen();
 }

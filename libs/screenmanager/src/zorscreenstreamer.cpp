@@ -34,7 +34,7 @@ bool ZorScreenStreamer::readCursor(ZorStreamCursor *cursor)
 void ZorScreenStreamer::captureTo(QImage &image)
 {
     openChannel();
-    image = ZorScreenManager::instance()->grabScreenImage(m_area, m_withCursor, m_channel.get());
+    image = ZorScreenManager::instance()->grabScreenDeviceImage(m_area, m_withCursor, m_channel.get());
     if (!image.isNull())
         return;
     // A frame lost to the program's other screen calls (a grab, a permission
@@ -42,8 +42,10 @@ void ZorScreenStreamer::captureTo(QImage &image)
     // has been reported by the screen itself. An area off every screen is a
     // broken capture path: it counts as a failed capture, so the guard pauses
     // it instead of it being retried every tick.
-    if (ZorScreenManager::instance()->wholeRect().intersects(m_area))
-        return;
+    for (const ZorScreen &screen : ZorScreenManager::instance()->screenList()) {
+        if (screen.deviceGeometry().intersects(m_area))
+            return;
+    }
     ZorCaptureScope report(ScreenCaptureProtection::Capture, "ZorScreenStreamer::captureTo");
     report.setSuccess(false);
 }

@@ -6,6 +6,8 @@
 
 #include <QGuiApplication>
 #include <QThread>
+
+#include <memory>
 #include <QtTest>
 
 class TestZorFixedScreens : public QObject
@@ -37,6 +39,40 @@ private Q_SLOTS:
         QFETCH(QRect, rect);
         const QImage grab = ZorScreenManager::instance()->grabScreen(rect, false).toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(grab, ZorTestScreens::expectedImage(rect));
+        // At pixel ratio 1 device pixels are the points.
+        const QImage device = ZorScreenManager::instance()->grabScreenDeviceImage(rect, false);
+        QCOMPARE(device.convertToFormat(QImage::Format_RGB32), ZorTestScreens::expectedImage(rect));
+    }
+
+    // On a scaled screen a rectangle of device pixels no logical rectangle
+    // holds (odd edges at ratio 2) is grabbed and streamed pixel for pixel.
+    void deviceGrabsOnScaledScreens_data()
+    {
+        QTest::addColumn<QSize>("points");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QRect>("device");
+        QTest::newRow("ratio 1.5") << QSize(534, 400) << 1.5 << QRect(161, 121, 603, 441);
+        QTest::newRow("ratio 2") << QSize(400, 300) << 2.0 << QRect(161, 121, 603, 441);
+        QTest::newRow("ratio 2, at the far corner") << QSize(400, 300) << 2.0 << QRect(797, 599, 3, 1);
+    }
+    void deviceGrabsOnScaledScreens()
+    {
+        QFETCH(QSize, points);
+        QFETCH(double, ratio);
+        QFETCH(QRect, device);
+        ZorTestScreens::installScaled(points, ratio);
+        ZorScreenManager *manager = ZorScreenManager::instance();
+        const QImage whole = manager->grabScreenDeviceImage(QRect(), false);
+        const QImage grab = manager->grabScreenDeviceImage(device, false);
+        std::unique_ptr<ZorScreenStreamer> streamer(manager->createScreenStreamer(device, false));
+        QImage frame;
+        streamer->captureTo(frame);
+        ZorTestScreens::installStandard();
+        QCOMPARE(whole.size(), points * ratio);
+        QCOMPARE(grab.size(), device.size());
+        QCOMPARE(grab.devicePixelRatio(), ratio);
+        QCOMPARE(grab, whole.copy(device));
+        QCOMPARE(frame, whole.copy(device));
     }
 
     // The recorder captures on a thread of its own: frames are plain images

@@ -47,7 +47,13 @@ constexpr int Notification = 23;
 // the same exclusions; safe from any thread; callers get their own copy
 // (QList::isSharedWith tells whether two answers came from one build).
 ZORSYSTEMUTILS_EXPORT QList<WinRect> GrapScreenWindows(QVector<quint64> excludedViews);
+// The frame of the window under a logical point, and of the active window
+// (the program's own window by its frame): the server's device pixels, or
+// logical ones (whole logical pixels, so a device edge no ratio divides is
+// rounded).
+ZORSYSTEMUTILS_EXPORT QRect getWindowDeviceRectUnderPoint(const QPoint &globalPos);
 ZORSYSTEMUTILS_EXPORT QRect getWindowRectUnderPoint(const QPoint &globalPos);
+ZORSYSTEMUTILS_EXPORT QRect getActiveWindowDeviceRect();
 ZORSYSTEMUTILS_EXPORT QRect getActiveWindowRect();
 ZORSYSTEMUTILS_EXPORT QColor GetScreenPixelColor(const QPoint &globalPos);
 // The processes that own a managed window (_NET_CLIENT_LIST, so minimized

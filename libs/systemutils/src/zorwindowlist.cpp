@@ -82,17 +82,22 @@ QList<WinRect> GrapScreenWindows(QVector<quint64> excludedViews)
     return c.list;
 }
 
-QRect getWindowRectUnderPoint(const QPoint &globalPos)
+QRect getWindowDeviceRectUnderPoint(const QPoint &globalPos)
 {
     const QPoint device = zorDeviceFromLogical(globalPos);
     for (const ZorNativeWindow &window : ZorWindowsX11::readStack()) {
         if (window.info.layer != ZorWindowLayer::Desktop && window.info.rect.contains(device))
-            return zorLogicalFromDevice(window.info.rect);
+            return window.info.rect;
     }
     return QRect();
 }
 
-QRect getActiveWindowRect()
+QRect getWindowRectUnderPoint(const QPoint &globalPos)
+{
+    return zorLogicalFromDevice(getWindowDeviceRectUnderPoint(globalPos));
+}
+
+QRect getActiveWindowDeviceRect()
 {
     ZorNativeWindow active;
     if (ZorWindowsX11::activeWindow(&active)) {
@@ -100,16 +105,21 @@ QRect getActiveWindowRect()
             QWidget *top = QApplication::activeWindow() ? QApplication::activeWindow()->window() : nullptr;
             if (top && top->property("ZorApplicationWindowManager.TrackedWindow").toBool()
                 && top->frameGeometry().isValid())
-                return top->frameGeometry();
+                return zorDeviceFromLogical(top->frameGeometry());
         } else if (active.info.rect.isValid()) {
-            return zorLogicalFromDevice(active.info.rect);
+            return active.info.rect;
         }
     }
     for (const ZorNativeWindow &window : ZorWindowsX11::readStack()) {
         if (window.info.layer == ZorWindowLayer::Normal && !isOwnProcess(window.info.pid))
-            return zorLogicalFromDevice(window.info.rect);
+            return window.info.rect;
     }
     return QRect();
+}
+
+QRect getActiveWindowRect()
+{
+    return zorLogicalFromDevice(getActiveWindowDeviceRect());
 }
 
 bool HasFullScreenWindowOnScreen(const QRect &screenRect, QVector<quint64> ignoredWindowNumbers)

@@ -55,17 +55,18 @@ public:
     // Pins the current selection of the open capture.
     virtual void pinToScreen(QWidget *window) = 0;
 
-    // Captures without a window: grab the rectangle, run the finishing
-    // action (or save to the path template), then the after-capture step.
-    virtual void directScreenShot(const QRect &rect, int shotAction) = 0;
-    virtual void directScreenShotAndSaveTo(const QRect &rect, const QString &pathTemplate) = 0;
+    // Captures without a window: grab the rectangle of device pixels, run
+    // the finishing action (or save to the path template), then the
+    // after-capture step.
+    virtual void directScreenShot(const QRect &deviceRect, int shotAction) = 0;
+    virtual void directScreenShotAndSaveTo(const QRect &deviceRect, const QString &pathTemplate) = 0;
 
     // An entry of the selection-area history: -1 the newest; invalid when none.
     virtual QRect historyShotRect(int step) const = 0;
 
 Q_SIGNALS:
     // Re-emitted from the capture window: the user chose a scrolling
-    // screenshot or a recording on the selection.
-    void sigLongScreenShot(QRect shotRect, QMap<QString, QString> varMap);
-    void sigGifScreenShot(QRect shotRect, QMap<QString, QString> varMap);
+    // screenshot or a recording on the selection, given in device pixels.
+    void sigLongScreenShot(QRect deviceRect, QMap<QString, QString> varMap);
+    void sigGifScreenShot(QRect deviceRect, QMap<QString, QString> varMap);
 };
