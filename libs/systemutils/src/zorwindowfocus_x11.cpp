@@ -142,7 +142,11 @@ void zorActivateWindowId(quint64 window)
     xcb_connection_t *c = qtConnection();
     if (!c)
         return;
+    // As a pager asks, with the server's time of now: a request without a
+    // time xfwm4 takes for an application's, focusing with the last time it
+    // has seen, which the X server refuses when the focus moved later (a
+    // window manager behind on its events).
     zorSendRootMessage(c, QX11Info::appRootWindow(), xcb_window_t(window), zorInternAtom(c, "_NET_ACTIVE_WINDOW"),
-                       {2, XCB_CURRENT_TIME, 0, 0, 0});
+                       {2, uint32_t(QX11Info::getTimestamp()), 0, 0, 0});
     xcb_flush(c);
 }

@@ -6,6 +6,8 @@
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
 
+#include "processpause_x11.h"
+
 #include <xcb/shape.h>
 
 #include <QDir>
@@ -40,6 +42,7 @@ private slots:
     void windowOverBypassingOnesShowsItsFrame();
     void activateTopmostSkipsHidden();
     void restoreActiveWindowOnce();
+    void restoreOutlastsAStalledWindowManager();
     void markedTextIsDiscardedNotCommitted();
     void panelHidesWhileInactiveGetsLevel();
 
@@ -250,17 +253,62 @@ void TestZorWindowFocusX11::restoreActiveWindowOnce()
     SaveActiveWindow();
 
     QWidget own;
+    own.setGeometry(100, 100, 200, 150);
     own.show();
     own.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&own));
     RestoreActiveWindow();
     QTRY_COMPARE(activePid(), other.processId());
 
-    own.activateWindow();
+    // The user goes back to our window: a click, at the server's time of
+    // now. (Qt's own request would carry the last time Qt has seen, which
+    // on a busy machine can be older than the restore; X refuses it then.)
+    click(own.geometry().center());
     QTRY_COMPARE(activePid(), QCoreApplication::applicationPid());
     RestoreActiveWindow(); // nothing remembered any more
     QCoreApplication::processEvents();
     QCOMPARE(activePid(), QCoreApplication::applicationPid());
+    other.kill();
+    other.waitForFinished();
+}
+
+void TestZorWindowFocusX11::restoreOutlastsAStalledWindowManager()
+{
+    const pid_t windowManager = pid_t(qEnvironmentVariableIntValue("ZORBEL_TEST_WM_PID"));
+    if (windowManager <= 0)
+        QSKIP("The test session names no window manager process (ZORBEL_TEST_WM_PID)");
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+700+500"),
+                                             QStringLiteral("focus test")});
+    QVERIFY(other.waitForStarted());
+    const auto activePid = [this] {
+        const auto active = zorActiveWindow(m_conn.get(), m_conn.root());
+        return active ? zorWindowPid(m_conn.get(), *active) : 0;
+    };
+    QTRY_COMPARE(activePid(), other.processId());
+    SaveActiveWindow();
+    QWidget own;
+    own.setGeometry(100, 100, 200, 150);
+    own.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&own));
+    {
+        // The window manager is too busy to follow: our window takes the
+        // keyboard meanwhile, later than anything it has seen, and the
+        // restore waits in its queue.
+        ProcessPause pause(windowManager);
+        QVERIFY(pause.stopped());
+        xcb_set_input_focus(m_conn.get(), XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(own.winId()), XCB_CURRENT_TIME);
+        xcb_flush(m_conn.get());
+        QTRY_VERIFY(own.isActiveWindow());
+        RestoreActiveWindow();
+    }
+    const auto focusPid = [this] {
+        ZorXcbReply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(m_conn.get(), xcb_get_input_focus(m_conn.get()), nullptr));
+        return focus ? zorWindowPid(m_conn.get(), focus->focus) : 0;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(focusPid(), other.processId(), 10000);
+    QTRY_COMPARE(activePid(), other.processId());
     other.kill();
     other.waitForFinished();
 }
