@@ -290,16 +290,20 @@ void TestZorWindowFocusX11::restoreOutlastsAStalledWindowManager()
     QWidget own;
     own.setGeometry(100, 100, 200, 150);
     own.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&own));
+    own.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&own));
+    QTRY_COMPARE(activePid(), QCoreApplication::applicationPid());
     {
-        // The window manager is too busy to follow: our window takes the
-        // keyboard meanwhile, later than anything it has seen, and the
-        // restore waits in its queue.
+        // The window manager is too busy to follow: the keyboard is given
+        // to our window again meanwhile, later than anything the window
+        // manager has seen, and the restore waits in its queue.
         ProcessPause pause(windowManager);
         QVERIFY(pause.stopped());
         xcb_set_input_focus(m_conn.get(), XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(own.winId()), XCB_CURRENT_TIME);
         xcb_flush(m_conn.get());
-        QTRY_VERIFY(own.isActiveWindow());
+        ZorXcbReply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(m_conn.get(), xcb_get_input_focus(m_conn.get()), nullptr));
+        QVERIFY(focus && focus->focus == xcb_window_t(own.winId()));
         RestoreActiveWindow();
     }
     const auto focusPid = [this] {
