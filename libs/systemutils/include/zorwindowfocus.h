@@ -13,8 +13,10 @@ class QWidget;
 
 ZORSYSTEMUTILS_EXPORT void SetWindowIgnoreMouse(QWidget *widget, bool ignore);
 // Stacks windows of ours that bypass the window manager directly below a
-// window (below its frame when it has one), so that it shows above them;
-// RaiseWindowsToTop puts them back on top of everything.
+// window (below its frame when it has one), so that it shows above them,
+// and has the window painted anew whole: a compositor may otherwise keep
+// showing what stood over it. Nothing is asked when none of them stands
+// above it. RaiseWindowsToTop puts them back on top of everything.
 ZORSYSTEMUTILS_EXPORT void StackWindowsBelow(const QList<quint64> &handles, QWidget *window);
 ZORSYSTEMUTILS_EXPORT void RaiseWindowsToTop(const QList<quint64> &handles);
 ZORSYSTEMUTILS_EXPORT void SetWindowPassthroughMouse(QWidget *widget, bool passthrough);
@@ -27,6 +29,9 @@ ZORSYSTEMUTILS_EXPORT void DiscardMacInputMethodSession(QWidget *widget);
 ZORSYSTEMUTILS_EXPORT bool checkAndRaiseIMEWindow();
 ZORSYSTEMUTILS_EXPORT void stopModal();
 
+// The window in front before a capture, given the keyboard back once. The
+// window manager is asked as a pager asks, with the server's time of now,
+// so one behind on its events still focuses it.
 ZORSYSTEMUTILS_EXPORT void SaveActiveWindow();
 ZORSYSTEMUTILS_EXPORT void ClearActiveWindow();
 ZORSYSTEMUTILS_EXPORT void RestoreActiveWindow();

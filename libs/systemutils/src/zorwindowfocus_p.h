@@ -5,8 +5,8 @@
 // Platform side of focus and stacking (X11 through the window manager).
 // Our windows that the window manager lists, front first.
 QList<quint64> zorManagedWindowsFrontFirst();
-// Stacks bypassing windows directly below a window's outermost frame, and
-// puts them on top again.
+// Stacks bypassing windows directly below a window's outermost frame (and
+// has the frame repainted) when one stands above it; puts them on top again.
 void zorStackBelow(const QList<quint64> &windows, quint64 window);
 // Raises each window to the top of its layer in turn, as a program restacks
 // its own windows (a pager's restack message is ignored by xfwm4).

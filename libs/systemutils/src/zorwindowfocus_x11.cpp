@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QX11Info>
 
+#include <algorithm>
+
 namespace {
 
 xcb_connection_t *qtConnection() { return QX11Info::connection(); }
@@ -40,18 +42,60 @@ QVector<xcb_window_t> windowAndFrames(xcb_connection_t *c, xcb_window_t window)
     return chain;
 }
 
+namespace {
+
+// Whether one of `windows` is stacked above `top` among the root's children.
+bool anyStackedAbove(xcb_connection_t *c, const QList<quint64> &windows, xcb_window_t top)
+{
+    ZorXcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, QX11Info::appRootWindow()), nullptr));
+    if (!tree)
+        return true;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    const auto position = [&](xcb_window_t w) { return int(std::find(children, children + count, w) - children); };
+    const int at = position(top);
+    return std::any_of(windows.cbegin(), windows.cend(), [&](quint64 w) {
+        const int other = position(xcb_window_t(w));
+        return other < count && other > at;
+    });
+}
+
+// Has a compositing manager paint a window anew where it stands. Some
+// (xfwm4's) repaint after a restack only the part of the moved window that
+// nothing covers, so a window another one was moved below keeps showing
+// the other one until it draws again; its frame may never. A shape set
+// anew to what it is makes them repaint the whole window.
+void repaintWholeWindow(xcb_connection_t *c, xcb_window_t window)
+{
+    const xcb_query_extension_reply_t *shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (!shape || !shape->present)
+        return;
+    ZorXcbReply<xcb_shape_query_extents_reply_t> extents(
+        xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, window), nullptr));
+    if (!extents)
+        return;
+    xcb_shape_combine(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_BOUNDING, window, 0, 0, window);
+    // A window without a shape of its own keeps none.
+    if (!extents->bounding_shaped)
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_PIXMAP_NONE);
+}
+
+} // namespace
+
 void zorStackBelow(const QList<quint64> &windows, quint64 window)
 {
     xcb_connection_t *c = qtConnection();
     if (!c)
         return;
     const QVector<xcb_window_t> chain = windowAndFrames(c, xcb_window_t(window));
-    if (chain.isEmpty())
+    if (chain.isEmpty() || !anyStackedAbove(c, windows, chain.last()))
         return;
     for (quint64 w : windows) {
         const uint32_t values[] = {chain.last(), XCB_STACK_MODE_BELOW};
         xcb_configure_window(c, xcb_window_t(w), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     }
+    repaintWholeWindow(c, chain.last());
     xcb_flush(c);
 }
 
@@ -98,7 +142,11 @@ void zorActivateWindowId(quint64 window)
     xcb_connection_t *c = qtConnection();
     if (!c)
         return;
+    // As a pager asks, with the server's time of now: a request without a
+    // time xfwm4 takes for an application's, focusing with the last time it
+    // has seen, which the X server refuses when the focus moved later (a
+    // window manager behind on its events).
     zorSendRootMessage(c, QX11Info::appRootWindow(), xcb_window_t(window), zorInternAtom(c, "_NET_ACTIVE_WINDOW"),
-                       {2, XCB_CURRENT_TIME, 0, 0, 0});
+                       {2, uint32_t(QX11Info::getTimestamp()), 0, 0, 0});
     xcb_flush(c);
 }

@@ -6,8 +6,15 @@
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
 
+#include "processpause_x11.h"
+
+#include <xcb/shape.h>
+
+#include <QDir>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QRegion>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QWidget>
@@ -32,8 +39,10 @@ class TestZorWindowFocusX11 : public QObject
 private slots:
     void clicksPassThroughIgnoringWindow();
     void restoreOrderStacksListOrder();
+    void windowOverBypassingOnesShowsItsFrame();
     void activateTopmostSkipsHidden();
     void restoreActiveWindowOnce();
+    void restoreOutlastsAStalledWindowManager();
     void markedTextIsDiscardedNotCommitted();
     void panelHidesWhileInactiveGetsLevel();
 
@@ -45,6 +54,65 @@ private:
         zorFakeButton(m_conn.get(), 1, true);
         zorFakeButton(m_conn.get(), 1, false);
         xcb_flush(m_conn.get());
+    }
+    // The root's child that holds a window: its frame, or itself when unframed.
+    xcb_window_t topLevelOf(xcb_window_t window)
+    {
+        for (xcb_window_t w = window; w != XCB_WINDOW_NONE;) {
+            ZorXcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_conn.get(), xcb_query_tree(m_conn.get(), w), nullptr));
+            if (!tree)
+                return XCB_WINDOW_NONE;
+            if (tree->parent == tree->root)
+                return w;
+            w = tree->parent;
+        }
+        return XCB_WINDOW_NONE;
+    }
+    QRect geometryOf(xcb_window_t window)
+    {
+        ZorXcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            m_conn.get(), xcb_translate_coordinates(m_conn.get(), window, m_conn.root(), 0, 0), nullptr));
+        ZorXcbReply<xcb_get_geometry_reply_t> size(
+            xcb_get_geometry_reply(m_conn.get(), xcb_get_geometry(m_conn.get(), window), nullptr));
+        return origin && size ? QRect(origin->dst_x, origin->dst_y, size->width, size->height) : QRect();
+    }
+    // What a drawable holds in `area` (in its own coordinates): for the root
+    // what the screen shows, for a window its own picture.
+    QImage imageOf(xcb_drawable_t drawable, const QRect &area)
+    {
+        ZorXcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+            m_conn.get(),
+            xcb_get_image(m_conn.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()),
+                          uint16_t(area.width()), uint16_t(area.height()), 0xffffffff),
+            nullptr));
+        if (!image || xcb_get_image_data_length(image.get()) < area.width() * area.height() * 4)
+            return QImage();
+        return QImage(xcb_get_image_data(image.get()), area.width(), area.height(), QImage::Format_RGB32).copy();
+    }
+    // The root's children, bottom first.
+    QVector<xcb_window_t> rootChildren()
+    {
+        QVector<xcb_window_t> children;
+        ZorXcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_conn.get(), xcb_query_tree(m_conn.get(), m_conn.root()), nullptr));
+        if (tree) {
+            const xcb_window_t *ids = xcb_query_tree_children(tree.get());
+            children = QVector<xcb_window_t>(ids, ids + xcb_query_tree_children_length(tree.get()));
+        }
+        return children;
+    }
+    // What the window's bounding shape holds, in its own coordinates.
+    QRegion shapeOf(xcb_window_t window)
+    {
+        QRegion region;
+        ZorXcbReply<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
+            m_conn.get(), xcb_shape_get_rectangles(m_conn.get(), window, XCB_SHAPE_SK_BOUNDING), nullptr));
+        if (!reply)
+            return region;
+        const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(reply.get());
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
+            region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+        return region;
     }
     ZorXcbConnection m_conn;
 };
@@ -93,6 +161,67 @@ void TestZorWindowFocusX11::restoreOrderStacksListOrder()
              (QList<quint64>{quint64(a.winId()), quint64(b.winId()), quint64(c.winId())}));
 }
 
+void TestZorWindowFocusX11::windowOverBypassingOnesShowsItsFrame()
+{
+    // A framed window, and a window that bypasses the window manager put
+    // over it once the frame is on the screen.
+    QWidget framed;
+    framed.setGeometry(220, 220, 240, 160);
+    framed.setStyleSheet(QStringLiteral("background: #00ff00"));
+    framed.show();
+    framed.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&framed));
+    const xcb_window_t frame = topLevelOf(xcb_window_t(framed.winId()));
+    QVERIFY(frame != XCB_WINDOW_NONE && frame != xcb_window_t(framed.winId()));
+    QWidget cover(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    cover.setGeometry(100, 100, 500, 400);
+    cover.setStyleSheet(QStringLiteral("background: #ff0000"));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(m_conn.get(), xcb_window_t(cover.winId()), XCB_CONFIG_WINDOW_STACK_MODE, above);
+    xcb_flush(m_conn.get());
+    QTRY_VERIFY(rootChildren().indexOf(xcb_window_t(cover.winId())) > rootChildren().indexOf(frame));
+    // The screen shows the window over the frame.
+    QTest::qWait(500);
+
+    StackWindowsBelow({quint64(cover.winId())}, &framed);
+    // The whole frame shows over the other window: its title bar and borders
+    // as the window manager drew them, nothing left of the window below.
+    const QRect frameRect = geometryOf(frame);
+    QVERIFY(frameRect.isValid());
+    const QRect client = geometryOf(xcb_window_t(framed.winId())).translated(-frameRect.topLeft());
+    const QRegion decoration = shapeOf(frame) - client;
+    QVERIFY(!decoration.isEmpty());
+    int others = 0;
+    const auto frameShown = [&] {
+        const QImage own = imageOf(frame, QRect(QPoint(), frameRect.size()));
+        const QImage screen = imageOf(m_conn.root(), frameRect);
+        if (own.isNull() || screen.isNull())
+            return false;
+        others = 0;
+        for (int y = 0; y < own.height(); ++y) {
+            for (int x = 0; x < own.width(); ++x) {
+                if (decoration.contains(QPoint(x, y)) && (own.pixel(x, y) & 0xffffff) != (screen.pixel(x, y) & 0xffffff))
+                    ++others;
+            }
+        }
+        return others == 0;
+    };
+    const bool shown = QTest::qWaitFor(frameShown, 3000);
+    if (!shown) {
+        const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+        QDir().mkpath(artifacts);
+        imageOf(m_conn.root(), frameRect.adjusted(-20, -20, 20, 20))
+            .save(QDir(artifacts).filePath(QStringLiteral("window_focus_frame_over_bypassing.png")));
+    }
+    QVERIFY2(shown, qPrintable(QStringLiteral("%1: %2 pixels of the frame (%3x%4) show something else")
+                                   .arg(qEnvironmentVariable("ZORBEL_TEST_WM"))
+                                   .arg(others)
+                                   .arg(frameRect.width())
+                                   .arg(frameRect.height())));
+}
+
 void TestZorWindowFocusX11::activateTopmostSkipsHidden()
 {
     QVERIFY(!ActivateTopmostCandidateWindow({}));
@@ -124,17 +253,66 @@ void TestZorWindowFocusX11::restoreActiveWindowOnce()
     SaveActiveWindow();
 
     QWidget own;
+    own.setGeometry(100, 100, 200, 150);
     own.show();
     own.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&own));
     RestoreActiveWindow();
     QTRY_COMPARE(activePid(), other.processId());
 
-    own.activateWindow();
+    // The user goes back to our window: a click, at the server's time of
+    // now. (Qt's own request would carry the last time Qt has seen, which
+    // on a busy machine can be older than the restore; X refuses it then.)
+    click(own.geometry().center());
     QTRY_COMPARE(activePid(), QCoreApplication::applicationPid());
     RestoreActiveWindow(); // nothing remembered any more
     QCoreApplication::processEvents();
     QCOMPARE(activePid(), QCoreApplication::applicationPid());
+    other.kill();
+    other.waitForFinished();
+}
+
+void TestZorWindowFocusX11::restoreOutlastsAStalledWindowManager()
+{
+    const pid_t windowManager = pid_t(qEnvironmentVariableIntValue("ZORBEL_TEST_WM_PID"));
+    if (windowManager <= 0)
+        QSKIP("The test session names no window manager process (ZORBEL_TEST_WM_PID)");
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+700+500"),
+                                             QStringLiteral("focus test")});
+    QVERIFY(other.waitForStarted());
+    const auto activePid = [this] {
+        const auto active = zorActiveWindow(m_conn.get(), m_conn.root());
+        return active ? zorWindowPid(m_conn.get(), *active) : 0;
+    };
+    QTRY_COMPARE(activePid(), other.processId());
+    SaveActiveWindow();
+    QWidget own;
+    own.setGeometry(100, 100, 200, 150);
+    own.show();
+    own.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&own));
+    QTRY_COMPARE(activePid(), QCoreApplication::applicationPid());
+    {
+        // The window manager is too busy to follow: the keyboard is given
+        // to our window again meanwhile, later than anything the window
+        // manager has seen, and the restore waits in its queue.
+        ProcessPause pause(windowManager);
+        QVERIFY(pause.stopped());
+        xcb_set_input_focus(m_conn.get(), XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(own.winId()), XCB_CURRENT_TIME);
+        xcb_flush(m_conn.get());
+        ZorXcbReply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(m_conn.get(), xcb_get_input_focus(m_conn.get()), nullptr));
+        QVERIFY(focus && focus->focus == xcb_window_t(own.winId()));
+        RestoreActiveWindow();
+    }
+    const auto focusPid = [this] {
+        ZorXcbReply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(m_conn.get(), xcb_get_input_focus(m_conn.get()), nullptr));
+        return focus ? zorWindowPid(m_conn.get(), focus->focus) : 0;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(focusPid(), other.processId(), 10000);
+    QTRY_COMPARE(activePid(), other.processId());
     other.kill();
     other.waitForFinished();
 }

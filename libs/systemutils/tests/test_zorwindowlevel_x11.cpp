@@ -3,6 +3,8 @@
 #include "zorwindowlevel.h"
 #include "zorwindowlevel_p.h"
 
+#include "processpause_x11.h"
+
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
 
@@ -11,8 +13,6 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtTest>
-
-#include <csignal>
 
 namespace {
 
@@ -40,23 +40,6 @@ std::unique_ptr<QWidget> shownFocuslessWindow(QRect geometry)
 struct LeveledPair {
     std::unique_ptr<QWidget> capture = shownFocuslessWindow({100, 100, 300, 300});
     std::unique_ptr<QWidget> toolbar = shownFocuslessWindow({150, 150, 300, 300});
-};
-
-// Stops a process until destroyed, as a machine too busy to run it would.
-class ProcessPause
-{
-public:
-    explicit ProcessPause(pid_t pid) : m_pid(pid) { m_stopped = ::kill(m_pid, SIGSTOP) == 0; }
-    ~ProcessPause()
-    {
-        if (m_stopped)
-            ::kill(m_pid, SIGCONT);
-    }
-    bool stopped() const { return m_stopped; }
-
-private:
-    pid_t m_pid;
-    bool m_stopped = false;
 };
 
 // The window manager answers slowly on a loaded machine.
