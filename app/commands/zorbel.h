@@ -195,7 +195,8 @@ private:
     Zorbel();
     bool runScreenShot(int action, const QuickShotParams *params);
     // getSpRect's rectangle in device pixels: windows by the server's
-    // frame, whose edges whole logical pixels may not hold.
+    // frame and the last region by the device pixels it lay on, edges whole
+    // logical pixels may not hold.
     QRect getSpDeviceRect(int type);
     void directScreenShotOfDeviceRect(const QRect &deviceRect, int shotAction);
     bool finishScreenShot(bool success, const char *detail);

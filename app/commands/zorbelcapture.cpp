@@ -569,6 +569,8 @@ QRect Zorbel::getSpDeviceRect(int type)
     switch (type) {
     case 2:
         return getWindowDeviceRectUnderPoint(QCursor::pos());
+    case 3:
+        return m_capturePort ? m_capturePort->historyShotDeviceRect(-1) : QRect();
     case 4:
         return getActiveWindowDeviceRect();
     default:

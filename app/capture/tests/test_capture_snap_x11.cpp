@@ -292,8 +292,9 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels_data()
     QTest::addColumn<QRect>("wantedFrame");
     // How the selection is finished: "copy" (Return), "long shot" (L, then
     // a quick save) or "recording" (G, a short quick recording); or no
-    // capture window: "direct under pointer" / "direct active", a script's
-    // copy of the window under the pointer or of the active window.
+    // capture window: "direct under pointer" / "direct active" / "direct
+    // last region", a script's copy of the window under the pointer, of the
+    // active window or of the region a click copied just before.
     QTest::addColumn<QString>("finish");
     const QRect even(84, 120, 606, 444);
     QTest::newRow("ratio 1") << QStringLiteral("1") << even << QStringLiteral("copy");
@@ -308,8 +309,9 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels_data()
     QTest::newRow("ratio 1, long shot") << QStringLiteral("1") << QRect(161, 121, 603, 441) << QStringLiteral("long shot");
     QTest::newRow("ratio 1.5, odd edges, long shot") << QStringLiteral("1.5") << QRect(301, 121, 603, 441) << QStringLiteral("long shot");
     QTest::newRow("ratio 2, odd edges, long shot") << QStringLiteral("2") << QRect(161, 121, 603, 441) << QStringLiteral("long shot");
-    // A capture without interface of the window under the pointer or of the
-    // active one, as the presets take it: the same device pixels.
+    // A capture without interface of the window under the pointer, of the
+    // active one or of the last region, as the presets take it: the same
+    // device pixels.
     QTest::newRow("ratio 1, window under the pointer, direct") << QStringLiteral("1") << QRect(161, 121, 603, 441)
                                                                << QStringLiteral("direct under pointer");
     QTest::newRow("ratio 1.5, odd edges, window under the pointer, direct")
@@ -318,6 +320,11 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels_data()
                                                                << QStringLiteral("direct active");
     QTest::newRow("ratio 2, odd edges, window under the pointer, direct")
         << QStringLiteral("2") << QRect(161, 121, 603, 441) << QStringLiteral("direct under pointer");
+    // The last capture's region taken again without interface.
+    QTest::newRow("ratio 1.5, odd edges, last region, direct") << QStringLiteral("1.5") << QRect(301, 121, 603, 441)
+                                                               << QStringLiteral("direct last region");
+    QTest::newRow("ratio 2, odd edges, last region, direct") << QStringLiteral("2") << QRect(161, 121, 603, 441)
+                                                             << QStringLiteral("direct last region");
     // The recording holds the same device pixels, grown to even sides.
     QTest::newRow("ratio 1.5, odd edges, recording") << QStringLiteral("1.5") << QRect(301, 121, 603, 441)
                                                       << QStringLiteral("recording");
@@ -389,21 +396,26 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
     const QSize expectedSize = finish == QLatin1String("recording")
         ? QSize(visible.width() + visible.width() % 2, visible.height() + visible.height() % 2)
         : visible.size();
-    const bool direct = finish.startsWith(QLatin1String("direct"));
+    // A script's special rectangle for a capture without interface.
+    const QMap<QString, QString> special{{QStringLiteral("direct under pointer"), QStringLiteral("SpRectWindowUnderMouse")},
+                                         {QStringLiteral("direct active"), QStringLiteral("SpRectActiveWindow")},
+                                         {QStringLiteral("direct last region"), QStringLiteral("SpRectLastShotRect")}};
+    const bool direct = special.contains(finish);
     if (direct)
         run(display, QStringLiteral("xdotool"),
             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(windows.windows().first())});
-    const QImage copied = finish == QLatin1String("long shot") ? longShotByClick(display, {visible.center()}, render, folder)
-        : finish == QLatin1String("recording")                 ? recordingByClick(display, {visible.center()}, render, video)
-        : direct ? directCopy(display, zorbel, visible.center(),
-                              finish == QLatin1String("direct active") ? QStringLiteral("SpRectActiveWindow")
-                                                                       : QStringLiteral("SpRectWindowUnderMouse"),
-                              render)
-                 : captureByClick(display, {visible.center()}, render);
+    // The last region is the window's, taken by a capture first.
+    const bool clicked = !direct || finish == QLatin1String("direct last region");
+    QImage copied = finish == QLatin1String("long shot") ? longShotByClick(display, {visible.center()}, render, folder)
+        : finish == QLatin1String("recording")           ? recordingByClick(display, {visible.center()}, render, video)
+        : clicked                                        ? captureByClick(display, {visible.center()}, render)
+                                                         : QImage();
+    if (direct)
+        copied = directCopy(display, zorbel, visible.center(), special.value(finish), render);
     if (copied.size() != expectedSize)
         qWarning().noquote() << zorbel.log();
     // The proposal's label tells the window's device pixels.
-    if (!direct)
+    if (clicked)
         QCOMPARE(sizeLabelRect(mScreenBeforeClick, visible), visible);
     QCOMPARE(copied.size(), expectedSize);
     // The decoration changes with the focus the capture takes; the client
