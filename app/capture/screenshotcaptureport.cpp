@@ -159,3 +159,8 @@ QRect ScreenShotCapturePort::historyShotRect(int step) const
 {
     return ScreenShotView::getHistoryShotRect(step);
 }
+
+QRect ScreenShotCapturePort::historyShotDeviceRect(int step) const
+{
+    return ScreenShotView::getHistoryShotDeviceRect(step);
+}

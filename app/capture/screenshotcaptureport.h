@@ -39,6 +39,7 @@ public:
     void directScreenShotAndSaveTo(const QRect &deviceRect, const QString &pathTemplate) override;
 
     QRect historyShotRect(int step) const override;
+    QRect historyShotDeviceRect(int step) const override;
 
 private:
     // The layer frozen for the next window, owned until a window takes it.

@@ -10,6 +10,7 @@
 #include <QKeySequence>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -194,9 +195,14 @@ public slots:
 private:
     Zorbel();
     bool runScreenShot(int action, const QuickShotParams *params);
+    QRect logicalSpRect(int type);
     // getSpRect's rectangle in device pixels: windows by the server's
-    // frame, whose edges whole logical pixels may not hold.
+    // frame and the last region by the device pixels it lay on, edges whole
+    // logical pixels may not hold.
     QRect getSpDeviceRect(int type);
+    // A script's rectangle in device pixels: the one getSpRect handed out
+    // last, when it comes back, keeps the device edges it stood for.
+    QRect deviceRectOfScriptRect(const QRect &logical) const;
     void directScreenShotOfDeviceRect(const QRect &deviceRect, int shotAction);
     bool finishScreenShot(bool success, const char *detail);
     void initScreenShotWindow();
@@ -222,6 +228,8 @@ private:
     ZorAsker m_asker;
 
     ZorCapturePort *m_capturePort = nullptr;
+    // getSpRect's last answer and its device rectangle.
+    QPair<QRect, QRect> m_handedSpRect;
     ScreenCaptureProtection *m_captureGuard = nullptr;
     QWidget *m_shotWindow = nullptr; // cleared when the window is destroyed
     bool m_shotBusy = false;

@@ -546,6 +546,18 @@ QRect Zorbel::genRectUnderCursor(int width, int height)
 
 QRect Zorbel::getSpRect(int type)
 {
+    const QRect logical = logicalSpRect(type);
+    m_handedSpRect = qMakePair(logical, getSpDeviceRect(type));
+    return logical;
+}
+
+QRect Zorbel::deviceRectOfScriptRect(const QRect &logical) const
+{
+    return logical == m_handedSpRect.first ? m_handedSpRect.second : zorDeviceFromLogical(logical);
+}
+
+QRect Zorbel::logicalSpRect(int type)
+{
     switch (type) {
     case 0:
         return ZorMonitors::underPointer().geometry;
@@ -569,10 +581,12 @@ QRect Zorbel::getSpDeviceRect(int type)
     switch (type) {
     case 2:
         return getWindowDeviceRectUnderPoint(QCursor::pos());
+    case 3:
+        return m_capturePort ? m_capturePort->historyShotDeviceRect(-1) : QRect();
     case 4:
         return getActiveWindowDeviceRect();
     default:
-        return zorDeviceFromLogical(getSpRect(type));
+        return zorDeviceFromLogical(logicalSpRect(type));
     }
 }
 
@@ -594,7 +608,7 @@ void Zorbel::grabAsideOwnWindows(const std::function<void()> &grab)
 void Zorbel::directScreenShot(QRect shotRect, int shotAction)
 {
     if (acceptDirectRect(shotRect, "directScreenShot"))
-        directScreenShotOfDeviceRect(zorDeviceFromLogical(shotRect), shotAction);
+        directScreenShotOfDeviceRect(deviceRectOfScriptRect(shotRect), shotAction);
 }
 
 void Zorbel::directScreenShotOfDeviceRect(const QRect &deviceRect, int shotAction)
@@ -607,7 +621,7 @@ void Zorbel::directScreenShotAndSaveTo(QRect shotRect, QString filePath)
 {
     if (!m_capturePort || !acceptDirectRect(shotRect, "directScreenShotAndSaveTo"))
         return;
-    const QRect deviceRect = zorDeviceFromLogical(shotRect);
+    const QRect deviceRect = deviceRectOfScriptRect(shotRect);
     grabAsideOwnWindows([this, deviceRect, filePath] { m_capturePort->directScreenShotAndSaveTo(deviceRect, filePath); });
 }
 

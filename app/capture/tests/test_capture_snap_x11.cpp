@@ -86,7 +86,7 @@ private:
     QImage captureByClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName);
     // The same up to the click; false when no capture opened.
     bool proposeAndClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName);
-    QImage directCopy(const QByteArray &display, RunningZorbel &zorbel, const QPoint &pointer, const QString &rectangle,
+    QImage directCopy(const QByteArray &display, RunningZorbel &zorbel, const QPoint &pointer, const QString &script,
                       const QString &renderName);
     // The same up to the click, then a quick recording (G) of the selection
     // into video, started and stopped by the capture key; its first frame.
@@ -175,17 +175,15 @@ QImage TestCaptureSnapX11::recordingByClick(const QByteArray &display, const QLi
     return image;
 }
 
-// A script's capture without interface of a special rectangle, copied.
+// A script's capture without interface, copied.
 QImage TestCaptureSnapX11::directCopy(const QByteArray &display, RunningZorbel &zorbel, const QPoint &pointer,
-                                      const QString &rectangle, const QString &renderName)
+                                      const QString &script, const QString &renderName)
 {
     QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
                                              QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
                                                  .arg(QString::fromLatin1(display))});
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())});
-    const QString script =
-        QStringLiteral("zorbel.directScreenShotSpRect(ZorConst.%1, ShotAction.Copy)").arg(rectangle);
     if (!zorbel.secondStart({QStringLiteral("-r"), script}))
         return QImage();
     const QImage copied = waitForClipboardPng(display).convertToFormat(QImage::Format_RGB32);
@@ -292,8 +290,9 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels_data()
     QTest::addColumn<QRect>("wantedFrame");
     // How the selection is finished: "copy" (Return), "long shot" (L, then
     // a quick save) or "recording" (G, a short quick recording); or no
-    // capture window: "direct under pointer" / "direct active", a script's
-    // copy of the window under the pointer or of the active window.
+    // capture window: "direct under pointer" / "direct active" / "direct
+    // last region", a script's copy of the window under the pointer, of the
+    // active window or of the region a click copied just before.
     QTest::addColumn<QString>("finish");
     const QRect even(84, 120, 606, 444);
     QTest::newRow("ratio 1") << QStringLiteral("1") << even << QStringLiteral("copy");
@@ -308,8 +307,9 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels_data()
     QTest::newRow("ratio 1, long shot") << QStringLiteral("1") << QRect(161, 121, 603, 441) << QStringLiteral("long shot");
     QTest::newRow("ratio 1.5, odd edges, long shot") << QStringLiteral("1.5") << QRect(301, 121, 603, 441) << QStringLiteral("long shot");
     QTest::newRow("ratio 2, odd edges, long shot") << QStringLiteral("2") << QRect(161, 121, 603, 441) << QStringLiteral("long shot");
-    // A capture without interface of the window under the pointer or of the
-    // active one, as the presets take it: the same device pixels.
+    // A capture without interface of the window under the pointer, of the
+    // active one or of the last region, as the presets take it: the same
+    // device pixels.
     QTest::newRow("ratio 1, window under the pointer, direct") << QStringLiteral("1") << QRect(161, 121, 603, 441)
                                                                << QStringLiteral("direct under pointer");
     QTest::newRow("ratio 1.5, odd edges, window under the pointer, direct")
@@ -318,6 +318,15 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels_data()
                                                                << QStringLiteral("direct active");
     QTest::newRow("ratio 2, odd edges, window under the pointer, direct")
         << QStringLiteral("2") << QRect(161, 121, 603, 441) << QStringLiteral("direct under pointer");
+    // The last capture's region taken again without interface.
+    QTest::newRow("ratio 1.5, odd edges, last region, direct") << QStringLiteral("1.5") << QRect(301, 121, 603, 441)
+                                                               << QStringLiteral("direct last region");
+    QTest::newRow("ratio 2, odd edges, last region, direct") << QStringLiteral("2") << QRect(161, 121, 603, 441)
+                                                             << QStringLiteral("direct last region");
+    QTest::newRow("ratio 1.5, odd edges, last region, preset") << QStringLiteral("1.5") << QRect(301, 121, 603, 441)
+                                                               << QStringLiteral("direct last region, preset");
+    QTest::newRow("ratio 2, odd edges, last region, preset") << QStringLiteral("2") << QRect(161, 121, 603, 441)
+                                                             << QStringLiteral("direct last region, preset");
     // The recording holds the same device pixels, grown to even sides.
     QTest::newRow("ratio 1.5, odd edges, recording") << QStringLiteral("1.5") << QRect(301, 121, 603, 441)
                                                       << QStringLiteral("recording");
@@ -389,21 +398,34 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
     const QSize expectedSize = finish == QLatin1String("recording")
         ? QSize(visible.width() + visible.width() % 2, visible.height() + visible.height() % 2)
         : visible.size();
-    const bool direct = finish.startsWith(QLatin1String("direct"));
+    // A script's capture without interface: of a special rectangle, or as
+    // the preset takes the last region (its rectangle through the script).
+    const auto special = [](const char *rectangle) {
+        return QStringLiteral("zorbel.directScreenShotSpRect(ZorConst.%1, ShotAction.Copy)").arg(QLatin1String(rectangle));
+    };
+    const QMap<QString, QString> scripts{
+        {QStringLiteral("direct under pointer"), special("SpRectWindowUnderMouse")},
+        {QStringLiteral("direct active"), special("SpRectActiveWindow")},
+        {QStringLiteral("direct last region"), special("SpRectLastShotRect")},
+        {QStringLiteral("direct last region, preset"),
+         QStringLiteral("shotRect=zorbel.getSpRect(ZorConst.SpRectLastShotRect)\nzorbel.directScreenShot(shotRect, "
+                        "ShotAction.Copy)")}};
+    const bool direct = scripts.contains(finish);
     if (direct)
         run(display, QStringLiteral("xdotool"),
             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(windows.windows().first())});
-    const QImage copied = finish == QLatin1String("long shot") ? longShotByClick(display, {visible.center()}, render, folder)
-        : finish == QLatin1String("recording")                 ? recordingByClick(display, {visible.center()}, render, video)
-        : direct ? directCopy(display, zorbel, visible.center(),
-                              finish == QLatin1String("direct active") ? QStringLiteral("SpRectActiveWindow")
-                                                                       : QStringLiteral("SpRectWindowUnderMouse"),
-                              render)
-                 : captureByClick(display, {visible.center()}, render);
+    // The last region is the window's, taken by a capture first.
+    const bool clicked = !direct || finish.startsWith(QLatin1String("direct last region"));
+    QImage copied = finish == QLatin1String("long shot") ? longShotByClick(display, {visible.center()}, render, folder)
+        : finish == QLatin1String("recording")           ? recordingByClick(display, {visible.center()}, render, video)
+        : clicked                                        ? captureByClick(display, {visible.center()}, render)
+                                                         : QImage();
+    if (direct)
+        copied = directCopy(display, zorbel, visible.center(), scripts.value(finish), render);
     if (copied.size() != expectedSize)
         qWarning().noquote() << zorbel.log();
     // The proposal's label tells the window's device pixels.
-    if (!direct)
+    if (clicked)
         QCOMPARE(sizeLabelRect(mScreenBeforeClick, visible), visible);
     QCOMPARE(copied.size(), expectedSize);
     // The decoration changes with the focus the capture takes; the client

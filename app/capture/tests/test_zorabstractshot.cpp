@@ -12,6 +12,7 @@
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
 #include "zormetadataclass.h"
+#include "zorscreenmanager.h"
 #include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "zorshellsettings.h"
@@ -169,6 +170,8 @@ private Q_SLOTS:
     void qrCodeTextWithoutCodeEndsCapture();
     void directPathVariables();
     void directTitleIsOfTheWindowUnderIt();
+    void directCaptureHoldsItsDevicePixels_data();
+    void directCaptureHoldsItsDevicePixels();
     void directFailuresAreReported();
 
 private:
@@ -615,6 +618,34 @@ void TestZorAbstractShot::directTitleIsOfTheWindowUnderIt()
     bool ok = false;
     QCOMPARE(shot.getPathVar("title", &ok), QStringLiteral("Under"));
     QCOMPARE(shot.getPathVar("process", &ok), QStringLiteral("Owner"));
+}
+
+// Run once more at pixel ratios 1.5 and 2 (_dpr15, _dpr2): a rectangle on
+// device edges whole logical pixels do not hold is grabbed and handed over
+// on exactly those pixels.
+void TestZorAbstractShot::directCaptureHoldsItsDevicePixels_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QRect>("device");
+    QTest::newRow("ratio 1") << 1.0 << QRect(161, 121, 603, 441);
+    QTest::newRow("ratio 1.5") << 1.5 << QRect(161, 121, 603, 441);
+    QTest::newRow("ratio 2") << 2.0 << QRect(161, 121, 603, 441);
+}
+
+void TestZorAbstractShot::directCaptureHoldsItsDevicePixels()
+{
+    QFETCH(double, ratio);
+    QFETCH(QRect, device);
+    if (!ZorTestScreens::installDevicePixelsAt(ratio))
+        QSKIP("a row for another pixel ratio");
+    const QImage whole = ZorScreenManager::instance()->grabScreenDeviceImage(QRect(), false);
+    CountingShot shot(device);
+    const QPixmap picture = shot.getRawPixmap(false);
+    const ClipMetaData data = shot.getClipMetaData(picture);
+    ZorTestScreens::installStandard();
+    QCOMPARE(picture.size(), device.size());
+    QCOMPARE(picture.toImage(), whole.copy(device));
+    QCOMPARE(data.pasteDevicePos, device.topLeft());
 }
 
 void TestZorAbstractShot::directPathVariables()

@@ -61,6 +61,9 @@ public:
     // The rectangle of an area history entry in desktop coordinates; invalid
     // before the oldest entry.
     static QRect getHistoryShotRect(int index);
+    // The same on the device pixels the selection lay on, edges that whole
+    // logical pixels do not hold included.
+    static QRect getHistoryShotDeviceRect(int index);
     // Tab with `modifiers` for the open view when it is one of its select-mode
     // keys: sent as Tab, or Backtab with Shift; whether the view took it.
     static bool redirectControlTab(Qt::KeyboardModifiers modifiers);

@@ -5,11 +5,13 @@
 #include "historyshot.h"
 #include "historyshotareas.h"
 #include "screenshotbglayer.h"
+#include "selectionrecord.h"
 #include "shotinfobuttonbar.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
 #include "zorpngio.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpixels.h"
 
 #include <QDebug>
 #include <QGraphicsPixmapItem>
@@ -94,6 +96,17 @@ QRect ScreenShotView::getHistoryShotRect(int index)
     if (!rect.isValid())
         return QRect();
     return rect.translated(ZorScreenManager::instance()->wholeRect().topLeft());
+}
+
+QRect ScreenShotView::getHistoryShotDeviceRect(int index)
+{
+    HistoryShotAreas *areas = HistoryShotAreas::instance();
+    if (index < -areas->size())
+        return QRect();
+    const std::optional<SelectionRecord> record = SelectionRecordCodec::fromByteArray(areas->getData(index));
+    if (!record || !record->rect.toRect().isValid())
+        return QRect();
+    return zorDeviceFromExactLogical(record->rect.translated(ZorScreenManager::instance()->wholeRect().topLeft()));
 }
 
 void ScreenShotView::setHistoryShot(int step)

@@ -120,6 +120,7 @@ public:
     }
     void directScreenShotAndSaveTo(const QRect &, const QString &) override { calls << "directSave"; }
     QRect historyShotRect(int) const override { return QRect(); }
+    QRect historyShotDeviceRect(int) const override { return QRect(); }
 };
 
 class FakeRecorder : public ScreenRecordWindow

@@ -63,6 +63,8 @@ public:
 
     // An entry of the selection-area history: -1 the newest; invalid when none.
     virtual QRect historyShotRect(int step) const = 0;
+    // The same entry in device pixels.
+    virtual QRect historyShotDeviceRect(int step) const = 0;
 
 Q_SIGNALS:
     // Re-emitted from the capture window: the user chose a scrolling
