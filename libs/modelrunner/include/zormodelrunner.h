@@ -72,6 +72,9 @@ public:
 
     // Sessions the cache holds.
     int cachedSessionCount() const;
+    // Model bytes the cache keeps beside its sessions, which hold their own
+    // copy: those of calls that handed the model in as data (modelData).
+    qint64 heldModelBytes() const;
     // Drops every cached session with its weights, arena and own threads,
     // then hands back the freed heap pages: once no call is expected for a
     // while. Calls in flight keep their session until they end. The last

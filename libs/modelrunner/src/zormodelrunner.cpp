@@ -515,6 +515,15 @@ int ZorModelRunnerPrivate::cachedSessionCount() const
     return sessionCache.size();
 }
 
+qint64 ZorModelRunnerPrivate::heldModelBytes() const
+{
+    QMutexLocker locker(&mutex);
+    qint64 bytes = 0;
+    for (const SessionCacheEntry &entry : sessionCache)
+        bytes += entry.digestedBytes.size();
+    return bytes;
+}
+
 void ZorModelRunnerPrivate::releaseSessions()
 {
     QList<SessionCacheEntry> dropped;
@@ -784,6 +793,11 @@ bool ZorModelRunner::isBackgroundThread()
 int ZorModelRunner::cachedSessionCount() const
 {
     return d ? d->cachedSessionCount() : 0;
+}
+
+qint64 ZorModelRunner::heldModelBytes() const
+{
+    return d ? d->heldModelBytes() : 0;
 }
 
 void ZorModelRunner::releaseSessions()

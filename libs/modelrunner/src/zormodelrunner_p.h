@@ -36,6 +36,7 @@ public:
     bool holdsWorkingMemory() const;
     void handBackWorkingMemory();
     int cachedSessionCount() const;
+    qint64 heldModelBytes() const;
     void releaseSessions();
 
     ZorModelRunnerStatsAllocator *statsAllocator = nullptr;

@@ -420,8 +420,7 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
     const int threads = smallTiles ? 1 : ZorModelRunner::threadCount();
     const std::vector<cv::Rect> tiles = DetDetail::readingTiles(padded.width, padded.height, smallTiles);
     const int workers = std::min(threads, int(tiles.size()));
-    ZorModelRunner::Params call;
-    call.modelData = readModelBytes(params.modelPath);
+    ZorModelRunner::Params call = modelFileCall(params.modelPath);
     // Tiles enough for every thread run one thread each; fewer (a screen of
     // two tiles) share the runtime's pool, which a 1280x720 screen read in
     // a fifth less time than on two threads of their own.

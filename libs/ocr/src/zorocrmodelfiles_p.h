@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zorocr2_export.h"
+#include "zormodelrunner.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,10 +35,10 @@ ZOROCR2_TESTS_EXPORT bool cpuHasVnni();
 // recognition window shows for the same picture.
 ZOROCR2_TESTS_EXPORT QString runnableRecModelPath(const QString &filePath);
 
-// getDecFileData, but a missing or empty file throws "Model file missing: <name>".
-ZOROCR2_TESTS_EXPORT QByteArray readModelBytes(const QString &filePath);
-// Forgets the model files readModelBytes keeps: sessions made from them hold
-// their own copy of what they need.
-void releaseModelBytes();
+// A model runner call that reads the packed model file: the runner reads
+// and de-scrambles it only to make a session, which keeps a copy of its own,
+// so the file's bytes are not held while the session waits for requests.
+// A missing or empty file throws "Model file missing: <name>".
+ZOROCR2_TESTS_EXPORT ZorModelRunner::Params modelFileCall(const QString &filePath);
 
 } // namespace ZorOcr

@@ -6,15 +6,11 @@
 #include "zormodelrunner.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QList>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
 #include <QVariant>
 
@@ -78,63 +74,7 @@ QString recognitionFile(const QString &language)
     return recognitionFiles().value(recognitionKey(language), QString::fromLatin1(kDefaultRecModelFile));
 }
 
-// De-scrambled model bytes of the last files read, most recent first. The
-// same shared bytes go to the model runner on every request, so a file is
-// neither read nor hashed again until its size or modification time changes.
-class ModelBytesCache
-{
-public:
-    QByteArray bytes(const QString &filePath)
-    {
-        const QFileInfo info(filePath);
-        const QString key = QStringLiteral("%1:%2:%3").arg(info.absoluteFilePath(), QString::number(info.size()),
-                                                         QString::number(info.lastModified().toMSecsSinceEpoch()));
-        QMutexLocker locker(&m_mutex);
-        for (int i = 0; i < m_entries.size(); ++i) {
-            if (m_entries.at(i).key == key) {
-                m_entries.move(i, 0);
-                return m_entries.first().bytes;
-            }
-        }
-        locker.unlock();
-        const QByteArray read = getDecFileData(filePath);
-        if (read.isEmpty() || !info.exists())
-            return read;
-        locker.relock();
-        m_entries.prepend({ key, read });
-        while (m_entries.size() > kModelSessionCacheCount)
-            m_entries.removeLast();
-        return read;
-    }
-
-    void clear()
-    {
-        QMutexLocker locker(&m_mutex);
-        m_entries.clear();
-    }
-
-private:
-    struct Entry
-    {
-        QString key;
-        QByteArray bytes;
-    };
-    QMutex m_mutex;
-    QList<Entry> m_entries;
-};
-
-ModelBytesCache &modelBytesCache()
-{
-    static ModelBytesCache cache;
-    return cache;
-}
-
 } // namespace
-
-void releaseModelBytes()
-{
-    modelBytesCache().clear();
-}
 
 QString getDefaultDetModelFileName()
 {
@@ -220,7 +160,7 @@ QString runnableRecModelPath(const QString &filePath)
     return QFileInfo(int8).isFile() ? int8 : filePath;
 }
 
-QByteArray readModelBytes(const QString &filePath)
+ZorModelRunner::Params modelFileCall(const QString &filePath)
 {
     // Detection, recognition and Korean spacing keep their sessions between
     // requests instead of rebuilding them for every image.
@@ -229,12 +169,15 @@ QByteArray readModelBytes(const QString &filePath)
         return true;
     }();
     Q_UNUSED(cacheOn);
-    QByteArray bytes = modelBytesCache().bytes(filePath);
-    if (bytes.isEmpty()) {
+    const QFileInfo file(filePath);
+    if (!file.isFile() || file.size() == 0) {
         throw std::runtime_error(
-            QStringLiteral("Model file missing: %1").arg(QFileInfo(filePath).fileName()).toStdString());
+            QStringLiteral("Model file missing: %1").arg(file.fileName()).toStdString());
     }
-    return bytes;
+    ZorModelRunner::Params call;
+    call.modelPath = filePath;
+    call.decryptKey = QString::fromLatin1(modelFileKey());
+    return call;
 }
 
 } // namespace ZorOcr

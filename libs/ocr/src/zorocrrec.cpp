@@ -458,8 +458,7 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     }
 
     ZorModelRunner *runner = ZorModelRunner::getInstance();
-    ZorModelRunner::Params call;
-    call.modelData = readModelBytes(runnableRecModelPath(params.modelPath));
+    ZorModelRunner::Params call = modelFileCall(runnableRecModelPath(params.modelPath));
     call.singleThreaded = true;
     call.metadataKeys = QStringList{ QStringLiteral("character"), QStringLiteral("ko_space_model") };
     const ZorModelRunner::Result model = runner->inference(call);

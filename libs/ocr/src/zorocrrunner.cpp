@@ -392,7 +392,6 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
             releaseDone = true;
             if (!anyRunnerBusy()) {
                 models->releaseSessions();
-                releaseModelBytes();
                 modelsReleased();
             }
         }

@@ -23,7 +23,8 @@ private slots:
     void readFile_data();
     void readFile();
     void missingFile();
-    void modelBytesFollowTheFile();
+    void modelFileCall_data();
+    void modelFileCall();
     void packedModelsAreNamedByTheirDigest();
     void recognitionReadsTheEightBitTwin_data();
     void recognitionReadsTheEightBitTwin();
@@ -133,33 +134,39 @@ void TestZorOcrModels::missingFile()
     QVERIFY(getDecFileData(m_dir.filePath("secret-name.bin")).isEmpty());
     QCOMPARE(log.count("open file failed:"), 1);
     QCOMPARE(log.count("secret-name"), 0);
-    QVERIFY_EXCEPTION_THROWN(readModelBytes(m_dir.filePath("absent.bin")), std::runtime_error);
 }
 
-// Stages get the same shared bytes until the file changes on disk.
-void TestZorOcrModels::modelBytesFollowTheFile()
+void TestZorOcrModels::modelFileCall_data()
 {
-    const QString path = m_dir.filePath(QStringLiteral("changing.bin"));
-    auto store = [&path](char fill) {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("a model file") << 100 << true;
+    QTest::newRow("empty") << 0 << false;
+    QTest::newRow("absent") << -1 << false;
+}
+
+// The runner reads the file itself, with the key that de-scrambles it; a
+// file that cannot be a model fails the request by its name.
+void TestZorOcrModels::modelFileCall()
+{
+    QFETCH(int, size);
+    QFETCH(bool, found);
+    const QString path = m_dir.filePath(QStringLiteral("model-call-%1.bin").arg(size));
+    if (size >= 0) {
         QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(QByteArray(100, fill)) == 100;
-    };
-    QVERIFY(store('a'));
-    const QByteArray first = readModelBytes(path);
-    QCOMPARE(first, getDecFileData(path));
-    QCOMPARE(readModelBytes(path).constData(), first.constData());
-
-    QVERIFY(store('b'));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
-    file.close();
-    const QByteArray second = readModelBytes(path);
-    QCOMPARE(second, getDecFileData(path));
-    QVERIFY(second != first);
-
-    QVERIFY(QFile::remove(path));
-    QVERIFY_EXCEPTION_THROWN(readModelBytes(path), std::runtime_error);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(QByteArray(size, 'm')), qint64(size));
+    }
+    try {
+        const ZorModelRunner::Params call = ZorOcr::modelFileCall(path);
+        QVERIFY(found);
+        QCOMPARE(call.modelPath, path);
+        QVERIFY(call.modelData.isEmpty());
+        QCOMPARE(call.decryptKey.toLatin1(), modelFileKey());
+    } catch (const std::runtime_error &e) {
+        QVERIFY2(!found, e.what());
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Model file missing: %1").arg(QFileInfo(path).fileName()));
+    }
 }
 
 void TestZorOcrModels::packedModelsAreNamedByTheirDigest()

@@ -222,6 +222,7 @@ private slots:
     void envelopeRoundTrip();
     void memoryGoesBackAfterTask();
     void sessionsGoWhenTheRunnersRest();
+    void sessionsKeepNoModelFileBeside();
     void modelsWantedSoonAfterTheyWentStayLonger();
     void releasePace_data();
     void releasePace();
@@ -508,6 +509,24 @@ void TestZorOcrRunner::sessionsGoWhenTheRunnersRest()
     QVERIFY(done.wait(60000));
     QCOMPARE(again.getLayoutResult().blocks.size(), 1);
     ZorOcrRunner::setReleaseModelsDelayForTests(0);
+}
+
+// A session holds its own copy of the model: while the sessions wait for
+// the next request, the model files' bytes (12 MB for detection and
+// recognition) are not kept beside them.
+void TestZorOcrRunner::sessionsKeepNoModelFileBeside()
+{
+    ZorModelRunner *models = ZorModelRunner::getInstance();
+    for (const bool background : { false, true }) {
+        ZorOcrParams params = requestParams();
+        params.background = background;
+        ZorOcrObject object(textImage({ QStringLiteral("Models read once") }), params, DetLayoutRec);
+        QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
+        QVERIFY(done.wait(60000));
+        QCOMPARE(object.getLayoutResult().blocks.size(), 1);
+        QVERIFY(models->cachedSessionCount() > 0);
+        QCOMPARE(models->heldModelBytes(), qint64(0));
+    }
 }
 
 // Each release and remaking of the runtime's sessions keeps some of the
