@@ -145,16 +145,20 @@ QList<QRect> grabRects()
     return g_grabRects;
 }
 
-void installScaled(const QSize &logicalSize, qreal ratio)
+static void installScaledPicture(const QSize &logicalSize, const QImage &devicePicture, qreal ratio)
 {
-    const QRect geometry(QPoint(0, 0), logicalSize);
     ZorFixedScreen screen;
     screen.name = QStringLiteral("TEST-1");
-    screen.geometry = geometry;
-    screen.picture = screenPicture(0, QRect(QPoint(0, 0), logicalSize * ratio));
+    screen.geometry = QRect(QPoint(0, 0), logicalSize);
+    screen.picture = devicePicture;
     screen.picture.setDevicePixelRatio(ratio);
     screen.isPrimary = true;
     apply({screen});
+}
+
+void installScaled(const QSize &logicalSize, qreal ratio)
+{
+    installScaledPicture(logicalSize, screenPicture(0, QRect(QPoint(0, 0), logicalSize * ratio)), ratio);
 }
 
 bool installDevicePixelsAt(qreal ratio)
@@ -162,6 +166,16 @@ bool installDevicePixelsAt(qreal ratio)
     if (!qFuzzyCompare(QGuiApplication::primaryScreen()->devicePixelRatio(), ratio))
         return false;
     installScaled(QSize(qRound(800 / ratio), qRound(600 / ratio)), ratio);
+    return true;
+}
+
+bool installDevicePictureAt(qreal ratio, const QImage &devicePicture)
+{
+    if (!qFuzzyCompare(QGuiApplication::primaryScreen()->devicePixelRatio(), ratio))
+        return false;
+    const QSize pixels = devicePicture.size();
+    installScaledPicture(QSize(qRound(pixels.width() / ratio), qRound(pixels.height() / ratio)), devicePicture,
+                         ratio);
     return true;
 }
 

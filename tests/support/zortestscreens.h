@@ -51,5 +51,7 @@ void installScaled(const QSize &logicalSize, qreal ratio);
 // for a table row of that ratio; false, with nothing installed, when Qt's
 // ratio is another.
 bool installDevicePixelsAt(qreal ratio);
+// The same with a picture of the test's own as the screen's device pixels.
+bool installDevicePictureAt(qreal ratio, const QImage &devicePicture);
 
 } // namespace ZorTestScreens

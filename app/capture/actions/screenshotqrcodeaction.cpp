@@ -4,6 +4,7 @@
 #include "screenshotview.h"
 #include "threadworker.h"
 #include "trigergraphicscene.h"
+#include "zorqrcode.h"
 
 ScreenShotQRCodeAction::ScreenShotQRCodeAction(ScreenShotView *view)
     : ScreenShotQRCodeAction(view, [view](const QString &json) { view->setQRCodeText(json); })
@@ -22,20 +23,29 @@ void ScreenShotQRCodeAction::startDetect()
 {
     if (!mView)
         return;
+    const QRect device = mView->getShotDeviceRect();
+    if (mView->getScreenshotStatus() >= ShotProposed && device.isValid()) {
+        startDetect(mView->frozenDevicePicture(device), mView->getShotExactRect());
+        return;
+    }
     startDetect(mView->graphicScene()->getSourcePixmap(), int(mView->getScreenshotStatus()), mView->getShotRect());
 }
 
 void ScreenShotQRCodeAction::startDetect(const QPixmap &desktop, int status, const QRect &shotRect)
 {
-    QPixmap image = desktop;
-    QPoint offset;
-    if (status >= ShotProposed && shotRect.isValid()) {
-        image = desktop.copy(shotRect);
-        offset = shotRect.topLeft();
-    }
+    if (status >= ShotProposed && shotRect.isValid())
+        startDetect(desktop.copy(shotRect), QRectF(shotRect));
+    else
+        startDetect(desktop, QRectF(desktop.rect()));
+}
+
+void ScreenShotQRCodeAction::startDetect(const QPixmap &picture, const QRectF &sceneRect)
+{
     const quint64 serial = ++mSerial;
+    mSceneScale = picture.width() > 0 ? sceneRect.width() / picture.width() : 1.0;
+    mSceneOrigin = sceneRect.topLeft();
     // The pool deletes the task when it has run; only its signal is kept.
-    QRCodeRunable *task = mTaskFactory(image, offset);
+    QRCodeRunable *task = mTaskFactory(picture, QPoint());
     connect(task, &QRCodeRunable::finished, this,
             [this, serial](const QString &json) { onQRCodeFinish(serial, json); });
     ThreadWorker::globalInstance()->addTask(task);
@@ -45,6 +55,16 @@ void ScreenShotQRCodeAction::onQRCodeFinish(quint64 serial, const QString &json)
 {
     if (serial != mSerial)
         return;
-    if (mSink)
+    if (!mSink)
+        return;
+    QRCodeResult result = QRCodeResult::fromJson(json);
+    if (result.isEmpty()) {
         mSink(json);
+        return;
+    }
+    for (QVector<QPointF> &corners : result.posList) {
+        for (QPointF &corner : corners)
+            corner = mSceneOrigin + corner * mSceneScale;
+    }
+    mSink(result.toJson());
 }

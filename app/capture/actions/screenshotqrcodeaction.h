@@ -1,8 +1,9 @@
 #pragma once
 
-// One QR code detection of a capture at a time: cuts the selection out of
-// the frozen desktop, decodes it on the worker pool and hands the codes, in
-// scene coordinates, to the capture's QR layer. Each detection carries a
+// One QR code detection of a capture at a time: takes the selection's
+// device pixels from the frozen screens (a dense code on a scaled screen is
+// read as sharp as it was shown), decodes them on the worker pool and hands
+// the codes, in scene coordinates, to the capture's QR layer. Each detection carries a
 // serial; a result of an older detection that arrives after a newer one
 // started is dropped, so late results never replace newer markers.
 
@@ -10,6 +11,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 
 #include <functional>
 
@@ -31,6 +33,9 @@ public:
     // The part of `desktop` inside `shotRect` from a proposed area on
     // (status 4 and later), else the whole desktop.
     void startDetect(const QPixmap &desktop, int status, const QRect &shotRect);
+    // A picture whose pixels cover `sceneRect`: the codes come back in
+    // scene coordinates however many pixels a scene unit holds.
+    void startDetect(const QPixmap &picture, const QRectF &sceneRect);
     void setTaskFactory(TaskFactory factory) { mTaskFactory = std::move(factory); }
     quint64 serial() const { return mSerial; }
 
@@ -41,4 +46,8 @@ private:
     ResultSink mSink;
     TaskFactory mTaskFactory;
     quint64 mSerial = 0;
+    // Of the latest detection: scene units per picture pixel, and where the
+    // picture lies in the scene.
+    qreal mSceneScale = 1.0;
+    QPointF mSceneOrigin;
 };

@@ -75,6 +75,23 @@ QPixmap desktopWithCode(const QPoint &at)
     return QPixmap::fromImage(desktop);
 }
 
+// A screen's device pixels: white, with a dense code of one-pixel modules
+// whose top-left module lies at `at`.
+QImage deviceDesktopWithDenseCode(const QString &text, const QPoint &at)
+{
+    const qrcodegen::QrCode code =
+        qrcodegen::QrCode::encodeText(text.toUtf8().constData(), qrcodegen::QrCode::Ecc::LOW);
+    QImage desktop(800, 600, QImage::Format_RGB32);
+    desktop.fill(Qt::white);
+    for (int y = 0; y < code.getSize(); ++y) {
+        for (int x = 0; x < code.getSize(); ++x) {
+            if (code.getModule(x, y))
+                desktop.setPixel(at.x() + x, at.y() + y, qRgb(0, 0, 0));
+        }
+    }
+    return desktop;
+}
+
 // A detection that runs only once the test lets it.
 class LatchedQRCodeRunable : public QRCodeRunable
 {
@@ -161,6 +178,8 @@ private Q_SLOTS:
     void keepModeQuestion();
     void qrCodesInSceneCoordinates_data();
     void qrCodesInSceneCoordinates();
+    void qrCodeReadFromDevicePixels_data();
+    void qrCodeReadFromDevicePixels();
     void lateQrResultIsDropped();
     void loadingIndicatorWaits();
     void renderChrome_data();
@@ -780,6 +799,36 @@ void TestCaptureChrome::qrCodesInSceneCoordinates()
     QCOMPARE(found.posList, expected.posList);
     // Scene coordinates either way: the code's first corner near (130+24, 80+24).
     QVERIFY(QLineF(found.posList.first().first(), QPointF(154, 104)).length() < 8);
+}
+
+void TestCaptureChrome::qrCodeReadFromDevicePixels_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("ratio 1") << 1.0;
+    QTest::newRow("ratio 1.5") << 1.5;
+    QTest::newRow("ratio 2") << 2.0;
+}
+
+void TestCaptureChrome::qrCodeReadFromDevicePixels()
+{
+    QFETCH(double, ratio);
+    // Long enough for a code of version 11 (61 modules a side).
+    const QString text = QStringLiteral("https://zorbel.example/device-pixels?") + QString(240, QLatin1Char('x'));
+    if (!ZorTestScreens::installDevicePictureAt(ratio, deviceDesktopWithDenseCode(text, QPoint(161, 121))))
+        QSKIP("a row for another pixel ratio");
+    ScreenShotView *view = openCapture();
+    // Logical points; the selection holds device (120,90) to (600,450) at ratio 2.
+    drag(view->viewport(), QPoint(60, 45), QPoint(300, 225));
+    QTRY_VERIFY(view->shotEdit());
+    QVERIFY(view->qrCodeLayer());
+    const auto found = [view] {
+        return QRCodeResult::fromJson(QString::fromUtf8(view->getQRCodeResultJson().toJson()));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(found().textList, QStringList{text}, 5000);
+    // In scene coordinates: the code's first corner on its device top-left.
+    const QPointF corner = QPointF(161, 121) / ratio;
+    const QPointF first = found().posList.first().first();
+    QVERIFY2(QLineF(first, corner).length() < 4, qPrintable(QStringLiteral("corner %1,%2").arg(first.x()).arg(first.y())));
 }
 
 void TestCaptureChrome::lateQrResultIsDropped()

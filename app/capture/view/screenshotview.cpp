@@ -170,6 +170,25 @@ QPixmap ScreenShotView::desktopPicture() const
     return picture;
 }
 
+QPixmap ScreenShotView::frozenDevicePicture(const QRect &device) const
+{
+    if (!mBgLayer || device.isEmpty())
+        return QPixmap();
+    QPixmap picture(device.size());
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    for (const ScreenPixmapItem *item : mBgLayer->screenItems()) {
+        if (!item->isVisible() || item->pixmap().isNull())
+            continue;
+        // A screen's device top-left corner is its logical one; its picture
+        // holds its device pixels.
+        QPixmap pixels = item->pixmap();
+        pixels.setDevicePixelRatio(1.0);
+        painter.drawPixmap(item->screenRect().topLeft() - device.topLeft(), pixels);
+    }
+    return picture;
+}
+
 static void logStage(const char *stage)
 {
     qDebug("[ScreenShotView::refreshScreenShot] Stage reached stage=%s", stage);

@@ -208,6 +208,9 @@ public Q_SLOTS:
     // nearest device pixel edge: what the label tells, a copy holds and a
     // pin shows.
     QRect getShotDeviceRect() const;
+    // The frozen screens' own device pixels inside a global device
+    // rectangle (pixel ratio 1); transparent where no screen lies.
+    QPixmap frozenDevicePicture(const QRect &device) const;
     // Those device pixels as scene coordinates, edges exact.
     QRectF getShotExactRect() const;
     double getShotRectRoundRadius() const;

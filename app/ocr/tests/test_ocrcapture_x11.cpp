@@ -216,6 +216,8 @@ private Q_SLOTS:
     void copiesTheRecognisedLine_data();
     void copiesTheRecognisedLine();
     void copiesTheUpperQrCode();
+    void denseCodeAtEveryRatio_data();
+    void denseCodeAtEveryRatio();
     void speaksTheRecognisedLine();
     void sameTextAtEveryRatio_data();
     void sameTextAtEveryRatio();
@@ -316,6 +318,82 @@ void TestOcrCaptureX11::copiesTheUpperQrCode()
     QTRY_VERIFY2_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), qPrintable(zorbel.log()), 20000);
     QCOMPARE(clipboardText(display), QStringLiteral("upper code"));
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+}
+
+void TestOcrCaptureX11::denseCodeAtEveryRatio_data()
+{
+    QTest::addColumn<QByteArray>("size");
+    QTest::addColumn<QByteArray>("dpi");
+    QTest::addColumn<QString>("ratio");
+    QTest::addColumn<QString>("action");
+    struct Screen
+    {
+        const char *size;
+        const char *dpi;
+        const char *ratio;
+    };
+    const Screen screens[] = {{"1280x800x24", "96", "1"}, {"1920x1200x24", "144", "1.5"}, {"2560x1600x24", "192", "2"}};
+    for (const char *action : {"CopyQRCodeText", "Edit"}) {
+        for (const Screen &screen : screens)
+            QTest::addRow("%s, ratio %s", qstrcmp(action, "Edit") == 0 ? "marked in the capture" : "copied", screen.ratio)
+                << QByteArray(screen.size) << QByteArray(screen.dpi) << QString::fromLatin1(screen.ratio)
+                << QString::fromLatin1(action);
+    }
+}
+
+// A code of version 11 drawn with one device pixel a module at an odd
+// device position is read from the pixels the screen shows at every ratio:
+// copied by the capture that copies a code, marked (a blue dot on its
+// centre) in a plain capture.
+void TestOcrCaptureX11::denseCodeAtEveryRatio()
+{
+    QFETCH(QByteArray, size);
+    QFETCH(QByteArray, dpi);
+    QFETCH(QString, ratio);
+    QFETCH(QString, action);
+    PrivateXvfb xvfb;
+    QVERIFY(xvfb.start(size.constData(), dpi.constData()));
+    const QByteArray display = xvfb.display;
+    const QString text = QStringLiteral("https://example.org/dense?") + QString(210, QLatin1Char('x'));
+    const QRect code(301, 121, 69, 69);
+    QImage picture(1000, 700, QImage::Format_RGB32);
+    picture.fill(QColor(200, 210, 220));
+    {
+        QPainter painter(&picture);
+        drawCode(painter, text, code.topLeft(), 1);
+    }
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show(picture));
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);
+    QVERIFY(zorbel.start(display));
+    putTextOnClipboard(display);
+    QVERIFY2(openCaptureByScript(pattern, zorbel, action.toLatin1().constData()), qPrintable(zorbel.log()));
+    QVERIFY(waitForCapturePaint(pattern, picture));
+    drag(display, QRect(QPoint(241, 81), QPoint(480, 330)));
+    if (action == QLatin1String("CopyQRCodeText")) {
+        QTRY_VERIFY2_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), qPrintable(zorbel.log()), 20000);
+        QCOMPARE(clipboardText(display), text);
+        return;
+    }
+    const auto marked = [&pattern, &code] {
+        const QImage screen = pattern.rootImage();
+        const QRect around = QRect(code.center() - QPoint(15, 15), QSize(31, 31));
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const QRgb pixel = screen.pixel(x, y);
+                if (qBlue(pixel) > 200 && qRed(pixel) < 100 && qAbs(qGreen(pixel) - 0x88) < 40)
+                    return true;
+            }
+        }
+        return false;
+    };
+    const bool found = QTest::qWaitFor(marked, 10000);
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        pattern.rootImage().copy(QRect(200, 60, 320, 300)).save(
+            QDir(folder).filePath(QStringLiteral("qr_dense_marker_ratio_%1.png").arg(ratio)));
+    QVERIFY2(found, "no marker on the code");
 }
 
 // The window's Speak button reads the recognised line aloud: the speech
