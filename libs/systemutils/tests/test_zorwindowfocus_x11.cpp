@@ -47,6 +47,26 @@ private slots:
     void panelHidesWhileInactiveGetsLevel();
 
 private:
+    // The process of the window the window manager calls active; 0 for none.
+    qint64 activePid()
+    {
+        const auto active = zorActiveWindow(m_conn.get(), m_conn.root());
+        return active ? zorWindowPid(m_conn.get(), *active) : 0;
+    }
+    // Another program's window is active and remembered; then a window of
+    // ours becomes active over it.
+    void otherProgramRememberedThenOwnActive(QProcess &other, QWidget &own)
+    {
+        other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+700+500"),
+                                                 QStringLiteral("focus test")});
+        QVERIFY(other.waitForStarted());
+        QTRY_COMPARE(activePid(), other.processId());
+        SaveActiveWindow();
+        own.setGeometry(100, 100, 200, 150);
+        own.show();
+        own.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&own));
+    }
     int stackIndex(QWidget *w) { return zorClientStacking(m_conn.get(), m_conn.root()).indexOf(xcb_window_t(w->winId())); }
     void click(QPoint pos)
     {
@@ -242,21 +262,10 @@ void TestZorWindowFocusX11::activateTopmostSkipsHidden()
 void TestZorWindowFocusX11::restoreActiveWindowOnce()
 {
     QProcess other;
-    other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+700+500"),
-                                             QStringLiteral("focus test")});
-    QVERIFY(other.waitForStarted());
-    const auto activePid = [this] {
-        const auto active = zorActiveWindow(m_conn.get(), m_conn.root());
-        return active ? zorWindowPid(m_conn.get(), *active) : 0;
-    };
-    QTRY_COMPARE(activePid(), other.processId());
-    SaveActiveWindow();
-
     QWidget own;
-    own.setGeometry(100, 100, 200, 150);
-    own.show();
-    own.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&own));
+    otherProgramRememberedThenOwnActive(other, own);
+    if (QTest::currentTestFailed())
+        return;
     RestoreActiveWindow();
     QTRY_COMPARE(activePid(), other.processId());
 
@@ -278,20 +287,10 @@ void TestZorWindowFocusX11::restoreOutlastsAStalledWindowManager()
     if (windowManager <= 0)
         QSKIP("The test session names no window manager process (ZORBEL_TEST_WM_PID)");
     QProcess other;
-    other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+700+500"),
-                                             QStringLiteral("focus test")});
-    QVERIFY(other.waitForStarted());
-    const auto activePid = [this] {
-        const auto active = zorActiveWindow(m_conn.get(), m_conn.root());
-        return active ? zorWindowPid(m_conn.get(), *active) : 0;
-    };
-    QTRY_COMPARE(activePid(), other.processId());
-    SaveActiveWindow();
     QWidget own;
-    own.setGeometry(100, 100, 200, 150);
-    own.show();
-    own.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&own));
+    otherProgramRememberedThenOwnActive(other, own);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_COMPARE(activePid(), QCoreApplication::applicationPid());
     {
         // The window manager is too busy to follow: the keyboard is given
