@@ -546,8 +546,11 @@ QRect Zorbel::genRectUnderCursor(int width, int height)
 
 QRect Zorbel::getSpRect(int type)
 {
-    const QRect logical = logicalSpRect(type);
-    m_handedSpRect = qMakePair(logical, getSpDeviceRect(type));
+    const QRect device = getSpDeviceRect(type);
+    // A window's rectangle is read once, in device pixels: a second read
+    // could find another window under the pointer.
+    const QRect logical = type == 2 || type == 4 ? zorLogicalFromDevice(device) : logicalSpRect(type);
+    m_handedSpRect = qMakePair(logical, device);
     return logical;
 }
 
@@ -565,13 +568,9 @@ QRect Zorbel::logicalSpRect(int type)
         if (ZorScreenManager::isInited())
             return ZorScreenManager::instance()->wholeRect();
         return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry() : QRect();
-    case 2:
-        return getWindowRectUnderPoint(QCursor::pos());
     case 3:
         return m_capturePort ? m_capturePort->historyShotRect(-1) : QRect();
-    case 4:
-        return getActiveWindowRect();
-    default:
+    default: // windows (2, 4) come in device pixels first
         return QRect();
     }
 }
