@@ -284,6 +284,10 @@ private:
     // stay, the steps that waited run, and the rest is read next.
     void takeReadText();
     void showOcrResult();
+    // The stored form of the result and its marks is made from them when
+    // the pin's data is written: a 1080p screen's text held as a JSON
+    // document too took half a megabyte more.
+    void keepOcrDocument(bool changed);
     // A restored pin takes its stored result back (highlights included) and
     // recognises again only when that is missing, unreadable or in another
     // language than the one chosen now.
@@ -322,6 +326,8 @@ private:
     QTimer m_takeReadText;
     QList<std::function<void()>> m_afterReading;
     ZorOcr::TextBlockList m_ocrResult;
+    // The marks on the text, stored with it under kOcrTextJson.
+    QJsonObject m_ocrHighlights;
     std::unique_ptr<ZorFloatTextLayerItem> m_textLayer;
     QSet<QString> m_hideOcrLayerReasons;
     QPointer<QAction> m_actionOcr;

@@ -401,8 +401,19 @@ void PinWindowPixmap::applyOcrResult(const ZorOcr::TextBlockList &list)
     m_ocrResult = list;
     const double ratio = windowData().getDouble(QString::fromLatin1(kImageDevicePixelRatio), 1.0);
     m_ocrResult.scaleCoordinates(ratio > 1 ? 1.0 / ratio : 1.0);
-    windowData().setJsonObject(QString::fromLatin1(kOcrTextJson), m_ocrResult.toJson());
+    m_ocrHighlights = QJsonObject();
+    keepOcrDocument(true);
     showOcrResult();
+}
+
+void PinWindowPixmap::keepOcrDocument(bool changed)
+{
+    windowData().setJsonObjectMaker(QString::fromLatin1(kOcrTextJson), [result = m_ocrResult, highlights = m_ocrHighlights] {
+        QJsonObject document = result.toJson();
+        if (!highlights.isEmpty())
+            document.insert(kHighlightData, highlights);
+        return document;
+    }, changed);
 }
 
 void PinWindowPixmap::showOcrResult()
@@ -459,8 +470,10 @@ void PinWindowPixmap::restoreOcrResult()
     const ZorOcr::OcrLanguageInfo language = getOcrLanguageInfo();
     const QJsonObject stored = windowData().getJsonObject(QString::fromLatin1(kOcrTextJson));
     const ZorOcr::TextBlockList list = ZorOcr::TextBlockList::fromJson(stored);
+    m_ocrHighlights = stored.value(kHighlightData).toObject();
     if (!list.lang.isEmpty() && list.lang == language.languageCode) {
         m_ocrResult = list;
+        keepOcrDocument(false);
         showOcrResult();
         return;
     }
@@ -694,7 +707,7 @@ QJsonObject PinWindowPixmap::getOcrTextHighlightData() const
         qWarning() << "getOcrTextHighlightData without ocr data";
         return {};
     }
-    return windowData().getJsonObject(key).value(kHighlightData).toObject();
+    return m_ocrHighlights;
 }
 
 void PinWindowPixmap::setOcrTextHighlightData(const QJsonObject &data)
@@ -704,9 +717,10 @@ void PinWindowPixmap::setOcrTextHighlightData(const QJsonObject &data)
         qWarning() << "setOcrTextHighlightData without ocr data";
         return;
     }
-    QJsonObject document = windowData().getJsonObject(key);
-    document.insert(kHighlightData, data);
-    windowData().setJsonObject(key, document);
+    if (data == m_ocrHighlights)
+        return;
+    m_ocrHighlights = data;
+    keepOcrDocument(true);
 }
 
 void PinWindowPixmap::showOcrConfirmedDialog(const OcrConfirmedDialogParam &param, int flag, bool connectResult)

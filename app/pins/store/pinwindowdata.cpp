@@ -45,6 +45,7 @@ bool PinWindowData::load(const QString &path)
         return false;
     }
     m_values = ZorBoundedReader::readVariantMap(file.readAll(), QDataStream::Qt_5_15);
+    m_jsonMakers.clear();
     if (m_values.isEmpty()) {
         qCritical().noquote() << "[PinWindowData::load] damaged or empty meta file"
                               << ZorLogSanitizer::SafePathForLog(path);
@@ -77,7 +78,14 @@ QByteArray PinWindowData::toBytes() const
     buffer.open(QIODevice::WriteOnly);
     QDataStream stream(&buffer);
     stream.setVersion(QDataStream::Qt_5_15);
-    ZorBoundedReader::writeVariantMap(stream, m_values);
+    if (m_jsonMakers.isEmpty()) {
+        ZorBoundedReader::writeVariantMap(stream, m_values);
+        return bytes;
+    }
+    QVariantMap values = m_values;
+    for (auto it = m_jsonMakers.cbegin(); it != m_jsonMakers.cend(); ++it)
+        values.insert(it.key(), QVariant::fromValue<ImageBorderParams>(it.value()()));
+    ZorBoundedReader::writeVariantMap(stream, values);
     return bytes;
 }
 
@@ -98,7 +106,8 @@ void PinWindowData::addRelateFile(const QString &path)
 
 void PinWindowData::remove(const QString &key)
 {
-    if (m_values.remove(key) > 0)
+    const bool made = m_jsonMakers.remove(key) > 0;
+    if (m_values.remove(key) > 0 || made)
         m_dirty = true;
 }
 
@@ -177,11 +186,23 @@ void PinWindowData::setColor(const QString &key, const QColor &value) { setExact
 
 QJsonObject PinWindowData::getJsonObject(const QString &key) const
 {
+    const auto made = m_jsonMakers.constFind(key);
+    if (made != m_jsonMakers.cend())
+        return made.value()();
     return typed<ImageBorderParams>(m_values, key, {});
 }
 void PinWindowData::setJsonObject(const QString &key, const QJsonObject &value)
 {
+    if (m_jsonMakers.remove(key) > 0)
+        m_dirty = true;
     setExact<ImageBorderParams>(key, value);
+}
+void PinWindowData::setJsonObjectMaker(const QString &key, std::function<QJsonObject()> make, bool changed)
+{
+    m_values.remove(key);
+    m_jsonMakers.insert(key, std::move(make));
+    if (changed)
+        m_dirty = true;
 }
 
 ColorMatrix PinWindowData::getColorMatrix(const QString &key) const { return typed<ColorMatrix>(m_values, key, {}); }

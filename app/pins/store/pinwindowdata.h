@@ -16,6 +16,8 @@
 #include <QTransform>
 #include <QVariantMap>
 
+#include <functional>
+
 class PinWindowData
 {
 public:
@@ -35,12 +37,13 @@ public:
     void markSaved() { m_dirty = false; }
     void setNoStore(bool noStore) { m_noStore = noStore; }
     bool isNoStore() const { return m_noStore; }
+    // The values held as they are; a value with a maker is not among them.
     const QVariantMap &values() const { return m_values; }
 
     QStringList getRelateFiles() const;
     void addRelateFile(const QString &path);
 
-    bool contains(const QString &key) const { return m_values.contains(key); }
+    bool contains(const QString &key) const { return m_values.contains(key) || m_jsonMakers.contains(key); }
     void remove(const QString &key);
 
     QRect getRect(const QString &key) const;
@@ -69,6 +72,11 @@ public:
     // Stored as the registered type "ImageBorderParams".
     QJsonObject getJsonObject(const QString &key) const;
     void setJsonObject(const QString &key, const QJsonObject &value);
+    // A document its owner holds in another form: made only when read or
+    // written, so a large one (a pin's recognised text) is not held twice.
+    // Stored exactly as setJsonObject stores it. `changed` false: the value
+    // is the one already there (taken over after a load), nothing to write.
+    void setJsonObjectMaker(const QString &key, std::function<QJsonObject()> make, bool changed = true);
     ColorMatrix getColorMatrix(const QString &key) const;
     void setColorMatrix(const QString &key, const ColorMatrix &value);
 
@@ -82,6 +90,7 @@ private:
     void setExact(const QString &key, const T &value);
 
     QVariantMap m_values;
+    QMap<QString, std::function<QJsonObject()>> m_jsonMakers;
     bool m_dirty = false;
     bool m_noStore = false;
 };

@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -188,6 +189,7 @@ private Q_SLOTS:
     void hideReasons();
     void restartKeepsTheStoredResult_data();
     void restartKeepsTheStoredResult();
+    void readTextIsHeldOnce();
     void highlightRenders_data() { addThemeRatioRows(); }
     void highlightRenders();
     void bubbleMenuCloseQuestion_data();
@@ -752,6 +754,47 @@ void TestPinOcr::restartKeepsTheStoredResult()
     QCOMPARE(restored->getOcrTextHighlightData(), marks);
     QCOMPARE(restored->textLayer()->exportHighlightData(), marks);
     QCOMPARE(squeezed(restored->textLayer()->getAllText(ZorOcr::Auto)), squeezed(kLine));
+}
+
+// The pin keeps its read text once: the stored document (text, positions,
+// marks) is made from it when the pin's data is written, and a restored
+// pin lets go of the document it read.
+void TestPinOcr::readTextIsHeldOnce()
+{
+    const QString key = QString::fromLatin1(PinWindowPixmap::kOcrTextJson);
+    PinWindowPixmap *pin = recognisedPin();
+    QVERIFY(recognised(pin));
+    OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
+    layer->blockItems().first()->lineItems().first()->setHighlight(0, 4, HighlightMask, QColor(0xff, 0xd0, 0x40));
+    layer->highlightDataChangedCallback();
+    const QJsonObject marks = pin->getOcrTextHighlightData();
+    QVERIFY(!marks.isEmpty());
+    QVERIFY2(!pin->windowData().values().contains(key), "the read text is held a second time as a JSON document");
+    QVERIFY(pin->windowData().contains(key));
+
+    QTemporaryDir folder;
+    const QString meta = folder.filePath(QStringLiteral("pin.meta"));
+    QFile file(meta);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(pin->windowData().toBytes()) > 0);
+    file.close();
+    PinWindowData read;
+    QVERIFY(read.load(meta));
+    QJsonObject expected = pin->ocrResult().toJson();
+    expected.insert(QStringLiteral("highlightData"), marks);
+    QCOMPARE(read.getJsonObject(key), expected);
+    QVERIFY(read.values().value(key).canConvert<ImageBorderParams>());
+
+    PinWindowRoute::release();
+    PinDataQuery::release();
+    PinWindowManager *manager = startManager();
+    manager->initPinWindow();
+    QCOMPARE(manager->pinWindows().size(), 1);
+    auto *restored = qobject_cast<PinWindowPixmap *>(manager->pinWindows().first());
+    QVERIFY(restored);
+    QCOMPARE(restored->getOcrState(), 2);
+    QVERIFY2(!restored->windowData().values().contains(key), "the restored pin keeps the document it read");
+    QCOMPARE(restored->windowData().getJsonObject(key), expected);
 }
 
 // A highlighted word over a picture of that ratio, in the theme.

@@ -143,6 +143,7 @@ private Q_SLOTS:
     void metaSettersCompare_data();
     void metaSettersCompare();
     void metaRoundTrip();
+    void madeDocumentIsStoredAsSet();
     void damagedMetaLoadsEmpty_data();
     void damagedMetaLoadsEmpty();
     void unwritableMetaStaysDirty();
@@ -697,6 +698,47 @@ void TestPinStore::metaSettersCompare()
     QVERIFY(!data.isDirty());
     data.setDouble(QStringLiteral("WinOpacity"), set);
     QCOMPARE(data.isDirty(), dirty);
+}
+
+// A document with a maker is written byte for byte as the same document
+// set as a value, read back as one, and gives way to a value set later.
+void TestPinStore::madeDocumentIsStoredAsSet()
+{
+    const QString key = QStringLiteral("OcrTextJson");
+    const QJsonObject document{ { QStringLiteral("lang"), QStringLiteral("en-us") },
+                                { QStringLiteral("blocks"), QJsonArray{ QJsonObject{ { QStringLiteral("text"), QStringLiteral("a b") } } } } };
+    PinWindowData set;
+    set.setInt(QStringLiteral("WinLevel"), 2);
+    set.setJsonObject(key, document);
+    PinWindowData made;
+    made.setInt(QStringLiteral("WinLevel"), 2);
+    int makes = 0;
+    made.setJsonObjectMaker(key, [&makes, document] { ++makes; return document; });
+    QCOMPARE(makes, 0);
+    QVERIFY(made.isDirty());
+    QVERIFY(made.contains(key));
+    QVERIFY(!made.values().contains(key));
+    QCOMPARE(made.getJsonObject(key), document);
+    QCOMPARE(made.toBytes(), set.toBytes());
+
+    const QString path = dataPath(QStringLiteral("made.meta"));
+    QVERIFY(made.save(path));
+    QVERIFY(!made.isDirty());
+    made.setJsonObjectMaker(key, [document] { return document; }, false);
+    QVERIFY(!made.isDirty());
+    PinWindowData read;
+    QVERIFY(read.load(path));
+    QCOMPARE(read.getJsonObject(key), document);
+
+    made.setJsonObject(key, QJsonObject{ { QStringLiteral("lang"), QStringLiteral("zh-cn") } });
+    QCOMPARE(made.getJsonObject(key).value(QStringLiteral("lang")).toString(), QStringLiteral("zh-cn"));
+    made.setJsonObjectMaker(key, [document] { return document; });
+    made.remove(key);
+    QVERIFY(!made.contains(key));
+    QVERIFY(made.load(path));
+    made.setJsonObjectMaker(key, [] { return QJsonObject(); });
+    QVERIFY(made.load(path));
+    QCOMPARE(made.getJsonObject(key), document);
 }
 
 void TestPinStore::metaRoundTrip()
