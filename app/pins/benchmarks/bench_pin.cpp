@@ -47,6 +47,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImageReader>
@@ -428,6 +429,9 @@ int firstUseChild(const QByteArray &picture)
     ClipMetaData meta;
     SetClipMetaDataToMimeData(&mime, &meta);
     auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
+    // The pointer is over the new pin, as it is after a capture is pinned.
+    if (pin)
+        QCursor::setPos(pin->frameGeometry().center());
     waitUntil([pin] { return pin && pin->getOcrState() == 2 && pin->textLayer() && pin->textLayer()->recognitionItem(); });
     const double foundMs = clock.nsecsElapsed() / 1e6;
     double pointerMs = -1, allMs = -1;

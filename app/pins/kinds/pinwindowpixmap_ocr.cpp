@@ -22,6 +22,7 @@
 #include <confstorage.h>
 
 #include <QAction>
+#include <QCursor>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -56,6 +57,9 @@ void PinWindowPixmap::detectText(const ZorOcr::OcrLanguageInfo &info, bool inBac
     params.detParams.modelPath = info.detModelFilePath;
     params.recParams.modelPath = info.recModelFilePath;
     params.background = inBackground;
+    // The pointer over a pin of selectable text: the text is the next thing
+    // it may rest on.
+    params.prepareReading = inBackground && isTextSelectable() && frameGeometry().contains(QCursor::pos());
     const QImage image = sourceImageForRecognition();
     LogMemorySnapshot(QStringLiteral("PinWindowPixmap OCR submitted imageBytes=%1")
                           .arg(qint64(image.bytesPerLine()) * image.height()));

@@ -25,6 +25,7 @@
 #include "confstorage.h"
 #include "zorbubblemenu.h"
 #include "zorfloattextlayeritem.h"
+#include "zormodelrunner.h"
 #include "zorocrobject.h"
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
@@ -32,6 +33,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGraphicsScene>
@@ -169,6 +171,8 @@ private Q_SLOTS:
     void cleanup();
     void recognisedLayerSelectAllAndCopy();
     void ownReadingLeavesTheTextToItsFirstUse();
+    void pointerOverANewPinFindsTheReadingReady_data();
+    void pointerOverANewPinFindsTheReadingReady();
     void dragOverUnreadTextThenCopyAtOnce();
     void pointerOverABlockReadsItFirst();
     void pointerOverALongBlockReadsItsLinesFirst();
@@ -276,6 +280,39 @@ void TestPinOcr::ownReadingLeavesTheTextToItsFirstUse()
                               squeezed(kLine), 60000);
     QCOMPARE(squeezed(pin->pixmapPinData()->value(QStringLiteral("OcrResult")).toString()), squeezed(kLine));
     QCOMPARE(pin->getOcrState(), 2);
+}
+
+void TestPinOcr::pointerOverANewPinFindsTheReadingReady_data()
+{
+    QTest::addColumn<bool>("pointerOver");
+    QTest::newRow("pointer over the pin") << true;
+    QTest::newRow("pointer elsewhere") << false;
+}
+
+// With the pointer over a new pin, the recognition model is made ready as
+// its lines are found: the text under the pointer then comes without
+// waiting for the model. A pin away from the pointer leaves it for its
+// first use.
+void TestPinOcr::pointerOverANewPinFindsTheReadingReady()
+{
+    QFETCH(bool, pointerOver);
+    ZorModelRunner::getInstance()->releaseSessions();
+    ZorLogCapture log;
+    PinWindowPixmap *pin = recognisedPin();
+    QTRY_VERIFY(pin->isVisible());
+    const QRect frame = pin->frameGeometry();
+    QCursor::setPos(pointerOver ? frame.center() : frame.bottomRight() + QPoint(40, 40));
+    QVERIFY(linesFound(pin));
+    const QString ready = QStringLiteral("Recognition model ready for the first reading");
+    (void)QTest::qWaitFor([&log, &ready] { return log.count(ready) > 0; }, pointerOver ? 10000 : 1000);
+    const int readied = log.count(ready);
+    log.clear();
+    hoverOverFirstLine(pin);
+    QTRY_COMPARE_WITH_TIMEOUT(squeezed(pin->textLayer() ? pin->textLayer()->getAllText(ZorOcr::Auto) : QString()),
+                              squeezed(kLine), 60000);
+    // Sessions the reading under the pointer had to make first.
+    QCOMPARE(log.count(QStringLiteral("Creating new ONNX Runtime session")), pointerOver ? 0 : 1);
+    QCOMPARE(readied, pointerOver ? 1 : 0);
 }
 
 void TestPinOcr::dragOverUnreadTextThenCopyAtOnce()

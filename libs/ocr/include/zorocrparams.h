@@ -59,6 +59,10 @@ struct ZorOcrParams
     // picture it read before with these parameters is answered from that
     // reading.
     bool background = false;
+    // Lines found (DetLayout) whose text is likely wanted soon: once they are
+    // answered, the runner makes the recognition model ready for their first
+    // reading, which then reads without waiting for it.
+    bool prepareReading = false;
 };
 
 enum OcrMode : qint32 { Det = 0, DetLayout = 1, DetLayoutRec = 2 };

@@ -427,6 +427,23 @@ int stepsForWidth(int width, int batchWidth, int batchSteps, qint64 declaredStep
 
 } // namespace RecDetail
 
+namespace {
+
+ZorModelRunner::Params recModelCall(const RecParams &params)
+{
+    ZorModelRunner::Params call = modelFileCall(runnableRecModelPath(params.modelPath));
+    call.singleThreaded = true;
+    call.metadataKeys = QStringList{ QStringLiteral("character"), QStringLiteral("ko_space_model") };
+    return call;
+}
+
+} // namespace
+
+void ZorOcrPrepareRec(const RecParams &params)
+{
+    ZorModelRunner::getInstance()->inference(recModelCall(params));
+}
+
 void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const CancelCallback &cancel)
 {
     if (fires(cancel))
@@ -458,9 +475,7 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     }
 
     ZorModelRunner *runner = ZorModelRunner::getInstance();
-    ZorModelRunner::Params call = modelFileCall(runnableRecModelPath(params.modelPath));
-    call.singleThreaded = true;
-    call.metadataKeys = QStringList{ QStringLiteral("character"), QStringLiteral("ko_space_model") };
+    ZorModelRunner::Params call = recModelCall(params);
     const ZorModelRunner::Result model = runner->inference(call);
     call.metadataKeys.clear();
     const QStringList table = RecDetail::characterTable(model.metadata.value(QStringLiteral("character")));

@@ -23,6 +23,9 @@ using CancelCallback = std::function<bool()>;
 
 // Lines run in batches of similar width, on ZorModelRunner::threadCount() workers.
 ZOROCR2_EXPORT void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const CancelCallback &cancel);
+// Makes the recognition model's session, as ZorOcrRec uses it, without
+// reading anything: the next reading finds it made.
+ZOROCR2_EXPORT void ZorOcrPrepareRec(const RecParams &params);
 
 // Lines of one model run (indices into the request's lines) and the width they run at.
 struct RecBatch

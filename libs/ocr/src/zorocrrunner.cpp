@@ -428,6 +428,21 @@ QJsonDocument ZorOcrRunner::read(const ZorOcrTask &task)
     return document;
 }
 
+void ZorOcrRunner::prepareReading(const ZorOcrTask &task)
+{
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        ZorOcrPrepareRec(task.params.recParams);
+    } catch (const std::exception &e) {
+        // The reading itself will say what is wrong.
+        qWarning() << "[ZorOcrRunner::prepareReading] The recognition model is not ready:" << e.what();
+        return;
+    }
+    qInfo() << "[ZorOcrRunner::prepareReading] Recognition model ready for the first reading" << "taskID:" << task.taskId
+            << "ms:" << clock.elapsed();
+}
+
 void ZorOcrRunner::run()
 {
     if (background)
@@ -482,6 +497,8 @@ void ZorOcrRunner::run()
                 }
             }
         }
+        if (willNotify && hasResult && task.mode == DetLayout && task.params.prepareReading)
+            prepareReading(task);
         document = QJsonDocument();
         errorText.clear();
         task = ZorOcrTask();

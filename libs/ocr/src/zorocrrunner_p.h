@@ -110,6 +110,9 @@ private:
     QJsonDocument readLayout(const ZorOcrTask &task);
     // process(), or the background's earlier reading of that picture.
     QJsonDocument read(const ZorOcrTask &task);
+    // Makes the recognition session the first reading of the task's lines
+    // will use (ZorOcrParams::prepareReading).
+    void prepareReading(const ZorOcrTask &task);
     TextBlockList layoutPass(const ZorOcrTask &task, const TextBoxList &boxes, TextDirection direction);
 
     qint64 taskCounter = 0;
