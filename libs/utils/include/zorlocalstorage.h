@@ -60,6 +60,10 @@ class ZorStoreScratch;
 // anew. Someone else's change of the file (another program, a sync tool) is
 // merged at the next write; one made between that write's read and its
 // rename is not renamed over: it is read again and merged.
+//
+// At the end: what is pending is written when the application object goes,
+// or, for the program's one store, when the process exits with it still
+// there (exit()).
 class ZORUTILS_EXPORT ZorLocalStorage : public QObject
 {
 public:

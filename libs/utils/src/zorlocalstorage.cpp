@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -741,6 +742,14 @@ void ZorLocalStorage::init(QString path)
     // own state is gone and no store can be read or written any more.
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QObject::destroyed, this, &ZorLocalStorage::close, Qt::UniqueConnection);
+    // exit() with the application still there ends the process without it:
+    // the program's store then closed as its library unloaded, after Qt's
+    // own state had gone, and its last write crashed. Registered now, after
+    // that state was made, the store closes before it goes.
+    if (this == &LocalStorage) {
+        static std::once_flag closesAtExit;
+        std::call_once(closesAtExit, [] { std::atexit([] { LocalStorage.close(); }); });
+    }
 }
 
 void ZorLocalStorage::close()

@@ -126,6 +126,7 @@ class TestZorLocalStorage : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void changeBeforeExitIsWritten_data();
     void changeBeforeExitIsWritten();
     void changeRefusedByAFullDiskIsWrittenLater();
     void cleanup();
@@ -503,12 +504,20 @@ ChildRun runChild(const QString &role, const QString &path, const QStringList &m
 
 } // namespace
 
+void TestZorLocalStorage::changeBeforeExitIsWritten_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::newRow("main returns") << QStringLiteral("--change-and-exit");
+    QTest::newRow("exit() while the application lives") << QStringLiteral("--change-and-exit-call");
+}
+
 void TestZorLocalStorage::changeBeforeExitIsWritten()
 {
     // The program's one store outlives the application object: a change
-    // made last is written when the application goes, and the process ends
-    // cleanly.
-    const ChildRun run = runChild(QStringLiteral("--change-and-exit"), path());
+    // made last is written when the application goes, or when the process
+    // exits with the application still there, and the process ends cleanly.
+    QFETCH(QString, role);
+    const ChildRun run = runChild(role, path());
     QVERIFY2(run.cleanExit(), run.output.constData());
     QSettings written(path(), QSettings::IniFormat);
     QCOMPARE(written.value("last").toInt(), 7);
@@ -1053,6 +1062,12 @@ int main(int argc, char **argv)
     if (argc == 3 && qstrcmp(argv[1], "--save-under-limit") == 0) {
         QCoreApplication app(argc, argv);
         return changeUnderLimit(QString::fromLocal8Bit(argv[2]), false);
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--change-and-exit-call") == 0) {
+        QCoreApplication app(argc, argv);
+        LocalStorage.init(QString::fromLocal8Bit(argv[2]));
+        LocalStorage.set(QStringLiteral("last"), 7);
+        std::exit(0);
     }
     if (argc == 3 && qstrcmp(argv[1], "--change-and-exit") == 0) {
         QCoreApplication app(argc, argv);
