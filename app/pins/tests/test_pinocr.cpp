@@ -122,6 +122,25 @@ bool linesFound(PinWindowPixmap *pin)
            && pin->textLayer();
 }
 
+// The first word highlighted, as the user marks it; the pin's marks then.
+QJsonObject markFirstWord(PinWindowPixmap *pin)
+{
+    OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
+    layer->blockItems().first()->lineItems().first()->setHighlight(0, 4, HighlightMask, QColor(0xff, 0xd0, 0x40));
+    layer->highlightDataChangedCallback();
+    return pin->getOcrTextHighlightData();
+}
+
+// The program starts again with its one stored pin; that pin, restored.
+PinWindowPixmap *restartWithTheStoredPin()
+{
+    PinWindowRoute::release();
+    PinDataQuery::release();
+    PinWindowManager *manager = startManager();
+    manager->initPinWindow();
+    return manager->pinWindows().size() == 1 ? qobject_cast<PinWindowPixmap *>(manager->pinWindows().first()) : nullptr;
+}
+
 // Its lines found, and their text read as the pointer first comes over them.
 bool recognised(PinWindowPixmap *pin)
 {
@@ -762,23 +781,14 @@ void TestPinOcr::restartKeepsTheStoredResult()
     QFETCH(bool, recognisesAgain);
     PinWindowPixmap *pin = recognisedPin();
     QVERIFY(recognised(pin));
-    OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
-    layer->blockItems().first()->lineItems().first()->setHighlight(0, 4, HighlightMask, QColor(0xff, 0xd0, 0x40));
-    layer->highlightDataChangedCallback();
-    const QJsonObject marks = pin->getOcrTextHighlightData();
+    const QJsonObject marks = markFirstWord(pin);
     QVERIFY(!marks.isEmpty());
     saveArtifact(pin, QStringLiteral("pin-kinds-ocr-highlights.png"));
     if (corrupt)
         pin->windowData().setJsonObject(QString::fromLatin1(PinWindowPixmap::kOcrTextJson),
                                         QJsonObject{{QStringLiteral("blocks"), QStringLiteral("broken")}});
-    PinWindowRoute::release();
-    PinDataQuery::release();
-
     gSet.systemOcrLanguage = languageAfterRestart;
-    PinWindowManager *manager = startManager();
-    manager->initPinWindow();
-    QCOMPARE(manager->pinWindows().size(), 1);
-    auto *restored = qobject_cast<PinWindowPixmap *>(manager->pinWindows().first());
+    PinWindowPixmap *restored = restartWithTheStoredPin();
     QVERIFY(restored);
     QCOMPARE(restored->isRecognising(), recognisesAgain);
     if (recognisesAgain) {
@@ -801,10 +811,7 @@ void TestPinOcr::readTextIsHeldOnce()
     const QString key = QString::fromLatin1(PinWindowPixmap::kOcrTextJson);
     PinWindowPixmap *pin = recognisedPin();
     QVERIFY(recognised(pin));
-    OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
-    layer->blockItems().first()->lineItems().first()->setHighlight(0, 4, HighlightMask, QColor(0xff, 0xd0, 0x40));
-    layer->highlightDataChangedCallback();
-    const QJsonObject marks = pin->getOcrTextHighlightData();
+    const QJsonObject marks = markFirstWord(pin);
     QVERIFY(!marks.isEmpty());
     QVERIFY2(!pin->windowData().values().contains(key), "the read text is held a second time as a JSON document");
     QVERIFY(pin->windowData().contains(key));
@@ -822,12 +829,7 @@ void TestPinOcr::readTextIsHeldOnce()
     QCOMPARE(read.getJsonObject(key), expected);
     QVERIFY(read.values().value(key).canConvert<ImageBorderParams>());
 
-    PinWindowRoute::release();
-    PinDataQuery::release();
-    PinWindowManager *manager = startManager();
-    manager->initPinWindow();
-    QCOMPARE(manager->pinWindows().size(), 1);
-    auto *restored = qobject_cast<PinWindowPixmap *>(manager->pinWindows().first());
+    PinWindowPixmap *restored = restartWithTheStoredPin();
     QVERIFY(restored);
     QCOMPARE(restored->getOcrState(), 2);
     QVERIFY2(!restored->windowData().values().contains(key), "the restored pin keeps the document it read");
