@@ -174,6 +174,11 @@ namespace {
 // least this much: it saw the blank after "-A," (0.45 against the blank's
 // 0.55), which the best class alone dropped.
 constexpr float kGapSpaceProbability = 0.3f;
+// Such a blank stands only where its neighbours are further apart than this
+// (in the line's letter pitch), as a blank takes a letter's room. Without
+// the check, "--" in a monospace font read "- -" on a processor whose 8-bit
+// kernels put the doubt between the dashes past 0.3 (0.24 on another).
+constexpr double kGapSpacePitches = 1.25;
 // A second choice this likely is a doubt between a letter and a digit of
 // one shape (0.44 for "0" under "O" in "status 0 on").
 constexpr float kConfusableProbability = 0.05f;
@@ -249,19 +254,47 @@ void settleDigitShapes(QString &text, const QVector<QChar> &alternates)
     }
 }
 
-// Blanks the model dropped after punctuation, from where the characters sit.
-void restoreBlanksAfterPunctuation(TextLine &line, QVector<int> &stepOf)
+// The median step between neighbouring letters and digits; 0 where too few
+// stand side by side to tell.
+double letterPitch(const QString &text, const QVector<int> &stepOf)
 {
     QVector<int> pitches;
-    for (int i = 0; i + 1 < line.text.size(); ++i) {
-        const QChar a = line.text.at(i), b = line.text.at(i + 1);
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        const QChar a = text.at(i), b = text.at(i + 1);
         if ((isAsciiLetter(a) || isAsciiDigit(a)) && (isAsciiLetter(b) || isAsciiDigit(b)))
             pitches.append(stepOf.at(i + 1) - stepOf.at(i));
     }
     if (pitches.size() < 3)
-        return;
+        return 0.0;
     std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
-    const double pitch = pitches.at(pitches.size() / 2);
+    return pitches.at(pitches.size() / 2);
+}
+
+// Blanks taken from a gap's doubt (not the model's best class) where their
+// neighbours leave no room for one.
+void dropCrampedGapBlanks(TextLine &line, QVector<int> &stepOf, QVector<QChar> &alternates,
+                          const QVector<bool> &fromGap)
+{
+    const double pitch = letterPitch(line.text, stepOf);
+    if (pitch <= 0.0)
+        return;
+    for (int i = line.text.size() - 2; i >= 1; --i) {
+        if (!fromGap.at(i) || stepOf.at(i + 1) - stepOf.at(i - 1) > kGapSpacePitches * pitch)
+            continue;
+        line.text.remove(i, 1);
+        line.scores.remove(i);
+        line.centerPos.remove(i);
+        stepOf.remove(i);
+        alternates.remove(i);
+    }
+}
+
+// Blanks the model dropped after punctuation, from where the characters sit.
+void restoreBlanksAfterPunctuation(TextLine &line, QVector<int> &stepOf)
+{
+    const double pitch = letterPitch(line.text, stepOf);
+    if (pitch <= 0.0)
+        return;
     for (int i = line.text.size() - 2; i >= 1; --i) {
         const QChar mark = line.text.at(i), next = line.text.at(i + 1), before = line.text.at(i - 1);
         if (!QStringLiteral(",;").contains(mark) || isAsciiDigit(next) || !(isAsciiLetter(next) || next == QLatin1Char('-')))
@@ -286,6 +319,7 @@ void decodeSteps(const float *values, int steps, int classes, const QStringList 
     int gapStep = 0;
     QVector<int> stepOf;
     QVector<QChar> alternates; // a letter's digit of one shape, or the other way round, the model doubted
+    QVector<bool> fromGap; // a blank the model doubted in a gap, not its best class
     const QString shapes = QStringLiteral("0O1Il");
     int shapeClass[5];
     for (int k = 0; k < shapes.size(); ++k)
@@ -306,6 +340,7 @@ void decodeSteps(const float *values, int steps, int classes, const QStringList 
                 line.centerPos.append((float(gapStep) + 0.5f) / float(steps));
                 stepOf.append(gapStep);
                 alternates.append(QChar());
+                fromGap.append(true);
             }
             const QChar c = table.at(best).at(0);
             QChar alternate;
@@ -321,6 +356,7 @@ void decodeSteps(const float *values, int steps, int classes, const QStringList 
             line.centerPos.append((float(t) + 0.5f) / float(steps));
             stepOf.append(t);
             alternates.append(alternate);
+            fromGap.append(false);
             gapSpace = 0.0f;
         } else if (best == 0 && spaceKnown && row[space] > gapSpace) {
             gapSpace = row[space];
@@ -329,6 +365,7 @@ void decodeSteps(const float *values, int steps, int classes, const QStringList 
         }
         previous = best;
     }
+    dropCrampedGapBlanks(line, stepOf, alternates, fromGap);
     settleDigitShapes(line.text, alternates);
     restoreBlanksAfterPunctuation(line, stepOf);
 }

@@ -22,6 +22,27 @@ QVector<float> steps(const QVector<int> &best, int classes)
     return values;
 }
 
+// A line drawn one step per character: a letter, '-' or ',' is that class,
+// '_' the blank, ' ' the model's own space, '~' a blank step doubting a space
+// (0.4 of it), '.' one doubting less (0.2).
+QVector<float> doubtSteps(const QString &drawn, const QStringList &table)
+{
+    const int classes = table.size();
+    const int space = classes - 1;
+    QVector<float> values;
+    for (const QChar c : drawn) {
+        QVector<float> row(classes, 0.0f);
+        if (c == QLatin1Char('~') || c == QLatin1Char('.')) {
+            row[space] = c == QLatin1Char('~') ? 0.4f : 0.2f;
+            row[0] = 1.0f - row[space];
+        } else {
+            row[c == QLatin1Char('_') ? 0 : table.indexOf(QString(c))] = 1.0f;
+        }
+        values += row;
+    }
+    return values;
+}
+
 } // namespace
 
 class TestZorOcrRec : public QObject
@@ -33,6 +54,8 @@ private slots:
     void table();
     void decode_data();
     void decode();
+    void blanksFromDoubt_data();
+    void blanksFromDoubt();
     void positions_data();
     void positions();
     void hangul_data();
@@ -104,6 +127,32 @@ void TestZorOcrRec::decode()
     QCOMPARE(line.scores.size(), text.size());
     for (float score : line.scores)
         QCOMPARE(score, 0.9f);
+}
+
+void TestZorOcrRec::blanksFromDoubt_data()
+{
+    QTest::addColumn<QString>("drawn");
+    QTest::addColumn<QString>("text");
+    // Letters two steps apart: a blank needs more than two and a half.
+    QTest::newRow("doubted blank between words") << "a_b_c_a_~_b_c" << "abca bc";
+    QTest::newRow("doubt too weak") << "a_b_c_a_._b_c" << "abcabc";
+    QTest::newRow("two dashes a pitch apart") << "a_b_c_a_-~-_b_c" << "abca--bc";
+    QTest::newRow("two dashes with a blank's room") << "a_b_c_a_-_~_-_b_c" << "abca- -bc";
+    QTest::newRow("the model's own blank a pitch apart") << "a_b_c_a_- -_b_c" << "abca- -bc";
+    QTest::newRow("too few letters to tell the pitch") << "a_-~-_b" << "a- -b";
+}
+
+void TestZorOcrRec::blanksFromDoubt()
+{
+    QFETCH(QString, drawn);
+    QFETCH(QString, text);
+    const QStringList table{ "#", "a", "b", "c", "-", ",", " " };
+    const QVector<float> values = doubtSteps(drawn, table);
+    TextLine line;
+    RecDetail::decodeSteps(values.constData(), drawn.size(), table.size(), table, line);
+    QCOMPARE(line.text, text);
+    QCOMPARE(line.scores.size(), text.size());
+    QCOMPARE(line.centerPos.size(), text.size());
 }
 
 void TestZorOcrRec::positions_data()
