@@ -75,12 +75,20 @@ void TestZorOcrSymbols::readsSymbolsAsDrawn()
                    .filePath(QStringLiteral("ocr-symbols-%1.png").arg(QTest::currentDataTag()).replace(' ', '_')));
     // Not mended yet: the model's own reading of 300 dpi serif ("O" with no
     // doubt of "0", "fles"), and detection cutting a line of wide-set
-    // monospace in two at a blank.
-    QEXPECT_FAIL("DejaVu Serif 42 px, line 3", "the model reads \"O\" with no doubt of \"0\"", Continue);
-    QEXPECT_FAIL("DejaVu Serif 42 px, line 5", "the model reads \"fles\"", Continue);
-    QEXPECT_FAIL("DejaVu Sans Mono 13 px, line 1", "detection cuts the line at the blank", Continue);
-    QEXPECT_FAIL("DejaVu Sans Mono 42 px, line 3", "detection cuts the line at the blank", Continue);
-    QCOMPARE(readText(image).trimmed(), line);
+    // monospace in two at a blank. Processors' 8-bit kernels differ in the
+    // last digits, so one of these may come out right on another.
+    static const QHash<QString, const char *> notMended{
+        { QStringLiteral("DejaVu Serif 42 px, line 3"), "the model reads \"O\" with no doubt of \"0\"" },
+        { QStringLiteral("DejaVu Serif 42 px, line 5"), "the model reads \"fles\"" },
+        { QStringLiteral("DejaVu Sans Mono 13 px, line 1"), "detection cuts the line at the blank" },
+        { QStringLiteral("DejaVu Sans Mono 42 px, line 3"), "detection cuts the line at the blank" },
+    };
+    const QString text = readText(image).trimmed();
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QByteArray why = QByteArray(notMended.value(tag)) + ": read \"" + text.toUtf8() + '"';
+    if (text != line && notMended.contains(tag))
+        QEXPECT_FAIL("", why.constData(), Continue);
+    QCOMPARE(text, line);
 }
 
 QTEST_MAIN(TestZorOcrSymbols)
