@@ -85,7 +85,7 @@ void TestZorOcrSymbols::readsSymbolsAsDrawn()
     };
     const QString text = readText(image).trimmed();
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
-    const QByteArray why = QByteArray(notMended.value(tag)) + ": read \"" + text.toUtf8() + '"';
+    const QByteArray why = QByteArray(notMended.value(tag)) + ": read \"" + text.toUtf8().replace('\n', "\\n") + '"';
     if (text != line && notMended.contains(tag))
         QEXPECT_FAIL("", why.constData(), Continue);
     QCOMPARE(text, line);
