@@ -35,6 +35,7 @@ struct AnimatedWebpDecoder::Private
     WebPAnimDecoder *decoder = nullptr;
     WebPAnimInfo info{};
     QString lastError;
+    bool overBudget = false;
     int frameIndex = 0;
     int previousTimestamp = 0;
 };
@@ -85,8 +86,12 @@ AnimatedWebpDecoder::AnimatedWebpDecoder(const QString &path)
         d->info = WebPAnimInfo{};
         d->lastError = QStringLiteral("Failed to initialize animated WebP decoder");
     } else if (!zorAnimationWithinBudget(d->info.canvas_width, d->info.canvas_height, d->info.frame_count)) {
+        d->lastError = QStringLiteral("The WebP animation is over the memory budget (%1 x %2, %3 frames)")
+                           .arg(d->info.canvas_width)
+                           .arg(d->info.canvas_height)
+                           .arg(d->info.frame_count);
         d->info = WebPAnimInfo{};
-        d->lastError = QStringLiteral("The WebP animation is over the memory budget");
+        d->overBudget = true;
     }
 }
 
@@ -99,6 +104,11 @@ AnimatedWebpDecoder::~AnimatedWebpDecoder()
 bool AnimatedWebpDecoder::isValid() const
 {
     return d->decoder && d->info.frame_count != 0;
+}
+
+bool AnimatedWebpDecoder::isOverBudget() const
+{
+    return d->overBudget;
 }
 
 int AnimatedWebpDecoder::frameCount() const
@@ -189,6 +199,29 @@ AnimatedKind animatedKindOf(const QString &path)
     if (ZorApngDecoder::isApng(path) && ZorFfmpegLibraries::load())
         return AnimatedKind::Apng;
     return AnimatedKind::ImageReader;
+}
+
+bool animationWithinBudget(const QString &path, QString *why)
+{
+    switch (animatedKindOf(path)) {
+    case AnimatedKind::Webp: {
+        const AnimatedWebpDecoder decoder(path);
+        if (!decoder.isOverBudget())
+            return true;
+        if (why)
+            *why = decoder.lastError();
+        return false;
+    }
+    case AnimatedKind::Apng:
+        if (ZorApngDecoder::withinMemoryBudget(path))
+            return true;
+        if (why)
+            *why = QStringLiteral("The animated PNG is over the memory budget");
+        return false;
+    case AnimatedKind::ImageReader:
+        break;
+    }
+    return ZorGifWithinAnimationBudget(path, why);
 }
 
 void DynamicImageDecodeThread::run()

@@ -30,6 +30,8 @@ public:
     // -1 forever, 0 one pass, n: n + 1 passes (as QImageReader counts).
     int loopCount() const;
     QString lastError() const;
+    // Refused: its frames would take more memory than an animation may.
+    bool isOverBudget() const;
     bool readNextFrame(QImage *image, int *delayMs, int *frameIndex);
     void reset();
 
@@ -41,6 +43,10 @@ private:
 // Which decoder reads an animated picture.
 enum class AnimatedKind { ImageReader, Webp, Apng };
 AnimatedKind animatedKindOf(const QString &path);
+// False for an animation (GIF, WebP, animated PNG) whose frames would take
+// more memory than an animation may, with why; true for any other file.
+// Such a file makes no pin: the image kind refuses its first frame too.
+bool animationWithinBudget(const QString &path, QString *why);
 
 class DynamicImageDecodeThread : public QThread
 {

@@ -353,7 +353,7 @@ PinWindowDynamicPicture::PinWindowDynamicPicture(const QString &path, const QPoi
         return;
     }
     QString overBudget;
-    if (!ZorGifWithinAnimationBudget(path, &overBudget)) {
+    if (!animationWithinBudget(path, &overBudget)) {
         setLoadError(QStringLiteral("Dynamic media too large: %1").arg(overBudget));
         return;
     }

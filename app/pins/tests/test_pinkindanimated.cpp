@@ -156,6 +156,8 @@ void TestPinKindAnimated::init()
     gSet.pinSupportedType = 31;
     gSet.pinActionOnRepeatPin = 3;
     PinWindowRoute::registerInstance(new PinWindowManager);
+    // A notice of the case before is still up for a few seconds.
+    closeNotices();
 }
 
 void TestPinKindAnimated::cleanup()
@@ -300,6 +302,8 @@ void TestPinKindAnimated::gifOverTheBudgetRefused()
     mime.setUrls({QUrl::fromLocalFile(path)});
     PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
     QTRY_VERIFY(!shownNotices().filter(QStringLiteral("too large")).isEmpty());
+    // Nor is its first frame pinned as a still picture.
+    QTest::qWait(500);
     QVERIFY(PinWindowManager::manager()->pinWindows().isEmpty());
     const qint64 grownMiB = (zorTestPeakResidentKiB() - before) / 1024;
     QVERIFY2(grownMiB < 100, qPrintable(QStringLiteral("the peak grew by %1 MiB").arg(grownMiB)));

@@ -21,6 +21,9 @@ public:
 
     // A PNG file with an animation control chunk before its image data.
     static bool isApng(const QString &path);
+    // Whether its frames fit the memory an animation may take
+    // (zorAnimationWithinBudget); true for a file that is no animated PNG.
+    static bool withinMemoryBudget(const QString &path);
 
     bool isValid() const;
     int frameCount() const;

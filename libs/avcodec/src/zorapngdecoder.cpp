@@ -179,6 +179,12 @@ bool ZorApngDecoder::Private::receive(QImage *image, int *delayMs)
     return true;
 }
 
+bool ZorApngDecoder::withinMemoryBudget(const QString &path)
+{
+    const AnimationControl control = readAnimationControl(path);
+    return !control.found || zorAnimationWithinBudget(control.canvas.width(), control.canvas.height(), control.frames);
+}
+
 ZorApngDecoder::ZorApngDecoder(const QString &path) : d(std::make_unique<Private>())
 {
     d->path = path;
