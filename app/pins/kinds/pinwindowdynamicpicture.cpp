@@ -9,6 +9,7 @@
 #include "zorimagedecode.h"
 #include "zorlogsanitizer.h"
 #include "zorsettings.h"
+#include "zortoastsmessage.h"
 #include "zortraymessage.h"
 
 #include <QAction>
@@ -354,6 +355,7 @@ PinWindowDynamicPicture::PinWindowDynamicPicture(const QString &path, const QPoi
     }
     QString overBudget;
     if (!animationWithinBudget(path, &overBudget)) {
+        m_overBudget = true;
         setLoadError(QStringLiteral("Dynamic media too large: %1").arg(overBudget));
         return;
     }
@@ -433,14 +435,17 @@ PinWindowRouteEntry PinWindowDynamicPicture::pinWindowRouteEntry()
     entry.typeName = QStringLiteral("DynamicImage");
     entry.kindFlag = 1;
     entry.priority = -0.5;
-    entry.fromQMimeData = [](const QMimeData *mime, bool *) -> PinWindow * { return fromQMimeData(mime); };
+    entry.fromQMimeData = [](const QMimeData *mime, bool *declined) -> PinWindow * { return fromQMimeData(mime, declined); };
     entry.fromDataItem = [](PinDataItem &row) -> PinWindow * { return fromDataItem(row); };
     return entry;
 }
 
-PinWindowDynamicPicture *PinWindowDynamicPicture::fromFilePath(const QString &path, const QPoint *position)
+PinWindowDynamicPicture *PinWindowDynamicPicture::fromFilePath(const QString &path, const QPoint *position,
+                                                               bool *overBudget)
 {
     auto *pin = new PinWindowDynamicPicture(path, position);
+    if (overBudget)
+        *overBudget = pin->m_overBudget;
     if (pin->loadError().isEmpty())
         return pin;
     qWarning().noquote() << "[PinWindowDynamicPicture::fromFilePath]" << pin->loadError();
@@ -455,7 +460,7 @@ PinWindowDynamicPicture *PinWindowDynamicPicture::fromFilePath(const QString &pa
     return nullptr;
 }
 
-PinWindowDynamicPicture *PinWindowDynamicPicture::fromQMimeData(const QMimeData *mime)
+PinWindowDynamicPicture *PinWindowDynamicPicture::fromQMimeData(const QMimeData *mime, bool *refused)
 {
     if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
         return nullptr;
@@ -465,7 +470,18 @@ PinWindowDynamicPicture *PinWindowDynamicPicture::fromQMimeData(const QMimeData 
     const QString path = url.toLocalFile();
     if (!QFileInfo(path).isFile() || !isDynamicImageFile(path))
         return nullptr;
-    return fromFilePath(path, nullptr);
+    bool overBudget = false;
+    PinWindowDynamicPicture *pin = fromFilePath(path, nullptr, &overBudget);
+    if (overBudget) {
+        // Its first frame alone is not what the user pinned either.
+        *refused = true;
+        ZorToastsMessage::Params params;
+        params.type = ZorToastsMessage::Error;
+        params.message = tr("%1 is too large to pin: its frames would take more memory than an animation may use")
+                             .arg(QFileInfo(path).fileName());
+        ZorToastsMessage::showMessage(params);
+    }
+    return pin;
 }
 
 PinWindowDynamicPicture *PinWindowDynamicPicture::fromDataItem(PinDataItem &row)

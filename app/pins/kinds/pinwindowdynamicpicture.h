@@ -106,9 +106,14 @@ public:
     explicit PinWindowDynamicPicture(PinDataItem &row);
 
     static PinWindowRouteEntry pinWindowRouteEntry();
-    // Null when the file cannot be played, so the image kind can take it.
-    static PinWindowDynamicPicture *fromFilePath(const QString &path, const QPoint *position);
-    static PinWindowDynamicPicture *fromQMimeData(const QMimeData *mime);
+    // Null when the file cannot be played, so the image kind can take it;
+    // `overBudget` set when its frames would take more memory than an
+    // animation may, which no kind pins.
+    static PinWindowDynamicPicture *fromFilePath(const QString &path, const QPoint *position,
+                                                 bool *overBudget = nullptr);
+    // `refused` set for an animation over the memory budget: the user is
+    // told, and no other kind pins its first frame.
+    static PinWindowDynamicPicture *fromQMimeData(const QMimeData *mime, bool *refused);
     static PinWindowDynamicPicture *fromDataItem(PinDataItem &row);
 
     Q_INVOKABLE QString pinType() const override { return QStringLiteral("DynamicImage"); }
@@ -138,4 +143,5 @@ private:
 
     PinGraphicsDynamicItem *m_item = nullptr;
     QString m_mediaPath;
+    bool m_overBudget = false;
 };

@@ -1,7 +1,6 @@
 #include "pinwindowpixmap.h"
 
 #include "clipmetadata.h"
-#include "dynamicimagedecodethread.h"
 #include "imagecolortransform.h"
 #include "keypassmenu.h"
 #include "sceneexport.h"
@@ -366,18 +365,6 @@ void PinWindowPixmap::readFileInBackground(const QString &path, const QMimeData 
     if (mime->hasFormat(metaFormat))
         decoded->setData(metaFormat, mime->data(metaFormat));
     const QString name = QFileInfo(path).fileName();
-    // The animation kind refused it: its first frame alone is not what the
-    // user pinned either.
-    QString overBudget;
-    if (!animationWithinBudget(path, &overBudget)) {
-        qWarning().noquote() << "[PinWindowPixmap::readFileInBackground]" << overBudget << ZorLogSanitizer::SafeTextForLog(name);
-        decodedThen(nullptr);
-        ZorToastsMessage::Params params;
-        params.type = ZorToastsMessage::Error;
-        params.message = tr("%1 is too large to pin: its frames would take more memory than an animation may use").arg(name);
-        ZorToastsMessage::showMessage(params);
-        return;
-    }
     const auto done = [decoded, name, decodedThen](QImage image, bool tooLarge) {
         if (image.isNull()) {
             decodedThen(nullptr);

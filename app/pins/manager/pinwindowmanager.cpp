@@ -281,7 +281,8 @@ QWidget *PinWindowManager::loadPin(const QMimeData *data, bool *ok, const PinMad
         }
         bool declined = false;
         PinWindow *pin = entry.fromQMimeData(data, &declined);
-        // The user said no: nothing else is made of the data, and that is no failure.
+        // The user said no, or the kind told the user why it refused the data:
+        // nothing else is made of it.
         if (declined) {
             if (ok)
                 *ok = true;

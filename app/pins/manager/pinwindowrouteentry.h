@@ -21,7 +21,8 @@ struct PinWindowRouteEntry
     int kindFlag = 0;
     double priority = 0.0;
     // Null when the kind makes no pin of the data; it sets `declined` when it
-    // asked the user, who said no: then no other kind is asked.
+    // asked the user, who said no, or refused the data and said why: then no
+    // other kind is asked.
     std::function<PinWindow *(const QMimeData *, bool *declined)> fromQMimeData;
     // True when the kind took the data to read in the background; it calls
     // `made` (when set) with the pin once there is one.
