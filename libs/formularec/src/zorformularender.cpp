@@ -142,22 +142,22 @@ bool environmentName(const QString &line, const QString &marker, QString &name)
     return !name.isEmpty();
 }
 
-// Rejects text the typesetter cannot lay out safely: negative brace or bracket
-// balance, unpaired or unclosed environments, a cases environment never ended.
+// Rejects text the typesetter cannot lay out safely: a group closed that was
+// never opened, unpaired or unclosed environments, a cases environment never
+// ended. An escaped brace (\{, \}) is a delimiter, not a group, and brackets
+// are no groups at all: intervals such as (0,1] or ]a,b[ are routine.
 bool passesChecks(const QString &text)
 {
     int braces = 0;
-    int brackets = 0;
-    for (QChar c : text) {
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i; // the escaped character, or the second half of a line break
+            continue;
+        }
         if (c == QLatin1Char('{'))
             ++braces;
-        else if (c == QLatin1Char('}'))
-            --braces;
-        else if (c == QLatin1Char('['))
-            ++brackets;
-        else if (c == QLatin1Char(']'))
-            --brackets;
-        if (braces < 0 || brackets < 0)
+        else if (c == QLatin1Char('}') && --braces < 0)
             return false;
     }
     const QString begin = QStringLiteral("\\begin{");

@@ -49,6 +49,8 @@ const QStringList &sheetFormulas()
         QStringLiteral("\\bigl( \\Bigl( \\biggl( \\Biggl( x \\Biggr) \\biggr) \\Bigr) \\bigr)"),
         QStringLiteral("\\left\\lfloor \\frac{n}{2} \\right\\rfloor + \\left\\lceil \\frac{n}{2} \\right\\rceil + \\left| x \\right|"),
         QStringLiteral("\\left\\langle \\psi | \\phi \\right\\rangle \\quad \\left\\{ \\frac{x}{y} \\right\\}"),
+        QStringLiteral("x \\in (0,1] \\cup \\left(2,\\frac{5}{2}\\right] \\cup ]a,b["),
+        QStringLiteral("\\left.\\begin{aligned} a &= b \\\\ c &= d \\end{aligned}\\right\\}"),
         QStringLiteral("\\text{面积} = \\pi r^2 \\quad \\text{if } x > 0"),
         QStringLiteral("e^{i\\pi} + 1 = 0"),
         QStringLiteral("A \\xleftarrow[g]{f} B \\quad A \\xrightarrow{\\text{long label}} B \\quad \\cfrac[l]{1}{1+\\cfrac{1}{x}}"),
@@ -230,7 +232,14 @@ void TestFormulaRender::checks_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("negative brace balance") << "a}" << false;
-    QTest::newRow("negative bracket balance") << "(0,1]" << false;
+    QTest::newRow("closed past a line break") << "a \\\\ }" << false;
+    QTest::newRow("half-open interval") << "(0,1]" << true;
+    QTest::newRow("half-open interval, sized") << "\\left(0,1\\right]" << true;
+    QTest::newRow("interval reversed brackets") << "]a,b[" << true;
+    QTest::newRow("escaped braces") << "\\{x\\}" << true;
+    QTest::newRow("escaped closing brace") << "x \\}" << true;
+    QTest::newRow("aligned closed by an escaped brace")
+        << "\\left.\\begin{aligned}a&=b\\\\c&=d\\end{aligned}\\right\\}" << true;
     QTest::newRow("open left brace passes") << "\\left\\{ x \\right." << true;
     QTest::newRow("environment on one line") << "\\begin{matrix} a \\end{matrix}" << true;
     QTest::newRow("only first marker per line") << "\\begin{a}\\begin{b} x \\end{b}\\end{a}" << false;
