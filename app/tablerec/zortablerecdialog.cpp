@@ -11,6 +11,7 @@
 #include "zortablerecundomanager.h"
 #include "zortablerecworkbook.h"
 
+#include <zorauthapplication.h>
 #include <zorbelicon.h>
 #include <zorflatbutton.h>
 #include <zorlocalstorage.h>
@@ -265,9 +266,23 @@ void ZorTableRecDialog::buildErrorPane()
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setWordWrap(true);
     m_errorText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_errorSignInButton = new ZorFlatButton(QChar(), tr("Sign in"), m_errorPane);
+    m_errorSignInButton->setObjectName(QStringLiteral("tableRecSignInButton"));
+    m_errorSignInButton->setFocusPolicy(Qt::NoFocus);
+    m_errorSignInButton->hide();
+    connect(m_errorSignInButton, &QAbstractButton::clicked, this,
+            [this] { ZorAuth::Application::instance()->openLoginDialog(this, QStringLiteral("table")); });
+    m_errorRetryButton = new ZorFlatButton(QChar(0xE61C), tr("Retry"), m_errorPane);
+    m_errorRetryButton->setObjectName(QStringLiteral("tableRecRetryButton"));
+    m_errorRetryButton->setPrimary(true);
+    m_errorRetryButton->setFocusPolicy(Qt::NoFocus);
+    m_errorRetryButton->hide();
+    connect(m_errorRetryButton, &QAbstractButton::clicked, this, &ZorTableRecDialog::startRecognition);
     layout->addStretch();
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addWidget(m_errorText);
+    layout->addWidget(m_errorSignInButton, 0, Qt::AlignHCenter);
+    layout->addWidget(m_errorRetryButton, 0, Qt::AlignHCenter);
     layout->addStretch();
     m_frame->body()->layout()->addWidget(m_errorPane);
     m_errorPane->hide();
@@ -315,10 +330,12 @@ void ZorTableRecDialog::showContent()
     m_frame->showContent();
 }
 
-void ZorTableRecDialog::showError(const QString &text)
+void ZorTableRecDialog::showError(const QString &text, bool signInOffered)
 {
     m_frame->hidePanes();
     m_errorText->setText(text);
+    m_errorSignInButton->setVisible(signInOffered);
+    m_errorRetryButton->setVisible(signInOffered);
     m_errorText->updateGeometry();
     m_errorPane->show();
     if (layout())

@@ -143,7 +143,8 @@ private:
     void showWaiting();
     void hideWaiting();
     void showContent();
-    void showError(const QString &text);
+    // signInOffered: the failure was for want of a sign-in; Sign in and Retry show.
+    void showError(const QString &text, bool signInOffered = false);
     QString ensureWritableTableFilePath() const;
     void applyWorkbookToView();
     void captureOriginalContentAlignments();
@@ -178,6 +179,8 @@ private:
     RecognitionWindowFrame *m_frame = nullptr;
     QWidget *m_errorPane = nullptr;
     QLabel *m_errorText = nullptr;
+    ZorFlatButton *m_errorSignInButton = nullptr;
+    ZorFlatButton *m_errorRetryButton = nullptr;
     ZorFlatButton *m_settingsButton = nullptr;
     ZorFlatButton *m_openButton = nullptr;
     QMenu *m_settingsMenu = nullptr;

@@ -117,6 +117,13 @@ void ZorTableRecDialog::handleRecognitionError(const QString &reason)
 {
     m_recognizing = false;
     m_currentReply = nullptr;
+    if (ZorNetworkReply::isSignInFailure(reason)) {
+        // Nothing was sent: once signed in, the same picture may go.
+        showError(tr("You are not signed in, so the table recognition service cannot be used. "
+                     "Sign in, then select Retry."),
+                  true);
+        return;
+    }
     showError(tr("Table recognition failed: %1").arg(reason));
 }
 

@@ -18,6 +18,7 @@
 #include <zornetwork.h>
 #include <zornetworkinterfacefetchjwt.h>
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -70,6 +72,7 @@ private Q_SLOTS:
     void largestImageIsSplitIntoOverlappingBands();
     void serviceReplies_data();
     void serviceReplies();
+    void signedOutOffersSignInAndRetry();
     void closingWhileLoadingEndsQuietly();
     void pinWorkbookFileOpensWithoutRequest();
     void closePinSignalOnlyAfterSuccess_data();
@@ -296,6 +299,37 @@ void TestTableRecRequest::serviceReplies()
         if (QTest::currentDataTag() == QLatin1String("no tableData"))
             TableRecTest::saveArtifact(dialog, QStringLiteral("tablerec_error_pane.png"));
     }
+    delete dialog;
+}
+
+// Signed out, the window says why in the words of the other services' windows
+// and offers Sign in and Retry; a retry once signed in sends the same picture.
+void TestTableRecRequest::signedOutOffersSignInAndRetry()
+{
+    ZorNetwork::instance()->registerFetchJWTInterface(
+        [](QObject *parent) { return new ZorSignedOutJwtProvider(parent); });
+    auto restore = qScopeGuard([] {
+        ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new FakeJwtProvider(parent); });
+    });
+    const QByteArray stub = TableRecTest::workbook(kStubTable);
+    m_response = ZorTestHttpResponse::json(reply({{QStringLiteral("tableData"), QString::fromLatin1(stub.toBase64())}}));
+    QPointer<ZorTableRecDialog> dialog = recognize(picture(240, 120));
+    QVERIFY(waitForEnd(dialog));
+    QCOMPARE(m_server.requests().size(), 0);
+    QCOMPARE(dialog->errorText(), QStringLiteral("You are not signed in, so the table recognition service cannot be "
+                                                 "used. Sign in, then select Retry."));
+    auto *signIn = dialog->findChild<QAbstractButton *>(QStringLiteral("tableRecSignInButton"));
+    auto *retry = dialog->findChild<QAbstractButton *>(QStringLiteral("tableRecRetryButton"));
+    QVERIFY(signIn && signIn->isVisible());
+    QVERIFY(retry && retry->isVisible());
+    TableRecTest::saveArtifact(dialog, QStringLiteral("tablerec_signed_out.png"));
+
+    ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new FakeJwtProvider(parent); });
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QVERIFY(waitForEnd(dialog));
+    QCOMPARE(m_server.requests().size(), 1);
+    QVERIFY(dialog->errorText().isEmpty());
+    QCOMPARE(dialog->tableView()->model()->rowCount(), 3);
     delete dialog;
 }
 

@@ -14,12 +14,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("TranslateFailure", text);
 }
 
-bool isSignInFailure(const QString &errorText)
-{
-    // The token provider's words for a missing or ended sign-in.
-    return errorText.startsWith(QLatin1String("JWT fetch failed"));
-}
-
 } // namespace
 
 TranslateFailure TranslateFailure::fromReply(const QString &errorText, int networkError, int httpStatus,
@@ -27,7 +21,7 @@ TranslateFailure TranslateFailure::fromReply(const QString &errorText, int netwo
 {
     TranslateFailure failure;
     failure.offerRetry = retryable;
-    if (isSignInFailure(errorText)) {
+    if (ZorNetworkReply::isSignInFailure(errorText)) {
         failure.message = tr("You are not signed in, so the translation service cannot be used. "
                              "Sign in, then select Retry.");
         failure.offerSignIn = true;
@@ -120,7 +114,7 @@ TranslateFailure TranslateFailure::unreadableAnswer()
 TranslateFailure TranslateFailure::forSpeech(const QString &errorText)
 {
     TranslateFailure failure;
-    if (isSignInFailure(errorText)) {
+    if (ZorNetworkReply::isSignInFailure(errorText)) {
         failure.message = tr("You are not signed in, so speech cannot be made. Sign in, then select Speak again.");
         failure.offerSignIn = true;
         return failure;

@@ -127,6 +127,8 @@ private:
     QWidget *buildNoFormulaPage(QWidget *parent);
     void onRecognizeFinished(const QStringList &latexList);
     void onRecognizeError(const QString &message);
+    // A failure for want of a sign-in offers Sign in and Retry instead of Close.
+    void setSignInOffered(bool offered);
     void deleteFormula(int index);
     void deleteAllFormulas();
     // Copy, Save and Open in Word act on formulas: they are live only with some.
@@ -185,6 +187,8 @@ private:
     QLabel *m_noFormulaIcon = nullptr;
     QLabel *m_noFormulaText = nullptr;
     QPushButton *m_noFormulaClose = nullptr;
+    QPushButton *m_noFormulaSignIn = nullptr;
+    QPushButton *m_noFormulaRetry = nullptr;
     FormulaCopyMenu *m_copyMenu = nullptr;
     QMenu *m_settingsMenu = nullptr;
 };

@@ -11,9 +11,11 @@
 #include "zormonitors.h"
 #include "zorresourcepicture.h"
 
+#include <zorauthapplication.h>
 #include <zorbelicon.h>
 #include <zorflatbutton.h>
 #include <zorlocalstorage.h>
+#include <zornetworkreply.h>
 #include <zorpixelratio.h>
 #include <zorrotatinglabel.h>
 #include <zorstyletheme.h>
@@ -114,6 +116,12 @@ ZorFormulaRecDialog::ZorFormulaRecDialog(const Params &, QWidget *)
     for (ZorFlatButton *button : {m_btnCopy, m_btnSave, m_btnOpenDocx, m_btnSettings})
         button->setPixelRatio(m_ratio);
     connect(m_noFormulaClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_noFormulaSignIn, &QPushButton::clicked, this,
+            [this] { ZorAuth::Application::instance()->openLoginDialog(this, QStringLiteral("formula")); });
+    connect(m_noFormulaRetry, &QPushButton::clicked, this, [this] {
+        if (!m_sourceImage.isNull())
+            recognize(m_sourceImage);
+    });
     updateErrorPageIconSize();
 
     m_splitter->setChildrenCollapsible(false);
@@ -404,6 +412,14 @@ QWidget *ZorFormulaRecDialog::buildNoFormulaPage(QWidget *parent)
     layout->addWidget(m_noFormulaText);
     auto *row = new QHBoxLayout;
     row->addStretch();
+    m_noFormulaSignIn = new QPushButton(tr("Sign in"), page);
+    m_noFormulaSignIn->setObjectName(QStringLiteral("noFormulaSignInButton"));
+    m_noFormulaSignIn->hide();
+    row->addWidget(m_noFormulaSignIn);
+    m_noFormulaRetry = new QPushButton(tr("Retry"), page);
+    m_noFormulaRetry->setObjectName(QStringLiteral("noFormulaRetryButton"));
+    m_noFormulaRetry->hide();
+    row->addWidget(m_noFormulaRetry);
     m_noFormulaClose = new QPushButton(tr("Close"), page);
     m_noFormulaClose->setObjectName(QStringLiteral("noFormulaCloseButton"));
     row->addWidget(m_noFormulaClose);
@@ -570,6 +586,7 @@ void ZorFormulaRecDialog::setLoadingIndicator(bool on)
 void ZorFormulaRecDialog::showNoFormulaPage(const QString &message)
 {
     m_noFormulaText->setText(message.isEmpty() ? tr("No formula was recognized") : message);
+    setSignInOffered(false);
     updateActionButtons();
     m_mainPage->hide();
     m_loadingPage->hide();
@@ -644,8 +661,22 @@ void ZorFormulaRecDialog::onRecognizeError(const QString &message)
 {
     setLoadingIndicator(false);
     deleteAllFormulas();
+    if (ZorNetworkReply::isSignInFailure(message)) {
+        // Nothing was sent: once signed in, the same picture may go.
+        showNoFormulaPage(tr("You are not signed in, so the formula recognition service cannot be used. "
+                             "Sign in, then select Retry."));
+        setSignInOffered(true);
+        return;
+    }
     showNoFormulaPage(message);
     showMessage(Error, message);
+}
+
+void ZorFormulaRecDialog::setSignInOffered(bool offered)
+{
+    m_noFormulaSignIn->setVisible(offered);
+    m_noFormulaRetry->setVisible(offered);
+    m_noFormulaClose->setVisible(!offered);
 }
 
 void ZorFormulaRecDialog::updateActionButtons()

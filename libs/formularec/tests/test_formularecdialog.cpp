@@ -41,6 +41,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QtTest>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void nothingToRenderShowsNoCard();
     void failureIsShownInTheWindow_data();
     void failureIsShownInTheWindow();
+    void signedOutOffersSignInAndRetry();
     void deletingFormulas();
     void singleWindowMode();
     void closePinOnlyAfterAFormula_data();
@@ -433,6 +435,40 @@ void TestFormulaRecDialog::failureIsShownInTheWindow()
     QVERIFY(QTest::qWaitFor([loading] { return loading->isHidden(); }, 15000));
     QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("noFormulaWidget"))->isVisibleTo(dialog));
     QVERIFY(dialog->findChild<ZorFlatButton *>(QStringLiteral("btnFormulaCopy"))->isEnabled());
+}
+
+// Signed out, the window says why in the words of the other services' windows
+// and offers Sign in and Retry; a retry once signed in reads the same picture.
+void TestFormulaRecDialog::signedOutOffersSignInAndRetry()
+{
+    ensureEndpoint();
+    ZorNetwork::instance()->registerFetchJWTInterface(
+        [](QObject *parent) { return new ZorSignedOutJwtProvider(parent); });
+    auto restore = qScopeGuard([] {
+        ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new FakeJwtProvider(parent); });
+    });
+    auto *dialog = new ZorFormulaRecDialog(ZorFormulaRecDialog::Params());
+    dialog->recognize(picture(120, 60));
+    auto *loading = dialog->findChild<QWidget *>(QStringLiteral("loadingWidget"));
+    QVERIFY(QTest::qWaitFor([loading] { return loading->isHidden(); }, 15000));
+    QCOMPARE(m_server.requests().size(), 0);
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("noFormulaTextLabel"))->text(),
+             QStringLiteral("You are not signed in, so the formula recognition service cannot be used. "
+                            "Sign in, then select Retry."));
+    auto *signIn = dialog->findChild<QPushButton *>(QStringLiteral("noFormulaSignInButton"));
+    auto *retry = dialog->findChild<QPushButton *>(QStringLiteral("noFormulaRetryButton"));
+    QVERIFY(signIn && signIn->isVisibleTo(dialog));
+    QVERIFY(retry && retry->isVisibleTo(dialog));
+    QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("noFormulaCloseButton"))->isVisibleTo(dialog));
+    // Said once, in the window: no toast repeats it over the page.
+    QVERIFY(dialog->findChildren<ZorToastsMessage *>().isEmpty());
+
+    ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new FakeJwtProvider(parent); });
+    m_response = ZorTestHttpResponse::json(R"({"result":["x^2"]})");
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([dialog] { return dialog->formulas().size() == 1; }, 15000));
+    QCOMPARE(m_server.requests().size(), 1);
+    QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("noFormulaWidget"))->isVisibleTo(dialog));
 }
 
 void TestFormulaRecDialog::deletingFormulas()

@@ -74,6 +74,9 @@ public:
     static bool isSafeToResend(int networkError, int httpStatus);
     // The request could not be delivered (no connection to the server).
     static bool neverReachedServer(int networkError);
+    // The error text of a request that was never sent because the user is
+    // not signed in, or the sign-in ended; once signed in it may be asked again.
+    static bool isSignInFailure(const QString &errorString);
 
 Q_SIGNALS:
     void replyFinished(const QByteArray &responseData);

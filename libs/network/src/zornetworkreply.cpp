@@ -21,6 +21,9 @@ using ZorLogSanitizer::SafeUrlForLog;
 
 namespace {
 
+// The start of the error text of a request held back for want of a sign-in.
+constexpr char kSignInFailurePrefix[] = "JWT fetch failed: ";
+
 constexpr int kRetryStepMs = 500;
 
 QString phaseName(ZorNetworkReply::Phase phase)
@@ -239,7 +242,12 @@ void ZorNetworkReply::onJwtFetchFailed(const QString &errorString)
                    .arg(self(), SafeTextForLog(errorString)));
     m_timeoutTimer->stop();
     cleanupJwtInterface();
-    emitErrorAndDeleteLater(QStringLiteral("JWT fetch failed: ") + errorString);
+    emitErrorAndDeleteLater(QLatin1String(kSignInFailurePrefix) + errorString);
+}
+
+bool ZorNetworkReply::isSignInFailure(const QString &errorString)
+{
+    return errorString.startsWith(QLatin1String(kSignInFailurePrefix));
 }
 
 void ZorNetworkReply::startRequest()
