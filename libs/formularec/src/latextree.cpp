@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -117,7 +118,39 @@ public:
             }
             appendNode(nodes, parseScripts(parseAtom()));
         }
-        return nodes;
+        return splitAtInfixFraction(std::move(nodes));
+    }
+
+    // Plain TeX's \over, \choose and \atop take what stands before them in
+    // their group as the upper part and the rest of the group as the lower.
+    static QVector<LatexNode> splitAtInfixFraction(QVector<LatexNode> nodes)
+    {
+        static const QStringList infix = {QStringLiteral("over"), QStringLiteral("choose"), QStringLiteral("atop")};
+        const auto at = std::find_if(nodes.begin(), nodes.end(), [](const LatexNode &node) {
+            return node.kind == LatexNodeKind::Command && infix.contains(node.text);
+        });
+        if (at == nodes.end())
+            return nodes;
+        LatexNode upper(LatexNodeKind::Group);
+        LatexNode lower(LatexNodeKind::Group);
+        upper.children = QVector<LatexNode>(nodes.begin(), at);
+        lower.children = QVector<LatexNode>(at + 1, nodes.end());
+        const QString name = at->text;
+        LatexNode fraction;
+        if (name == QLatin1String("over")) {
+            fraction = LatexNode(LatexNodeKind::Fraction, QStringLiteral("frac"));
+            fraction.args = {upper, lower};
+        } else if (name == QLatin1String("choose")) {
+            fraction = LatexNode(LatexNodeKind::CommandWithArgs, QStringLiteral("binom"));
+            fraction.args = {upper, lower};
+        } else {
+            // Two rows with no rule between them.
+            fraction = LatexNode(LatexNodeKind::CommandWithArgs, QStringLiteral("substack"));
+            LatexNode rows(LatexNodeKind::Group);
+            rows.children = {upper, LatexNode(LatexNodeKind::Command, QStringLiteral("linebreak")), lower};
+            fraction.args = {rows};
+        }
+        return {fraction};
     }
 
     // Digits in a row are one number ("50", "3.14"), as a reader of the
@@ -302,11 +335,28 @@ private:
             if (atRightCommand()) {
                 c.position += 6;
                 node.text += kLatexDelimiterSeparator + readDelimiter();
-                return node;
+                break;
             }
             appendNode(node.children, parseScripts(parseAtom()));
         }
+        node.children = splitAtInfixFraction(std::move(node.children));
         return node;
+    }
+
+    // A command that stands for a longer formula, read as that formula.
+    bool parseShorthand(const QString &name, LatexNode &node)
+    {
+        const QString expansion = tex::shorthandExpansion(name);
+        if (expansion.isEmpty())
+            return false;
+        LatexNode expanded = parseCell(expansion);
+        if (expanded.children.size() == 1) {
+            node = expanded.children.first();
+        } else {
+            node = LatexNode(LatexNodeKind::Group);
+            node.children = expanded.children;
+        }
+        return true;
     }
 
     LatexNode parseCell(const QString &cellText)
@@ -396,6 +446,9 @@ private:
         }
         if (name == QLatin1String("begin"))
             return parseEnvironment();
+        LatexNode shorthand;
+        if (parseShorthand(name, shorthand))
+            return shorthand;
         if (name == QLatin1String("frac") || name == QLatin1String("dfrac") || name == QLatin1String("tfrac"))
             return withArguments(LatexNode(LatexNodeKind::Fraction, name), 2);
         if (name == QLatin1String("sqrt")) {

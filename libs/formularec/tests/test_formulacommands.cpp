@@ -40,6 +40,7 @@ const NoForm kNoForm[] = {
     {AsciiMath, "\\boxed"}, {AsciiMath, "\\colorbox"},
     {AsciiMath, "\\phantom"}, {AsciiMath, "\\vphantom"}, {AsciiMath, "\\hphantom"},
     {AsciiMath, "\\&"},
+    {AsciiMath, "\\choose"}, {AsciiMath, "\\atop"}, {AsciiMath, "\\mathstrut"},
 };
 
 // What pandoc 2.17 does not read back from Word math or MathML, although
@@ -631,7 +632,8 @@ void TestFormulaCommands::typstCompilesTheSameFormula()
             symbol(atom->codePoint);
             break;
         case AtomKind::Fraction:
-            needs(atom->rule ? QStringLiteral("frac(") : QStringLiteral("binom("));
+            // Two rows without a rule or delimiters are a matrix without delimiters in Typst.
+            needs(atom->rule ? QStringLiteral("frac(") : atom->left ? QStringLiteral("binom(") : QStringLiteral("mat("));
             break;
         case AtomKind::Radical:
             needs(QStringLiteral("root("));

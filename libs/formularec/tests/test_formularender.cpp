@@ -51,6 +51,8 @@ const QStringList &sheetFormulas()
         QStringLiteral("\\left\\langle \\psi | \\phi \\right\\rangle \\quad \\left\\{ \\frac{x}{y} \\right\\}"),
         QStringLiteral("x \\in (0,1] \\cup \\left(2,\\frac{5}{2}\\right] \\cup ]a,b["),
         QStringLiteral("\\left.\\begin{aligned} a &= b \\\\ c &= d \\end{aligned}\\right\\}"),
+        QStringLiteral("{a+b \\over c} + {n \\choose k} + {a \\atop b} \\quad \\varliminf_{n\\to\\infty} x_n \\quad \\varlimsup_{n} x_n"),
+        QStringLiteral("\\varinjlim_{i} A_i \\quad \\varprojlim_{i} A_i \\quad \\injlim_{i} A_i \\quad \\sqrt{\\mathstrut a}\\sqrt{b}"),
         QStringLiteral("\\text{面积} = \\pi r^2 \\quad \\text{if } x > 0"),
         QStringLiteral("e^{i\\pi} + 1 = 0"),
         QStringLiteral("A \\xleftarrow[g]{f} B \\quad A \\xrightarrow{\\text{long label}} B \\quad \\cfrac[l]{1}{1+\\cfrac{1}{x}}"),

@@ -176,6 +176,8 @@ private Q_SLOTS:
     void textIsUprightInTheMathFamily();
     void commandsParse_data();
     void commandsParse();
+    void sameLayoutAsItsLongForm_data();
+    void sameLayoutAsItsLongForm();
     void refusedInput_data();
     void refusedInput();
     void scaleDoublesSize();
@@ -347,6 +349,42 @@ void TestFormulaTypesetter::commandsParse()
     const auto render = parse(latex);
     QVERIFY(render);
     QVERIFY(render->getWidth() >= 1 && render->getHeight() >= 1);
+}
+
+// Plain TeX's infix fractions and amsmath's shorthands lay out exactly as
+// the formulas they stand for.
+void TestFormulaTypesetter::sameLayoutAsItsLongForm_data()
+{
+    QTest::addColumn<QString>("latex");
+    QTest::addColumn<QString>("longForm");
+    QTest::newRow("over") << "{a+b \\over c}" << "\\frac{a+b}{c}";
+    QTest::newRow("over, the whole formula") << "x^2 \\over 2" << "\\frac{x^2}{2}";
+    QTest::newRow("over inside fences") << "\\left( a \\over b \\right)" << "\\left( \\frac{a}{b} \\right)";
+    QTest::newRow("over in a matrix cell") << "\\begin{matrix} 1 \\over 2 & x \\end{matrix}"
+                                           << "\\begin{matrix} \\frac{1}{2} & x \\end{matrix}";
+    QTest::newRow("choose") << "{n \\choose k}" << "\\binom{n}{k}";
+    // Two rows with no rule: as tall as the fraction, which has no more than a rule between them.
+    QTest::newRow("atop") << "{a \\atop b}" << "\\frac{a}{b}";
+    QTest::newRow("varliminf") << "\\varliminf_{n\\to\\infty} x_n"
+                               << "\\mathop{\\underline{\\operatorname{lim}}}_{n\\to\\infty} x_n";
+    QTest::newRow("varlimsup") << "\\varlimsup_{n} x_n" << "\\mathop{\\overline{\\operatorname{lim}}}_{n} x_n";
+    QTest::newRow("varinjlim") << "\\varinjlim_{i} A_i" << "\\mathop{\\underrightarrow{\\operatorname{lim}}}_{i} A_i";
+    QTest::newRow("varprojlim") << "\\varprojlim_{i} A_i" << "\\mathop{\\underleftarrow{\\operatorname{lim}}}_{i} A_i";
+    QTest::newRow("injlim") << "\\injlim_{i} A_i" << "\\operatorname*{inj\\,lim}_{i} A_i";
+    QTest::newRow("projlim") << "\\projlim_{i} A_i" << "\\operatorname*{proj\\,lim}_{i} A_i";
+    QTest::newRow("mathstrut") << "\\sqrt{\\mathstrut a}" << "\\sqrt{\\vphantom{(} a}";
+}
+
+void TestFormulaTypesetter::sameLayoutAsItsLongForm()
+{
+    QFETCH(QString, latex);
+    QFETCH(QString, longForm);
+    const auto render = parse(latex);
+    QVERIFY2(render, qPrintable(latex));
+    const auto expected = parse(longForm);
+    QVERIFY2(expected, qPrintable(longForm));
+    QCOMPARE(render->getHeight(), expected->getHeight());
+    QCOMPARE(render->getWidth(), expected->getWidth());
 }
 
 void TestFormulaTypesetter::refusedInput_data()

@@ -263,6 +263,24 @@ private:
                     throw ParseError();
                 return list;
             }
+            if (c == QLatin1Char('\\')) {
+                const QString infix = infixFraction();
+                if (!infix.isEmpty()) {
+                    // Plain TeX's \over and its kin: what came before in the
+                    // group is the numerator, the rest of it the denominator.
+                    m_pos += infix.size() + 1;
+                    AtomPtr atom = makeAtom(AtomKind::Fraction);
+                    atom->first = makeList(std::move(list));
+                    atom->second = makeList(parseList(stops));
+                    if (infix != QLatin1String("over"))
+                        atom->rule = false;
+                    if (infix == QLatin1String("choose")) {
+                        atom->left = '(';
+                        atom->right = ')';
+                    }
+                    return {atom};
+                }
+            }
             if (lookingAt(QStringLiteral("\\color"))) {
                 m_pos += 6;
                 AtomPtr color = makeAtom(AtomKind::Color);
@@ -273,6 +291,16 @@ private:
             }
             parseToken(list);
         }
+    }
+
+    // The name of the infix fraction command at the position, or nothing.
+    QString infixFraction() const
+    {
+        for (const char *name : {"over", "choose", "atop"}) {
+            if (lookingAt(QLatin1Char('\\') + QLatin1String(name)))
+                return QLatin1String(name);
+        }
+        return QString();
     }
 
     QColor readColor()
@@ -476,6 +504,10 @@ const QHash<QString, QString> &structuralCommands()
             {"xmapsto", "A\\xmapsto{f}B"}, {"xhookrightarrow", "A\\xhookrightarrow{f}B"},
             {"xhookleftarrow", "A\\xhookleftarrow{f}B"},
             {"not", "a\\not=b"}, {"cancel", "\\cancel{x}"}, {"pmod", "a\\pmod{n}"}, {"pod", "a\\pod{n}"},
+            {"over", "{a \\over b}"}, {"choose", "{n \\choose k}"}, {"atop", "{a \\atop b}"},
+            {"varliminf", "\\varliminf_{n\\to\\infty} x_n"}, {"varlimsup", "\\varlimsup_{n\\to\\infty} x_n"},
+            {"varinjlim", "\\varinjlim_{i} A_i"}, {"varprojlim", "\\varprojlim_{i} A_i"},
+            {"injlim", "\\injlim_{i} A_i"}, {"projlim", "\\projlim_{i} A_i"}, {"mathstrut", "\\sqrt{\\mathstrut a}"},
             {"mathop", "\\mathop{T}_x"}, {"mathrel", "a\\mathrel{R}b"}, {"mathbin", "a\\mathbin{B}b"},
             {"mathinner", "\\mathinner{x}"}, {"mathord", "\\mathord{+}"}, {"mathopen", "\\mathopen{(}x"},
             {"mathclose", "x\\mathclose{)}"}, {"mathpunct", "a\\mathpunct{;}b"},
@@ -512,6 +544,20 @@ const QHash<QString, char32_t> &extensibleArrows()
 
 } // namespace
 
+QString shorthandExpansion(const QString &name)
+{
+    static const QHash<QString, QString> shorthands = {
+        {QStringLiteral("varliminf"), QStringLiteral("\\mathop{\\underline{\\operatorname{lim}}}")},
+        {QStringLiteral("varlimsup"), QStringLiteral("\\mathop{\\overline{\\operatorname{lim}}}")},
+        {QStringLiteral("varinjlim"), QStringLiteral("\\mathop{\\underrightarrow{\\operatorname{lim}}}")},
+        {QStringLiteral("varprojlim"), QStringLiteral("\\mathop{\\underleftarrow{\\operatorname{lim}}}")},
+        {QStringLiteral("injlim"), QStringLiteral("\\operatorname*{inj\\,lim}")},
+        {QStringLiteral("projlim"), QStringLiteral("\\operatorname*{proj\\,lim}")},
+        {QStringLiteral("mathstrut"), QStringLiteral("\\vphantom{(}")},
+    };
+    return shorthands.value(name);
+}
+
 bool isKnownCommand(const QString &name)
 {
     SymbolInfo symbol;
@@ -520,7 +566,8 @@ bool isKnownCommand(const QString &name)
     QString text;
     MathAlphabet alphabet = MathAlphabet::Italic;
     return structuralCommands().contains(name) || findSymbol(name, symbol) || findLargeOperator(name, codePoint, flag)
-        || findFunctionName(name, text, flag) || findAccent(name, codePoint, flag) || findAlphabet(name, alphabet);
+        || findFunctionName(name, text, flag) || findAccent(name, codePoint, flag) || findAlphabet(name, alphabet)
+        || !shorthandExpansion(name).isEmpty();
 }
 
 namespace {
@@ -858,6 +905,14 @@ void MathParser::parseCommand(const QString &name, AtomList &list)
         atom->cls = classCommands.value(name);
         atom->limits = atom->cls == AtomClass::Op;
         list.push_back(atom);
+        return;
+    }
+    const QString shorthand = shorthandExpansion(name);
+    if (!shorthand.isEmpty()) {
+        MathParser inner(shorthand);
+        inner.m_depth = m_depth;
+        AtomPtr parsed = inner.parseAll();
+        list.insert(list.end(), parsed->list.begin(), parsed->list.end());
         return;
     }
     if (name == QLatin1String("substack") || name == QLatin1String("displaylines")) {

@@ -17,6 +17,11 @@ ZORFORMULAREC_TESTS_EXPORT AtomPtr parseMath(const QString &latex);
 // and the reader refuses every name it does not hold.
 bool isKnownCommand(const QString &name);
 
+// The formula a shorthand command stands for, as amsmath and plain TeX
+// define it (\varliminf is an underlined "lim" taking limits); empty for
+// any other name. Every reader of formulas reads a shorthand as this.
+QString shorthandExpansion(const QString &name);
+
 // One command or environment the reader takes, in a small formula using it.
 struct CommandSample
 {
