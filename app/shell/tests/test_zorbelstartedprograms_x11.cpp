@@ -1,21 +1,31 @@
 // Programs the running program starts (a script's commands, xdg-open for a
-// link or a file) get the user's environment as it was at the start: the
-// user's own TMPDIR, not the program's scratch folder, which the next start
-// of the program empties.
+// link or a file) get the user's environment as it was at the start, byte
+// for byte: the user's own TMPDIR, not the program's scratch folder, which
+// the next start of the program empties; values that are not UTF-8 as they
+// are; programs found in a PATH folder whose name is not UTF-8; and not the
+// launch's startup id or activation token, which were the program's own.
 
 #include "zorcapturedesktop_x11.h"
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace ZorCaptureDesktop;
+
+namespace {
+
+const QByteArray kUserBytes = "caf\xe9 \xff\xfe \xc3(";
+
+} // namespace
 
 class TestZorbelStartedPrograms : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void startedProgramsGetTheUsersTemporaryFolder_data();
-    void startedProgramsGetTheUsersTemporaryFolder();
+    void startedProgramsGetTheUsersEnvironment_data();
+    void startedProgramsGetTheUsersEnvironment();
 
 private:
     QTemporaryDir m_user;
@@ -26,32 +36,51 @@ void TestZorbelStartedPrograms::initTestCase()
 {
     QVERIFY(m_user.isValid());
     QVERIFY(QDir(m_user.path()).mkpath(QStringLiteral("tmp")));
-    QVERIFY(QDir(m_user.path()).mkpath(QStringLiteral("bin")));
-    // The desktop's opener, as a stand-in that notes what it was given.
-    QFile opener(m_user.filePath(QStringLiteral("bin/xdg-open")));
-    QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write("#!/bin/sh\nprintf '%s\\n' \"${TMPDIR-unset}\" > \"$ZOR_TEST_NOTES/xdg-open\"\n");
-    opener.close();
-    QVERIFY(opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner));
+    const QByteArray bin = QFile::encodeName(m_user.path()) + "/bin-\xe9\xff";
+    QCOMPARE(::mkdir(bin.constData(), 0700), 0);
+    // The note program, and the desktop's opener as a stand-in that notes
+    // what it was given.
+    const QList<QPair<QByteArray, QByteArray>> programs{{"zor-note-environment", "$1"}, {"xdg-open", "xdg-open"}};
+    for (const auto &program : programs) {
+        const QByteArray path = bin + '/' + program.first;
+        FILE *script = std::fopen(path.constData(), "w");
+        QVERIFY(script);
+        const QByteArray text = "#!/bin/sh\nnote=\"$ZOR_TEST_NOTES/" + program.second
+            + "\"\nenv -0 > \"$note.part\" && mv \"$note.part\" \"$note\"\n";
+        std::fputs(text.constData(), script);
+        std::fclose(script);
+        QCOMPARE(::chmod(path.constData(), 0700), 0);
+    }
     m_zorbel.setEnvironment(QStringLiteral("TMPDIR"), m_user.filePath(QStringLiteral("tmp")));
     m_zorbel.setEnvironment(QStringLiteral("ZOR_TEST_NOTES"), m_user.path());
-    m_zorbel.setEnvironment(QStringLiteral("PATH"),
-                            m_user.filePath(QStringLiteral("bin")) + QLatin1Char(':') + qEnvironmentVariable("PATH"));
-    QVERIFY(m_zorbel.start(qgetenv("DISPLAY")));
+    // The bytes reach the program's environment as they are only through
+    // this process's own.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin + ':' + path);
+    qputenv("ZOR_USER_BYTES", kUserBytes);
+    qputenv("DESKTOP_STARTUP_ID", "launcher-1234-host-Zorbel-0_TIME42");
+    qputenv("XDG_ACTIVATION_TOKEN", "token-1234");
+    const bool started = m_zorbel.start(qgetenv("DISPLAY"));
+    qputenv("PATH", path);
+    for (const char *name : {"ZOR_USER_BYTES", "DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"})
+        qunsetenv(name);
+    QVERIFY(started);
     QVERIFY2(m_zorbel.waitUntilReady(), qPrintable(m_zorbel.log()));
 }
 
-void TestZorbelStartedPrograms::startedProgramsGetTheUsersTemporaryFolder_data()
+void TestZorbelStartedPrograms::startedProgramsGetTheUsersEnvironment_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("notes"); // the file the started program writes; empty: the script's output
-    QTest::newRow("runSystemSync") << "zorbel.runSystemSync('printenv TMPDIR').output" << QString();
-    QTest::newRow("runSystem") << "zorbel.runSystem('sh -c \"printenv TMPDIR > $ZOR_TEST_NOTES/runSystem\"')"
+    QTest::addColumn<QString>("notes"); // the file the started program writes
+    // The shell looks the note program up in the PATH it was given.
+    QTest::newRow("runSystemSync") << "zorbel.runSystemSync('sh -c \"zor-note-environment runSystemSync\"').code"
+                                   << "runSystemSync";
+    QTest::newRow("runSystem") << "zorbel.runSystem('zor-note-environment runSystem')"
                                << "runSystem";
     QTest::newRow("a link through xdg-open") << "zorbel.openDoc()" << "xdg-open";
 }
 
-void TestZorbelStartedPrograms::startedProgramsGetTheUsersTemporaryFolder()
+void TestZorbelStartedPrograms::startedProgramsGetTheUsersEnvironment()
 {
     QFETCH(QString, script);
     QFETCH(QString, notes);
@@ -60,14 +89,17 @@ void TestZorbelStartedPrograms::startedProgramsGetTheUsersTemporaryFolder()
     second.start(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), script});
     QVERIFY(second.waitForFinished(20000));
     QCOMPARE(second.exitCode(), 0);
-    QString seen = QString::fromLocal8Bit(second.readAllStandardOutput());
-    if (!notes.isEmpty()) {
-        QFile file(m_user.filePath(notes));
-        QVERIFY2(waitFor([&] { return file.exists() && file.size() > 0; }, 10000), "the program did not start");
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        seen = QString::fromLocal8Bit(file.readAll());
+    QFile file(m_user.filePath(notes));
+    QVERIFY2(waitFor([&] { return file.exists(); }, 10000),
+             qPrintable(QStringLiteral("the program was not started: ") + QString::fromLocal8Bit(second.readAll())));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArrayList entries = file.readAll().split('\0');
+    QVERIFY(entries.contains("TMPDIR=" + QFile::encodeName(m_user.filePath(QStringLiteral("tmp")))));
+    QVERIFY2(entries.contains("ZOR_USER_BYTES=" + kUserBytes), "the value that is not UTF-8 changed");
+    for (const QByteArray &token : {QByteArray("DESKTOP_STARTUP_ID="), QByteArray("XDG_ACTIVATION_TOKEN=")}) {
+        for (const QByteArray &entry : entries)
+            QVERIFY2(!entry.startsWith(token), entry.constData());
     }
-    QCOMPARE(seen.trimmed(), m_user.filePath(QStringLiteral("tmp")));
 }
 
 QTEST_GUILESS_MAIN(TestZorbelStartedPrograms)
