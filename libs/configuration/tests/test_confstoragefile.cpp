@@ -2,6 +2,7 @@
 
 #include "conftestsupport.h"
 
+#include "zorchmodrefusal.h"
 #include "zorfatmount.h"
 
 #include <QtTest>
@@ -653,21 +654,23 @@ void TestConfStorageFile::savedWhereModesAreNotHeld()
 {
     QFETCH(QByteArray, chmodFails);
     QFETCH(bool, saved);
-    if (!qgetenv("LD_PRELOAD").contains("ZorSyscallShim"))
-        QSKIP("run by test_confstoragefile_without_modes, with chmod refused");
+    if (!ZorChmodRefusal::shimLoaded())
+        QSKIP("run by test_confstoragefile_without_modes, with the syscall shim");
     m->store.set<qint32>("Pin.Size", 11);
     QVERIFY(m->store.saveToLocalConfFile());
     const QByteArray before = readFile(m->path());
     QStringList reasons;
     m->store.setSaveFailedHandler([&reasons](const QString &, const QString &reason) { reasons << reason; });
     m->store.set<qint32>("Pin.Size", 12);
-    qputenv("ZOR_SHIM_CHMOD", chmodFails);
     if (!saved) {
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^settings file not made owner-only"));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^ConfStorage::saveToLocalConfFile\\(\\) open file failed"));
     }
-    const bool result = m->store.saveToLocalConfFile();
-    qunsetenv("ZOR_SHIM_CHMOD");
+    bool result = false;
+    {
+        const ZorChmodRefusal refusal(chmodFails);
+        result = m->store.saveToLocalConfFile();
+    }
     QCOMPARE(result, saved);
     if (!saved) {
         QCOMPARE(reasons, QStringList{QString::fromLocal8Bit(::strerror(EIO))});

@@ -8,10 +8,13 @@
 // the program a mode goes through here:
 //   ZorSaveFile (the replaced file's mode, setPermissions: the settings
 //   file, history records), the settings folder, the recorder's private
-//   folders, the speech cache folder, the clipboard file cache.
+//   folders, the speech cache folder, the clipboard file cache; and
+//   ZorPrivateFolder (the clipboard's copied files, the recording export's
+//   work folder), as QTemporaryDir gives up where chmod fails.
 
 #include "zorutils_export.h"
 
+#include <QDir>
 #include <QString>
 
 #include <sys/types.h>
@@ -31,3 +34,28 @@ ZORUTILS_EXPORT bool ZorSetPathModeWhereHeld(const QString &path, mode_t mode);
 // replace; left as made where the user may not set it or the file system
 // holds no groups. True when the file has gid.
 ZORUTILS_EXPORT bool ZorKeepGroup(int fd, gid_t gid);
+
+// A new folder under a random name from pattern (ending in "XXXXXX"), made
+// owner-only by mkdir itself, with no chmod after, so that a file system
+// without modes takes it too. Removed with what it holds when it goes,
+// unless setAutoRemove(false).
+class ZORUTILS_EXPORT ZorPrivateFolder
+{
+public:
+    explicit ZorPrivateFolder(const QString &pattern);
+    ~ZorPrivateFolder();
+    ZorPrivateFolder(const ZorPrivateFolder &) = delete;
+    ZorPrivateFolder &operator=(const ZorPrivateFolder &) = delete;
+
+    bool isValid() const { return !m_path.isEmpty(); }
+    // Why the folder could not be made.
+    QString errorString() const { return m_error; }
+    QString path() const { return m_path; }
+    QString filePath(const QString &name) const { return QDir(m_path).filePath(name); }
+    void setAutoRemove(bool remove) { m_autoRemove = remove; }
+
+private:
+    QString m_path;
+    QString m_error;
+    bool m_autoRemove = true;
+};

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,4 +72,19 @@ bool ZorKeepGroup(int fd, gid_t gid)
     if (mode & (S_ISUID | S_ISGID))
         ::fchmod(fd, mode);
     return true;
+}
+
+ZorPrivateFolder::ZorPrivateFolder(const QString &pattern)
+{
+    QByteArray name = QFile::encodeName(pattern);
+    if (::mkdtemp(name.data()))
+        m_path = QFile::decodeName(name);
+    else
+        m_error = QString::fromLocal8Bit(::strerror(errno));
+}
+
+ZorPrivateFolder::~ZorPrivateFolder()
+{
+    if (m_autoRemove && isValid())
+        QDir(m_path).removeRecursively();
 }
