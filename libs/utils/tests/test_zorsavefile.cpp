@@ -10,6 +10,7 @@
 #include "zorsavefile.h"
 
 #include "zorbindfsmount.h"
+#include "zorfatmount.h"
 
 #include <QDir>
 #include <QProcess>
@@ -137,6 +138,7 @@ private slots:
     void savesOnAFuseFileSystem();
     void savesSideBySideLoseNone_data();
     void savesSideBySideLoseNone();
+    void savesSideBySideOnAFatFileSystem();
     void replacedFileKeepsItsGroup_data();
     void replacedFileKeepsItsGroup();
     void fileSystemWithoutModesGetsTheSave_data();
@@ -394,6 +396,25 @@ void TestZorSaveFile::savesSideBySideLoseNone()
     QVERIFY2(failures.isEmpty(), failures.constData());
     expected.sort();
     QCOMPARE(entries(pictures.path()), expected);
+}
+
+// A real vfat image through fusefat (no O_TMPFILE, no modes, chmod answers
+// ENOSYS): saves from 8 threads side by side all hold, and nothing is left.
+void TestZorSaveFile::savesSideBySideOnAFatFileSystem()
+{
+    QTemporaryDir dir;
+    const ZorFatMount mount(dir.filePath("fat.img"), dir.filePath("fat"));
+    if (!mount.isMounted())
+        QSKIP(qPrintable(mount.whyNot()));
+    const QString folder = dir.filePath("fat");
+    const ChildRun run = runChild({QStringLiteral("--saves"), folder, QStringLiteral("8"), QStringLiteral("40"), "t"},
+                                  QProcessEnvironment::systemEnvironment());
+    QVERIFY2(run.cleanExit(), run.output.constData());
+    QStringList expected;
+    for (int i = 0; i < 8; ++i)
+        expected << "t-" + QString::number(i) + ".png";
+    QCOMPARE(entries(folder), expected);
+    QCOMPARE(readFile(folder + "/t-3.png"), QByteArray(4096, char('a' + 39 % 26)));
 }
 
 void TestZorSaveFile::replacedFileKeepsItsGroup_data()
