@@ -186,6 +186,27 @@ function(zor_add_unit_test_at_pixel_ratios test)
   endforeach()
 endfunction()
 
+# zor_add_test_without_modes(<test> <test function>...)
+# The test's functions once more, as <test>_without_modes, with the syscall
+# shim (tests/support/zorsyscallshim.c) preloaded: their rows make chmod fail
+# around the road under test as on file systems that keep no modes
+# (tests/support/zorchmodrefusal.h).
+function(zor_add_test_without_modes test)
+  if(NOT TEST ${test} OR NOT TARGET ZorSyscallShim)
+    return()
+  endif()
+  add_dependencies(${test} ZorSyscallShim)
+  get_test_property(${test} ENVIRONMENT environment)
+  get_test_property(${test} LABELS labels)
+  get_test_property(${test} TIMEOUT timeout)
+  add_test(NAME ${test}_without_modes COMMAND ${test} ${ARGN})
+  set_tests_properties(${test}_without_modes PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+    ENVIRONMENT "${environment};LD_PRELOAD=$<TARGET_FILE:ZorSyscallShim>")
+  if(NOT labels STREQUAL "unit")
+    set_tests_properties(${test}_without_modes PROPERTIES RESOURCE_LOCK x11display)
+  endif()
+endfunction()
+
 # zor_hide_libraries(<test> <folder name> <library file name>...)
 # The test runs as if the libraries loaded on first use could not be loaded:
 # an empty file under each name, in tests/<folder name>, first on its

@@ -1,5 +1,6 @@
 #include "clipfilecache.h"
 
+#include "zorfilemodes.h"
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
 #include "zornofollow.h"
@@ -11,7 +12,6 @@
 #include <QMutex>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -68,7 +68,7 @@ QString folder(QString *error)
         return fail(QStringLiteral("Not a folder of this user:"));
     const QFileDevice::Permissions permissions = info.permissions();
     if (((permissions & kOthers) || (permissions & kOwnerOnly) != kOwnerOnly)
-        && !QFile::setPermissions(path, kOwnerOnly))
+        && !ZorSetPathModeWhereHeld(path, 0700))
         return fail(QStringLiteral("Cannot restrict"));
     return path;
 }
@@ -79,7 +79,7 @@ QString newFilePath(const QString &fileName, QString *error)
     if (base.isEmpty())
         return QString();
     // mkdtemp: a random name, created 0700, never an existing entry.
-    QTemporaryDir holder(QDir(base).filePath(QStringLiteral("XXXXXXXX")));
+    ZorPrivateFolder holder(QDir(base).filePath(QStringLiteral("XXXXXX")));
     if (!holder.isValid()) {
         qWarning().noquote() << "[ClipFileCache::newFilePath] Cannot create a folder in"
                              << ZorLogSanitizer::SafePathForLog(base) << holder.errorString();

@@ -548,24 +548,25 @@ public:
     {
         if (!m_home.isValid())
             return false;
+        const QDir home(this->home());
         for (auto it = dataFiles.begin(); it != dataFiles.end(); ++it) {
-            const QString path = m_home.filePath(QStringLiteral("data/Zorbel/") + it.key());
+            const QString path = home.filePath(QStringLiteral("data/Zorbel/") + it.key());
             QDir().mkpath(QFileInfo(path).absolutePath());
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
                 return false;
         }
-        if (!m_firstRun && !zorMarkPastFirstRun(m_home.filePath(QStringLiteral("data/Zorbel"))))
+        if (!m_firstRun && !zorMarkPastFirstRun(home.filePath(QStringLiteral("data/Zorbel"))))
             return false;
         QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.remove(QStringLiteral("ZORBEL_TEST_ARTIFACTS"));
@@ -584,6 +585,10 @@ public:
     // Whether the next start() is the program's first one (the onboarding
     // tutorial opens); off by default.
     void setFirstRun(bool firstRun) { m_firstRun = firstRun; }
+    // The program's home at the next start() is this folder (a home on
+    // another file system) instead of a fresh one; its runtime folder and
+    // output stay in the fresh one, on a local disk as a runtime folder is.
+    void setHome(const QString &home) { m_chosenHome = home; }
     // Ends the program at once, as a crash or a forced quit would; start()
     // runs it again on the same home.
     void killNow()
@@ -635,7 +640,7 @@ public:
     bool endedCleanly() const { return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0; }
     qint64 processId() const { return m_process.processId(); }
     // The program's home folder (its Desktop is the default save folder).
-    QString home() const { return m_home.path(); }
+    QString home() const { return m_chosenHome.isEmpty() ? m_home.path() : m_chosenHome; }
     // The environment of the last start().
     QProcessEnvironment environment() const { return m_environment; }
     // The tail of the program's log file (its output when it wrote none);
@@ -643,7 +648,7 @@ public:
     QString log(int tailLength = 6000) const
     {
         QString path = m_home.filePath(QStringLiteral("zorbel-output.log"));
-        QDirIterator it(m_home.path(), {QStringLiteral("zorbel.log")}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(home(), {QStringLiteral("zorbel.log")}, QDir::Files, QDirIterator::Subdirectories);
         if (it.hasNext())
             path = it.next();
         QFile file(path);
@@ -655,6 +660,7 @@ public:
 
 private:
     QTemporaryDir m_home;
+    QString m_chosenHome;
     QProcess m_process;
     QProcessEnvironment m_environment;
     QMap<QString, QString> m_extraEnvironment;

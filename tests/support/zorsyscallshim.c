@@ -8,6 +8,8 @@
 //   ZOR_SHIM_TMPFILE=eopnotsupp open/openat with O_TMPFILE fail with EOPNOTSUPP
 //   ZOR_SHIM_FSYNC_LOG=<path>   each fsync appends "folder <name>" or "file" to path
 //   ZOR_SHIM_CREATE_LOG=<path>  each open that may create a file appends "create <mode>" to path
+//   ZOR_SHIM_CHMOD=<errno>      chmod, fchmod and fchmodat fail with that error (enosys,
+//                               eopnotsupp, eperm, eio), as on a file system without modes
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -131,4 +133,50 @@ int fsync(int fd)
         logLine("ZOR_SHIM_FSYNC_LOG", line);
     }
     return (int)syscall(SYS_fsync, fd);
+}
+
+// ---- chmod, fchmod, fchmodat: a file system without modes ----
+
+static int chmodRefusal(void)
+{
+    const char *set = getenv("ZOR_SHIM_CHMOD");
+    if (!set)
+        return 0;
+    if (strcmp(set, "enosys") == 0)
+        return ENOSYS;
+    if (strcmp(set, "eopnotsupp") == 0)
+        return EOPNOTSUPP;
+    if (strcmp(set, "eperm") == 0)
+        return EPERM;
+    if (strcmp(set, "eio") == 0)
+        return EIO;
+    return 0;
+}
+
+#define REFUSE_CHMOD()                                                                                                 \
+    do {                                                                                                               \
+        const int refusal = chmodRefusal();                                                                            \
+        if (refusal) {                                                                                                 \
+            errno = refusal;                                                                                           \
+            return -1;                                                                                                 \
+        }                                                                                                              \
+    } while (0)
+
+int chmod(const char *path, mode_t mode)
+{
+    REFUSE_CHMOD();
+    return (int)syscall(SYS_fchmodat, AT_FDCWD, path, mode);
+}
+
+int fchmod(int fd, mode_t mode)
+{
+    REFUSE_CHMOD();
+    return (int)syscall(SYS_fchmod, fd, mode);
+}
+
+int fchmodat(int dirfd, const char *path, mode_t mode, int flags)
+{
+    REFUSE_CHMOD();
+    int (*next)(int, const char *, mode_t, int) = (int (*)(int, const char *, mode_t, int))dlsym(RTLD_NEXT, "fchmodat");
+    return next(dirfd, path, mode, flags);
 }

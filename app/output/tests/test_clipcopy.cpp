@@ -3,6 +3,7 @@
 #include "clipboardoutput.h"
 #include "clipfilecache.h"
 #include "clipmetadata.h"
+#include "zorchmodrefusal.h"
 #include "picturemimedata.h"
 #include "threadworker.h"
 #include "zorlogcapture.h"
@@ -387,6 +388,35 @@ private Q_SLOTS:
                      QStringList{QFileInfo(file).fileName()});
         QCOMPARE(QFileInfo(files[0]).fileName(), QStringLiteral("copied.png"));
         gSet.saveManualSave = savedTemplate;
+    }
+
+    void fileCopyWhereModesAreNotHeld_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        for (const QByteArray &answer : ZorChmodRefusal::modelessAnswers())
+            QTest::newRow(answer.constData()) << answer;
+    }
+    // On a file system without modes (a FAT home) the copied file lands all
+    // the same: its folder is neither restricted nor given a mode after mkdir.
+    void fileCopyWhereModesAreNotHeld()
+    {
+        QFETCH(QByteArray, answer);
+        if (!ZorChmodRefusal::shimLoaded())
+            QSKIP("run by test_clipcopy_without_modes, with the syscall shim");
+        gSet.systemCopyImageFileFormat = 0;
+        const QString folder = privateFolder();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(clearPrivateFolder());
+        QString file;
+        {
+            const ZorChmodRefusal refusal(answer);
+            QVERIFY(ClipSetText(QString()));
+            QVERIFY(ClipSetImage(opaqueImage(QSize(30, 20)), nullptr, QString()));
+            QTRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasUrls());
+            file = QGuiApplication::clipboard()->mimeData()->urls().constFirst().toLocalFile();
+        }
+        QVERIFY2(file.startsWith(folder + QLatin1Char('/')), qPrintable(file));
+        QCOMPARE(QImage(file).size(), QSize(30, 20));
     }
 
     // At start, what earlier runs copied goes; this run's copies stay.

@@ -3,6 +3,7 @@
 #include "zoraudiospeedprocessor.h"
 #include "zoraudiotracks.h"
 #include "zorasynch264exportencoder.h"
+#include "zorfilemodes.h"
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
 #include "zorplaybacktrackmanager.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <cmath>
@@ -124,7 +124,7 @@ bool ZorPlaybackExporter::generateVideoTrack(const Progress &progress, const Can
     if (manager->totalFrames() < 1)
         return fail(QStringLiteral("No frames to export"));
 
-    mWorkDir = std::make_shared<QTemporaryDir>(workRoot() + QStringLiteral("/zor_export_XXXXXX"));
+    mWorkDir = std::make_shared<ZorPrivateFolder>(workRoot() + QStringLiteral("/zor_export_XXXXXX"));
     if (!mWorkDir->isValid())
         return fail(QStringLiteral("Cannot create a work folder: ") + mWorkDir->errorString());
     static const char *const kNames[] = {"video.mp4", "video.gif", "frame.png", "video.webp"};

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-class QTemporaryDir;
+class ZorPrivateFolder;
 
 class ZorPlaybackTrackManager;
 class ZorPlaybackVoiceTrack;
@@ -76,7 +76,7 @@ private:
     QString prepareForSpeed(const QString &source);
 
     ExportParams mParams;
-    std::shared_ptr<QTemporaryDir> mWorkDir;
+    std::shared_ptr<ZorPrivateFolder> mWorkDir;
     QString mVideoFile;
     QString mError;
 };

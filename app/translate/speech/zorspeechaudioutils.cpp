@@ -1,5 +1,6 @@
 #include "zorspeechaudioutils.h"
 
+#include "zorfilemodes.h"
 #include "zorsavefile.h"
 #include "zorwavutils.h"
 
@@ -22,8 +23,8 @@ QString privateCacheFolder()
     const QString folder = QDir(base).filePath(QStringLiteral("tts"));
     if (!QDir().mkpath(folder))
         return QString();
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (!QFile::setPermissions(folder, ownerOnly))
+    // Owner-only where the file system keeps modes (vfat keeps none).
+    if (!ZorSetPathModeWhereHeld(folder, 0700))
         return QString();
     return folder;
 }

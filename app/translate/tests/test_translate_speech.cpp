@@ -5,6 +5,7 @@
 #include "zortranslatespeech.h"
 
 #include "translatetestsupport.h"
+#include "zorchmodrefusal.h"
 #include "zorspeechaudioutils.h"
 #include "zorwavutils.h"
 #include "zortesthttpserver.h"
@@ -60,6 +61,8 @@ private slots:
     void firstSegmentPlaysWhileNextIsFetched();
     void segmentFailureWhilePlaying();
     void cachedReplay();
+    void cachedReplayWhereModesAreNotHeld_data();
+    void cachedReplayWhereModesAreNotHeld();
     void deletedFileResynthesised();
     void sameSideStopsOtherSwitches();
     void unplayableFileSkipped();
@@ -126,7 +129,10 @@ void TestTranslateSpeech::init()
 void TestTranslateSpeech::cleanup()
 {
     delete m_speech;
-    QDir(QFileInfo(ZorSpeechAudioUtils::CacheFilePath("x", "y")).path()).removeRecursively();
+    // No cache folder gives no path, whose folder would be the working one.
+    const QString cached = ZorSpeechAudioUtils::CacheFilePath("x", "y");
+    if (!cached.isEmpty())
+        QDir(QFileInfo(cached).path()).removeRecursively();
 }
 
 int TestTranslateSpeech::count(const QByteArray &prefix) const
@@ -245,6 +251,24 @@ void TestTranslateSpeech::cachedReplay()
     QVERIFY(m_speech->isPlaying());
     QCOMPARE(m_player->played.size(), 3);
     QCOMPARE(m_server.requests().size(), 0);
+}
+
+void TestTranslateSpeech::cachedReplayWhereModesAreNotHeld_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    for (const QByteArray &answer : ZorChmodRefusal::modelessAnswers())
+        QTest::newRow(answer.constData()) << answer;
+}
+
+// On a file system without modes (a FAT home) the speech cache is made and
+// kept all the same: the second reading fetches nothing.
+void TestTranslateSpeech::cachedReplayWhereModesAreNotHeld()
+{
+    QFETCH(QByteArray, answer);
+    if (!ZorChmodRefusal::shimLoaded())
+        QSKIP("run by test_translate_speech_without_modes, with the syscall shim");
+    const ZorChmodRefusal refusal(answer);
+    cachedReplay();
 }
 
 void TestTranslateSpeech::deletedFileResynthesised()

@@ -4,6 +4,7 @@
 #include "confstorage.h"
 
 #include "confstorage_p.h"
+#include "zorfilemodes.h"
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
 #include "zorsavefile.h"
@@ -14,6 +15,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QLatin1String kTime("t");
@@ -23,7 +27,8 @@ const QLatin1String kRemoved("d");
 qint64 secondsOf(const QDateTime &time) { return time.toSecsSinceEpoch(); }
 
 // The settings hold the user's own service keys: the file is readable by its
-// owner only, in a folder only the owner can enter. The replacement is written
+// owner only, in a folder only the owner can enter, where the file system
+// keeps modes. The replacement is written
 // beside the file and renamed over it, so a crash or a full disk keeps the old file.
 bool writeOwnerOnly(const QString &path, const QByteArray &bytes, QString *reason)
 {
@@ -36,9 +41,12 @@ bool writeOwnerOnly(const QString &path, const QByteArray &bytes, QString *reaso
             *reason = GetSaveFileErrorMessage(QFileDevice::OpenError, file.errorString());
         return false;
     }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A file system without modes (vfat) takes the file without them.
+    ZorSetPathModeWhereHeld(folder, 0700);
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *reason = GetSaveFileErrorMessage(QFileDevice::PermissionsError, file.errorString());
+        const QString cause = QString::fromLocal8Bit(::strerror(errno));
+        qCritical().noquote() << "settings file not made owner-only" << ZorLogSanitizer::SafePathForLog(path) << cause;
+        *reason = GetSaveFileErrorMessage(QFileDevice::UnspecifiedError, cause);
         return false;
     }
     file.write(bytes);

@@ -2,7 +2,14 @@
 
 #include "conftestsupport.h"
 
+#include "zorchmodrefusal.h"
+#include "zorfatmount.h"
+
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 class TestConfStorageFile : public QObject
 {
@@ -34,6 +41,9 @@ private slots:
     void unmovableCorruptFileIsNeverSavedOver();
     void failingWriteLosesNothing();
     void failedSaveIsReportedOncePerRun();
+    void savedWhereModesAreNotHeld_data();
+    void savedWhereModesAreNotHeld();
+    void keptAcrossARestartOnAFatHome();
     void missingPath();
     void lastChangeTime();
 
@@ -623,6 +633,82 @@ void TestConfStorageFile::failedSaveIsReportedOncePerRun()
         QVERIFY(!m->store.saveToLocalConfFile());
     }
     QCOMPARE(reports, QStringList{m->store.mLocalSaveFile});
+}
+
+void TestConfStorageFile::savedWhereModesAreNotHeld_data()
+{
+    QTest::addColumn<QByteArray>("chmodFails");
+    QTest::addColumn<bool>("saved");
+    // fusefat answers ENOSYS, the kernel's vfat EPERM, other FUSE file
+    // systems EOPNOTSUPP; an input/output error is a real failure.
+    QTest::newRow("ENOSYS (fusefat)") << QByteArray("enosys") << true;
+    QTest::newRow("EPERM to the owner (vfat)") << QByteArray("eperm") << true;
+    QTest::newRow("EOPNOTSUPP (FUSE)") << QByteArray("eopnotsupp") << true;
+    QTest::newRow("EIO") << QByteArray("eio") << false;
+}
+
+// On a file system without modes the settings are saved without them and
+// come back at the next start; a mode refused for another cause keeps the
+// old file and tells the user that cause, not a lack of permission.
+void TestConfStorageFile::savedWhereModesAreNotHeld()
+{
+    QFETCH(QByteArray, chmodFails);
+    QFETCH(bool, saved);
+    if (!ZorChmodRefusal::shimLoaded())
+        QSKIP("run by test_confstoragefile_without_modes, with the syscall shim");
+    m->store.set<qint32>("Pin.Size", 11);
+    QVERIFY(m->store.saveToLocalConfFile());
+    const QByteArray before = readFile(m->path());
+    QStringList reasons;
+    m->store.setSaveFailedHandler([&reasons](const QString &, const QString &reason) { reasons << reason; });
+    m->store.set<qint32>("Pin.Size", 12);
+    if (!saved) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^settings file not made owner-only"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^ConfStorage::saveToLocalConfFile\\(\\) open file failed"));
+    }
+    bool result = false;
+    {
+        const ZorChmodRefusal refusal(chmodFails);
+        result = m->store.saveToLocalConfFile();
+    }
+    QCOMPARE(result, saved);
+    if (!saved) {
+        QCOMPARE(reasons, QStringList{QString::fromLocal8Bit(::strerror(EIO))});
+        QCOMPARE(readFile(m->path()), before);
+        return;
+    }
+    QVERIFY(reasons.isEmpty());
+    const auto previous = reloadFromSameFile(m, [this] { init(); });
+    QCOMPARE(m_size, 12);
+}
+
+// A home on a vfat image through fusefat: the settings saved, the file
+// system unmounted and mounted again, and the next start has them.
+void TestConfStorageFile::keptAcrossARestartOnAFatHome()
+{
+    QTemporaryDir fat;
+    const QString image = fat.filePath("home.img");
+    const QString point = fat.filePath("home");
+    QStringList reasons;
+    {
+        const ZorFatMount mount(image, point);
+        if (!mount.isMounted())
+            QSKIP(qPrintable(mount.whyNot()));
+        m->store.mLocalSaveFile = point + "/.config/Zorbel/ZorbelConfig.json";
+        m->store.setSaveFailedHandler([&reasons](const QString &, const QString &reason) { reasons << reason; });
+        m->store.set<qint32>("Pin.Size", 11);
+        m->store.set<QString>("Save.Name", "on fat");
+        QVERIFY(m->store.saveToLocalConfFile());
+        m->store.set<qint32>("Pin.Size", 12);
+        QVERIFY(m->store.saveToLocalConfFile());
+    }
+    QVERIFY2(reasons.isEmpty(), qPrintable(reasons.join('\n')));
+    const ZorFatMount again(image, point);
+    QVERIFY2(again.isMounted(), qPrintable(again.whyNot()));
+    const auto previous = reloadFromSameFile(m, [this] { init(); });
+    QCOMPARE(m_size, 12);
+    QCOMPARE(m_name, QStringLiteral("on fat"));
+    QCOMPARE(QDir(point + "/.config/Zorbel").entryList(QDir::Files | QDir::Hidden), QStringList{"ZorbelConfig.json"});
 }
 
 void TestConfStorageFile::missingPath()

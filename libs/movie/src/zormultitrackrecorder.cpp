@@ -1,6 +1,7 @@
 #include "zormultitrackrecorder.h"
 
 #include "zorffmpeglibraries.h"
+#include "zorfilemodes.h"
 #include "zorlogsanitizer.h"
 #include "zorrecordinputtap_p.h"
 #include "zorrecordfolder.h"
@@ -39,11 +40,10 @@ qreal devicePixelRatioOf(const QRect &area)
     return screen ? screen->devicePixelRatio() : 1.0;
 }
 
+// Owner-only where the file system keeps modes (vfat keeps none).
 bool makePrivateFolder(const QString &path)
 {
-    if (!QDir().mkpath(path))
-        return false;
-    return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+    return QDir().mkpath(path) && ZorSetPathModeWhereHeld(path, 0700);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // frame map (a late capture repeats the last stored frame), screen video,
 // mouse files - and is readable by its owner only.
 
+#include "zorchmodrefusal.h"
 #include "zorkeymousehook.h"
 #include "zormultitrackrecorder.h"
 #include "zorrecordfolder.h"
@@ -95,6 +96,36 @@ private Q_SLOTS:
         struct stat info;
         QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 0777), 0700);
+    }
+
+    void writesTheFolderWhereModesAreNotHeld_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        for (const QByteArray &answer : ZorChmodRefusal::modelessAnswers())
+            QTest::newRow(answer.constData()) << answer;
+    }
+    // On a file system without modes (a FAT home) the recording folder is
+    // made all the same, without them.
+    void writesTheFolderWhereModesAreNotHeld()
+    {
+        QFETCH(QByteArray, answer);
+        if (!ZorChmodRefusal::shimLoaded())
+            QSKIP("run by test_multitrackrecorder_without_modes, with the syscall shim");
+        const RecordConfig config = tenFpsConfig("modeless-" + answer);
+        ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
+        recorder.setRecordConfig(config);
+        recorder.setRecordArea(QRect(10, 10, 64, 48));
+        m_now = 0;
+        {
+            const ZorChmodRefusal refusal(answer);
+            QVERIFY(recorder.startRecording());
+        }
+        QTRY_VERIFY(recorder.logicalFrames() >= 1);
+        recorder.stopRecording();
+        QString error;
+        ZorRecordMeta meta;
+        QVERIFY2(ZorRecordMeta::read(config.folder, &meta, &error), qPrintable(error));
+        QVERIFY(QFileInfo::exists(config.folder + "/Screen/screen_record.mkv"));
     }
 
     // With the microphone set to none and system audio off the folder holds

@@ -6,7 +6,26 @@
 // it when whole and renames it over the final name; the folder is opened
 // once, without following links (see zornofollow.h), and every name is used
 // only inside it. Temporaries a killed save left there go at the next save
-// into that folder. The new file is made with the replaced file's mode.
+// into that folder.
+//
+// What every save holds, on every file system (ext4, tmpfs, NFS, CIFS, FUSE,
+// vfat):
+// - The target is replaced whole or not at all: until commit() returns true
+//   the old file stays as it was, and a failed save leaves no temporary.
+// - A commit reports success only when every byte and the rename reached the
+//   disk (the file and the folder synced): a full disk or a file-size limit
+//   leaves the old file.
+// - A save's temporary is its own from its making to its rename: it is locked
+//   before another save can see it unlocked (locked while still unnamed, or
+//   made anew when another save's clean-up took it before its lock), and a
+//   clean-up removes only temporaries nobody holds. Saves side by side in one
+//   folder, from threads or processes, never remove each other's.
+// - The new file has the replaced file's mode from its making on, and its
+//   group where the user may give it (as editors keep it). A file system
+//   without modes gets the file without them (see zorfilemodes.h): that is
+//   never a failed save.
+// - A failure's words name the cause the system gave (a full disk, a refusal,
+//   a file in use, or the system's own words), never one it did not give.
 //
 // Below the program's own data, configuration or cache folder no link is
 // followed: a destination that is one, or reached through a linked folder,
@@ -14,9 +33,16 @@
 // the user made at the destination is followed and its target written in
 // its own folder, as any editor does; the link stays.
 //
-// A commit reports success only when every byte and the rename reached the
-// disk (the file and the folder synced): a full disk or a file-size limit
-// leaves the old file.
+// Callers: the settings file (libs/configuration), the local store, PNG and
+// JSON writers (libs/utils), the pin store, its recovery and pin pictures
+// (app/pins), the image saves, quick and automatic saves and clipboard files
+// (app/output), history records (app/presets), recordings and their recovery
+// (app/recording, libs/movie, libs/avcodec), long screenshots
+// (app/longshot), annotation files (app/annotation), table workbooks
+// (app/tablerec), speech audio (app/translate/speech), formula documents
+// (libs/formularec), downloads (libs/download), the legacy secure store
+// (libs/auth), the log export and the settings export
+// (app/settingspages), the background writer (app/shell/core), the OCR tools.
 
 #include "zorutils_export.h"
 
@@ -49,7 +75,8 @@ public:
     // failure() set, when the path is a link or the file cannot be made.
     bool open(OpenMode mode) override;
     using QFile::setPermissions;
-    // The modes the file will have, set on the open temporary file.
+    // The modes the file will have, set on the open temporary file. True
+    // also where the file system holds no modes (see zorfilemodes.h).
     bool setPermissions(Permissions permissions) override;
     // The writer gives up: the next commit() drops the file and fails.
     void cancelWriting();
@@ -67,6 +94,8 @@ public:
 
 private:
     bool fail(QFileDevice::FileError error, const QString &failure);
+    // Fails with the kind and words errno gives the failed step.
+    bool failSystem(QFileDevice::FileError step);
     void discard();
     // Gives the unnamed file its temporary name.
     bool nameTemporary();

@@ -1,6 +1,7 @@
 #include "zorsavefile.h"
 
 #include "zorfileutils.h"
+#include "zorfilemodes.h"
 #include "zorlogsanitizer.h"
 #include "zornofollow.h"
 #include "zorownfolders_p.h"
@@ -88,8 +89,15 @@ bool isTempName(const char *name)
     return name[0] == '.' && std::strstr(name, kTempMark) != nullptr;
 }
 
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Temporary files of saves killed before their rename: each is a regular file
-// named as the writer names them that nobody holds locked any more.
+// named as the writer names them that nobody holds locked any more. A writer
+// whose fresh temporary goes here before it took the lock finds it unlinked
+// once it has the lock, and makes another (see lockedTemporary).
 void removeLeftovers(int folder)
 {
     const int listFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -110,7 +118,9 @@ void removeLeftovers(int folder)
         if (fd < 0)
             continue;
         struct stat info;
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        struct stat named;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(info, named))
             ::unlinkat(folder, name.constData(), 0);
         ::close(fd);
     }
@@ -119,6 +129,39 @@ void removeLeftovers(int folder)
 QByteArray freshTempName(const QByteArray &finalName)
 {
     return '.' + finalName.left(200) + kTempMark + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+// A named temporary file of this save's own in folder, held locked: made
+// under a fresh name and locked, and made anew when another save's clean-up
+// took it before the lock did (it is unlinked then). Where the file system
+// has no locks, no clean-up takes it either. -1 with errno when none could
+// be made.
+int lockedTemporary(int folder, const QByteArray &finalName, int access, mode_t mode, QByteArray *name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = freshTempName(finalName);
+        const int fd = ::openat(folder, name->constData(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            break;
+        int locked;
+        do
+            locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        struct stat mine;
+        struct stat named;
+        if (locked != 0
+            || (::fstat(fd, &mine) == 0 && mine.st_nlink > 0
+                && ::fstatat(folder, name->constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(mine, named)))
+            return fd;
+        ::close(fd);
+        errno = EEXIST;
+    }
+    const int error = errno;
+    name->clear();
+    errno = error;
+    return -1;
 }
 
 } // namespace
@@ -195,9 +238,25 @@ bool failed(ZorSaveFile &file, const char *stepName, QString *reason)
     return false;
 }
 
-QString systemFailure(QFileDevice::FileError error)
+// The kind of a failed step as its errno tells it, so that the words name
+// the cause: a full disk as such, a refusal as one, a file in use only when
+// the rename says it is; any other cause in the system's own words.
+QFileDevice::FileError failureKind(QFileDevice::FileError step, int error)
 {
-    return GetSaveFileErrorMessage(error, QString::fromLocal8Bit(::strerror(errno)));
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QFileDevice::ResourceError;
+    case EACCES:
+    case EPERM:
+        return QFileDevice::PermissionsError;
+    case EBUSY:
+    case ETXTBSY:
+        return step;
+    default:
+        return step == QFileDevice::RenameError ? QFileDevice::UnspecifiedError : step;
+    }
 }
 
 } // namespace
@@ -217,6 +276,13 @@ QString ZorSaveFile::fileName() const
 ZorSaveFile::~ZorSaveFile()
 {
     discard();
+}
+
+bool ZorSaveFile::failSystem(QFileDevice::FileError step)
+{
+    const int error = errno;
+    const QFileDevice::FileError kind = failureKind(step, error);
+    return fail(kind, GetSaveFileErrorMessage(kind, QString::fromLocal8Bit(::strerror(error))));
 }
 
 bool ZorSaveFile::fail(QFileDevice::FileError error, const QString &failure)
@@ -266,7 +332,7 @@ bool ZorSaveFile::open(OpenMode mode)
             refuseLink(path, m_folder->path(), &reason);
             return fail(QFileDevice::OpenError, reason);
         }
-        return fail(QFileDevice::OpenError, systemFailure(QFileDevice::OpenError));
+        return failSystem(QFileDevice::OpenError);
     }
     m_finalName = QFile::encodeName(info.fileName());
     struct stat existing;
@@ -286,24 +352,20 @@ bool ZorSaveFile::open(OpenMode mode)
     static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
     int fd = canName ? ::openat(m_folder->fd(), ".", O_TMPFILE | access | O_CLOEXEC, fileMode) : -1;
     m_unnamed = fd >= 0;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        m_tempName = freshTempName(m_finalName);
-        fd = ::openat(m_folder->fd(), m_tempName.constData(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        const int error = errno;
-        m_tempName.clear();
-        errno = error;
-        return fail(error == EACCES ? QFileDevice::PermissionsError : QFileDevice::OpenError,
-                    systemFailure(error == EACCES ? QFileDevice::PermissionsError : QFileDevice::OpenError));
-    }
-    // Held locked while it is written, so no other save's clean-up takes it.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    // Locked before it gets a name, so no other save's clean-up takes it.
+    if (m_unnamed)
+        ::flock(fd, LOCK_EX);
+    else
+        fd = lockedTemporary(m_folder->fd(), m_finalName, access, fileMode, &m_tempName);
+    if (fd < 0)
+        return failSystem(QFileDevice::OpenError);
+    // The replaced file's group stays where the user may give it, as
+    // editors keep it; a file system without modes keeps none to set.
+    if (keepMode)
+        ZorKeepGroup(fd, existing.st_gid);
     struct stat made;
     if (keepMode && ::fstat(fd, &made) == 0 && (made.st_mode & 07777) != fileMode)
-        ::fchmod(fd, fileMode);
+        ZorSetModeWhereHeld(fd, fileMode, path);
     if (!QFile::open(fd, mode | Truncate, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return fail(QFileDevice::OpenError, GetSaveFileErrorMessage(QFileDevice::OpenError, errorString()));
@@ -322,7 +384,7 @@ bool ZorSaveFile::setPermissions(Permissions permissions)
         return false;
     const uint bits = uint(permissions);
     const mode_t mode = mode_t((((bits >> 12) & 7) << 6) | (((bits >> 4) & 7) << 3) | (bits & 7));
-    return ::fchmod(handle(), mode) == 0;
+    return ZorSetModeWhereHeld(handle(), mode, fileName());
 }
 
 void ZorSaveFile::cancelWriting()
@@ -344,9 +406,9 @@ bool ZorSaveFile::commit()
                     GetSaveFileErrorMessage(error() == QFileDevice::NoError ? QFileDevice::WriteError : error(),
                                             errorString()));
     if (::fsync(handle()) != 0)
-        return fail(QFileDevice::WriteError, systemFailure(QFileDevice::WriteError));
+        return failSystem(QFileDevice::WriteError);
     if (m_unnamed && !nameTemporary())
-        return fail(QFileDevice::RenameError, systemFailure(QFileDevice::RenameError));
+        return failSystem(QFileDevice::RenameError);
     step(ZorSaveFileDetail::Step::Written, fileName());
     // A link put at the path meanwhile is not renamed over: the temporary
     // file goes, the link and what it points at stay as they were.
@@ -365,15 +427,17 @@ bool ZorSaveFile::commit()
                     GetSaveFileErrorMessage(QFileDevice::RenameError, QStringLiteral("changed by another program meanwhile")));
     }
     if (::renameat(m_folder->fd(), m_tempName.constData(), m_folder->fd(), m_finalName.constData()) != 0)
-        return fail(QFileDevice::RenameError, systemFailure(QFileDevice::RenameError));
+        return failSystem(QFileDevice::RenameError);
     m_tempName.clear();
     QFile::close();
     // The rename itself reaches the disk (a file system that cannot sync a
     // folder says so with EINVAL, and has nothing to sync).
     const bool synced = ::fsync(m_folder->fd()) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
+    const int syncError = errno;
     m_folder.reset();
+    errno = syncError;
     if (!synced)
-        return fail(QFileDevice::WriteError, systemFailure(QFileDevice::WriteError));
+        return failSystem(QFileDevice::WriteError);
     return true;
 }
 

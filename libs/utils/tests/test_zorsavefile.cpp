@@ -1,13 +1,16 @@
 // ZorSaveFile and the rename that never replaces, on the roads the file
 // system offers: with and without O_TMPFILE, renameat2(RENAME_NOREPLACE) and
 // hard links (a preloaded library takes them away in a child process), in a
-// folder the user chose holding his own links, and killed mid-save.
+// folder the user chose holding his own links, killed mid-save, side by side
+// in one folder, and on file systems without modes.
 
+#include "zorfilemodes.h"
 #include "zorfileutils.h"
 #include "zornofollow.h"
 #include "zorsavefile.h"
 
 #include "zorbindfsmount.h"
+#include "zorfatmount.h"
 
 #include <QDir>
 #include <QProcess>
@@ -15,10 +18,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <grp.h>
+#include <sys/types.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -43,6 +51,27 @@ mode_t modeOf(const QString &path)
 {
     struct stat info;
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : mode_t(0);
+}
+
+gid_t groupOf(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_gid : gid_t(-1);
+}
+
+// A group other than the process's own that it may give its files: any as
+// root, else one it is a member of. -1 when there is none.
+gid_t anotherGroup(gid_t notThis)
+{
+    if (::geteuid() == 0)
+        return notThis == 100 ? 65534 : 100;
+    gid_t groups[256];
+    const int count = ::getgroups(256, groups);
+    for (int i = 0; i < count; ++i) {
+        if (groups[i] != ::getegid() && groups[i] != notThis)
+            return groups[i];
+    }
+    return gid_t(-1);
 }
 
 // The file system as one lacking what the row names: "renameat2", "hard
@@ -107,6 +136,14 @@ private slots:
     void folderIsSyncedAfterTheRename_data();
     void folderIsSyncedAfterTheRename();
     void savesOnAFuseFileSystem();
+    void savesSideBySideLoseNone_data();
+    void savesSideBySideLoseNone();
+    void savesSideBySideOnAFatFileSystem();
+    void replacedFileKeepsItsGroup_data();
+    void replacedFileKeepsItsGroup();
+    void fileSystemWithoutModesGetsTheSave_data();
+    void fileSystemWithoutModesGetsTheSave();
+    void failedRenameNamesItsCause();
 
 private:
     QTemporaryDir m_dir;
@@ -308,6 +345,198 @@ void TestZorSaveFile::savesOnAFuseFileSystem()
     QCOMPARE(entries(folder), (QStringList{"other", "shot.png"}));
 }
 
+void TestZorSaveFile::savesSideBySideLoseNone_data()
+{
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<bool>("processes");
+    for (const bool processes : {false, true}) {
+        const char *who = processes ? "8 processes" : "8 threads";
+        QTest::addRow("%s, no O_TMPFILE (NFS, vfat, FUSE)", who) << QStringList{"O_TMPFILE"} << processes;
+        QTest::addRow("%s, O_TMPFILE", who) << QStringList() << processes;
+    }
+}
+
+// Saves into one folder at once, each of its own file: every save's
+// temporary is its own until its rename, none fails, and nothing is left.
+void TestZorSaveFile::savesSideBySideLoseNone()
+{
+    QFETCH(QStringList, missing);
+    QFETCH(bool, processes);
+    QTemporaryDir pictures;
+    const QString saves = QStringLiteral("300");
+    QStringList expected;
+    QByteArray failures;
+    if (processes) {
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (int i = 0; i < 8; ++i) {
+            children.push_back(std::make_unique<QProcess>());
+            QProcess &child = *children.back();
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.setProcessEnvironment(lacking(missing));
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--saves"), pictures.path(), QStringLiteral("1"), saves, "p" + QString::number(i)});
+            expected << "p" + QString::number(i) + "-0.png";
+        }
+        for (auto &child : children) {
+            if (!child->waitForFinished(120000)) {
+                child->kill();
+                child->waitForFinished(5000);
+            }
+            if (child->exitStatus() != QProcess::NormalExit || child->exitCode() != 0)
+                failures += child->readAll();
+        }
+    } else {
+        const ChildRun run = runChild({QStringLiteral("--saves"), pictures.path(), QStringLiteral("8"), saves, "t"},
+                                      lacking(missing));
+        if (!run.cleanExit())
+            failures = run.output;
+        for (int i = 0; i < 8; ++i)
+            expected << "t-" + QString::number(i) + ".png";
+    }
+    QVERIFY2(failures.isEmpty(), failures.constData());
+    expected.sort();
+    QCOMPARE(entries(pictures.path()), expected);
+}
+
+// A real vfat image through fusefat (no O_TMPFILE, no modes, chmod answers
+// ENOSYS): saves from 8 threads side by side all hold, and nothing is left.
+void TestZorSaveFile::savesSideBySideOnAFatFileSystem()
+{
+    QTemporaryDir dir;
+    const ZorFatMount mount(dir.filePath("fat.img"), dir.filePath("fat"));
+    if (!mount.isMounted())
+        QSKIP(qPrintable(mount.whyNot()));
+    const QString folder = dir.filePath("fat");
+    const ChildRun run = runChild({QStringLiteral("--saves"), folder, QStringLiteral("8"), QStringLiteral("40"), "t"},
+                                  QProcessEnvironment::systemEnvironment());
+    QVERIFY2(run.cleanExit(), run.output.constData());
+    QStringList expected;
+    for (int i = 0; i < 8; ++i)
+        expected << "t-" + QString::number(i) + ".png";
+    QCOMPARE(entries(folder), expected);
+    QCOMPARE(readFile(folder + "/t-3.png"), QByteArray(4096, char('a' + 39 % 26)));
+}
+
+void TestZorSaveFile::replacedFileKeepsItsGroup_data()
+{
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("member");
+    for (const int mode : {0640, 0660, 02770}) {
+        for (const bool member : {true, false}) {
+            QTest::addRow("%04o%s", mode, member ? "" : ", a group the user is not in") << QStringList() << mode << member;
+            QTest::addRow("%04o%s, no O_TMPFILE", mode, member ? "" : ", a group the user is not in")
+                << QStringList{"O_TMPFILE"} << mode << member;
+        }
+    }
+}
+
+// A file in a folder shared with a group keeps that group when replaced, as
+// an editor keeps it, and with it its mode. Where the user may not give the
+// file that group, the save holds all the same, in the user's own group.
+void TestZorSaveFile::replacedFileKeepsItsGroup()
+{
+    QFETCH(QStringList, missing);
+    QFETCH(int, mode);
+    QFETCH(bool, member);
+    QTemporaryDir shared;
+    const QString path = shared.filePath("shot.png");
+    QVERIFY(writeFile(path, "old"));
+    const gid_t group = anotherGroup(groupOf(path));
+    if (group == gid_t(-1))
+        QSKIP("this user is a member of no other group to give the file");
+    QStringList role{QStringLiteral("--save"), path};
+    // Saved by "nobody", who owns the file but is no member of its group.
+    const uid_t nobody = 65534;
+    if (!member) {
+        if (::geteuid() != 0)
+            QSKIP("saving as a user outside the file's group needs root");
+        QVERIFY(::chown(QFile::encodeName(path).constData(), nobody, uid_t(-1)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 0777) == 0);
+        role = QStringList{QStringLiteral("--save-as-nobody"), path};
+    }
+    QVERIFY(::chown(QFile::encodeName(path).constData(), uid_t(-1), group) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    const ChildRun run = runChild(role, lacking(missing));
+    QVERIFY2(run.cleanExit(), run.output.constData());
+    QCOMPARE(readFile(path), QByteArray("new"));
+    QCOMPARE(groupOf(path), member ? group : gid_t(nobody));
+    // The system clears the set-group-id bit at a write by a user without the right to set it.
+    QCOMPARE(int(modeOf(path)), member ? mode : (mode & 0777));
+    QCOMPARE(entries(shared.path()), QStringList{"shot.png"});
+}
+
+void TestZorSaveFile::fileSystemWithoutModesGetsTheSave_data()
+{
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<QString>("chmodFails");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("saved");
+    // The kernel's vfat answers EPERM to the owner, fusefat ENOSYS, others EOPNOTSUPP;
+    // an input/output error is a real failure.
+    for (const char *chmodFails : {"enosys", "eopnotsupp", "eperm", "eio"}) {
+        for (const char *road : {"the replaced file's mode", "setPermissions", "a folder"}) {
+            for (const bool tmpfile : {true, false}) {
+                const bool saved = qstrcmp(chmodFails, "eio") != 0 || qstrcmp(road, "the replaced file's mode") == 0;
+                QTest::addRow("%s, %s%s", chmodFails, road, tmpfile ? "" : ", no O_TMPFILE")
+                    << (tmpfile ? QStringList() : QStringList{"O_TMPFILE"}) << QString(chmodFails) << QString(road) << saved;
+            }
+        }
+    }
+}
+
+// Where the file system holds no modes, a file or folder is saved without
+// the mode, and that is logged once; a mode refused for another cause fails
+// the step that asked for it.
+void TestZorSaveFile::fileSystemWithoutModesGetsTheSave()
+{
+    QFETCH(QStringList, missing);
+    QFETCH(QString, chmodFails);
+    QFETCH(QString, road);
+    QFETCH(bool, saved);
+    QTemporaryDir home;
+    const QString path = home.filePath("ZorbelConfig.json");
+    if (road == "the replaced file's mode") {
+        QVERIFY(writeFile(path, "old"));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+    }
+    QProcessEnvironment environment = lacking(missing);
+    environment.insert("ZOR_SHIM_CHMOD", chmodFails);
+    const QString role = road == "setPermissions" ? "--save-private" : road == "a folder" ? "--private-folder" : "--save";
+    // Saved twice in one run: the log says it once.
+    const ChildRun child = runChild({role, path, QStringLiteral("2")}, environment);
+    QCOMPARE(child.cleanExit(), saved);
+    if (saved) {
+        QCOMPARE(readFile(path), QByteArray("new"));
+        QVERIFY2(child.output.count("[ZorFileModes] the file system holds no modes") == (chmodFails == "eio" ? 0 : 1),
+                 child.output.constData());
+    } else {
+        QVERIFY2(child.output.contains(::strerror(EIO)), child.output.constData());
+    }
+    QCOMPARE(entries(home.path()), saved ? QStringList{"ZorbelConfig.json"} : QStringList());
+}
+
+// A rename that fails says why in the system's own words, and blames no
+// other program where none is the cause.
+void TestZorSaveFile::failedRenameNamesItsCause()
+{
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkdir("folder"));
+    ZorSaveFile file(home.filePath("folder/shot.png"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("new");
+    ZorSaveFileDetail::setStepHook([&](ZorSaveFileDetail::Step step, const QString &) {
+        if (step == ZorSaveFileDetail::Step::Renaming)
+            QDir(home.filePath("folder")).removeRecursively();
+    });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ZorCommitSaveFile\\] commit failed"));
+    QString reason;
+    const bool committed = ZorCommitSaveFile(file, &reason);
+    ZorSaveFileDetail::setStepHook(nullptr);
+    QVERIFY(!committed);
+    QCOMPARE(reason, QString::fromLocal8Bit(::strerror(ENOENT)));
+}
+
 namespace {
 
 // In the child: "store" is moved to "moved"; neither "store" to "taken" nor
@@ -335,6 +564,56 @@ int killedSave(const QString &path)
     return 1;
 }
 
+// In the child: threads threads each save count times a file of their own,
+// "<tag>-<thread>.png", into folder. Exit 0 when every save held.
+int sideBySideSaves(const QString &folder, int threads, int count, const QString &tag)
+{
+    std::atomic<int> failures{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            const QString path = folder + "/" + tag + "-" + QString::number(t) + ".png";
+            for (int i = 0; i < count; ++i) {
+                QString reason;
+                if (!ZorWriteFileAtomically(path, QByteArray(4096, char('a' + i % 26)), &reason)) {
+                    failures.fetch_add(1);
+                    std::fprintf(stderr, "save %d of %s failed: %s\n", i, qPrintable(path), qPrintable(reason));
+                }
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    if (failures.load() > 0)
+        std::fprintf(stderr, "%d of %d saves failed\n", failures.load(), threads * count);
+    return failures.load() == 0 ? 0 : 1;
+}
+
+// In the child: the file saved owner-only, as the settings file is.
+int savePrivate(const QString &path)
+{
+    ZorSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        std::fprintf(stderr, "setPermissions failed: %s\n", ::strerror(errno));
+        return 2;
+    }
+    file.write("new");
+    return ZorCommitSaveFile(file) ? 0 : 3;
+}
+
+// In the child: a folder beside path made owner-only, then path saved in it.
+int privateFolder(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!ZorSetPathModeWhereHeld(folder, 0700)) {
+        std::fprintf(stderr, "the folder's mode failed: %s\n", ::strerror(errno));
+        return 2;
+    }
+    return ZorWriteFileAtomically(path, "new") ? 0 : 3;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -345,8 +624,26 @@ int main(int argc, char **argv)
         return renameRow(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], "--killed-save") == 0)
         return killedSave(QString::fromLocal8Bit(argv[2]));
-    if (argc == 3 && qstrcmp(argv[1], "--save") == 0)
-        return ZorWriteFileAtomically(QString::fromLocal8Bit(argv[2]), "new") ? 0 : 1;
+    if (argc == 6 && qstrcmp(argv[1], "--saves") == 0)
+        return sideBySideSaves(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]), QString::fromLocal8Bit(argv[5]));
+    // A save role, a path and how often (once unless told).
+    const QHash<QByteArray, int (*)(const QString &)> saves{
+        {"--save", [](const QString &path) { return ZorWriteFileAtomically(path, "new") ? 0 : 1; }},
+        {"--save-private", &savePrivate},
+        {"--private-folder", &privateFolder},
+        {"--save-as-nobody", [](const QString &path) {
+             const uid_t nobody = 65534;
+             if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                 return 2;
+             return ZorWriteFileAtomically(path, "new") ? 0 : 1;
+         }}};
+    if ((argc == 3 || argc == 4) && saves.contains(argv[1])) {
+        for (int i = 0, times = argc == 4 ? atoi(argv[3]) : 1; i < times; ++i) {
+            if (const int failed = saves.value(argv[1])(QString::fromLocal8Bit(argv[2])))
+                return failed;
+        }
+        return 0;
+    }
     TestZorSaveFile test;
     return QTest::qExec(&test, argc, argv);
 }
