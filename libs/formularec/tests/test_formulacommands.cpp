@@ -648,7 +648,8 @@ void TestFormulaCommands::typstCompilesTheSameFormula()
             break;
         case AtomKind::Stack:
             if (atom->flags == 0) {
-                needs(QStringLiteral("limits("));
+                // An arrow over its labels stretches to them; other stacks set marks above and below.
+                needs(atom->wide ? QStringLiteral("stretch(") : QStringLiteral("limits("));
                 symbol(atom->first && atom->first->kind == AtomKind::Symbol ? atom->first->codePoint : 0);
             } else if (atom->flags == 2) {
                 needs(QStringLiteral("cancel("));

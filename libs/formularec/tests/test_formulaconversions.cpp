@@ -218,6 +218,8 @@ private Q_SLOTS:
     void wordAndMathMLKeepWhatReadersDrop();
     void bracesAreWordGroupCharacters_data();
     void bracesAreWordGroupCharacters();
+    void typstSpacesAndStretchesAsLatex_data();
+    void typstSpacesAndStretchesAsLatex();
 
 private:
     QJsonArray m_typstRead;
@@ -321,6 +323,47 @@ void TestFormulaConversions::wordDocumentReadsBackToTheFormula()
     if (!m_wordMissing.isEmpty())
         QSKIP(qPrintable(m_wordMissing));
     QCOMPARE(normalised(m_wordRead.value(row)), normalised(QString::fromUtf8(kRows[row].wordTex)));
+}
+
+// What LaTeX lays out on its own and Typst only when asked: the gap between
+// an alignment's column pairs (none in alignedat), and arrows as wide as
+// their labels.
+void TestFormulaConversions::typstSpacesAndStretchesAsLatex_data()
+{
+    QTest::addColumn<QString>("latex");
+    QTest::addColumn<QString>("shows");
+    QTest::addColumn<QString>("showsNot");
+    QTest::newRow("aligned, two column pairs")
+        << "\\begin{aligned}a_{11}&=b_{11} & a_{12}&=b_{12}\\\\a_{21}&=b_{21} & a_{22}&=b_{22}\\end{aligned}"
+        << "h(amount: 1em)" << QString();
+    QTest::newRow("aligned, three column pairs") << "\\begin{aligned}a&=1 & b&=2 & c&=3\\end{aligned}"
+                                                 << "h(amount: 1em)" << QString();
+    QTest::newRow("alignedat, no gap") << "\\begin{alignedat}{2}a&=b & c&=d\\end{alignedat}" << QString()
+                                       << "h(amount: 1em)";
+    QTest::newRow("right arrow over and under labels") << "A\\xrightarrow[g]{f\\circ g\\circ h}B"
+                                                         << "stretch(body: [→])" << QString();
+    QTest::newRow("left arrow over a label") << "A\\xleftarrow{\\text{long label}}B" << "stretch(body: [←])"
+                                             << QString();
+}
+
+void TestFormulaConversions::typstSpacesAndStretchesAsLatex()
+{
+    QFETCH(QString, latex);
+    QFETCH(QString, shows);
+    QFETCH(QString, showsNot);
+    QString missing;
+    const QJsonArray read = runNodeReader(QStringLiteral("typst_read.js"),
+                                          QStringLiteral("@myriaddreamin/typst-ts-node-compiler"),
+                                          {FormulaLatexToTypst(latex)}, missing);
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const QJsonObject result = read.at(0).toObject();
+    QVERIFY2(result.value(QStringLiteral("ok")).toBool(), qPrintable(result.value(QStringLiteral("error")).toString()));
+    const QString repr = result.value(QStringLiteral("repr")).toString();
+    if (!shows.isEmpty())
+        QVERIFY2(repr.contains(shows), qPrintable(FormulaLatexToTypst(latex) + QStringLiteral(" compiles to ") + repr));
+    if (!showsNot.isEmpty())
+        QVERIFY2(!repr.contains(showsNot), qPrintable(FormulaLatexToTypst(latex) + QStringLiteral(" compiles to ") + repr));
 }
 
 void TestFormulaConversions::bracesAreWordGroupCharacters_data()
