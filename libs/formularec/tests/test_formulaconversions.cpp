@@ -218,6 +218,8 @@ private Q_SLOTS:
     void wordAndMathMLKeepWhatReadersDrop();
     void bracesAreWordGroupCharacters_data();
     void bracesAreWordGroupCharacters();
+    void wordAndMathMLSpaceAndNestAsLatex_data();
+    void wordAndMathMLSpaceAndNestAsLatex();
     void typstSpacesAndStretchesAsLatex_data();
     void typstSpacesAndStretchesAsLatex();
 
@@ -323,6 +325,53 @@ void TestFormulaConversions::wordDocumentReadsBackToTheFormula()
     if (!m_wordMissing.isEmpty())
         QSKIP(qPrintable(m_wordMissing));
     QCOMPARE(normalised(m_wordRead.value(row)), normalised(QString::fromUtf8(kRows[row].wordTex)));
+}
+
+// Spaces LaTeX sets around operator words, written out for readers that do
+// not add them ("m mod n", not "mmodn"), and integrals one after another,
+// each the operand of the one before ("∫∫f", not an empty ∫ then ∫f).
+void TestFormulaConversions::wordAndMathMLSpaceAndNestAsLatex_data()
+{
+    QTest::addColumn<QString>("latex");
+    QTest::addColumn<QString>("mathml");
+    QTest::addColumn<QString>("omml");
+    QTest::addColumn<QString>("pandocReads");
+    QTest::newRow("bmod") << "m \\bmod n"
+                          << "<mspace width=\"0.2778em\"/><mi>mod</mi><mspace width=\"0.2778em\"/>"
+                          << "<m:t>mod</m:t>" << "m\\ mod\\ n";
+    QTest::newRow("mod") << "a \\equiv b \\mod n"
+                         << "<mspace width=\"1em\"/><mi>mod</mi><mspace width=\"0.3333em\"/>"
+                         << "<m:t>mod</m:t>" << "b\\quad mod\\mspace{6mu} n";
+    QTest::newRow("integral of an integral with limits") << "\\int\\int\\limits_0^1 f\\,dx"
+                                                         << "<mo>∫</mo><munderover>"
+                                                         << "<m:e><m:nary><m:naryPr><m:chr m:val=\"∫\"/>"
+                                                         << "\\int_{}^{}{\\int_{0}^{1}{f\\, dx}}";
+}
+
+void TestFormulaConversions::wordAndMathMLSpaceAndNestAsLatex()
+{
+    QFETCH(QString, latex);
+    QFETCH(QString, mathml);
+    QFETCH(QString, omml);
+    QFETCH(QString, pandocReads);
+    const QString writtenMathML = Latex2MathML(latex, QStringLiteral("block"));
+    QVERIFY2(writtenMathML.contains(mathml), qPrintable(writtenMathML));
+    const QString writtenOmml = MathML2OMML(writtenMathML);
+    QVERIFY2(writtenOmml.contains(omml), qPrintable(writtenOmml));
+    // No n-ary without its operand.
+    QVERIFY2(!writtenOmml.contains(QStringLiteral("<m:e/>")) && !writtenOmml.contains(QStringLiteral("<m:e></m:e>")),
+             qPrintable(writtenOmml));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("formula.docx"));
+    QVERIFY(OMML2Docx({writtenOmml}, path));
+    QProcess pandoc;
+    pandoc.start(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
+                                            QStringLiteral("latex"), path});
+    if (!pandoc.waitForStarted())
+        QSKIP("pandoc is not installed (scripts/install-deps.sh installs it)");
+    QVERIFY(pandoc.waitForFinished(60000));
+    const QString read = QString::fromUtf8(pandoc.readAllStandardOutput()).simplified();
+    QVERIFY2(read.contains(pandocReads), qPrintable(read));
 }
 
 // What LaTeX lays out on its own and Typst only when asked: the gap between
