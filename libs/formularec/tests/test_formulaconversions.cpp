@@ -87,7 +87,7 @@ const FormulaRow kRows[] = {
     {"ampersand", "a \\& b", "a\\&b", "[a], [&], [b]",
      "a&b", "a&b", "a\\&b"},
     {"operator name", "\\operatorname{rank} A", "op(\"rank\")A", "op(text: [rank])",
-     "\"rank\"A", "\\text{rank}A", "rankA"},
+     "\"rank\"\\ A", "\\text{rank}\\,A", "rankA"},
     {"brace around a bare matrix", "\\left\\{\\begin{matrix}x&y\\\\z&w\\end{matrix}\\right.",
      "lr(\\{mat(delim: #none, x, y ; z, w))", "lr(body: sequence([{], mat(delim: (none, none), rows: (([x], [y]), ([z], [w])))))",
      "{(x,y),(z,w):}", "\\left\\lbrace\\begin{matrix}x&y\\\\z&w\\end{matrix}\\right.",
@@ -220,6 +220,8 @@ private Q_SLOTS:
     void bracesAreWordGroupCharacters();
     void wordAndMathMLSpaceAndNestAsLatex_data();
     void wordAndMathMLSpaceAndNestAsLatex();
+    void asciiMathReadsBackAsTheFormula_data();
+    void asciiMathReadsBackAsTheFormula();
     void typstSpacesAndStretchesAsLatex_data();
     void typstSpacesAndStretchesAsLatex();
 
@@ -372,6 +374,59 @@ void TestFormulaConversions::wordAndMathMLSpaceAndNestAsLatex()
     QVERIFY(pandoc.waitForFinished(60000));
     const QString read = QString::fromUtf8(pandoc.readAllStandardOutput()).simplified();
     QVERIFY2(read.contains(pandocReads), qPrintable(read));
+}
+
+// What AsciiMath's reader would take otherwise: a last line break as an
+// empty row, empty cells as none (both stop a matrix), bars paired by
+// guessing, a bracket with a comma as a matrix, "/" as a fraction of what
+// stands beside it, operator words run into their neighbours.
+void TestFormulaConversions::asciiMathReadsBackAsTheFormula_data()
+{
+    QTest::addColumn<QString>("latex");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("matrix with a trailing line break") << "\\begin{pmatrix}1&2\\\\3&4\\\\\\end{pmatrix}"
+                            << "\\left(\\begin{matrix}1&2\\\\3&4\\end{matrix}\\right)";
+    QTest::newRow("aligned rows starting with a tab") << "\\begin{aligned}&a=b\\\\&c=d\\end{aligned}"
+                            << "\\left.\\begin{matrix}\\text{}&a=b\\\\\\text{}&c=d\\end{matrix}\\right.";
+    QTest::newRow("bars with powers, sized") << "\\left|x\\right|^p+\\left|y\\right|^p"
+                            << "\\left|x\\right|^{p}+\\left|y\\right|^{p}";
+    QTest::newRow("plain bars summed") << "|a|+|b|"
+                            << "\\left|a\\right|+\\left|b\\right|";
+    QTest::newRow("plain bars in a sum") << "\\sum_i |a_i| |b_i|"
+                            << "\\sum_{i}\\left|a_{i}\\right|\\left|b_{i}\\right|";
+    QTest::newRow("norm of a sum with a power") << "\\left\\| \\sum_i x_i \\right\\|^p"
+                            << "\\left\\|\\sum_{i}x_{i}\\right\\|^{p}";
+    QTest::newRow("interval in a subscript") << "f_{[x_{i-1},x_i]}"
+                            << "f_{\\text{}\\left[x_{i-1},x_{i}\\right]}";
+    QTest::newRow("ceiling beside a slash") << "\\lceil x\\rceil/2"
+                            << "⌈x⌉/2";
+    QTest::newRow("ceiling of a fraction") << "\\left\\lceil \\frac{n}{2}\\right\\rceil"
+                            << "\\left\\lceil\\frac{n}{2}\\right\\rceil";
+    QTest::newRow("matrix with empty cells") << "\\begin{matrix}1&\\\\&0\\end{matrix}"
+                            << "\\left.\\begin{matrix}1&\\text{}\\\\\\text{}&0\\end{matrix}\\right.";
+    QTest::newRow("operator name before a letter") << "\\operatorname{for} x"
+                            << "\\text{for}\\,x";
+    QTest::newRow("bmod") << "m \\bmod n"
+                            << "m\\operatorname{mod}n";
+    QTest::newRow("mod") << "a \\equiv b \\mod n"
+                            << "a\\equivb\\quad\\operatorname{mod}n";
+    QTest::newRow("set with a bar") << "\\{x \\mid x>0\\}"
+                            << "\\left\\lbracex∣x>0\\right\\rbrace";
+    QTest::newRow("operator name before a bracket") << "\\operatorname{rank}(A)"
+                            << "\\text{rank}\\left(A\\right)";
+}
+
+void TestFormulaConversions::asciiMathReadsBackAsTheFormula()
+{
+    QFETCH(QString, latex);
+    QFETCH(QString, read);
+    QString missing;
+    const QString ascii = FormulaLatexToAsciiMath(latex);
+    const QJsonArray back = runNodeReader(QStringLiteral("asciimath_read.js"), QStringLiteral("asciimath2tex"), {ascii}, missing);
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const QString got = back.at(0).toString().remove(QRegularExpression(QStringLiteral("\\s+")));
+    QVERIFY2(got == read, qPrintable(ascii + QStringLiteral(" reads back as ") + got));
 }
 
 // What LaTeX lays out on its own and Typst only when asked: the gap between
