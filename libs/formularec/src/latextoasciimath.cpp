@@ -33,6 +33,8 @@ const LatexNameTable &operatorTable()
         // The function names asciimath2tex knows; the others are written as quoted words.
         addNamesAsThemselves(t, "lim exp sin cos tan cot sec csc arcsin arccos arctan sinh cosh tanh coth log ln max "
                                 "min det dim gcd");
+        // \bmod and \mod as AsciiMath's own "mod", \mod after its quad.
+        addPairs(t, {{"bmod", " mod "}, {"mod", " quad mod "}});
         addPairs(t, {{"pm", "+-"}, {"colon", " : "}, {"cdot", " * "},
                      {"times", " xx "}, {"ast", " ** "}, {"star", " *** "}, {"div", " -: "}, {"ltimes", " |>< "},
                      {"rtimes", " ><| "}, {"bowtie", " |><| "}, {"circ", "@"}, {"backslash", " \\\\ "}});
@@ -160,11 +162,60 @@ QString asciiJoinChildren(const QVector<LatexNode> &children)
     return QStringLiteral("{:") + rows.join(QLatin1Char(',')) + QStringLiteral(":}");
 }
 
+bool isBar(const LatexNode &node)
+{
+    return node.kind == LatexNodeKind::Literal && node.text.trimmed() == QLatin1String("|");
+}
+
+bool isClosingBar(const LatexNode &node)
+{
+    return isBar(node) || (node.kind == LatexNodeKind::Scripts && !node.children.isEmpty() && isBar(node.children.first()));
+}
+
+// A script operand that is one bracket holding a comma ("[a,b]") is read
+// as a matrix of one row inside the operand's parentheses; an empty text
+// before it keeps it an interval.
+QString asciiScriptOperand(const QString &written)
+{
+    const QString trimmed = written.trimmed();
+    const bool bracketed = trimmed.size() > 2
+        && ((trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']')))
+            || (trimmed.startsWith(QLatin1Char('(')) && trimmed.endsWith(QLatin1Char(')'))))
+        && trimmed.contains(QLatin1Char(','));
+    return bracketed ? QStringLiteral("(\"\"") + trimmed + QLatin1Char(')') : scriptOperand(written);
+}
+
+// Scripts as writeScripts writes them, with `base` written in front.
+QString asciiScripts(const LatexNode &node, const QString &base)
+{
+    QString out = base;
+    if (node.hasSub && node.sub)
+        out += QLatin1Char('_') + asciiScriptOperand(asciiFromNode(*node.sub));
+    if (node.hasSup && node.sup)
+        out += QLatin1Char('^') + asciiScriptOperand(asciiFromNode(*node.sup));
+    return out;
+}
+
 QString asciiJoinLine(const QVector<LatexNode> &children)
 {
     QStringList pieces;
     for (int i = 0; i < children.size(); ++i) {
         const LatexNode &child = children.at(i);
+        if (isBar(child)) {
+            // Plain bars around a term pair in order, as a reader of the
+            // LaTeX pairs them; AsciiMath pairs bars by guessing.
+            int close = i + 1;
+            while (close < children.size() && !isClosingBar(children.at(close)))
+                ++close;
+            if (close < children.size() && close > i + 1) {
+                const QString absolute = QStringLiteral("abs(")
+                    + asciiJoinChildren(children.mid(i + 1, close - i - 1)).trimmed() + QLatin1Char(')');
+                const LatexNode &closing = children.at(close);
+                pieces.append(closing.kind == LatexNodeKind::Scripts ? asciiScripts(closing, absolute) : absolute);
+                i = close;
+                continue;
+            }
+        }
         QString name = child.text;
         if (name.startsWith(QLatin1Char('\\')))
             name.remove(0, 1);
@@ -173,8 +224,20 @@ QString asciiJoinLine(const QVector<LatexNode> &children)
         if (expCall) {
             pieces.append(QStringLiteral("e^(") + asciiJoinChildren(children.at(i + 1).children) + QLatin1Char(')'));
             ++i;
-        } else {
-            pieces.append(asciiFromNode(child));
+            continue;
+        }
+        pieces.append(asciiFromNode(child));
+        // An operator name AsciiMath does not know is a quoted word, which a
+        // reader sets against the letter after it ("forx"); LaTeX sets a
+        // thin space there.
+        const QString written = pieces.last().trimmed();
+        const bool quotedName = written.size() > 2 && written.startsWith(QLatin1Char('"')) && written.endsWith(QLatin1Char('"'))
+            && (child.kind == LatexNodeKind::Command
+                || (child.kind == LatexNodeKind::CommandWithArgs && child.text.startsWith(QLatin1String("operatorname"))));
+        if (quotedName && i + 1 < children.size()) {
+            const QString next = asciiFromNode(children.at(i + 1)).trimmed();
+            if (!next.isEmpty() && (next.at(0).isLetterOrNumber() || next.startsWith(QLatin1Char('"'))))
+                pieces.last() = written + QStringLiteral("\\ ");
         }
     }
     return joinPieces(pieces);
@@ -201,14 +264,19 @@ QString asciiArgument(const LatexNode &node, int i)
     return i < node.args.size() ? asciiFromNode(node.args.at(i)) : QString();
 }
 
+// An empty cell is an empty text: a reader takes a matrix only with every
+// cell there, and no cell may slide into another's column.
+QString asciiCellOrEmpty(const LatexNode &cell)
+{
+    const QString text = asciiCell(cell);
+    return text.isEmpty() ? QStringLiteral("\"\"") : text;
+}
+
 QString asciiRow(const QVector<LatexNode> &cells, const QString &separator)
 {
     QStringList written;
-    for (const LatexNode &cell : cells) {
-        const QString text = asciiCell(cell);
-        if (!text.isEmpty())
-            written.append(text);
-    }
+    for (const LatexNode &cell : cells)
+        written.append(asciiCellOrEmpty(cell));
     return written.join(separator);
 }
 
@@ -244,10 +312,7 @@ QString asciiEnvironment(const LatexNode &node)
         // An unbracketed matrix keeps the lines and their alignment within
         // one formula, as "copy all" writes one formula per line.
         for (const auto &row : node.rows) {
-            QStringList cells;
-            for (const LatexNode &cell : row)
-                cells.append(asciiCell(cell));
-            rows.append(QLatin1Char('(') + cells.join(QLatin1Char(',')) + QLatin1Char(')'));
+            rows.append(QLatin1Char('(') + asciiRow(row, QStringLiteral(",")) + QLatin1Char(')'));
         }
         return QStringLiteral("{:") + rows.join(QLatin1Char(',')) + QStringLiteral(":}");
     }
@@ -383,8 +448,13 @@ QString asciiFromNode(const LatexNode &node)
     case LatexNodeKind::Literal:
         if (t_cellDepth > 0 && node.text.contains(QLatin1Char(',')))
             return QString(node.text).replace(QLatin1Char(','), QStringLiteral("\",\""));
-        // A star is the asterisk operator; AsciiMath's "*" is a centred dot.
-        return node.text == QLatin1String("*") ? QStringLiteral("**") : node.text;
+        // A star is the asterisk operator; AsciiMath's "*" is a centred dot,
+        // and its "/" a fraction of what stands either side: "//" is the slash.
+        if (node.text == QLatin1String("*"))
+            return QStringLiteral("**");
+        if (node.text == QLatin1String("/"))
+            return QStringLiteral("//");
+        return node.text;
     case LatexNodeKind::Text:
         return QLatin1Char('"') + node.text + QLatin1Char('"');
     case LatexNodeKind::Command:
@@ -397,7 +467,7 @@ QString asciiFromNode(const LatexNode &node)
                 + QLatin1Char(')');
         return QStringLiteral("sqrt(") + asciiArgument(node, 0) + QLatin1Char(')');
     case LatexNodeKind::Scripts:
-        return writeScripts(node, &asciiFromNode);
+        return asciiScripts(node, node.children.isEmpty() ? QString() : asciiFromNode(node.children.first()));
     case LatexNodeKind::LeftRight: {
         QString left;
         QString right;
@@ -409,6 +479,17 @@ QString asciiFromNode(const LatexNode &node)
                                     : asciiJoinChildren(node.children);
         QString open = asciiDelimiter(left, true);
         QString close = asciiDelimiter(right, false);
+        // Bars pair by position, so "|a|+|b|" reads as bars around "a|+|b";
+        // AsciiMath's own functions for them pair with their bracket.
+        static const QHash<QPair<QString, QString>, QString> functions = {
+            {{QStringLiteral("|"), QStringLiteral("|")}, QStringLiteral("abs")},
+            {{QStringLiteral("||"), QStringLiteral("||")}, QStringLiteral("norm")},
+            {{QStringLiteral("lceil"), QStringLiteral("rceil")}, QStringLiteral("ceil")},
+            {{QStringLiteral("lfloor"), QStringLiteral("rfloor")}, QStringLiteral("floor")},
+        };
+        const auto function = functions.constFind({open.trimmed(), close.trimmed()});
+        if (function != functions.constEnd() && !matrix)
+            return function.value() + QLatin1Char('(') + body + QLatin1Char(')');
         // An invisible side is written only against a bracket AsciiMath pairs
         // with it; beside a plain symbol (")", "/", an arrow) it would stay as text.
         static const QStringList opening = {QStringLiteral("("), QStringLiteral("["), QStringLiteral("{"),

@@ -283,8 +283,19 @@ QString typstEnvironment(const LatexNode &node)
     // Lines of an alignment are Typst's own line breaks, so the formula
     // stays one line of text ("copy all" writes one formula per line).
     if (isAlignLikeEnvironment(name)) {
-        for (const auto &row : node.rows)
-            rows.append(typstRow(row, QStringLiteral(" & ")));
+        // Columns pair up, right- then left-aligned, as in Typst; LaTeX puts
+        // a gap between pairs that Typst does not, so it is written (but
+        // alignedat asks for none).
+        const bool gapBetweenPairs = !name.startsWith(QLatin1String("alignedat"));
+        for (const auto &row : node.rows) {
+            QString line;
+            for (int i = 0; i < row.size(); ++i) {
+                if (i > 0)
+                    line += gapBetweenPairs && i % 2 == 0 ? QStringLiteral(" & quad ") : QStringLiteral(" & ");
+                line += typstCallArgument(row.at(i));
+            }
+            rows.append(line);
+        }
         return rows.join(QStringLiteral(" \\ "));
     }
     if (name == QLatin1String("cases") || name == QLatin1String("dcases") || name == QLatin1String("rcases")) {
@@ -344,8 +355,9 @@ QString typstCommandWithArgs(const LatexNode &node)
             + QString::number(bigDelimiterSize(name)) + QStringLiteral("%)");
     }
     if (isExtensibleArrow(name)) {
+        // The arrow stretches to the wider of its labels, above and below.
         const QString below = typstArgument(node, 0);
-        return QStringLiteral("limits(") + typesetterSymbol(name.mid(1)) + QStringLiteral(")^(") + typstArgument(node, 1)
+        return QStringLiteral("stretch(") + typesetterSymbol(name.mid(1)) + QStringLiteral(")^(") + typstArgument(node, 1)
             + QLatin1Char(')') + (below.isEmpty() ? QString() : QStringLiteral("_(") + below + QLatin1Char(')'));
     }
     if (name == QLatin1String("underrightarrow") || name == QLatin1String("underleftarrow"))

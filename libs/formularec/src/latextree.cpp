@@ -419,8 +419,12 @@ private:
             else if (ch == QLatin1Char(']') && brackets > 0)
                 --brackets;
         }
-        row.append(cell);
-        node.rows.append(parseRow(row));
+        // A \\ before \end starts no row of its own, as in LaTeX.
+        const bool trailingBreak = !node.rows.isEmpty() && row.isEmpty() && cell.trimmed().isEmpty();
+        if (!trailingBreak) {
+            row.append(cell);
+            node.rows.append(parseRow(row));
+        }
         return node;
     }
 

@@ -10,6 +10,7 @@
 #include "tex/texparser_p.h"
 #include "zorformulatext.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -216,6 +217,11 @@ private:
             symbol(0xB0);
             return;
         }
+        if (atom->kind == AtomKind::Scripts && !unwrappedNonEmpty(atom->second) && !unwrappedNonEmpty(atom->third)) {
+            // Empty scripts are none: pandoc writes an operator of Word math without limits as "\\int_{}^{}".
+            add(atom->first);
+            return;
+        }
         const AtomPtr inner = unwrapped(atom->first);
         const bool innerStack = inner && (inner->kind == AtomKind::Stack || inner->kind == AtomKind::Scripts) && inner->flags == 0;
         if (innerStack && ((atom->third && !atom->second && inner->second && !inner->third)
@@ -319,14 +325,17 @@ private:
             m_out += QLatin1Char('}');
             break;
         case AtomKind::Array: {
-            if (atom->left == 0 && atom->right == 0 && !atom->rows.empty() && atom->rows.front().size() == 1) {
-                // One column of lines is the same as lines.
+            if (!atom->rows.empty() && atom->rows.front().size() == 1) {
+                // One column of lines is the same as lines, in its brackets if it has them
+                // ("\\left[\\begin{matrix}" reads back as "\\begin{bmatrix}").
+                symbol(atom->left);
                 for (size_t i = 0; i < atom->rows.size(); ++i) {
                     if (i > 0)
                         m_out += QStringLiteral("\\\\");
                     for (const AtomPtr &cell : atom->rows[i])
                         add(cell);
                 }
+                symbol(atom->right);
                 break;
             }
             symbol(atom->left);
@@ -517,10 +526,32 @@ void TestFormulaCommands::addSamples()
         QTest::newRow(qPrintable(m_samples[i].command)) << i;
 }
 
+// Formulas other programs wrote, with their sources, read through every
+// target like the command samples.
+std::vector<tex::CommandSample> outsideFormulas()
+{
+    std::vector<tex::CommandSample> formulas;
+    QFile file(QStringLiteral(ZORBEL_TEST_DATA_DIR "/outside_formulas.tsv"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return formulas;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        if (line.startsWith(QLatin1Char('#')) || tab < 0)
+            continue;
+        const QString source = line.left(tab);
+        formulas.push_back({QStringLiteral("outside %1 (%2)").arg(formulas.size() + 1).arg(source.section(QLatin1Char(','), -1).trimmed()),
+                            line.mid(tab + 1)});
+    }
+    return formulas;
+}
+
 void TestFormulaCommands::initTestCase()
 {
     m_samples = tex::commandSamples();
     QVERIFY(m_samples.size() > 300);
+    const std::vector<tex::CommandSample> outside = outsideFormulas();
+    QVERIFY(outside.size() >= 30);
+    m_samples.insert(m_samples.end(), outside.begin(), outside.end());
     QStringList omml;
     QString html;
     for (const tex::CommandSample &sample : m_samples) {
@@ -587,8 +618,14 @@ void TestFormulaCommands::compareShape(Target target, int row, const QString &re
     const bool pandoc = target == Word || target == MathML;
     const QString shape = back ? Shape::of(back, pandoc) : QString();
     const QString expected = Shape::of(original, pandoc);
-    // A listed fallback or what pandoc cannot read still keeps its negation.
-    const bool whole = !hasNoForm(target, command) && !pandocCannotRead(target, command);
+    // A listed fallback or what pandoc cannot read still keeps its negation;
+    // a formula from outside is held to what the commands in it have.
+    QStringList commands = {command};
+    for (auto it = QRegularExpression(QStringLiteral("\\\\[A-Za-z]+")).globalMatch(formula); it.hasNext();)
+        commands << it.next().captured(0);
+    const bool whole = std::none_of(commands.cbegin(), commands.cend(), [target](const QString &name) {
+        return hasNoForm(target, name) || pandocCannotRead(target, name);
+    });
     const bool same = whole ? shape == expected : expected.count(QStringLiteral("not{")) == shape.count(QStringLiteral("not{"));
     if (named || (target == AsciiMath && !back) || !same)
         ++m_failures[QLatin1String(names[target])];
@@ -648,7 +685,8 @@ void TestFormulaCommands::typstCompilesTheSameFormula()
             break;
         case AtomKind::Stack:
             if (atom->flags == 0) {
-                needs(QStringLiteral("limits("));
+                // An arrow over its labels stretches to them; other stacks set marks above and below.
+                needs(atom->wide ? QStringLiteral("stretch(") : QStringLiteral("limits("));
                 symbol(atom->first && atom->first->kind == AtomKind::Symbol ? atom->first->codePoint : 0);
             } else if (atom->flags == 2) {
                 needs(QStringLiteral("cancel("));

@@ -87,7 +87,7 @@ const FormulaRow kRows[] = {
     {"ampersand", "a \\& b", "a\\&b", "[a], [&], [b]",
      "a&b", "a&b", "a\\&b"},
     {"operator name", "\\operatorname{rank} A", "op(\"rank\")A", "op(text: [rank])",
-     "\"rank\"A", "\\text{rank}A", "rankA"},
+     "\"rank\"\\ A", "\\text{rank}\\,A", "rankA"},
     {"brace around a bare matrix", "\\left\\{\\begin{matrix}x&y\\\\z&w\\end{matrix}\\right.",
      "lr(\\{mat(delim: #none, x, y ; z, w))", "lr(body: sequence([{], mat(delim: (none, none), rows: (([x], [y]), ([z], [w])))))",
      "{(x,y),(z,w):}", "\\left\\lbrace\\begin{matrix}x&y\\\\z&w\\end{matrix}\\right.",
@@ -218,6 +218,12 @@ private Q_SLOTS:
     void wordAndMathMLKeepWhatReadersDrop();
     void bracesAreWordGroupCharacters_data();
     void bracesAreWordGroupCharacters();
+    void wordAndMathMLSpaceAndNestAsLatex_data();
+    void wordAndMathMLSpaceAndNestAsLatex();
+    void asciiMathReadsBackAsTheFormula_data();
+    void asciiMathReadsBackAsTheFormula();
+    void typstSpacesAndStretchesAsLatex_data();
+    void typstSpacesAndStretchesAsLatex();
 
 private:
     QJsonArray m_typstRead;
@@ -321,6 +327,147 @@ void TestFormulaConversions::wordDocumentReadsBackToTheFormula()
     if (!m_wordMissing.isEmpty())
         QSKIP(qPrintable(m_wordMissing));
     QCOMPARE(normalised(m_wordRead.value(row)), normalised(QString::fromUtf8(kRows[row].wordTex)));
+}
+
+// Spaces LaTeX sets around operator words, written out for readers that do
+// not add them ("m mod n", not "mmodn"), and integrals one after another,
+// each the operand of the one before ("∫∫f", not an empty ∫ then ∫f).
+void TestFormulaConversions::wordAndMathMLSpaceAndNestAsLatex_data()
+{
+    QTest::addColumn<QString>("latex");
+    QTest::addColumn<QString>("mathml");
+    QTest::addColumn<QString>("omml");
+    QTest::addColumn<QString>("pandocReads");
+    QTest::newRow("bmod") << "m \\bmod n"
+                          << "<mspace width=\"0.2778em\"/><mi>mod</mi><mspace width=\"0.2778em\"/>"
+                          << "<m:t>mod</m:t>" << "m\\ mod\\ n";
+    QTest::newRow("mod") << "a \\equiv b \\mod n"
+                         << "<mspace width=\"1em\"/><mi>mod</mi><mspace width=\"0.3333em\"/>"
+                         << "<m:t>mod</m:t>" << "b\\quad mod\\mspace{6mu} n";
+    QTest::newRow("integral of an integral with limits") << "\\int\\int\\limits_0^1 f\\,dx"
+                                                         << "<mo>∫</mo><munderover>"
+                                                         << "<m:e><m:nary><m:naryPr><m:chr m:val=\"∫\"/>"
+                                                         << "\\int_{}^{}{\\int_{0}^{1}{f\\, dx}}";
+}
+
+void TestFormulaConversions::wordAndMathMLSpaceAndNestAsLatex()
+{
+    QFETCH(QString, latex);
+    QFETCH(QString, mathml);
+    QFETCH(QString, omml);
+    QFETCH(QString, pandocReads);
+    const QString writtenMathML = Latex2MathML(latex, QStringLiteral("block"));
+    QVERIFY2(writtenMathML.contains(mathml), qPrintable(writtenMathML));
+    const QString writtenOmml = MathML2OMML(writtenMathML);
+    QVERIFY2(writtenOmml.contains(omml), qPrintable(writtenOmml));
+    // No n-ary without its operand.
+    QVERIFY2(!writtenOmml.contains(QStringLiteral("<m:e/>")) && !writtenOmml.contains(QStringLiteral("<m:e></m:e>")),
+             qPrintable(writtenOmml));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("formula.docx"));
+    QVERIFY(OMML2Docx({writtenOmml}, path));
+    QProcess pandoc;
+    pandoc.start(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
+                                            QStringLiteral("latex"), path});
+    if (!pandoc.waitForStarted())
+        QSKIP("pandoc is not installed (scripts/install-deps.sh installs it)");
+    QVERIFY(pandoc.waitForFinished(60000));
+    const QString read = QString::fromUtf8(pandoc.readAllStandardOutput()).simplified();
+    QVERIFY2(read.contains(pandocReads), qPrintable(read));
+}
+
+// What AsciiMath's reader would take otherwise: a last line break as an
+// empty row, empty cells as none (both stop a matrix), bars paired by
+// guessing, a bracket with a comma as a matrix, "/" as a fraction of what
+// stands beside it, operator words run into their neighbours.
+void TestFormulaConversions::asciiMathReadsBackAsTheFormula_data()
+{
+    QTest::addColumn<QString>("latex");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("matrix with a trailing line break") << "\\begin{pmatrix}1&2\\\\3&4\\\\\\end{pmatrix}"
+                            << "\\left(\\begin{matrix}1&2\\\\3&4\\end{matrix}\\right)";
+    QTest::newRow("aligned rows starting with a tab") << "\\begin{aligned}&a=b\\\\&c=d\\end{aligned}"
+                            << "\\left.\\begin{matrix}\\text{}&a=b\\\\\\text{}&c=d\\end{matrix}\\right.";
+    QTest::newRow("bars with powers, sized") << "\\left|x\\right|^p+\\left|y\\right|^p"
+                            << "\\left|x\\right|^{p}+\\left|y\\right|^{p}";
+    QTest::newRow("plain bars summed") << "|a|+|b|"
+                            << "\\left|a\\right|+\\left|b\\right|";
+    QTest::newRow("plain bars in a sum") << "\\sum_i |a_i| |b_i|"
+                            << "\\sum_{i}\\left|a_{i}\\right|\\left|b_{i}\\right|";
+    QTest::newRow("norm of a sum with a power") << "\\left\\| \\sum_i x_i \\right\\|^p"
+                            << "\\left\\|\\sum_{i}x_{i}\\right\\|^{p}";
+    QTest::newRow("interval in a subscript") << "f_{[x_{i-1},x_i]}"
+                            << "f_{\\text{}\\left[x_{i-1},x_{i}\\right]}";
+    QTest::newRow("ceiling beside a slash") << "\\lceil x\\rceil/2"
+                            << "⌈x⌉/2";
+    QTest::newRow("ceiling of a fraction") << "\\left\\lceil \\frac{n}{2}\\right\\rceil"
+                            << "\\left\\lceil\\frac{n}{2}\\right\\rceil";
+    QTest::newRow("matrix with empty cells") << "\\begin{matrix}1&\\\\&0\\end{matrix}"
+                            << "\\left.\\begin{matrix}1&\\text{}\\\\\\text{}&0\\end{matrix}\\right.";
+    QTest::newRow("operator name before a letter") << "\\operatorname{for} x"
+                            << "\\text{for}\\,x";
+    QTest::newRow("bmod") << "m \\bmod n"
+                            << "m\\operatorname{mod}n";
+    QTest::newRow("mod") << "a \\equiv b \\mod n"
+                            << "a\\equivb\\quad\\operatorname{mod}n";
+    QTest::newRow("set with a bar") << "\\{x \\mid x>0\\}"
+                            << "\\left\\lbracex∣x>0\\right\\rbrace";
+    QTest::newRow("operator name before a bracket") << "\\operatorname{rank}(A)"
+                            << "\\text{rank}\\left(A\\right)";
+}
+
+void TestFormulaConversions::asciiMathReadsBackAsTheFormula()
+{
+    QFETCH(QString, latex);
+    QFETCH(QString, read);
+    QString missing;
+    const QString ascii = FormulaLatexToAsciiMath(latex);
+    const QJsonArray back = runNodeReader(QStringLiteral("asciimath_read.js"), QStringLiteral("asciimath2tex"), {ascii}, missing);
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const QString got = back.at(0).toString().remove(QRegularExpression(QStringLiteral("\\s+")));
+    QVERIFY2(got == read, qPrintable(ascii + QStringLiteral(" reads back as ") + got));
+}
+
+// What LaTeX lays out on its own and Typst only when asked: the gap between
+// an alignment's column pairs (none in alignedat), and arrows as wide as
+// their labels.
+void TestFormulaConversions::typstSpacesAndStretchesAsLatex_data()
+{
+    QTest::addColumn<QString>("latex");
+    QTest::addColumn<QString>("shows");
+    QTest::addColumn<QString>("showsNot");
+    QTest::newRow("aligned, two column pairs")
+        << "\\begin{aligned}a_{11}&=b_{11} & a_{12}&=b_{12}\\\\a_{21}&=b_{21} & a_{22}&=b_{22}\\end{aligned}"
+        << "h(amount: 1em)" << QString();
+    QTest::newRow("aligned, three column pairs") << "\\begin{aligned}a&=1 & b&=2 & c&=3\\end{aligned}"
+                                                 << "h(amount: 1em)" << QString();
+    QTest::newRow("alignedat, no gap") << "\\begin{alignedat}{2}a&=b & c&=d\\end{alignedat}" << QString()
+                                       << "h(amount: 1em)";
+    QTest::newRow("right arrow over and under labels") << "A\\xrightarrow[g]{f\\circ g\\circ h}B"
+                                                         << "stretch(body: [→])" << QString();
+    QTest::newRow("left arrow over a label") << "A\\xleftarrow{\\text{long label}}B" << "stretch(body: [←])"
+                                             << QString();
+}
+
+void TestFormulaConversions::typstSpacesAndStretchesAsLatex()
+{
+    QFETCH(QString, latex);
+    QFETCH(QString, shows);
+    QFETCH(QString, showsNot);
+    QString missing;
+    const QJsonArray read = runNodeReader(QStringLiteral("typst_read.js"),
+                                          QStringLiteral("@myriaddreamin/typst-ts-node-compiler"),
+                                          {FormulaLatexToTypst(latex)}, missing);
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const QJsonObject result = read.at(0).toObject();
+    QVERIFY2(result.value(QStringLiteral("ok")).toBool(), qPrintable(result.value(QStringLiteral("error")).toString()));
+    const QString repr = result.value(QStringLiteral("repr")).toString();
+    if (!shows.isEmpty())
+        QVERIFY2(repr.contains(shows), qPrintable(FormulaLatexToTypst(latex) + QStringLiteral(" compiles to ") + repr));
+    if (!showsNot.isEmpty())
+        QVERIFY2(!repr.contains(showsNot), qPrintable(FormulaLatexToTypst(latex) + QStringLiteral(" compiles to ") + repr));
 }
 
 void TestFormulaConversions::bracesAreWordGroupCharacters_data()

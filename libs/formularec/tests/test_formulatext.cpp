@@ -234,7 +234,7 @@ void TestFormulaText::tree_data()
     QTest::newRow("matrix") << "\\begin{pmatrix} 1 & 2 \\\\ 3 & 4 \\end{pmatrix}"
                             << "Seq[Env:pmatrix{Seq[Lit'1']&Seq[Lit'2'] || Seq[Lit'3']&Seq[Lit'4']}]";
     QTest::newRow("trailing row break") << "\\begin{pmatrix} a \\\\ \\end{pmatrix}"
-                                        << "Seq[Env:pmatrix{Seq[Lit'a'] || Seq[]}]";
+                                        << "Seq[Env:pmatrix{Seq[Lit'a']}]";
     QTest::newRow("array column layout is not content") << "\\begin{array}{cc} 1 & 2 \\end{array}"
                                                 << "Seq[Env:array{Seq[Lit'1']&Seq[Lit'2']}]";
     QTest::newRow("text without braces") << "\\text x" << "Seq[Text'',Lit'x']";
@@ -373,7 +373,7 @@ void TestFormulaText::asciiMath_data()
     QTest::newRow("exp group") << "\\exp{x}" << "e^(x)";
     QTest::newRow("exp left right") << "\\exp\\left(x\\right)" << "e^(x)";
     QTest::newRow("exp parens") << "\\exp(x)" << "exp(x)";
-    QTest::newRow("abs") << "\\left|x\\right|" << "|x|";
+    QTest::newRow("abs") << "\\left|x\\right|" << "abs(x)";
     QTest::newRow("angles") << "\\left<x\\right>" << "(:x:)";
     QTest::newRow("brace dot") << "\\left\\{x\\right." << "{x:}";
     QTest::newRow("left alone") << "\\left(x" << "{:x:}";
@@ -381,7 +381,7 @@ void TestFormulaText::asciiMath_data()
     QTest::newRow("bmatrix") << "\\begin{bmatrix}a&b\\\\c&d\\end{bmatrix}" << "[[a,b],[c,d]]";
     QTest::newRow("cases") << "\\begin{cases}x&x\\ge 0\\\\-x&x<0\\end{cases}" << "{(x,x>=0),(-x,x<0):}";
     QTest::newRow("aligned") << "\\begin{aligned}a&=b\\\\c&=d\\end{aligned}" << "{:(a,=b),(c,=d):}";
-    QTest::newRow("empty cells") << "\\begin{pmatrix}a&\\\\&d\\end{pmatrix}" << "((a),(d))";
+    QTest::newRow("empty cells") << "\\begin{pmatrix}a&\\\\&d\\end{pmatrix}" << "((a,\"\"),(\"\",d))";
     QTest::newRow("text") << "\\text{if }x>0" << "\"if \"x>0";
     QTest::newRow("binom") << "\\binom{n}{k}" << "((n),(k))";
     QTest::newRow("overset") << "\\overset{a}{b}" << "b^(a)";

@@ -121,6 +121,12 @@ public:
         m_xml.writeEndElement();
     }
 
+    void writeSpace(double em)
+    {
+        m_xml.writeEmptyElement(QStringLiteral("mspace"));
+        m_xml.writeAttribute(QStringLiteral("width"), QString::number(em, 'g', 4) + QStringLiteral("em"));
+    }
+
     void writeAtom(const AtomPtr &atom)
     {
         switch (atom->kind) {
@@ -134,7 +140,18 @@ public:
                 m_xml.writeTextElement(QStringLiteral("mtext"), atom->text);
             break;
         case AtomKind::Function:
-            writeToken(QStringLiteral("mi"), atom->text, QString());
+            if (atom->cls == AtomClass::Bin) {
+                // \bmod is an operator between its operands: LaTeX sets 5 mu
+                // on either side, which readers of an <mi> do not add. One
+                // element still, as the base of scripts must be.
+                m_xml.writeStartElement(QStringLiteral("mrow"));
+                writeSpace(5.0 / 18);
+                writeToken(QStringLiteral("mi"), atom->text, QString());
+                writeSpace(5.0 / 18);
+                m_xml.writeEndElement();
+            } else {
+                writeToken(QStringLiteral("mi"), atom->text, QString());
+            }
             break;
         case AtomKind::List:
         case AtomKind::Style:
@@ -185,8 +202,7 @@ public:
             writeArray(*atom);
             break;
         case AtomKind::Space:
-            m_xml.writeEmptyElement(QStringLiteral("mspace"));
-            m_xml.writeAttribute(QStringLiteral("width"), QString::number(atom->value, 'g', 4) + QStringLiteral("em"));
+            writeSpace(atom->value);
             break;
         case AtomKind::Color:
             m_xml.writeStartElement(QStringLiteral("mstyle"));

@@ -61,18 +61,21 @@ class OmmlWriter
 public:
     explicit OmmlWriter(QXmlStreamWriter &xml) : m_xml(xml) {}
 
+    void writeChildren(const Element &e) { writeChildren(e, 0, e.children.size()); }
+
     // A large operator takes the siblings after it as its operand, up to a
-    // relation or separator, as Word's own n-ary objects do.
-    void writeChildren(const Element &e)
+    // relation or separator, as Word's own n-ary objects do; a second one
+    // right after it (\int\int) is its operand with the rest as its own.
+    void writeChildren(const Element &e, size_t from, size_t to)
     {
-        for (size_t i = 0; i < e.children.size(); ++i) {
+        for (size_t i = from; i < to; ++i) {
             const Element &child = e.children[i];
             if (!isNary(child)) {
                 write(child);
                 continue;
             }
             size_t end = i + 1;
-            while (end < e.children.size() && !endsOperand(e.children[end]))
+            while (end < to && !endsOperand(e.children[end]))
                 ++end;
             writeNary(child, i + 1, end, e);
             i = end - 1;
@@ -373,8 +376,7 @@ private:
             write(e.children[size_t(sup)]);
         end();
         start("e");
-        for (size_t i = from; i < to; ++i)
-            write(row.children[i]);
+        writeChildren(row, from, to);
         end();
         end();
     }

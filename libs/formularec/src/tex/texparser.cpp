@@ -883,6 +883,14 @@ void MathParser::parseCommand(const QString &name, AtomList &list)
         list.push_back(atom);
         return;
     }
+    if (name == QLatin1String("mod")) {
+        // amsmath's \mod: a quad before the word, two thin spaces after it.
+        AtomPtr mod = makeAtom(AtomKind::Function);
+        mod->text = QStringLiteral("mod");
+        mod->cls = AtomClass::Ord;
+        list.push_back(makeList({makeSpace(1.0), mod, makeSpace(1.0 / 3)}));
+        return;
+    }
     if (name == QLatin1String("pmod") || name == QLatin1String("pod")) {
         AtomPtr body = parseArgument();
         AtomPtr mod = makeAtom(AtomKind::Function);
