@@ -66,6 +66,8 @@ void openConfiguration(const QString &page)
 }
 
 const QString kPendingSettingsPage = QStringLiteral("OpenConfigurationAfterStart");
+// The shortcuts another program held when the user was last told of it.
+const char kShortcutConflictToldKey[] = "Shortcut.ConflictTold";
 const QString kProxySetting = QStringLiteral("System.Network Proxy.NetworkProxy");
 const QString kUpgradeMode = QStringLiteral("System.Update.UpgradeMode");
 const QString kUpgradeType = QStringLiteral("System.Update.UpgradeMode.UpgradeType");
@@ -264,11 +266,23 @@ void MainApplication::checkShortcutConflict()
     if (!shellSlots().conflictShortcutList
         || (shellSlots().areShortcutsSuspended && shellSlots().areShortcutsSuspended()))
         return;
-    const QStringList conflicts = shellSlots().conflictShortcutList();
-    if (conflicts.isEmpty())
+    // Told once for the same keys held: a desktop that holds a default key
+    // holds it at every start, and the user has been told which and by whom.
+    const QString conflicts = shellSlots().conflictShortcutList().join(QStringLiteral(", "));
+    const QString told = LocalStorage.get(QLatin1String(kShortcutConflictToldKey)).toString();
+    if (conflicts == told)
         return;
-    ShowTrayMessage(tr("Shortcut conflict"), conflicts.join(QStringLiteral(", ")), TrayMessageType::Warning, tr("Config"),
-        [] { openConfiguration(QStringLiteral("Shortcuts/Actions")); });
+    if (conflicts.isEmpty()) {
+        LocalStorage.remove(QLatin1String(kShortcutConflictToldKey));
+        LocalStorage.saveSoon();
+        return;
+    }
+    LocalStorage.set(QLatin1String(kShortcutConflictToldKey), conflicts);
+    LocalStorage.saveSoon();
+    ShowTrayMessage(tr("Shortcut conflict"),
+        tr("Another program holds the shortcut of %1, so Zorbel cannot use it. Select Config to choose another.")
+            .arg(conflicts),
+        TrayMessageType::Warning, tr("Config"), [] { openConfiguration(QStringLiteral("Shortcuts/Actions")); });
 }
 
 void MainApplication::onRepeatedStart()

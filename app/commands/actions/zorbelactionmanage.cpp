@@ -164,8 +164,10 @@ QStringList ZorbelActionManage::conflictShortcutList() const
     sortActions();
     QStringList titles;
     for (ZorbelAction *action : actionList) {
-        if (!action->shortcut()->shortcut().isEmpty() && !action->shortcut()->isValid())
-            titles << action->displayTitle();
+        const QKeySequence key = action->shortcut()->shortcut();
+        if (!key.isEmpty() && !action->shortcut()->isValid())
+            titles << action->displayTitle() + QStringLiteral(" (") + key.toString(QKeySequence::NativeText)
+                    + QLatin1Char(')');
     }
     return titles;
 }

@@ -30,6 +30,7 @@ public:
     QVector<ZorbelAction *> actions() const;
     ZorbelAction *findActionByTitle(const QString &title) const;
     ZorbelAction *findActionByConfName(const QString &key) const;
+    // The actions whose shortcut another program holds, each as "Title (Key)".
     QStringList conflictShortcutList() const;
     void triggerConfigEnableChanged();
     static bool isDisableOtherShortcut(ZorbelAction *action);

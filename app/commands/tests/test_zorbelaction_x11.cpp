@@ -48,7 +48,7 @@ void TestZorbelActionX11::keyHeldElsewhereIsListedAsConflict()
     ConfStorage::instance()->loadLocalConfFile();
     QTRY_VERIFY(ZorbelActionManage::instance()->findActionByTitle("Screenshot")->shortcut()->state()
                 == QxtGlobalShortcut::StateRegistered);
-    QCOMPARE(ZorbelActionManage::instance()->conflictShortcutList(), QStringList{"Custom screenshot"});
+    QCOMPARE(ZorbelActionManage::instance()->conflictShortcutList(), QStringList{"Custom screenshot (Alt+1)"});
     ZorbelActionManage::deinit();
 }
 

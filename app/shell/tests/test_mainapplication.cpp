@@ -11,6 +11,7 @@
 
 #include "confstorage.h"
 #include "zorbelicon.h"
+#include "zorlocalstorage.h"
 #include "zornotification.h"
 #include "zorscreenmanager.h"
 #include "zorprivatesessionbus.h"
@@ -25,6 +26,7 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
 #include <QMenu>
@@ -417,25 +419,49 @@ void TestMainApplication::shortcutSwitch()
 void TestMainApplication::shortcutConflictNotice_data()
 {
     QTest::addColumn<bool>("disabled");
-    QTest::addColumn<QStringList>("conflicts");
-    QTest::addColumn<bool>("shown");
-    QTest::newRow("conflicts") << false << QStringList{"Screenshot: Meta+1", "Pin: Meta+2"} << true;
-    QTest::newRow("none") << false << QStringList() << false;
-    QTest::newRow("shortcuts off") << true << QStringList{"Screenshot: Meta+1"} << false;
+    // The keys other programs hold at each of three starts, and whether each start tells.
+    QTest::addColumn<QList<QStringList>>("starts");
+    QTest::addColumn<QList<bool>>("told");
+    const QStringList held{"Screenshot (Meta+1)", "Pin selected file (Alt+`)"};
+    QTest::newRow("held at every start: told once")
+        << false << QList<QStringList>{held, held, held} << QList<bool>{true, false, false};
+    QTest::newRow("another key held: told again") << false << QList<QStringList>{held, {"Pin (Meta+2)"}, {"Pin (Meta+2)"}}
+                                                  << QList<bool>{true, true, false};
+    QTest::newRow("freed, then held again: told again")
+        << false << QList<QStringList>{held, {}, held} << QList<bool>{true, false, true};
+    QTest::newRow("none") << false << QList<QStringList>{{}, {}, {}} << QList<bool>{false, false, false};
+    QTest::newRow("shortcuts off") << true << QList<QStringList>{held, held, held} << QList<bool>{false, false, false};
 }
 
 void TestMainApplication::shortcutConflictNotice()
 {
     QFETCH(bool, disabled);
-    QFETCH(QStringList, conflicts);
-    QFETCH(bool, shown);
-    ZorNotificationClear();
+    QFETCH(QList<QStringList>, starts);
+    QFETCH(QList<bool>, told);
+    LocalStorage.remove(QStringLiteral("Shortcut.ConflictTold"));
     shellSlots().areShortcutsSuspended = [disabled] { return disabled; };
-    shellSlots().conflictShortcutList = [conflicts] { return conflicts; };
-    MainApplication application;
-    // The check is one of the steps after the tray icon.
-    QTRY_VERIFY(application.startUpStepsDone());
-    QCOMPARE(ZorNotificationExists(), shown);
+    for (int i = 0; i < starts.size(); ++i) {
+        ZorNotificationClear();
+        const QStringList conflicts = starts.at(i);
+        shellSlots().conflictShortcutList = [conflicts] { return conflicts; };
+        MainApplication application;
+        // The check is one of the steps after the tray icon.
+        QTRY_VERIFY(application.startUpStepsDone());
+        QVERIFY2(ZorNotificationExists() == told.at(i), qPrintable(QStringLiteral("start %1").arg(i + 1)));
+        if (!told.at(i))
+            continue;
+        // The notice names each key and that another program holds it.
+        QString message;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<ZorNotificationWindow *>(window) && window->isVisible()) {
+                for (const QLabel *label : window->findChildren<QLabel *>())
+                    message += label->text() + QLatin1Char('\n');
+            }
+        }
+        for (const QString &conflict : conflicts)
+            QVERIFY2(message.contains(conflict), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("Another program holds")), qPrintable(message));
+    }
 }
 
 static QImage renderLook(const TrayIconLook &look, int size, int *renders)
