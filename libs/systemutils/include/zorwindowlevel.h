@@ -56,10 +56,14 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 //   dialog transient for the program's whole group (a modal dialog without
 //   a parent, the static file dialogs) then steps behind another program
 //   the user clicks instead of staying above the group's highest window.
-// - The lift ends, and the window's own level comes back, when the window
-//   loses the focus or hides, and for every lifted window when the last
-//   pin or capture window hides or stops lifting. A user window that gets
-//   the focus again while pins are on screen is lifted again.
+// - The lift ends, and the window's own level comes back, when the focus
+//   leaves the window and the windows it opened (a dialog of it keeps its
+//   lift while it has the focus, and is itself lifted), when it hides, and
+//   for every lifted window when the last pin or capture window hides or
+//   stops lifting. A user window that gets the focus again while pins are
+//   on screen is lifted again.
+// - The own level is the last one the window asked for (SetWindowTopmost),
+//   also one asked for while it was lifted.
 // - A window the program shows on its own (ShowWindowOnItsOwn) is never
 //   lifted nor activated and never leveled or stacked over another
 //   program's active full-screen window.

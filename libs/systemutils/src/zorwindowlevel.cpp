@@ -268,12 +268,10 @@ protected:
             endLift(widget);
             if (widget->property(kLiftsProperty).toBool())
                 endLiftsWhenNothingLifts(widget);
+            giveTheFocusBackToTheOpener(widget);
             break;
         case QEvent::WindowDeactivate:
-            if (isLifted(widget)) {
-                endLift(widget);
-                stepBehindWhenAnotherProgramIsActive(widget);
-            }
+            endLiftsAwayFromTheFocus();
             break;
         case QEvent::WindowActivate:
             if (isUserWindow(widget) && !isLifted(widget)) {
@@ -292,6 +290,62 @@ protected:
 
 private:
     using QObject::QObject;
+
+    // Whether `window` is `owner` or one of the windows it opened (a dialog
+    // of a dialog of it).
+    static bool isOwnWindow(const QWidget *owner, const QWidget *window)
+    {
+        for (const QWidget *w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+            if (w == owner)
+                return true;
+        }
+        return false;
+    }
+
+    // The lift goes with the focus: a lifted window keeps it while the
+    // focus is in it or in a window it opened (its question before a reset
+    // is above the pins, and so is the window when the answer comes back).
+    static void endLiftsAwayFromTheFocus()
+    {
+        const QWidget *active = QApplication::activeWindow();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!isLifted(top) || (active && isOwnWindow(top, active)))
+                continue;
+            endLift(top);
+            stepBehindWhenAnotherProgramIsActive(top);
+        }
+    }
+
+    // A dialog answered with the focus goes back to the window it came from
+    // (lifted again over the pins), which not every window manager does.
+    static void giveTheFocusBackToTheOpener(QWidget *widget)
+    {
+        const QWidget *active = QApplication::activeWindow();
+        if (!isUserWindow(widget) || (active && active != widget) || !widget->parentWidget())
+            return;
+        QPointer<QWidget> opener(widget->parentWidget()->window());
+        if (!opener->isVisible() || !isUserWindow(opener))
+            return;
+        // Once the window manager had its chance to do it: the focus is then
+        // nowhere, or still on the hidden dialog to Qt.
+        QTimer::singleShot(kSettleMs, opener, [opener] {
+            if (!opener || !opener->isVisible() || hasVisibleActiveWindow())
+                return;
+            raiseAndActivate(opener);
+            // xfwm4 may hand the X focus back itself without telling Qt
+            // (no focus-in reaches the window): Qt is told what is active.
+            QTimer::singleShot(kSettleMs, opener, [opener] {
+                if (opener && opener->isVisible() && !hasVisibleActiveWindow())
+                    QApplication::setActiveWindow(opener);
+            });
+        });
+    }
+
+    static bool hasVisibleActiveWindow()
+    {
+        const QWidget *active = QApplication::activeWindow();
+        return active && active->isVisible();
+    }
 
     // Once the window manager has moved the window out of the above layer
     // and handled the click that took the focus.
@@ -446,8 +500,18 @@ void _SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type)
     // A capture window is one that user windows opened meanwhile come above.
     if (type == ScreenShot)
         SetWindowLiftsUserWindows(widget, topmost);
-    zorApplyWindowLevel(window, topmost ? ZorWinLevel(type) : 0);
+    const int own = topmost ? ZorWinLevel(type) : 0;
     QWidget *top = widget->window();
+    if (isLifted(top)) {
+        // Asked for while lifted over the pins (a window's own "Pin to top"
+        // set as it first shows): the lift keeps its level, and gives this
+        // one back when it ends.
+        top->setProperty(kLiftedProperty, own);
+        if (own > zorWindowLevel(window))
+            zorApplyWindowLevel(window, own);
+    } else {
+        zorApplyWindowLevel(window, own);
+    }
     if (!isUserWindow(top))
         zorLeadOwnWindowGroup(window, floatsAboveOthers(top));
 }

@@ -93,6 +93,9 @@ private slots:
     void userWindowLiftedOnlyOverPinsOrCapture_data();
     void userWindowLiftedOnlyOverPinsOrCapture();
     void liftEndsWhenTheLastPinGoes();
+    void dialogOfALiftedWindowComesAbovePins();
+    void ownLevelComesBackAfterTheLift_data();
+    void ownLevelComesBackAfterTheLift();
     void pinStaysOutOfTaskBarsOverHideAndShow();
     void windowShownOnItsOwnTakesNothing_data();
     void windowShownOnItsOwnTakesNothing();
@@ -275,6 +278,77 @@ void TestZorWindowLiftX11::liftEndsWhenTheLastPinGoes()
              "the last pin closed, the desk bar alone lifts nothing");
     QVERIFY(!IsWindowLifted(w.get()));
     QCOMPARE(GetWindowLevel(w.get()), 0);
+}
+
+// A dialog the user opens from a lifted window (a question before a reset)
+// comes above the pins and takes the keys; the window it came from stays
+// lifted while its own dialog has the focus, and has it back after.
+void TestZorWindowLiftX11::dialogOfALiftedWindowComesAbovePins()
+{
+    std::unique_ptr<QWidget> pin = floatingWindow(Floating::Pin);
+    QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
+    const xcb_window_t pinWindow = xcb_window_t(pin->winId());
+    std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Settings"));
+    ShowUserWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const xcb_window_t id = xcb_window_t(w->winId());
+    QVERIFY(QTest::qWaitFor([&] { return active() == id && hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, 5000));
+
+    auto *question = new QDialog(w.get());
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setWindowTitle(QStringLiteral("Confirm"));
+    question->setWindowModality(Qt::WindowModal);
+    question->setGeometry(440, 260, 240, 120);
+    question->show();
+    QVERIFY(QTest::qWaitForWindowExposed(question));
+    const xcb_window_t questionWindow = xcb_window_t(question->winId());
+    QVERIFY2(QTest::qWaitFor([&] { return active() == questionWindow; }, 5000), qPrintable(describe(question, pinWindow)));
+    QVERIFY2(QTest::qWaitFor([&] { return stackIndex(questionWindow) > stackIndex(pinWindow); }, 3000),
+             qPrintable(describe(question, pinWindow)));
+    QVERIFY2(IsWindowLifted(w.get()), "the window lost its lift to its own dialog");
+    QVERIFY2(hasState(w.get(), "_NET_WM_STATE_ABOVE"), qPrintable(describe(w.get(), pinWindow)));
+
+    // Answered: the focus is back in the window, above the pins still.
+    question->done(QDialog::Accepted);
+    QVERIFY2(QTest::qWaitFor([&] { return active() == id; }, 5000), qPrintable(describe(w.get(), pinWindow)));
+    QVERIFY2(QTest::qWaitFor([&] { return IsWindowLifted(w.get()); }, 3000), qPrintable(describe(w.get(), pinWindow)));
+    QVERIFY2(QTest::qWaitFor([&] { return stackIndex(id) > stackIndex(pinWindow); }, 3000),
+             qPrintable(describe(w.get(), pinWindow)));
+}
+
+void TestZorWindowLiftX11::ownLevelComesBackAfterTheLift_data()
+{
+    QTest::addColumn<bool>("closePins");
+    QTest::newRow("another program clicked") << false;
+    QTest::newRow("the last pin closed") << true;
+}
+
+// A window that asked to stay on top by itself (a recognition window's
+// "Pin to top", set as it first shows) keeps that once its lift over the
+// pins ends, whichever way it ends.
+void TestZorWindowLiftX11::ownLevelComesBackAfterTheLift()
+{
+    QFETCH(bool, closePins);
+    auto other = focusedOtherProgram(QRect(20, 560, 300, 200));
+    QVERIFY(other);
+    const xcb_window_t otherWindow = other->windows().first();
+    std::unique_ptr<QWidget> pin = floatingWindow(Floating::Pin);
+    QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
+    auto window = std::make_unique<QDialog>();
+    window->setWindowTitle(QStringLiteral("Text recognition"));
+    window->setGeometry(620, 220, 320, 200);
+    SetWindowTopmost(window.get(), true, Dialog);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitFor([&] { return IsWindowLifted(window.get()) && GetWindowLevel(window.get()) > 0; }, 5000));
+    if (closePins)
+        pin->close();
+    else
+        click(other->frameOf(otherWindow).center());
+    QVERIFY2(QTest::qWaitFor([&] { return !IsWindowLifted(window.get()); }, 5000), qPrintable(describe(window.get(), otherWindow)));
+    QCOMPARE(GetWindowLevel(window.get()), ZorWinLevel(Dialog));
+    QVERIFY2(QTest::qWaitFor([&] { return hasState(window.get(), "_NET_WM_STATE_ABOVE"); }, 3000),
+             qPrintable(describe(window.get(), otherWindow)));
 }
 
 void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing_data()
