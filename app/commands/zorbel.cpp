@@ -10,7 +10,9 @@
 #include "zorbelcommandroute.h"
 #include "zorlogsanitizer.h"
 #include "zormetadataclass.h"
+#include "zorsecondstartverdict.h"
 #include "zorstartedprogram.h"
+#include "zorsystemcommand.h"
 #include "zortoastsmessage.h"
 #include "zorwindowlevel.h"
 
@@ -206,39 +208,48 @@ void Zorbel::runSystem(QString cmd)
         qWarning().noquote() << "[Zorbel::runSystem] Failed to start " + ZorLogSanitizer::SafePathForLog(program);
 }
 
+// The script gets the command's code, its standard error as `error` and its
+// standard output, each cut to an answer's size; a command stopped early
+// leaves `code` -1 and says why in `error`, with `cut` set when it wrote too
+// much.
 QJsonObject Zorbel::runSystemSync(QString cmd)
 {
     QJsonObject result{{QStringLiteral("code"), -1}, {QStringLiteral("error"), QString()},
-                       {QStringLiteral("output"), QString()}};
+                       {QStringLiteral("output"), QString()}, {QStringLiteral("cut"), false}};
     QStringList parts = splitCommand(cmd, "runSystemSync");
     if (parts.isEmpty()) {
         result[QStringLiteral("error")] = QStringLiteral("failed to start");
         return result;
     }
-    QProcess process;
-    ZorStartedProgram::prepare(process);
     const QString program = parts.takeFirst();
-    process.start(program, parts);
-    if (!process.waitForStarted()) {
-        qWarning().noquote() << "[Zorbel::runSystemSync] Failed to start " + ZorLogSanitizer::SafePathForLog(program);
+    const ZorSystemCommand::Outcome ran =
+        ZorSystemCommand::run(program, parts, m_runSyncTimeoutMs, ZorSecondStartVerdict::kMaxBytes);
+    const QString safeProgram = ZorLogSanitizer::SafePathForLog(program);
+    result[QStringLiteral("output")] = QString::fromUtf8(ZorSystemCommand::wholeCharacters(ran.output));
+    switch (ran.status) {
+    case ZorSystemCommand::Status::FailedToStart:
+        qWarning().noquote() << "[Zorbel::runSystemSync] Failed to start " + safeProgram;
         result[QStringLiteral("error")] = QStringLiteral("failed to start");
-        return result;
-    }
-    const bool finished = process.waitForFinished(m_runSyncTimeoutMs);
-    if (!finished) {
-        process.kill();
-        process.waitForFinished(1000);
-    }
-    const QString output = QString::fromUtf8(process.readAllStandardOutput());
-    const QString error = QString::fromUtf8(process.readAllStandardError());
-    result[QStringLiteral("output")] = output;
-    if (!finished) {
-        qWarning().noquote() << "[Zorbel::runSystemSync] Timed out " + ZorLogSanitizer::SafePathForLog(program);
+        break;
+    case ZorSystemCommand::Status::TimedOut:
+        qWarning().noquote() << "[Zorbel::runSystemSync] Timed out " + safeProgram;
         result[QStringLiteral("error")] = QStringLiteral("timeout");
-        return result;
+        break;
+    case ZorSystemCommand::Status::OverCap:
+        qWarning().noquote() << "[Zorbel::runSystemSync] Stopped, too much output: " + safeProgram;
+        result[QStringLiteral("error")] = ZorSecondStartVerdict::cutNotice("output")
+            + QStringLiteral(" and the command was stopped");
+        result[QStringLiteral("cut")] = true;
+        break;
+    case ZorSystemCommand::Status::Quitting:
+        qWarning().noquote() << "[Zorbel::runSystemSync] Stopped for the quit: " + safeProgram;
+        result[QStringLiteral("error")] = QStringLiteral("stopped: Zorbel is quitting");
+        break;
+    case ZorSystemCommand::Status::Finished:
+        result[QStringLiteral("code")] = ran.exitCode;
+        result[QStringLiteral("error")] = QString::fromUtf8(ZorSystemCommand::wholeCharacters(ran.errors));
+        break;
     }
-    result[QStringLiteral("code")] = process.exitCode();
-    result[QStringLiteral("error")] = error;
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "quickshotparams.h"
 #include "zorquestion.h"
+#include "zorscriptwatchdog.h"
 
 #include <QJsonObject>
 #include <QKeySequence>
@@ -91,7 +92,9 @@ public:
     bool isQuitting() const { return m_quitting; }
     // Milliseconds since the epoch for moveCursorBy's acceleration (tests replace it).
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
-    // How long runSystemSync waits for its program.
+    // How long runSystemSync waits for its program: within the time a script
+    // may hold the program, so a second start that runs it hears its end.
+    static constexpr int kRunSystemSyncWaitMs = ZorScriptWatchdog::kLimitMs - 1000;
     void setRunSystemSyncTimeout(int timeoutMs) { m_runSyncTimeoutMs = timeoutMs; }
 
     // The capture session registers its implementation once at start-up; the
@@ -240,7 +243,7 @@ private:
     bool m_quitting = false;
     std::function<void()> m_shutdownSteps;
     int m_watchdogMs = 7000;
-    int m_runSyncTimeoutMs = 30000;
+    int m_runSyncTimeoutMs = kRunSystemSyncWaitMs;
     std::function<void()> m_forceExit;
     std::function<qint64()> m_clock;
     double m_cursorStepFactor = 1.0;

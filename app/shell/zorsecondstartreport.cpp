@@ -68,8 +68,7 @@ int finish(const ZorSingleInstance::HandOver &handed, const QString &socketPath,
     if (code != ZorExitCode::kSuccess)
         print(stderr, QStringLiteral("Zorbel: script error, %1\n").arg(handed.verdict.error));
     if (handed.verdict.cut)
-        print(stderr, QStringLiteral("Zorbel: the answer was cut to its first %1 KiB\n")
-                          .arg(ZorSingleInstance::kMaxMessageBytes / 1024));
+        print(stderr, QStringLiteral("Zorbel: %1\n").arg(ZorSecondStartVerdict::cutNotice("answer")));
     return code;
 }
 

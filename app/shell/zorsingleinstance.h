@@ -27,7 +27,7 @@ class ZorSingleInstance : public QObject
     Q_OBJECT
 public:
     // A message larger than this is refused unread.
-    static constexpr int kMaxMessageBytes = 64 * 1024;
+    static constexpr int kMaxMessageBytes = ZorSecondStartVerdict::kMaxBytes;
     static constexpr int kTimeoutMs = 3000;
     // How long a later start waits for the verdict after the acknowledgement.
     static constexpr int kVerdictWaitMs = 2000;

@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QGraphicsView>
@@ -674,6 +675,22 @@ void EditItemText::keyPressEvent(QKeyEvent *event)
         return;
     }
     QGraphicsTextItem::keyPressEvent(event);
+}
+
+// Dropped rich text comes in as its plain text, as a paste does: the
+// document never reads another program's HTML.
+void EditItemText::dropEvent(QGraphicsSceneDragDropEvent *event)
+{
+    const QMimeData *mime = event->mimeData();
+    if (!mime || !mime->hasHtml()) {
+        QGraphicsTextItem::dropEvent(event);
+        return;
+    }
+    QMimeData plain;
+    plain.setText(mime->text());
+    event->setMimeData(&plain);
+    QGraphicsTextItem::dropEvent(event);
+    event->setMimeData(mime);
 }
 
 void EditItemText::focusInEvent(QFocusEvent *event)

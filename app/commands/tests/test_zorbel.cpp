@@ -4,6 +4,7 @@
 
 #include "zorlocalstorage.h"
 #include "zormemoryutils.h"
+#include "zorsecondstartverdict.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -102,6 +103,8 @@ void TestZorbel::runSystemSync_data()
     QTest::newRow("separators stay literal") << "echo a ; echo b | cat $(id)" << 0 << "a ; echo b | cat $(id)\n" << "";
     QTest::newRow("missing program") << "/nonexistent/program" << -1 << "" << "failed to start";
     QTest::newRow("empty command") << "   " << -1 << "" << "failed to start";
+    QTest::newRow("output without end") << "yes" << -1 << QString("y\n").repeated(ZorSecondStartVerdict::kMaxBytes / 2)
+                                        << ZorSecondStartVerdict::cutNotice("output") + " and the command was stopped";
 }
 
 void TestZorbel::runSystemSync()
@@ -120,7 +123,7 @@ void TestZorbel::runSystemSyncTimesOut()
 {
     Zorbel::instance()->setRunSystemSyncTimeout(200);
     const QJsonObject result = Zorbel::instance()->runSystemSync("sh -c \"printf early; sleep 5\"");
-    Zorbel::instance()->setRunSystemSyncTimeout(30000);
+    Zorbel::instance()->setRunSystemSyncTimeout(Zorbel::kRunSystemSyncWaitMs);
     QCOMPARE(result.value("code").toInt(), -1);
     QCOMPARE(result.value("error").toString(), QStringLiteral("timeout"));
     QCOMPARE(result.value("output").toString(), QStringLiteral("early"));

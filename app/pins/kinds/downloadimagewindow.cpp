@@ -3,6 +3,7 @@
 #include "pinwindowroute.h"
 #include "zormonitors.h"
 #include "zorrectutils.h"
+#include "zorrichtextbudget.h"
 
 #include "zorimagedecode.h"
 #include "zorlogsanitizer.h"
@@ -30,6 +31,14 @@
 namespace {
 
 const char *const kTitleStyle = "font-size: 16px; font-weight: 600;";
+
+// The address as the HTML attribute wrote it, its references decoded.
+QString linkText(const QString &html)
+{
+    const QString text = ZorRichTextBudget::fitsLayout(html) ? QTextDocumentFragment::fromHtml(html).toPlainText()
+                                                             : ZorRichTextBudget::plainText(html);
+    return text.trimmed();
+}
 
 } // namespace
 
@@ -62,7 +71,7 @@ bool TryDownloadImageToPinFromMimeData(const QMimeData *mime)
 
 DownloadImageWindow::DownloadImageWindow(const QString &link, QWidget *parent)
     : QDialog(parent)
-    , m_link(QTextDocumentFragment::fromHtml(link.trimmed()).toPlainText().trimmed())
+    , m_link(linkText(link.trimmed()))
 {
     m_timer = new QTimer(this);
     setAttribute(Qt::WA_DeleteOnClose);

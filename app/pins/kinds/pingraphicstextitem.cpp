@@ -2,6 +2,7 @@
 
 #include "clipboardoutput.h"
 #include "csscolorparser.h"
+#include "zorrichtextbudget.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 
@@ -79,10 +80,13 @@ PinGraphicsTextItem::PinGraphicsTextItem(QGraphicsItem *parent)
 
 void PinGraphicsTextItem::applyContent(bool html)
 {
-    m_htmlMode = html;
+    // HTML over the budget is never given to the document: its plain text
+    // shows instead.
+    const bool fits = ZorRichTextBudget::fitsLayout(m_htmlText);
+    m_htmlMode = html && fits;
     // Images the HTML names by address are resolved only as far as the text
     // document does by itself, from local files; nothing is fetched.
-    if (html && !m_htmlText.isEmpty()) {
+    if (m_htmlMode && !m_htmlText.isEmpty()) {
         setHtml(m_htmlText);
         enableTextWrapping();
         QString style = leadingStyleOfHtml(m_htmlText);
@@ -92,8 +96,12 @@ void PinGraphicsTextItem::applyContent(bool html)
         return;
     }
     if (!m_htmlText.isEmpty() && m_plainText.isEmpty()) {
-        setHtml(m_htmlText);
-        m_plainText = toPlainText();
+        if (fits) {
+            setHtml(m_htmlText);
+            m_plainText = toPlainText();
+        } else {
+            m_plainText = ZorRichTextBudget::plainText(m_htmlText);
+        }
     }
     setHtml(QString());
     document()->clear();

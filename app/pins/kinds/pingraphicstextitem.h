@@ -35,7 +35,9 @@ public:
     QColor backgroundColor() const { return m_backgroundColor; }
     bool isHtmlMode() const { return m_htmlMode; }
 
-    // Shows the HTML (true) or the plain text and decides the colours.
+    // Shows the HTML (true) or the plain text and decides the colours. HTML
+    // over the rich-text budget (zorrichtextbudget.h) shows as its plain
+    // text, and isHtmlMode() is then false.
     void applyContent(bool html);
     // Lets every block wrap at the text width, preformatted ones too.
     void enableTextWrapping();

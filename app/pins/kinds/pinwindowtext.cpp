@@ -5,8 +5,10 @@
 #include "trigergraphicscene.h"
 #include "zormsgbox.h"
 #include "zorpixelratio.h"
+#include "zorrichtextbudget.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
+#include "zortoastsmessage.h"
 #include "zortranslate.h"
 #include "zortranslatedialog.h"
 
@@ -105,10 +107,25 @@ PinWindowText *PinWindowText::fromQMimeData(const QMimeData *mime)
 {
     if (!mime || (!mime->hasHtml() && !mime->hasText()))
         return nullptr;
-    const int length = mime->text().size();
+    const QString html = mime->hasHtml() ? mime->html() : QString();
+    QString text = mime->text();
+    // Rich text over the budget is pinned as its plain text, with a word.
+    const bool laidOut = ZorRichTextBudget::fitsLayout(html);
+    if (!laidOut && text.isEmpty())
+        text = ZorRichTextBudget::plainText(html);
+    const int length = text.size();
     if (length > kLongText && gSet.pinTextLongTextWarning && !confirmLongText(length))
         return nullptr;
-    return new PinWindowText(mime->hasHtml() ? mime->html() : QString(), mime->text());
+    if (!laidOut) {
+        qWarning("[PinWindowText] rich text of %d characters over the layout budget, pinned as plain text",
+                 int(html.size()));
+        ZorToastsMessage::Params params;
+        params.type = ZorToastsMessage::Warning;
+        params.message = tr("The copied text's formatting is too large or too deeply nested to show: it is "
+                            "pinned as plain text");
+        ZorToastsMessage::showMessage(params);
+    }
+    return new PinWindowText(html, text);
 }
 
 PinWindowText *PinWindowText::fromDataItem(PinDataItem &row)
@@ -139,8 +156,8 @@ void PinWindowText::refreshStyle()
     bool useHtml = gSet.pinTextDisplayHtmlStyle;
     if (windowData().contains(key(kIgnoreFormat)))
         useHtml = !windowData().getBool(key(kIgnoreFormat));
-    const int maxWidth = useHtml && !html.isEmpty() ? gSet.pinTextHtmlMaxWidth : gSet.pinTextMaxTextWidth;
     m_item->applyContent(useHtml);
+    const int maxWidth = m_item->isHtmlMode() && !html.isEmpty() ? gSet.pinTextHtmlMaxWidth : gSet.pinTextMaxTextWidth;
     m_item->setTextWidth(-1);
     m_item->setFont(gSet.pinTextFont);
     m_item->setTextWidth(std::min<double>(maxWidth, m_item->boundingRect().width()));

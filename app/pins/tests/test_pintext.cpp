@@ -1,13 +1,14 @@
 // The text pin and its text item on the offscreen platform: colours taken
 // from the HTML, wrapping, selection routing between the text and the pin,
-// the Copy key, the menu part, ignoring the format and the translation
-// target.
+// the Copy key, the menu part, ignoring the format, the translation target,
+// and rich text over the layout budget on every road to the pin.
 #include "pindatabase.h"
 #include "pingraphicstextitem.h"
 #include "pingraphicview.h"
 #include "pintesthome.h"
 #include "pinwindowmanager.h"
 #include "pinwindowtext.h"
+#include "zorrichtextbudget.h"
 #include "zorfileutils.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
@@ -19,6 +20,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
@@ -56,6 +58,8 @@ private Q_SLOTS:
     void copySelectedFromMenu();
     void ignoreFormat();
     void htmlOnlyShowsItsText();
+    void deepRichTextOnEveryRoad_data();
+    void deepRichTextOnEveryRoad();
     void translationTargetFollowsTheSetting_data();
     void translationTargetFollowsTheSetting();
     void restoredTranslationModeWithoutResult();
@@ -288,6 +292,74 @@ void TestPinText::htmlOnlyShowsItsText()
     QVERIFY(!textPin->windowData().contains(QStringLiteral("MimeText")));
     textPin->setIgnoreFormat(true);
     QCOMPARE(textPin->textItem()->toPlainText(), QStringLiteral("Title"));
+}
+
+namespace {
+
+QString nestedHtml(int depth)
+{
+    return QStringLiteral("<div>").repeated(depth) + QLatin1Char('x') + QStringLiteral("</div>").repeated(depth);
+}
+
+} // namespace
+
+void TestPinText::deepRichTextOnEveryRoad_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("laidOut");
+    const QStringList roads{QStringLiteral("pinned, HTML only"), QStringLiteral("pinned with its text"),
+                            QStringLiteral("format shown again"), QStringLiteral("restored at start"),
+                            QStringLiteral("translation shown")};
+    for (const QString &road : roads) {
+        const QByteArray name = road.toUtf8();
+        QTest::newRow((name + ", at the budget").constData()) << road << ZorRichTextBudget::kMaxDepth << true;
+        QTest::newRow((name + ", one over").constData()) << road << ZorRichTextBudget::kMaxDepth + 1 << false;
+        QTest::newRow((name + ", 30,000 deep").constData()) << road << 30000 << false;
+    }
+}
+
+// Rich text over the budget shows as its text, however it reaches the pin,
+// without the document ever reading it; within the budget it shows as HTML.
+void TestPinText::deepRichTextOnEveryRoad()
+{
+    QFETCH(QString, road);
+    QFETCH(int, depth);
+    QFETCH(bool, laidOut);
+    const QString html = nestedHtml(depth);
+    QElapsedTimer timer;
+    timer.start();
+    PinWindowText *textPin = nullptr;
+    if (road == QLatin1String("pinned, HTML only")) {
+        textPin = pin(html, QString());
+    } else if (road == QLatin1String("pinned with its text")) {
+        textPin = pin(html, QStringLiteral("x"));
+    } else if (road == QLatin1String("format shown again")) {
+        textPin = pin(html, QStringLiteral("x"));
+        textPin->setIgnoreFormat(true);
+        textPin->setIgnoreFormat(false);
+    } else if (road == QLatin1String("translation shown")) {
+        textPin = pin(QString(), QStringLiteral("y"));
+        textPin->windowData().setString(QString::fromLatin1(PinWindowText::kTranslatedHtml), html);
+        textPin->windowData().setString(QString::fromLatin1(PinWindowText::kTranslatedText), QString());
+        textPin->setTextDisplayMode(PinWindowText::Translated);
+    } else {
+        // As a store written before the budget keeps it: the HTML alone.
+        PinWindowText *stored = pin(QStringLiteral("<b>y</b>"), QString());
+        stored->windowData().setString(QStringLiteral("MimeHtml"), html);
+        PinWindowRoute::release();
+        PinDataQuery::release();
+        timer.restart();
+        auto *manager = new PinWindowManager;
+        PinWindowRoute::registerInstance(manager);
+        manager->initPinWindow();
+        QCOMPARE(manager->pinWindows().size(), 1);
+        textPin = qobject_cast<PinWindowText *>(manager->pinWindows().first());
+    }
+    QVERIFY(textPin);
+    QCOMPARE(textPin->textItem()->isHtmlMode(), laidOut);
+    QCOMPARE(textPin->textItem()->toPlainText(), QStringLiteral("x"));
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestPinText::translationTargetFollowsTheSetting_data()

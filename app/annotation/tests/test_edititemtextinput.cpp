@@ -1,0 +1,91 @@
+// Rich text that reaches a text annotation from another program, pasted or
+// dropped: the annotation takes its plain text, and the text document never
+// reads the HTML, however deeply nested.
+
+#include "annotationcanvas.h"
+#include "edititemtext.h"
+#include "marktextconfig.h"
+#include "zorlocalstorage.h"
+#include "zorsettings.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGraphicsSceneDragDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+class TestEditItemTextInput : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void richTextComesInAsText_data();
+    void richTextComesInAsText();
+
+private:
+    QTemporaryDir mDir;
+};
+
+void TestEditItemTextInput::initTestCase()
+{
+    LocalStorage.init(mDir.filePath(QStringLiteral("local.ini")));
+    TrigerGraphicEditManage::initConfig();
+    gSet.markTextAutoLineWrap = 0;
+    MarkTextConfigApp.setFamily(QStringLiteral("DejaVu Sans"));
+}
+
+void TestEditItemTextInput::richTextComesInAsText_data()
+{
+    QTest::addColumn<bool>("dropped"); // else pasted
+    QTest::addColumn<int>("depth");
+    QTest::newRow("pasted, shallow") << false << 1;
+    QTest::newRow("pasted, 30,000 deep") << false << 30000;
+    QTest::newRow("dropped, shallow") << true << 1;
+    QTest::newRow("dropped, 30,000 deep") << true << 30000;
+}
+
+void TestEditItemTextInput::richTextComesInAsText()
+{
+    QFETCH(bool, dropped);
+    QFETCH(int, depth);
+    AnnotationCanvas canvas;
+    canvas.session->onEditBtnSelected(QStringLiteral("Text"));
+    auto *text = dynamic_cast<EditItemText *>(canvas.session->createNewEditItem(QPointF(100, 100)));
+    QVERIFY(text);
+    text->setFocus();
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<div>").repeated(depth) + QStringLiteral("<b>x</b>")
+                  + QStringLiteral("</div>").repeated(depth));
+    mime->setText(QStringLiteral("x"));
+    QElapsedTimer timer;
+    timer.start();
+    if (dropped) {
+        const QPointF at = text->mapToScene(text->boundingRect().center());
+        for (QEvent::Type type : {QEvent::GraphicsSceneDragEnter, QEvent::GraphicsSceneDragMove,
+                                  QEvent::GraphicsSceneDrop}) {
+            QGraphicsSceneDragDropEvent event(type);
+            event.setMimeData(mime);
+            event.setScenePos(at);
+            event.setPos(text->mapFromScene(at));
+            event.setPossibleActions(Qt::CopyAction);
+            event.setProposedAction(Qt::CopyAction);
+            event.setDropAction(Qt::CopyAction);
+            canvas.scene->sendEvent(text, &event);
+        }
+        delete mime;
+    } else {
+        QApplication::clipboard()->setMimeData(mime);
+        QTest::keyClick(&canvas.view, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(text->toPlainText(), QStringLiteral("x"));
+    QTextCursor inserted(text->document());
+    inserted.setPosition(1);
+    QVERIFY2(inserted.charFormat().fontWeight() == QFont::Normal, "the HTML was read");
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+}
+
+QTEST_MAIN(TestEditItemTextInput)
+#include "test_edititemtextinput.moc"

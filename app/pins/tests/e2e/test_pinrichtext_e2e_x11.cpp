@@ -1,0 +1,176 @@
+// Rich text another program put on the clipboard, nested tens of thousands
+// of elements deep around one character, pinned with the pin hot key as a
+// user does: the program answers other starts within a second all along,
+// the pin shows the text, and a start that brings the stored pin back is as
+// quick to answer as one without it.
+#include "pinclipboardx11.h"
+#include "pine2ex11.h"
+#include "zorcapturedesktop_x11.h"
+#include "zorprogramhome.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+
+#include <algorithm>
+#include <csignal>
+
+using namespace ZorCaptureDesktop;
+using namespace PinE2e;
+
+namespace {
+
+// How long a second start `-r 1+1` took to be told "2", in milliseconds;
+// -1 when it was told anything else or did not end within the ceiling.
+int answerMs(const QProcessEnvironment &environment, QString *told)
+{
+    QProcess start;
+    start.setProcessEnvironment(environment);
+    QElapsedTimer timer;
+    timer.start();
+    start.start(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), QStringLiteral("1+1")});
+    if (!start.waitForFinished(30000)) {
+        start.kill();
+        start.waitForFinished(5000);
+        *told = QStringLiteral("(did not end within 30 s)");
+        return -1;
+    }
+    const int elapsed = int(timer.elapsed());
+    const QByteArray output = start.readAllStandardOutput();
+    *told = QStringLiteral("exit %1 (%2): ").arg(start.exitCode()).arg(start.exitStatus() == QProcess::NormalExit ? "ended" : "crashed")
+        + QString::fromLocal8Bit(output + start.readAllStandardError()).left(400);
+    return start.exitCode() == 0 && output == "2\n" ? elapsed : -1;
+}
+
+// A start on the program's home: the milliseconds from starting it to its
+// first answer to another start, asked as soon as it listens.
+int startToAnswerMs(RunningZorbel &zorbel, const QByteArray &display, QString *told)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString socket = zorInstanceSocket(zorbel.home());
+    if (!zorbel.start(display) || !waitFor([&] { return QFileInfo::exists(socket); }, 30000)) {
+        *told = QStringLiteral("did not start: ") + zorbel.log();
+        return -1;
+    }
+    // A start that comes while the program is still starting is told
+    // nothing yet: asked again until the answer comes.
+    while (answerMs(zorbel.environment(), told) < 0) {
+        if (timer.elapsed() > 30000)
+            return -1;
+        QThread::msleep(10);
+    }
+    return int(timer.elapsed());
+}
+
+// An orderly quit by signal, waited for as a user would before starting
+// again; false when it does not end.
+bool quitBySignal(RunningZorbel &zorbel)
+{
+    if (::kill(pid_t(zorbel.processId()), SIGTERM) != 0)
+        return false;
+    const QString socket = zorInstanceSocket(zorbel.home());
+    return waitFor([&] { return !zorbel.isRunning() && !QFileInfo::exists(socket); }, 20000);
+}
+
+// The quicker of two starts: one start's time is noisy on a shared machine.
+int quickerStartToAnswerMs(RunningZorbel &zorbel, const QByteArray &display, QString *told)
+{
+    int best = -1;
+    for (int i = 0; i < 2; ++i) {
+        const int ms = startToAnswerMs(zorbel, display, told);
+        if (ms < 0)
+            return -1;
+        if (!quitBySignal(zorbel)) {
+            *told = QStringLiteral("did not end on SIGTERM: ") + zorbel.log();
+            return -1;
+        }
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
+QByteArray nestedHtml(int depth)
+{
+    return "<html><body>" + QByteArray("<div>").repeated(depth) + "x" + QByteArray("</div>").repeated(depth)
+        + "</body></html>";
+}
+
+} // namespace
+
+class TestPinRichTextE2eX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void deeplyNestedRichText_data();
+    void deeplyNestedRichText();
+};
+
+void TestPinRichTextE2eX11::deeplyNestedRichText_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::newRow("30,000 nested elements") << 30000;
+    QTest::newRow("100,000 nested elements") << 100000;
+}
+
+void TestPinRichTextE2eX11::deeplyNestedRichText()
+{
+    QFETCH(int, depth);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    QVERIFY(quitBySignal(zorbel));
+    QString told;
+    const int without = quickerStartToAnswerMs(zorbel, display, &told);
+    QVERIFY2(without > 0, qPrintable(told));
+
+    QVERIFY2(startToAnswerMs(zorbel, display, &told) > 0, qPrintable(told));
+    ClipboardOwner owner;
+    QVERIFY(owner.offer(display, "text/html", nestedHtml(depth)));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+2")});
+    // Answering all along: while the pin is made and for a while after.
+    QElapsedTimer since;
+    since.start();
+    QString pin;
+    int longest = 0;
+    while (since.elapsed() < 4000 || (pin.isEmpty() && since.elapsed() < 20000)) {
+        const int ms = answerMs(zorbel.environment(), &told);
+        QVERIFY2(ms >= 0, qPrintable(QStringLiteral("%1 s after the hot key the program did not answer: %2")
+                                         .arg(since.elapsed() / 1000.0)
+                                         .arg(told)));
+        longest = std::max(longest, ms);
+        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("an answer took %1 ms").arg(ms)));
+        if (pin.isEmpty()) {
+            const QStringList pins = pinWindows(display);
+            if (!pins.isEmpty())
+                pin = pins.first();
+        }
+    }
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    owner.stop();
+    const QRect frame = windowGeometry(display, pin);
+    QVERIFY2(frame.width() < 2000 && frame.height() < 2000, qPrintable(QStringLiteral("pin of %1 x %2")
+                                                                            .arg(frame.width())
+                                                                            .arg(frame.height())));
+    saveArtifact(pattern.rootImage(), frame.adjusted(-20, -20, 20, 20),
+                 QStringLiteral("pin-richtext-e2e-%1.png").arg(depth));
+    const QString database = zorbel.home() + QStringLiteral("/data/Zorbel/Data/PinWindowd.sqlite");
+    QVERIFY2(waitFor([&] { return onScreenRows(database) == 1; }, 10000), qPrintable(zorbel.log()));
+
+    // The stored pin does not make a start slower.
+    QVERIFY2(quitBySignal(zorbel), "the program did not end on SIGTERM");
+    const int with = quickerStartToAnswerMs(zorbel, display, &told);
+    QVERIFY2(with > 0, qPrintable(told));
+    qInfo("start to answer: %d ms without the pin, %d ms with it; longest answer %d ms", without, with, longest);
+    QVERIFY2(with <= without * 6 / 5, qPrintable(QStringLiteral("%1 ms with the pin, %2 ms without").arg(with).arg(without)));
+    QVERIFY2(startToAnswerMs(zorbel, display, &told) > 0, qPrintable(told));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+    QCOMPARE(onScreenRows(database), 1);
+}
+
+QTEST_MAIN(TestPinRichTextE2eX11)
+#include "test_pinrichtext_e2e_x11.moc"
