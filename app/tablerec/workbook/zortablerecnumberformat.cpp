@@ -21,9 +21,10 @@ QString unescaped(const QString &bare)
 }
 
 // The first section of a code without fill, padding and colour or
-// condition brackets; elapsed-time brackets ([h]) keep their letter. Literal
-// text, quoted or escaped in the code, comes out as escaped characters
-// ("\\-"), so no letter of it is read as a placeholder.
+// condition brackets; elapsed-time brackets ([h]) keep their letter, and a
+// currency bracket its symbol ("[$€-407]" is "€", "[$-407]" nothing).
+// Literal text, quoted or escaped in the code, comes out as escaped
+// characters ("\\-"), so no letter of it is read as a placeholder.
 QString bareFirstSection(const QString &code)
 {
     QString out;
@@ -46,6 +47,12 @@ QString bareFirstSection(const QString &code)
             const int close = code.indexOf(QLatin1Char(']'), i);
             if (close < 0)
                 break;
+            if (code.midRef(i + 1, 1) == QLatin1String("$")) {
+                const QString inside = code.mid(i + 2, close - i - 2);
+                const int dash = inside.indexOf(QLatin1Char('-'));
+                for (const QChar symbol : dash < 0 ? inside : inside.left(dash))
+                    out += QLatin1Char('\\') + symbol;
+            }
             i = close;
         } else {
             out += c;
