@@ -63,11 +63,10 @@ QString tableCellText(const QAbstractItemModel *model, int row, int column)
     if (!model)
         return QString();
     const QModelIndex index = model->index(row, column);
-    const QVariant value = index.data(Qt::EditRole);
     const QVariant check = index.data(Qt::CheckStateRole);
-    if (check.isValid() && (!value.isValid() || value.userType() == QMetaType::Bool))
+    if (check.isValid())
         return QVariant(check.toInt() == Qt::Checked).toString();
     // As the grid shows it: in the cell's number format, or its formula.
-    return zorTableRecCellText(value, index.data(ZorTableRecFormulaRole).toString(),
+    return zorTableRecCellText(index.data(Qt::EditRole), index.data(ZorTableRecFormulaRole).toString(),
                                index.data(ZorTableRecNumberFormatRole).toString(), QLocale());
 }

@@ -904,7 +904,11 @@ std::optional<QVariant> zorTableRecEvaluateFormula(const QString &formula, const
         Evaluator evaluator(sheet, cells);
         Value value;
         try {
-            value = evaluator.scalar(evaluator.evaluate(tree));
+            value = evaluator.evaluate(tree);
+            // A range as a result is an array, which this evaluator does not make.
+            if (value.kind == Value::Range && (value.cells.width() != 1 || value.cells.height() != 1))
+                throw NotComputed();
+            value = evaluator.scalar(value);
         } catch (const ErrorValue &error) {
             value = Value::ofError(error.text);
         }

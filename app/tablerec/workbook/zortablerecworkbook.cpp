@@ -227,11 +227,10 @@ QVariant shownValue(const QStandardItem *item)
 {
     if (!item)
         return QVariant();
-    const QVariant value = item->data(Qt::EditRole);
     const QVariant check = item->data(Qt::CheckStateRole);
-    if (check.isValid() && (!value.isValid() || value.userType() == QMetaType::Bool))
+    if (check.isValid())
         return check.toInt() == Qt::Checked;
-    return value;
+    return item->data(Qt::EditRole);
 }
 
 // The cells of all sheets as formulas read them; the formulas being
@@ -431,7 +430,8 @@ void ZorTableRecWorkbook::cellsChanged(QStandardItemModel *model, const QModelIn
         return;
     const bool all = roles.isEmpty();
     const bool values = all || roles.contains(Qt::EditRole) || roles.contains(Qt::DisplayRole);
-    const bool checks = !values && roles.contains(Qt::CheckStateRole);
+    // A cell set whole (a new item) is a boolean when it has a check state.
+    const bool checks = all || (!values && roles.contains(Qt::CheckStateRole));
     const bool formulas = all || roles.contains(ZorTableRecFormulaRole);
     if (!values && !checks && !formulas)
         return;

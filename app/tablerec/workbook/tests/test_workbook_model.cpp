@@ -67,7 +67,7 @@ class TestWorkbookModel : public QObject
 private slots:
     void formulaReferencesFollowBandEdits_data();
     void formulaReferencesFollowBandEdits();
-    void aDeletionUnsetsTheValuesThatDependOnIt();
+    void aDeletionComputesTheValuesThatDependOnIt();
     void insertRows_data();
     void insertRows();
     void removeRows_data();
@@ -457,9 +457,10 @@ void TestWorkbookModel::formulaReferencesFollowBandEdits()
 }
 
 // A column of running totals (C2 = B2, Cn = Cn-1 + Bn) and a cell that
-// only reads amounts above the deletion: deleting row 2 leaves every total
-// below it without a known value, in one pass; the others keep theirs.
-void TestWorkbookModel::aDeletionUnsetsTheValuesThatDependOnIt()
+// only reads amounts above the deletion: deleting row 2 computes every
+// total below it again, in one pass (a total reading the deleted row says
+// "#REF!", as do the totals built on it); the others keep theirs.
+void TestWorkbookModel::aDeletionComputesTheValuesThatDependOnIt()
 {
     constexpr int kRows = 3000;
     QByteArray rows;
@@ -482,7 +483,7 @@ void TestWorkbookModel::aDeletionUnsetsTheValuesThatDependOnIt()
     QCOMPARE(model->item(0, 2)->data(Qt::EditRole), QVariant(qlonglong(1)));
     QCOMPARE(model->item(0, 3)->data(Qt::EditRole), QVariant(qlonglong(2)));
     for (int r = 1; r < kRows - 1; ++r)
-        QVERIFY2(!model->item(r, 2)->data(Qt::EditRole).isValid(), qPrintable(QString::number(r)));
+        QVERIFY2(model->item(r, 2)->data(Qt::EditRole) == QStringLiteral("#REF!"), qPrintable(QString::number(r)));
 }
 
 QTEST_MAIN(TestWorkbookModel)
