@@ -13,6 +13,21 @@
 #include <algorithm>
 #include <cmath>
 
+// The formula cells of all sheets with the ranges they read, kept between
+// changes: a typed value looks at the formulas, not at every cell. Made
+// again after any change of formulas or of the sheets' shape.
+struct ZorTableRecFormulaIndex
+{
+    struct Entry
+    {
+        QString sheet;
+        QStandardItem *item = nullptr;
+        QVector<ZorTableRecCellRange> reads;
+    };
+    QVector<Entry> entries;
+    bool valid = false;
+};
+
 namespace {
 
 // One axis of a span, so that row and column edits share their arithmetic.
@@ -106,12 +121,7 @@ void moveRowHeights(QMap<int, double> *heights, int at, int count)
     *heights = moved;
 }
 
-struct FormulaCell
-{
-    QString sheet;
-    QStandardItem *item = nullptr;
-    QVector<ZorTableRecCellRange> reads;
-};
+using FormulaCell = ZorTableRecFormulaIndex::Entry;
 
 // Cells of several sheets: sheet (lower case) -> row -> columns.
 using CellSet = QHash<QString, QMap<int, QSet<int>>>;
@@ -302,10 +312,14 @@ void matchCheckState(QStandardItem *item, bool fromCheckState)
 // The formulas reading a changed cell, however indirectly, and those whose
 // formula changed, computed in the order they read each other: each gets
 // its value, or none where it is not computed.
-void recalculate(const QHash<QString, QStandardItemModel *> &models, const CellSet &changed,
-                 const CellSet &formulasChanged)
+void recalculate(const QHash<QString, QStandardItemModel *> &models, ZorTableRecFormulaIndex *index,
+                 const CellSet &changed, const CellSet &formulasChanged)
 {
-    const QVector<FormulaCell> formulas = formulaCells(models);
+    if (!index->valid) {
+        index->entries = formulaCells(models);
+        index->valid = true;
+    }
+    const QVector<FormulaCell> &formulas = index->entries;
     CellSet reach = changed;
     for (auto it = formulasChanged.cbegin(); it != formulasChanged.cend(); ++it) {
         for (auto row = it->cbegin(); row != it->cend(); ++row)
@@ -391,6 +405,7 @@ ZorTableRecContentAlignment zorTableRecContentAlignmentFromValue(int value)
 
 ZorTableRecWorkbook::ZorTableRecWorkbook(QObject *parent)
     : QObject(parent)
+    , m_formulaIndex(std::make_unique<ZorTableRecFormulaIndex>())
 {
 }
 
@@ -399,6 +414,7 @@ ZorTableRecWorkbook::~ZorTableRecWorkbook() = default;
 void ZorTableRecWorkbook::clear()
 {
     qDeleteAll(m_models);
+    m_formulaIndex->valid = false;
     m_sheetNames.clear();
     m_currentSheet.clear();
     m_models.clear();
@@ -412,7 +428,15 @@ void ZorTableRecWorkbook::clear()
 
 void ZorTableRecWorkbook::watchModels()
 {
+    m_formulaIndex->valid = false;
+    const auto forget = [this] { m_formulaIndex->valid = false; };
     for (QStandardItemModel *model : qAsConst(m_models)) {
+        connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+        connect(model, &QAbstractItemModel::columnsInserted, this, forget);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, forget);
+        connect(model, &QAbstractItemModel::modelReset, this, forget);
+        connect(model, &QAbstractItemModel::layoutChanged, this, forget);
         connect(model, &QAbstractItemModel::dataChanged, this,
                 [this, model](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles) {
                     cellsChanged(model, topLeft, bottomRight, roles);
@@ -454,7 +478,9 @@ void ZorTableRecWorkbook::cellsChanged(QStandardItemModel *model, const QModelIn
                 insertCell(&changed, sheet, r, c);
         }
     }
-    recalculate(m_models, changed, formulasChanged);
+    if (!formulasChanged.isEmpty() || formulas)
+        m_formulaIndex->valid = false;
+    recalculate(m_models, m_formulaIndex.get(), changed, formulasChanged);
 }
 
 QVariant ZorTableRecWorkbook::cellValue(const QStandardItem *item)
@@ -510,7 +536,9 @@ bool ZorTableRecWorkbook::insertBand(Qt::Orientation axis, int at, int count)
         return false;
     {
         const QScopedValueRollback<bool> quiet(m_recalculating, true);
-        recalculate(m_models, CellSet(), shiftFormulas(m_models, m_currentSheet, axis, at, count));
+        const CellSet reshaped = shiftFormulas(m_models, m_currentSheet, axis, at, count);
+        m_formulaIndex->valid = false;
+        recalculate(m_models, m_formulaIndex.get(), CellSet(), reshaped);
     }
     insertIntoStyleIds(&m_cellStyleIds[m_currentSheet], axis, at, count);
     insertIntoSpans(&m_spans[m_currentSheet], axis, at, count);
@@ -543,7 +571,9 @@ bool ZorTableRecWorkbook::removeBand(Qt::Orientation axis, int at, int count)
         return false;
     {
         const QScopedValueRollback<bool> quiet(m_recalculating, true);
-        recalculate(m_models, CellSet(), shiftFormulas(m_models, m_currentSheet, axis, at, -count));
+        const CellSet reshaped = shiftFormulas(m_models, m_currentSheet, axis, at, -count);
+        m_formulaIndex->valid = false;
+        recalculate(m_models, m_formulaIndex.get(), CellSet(), reshaped);
     }
     removeFromStyleIds(&m_cellStyleIds[m_currentSheet], axis, at, count);
     removeFromSpans(&m_spans[m_currentSheet], axis, at, count);

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class QColor;
 class QLocale;
 class QIODevice;
@@ -50,6 +52,7 @@ enum ZorTableRecItemRole {
 };
 
 struct ZorTableRecBorderStyleIds;
+struct ZorTableRecFormulaIndex;
 
 using ZorTableRecCellStyleIds = QHash<QPair<int, int>, QString>;
 
@@ -179,6 +182,7 @@ private:
     QHash<QString, QVector<double>> m_columnWidths;
     QHash<QString, QMap<int, double>> m_rowHeights;
     bool m_recalculating = false;
+    std::unique_ptr<ZorTableRecFormulaIndex> m_formulaIndex;
 };
 
 template <class TableView>
