@@ -167,8 +167,9 @@ void ZorTableRecDialog::recordCellEdit(const QModelIndex &index, const QVariant 
     m_undoManager->addOperation(operation);
 }
 
-// The formula goes back first: the workbook computes it, and the value
-// then set is its last one where it cannot.
+// The formula goes back first and the value it had after it: the value
+// is the state the step returns to, whether or not the workbook can
+// compute the formula.
 bool ZorTableRecDialog::applyCellValue(int row, int column, const QVariant &value, const QString &formula)
 {
     auto *model = m_tableView ? qobject_cast<QStandardItemModel *>(m_tableView->model()) : nullptr;

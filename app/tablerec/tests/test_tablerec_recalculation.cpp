@@ -306,6 +306,8 @@ void TestTableRecRecalculation::everyReaderSeesTheEdit()
     if (undo)
         dialog.undoLastTableEdit();
 
+    TableRecTest::saveArtifact(&dialog, QStringLiteral("recalculation_%1.png")
+                                            .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
     ShownText shown;
     const QString tsv = dialog.tableText(false);
     const QString html = dialog.tableHtml(false);
