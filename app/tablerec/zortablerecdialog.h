@@ -162,8 +162,8 @@ private:
                            bool restore);
     // A value typed into a cell becomes one undo step.
     void showSavedToast(const QString &path);
-    void recordCellEdit(const QModelIndex &index, const QVariant &before);
-    bool applyCellValue(int row, int column, const QVariant &value);
+    void recordCellEdit(const QModelIndex &index, const QVariant &before, const QString &beforeFormula);
+    bool applyCellValue(int row, int column, const QVariant &value, const QString &formula);
 
     QImage m_image;
     QByteArray m_initialTableData;

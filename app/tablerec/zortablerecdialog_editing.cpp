@@ -23,6 +23,7 @@ struct ZorTableRecClearedCell
     QVariant value;
     QVariant checkState;
     bool checkable = false;
+    QString formula;
 };
 
 using namespace ZorTableRecDialogPrivate;
@@ -128,8 +129,9 @@ void ZorTableRecDialog::clearCells(bool currentCellOnly)
                 const QVariant value = item->data(Qt::EditRole);
                 const QVariant check = item->data(Qt::CheckStateRole);
                 const bool checkable = item->isCheckable();
-                if (value.isValid() || check.isValid() || checkable)
-                    cells.append({r, c, value, check, checkable});
+                const QString formula = item->data(ZorTableRecFormulaRole).toString();
+                if (value.isValid() || check.isValid() || checkable || !formula.isEmpty())
+                    cells.append({r, c, value, check, checkable, formula});
             }
         }
     }
@@ -146,21 +148,29 @@ void ZorTableRecDialog::clearCells(bool currentCellOnly)
     m_undoManager->addOperation(operation);
 }
 
-void ZorTableRecDialog::recordCellEdit(const QModelIndex &index, const QVariant &before)
+void ZorTableRecDialog::recordCellEdit(const QModelIndex &index, const QVariant &before, const QString &beforeFormula)
 {
     m_tableChangeInProgress = false;
     const QVariant after = index.data(Qt::EditRole);
-    if (!index.isValid() || after == before)
+    const QString afterFormula = index.data(ZorTableRecFormulaRole).toString();
+    if (!index.isValid() || (after == before && afterFormula == beforeFormula))
         return;
     const int row = index.row();
     const int column = index.column();
     ZorTableRecUndoOperation operation;
-    operation.undo = [this, row, column, before] { return applyCellValue(row, column, before); };
-    operation.redo = [this, row, column, after] { return applyCellValue(row, column, after); };
+    operation.undo = [this, row, column, before, beforeFormula] {
+        return applyCellValue(row, column, before, beforeFormula);
+    };
+    operation.redo = [this, row, column, after, afterFormula] {
+        return applyCellValue(row, column, after, afterFormula);
+    };
     m_undoManager->addOperation(operation);
 }
 
-bool ZorTableRecDialog::applyCellValue(int row, int column, const QVariant &value)
+// The formula goes back first and the value it had after it: the value
+// is the state the step returns to, whether or not the workbook can
+// compute the formula.
+bool ZorTableRecDialog::applyCellValue(int row, int column, const QVariant &value, const QString &formula)
 {
     auto *model = m_tableView ? qobject_cast<QStandardItemModel *>(m_tableView->model()) : nullptr;
     if (!model || row >= model->rowCount() || column >= model->columnCount())
@@ -172,6 +182,7 @@ bool ZorTableRecDialog::applyCellValue(int row, int column, const QVariant &valu
         item = new QStandardItem;
         model->setItem(row, column, item);
     }
+    item->setData(formula.isEmpty() ? QVariant() : QVariant(formula), ZorTableRecFormulaRole);
     item->setData(value, Qt::EditRole);
     m_tableChangeInProgress = previous;
     selectTableRange(m_tableView, row, row, column, column);
@@ -197,10 +208,12 @@ bool ZorTableRecDialog::applyClearedCells(const QVector<ZorTableRecClearedCell> 
             model->setItem(cell.row, cell.column, item);
         }
         if (restore) {
+            item->setData(cell.formula.isEmpty() ? QVariant() : QVariant(cell.formula), ZorTableRecFormulaRole);
             item->setData(cell.value, Qt::EditRole);
             item->setCheckable(cell.checkable);
             item->setData(cell.checkState, Qt::CheckStateRole);
         } else {
+            item->setData(QVariant(), ZorTableRecFormulaRole);
             item->setData(QVariant(), Qt::EditRole);
             item->setData(QVariant(), Qt::CheckStateRole);
             item->setCheckable(false);

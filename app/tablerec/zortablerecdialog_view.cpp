@@ -97,6 +97,7 @@ void ZorTableRecDialog::refreshTableViewForDpi()
         if (m_tableView->rowHeight(r) < minHeight)
             m_tableView->setRowHeight(r, minHeight);
     }
+    m_workbook->applyCurrentRowHeightsToView(m_tableView, scale);
     m_tableView->update();
     m_tableView->viewport()->update();
     m_tableView->horizontalHeader()->viewport()->update();

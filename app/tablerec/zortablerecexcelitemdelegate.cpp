@@ -308,6 +308,9 @@ void ZorTableRecExcelItemDelegate::setModelData(QWidget *editor, QAbstractItemMo
                                                    edit->locale());
     }
     emit sigCellEditStarting();
+    const QString beforeFormula = index.data(ZorTableRecFormulaRole).toString();
+    // The value first: any change of the cell sets the open editor's text
+    // again. The workbook computes no formula over a value set this way.
     if (typedNumber.isValid())
         model->setData(index, typedNumber, Qt::EditRole);
     else if (auto *date = qobject_cast<QDateEdit *>(editor))
@@ -320,7 +323,7 @@ void ZorTableRecExcelItemDelegate::setModelData(QWidget *editor, QAbstractItemMo
         QStyledItemDelegate::setModelData(editor, model, index);
     // A typed value replaces the formula that gave the cell its value.
     model->setData(index, QVariant(), ZorTableRecFormulaRole);
-    emit sigCellEdited(index, before);
+    emit sigCellEdited(index, before, beforeFormula);
 }
 
 bool ZorTableRecExcelItemDelegate::eventFilter(QObject *watched, QEvent *event)

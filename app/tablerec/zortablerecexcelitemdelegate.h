@@ -38,9 +38,10 @@ public:
 
 Q_SIGNALS:
     // Around the value an editor writes back, so the window can make the edit
-    // one step of its undo history; `before` is the cell's previous value.
+    // one step of its undo history; `before` and `beforeFormula` are the
+    // cell's previous value and formula.
     void sigCellEditStarting() const;
-    void sigCellEdited(const QModelIndex &index, const QVariant &before) const;
+    void sigCellEdited(const QModelIndex &index, const QVariant &before, const QString &beforeFormula) const;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

@@ -29,5 +29,6 @@ inline void selectTableRange(QAbstractItemView *view, const ZorTableRecSelection
 {
     selectTableRange(view, s.firstRow, s.lastRow, s.firstColumn, s.lastColumn);
 }
-// The edit value as text; "true" or "false" for a cell with a check state.
+// The edit value as text; "true" or "false" for a cell with a check state
+// (the workbook gives a cell one exactly when its value is a boolean).
 QString tableCellText(const QAbstractItemModel *model, int row, int column);

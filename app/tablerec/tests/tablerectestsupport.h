@@ -12,7 +12,8 @@
 
 namespace TableRecTest {
 
-// Rows of cells; a text that parses as a number becomes a number cell.
+// Rows of cells; a text that parses as a number becomes a number cell, one
+// that starts with "=" a formula without a value.
 // `after` goes behind the sheet data (merged ranges).
 inline QByteArray workbook(const QList<QStringList> &rows, const QByteArray &after = QByteArray())
 {
@@ -26,7 +27,9 @@ inline QByteArray workbook(const QList<QStringList> &rows, const QByteArray &aft
             text.toDouble(&number);
             if (text.isEmpty())
                 continue;
-            if (number)
+            if (text.startsWith(QLatin1Char('=')))
+                data += "<c r=\"" + reference + "\"><f>" + text.mid(1).toHtmlEscaped().toUtf8() + "</f></c>";
+            else if (number)
                 data += "<c r=\"" + reference + "\"><v>" + text.toUtf8() + "</v></c>";
             else
                 data += ZorTableRecTestPackage::inlineCell(reference, text.toHtmlEscaped().toUtf8());

@@ -1,7 +1,8 @@
 // Table recognition from a capture, end to end: a running Zorbel signed in
 // through its own login store, the service on a local stub, the capture
 // script with the table action, a drag, and the grid as the user works in it
-// (copy, clear, undo, copy again, type a number, undo the typing, Escape).
+// (copy, clear, undo, copy again, type a number, undo the typing, type a
+// number a total reads, Escape).
 
 #include "tablerectestsupport.h"
 #include "zorcapturedesktop_x11.h"
@@ -22,7 +23,8 @@ const QRect kTableArea(150, 120, 420, 300);
 const QColor kBackground(200, 210, 220);
 const QList<QStringList> kStubTable{{QStringLiteral("Name"), QStringLiteral("Count")},
                                     {QStringLiteral("apples"), QStringLiteral("3")},
-                                    {QStringLiteral("pears, green"), QStringLiteral("12")}};
+                                    {QStringLiteral("pears, green"), QStringLiteral("12")},
+                                    {QStringLiteral("Total"), QStringLiteral("=SUM(B2:B3)")}};
 
 QImage desktopPicture()
 {
@@ -121,7 +123,7 @@ void TestTableRecCaptureX11::recognisesEditsAndCopiesTheTable()
 
     // Ctrl+A, Ctrl+C in the grid until the copy holds the stub's table: the
     // grid fills once the reply is read.
-    const QString tsv = QStringLiteral("Name\tCount\r\napples\t3\r\npears, green\t12");
+    const QString tsv = QStringLiteral("Name\tCount\r\napples\t3\r\npears, green\t12\r\nTotal\t=SUM(B2:B3)");
     const QRect geometry = windowGeometry(display, window);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     QString copied;
@@ -145,7 +147,8 @@ void TestTableRecCaptureX11::recognisesEditsAndCopiesTheTable()
 
     key(display, QStringLiteral("Delete"));
     key(display, QStringLiteral("ctrl+c"));
-    QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), QStringLiteral("\t\r\n\t\r\n\t"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), QStringLiteral("\t\r\n\t\r\n\t\r\n\t"),
+                              5000);
     key(display, QStringLiteral("ctrl+z"));
     key(display, QStringLiteral("ctrl+c"));
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), tsv, 5000);
@@ -160,7 +163,7 @@ void TestTableRecCaptureX11::recognisesEditsAndCopiesTheTable()
     key(display, QStringLiteral("Return"));
     key(display, QStringLiteral("ctrl+a"));
     key(display, QStringLiteral("ctrl+c"));
-    const QString typed = QStringLiteral("15\tCount\r\napples\t3\r\npears, green\t12");
+    const QString typed = QStringLiteral("15\tCount\r\napples\t3\r\npears, green\t12\r\nTotal\t=SUM(B2:B3)");
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), typed, 5000);
     // A typed number goes out as a number, its value beside its text.
     QVERIFY2(clipboard(display, QStringLiteral("text/html")).contains(QStringLiteral("<td sdval=\"15\" sdnum=\"1033;1033;General\" x:num=\"15\">15</td>")),
@@ -169,6 +172,28 @@ void TestTableRecCaptureX11::recognisesEditsAndCopiesTheTable()
     key(display, QStringLiteral("ctrl+a"));
     key(display, QStringLiteral("ctrl+c"));
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), tsv, 5000);
+
+    // A number the total reads: the total is computed, in the copy and the
+    // file; undone, it is computed back.
+    key(display, QStringLiteral("ctrl+Home"));
+    key(display, QStringLiteral("Down"));
+    key(display, QStringLiteral("Right"));
+    key(display, QStringLiteral("F2"));
+    key(display, QStringLiteral("ctrl+a"));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
+                                             QStringLiteral("20")});
+    key(display, QStringLiteral("Return"));
+    key(display, QStringLiteral("ctrl+a"));
+    key(display, QStringLiteral("ctrl+c"));
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")),
+                              QStringLiteral("Name\tCount\r\napples\t20\r\npears, green\t12\r\nTotal\t32"), 5000);
+    pattern.rootImage().copy(windowGeometry(display, window)).save(
+        QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath())).filePath("tablerec_capture_total.png"));
+    key(display, QStringLiteral("ctrl+z"));
+    key(display, QStringLiteral("ctrl+a"));
+    key(display, QStringLiteral("ctrl+c"));
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")),
+                              QStringLiteral("Name\tCount\r\napples\t3\r\npears, green\t12\r\nTotal\t15"), 5000);
 
     key(display, QStringLiteral("Escape"));
     QTRY_VERIFY_WITH_TIMEOUT(tableWindow(display).isEmpty(), 10000);

@@ -558,8 +558,13 @@ void TestTableRecEditing::editorPerValueType()
     auto *edit = qobject_cast<QLineEdit *>(flag.get());
     QVERIFY(edit);
     delegate.setEditorData(edit, model.index(0, 3));
+    edit->setText(QStringLiteral("yes"));
     delegate.setModelData(edit, &model, model.index(0, 3));
     QCOMPARE(model.index(0, 3).data(Qt::EditRole).userType(), int(QMetaType::QString));
+    // "TRUE" and "FALSE" are typed booleans, as in spreadsheets.
+    edit->setText(QStringLiteral("false"));
+    delegate.setModelData(edit, &model, model.index(0, 3));
+    QCOMPARE(model.index(0, 3).data(Qt::EditRole), QVariant(false));
     std::unique_ptr<QWidget> text(delegate.createEditor(&view, option, model.index(0, 4)));
     QVERIFY(qobject_cast<QLineEdit *>(text.get()));
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -21,9 +22,10 @@ QString unescaped(const QString &bare)
 }
 
 // The first section of a code without fill, padding and colour or
-// condition brackets; elapsed-time brackets ([h]) keep their letter. Literal
-// text, quoted or escaped in the code, comes out as escaped characters
-// ("\\-"), so no letter of it is read as a placeholder.
+// condition brackets; elapsed-time brackets ([h]) keep their letter, and a
+// currency bracket its symbol ("[$€-407]" is "€", "[$-407]" nothing).
+// Literal text, quoted or escaped in the code, comes out as escaped
+// characters ("\\-"), so no letter of it is read as a placeholder.
 QString bareFirstSection(const QString &code)
 {
     QString out;
@@ -46,6 +48,12 @@ QString bareFirstSection(const QString &code)
             const int close = code.indexOf(QLatin1Char(']'), i);
             if (close < 0)
                 break;
+            if (code.midRef(i + 1, 1) == QLatin1String("$")) {
+                const QString inside = code.mid(i + 2, close - i - 2);
+                const int dash = inside.indexOf(QLatin1Char('-'));
+                for (const QChar symbol : dash < 0 ? inside : inside.left(dash))
+                    out += QLatin1Char('\\') + symbol;
+            }
             i = close;
         } else {
             out += c;
@@ -223,16 +231,71 @@ QString zorTableRecBuiltInNumberFormat(int id)
     }
 }
 
+namespace {
+
+// The sections of a code, split at the semicolons outside quotes, escapes
+// and brackets.
+QStringList sectionsOf(const QString &code)
+{
+    QStringList sections;
+    QString current;
+    bool quoted = false;
+    bool bracket = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char(';') && !quoted && !bracket) {
+            sections << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+        if (c == QLatin1Char('"') && !bracket)
+            quoted = !quoted;
+        else if (c == QLatin1Char('\\') && !quoted && i + 1 < code.size())
+            current += code.at(++i);
+        else if (c == QLatin1Char('[') && !quoted)
+            bracket = true;
+        else if (c == QLatin1Char(']') && !quoted)
+            bracket = false;
+    }
+    sections << current;
+    return sections;
+}
+
+// The section a number shows in, as spreadsheets choose it: the second for
+// a negative number, which it shows without its sign, the third for zero;
+// codes with conditions ("[>100]") show in their first.
+QString sectionFor(const QString &code, double *number)
+{
+    const QStringList sections = sectionsOf(code);
+    static const QRegularExpression condition(QStringLiteral("\\[[<>=]"));
+    if (sections.size() < 2 || code.contains(condition))
+        return code;
+    if (*number < 0) {
+        *number = -*number;
+        return sections.at(1);
+    }
+    if (*number == 0 && sections.size() >= 3)
+        return sections.at(2);
+    return sections.at(0);
+}
+
+} // namespace
+
 QString zorTableRecFormatValue(const QVariant &value, const QString &code, const QLocale &locale)
 {
-    QString bare = bareFirstSection(code).trimmed();
+    double number = value.toDouble();
+    const QString section = zorTableRecIsNumber(value) && std::isfinite(number) ? sectionFor(code, &number) : code;
+    // A section left empty shows nothing ("0;;" hides negatives).
+    if (section.trimmed().isEmpty() && section != code)
+        return QString();
+    QString bare = bareFirstSection(section).trimmed();
     // An escaped blank at the end is text of the format, not padding.
     if (bare.endsWith(QLatin1Char('\\')) && !bare.endsWith(QLatin1String("\\\\")))
         bare += QLatin1Char(' ');
     if (!zorTableRecIsNumber(value) || bare.isEmpty() || bare == QLatin1String("@")
         || bare.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
         return value.toString();
-    const double number = value.toDouble();
     if (!std::isfinite(number))
         return value.toString();
     if (isDateCode(bare))

@@ -232,6 +232,12 @@ private:
         Token number;
         if (!take("<row r=\"") || !plainUntilQuote(&number))
             return notOwn();
+        if (take("\" ht=\"")) {
+            Token height;
+            if (!plainUntilQuote(&height) || !take("\" customHeight=\"1"))
+                return notOwn();
+            m_sheet->setRowHeight(number.bytes().toInt(), height.bytes().toDouble());
+        }
         if (take("\"/>"))
             return ZorTableRecOwnSheetResult::Read;
         if (!take("\">"))

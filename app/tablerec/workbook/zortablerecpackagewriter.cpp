@@ -12,6 +12,7 @@
 #include <zorlogsanitizer.h>
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -67,6 +68,37 @@ QSet<QString> collectRangeStyleIds(const ZorTableRecCellStyleIds &ids, int first
     return texts;
 }
 
+// The workbook part asking every reader to compute all formulas on
+// opening: the values this program writes are computed by it or left out,
+// and a reader whose functions it lacks should not trust them either. An
+// existing calcPr keeps its other settings; a new one goes where the
+// schema orders it.
+QByteArray withFullCalcOnLoad(const QByteArray &workbook)
+{
+    QString text = QString::fromUtf8(workbook);
+    static const QRegularExpression existing(QStringLiteral("<((?:[\\w.-]+:)?)calcPr\\b([^>]*?)\\s*(/?)>"));
+    static const QRegularExpression flag(QStringLiteral("\\s+fullCalcOnLoad\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
+    const QRegularExpressionMatch found = existing.match(text);
+    if (found.hasMatch()) {
+        QString attributes = found.captured(2);
+        attributes.remove(flag);
+        text.replace(found.capturedStart(), found.capturedLength(),
+                     QStringLiteral("<%1calcPr%2 fullCalcOnLoad=\"1\"%3>")
+                         .arg(found.captured(1), attributes, found.captured(3)));
+        return text.toUtf8();
+    }
+    static const QRegularExpression root(QStringLiteral("<([\\w.-]+:)?workbook\\b"));
+    const QString prefix = root.match(text).captured(1);
+    const QRegularExpression later(QStringLiteral("<%1(oleSize|customWorkbookViews|pivotCaches|smartTagPr|smartTagTypes|"
+                                                  "webPublishing|fileRecoveryPr|webPublishObjects|extLst)\\b|</%1workbook\\s*>")
+                                       .arg(QRegularExpression::escape(prefix)));
+    const QRegularExpressionMatch place = later.match(text);
+    if (!place.hasMatch())
+        return workbook;
+    text.insert(place.capturedStart(), QStringLiteral("<%1calcPr fullCalcOnLoad=\"1\"/>").arg(prefix));
+    return text.toUtf8();
+}
+
 void writeContentTypesPart(ZorTableRecZipWriter *zip, bool withStyles)
 {
     QByteArray bytes;
@@ -120,7 +152,8 @@ void writeFixedPackageParts(ZorTableRecZipWriter *zip, bool withStyles)
                   declaration
                       + QByteArrayLiteral("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                                          "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"));
+                                          "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                          "<calcPr fullCalcOnLoad=\"1\"/></workbook>"));
 }
 
 bool ZorTableRecWorkbook::writePackage(QIODevice *device, const QString &rangeSheet, int firstRow, int lastRow,
@@ -149,6 +182,9 @@ bool ZorTableRecWorkbook::writePackage(QIODevice *device, const QString &rangeSh
     if (!m_parts.isEmpty()) {
         for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it)
             parts.insert(it.key(), it.value());
+        const auto workbookPart = parts.find(QStringLiteral("xl/workbook.xml"));
+        if (workbookPart != parts.end())
+            workbookPart.value() = withFullCalcOnLoad(workbookPart.value());
         if (!rangeSave && styled) {
             for (const QString &sheet : m_sheetNames)
                 styleIds.unite(allStyleIds(m_cellStyleIds.value(sheet)));

@@ -21,6 +21,7 @@ struct ZorTableRecSheetContent
     QVector<ZorTableRecCellRecord> cells;
     QVector<ZorTableRecCellSpan> spans;
     QVector<double> widths;
+    QMap<int, double> heights; // points, by 0-based row
     int rows = 0;
     int columns = 0;
 
@@ -32,6 +33,8 @@ struct ZorTableRecSheetContent
     // A "col" element: columns min to max (1-based) get width, at most the
     // widest a column may be; ignored unless both bounds and the width make sense.
     void setColumnWidths(int min, int max, double width);
+    // A "row" element's height, kept when the row number and height make sense.
+    void setRowHeight(int row, double height);
     // Cells and used range both within what one sheet may hold.
     bool withinLimits() const;
 };

@@ -1,15 +1,32 @@
 #include "zortablerecworkbook.h"
 
+#include "zortablerecformulaevaluator.h"
 #include "zortablerecformulareferences.h"
 
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QStandardItem>
 
 #include <algorithm>
 #include <cmath>
+
+// The formula cells of all sheets with the ranges they read, kept between
+// changes: a typed value looks at the formulas, not at every cell. Made
+// again after any change of formulas or of the sheets' shape.
+struct ZorTableRecFormulaIndex
+{
+    struct Entry
+    {
+        QString sheet;
+        QStandardItem *item = nullptr;
+        QVector<ZorTableRecCellRange> reads;
+    };
+    QVector<Entry> entries;
+    bool valid = false;
+};
 
 namespace {
 
@@ -91,29 +108,109 @@ void removeFromStyleIds(ZorTableRecCellStyleIds *ids, Qt::Orientation axis, int 
     *ids = kept;
 }
 
-struct FormulaCell
+// Rows at or after `at` move by `count`; removed rows lose their heights.
+void moveRowHeights(QMap<int, double> *heights, int at, int count)
 {
-    QString sheet;
-    QStandardItem *item = nullptr;
-    QVector<ZorTableRecCellRange> reads;
-};
+    QMap<int, double> moved;
+    for (auto it = heights->cbegin(); it != heights->cend(); ++it) {
+        if (it.key() < at)
+            moved.insert(it.key(), it.value());
+        else if (count > 0 || it.key() >= at - count)
+            moved.insert(it.key() + count, it.value());
+    }
+    *heights = moved;
+}
+
+using FormulaCell = ZorTableRecFormulaIndex::Entry;
+
+// Cells of several sheets: sheet (lower case) -> row -> columns.
+using CellSet = QHash<QString, QMap<int, QSet<int>>>;
+
+void insertCell(CellSet *cells, const QString &sheet, int row, int column)
+{
+    (*cells)[sheet.toLower()][row].insert(column);
+}
+
+bool containsCell(const CellSet &cells, const QString &sheet, int row, int column)
+{
+    const auto found = cells.constFind(sheet.toLower());
+    return found != cells.constEnd() && found->value(row).contains(column);
+}
+
+// The cells of `cells` inside `range`.
+template <class Visit>
+void forEachCellIn(const CellSet &cells, const ZorTableRecCellRange &range, Visit visit)
+{
+    const auto sheet = cells.constFind(range.sheet.toLower());
+    if (sheet == cells.constEnd())
+        return;
+    for (auto row = sheet->lowerBound(range.cells.top()); row != sheet->cend() && row.key() <= range.cells.bottom();
+         ++row) {
+        for (const int column : row.value()) {
+            if (column >= range.cells.left() && column <= range.cells.right())
+                visit(row.key(), column);
+        }
+    }
+}
+
+bool readsAny(const FormulaCell &formula, const CellSet &cells)
+{
+    for (const ZorTableRecCellRange &range : formula.reads) {
+        bool found = false;
+        forEachCellIn(cells, range, [&found](int, int) { found = true; });
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+// The formulas that read a cell of `cells`, however indirectly, added to
+// it; `reached` marks them. Passes in reading order until none finds more:
+// a column of running totals is done in one.
+void spreadToReaders(const QVector<FormulaCell> &formulas, CellSet *cells, QVector<bool> *reached)
+{
+    for (bool grew = !cells->isEmpty(); grew;) {
+        grew = false;
+        for (int i = 0; i < formulas.size(); ++i) {
+            if (reached->at(i) || !readsAny(formulas.at(i), *cells))
+                continue;
+            const QStandardItem *item = formulas.at(i).item;
+            insertCell(cells, formulas.at(i).sheet, item->row(), item->column());
+            (*reached)[i] = true;
+            grew = true;
+        }
+    }
+}
+
+QVector<FormulaCell> formulaCells(const QHash<QString, QStandardItemModel *> &models)
+{
+    QVector<FormulaCell> formulas;
+    for (auto it = models.cbegin(); it != models.cend(); ++it) {
+        QStandardItemModel *model = it.value();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            for (int c = 0; c < model->columnCount(); ++c) {
+                QStandardItem *item = model->item(r, c);
+                const QString formula = item ? item->data(ZorTableRecFormulaRole).toString() : QString();
+                if (!formula.isEmpty())
+                    formulas << FormulaCell{it.key(), item, zorTableRecFormulaRanges(formula, it.key())};
+            }
+        }
+    }
+    return formulas;
+}
 
 // Every formula of every sheet follows the cells of the edited sheet. A
-// formula a deletion reshaped has no known value now, and neither has one
-// that reads such a cell, however indirectly: their last values go, so
-// that the grid shows the formula and every spreadsheet program computes
-// it, rather than a total of rows that are gone.
-void shiftFormulas(const QHash<QString, QStandardItemModel *> &models, const QString &editedSheet,
-                   Qt::Orientation axis, int at, int count)
+// formula a deletion reshaped, and every one that reads such a cell,
+// however indirectly, is computed again: the cells it returns.
+CellSet shiftFormulas(const QHash<QString, QStandardItemModel *> &models, const QString &editedSheet,
+                      Qt::Orientation axis, int at, int count)
 {
     ZorTableRecBandEdit edit;
     edit.axis = axis;
     edit.at = at;
     edit.count = count;
     edit.editedSheet = editedSheet;
-    QVector<FormulaCell> valued;
-    // Cells without a known value: sheet (lower case) -> row -> columns.
-    QHash<QString, QMap<int, QSet<int>>> unknown;
+    CellSet reshaped;
     for (auto it = models.cbegin(); it != models.cend(); ++it) {
         edit.formulaSheet = it.key();
         QStandardItemModel *model = it.value();
@@ -127,49 +224,164 @@ void shiftFormulas(const QHash<QString, QStandardItemModel *> &models, const QSt
                 if (shifted.formula != formula)
                     item->setData(shifted.formula, ZorTableRecFormulaRole);
                 if (shifted.reshaped)
-                    unknown[it.key().toLower()][r].insert(c);
-                else if (item->data(Qt::EditRole).isValid())
-                    valued << FormulaCell{it.key(), item, zorTableRecFormulaRanges(shifted.formula, it.key())};
+                    insertCell(&reshaped, it.key(), r, c);
             }
         }
     }
-    const auto readsUnknown = [&unknown](const FormulaCell &cell) {
-        for (const ZorTableRecCellRange &range : cell.reads) {
-            const auto sheet = unknown.constFind(range.sheet.toLower());
-            if (sheet == unknown.constEnd())
-                continue;
-            for (auto row = sheet->lowerBound(range.cells.top()); row != sheet->cend() && row.key() <= range.cells.bottom();
-                 ++row) {
-                for (const int column : row.value()) {
-                    if (column >= range.cells.left() && column <= range.cells.right())
-                        return true;
-                }
-            }
-        }
-        return false;
-    };
-    // Passes in reading order until none finds more: a column of running
-    // totals is done in one.
-    QVector<bool> known(valued.size(), true);
-    for (bool grew = !unknown.isEmpty(); grew;) {
-        grew = false;
-        for (int i = 0; i < valued.size(); ++i) {
-            if (!known.at(i) || !readsUnknown(valued.at(i)))
-                continue;
-            const QStandardItem *item = valued.at(i).item;
-            unknown[valued.at(i).sheet.toLower()][item->row()].insert(item->column());
-            known[i] = false;
-            grew = true;
-        }
+    return reshaped;
+}
+
+// The value of a cell as formulas, the grid, copies and the file read it:
+// a cell with a check state is the boolean it shows.
+QVariant shownValue(const QStandardItem *item)
+{
+    if (!item)
+        return QVariant();
+    const QVariant check = item->data(Qt::CheckStateRole);
+    if (check.isValid())
+        return check.toInt() == Qt::Checked;
+    return item->data(Qt::EditRole);
+}
+
+// The cells of all sheets as formulas read them; the formulas being
+// computed give the values computed so far, and none before.
+class ModelCells : public ZorTableRecFormulaCells
+{
+public:
+    ModelCells(const QHash<QString, QStandardItemModel *> &models, const CellSet &pending,
+               const QHash<const QStandardItem *, std::optional<QVariant>> &computed)
+        : m_models(models)
+        , m_pending(pending)
+        , m_computed(computed)
+    {
+        for (auto it = models.cbegin(); it != models.cend(); ++it)
+            m_names.insert(it.key().toLower(), it.key());
     }
-    for (auto it = models.cbegin(); it != models.cend(); ++it) {
-        const auto sheet = unknown.constFind(it.key().toLower());
-        if (sheet == unknown.constEnd())
+
+    QString sheetNamed(const QString &name) const override { return m_names.value(name.toLower()); }
+    int rowCount(const QString &sheet) const override
+    {
+        const QStandardItemModel *model = m_models.value(sheet);
+        return model ? model->rowCount() : 0;
+    }
+    int columnCount(const QString &sheet) const override
+    {
+        const QStandardItemModel *model = m_models.value(sheet);
+        return model ? model->columnCount() : 0;
+    }
+    std::optional<QVariant> value(const QString &sheet, int row, int column) const override
+    {
+        const QStandardItemModel *model = m_models.value(sheet);
+        const QStandardItem *item = model ? model->item(row, column) : nullptr;
+        if (!item)
+            return QVariant();
+        if (containsCell(m_pending, sheet, row, column)) {
+            const auto done = m_computed.constFind(item);
+            return done == m_computed.constEnd() ? std::nullopt : *done;
+        }
+        const QVariant value = shownValue(item);
+        // A formula without a value reads as unknown, not as empty.
+        if (!value.isValid() && !item->data(ZorTableRecFormulaRole).toString().isEmpty())
+            return std::nullopt;
+        return value;
+    }
+
+private:
+    const QHash<QString, QStandardItemModel *> &m_models;
+    const CellSet &m_pending;
+    const QHash<const QStandardItem *, std::optional<QVariant>> &m_computed;
+    QHash<QString, QString> m_names;
+};
+
+// A boolean value has a check box showing it; any other value none.
+void matchCheckState(QStandardItem *item, bool fromCheckState)
+{
+    const QVariant value = item->data(Qt::EditRole);
+    const QVariant check = item->data(Qt::CheckStateRole);
+    if (fromCheckState && check.isValid()) {
+        item->setData(check.toInt() == Qt::Checked, Qt::EditRole);
+    } else if (value.userType() == QMetaType::Bool) {
+        item->setCheckable(true);
+        item->setData(value.toBool() ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    } else if (check.isValid() || item->isCheckable()) {
+        item->setData(QVariant(), Qt::CheckStateRole);
+        item->setCheckable(false);
+    }
+}
+
+// The formulas reading a changed cell, however indirectly, and those whose
+// formula changed, computed in the order they read each other: each gets
+// its value, or none where it is not computed.
+void recalculate(const QHash<QString, QStandardItemModel *> &models, ZorTableRecFormulaIndex *index,
+                 const CellSet &changed, const CellSet &formulasChanged)
+{
+    if (!index->valid) {
+        index->entries = formulaCells(models);
+        index->valid = true;
+    }
+    const QVector<FormulaCell> &formulas = index->entries;
+    CellSet reach = changed;
+    for (auto it = formulasChanged.cbegin(); it != formulasChanged.cend(); ++it) {
+        for (auto row = it->cbegin(); row != it->cend(); ++row)
+            reach[it.key()][row.key()].unite(row.value());
+    }
+    QVector<bool> dirty(formulas.size(), false);
+    for (int i = 0; i < formulas.size(); ++i) {
+        const QStandardItem *item = formulas.at(i).item;
+        dirty[i] = containsCell(formulasChanged, formulas.at(i).sheet, item->row(), item->column());
+    }
+    spreadToReaders(formulas, &reach, &dirty);
+
+    // The formulas to compute, each after the ones it reads.
+    CellSet pending;
+    QHash<QPair<QString, QPair<int, int>>, int> indexOf;
+    for (int i = 0; i < formulas.size(); ++i) {
+        if (!dirty.at(i))
             continue;
-        for (auto row = sheet->cbegin(); row != sheet->cend(); ++row) {
-            for (const int column : row.value())
-                it.value()->item(row.key(), column)->setData(QVariant(), Qt::EditRole);
+        const QStandardItem *item = formulas.at(i).item;
+        insertCell(&pending, formulas.at(i).sheet, item->row(), item->column());
+        indexOf.insert({formulas.at(i).sheet.toLower(), {item->row(), item->column()}}, i);
+    }
+    if (indexOf.isEmpty())
+        return;
+    QHash<int, QVector<int>> readers;
+    QHash<int, int> waiting;
+    for (auto it = indexOf.cbegin(); it != indexOf.cend(); ++it) {
+        const int i = it.value();
+        QSet<int> inputs;
+        for (const ZorTableRecCellRange &range : formulas.at(i).reads) {
+            forEachCellIn(pending, range, [&](int row, int column) {
+                inputs.insert(indexOf.value({range.sheet.toLower(), {row, column}}));
+            });
         }
+        waiting[i] = inputs.size();
+        for (const int input : qAsConst(inputs))
+            readers[input] << i;
+    }
+    QVector<int> ready;
+    for (auto it = waiting.cbegin(); it != waiting.cend(); ++it) {
+        if (it.value() == 0)
+            ready << it.key();
+    }
+    std::sort(ready.begin(), ready.end());
+    QHash<const QStandardItem *, std::optional<QVariant>> computed;
+    const ModelCells cells(models, pending, computed);
+    while (!ready.isEmpty()) {
+        const int i = ready.takeLast();
+        const FormulaCell &formula = formulas.at(i);
+        computed.insert(formula.item, zorTableRecEvaluateFormula(formula.item->data(ZorTableRecFormulaRole).toString(),
+                                                                 formula.sheet, cells));
+        for (const int reader : readers.value(i)) {
+            if (--waiting[reader] == 0)
+                ready << reader;
+        }
+    }
+    // What is left reads itself, however indirectly: no value.
+    for (auto it = indexOf.cbegin(); it != indexOf.cend(); ++it) {
+        QStandardItem *item = formulas.at(it.value()).item;
+        const std::optional<QVariant> value = computed.value(item);
+        item->setData(value ? *value : QVariant(), Qt::EditRole);
+        matchCheckState(item, false);
     }
 }
 
@@ -193,6 +405,7 @@ ZorTableRecContentAlignment zorTableRecContentAlignmentFromValue(int value)
 
 ZorTableRecWorkbook::ZorTableRecWorkbook(QObject *parent)
     : QObject(parent)
+    , m_formulaIndex(std::make_unique<ZorTableRecFormulaIndex>())
 {
 }
 
@@ -201,6 +414,7 @@ ZorTableRecWorkbook::~ZorTableRecWorkbook() = default;
 void ZorTableRecWorkbook::clear()
 {
     qDeleteAll(m_models);
+    m_formulaIndex->valid = false;
     m_sheetNames.clear();
     m_currentSheet.clear();
     m_models.clear();
@@ -209,6 +423,69 @@ void ZorTableRecWorkbook::clear()
     m_cellStyleIds.clear();
     m_spans.clear();
     m_columnWidths.clear();
+    m_rowHeights.clear();
+}
+
+void ZorTableRecWorkbook::watchModels()
+{
+    m_formulaIndex->valid = false;
+    const auto forget = [this] { m_formulaIndex->valid = false; };
+    for (QStandardItemModel *model : qAsConst(m_models)) {
+        connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+        connect(model, &QAbstractItemModel::columnsInserted, this, forget);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, forget);
+        connect(model, &QAbstractItemModel::modelReset, this, forget);
+        connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this, model](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles) {
+                    cellsChanged(model, topLeft, bottomRight, roles);
+                });
+    }
+}
+
+// Values and formulas changed from outside (an editor, an undo step, a
+// cleared selection, a check box): check boxes follow the value and every
+// formula reading the cells is computed again.
+void ZorTableRecWorkbook::cellsChanged(QStandardItemModel *model, const QModelIndex &topLeft,
+                                       const QModelIndex &bottomRight, const QVector<int> &roles)
+{
+    if (m_recalculating)
+        return;
+    const bool all = roles.isEmpty();
+    const bool values = all || roles.contains(Qt::EditRole) || roles.contains(Qt::DisplayRole);
+    // A cell set whole (a new item) is a boolean when it has a check state.
+    const bool checks = all || (!values && roles.contains(Qt::CheckStateRole));
+    const bool formulas = all || roles.contains(ZorTableRecFormulaRole);
+    if (!values && !checks && !formulas)
+        return;
+    const QString sheet = m_models.key(model);
+    if (sheet.isEmpty())
+        return;
+    const QScopedValueRollback<bool> quiet(m_recalculating, true);
+    CellSet changed;
+    CellSet formulasChanged;
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+        for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
+            QStandardItem *item = model->item(r, c);
+            if (!item)
+                continue;
+            if (values || checks)
+                matchCheckState(item, checks);
+            if (formulas && !item->data(ZorTableRecFormulaRole).toString().isEmpty())
+                insertCell(&formulasChanged, sheet, r, c);
+            else
+                insertCell(&changed, sheet, r, c);
+        }
+    }
+    if (!formulasChanged.isEmpty() || formulas)
+        m_formulaIndex->valid = false;
+    recalculate(m_models, m_formulaIndex.get(), changed, formulasChanged);
+}
+
+QVariant ZorTableRecWorkbook::cellValue(const QStandardItem *item)
+{
+    return shownValue(item);
 }
 
 void ZorTableRecWorkbook::setCurrentSheet(const QString &name)
@@ -257,9 +534,16 @@ bool ZorTableRecWorkbook::insertBand(Qt::Orientation axis, int at, int count)
         return false;
     if (!(rows ? model->insertRows(at, count) : model->insertColumns(at, count)))
         return false;
-    shiftFormulas(m_models, m_currentSheet, axis, at, count);
+    {
+        const QScopedValueRollback<bool> quiet(m_recalculating, true);
+        const CellSet reshaped = shiftFormulas(m_models, m_currentSheet, axis, at, count);
+        m_formulaIndex->valid = false;
+        recalculate(m_models, m_formulaIndex.get(), CellSet(), reshaped);
+    }
     insertIntoStyleIds(&m_cellStyleIds[m_currentSheet], axis, at, count);
     insertIntoSpans(&m_spans[m_currentSheet], axis, at, count);
+    if (rows)
+        moveRowHeights(&m_rowHeights[m_currentSheet], at, count);
     QVector<double> &widths = m_columnWidths[m_currentSheet];
     if (!rows && !widths.isEmpty()) {
         while (widths.size() < size)
@@ -285,9 +569,16 @@ bool ZorTableRecWorkbook::removeBand(Qt::Orientation axis, int at, int count)
         return false;
     if (!(rows ? model->removeRows(at, count) : model->removeColumns(at, count)))
         return false;
-    shiftFormulas(m_models, m_currentSheet, axis, at, -count);
+    {
+        const QScopedValueRollback<bool> quiet(m_recalculating, true);
+        const CellSet reshaped = shiftFormulas(m_models, m_currentSheet, axis, at, -count);
+        m_formulaIndex->valid = false;
+        recalculate(m_models, m_formulaIndex.get(), CellSet(), reshaped);
+    }
     removeFromStyleIds(&m_cellStyleIds[m_currentSheet], axis, at, count);
     removeFromSpans(&m_spans[m_currentSheet], axis, at, count);
+    if (rows)
+        moveRowHeights(&m_rowHeights[m_currentSheet], at, -count);
     QVector<double> &widths = m_columnWidths[m_currentSheet];
     const int removed = rows ? 0 : std::min(count, std::max(0, widths.size() - at));
     if (removed > 0)
@@ -389,6 +680,10 @@ QVariant ZorTableRecWorkbook::valueFromTypedText(const QString &text, const QLoc
     static const QRegularExpression leadingZero(QStringLiteral("^[+-]?0\\d"));
     if (number.isEmpty() || leadingZero.match(number).hasMatch())
         return text;
+    if (number.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (number.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+        return false;
     bool ok = false;
     const qlonglong whole = locale.toLongLong(number, &ok);
     if (ok)

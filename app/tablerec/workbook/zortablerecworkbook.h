@@ -7,15 +7,19 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QStandardItemModel>
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class QColor;
 class QLocale;
 class QIODevice;
+class QStandardItem;
 
 struct ZorTableRecCellSpan
 {
@@ -39,13 +43,16 @@ ZorTableRecContentAlignment zorTableRecContentAlignmentFromValue(int value);
 
 // Item data the workbook keeps on cells beside the value (Qt::EditRole).
 enum ZorTableRecItemRole {
-    // The cell's formula without its "=", kept with its last value.
+    // The cell's formula without its "=". Its value is its last computed
+    // one: a change of any cell it reads, however indirectly, computes it
+    // again, and where it cannot be computed it has no value.
     ZorTableRecFormulaRole = Qt::UserRole + 1,
     // The number format code of the cell's style ("0%", "yyyy-mm-dd").
     ZorTableRecNumberFormatRole = Qt::UserRole + 2,
 };
 
 struct ZorTableRecBorderStyleIds;
+struct ZorTableRecFormulaIndex;
 
 using ZorTableRecCellStyleIds = QHash<QPair<int, int>, QString>;
 
@@ -69,12 +76,14 @@ public:
     QVector<ZorTableRecCellSpan> currentSpans() const { return m_spans.value(m_currentSheet); }
     // Widths of the current sheet in character units, 0 where none is given.
     QVector<double> currentColumnWidths() const { return m_columnWidths.value(m_currentSheet); }
+    // Heights the sheet gives its rows, in points, by 0-based row.
+    QMap<int, double> currentRowHeights() const { return m_rowHeights.value(m_currentSheet); }
     bool isEmpty() const { return m_models.isEmpty(); }
 
     // Rows and columns inserted or removed on the current sheet: every
     // formula of the workbook follows the cells it reads, as spreadsheet
     // programs move them; one that reads a removed cell says "#REF!", and a
-    // formula whose value a removal may have changed loses its last value.
+    // formula whose value a removal may have changed is computed again.
     bool insertRows(int row, int count);
     bool removeRows(int row, int count);
     bool insertColumns(int column, int count);
@@ -89,6 +98,8 @@ public:
     void applyCurrentColumnWidthsToView(TableView *view, double scale) const;
     template <class TableView>
     void applyCurrentSpansToView(TableView *view) const;
+    template <class TableView>
+    void applyCurrentRowHeightsToView(TableView *view, double scale) const;
     // The view width of a column in pixels, or -1 when the sheet gives none.
     int currentColumnPixelWidth(int column, double scale) const;
 
@@ -114,10 +125,15 @@ public:
                                  bool keepStyledEmptyCells) const;
 
     // The value of text typed into a cell: a number when the text is one in
-    // `locale`'s number format, otherwise the text. Text that only looks like
+    // `locale`'s number format, a boolean for "TRUE" or "FALSE" in any
+    // case, otherwise the text. Text that only looks like
     // a number stays text: leading zeros ("007"), and a leading apostrophe,
     // which is dropped ("'12" is the text "12").
     static QVariant valueFromTypedText(const QString &text, const QLocale &locale);
+
+    // What a cell holds, as the grid shows it and every copy and file
+    // writes it: a cell with a check state is that boolean.
+    static QVariant cellValue(const QStandardItem *item);
 
     // Letters of a 1-based column number: 1 A, 26 Z, 27 AA, 703 AAA.
     static QString columnLetters(int column);
@@ -141,6 +157,15 @@ private:
     friend class ZorTableRecWorkbookReader;
 
     QStandardItemModel *modelOf(const QString &sheet) const { return m_models.value(sheet); }
+    // Invariant, for every road a value changes by (the cell editor, undo
+    // and redo, clearing, check boxes, merging, row and column edits): once
+    // the change is made, every formula reading a changed cell, however
+    // indirectly, holds its new value, or none where it is not computed
+    // (zortablerecformulaevaluator.h), and a cell has a check box exactly
+    // when its value is a boolean. Loading keeps the values the file gives.
+    void watchModels();
+    void cellsChanged(QStandardItemModel *model, const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                      const QVector<int> &roles);
     bool insertBand(Qt::Orientation axis, int at, int count);
     bool removeBand(Qt::Orientation axis, int at, int count);
     bool writePackage(QIODevice *device, const QString &rangeSheet, int firstRow, int lastRow, int firstColumn,
@@ -155,6 +180,9 @@ private:
     QHash<QString, ZorTableRecCellStyleIds> m_cellStyleIds;
     QHash<QString, QVector<ZorTableRecCellSpan>> m_spans;
     QHash<QString, QVector<double>> m_columnWidths;
+    QHash<QString, QMap<int, double>> m_rowHeights;
+    bool m_recalculating = false;
+    std::unique_ptr<ZorTableRecFormulaIndex> m_formulaIndex;
 };
 
 template <class TableView>
@@ -167,6 +195,19 @@ void ZorTableRecWorkbook::applyCurrentColumnWidthsToView(TableView *view, double
         const int width = currentColumnPixelWidth(i, scale);
         if (width >= 0)
             view->setColumnWidth(i, width);
+    }
+}
+
+// Points are 4/3 pixels at 96 dpi, the scale's unit.
+template <class TableView>
+void ZorTableRecWorkbook::applyCurrentRowHeightsToView(TableView *view, double scale) const
+{
+    if (!view || !currentModel() || view->model() != currentModel())
+        return;
+    const QMap<int, double> heights = currentRowHeights();
+    for (auto it = heights.cbegin(); it != heights.cend(); ++it) {
+        if (it.key() < currentModel()->rowCount())
+            view->setRowHeight(it.key(), int(it.value() * 4.0 / 3.0 * scale + 0.5));
     }
 }
 

@@ -352,6 +352,13 @@ bool ZorTableRecSheetContent::addSpan(const QString &reference)
     return true;
 }
 
+void ZorTableRecSheetContent::setRowHeight(int row, double height)
+{
+    // 409 points is the tallest row spreadsheets make.
+    if (row >= 1 && row <= ZorTableRecWorkbook::kMaxRows && height > 0 && height <= 409)
+        heights.insert(row - 1, height);
+}
+
 void ZorTableRecSheetContent::setColumnWidths(int min, int max, double width)
 {
     max = std::min(max, int(ZorTableRecWorkbook::kMaxColumns));
@@ -521,6 +528,7 @@ bool ZorTableRecWorkbookReader::readSheet(const QString &name, const QByteArray 
     m_workbook->m_cellStyleIds.remove(name);
     m_workbook->m_spans.remove(name);
     m_workbook->m_columnWidths.remove(name);
+    m_workbook->m_rowHeights.remove(name);
     ZorTableRecSheetContent sheet;
     // Our own parts take the short road; whatever it does not know, the general one.
     ZorTableRecOwnSheetResult own =
@@ -545,6 +553,8 @@ bool ZorTableRecWorkbookReader::readSheet(const QString &name, const QByteArray 
         m_workbook->m_spans.insert(name, sheet.spans);
     if (!sheet.widths.isEmpty())
         m_workbook->m_columnWidths.insert(name, sheet.widths);
+    if (!sheet.heights.isEmpty())
+        m_workbook->m_rowHeights.insert(name, sheet.heights);
     if (m_workbook->m_cellStyleIds.value(name).isEmpty())
         m_workbook->m_cellStyleIds.remove(name);
     ZorTableRecWorkbook::refreshHeaderLabels(model);
@@ -570,6 +580,11 @@ bool ZorTableRecWorkbookReader::readWorksheet(const QByteArray &bytes, ZorTableR
     walkTokens(bytes, [&](QXmlStreamReader &xml) {
         if (isStart(xml, QLatin1String("c"))) {
             readCell(xml, sheet);
+        } else if (isStart(xml, QLatin1String("row"))) {
+            if (attribute(xml, QStringLiteral("customHeight")) == QLatin1String("1")
+                || attribute(xml, QStringLiteral("customHeight")) == QLatin1String("true"))
+                sheet->setRowHeight(attribute(xml, QStringLiteral("r")).toInt(),
+                                    attribute(xml, QStringLiteral("ht")).toDouble());
         } else if (isStart(xml, QLatin1String("mergeCells"))) {
             sheet->spans.clear();
             while (!xml.atEnd() && !xml.hasError() && !isEnd(xml, QLatin1String("mergeCells"))) {
@@ -722,6 +737,12 @@ void ZorTableRecWorkbookReader::stripHeadings(QStandardItemModel *model, ZorTabl
     sheet->spans = spans;
     if (!sheet->widths.isEmpty())
         sheet->widths.removeFirst();
+    QMap<int, double> heights;
+    for (auto it = sheet->heights.cbegin(); it != sheet->heights.cend(); ++it) {
+        if (it.key() > 0)
+            heights.insert(it.key() - 1, it.value());
+    }
+    sheet->heights = heights;
 }
 
 bool ZorTableRecWorkbook::loadFromFile(const QString &path)
@@ -756,7 +777,9 @@ bool ZorTableRecWorkbook::loadFromDevice(QIODevice *device, bool headingDetectio
     if (!device)
         return false;
     clear();
-    return ZorTableRecWorkbookReader(this).read(device, headingDetection);
+    const bool read = ZorTableRecWorkbookReader(this).read(device, headingDetection);
+    watchModels();
+    return read;
 }
 
 bool ZorTableRecWorkbook::parseCellReference(const QString &text, int *row, int *column)

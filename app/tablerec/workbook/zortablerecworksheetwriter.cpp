@@ -3,6 +3,7 @@
 // merged ranges that survive the rectangle. Written as bytes directly; see
 // zorTableRecAppendXml.
 
+#include "zortablerecformulaevaluator.h"
 #include "zortablerecnumberformat.h"
 #include "zortablerecsheetxml.h"
 #include "zortablerecstyles.h"
@@ -33,15 +34,9 @@ void limit(int first, int last, int count, int *outFirst, int *outLast)
     *outLast = last < *outFirst || last >= count ? count - 1 : last;
 }
 
-// The value a cell writes: a checkable cell is a boolean whatever its text.
 QVariant cellValue(const QStandardItem *item)
 {
-    if (!item)
-        return QVariant();
-    const QVariant check = item->data(Qt::CheckStateRole);
-    if (check.isValid())
-        return check.toInt() == Qt::Checked;
-    return item->data(Qt::EditRole);
+    return ZorTableRecWorkbook::cellValue(item);
 }
 
 QString valueText(const QVariant &value)
@@ -143,6 +138,8 @@ void appendFormula(QByteArray *out, const QString &formula, const QVariant &valu
     const bool cached = value.isValid() && !value.isNull();
     if (cached && value.type() == QVariant::Bool)
         out->append(" t=\"b\"");
+    else if (cached && zorTableRecIsFormulaError(value))
+        out->append(" t=\"e\"");
     else if (cached && !zorTableRecIsNumber(value))
         out->append(" t=\"str\"");
     out->append("><f>");
@@ -314,6 +311,7 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
                   + int(std::min<qint64>(qint64(b.lastRow - b.firstRow + 1) * (b.lastColumn - b.firstColumn + 1) * 48,
                                          64 << 20)));
     const bool anyStyleIds = !styleIds.isEmpty();
+    const QMap<int, double> heights = m_rowHeights.value(sheetName);
     for (int r = b.firstRow; r <= b.lastRow && b.lastColumn >= b.firstColumn; ++r) {
         // The row is written when a cell holds a value (a null one too), or
         // must be written for its border or its kept format.
@@ -321,6 +319,9 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
         const QByteArray rowNumber = QByteArray::number(r - b.firstRow + 1);
         bytes.append("<row r=\"");
         bytes.append(rowNumber);
+        const double height = heights.value(r);
+        if (height > 0)
+            bytes.append("\" ht=\"" + QByteArray::number(height, 'g', 15) + "\" customHeight=\"1");
         bytes.append("\">");
         const int cellsStart = bytes.size();
         bool rowWanted = false;
@@ -350,7 +351,7 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
             else
                 appendFormula(&bytes, formula, value);
         }
-        if (!rowWanted) {
+        if (!rowWanted && height <= 0) {
             bytes.truncate(rowStart);
         } else if (bytes.size() == cellsStart) {
             bytes.chop(1); // only null values: an empty row element

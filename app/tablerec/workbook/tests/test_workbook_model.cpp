@@ -67,7 +67,9 @@ class TestWorkbookModel : public QObject
 private slots:
     void formulaReferencesFollowBandEdits_data();
     void formulaReferencesFollowBandEdits();
-    void aDeletionUnsetsTheValuesThatDependOnIt();
+    void aDeletionComputesTheValuesThatDependOnIt();
+    void rowHeightsFollowRowEdits_data();
+    void rowHeightsFollowRowEdits();
     void insertRows_data();
     void insertRows();
     void removeRows_data();
@@ -457,9 +459,10 @@ void TestWorkbookModel::formulaReferencesFollowBandEdits()
 }
 
 // A column of running totals (C2 = B2, Cn = Cn-1 + Bn) and a cell that
-// only reads amounts above the deletion: deleting row 2 leaves every total
-// below it without a known value, in one pass; the others keep theirs.
-void TestWorkbookModel::aDeletionUnsetsTheValuesThatDependOnIt()
+// only reads amounts above the deletion: deleting row 2 computes every
+// total below it again, in one pass (a total reading the deleted row says
+// "#REF!", as do the totals built on it); the others keep theirs.
+void TestWorkbookModel::aDeletionComputesTheValuesThatDependOnIt()
 {
     constexpr int kRows = 3000;
     QByteArray rows;
@@ -482,7 +485,45 @@ void TestWorkbookModel::aDeletionUnsetsTheValuesThatDependOnIt()
     QCOMPARE(model->item(0, 2)->data(Qt::EditRole), QVariant(qlonglong(1)));
     QCOMPARE(model->item(0, 3)->data(Qt::EditRole), QVariant(qlonglong(2)));
     for (int r = 1; r < kRows - 1; ++r)
-        QVERIFY2(!model->item(r, 2)->data(Qt::EditRole).isValid(), qPrintable(QString::number(r)));
+        QVERIFY2(model->item(r, 2)->data(Qt::EditRole) == QStringLiteral("#REF!"), qPrintable(QString::number(r)));
+}
+
+void TestWorkbookModel::rowHeightsFollowRowEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QList<int>>("rows"); // the rows that are 24 pt high, 0-based
+    QTest::newRow("none") << "" << QList<int>{1};
+    QTest::newRow("a row inserted above") << "insert 0" << QList<int>{2};
+    QTest::newRow("a row inserted below") << "insert 2" << QList<int>{1};
+    QTest::newRow("the row removed") << "remove 1" << QList<int>{};
+    QTest::newRow("a row above removed") << "remove 0" << QList<int>{0};
+}
+
+// Row 2 is 24 points high, in the file, the saved file and after row edits.
+void TestWorkbookModel::rowHeightsFollowRowEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(QList<int>, rows);
+    const QByteArray sheet = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                             "<row r=\"2\" ht=\"24\" customHeight=\"1\"><c r=\"A2\"><v>2</v></c></row>"
+                             "<row r=\"3\" ht=\"30\"><c r=\"A3\"><v>3</v></c></row>";
+    ZorTableRecWorkbook workbook;
+    QVERIFY(workbook.loadFromData(ZorTableRecTestPackage::oneSheet(ZorTableRecTestPackage::worksheet(sheet))));
+    const int at = edit.section(QLatin1Char(' '), 1).toInt();
+    if (edit.startsWith(QLatin1String("insert")))
+        QVERIFY(workbook.insertRows(at, 1));
+    else if (edit.startsWith(QLatin1String("remove")))
+        QVERIFY(workbook.removeRows(at, 1));
+    QMap<int, double> expected;
+    for (const int row : rows)
+        expected.insert(row, 24);
+    // A height without customHeight is the program's own fit, not the file's.
+    QCOMPARE(workbook.currentRowHeights(), expected);
+    ZorTableRecWorkbook reopened;
+    QVERIFY(reopened.loadFromData(workbook.saveToData(NoBorders, AutoAlignment)));
+    QCOMPARE(reopened.currentRowHeights(), expected);
+    QVERIFY(reopened.restoreState(workbook.saveState()));
+    QCOMPARE(reopened.currentRowHeights(), expected);
 }
 
 QTEST_MAIN(TestWorkbookModel)

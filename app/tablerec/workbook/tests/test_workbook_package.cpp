@@ -74,6 +74,13 @@ private slots:
     void failedWriteKeepsTarget();
 };
 
+// A loaded workbook part as the writer gives it back: asking its readers
+// to compute every formula on loading.
+QByteArray askingToCompute(QByteArray workbook)
+{
+    return workbook.replace("</workbook>", "<calcPr fullCalcOnLoad=\"1\"/></workbook>");
+}
+
 void TestWorkbookPackage::loadedPartsPassThrough()
 {
     ZorTableRecWorkbook workbook;
@@ -85,7 +92,9 @@ void TestWorkbookPackage::loadedPartsPassThrough()
     QCOMPARE(after.keys(), before.keys());
     QCOMPARE(entryNames(saved), QStringList(after.keys())); // code-unit order of the paths
     for (const QString &path : before.keys()) {
-        if (!path.startsWith(QLatin1String("xl/worksheets/")))
+        if (path == QLatin1String("xl/workbook.xml"))
+            QCOMPARE(after.value(path), askingToCompute(before.value(path)));
+        else if (!path.startsWith(QLatin1String("xl/worksheets/")))
             QCOMPARE(after.value(path), before.value(path));
     }
     QVERIFY(after.value(kSheet1) != before.value(kSheet1));
@@ -138,7 +147,9 @@ void TestWorkbookPackage::sheetTargetsNamingOtherParts()
     const QMap<QString, QByteArray> after = unzip(workbook.saveToData(NoBorders, AutoAlignment));
     QCOMPARE(after.keys(), before.keys());
     for (const QString &path : before.keys()) {
-        if (path != kSheet1)
+        if (path == QLatin1String("xl/workbook.xml"))
+            QCOMPARE(after.value(path), askingToCompute(before.value(path)));
+        else if (path != kSheet1)
             QCOMPARE(after.value(path), before.value(path));
     }
     QVERIFY(after.value(kSheet1).contains("edited"));
@@ -205,7 +216,8 @@ void TestWorkbookPackage::newPackage()
     const QMap<QString, QByteArray> parts = unzip(saved);
     QVERIFY(parts.value(kSheet1).isEmpty());
     QCOMPARE(parts.value(QStringLiteral("_rels/.rels")).size(), 295);
-    QCOMPARE(parts.value(QStringLiteral("xl/workbook.xml")).size(), 283);
+    QCOMPARE(parts.value(QStringLiteral("xl/workbook.xml")).size(), 311);
+    QVERIFY(parts.value(QStringLiteral("xl/workbook.xml")).contains("</sheets><calcPr fullCalcOnLoad=\"1\"/></workbook>"));
     QVERIFY(parts.value(QStringLiteral("xl/workbook.xml")).contains("<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"));
     const QByteArray rels = parts.value(QStringLiteral("xl/_rels/workbook.xml.rels"));
     const QByteArray types = parts.value(QStringLiteral("[Content_Types].xml"));

@@ -1,6 +1,9 @@
 // Border and alignment formats added to the styles part of a written package.
 
+#include "zortablerecnumberformat.h"
 #include "zortablerecstyles.h"
+
+#include <QLocale>
 
 #include <QtTest>
 
@@ -60,7 +63,42 @@ private slots:
     void borderElement();
     void sameWorkbookSameBytes();
     void nthXfElement();
+    void numberFormatsShowAsInTheFile_data();
+    void numberFormatsShowAsInTheFile();
 };
+
+// Number format codes as Excel and LibreOffice write them, with the text a
+// spreadsheet shows for the value: currency symbols quoted or in a currency
+// bracket, locale brackets, and the sections for negatives and zero.
+void TestWorkbookStyles::numberFormatsShowAsInTheFile_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("quoted euro after") << "#,##0.00 \"€\"" << 1234.5 << "1,234.50 €";
+    QTest::newRow("euro bracket after") << "#,##0.00\\ [$€-407]" << 4.5 << "4.50 €";
+    QTest::newRow("euro bracket before") << "[$€-407]\\ #,##0.00" << 4.5 << "€ 4.50";
+    QTest::newRow("dollar bracket") << "[$$-409]#,##0.00" << 4.5 << "$4.50";
+    QTest::newRow("symbol bracket without locale") << "[$CHF] 0.00" << 2.0 << "CHF 2.00";
+    QTest::newRow("locale bracket on a date") << "[$-407]yyyy-mm-dd" << 46027.0 << "2026-01-05";
+    QTest::newRow("negatives in parentheses") << "#,##0.00;(#,##0.00)" << -5.0 << "(5.00)";
+    QTest::newRow("positives in the first section") << "#,##0.00;(#,##0.00)" << 5.0 << "5.00";
+    QTest::newRow("a coloured negative section") << "0.00;[Red]-0.00" << -1.5 << "-1.50";
+    QTest::newRow("a zero section") << "0;-0;\"zero\"" << 0.0 << "zero";
+    QTest::newRow("negatives hidden") << "0;;" << -3.0 << "";
+    QTest::newRow("a quoted semicolon") << "0.0\" m;s\";-0.0" << 12.0 << "12.0 m;s";
+    QTest::newRow("conditions keep the first section") << "[>100]0;0.0" << -3.0 << "-3";
+    QTest::newRow("accounting euro") << "_-* #,##0.00\\ [$€-407]_-;\\-* #,##0.00\\ [$€-407]_-" << -2.0 << "-2.00 €";
+    QTest::newRow("percent") << "0%" << 0.2 << "20%";
+}
+
+void TestWorkbookStyles::numberFormatsShowAsInTheFile()
+{
+    QFETCH(QString, code);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QCOMPARE(zorTableRecFormatValue(value, code, QLocale::c()), shown);
+}
 
 void TestWorkbookStyles::nothingToAdd()
 {

@@ -1,0 +1,931 @@
+#include "zortablerecformulaevaluator.h"
+
+#include <QDateTime>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Thrown where a formula is not computed; caught at the top.
+struct NotComputed
+{
+};
+
+const QStringList &errorTexts()
+{
+    static const QStringList texts = {QStringLiteral("#DIV/0!"), QStringLiteral("#VALUE!"), QStringLiteral("#REF!"),
+                                      QStringLiteral("#NAME?"),  QStringLiteral("#N/A"),    QStringLiteral("#NUM!"),
+                                      QStringLiteral("#NULL!")};
+    return texts;
+}
+
+const QString kDivisionByZero = QStringLiteral("#DIV/0!");
+const QString kWrongValue = QStringLiteral("#VALUE!");
+const QString kBadReference = QStringLiteral("#REF!");
+const QString kBadNumber = QStringLiteral("#NUM!");
+
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+
+// ---- Tokens ----
+
+enum class TokenKind { End, Number, Text, Error, Word, SheetName, Operator };
+
+struct Token
+{
+    TokenKind kind = TokenKind::End;
+    QString text;
+    double number = 0;
+};
+
+QVector<Token> tokenize(const QString &formula)
+{
+    QVector<Token> tokens;
+    int i = 0;
+    const int n = formula.size();
+    const auto at = [&](int k) { return k < n ? formula.at(k) : QChar(); };
+    while (i < n) {
+        const QChar c = formula.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && at(i + 1).isDigit())) {
+            int j = i;
+            while (j < n && (formula.at(j).isDigit() || formula.at(j) == QLatin1Char('.')))
+                ++j;
+            if (j < n && (formula.at(j) == QLatin1Char('E') || formula.at(j) == QLatin1Char('e'))) {
+                int k = j + 1;
+                if (k < n && (formula.at(k) == QLatin1Char('+') || formula.at(k) == QLatin1Char('-')))
+                    ++k;
+                if (k < n && formula.at(k).isDigit()) {
+                    while (k < n && formula.at(k).isDigit())
+                        ++k;
+                    j = k;
+                }
+            }
+            // Letters straight after digits make a word such as a sheet name.
+            if (j < n && (formula.at(j).isLetter() || formula.at(j) == QLatin1Char('_')))
+                throw NotComputed();
+            bool ok = false;
+            Token token{TokenKind::Number, formula.mid(i, j - i), 0};
+            token.number = token.text.toDouble(&ok);
+            if (!ok)
+                throw NotComputed();
+            tokens << token;
+            i = j;
+        } else if (c == QLatin1Char('"')) {
+            QString text;
+            int j = i + 1;
+            for (;; ++j) {
+                if (j >= n)
+                    throw NotComputed();
+                if (formula.at(j) == QLatin1Char('"')) {
+                    if (at(j + 1) == QLatin1Char('"')) {
+                        text += QLatin1Char('"');
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                text += formula.at(j);
+            }
+            tokens << Token{TokenKind::Text, text, 0};
+            i = j + 1;
+        } else if (c == QLatin1Char('\'')) {
+            QString name;
+            int j = i + 1;
+            for (;; ++j) {
+                if (j >= n)
+                    throw NotComputed();
+                if (formula.at(j) == QLatin1Char('\'')) {
+                    if (at(j + 1) == QLatin1Char('\'')) {
+                        name += QLatin1Char('\'');
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                name += formula.at(j);
+            }
+            if (at(j + 1) != QLatin1Char('!'))
+                throw NotComputed();
+            tokens << Token{TokenKind::SheetName, name, 0};
+            i = j + 2;
+        } else if (c == QLatin1Char('#')) {
+            bool found = false;
+            for (const QString &error : errorTexts()) {
+                if (formula.midRef(i, error.size()).compare(error, Qt::CaseInsensitive) == 0) {
+                    tokens << Token{TokenKind::Error, error, 0};
+                    i += error.size();
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                throw NotComputed();
+        } else if (c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('\\')) {
+            int j = i;
+            while (j < n
+                   && (formula.at(j).isLetterOrNumber() || formula.at(j) == QLatin1Char('_')
+                       || formula.at(j) == QLatin1Char('.') || formula.at(j) == QLatin1Char('$')
+                       || formula.at(j) == QLatin1Char('\\')))
+                ++j;
+            const QString word = formula.mid(i, j - i);
+            if (at(j) == QLatin1Char('!')) {
+                tokens << Token{TokenKind::SheetName, word, 0};
+                i = j + 1;
+            } else {
+                tokens << Token{TokenKind::Word, word, 0};
+                i = j;
+            }
+        } else {
+            static const QStringList twoCharacter = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">=")};
+            const QString pair = formula.mid(i, 2);
+            if (twoCharacter.contains(pair)) {
+                tokens << Token{TokenKind::Operator, pair, 0};
+                i += 2;
+            } else if (QStringLiteral("+-*/^&=<>%(),:").contains(c)) {
+                tokens << Token{TokenKind::Operator, QString(c), 0};
+                ++i;
+            } else {
+                throw NotComputed();
+            }
+        }
+    }
+    tokens << Token{};
+    return tokens;
+}
+
+// ---- Syntax tree ----
+
+struct Node
+{
+    enum Kind { Number, Text, Boolean, Error, Empty, Reference, Negate, Percent, Binary, Call };
+    Kind kind = Empty;
+    double number = 0;
+    QString text; // text, error, operator or function name
+    QString sheet;
+    QRect cells; // 0-based columns (x) and rows (y)
+    std::vector<Node> children;
+};
+
+// One end of a range: a cell, a whole column or a whole row.
+struct Corner
+{
+    int row = -1;    // -1: a whole column
+    int column = -1; // -1: a whole row
+};
+
+bool cellCorner(const QString &word, Corner *corner)
+{
+    static const QRegularExpression cell(QStringLiteral("^\\$?([A-Za-z]{1,3})\\$?([0-9]{1,7})$"));
+    const QRegularExpressionMatch match = cell.match(word);
+    if (!match.hasMatch())
+        return false;
+    int column = 0;
+    for (const QChar letter : match.capturedRef(1))
+        column = column * 26 + (letter.toUpper().unicode() - 'A' + 1);
+    const int row = match.capturedRef(2).toInt();
+    if (row < 1 || row > kMaxRows || column > kMaxColumns)
+        return false;
+    *corner = Corner{row - 1, column - 1};
+    return true;
+}
+
+bool columnCorner(const QString &word, Corner *corner)
+{
+    static const QRegularExpression letters(QStringLiteral("^\\$?([A-Za-z]{1,3})$"));
+    const QRegularExpressionMatch match = letters.match(word);
+    if (!match.hasMatch())
+        return false;
+    int column = 0;
+    for (const QChar letter : match.capturedRef(1))
+        column = column * 26 + (letter.toUpper().unicode() - 'A' + 1);
+    if (column > kMaxColumns)
+        return false;
+    *corner = Corner{-1, column - 1};
+    return true;
+}
+
+bool rowCorner(const Token &token, Corner *corner)
+{
+    QString digits = token.text;
+    if (token.kind == TokenKind::Word && digits.startsWith(QLatin1Char('$')))
+        digits.remove(0, 1);
+    else if (token.kind != TokenKind::Number)
+        return false;
+    bool ok = false;
+    const int row = digits.toInt(&ok);
+    if (!ok || row < 1 || row > kMaxRows)
+        return false;
+    *corner = Corner{row - 1, -1};
+    return true;
+}
+
+class Parser
+{
+public:
+    explicit Parser(const QVector<Token> &tokens)
+        : m_tokens(tokens)
+    {
+    }
+
+    Node parse()
+    {
+        Node node = comparison();
+        if (peek().kind != TokenKind::End)
+            throw NotComputed();
+        return node;
+    }
+
+private:
+    const Token &peek(int ahead = 0) const { return m_tokens.at(std::min(m_at + ahead, m_tokens.size() - 1)); }
+    bool isOperator(const char *op, int ahead = 0) const
+    {
+        return peek(ahead).kind == TokenKind::Operator && peek(ahead).text == QLatin1String(op);
+    }
+    Token next() { return m_tokens.at(std::min(m_at++, m_tokens.size() - 1)); }
+    void expect(const char *op)
+    {
+        if (!isOperator(op))
+            throw NotComputed();
+        ++m_at;
+    }
+
+    static Node binary(const QString &op, Node left, Node right)
+    {
+        Node node;
+        node.kind = Node::Binary;
+        node.text = op;
+        node.children.push_back(std::move(left));
+        node.children.push_back(std::move(right));
+        return node;
+    }
+
+    template <class Operand>
+    Node leftAssociative(const QStringList &ops, Operand operand)
+    {
+        Node left = (this->*operand)();
+        while (peek().kind == TokenKind::Operator && ops.contains(peek().text)) {
+            const QString op = next().text;
+            left = binary(op, std::move(left), (this->*operand)());
+        }
+        return left;
+    }
+
+    Node comparison()
+    {
+        static const QStringList ops = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
+                                        QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">=")};
+        return leftAssociative(ops, &Parser::concatenation);
+    }
+    Node concatenation() { return leftAssociative({QStringLiteral("&")}, &Parser::additive); }
+    Node additive() { return leftAssociative({QStringLiteral("+"), QStringLiteral("-")}, &Parser::multiplicative); }
+    Node multiplicative() { return leftAssociative({QStringLiteral("*"), QStringLiteral("/")}, &Parser::power); }
+    Node power() { return leftAssociative({QStringLiteral("^")}, &Parser::unary); }
+
+    // Negation binds tighter than "^", as in spreadsheets: -2^2 is 4.
+    Node unary()
+    {
+        if (isOperator("-") || isOperator("+")) {
+            const bool negate = next().text == QLatin1String("-");
+            Node operand = unary();
+            if (!negate)
+                return operand;
+            Node node;
+            node.kind = Node::Negate;
+            node.children.push_back(std::move(operand));
+            return node;
+        }
+        Node node = primary();
+        while (isOperator("%")) {
+            ++m_at;
+            Node percent;
+            percent.kind = Node::Percent;
+            percent.children.push_back(std::move(node));
+            node = std::move(percent);
+        }
+        return node;
+    }
+
+    Node primary()
+    {
+        const Token token = peek();
+        Node node;
+        if (token.kind == TokenKind::Operator && token.text == QLatin1String("(")) {
+            ++m_at;
+            node = comparison();
+            expect(")");
+            return node;
+        }
+        if (token.kind == TokenKind::Text) {
+            ++m_at;
+            node.kind = Node::Text;
+            node.text = token.text;
+            return node;
+        }
+        if (token.kind == TokenKind::Error) {
+            ++m_at;
+            node.kind = Node::Error;
+            node.text = token.text;
+            return node;
+        }
+        if (token.kind == TokenKind::SheetName) {
+            ++m_at;
+            return reference(token.text);
+        }
+        if (token.kind == TokenKind::Number) {
+            if (isOperator(":", 1))
+                return reference(QString());
+            ++m_at;
+            node.kind = Node::Number;
+            node.number = token.number;
+            return node;
+        }
+        if (token.kind == TokenKind::Word) {
+            if (isOperator("(", 1))
+                return call();
+            if (token.text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
+                || token.text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
+                ++m_at;
+                node.kind = Node::Boolean;
+                node.number = token.text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+                return node;
+            }
+            return reference(QString());
+        }
+        throw NotComputed();
+    }
+
+    // A cell or a range; anything else in its place (a defined name) is not read.
+    Node reference(const QString &sheet)
+    {
+        const Token first = next();
+        Corner from;
+        Corner to;
+        if (first.kind == TokenKind::Error && first.text == kBadReference) {
+            Node node;
+            node.kind = Node::Error;
+            node.text = kBadReference;
+            return node;
+        }
+        if (first.kind != TokenKind::Word || !cellCorner(first.text, &from)) {
+            if (!isOperator(":"))
+                throw NotComputed();
+            if (!(first.kind == TokenKind::Word && columnCorner(first.text, &from)) && !rowCorner(first, &from))
+                throw NotComputed();
+        }
+        to = from;
+        if (isOperator(":")) {
+            ++m_at;
+            const Token second = next();
+            const bool cell = from.row >= 0 && from.column >= 0;
+            const bool ok = cell ? second.kind == TokenKind::Word && cellCorner(second.text, &to)
+                : from.row < 0 ? second.kind == TokenKind::Word && columnCorner(second.text, &to)
+                               : rowCorner(second, &to);
+            if (!ok)
+                throw NotComputed();
+        }
+        Node node;
+        node.kind = Node::Reference;
+        node.sheet = sheet;
+        const int left = std::min(from.column, to.column);
+        const int right = std::max(from.column, to.column);
+        const int top = std::min(from.row, to.row);
+        const int bottom = std::max(from.row, to.row);
+        // A whole column or row is marked by -1 and bounded by the sheet later.
+        node.cells = QRect(QPoint(from.column < 0 ? -1 : left, from.row < 0 ? -1 : top),
+                           QPoint(from.column < 0 ? -1 : right, from.row < 0 ? -1 : bottom));
+        return node;
+    }
+
+    Node call()
+    {
+        Node node;
+        node.kind = Node::Call;
+        node.text = next().text.toUpper();
+        expect("(");
+        if (isOperator(")")) {
+            ++m_at;
+            return node;
+        }
+        for (;;) {
+            if (isOperator(",") || isOperator(")"))
+                node.children.push_back(Node()); // an argument left out
+            else
+                node.children.push_back(comparison());
+            if (isOperator(",")) {
+                ++m_at;
+                continue;
+            }
+            expect(")");
+            return node;
+        }
+    }
+
+    const QVector<Token> &m_tokens;
+    int m_at = 0;
+};
+
+// ---- Values ----
+
+struct Value
+{
+    enum Kind { Empty, Number, Text, Boolean, Error, Range };
+    Kind kind = Empty;
+    double number = 0;
+    QString text;
+    QString sheet;
+    QRect cells;
+
+    static Value ofNumber(double n)
+    {
+        Value v;
+        v.kind = Number;
+        v.number = n;
+        return v;
+    }
+    static Value ofText(const QString &t)
+    {
+        Value v;
+        v.kind = Text;
+        v.text = t;
+        return v;
+    }
+    static Value ofBoolean(bool b)
+    {
+        Value v;
+        v.kind = Boolean;
+        v.number = b ? 1 : 0;
+        return v;
+    }
+    static Value ofError(const QString &e)
+    {
+        Value v;
+        v.kind = Error;
+        v.text = e;
+        return v;
+    }
+};
+
+// Thrown with an error value, which the formula then gives.
+struct ErrorValue
+{
+    QString text;
+};
+
+const QDate kSerialEpoch(1899, 12, 30);
+
+Value fromCell(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return Value();
+    switch (value.userType()) {
+    case QMetaType::Bool:
+        return Value::ofBoolean(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Value::ofNumber(value.toDouble());
+    case QMetaType::QDate:
+        return Value::ofNumber(double(kSerialEpoch.daysTo(value.toDate())));
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        return Value::ofNumber(double(kSerialEpoch.daysTo(moment.date()))
+                               + moment.time().msecsSinceStartOfDay() / 86400000.0);
+    }
+    default:
+        break;
+    }
+    const QString text = value.toString();
+    if (errorTexts().contains(text))
+        return Value::ofError(text);
+    return text.isEmpty() ? Value() : Value::ofText(text);
+}
+
+// Fifteen significant digits, as spreadsheets keep: 0.1 * 3 is 0.3.
+double significant(double n)
+{
+    if (n == 0 || !std::isfinite(n))
+        return n;
+    return QString::number(n, 'g', 15).toDouble();
+}
+
+QString numberText(double n)
+{
+    return QString::number(significant(n), 'g', 15);
+}
+
+class Evaluator
+{
+public:
+    Evaluator(const QString &sheet, const ZorTableRecFormulaCells &cells)
+        : m_sheet(sheet)
+        , m_cells(cells)
+    {
+    }
+
+    Value evaluate(const Node &node)
+    {
+        switch (node.kind) {
+        case Node::Number:
+            return Value::ofNumber(node.number);
+        case Node::Text:
+            return Value::ofText(node.text);
+        case Node::Boolean:
+            return Value::ofBoolean(node.number != 0);
+        case Node::Error:
+            return Value::ofError(node.text);
+        case Node::Empty:
+            return Value();
+        case Node::Reference:
+            return reference(node);
+        case Node::Negate:
+            return Value::ofNumber(-number(scalar(evaluate(node.children.at(0)))));
+        case Node::Percent:
+            return Value::ofNumber(number(scalar(evaluate(node.children.at(0)))) / 100);
+        case Node::Binary:
+            return binary(node);
+        case Node::Call:
+            return call(node);
+        }
+        throw NotComputed();
+    }
+
+    // A range where one value is wanted: its only cell.
+    Value scalar(const Value &value)
+    {
+        if (value.kind != Value::Range)
+            return value;
+        if (value.cells.width() != 1 || value.cells.height() != 1)
+            throw ErrorValue{kWrongValue};
+        return cell(value.sheet, value.cells.top(), value.cells.left());
+    }
+
+private:
+    Value reference(const Node &node)
+    {
+        QString sheet = m_sheet;
+        if (!node.sheet.isEmpty()) {
+            sheet = m_cells.sheetNamed(node.sheet);
+            if (sheet.isEmpty())
+                throw ErrorValue{kBadReference};
+        }
+        QRect cells = node.cells;
+        if (cells.left() < 0) {
+            cells.setLeft(0);
+            cells.setRight(std::max(0, m_cells.columnCount(sheet) - 1));
+        }
+        if (cells.top() < 0) {
+            cells.setTop(0);
+            cells.setBottom(std::max(0, m_cells.rowCount(sheet) - 1));
+        }
+        Value value;
+        value.kind = Value::Range;
+        value.sheet = sheet;
+        value.cells = cells;
+        return value;
+    }
+
+    Value cell(const QString &sheet, int row, int column) const
+    {
+        if (row >= m_cells.rowCount(sheet) || column >= m_cells.columnCount(sheet))
+            return Value();
+        const std::optional<QVariant> value = m_cells.value(sheet, row, column);
+        if (!value)
+            throw NotComputed();
+        return fromCell(*value);
+    }
+
+    // Every cell of a range that holds something, in reading order.
+    void forEachCell(const Value &range, const std::function<void(const Value &)> &visit) const
+    {
+        const int bottom = std::min(range.cells.bottom(), m_cells.rowCount(range.sheet) - 1);
+        const int right = std::min(range.cells.right(), m_cells.columnCount(range.sheet) - 1);
+        for (int r = range.cells.top(); r <= bottom; ++r) {
+            for (int c = range.cells.left(); c <= right; ++c) {
+                const Value value = cell(range.sheet, r, c);
+                if (value.kind != Value::Empty)
+                    visit(value);
+            }
+        }
+    }
+
+    static double number(const Value &value)
+    {
+        switch (value.kind) {
+        case Value::Empty:
+            return 0;
+        case Value::Number:
+        case Value::Boolean:
+            return value.number;
+        case Value::Error:
+            throw ErrorValue{value.text};
+        case Value::Text: {
+            bool ok = false;
+            const double n = value.text.trimmed().toDouble(&ok);
+            if (!ok)
+                throw ErrorValue{kWrongValue};
+            return n;
+        }
+        case Value::Range:
+            break;
+        }
+        throw ErrorValue{kWrongValue};
+    }
+
+    static QString text(const Value &value)
+    {
+        switch (value.kind) {
+        case Value::Number:
+            return numberText(value.number);
+        case Value::Boolean:
+            return value.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        case Value::Error:
+            throw ErrorValue{value.text};
+        default:
+            return value.text;
+        }
+    }
+
+    static bool logical(const Value &value)
+    {
+        if (value.kind == Value::Text) {
+            if (value.text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+                return true;
+            if (value.text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+                return false;
+            throw ErrorValue{kWrongValue};
+        }
+        return number(value) != 0;
+    }
+
+    // Numbers < texts < booleans; an empty cell takes the other side's kind.
+    static int compare(Value a, Value b)
+    {
+        if (a.kind == Value::Error)
+            throw ErrorValue{a.text};
+        if (b.kind == Value::Error)
+            throw ErrorValue{b.text};
+        const auto emptyAs = [](Value *empty, const Value &other) {
+            if (empty->kind != Value::Empty)
+                return;
+            if (other.kind == Value::Text)
+                *empty = Value::ofText(QString());
+            else if (other.kind == Value::Boolean)
+                *empty = Value::ofBoolean(false);
+            else
+                *empty = Value::ofNumber(0);
+        };
+        emptyAs(&a, b);
+        emptyAs(&b, a);
+        const auto rank = [](Value::Kind kind) { return kind == Value::Number ? 0 : kind == Value::Text ? 1 : 2; };
+        if (rank(a.kind) != rank(b.kind))
+            return rank(a.kind) < rank(b.kind) ? -1 : 1;
+        if (a.kind == Value::Text)
+            return a.text.compare(b.text, Qt::CaseInsensitive);
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    }
+
+    Value binary(const Node &node)
+    {
+        const Value left = scalar(evaluate(node.children.at(0)));
+        const Value right = scalar(evaluate(node.children.at(1)));
+        const QString &op = node.text;
+        if (op == QLatin1String("&"))
+            return Value::ofText(text(left) + text(right));
+        if (op == QLatin1String("=") || op == QLatin1String("<>") || op.startsWith(QLatin1Char('<'))
+            || op.startsWith(QLatin1Char('>'))) {
+            const int order = compare(left, right);
+            if (op == QLatin1String("="))
+                return Value::ofBoolean(order == 0);
+            if (op == QLatin1String("<>"))
+                return Value::ofBoolean(order != 0);
+            if (op == QLatin1String("<"))
+                return Value::ofBoolean(order < 0);
+            if (op == QLatin1String(">"))
+                return Value::ofBoolean(order > 0);
+            if (op == QLatin1String("<="))
+                return Value::ofBoolean(order <= 0);
+            return Value::ofBoolean(order >= 0);
+        }
+        const double a = number(left);
+        const double b = number(right);
+        double result = 0;
+        if (op == QLatin1String("+")) {
+            result = a + b;
+        } else if (op == QLatin1String("-")) {
+            result = a - b;
+        } else if (op == QLatin1String("*")) {
+            result = a * b;
+        } else if (op == QLatin1String("/")) {
+            if (b == 0)
+                throw ErrorValue{kDivisionByZero};
+            result = a / b;
+        } else {
+            if (a == 0 && b < 0)
+                throw ErrorValue{kDivisionByZero};
+            result = std::pow(a, b);
+        }
+        if (!std::isfinite(result))
+            throw ErrorValue{kBadNumber};
+        return Value::ofNumber(result);
+    }
+
+    // The numbers of the arguments: in ranges only number cells count (an
+    // error stops); typed arguments are read as numbers.
+    QVector<double> numbers(const std::vector<Value> &arguments) const
+    {
+        QVector<double> out;
+        for (const Value &argument : arguments) {
+            if (argument.kind == Value::Range) {
+                forEachCell(argument, [&out](const Value &value) {
+                    if (value.kind == Value::Error)
+                        throw ErrorValue{value.text};
+                    if (value.kind == Value::Number)
+                        out << value.number;
+                });
+            } else if (argument.kind != Value::Empty) {
+                out << number(argument);
+            }
+        }
+        return out;
+    }
+
+    Value call(const Node &node)
+    {
+        const QString &name = node.text;
+        const auto count = int(node.children.size());
+        const auto need = [count](int least, int most) {
+            if (count < least || count > most)
+                throw NotComputed();
+        };
+        if (name == QLatin1String("IF")) {
+            need(2, 3);
+            const bool condition = logical(scalar(evaluate(node.children.at(0))));
+            if (!condition && count < 3)
+                return Value::ofBoolean(false);
+            const Value chosen = scalar(evaluate(node.children.at(condition ? 1 : 2)));
+            return chosen.kind == Value::Empty ? Value::ofNumber(0) : chosen;
+        }
+        std::vector<Value> arguments;
+        for (const Node &child : node.children)
+            arguments.push_back(evaluate(child));
+        if (name == QLatin1String("SUM") || name == QLatin1String("PRODUCT")) {
+            need(1, 255);
+            const bool product = name == QLatin1String("PRODUCT");
+            const QVector<double> values = numbers(arguments);
+            double result = product && !values.isEmpty() ? 1 : 0;
+            for (const double v : values)
+                result = product ? result * v : result + v;
+            return Value::ofNumber(result);
+        }
+        if (name == QLatin1String("AVERAGE")) {
+            need(1, 255);
+            const QVector<double> values = numbers(arguments);
+            if (values.isEmpty())
+                throw ErrorValue{kDivisionByZero};
+            double sum = 0;
+            for (const double v : values)
+                sum += v;
+            return Value::ofNumber(sum / values.size());
+        }
+        if (name == QLatin1String("MIN") || name == QLatin1String("MAX")) {
+            need(1, 255);
+            const QVector<double> values = numbers(arguments);
+            if (values.isEmpty())
+                return Value::ofNumber(0);
+            const bool least = name == QLatin1String("MIN");
+            return Value::ofNumber(least ? *std::min_element(values.cbegin(), values.cend())
+                                         : *std::max_element(values.cbegin(), values.cend()));
+        }
+        if (name == QLatin1String("COUNT") || name == QLatin1String("COUNTA")) {
+            need(1, 255);
+            const bool all = name == QLatin1String("COUNTA");
+            int total = 0;
+            for (const Value &argument : arguments) {
+                if (argument.kind == Value::Range) {
+                    forEachCell(argument, [&](const Value &value) {
+                        if (all || value.kind == Value::Number)
+                            ++total;
+                    });
+                } else if (all) {
+                    total += argument.kind != Value::Empty ? 1 : 0;
+                } else if (argument.kind == Value::Number || argument.kind == Value::Boolean) {
+                    ++total;
+                } else if (argument.kind == Value::Text) {
+                    bool ok = false;
+                    argument.text.trimmed().toDouble(&ok);
+                    total += ok ? 1 : 0;
+                }
+            }
+            return Value::ofNumber(total);
+        }
+        if (name == QLatin1String("AND") || name == QLatin1String("OR")) {
+            need(1, 255);
+            const bool all = name == QLatin1String("AND");
+            int seen = 0;
+            bool result = all;
+            for (const Value &argument : arguments) {
+                const auto take = [&](bool v) {
+                    ++seen;
+                    result = all ? result && v : result || v;
+                };
+                if (argument.kind == Value::Range) {
+                    forEachCell(argument, [&](const Value &value) {
+                        if (value.kind == Value::Error)
+                            throw ErrorValue{value.text};
+                        if (value.kind == Value::Number || value.kind == Value::Boolean)
+                            take(value.number != 0);
+                    });
+                } else {
+                    take(logical(argument));
+                }
+            }
+            if (seen == 0)
+                throw ErrorValue{kWrongValue};
+            return Value::ofBoolean(result);
+        }
+        if (name == QLatin1String("NOT")) {
+            need(1, 1);
+            return Value::ofBoolean(!logical(scalar(arguments.at(0))));
+        }
+        if (name == QLatin1String("ABS")) {
+            need(1, 1);
+            return Value::ofNumber(std::abs(number(scalar(arguments.at(0)))));
+        }
+        if (name == QLatin1String("ROUND") || name == QLatin1String("ROUNDUP") || name == QLatin1String("ROUNDDOWN")) {
+            need(2, 2);
+            const double value = number(scalar(arguments.at(0)));
+            const double digits = std::trunc(number(scalar(arguments.at(1))));
+            if (std::abs(digits) > 308)
+                throw ErrorValue{kBadNumber};
+            const double scale = std::pow(10.0, digits);
+            // The scaled value at fifteen digits first: 2.675 is 267.5 there.
+            const double scaled = significant(value * scale);
+            double rounded = 0;
+            if (name == QLatin1String("ROUND"))
+                rounded = std::round(scaled);
+            else if (name == QLatin1String("ROUNDUP"))
+                rounded = scaled < 0 ? std::floor(scaled) : std::ceil(scaled);
+            else
+                rounded = std::trunc(scaled);
+            return Value::ofNumber(rounded / scale);
+        }
+        // A function this evaluator does not know may still be one a
+        // spreadsheet program knows.
+        throw NotComputed();
+    }
+
+    QString m_sheet;
+    const ZorTableRecFormulaCells &m_cells;
+};
+
+} // namespace
+
+bool zorTableRecIsFormulaError(const QVariant &value)
+{
+    return value.userType() == QMetaType::QString && errorTexts().contains(value.toString());
+}
+
+std::optional<QVariant> zorTableRecEvaluateFormula(const QString &formula, const QString &sheet,
+                                                   const ZorTableRecFormulaCells &cells)
+{
+    try {
+        const QVector<Token> tokens = tokenize(formula);
+        const Node tree = Parser(tokens).parse();
+        Evaluator evaluator(sheet, cells);
+        Value value;
+        try {
+            value = evaluator.evaluate(tree);
+            // A range as a result is an array, which this evaluator does not make.
+            if (value.kind == Value::Range && (value.cells.width() != 1 || value.cells.height() != 1))
+                throw NotComputed();
+            value = evaluator.scalar(value);
+        } catch (const ErrorValue &error) {
+            value = Value::ofError(error.text);
+        }
+        switch (value.kind) {
+        case Value::Empty:
+            return QVariant(0.0);
+        case Value::Number:
+            return std::isfinite(value.number) ? QVariant(significant(value.number)) : QVariant(kBadNumber);
+        case Value::Boolean:
+            return QVariant(value.number != 0);
+        case Value::Text:
+        case Value::Error:
+            return QVariant(value.text);
+        case Value::Range:
+            break;
+        }
+    } catch (const NotComputed &) {
+    }
+    return std::nullopt;
+}
