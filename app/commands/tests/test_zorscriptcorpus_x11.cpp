@@ -125,6 +125,8 @@ void TestZorScriptCorpusX11::everyFunctionWithDeepValues()
 {
     QFETCH(QString, kind);
     QFETCH(int, from);
+    // Its end is seen as an event.
+    QCoreApplication::processEvents();
     QVERIFY2(m_zorbel.isRunning(), "the program ended at an earlier batch");
     const QString call = QStringLiteral("\ncorpus.run('%1', %2, %3)").arg(kind).arg(from).arg(from + kBatch);
     const Answer ran = secondStart(m_zorbel, m_corpus + call);

@@ -5,6 +5,7 @@
 #include "zorscriptengine.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QJSEngine>
 #include <QObject>
 #include <QQmlEngine>
@@ -91,8 +92,9 @@ const char kRunner[] = R"js(
 // the next level, overruns it and ends the program. Each entry is an object
 // of at least 32 bytes, so a stack of a quarter of the memory cannot fill
 // before the memory does; it is address space, given pages as it is used.
-// The program's environment is as it was once the engine is made: the
-// programs it starts get none of this.
+// Where the system refuses address space it cannot back (strict overcommit)
+// the engine's own size stays. The program's environment is as it was once
+// the engine is made: the programs it starts get none of this.
 class MarkStackSize
 {
 public:
@@ -100,7 +102,7 @@ public:
 
     MarkStackSize() : m_given(qEnvironmentVariableIsSet(kName))
     {
-        if (m_given)
+        if (m_given || strictOvercommit())
             return;
         const long pages = sysconf(_SC_PHYS_PAGES);
         const long pageSize = sysconf(_SC_PAGESIZE);
@@ -117,6 +119,12 @@ public:
     }
 
 private:
+    static bool strictOvercommit()
+    {
+        QFile mode(QStringLiteral("/proc/sys/vm/overcommit_memory"));
+        return mode.open(QIODevice::ReadOnly) && mode.readAll().trimmed() == "2";
+    }
+
     const bool m_given;
 };
 
