@@ -378,12 +378,14 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
         return nativeEval(typeof source === 'string' ? checkedSource(source) : source);
     }, nativeEval));
     // Function, and the generator functions' constructor where there is one:
-    // each argument is made text once, and the text counted.
+    // each argument is made text once, and the texts counted as the one
+    // source they are joined into (a literal may run on from one to the next).
     var checkedConstructor = function (Native) {
         var Checked = function () {
             var texts = [];
             for (var a = 0; a < arguments.length; ++a)
-                apply(push, texts, [checkedSource(String(arguments[a]))]);
+                apply(push, texts, [String(arguments[a])]);
+            checkedSource(apply(nativeJoin, texts, [',']));
             if (new.target === undefined || new.target === Checked)
                 return apply(Native, undefined, texts);
             return construct(Native, texts, new.target);
