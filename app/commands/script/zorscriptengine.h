@@ -71,10 +71,20 @@ public:
     // Binds a meta-object's enumerations to a global name.
     virtual void bindEnumerations(const QString &name, const QMetaObject *type) = 0;
     virtual void unbind(const QString &name) = 0;
+    // Invariant: every way a script can fail is an error to its caller, and
+    // the program runs on, whatever function of the engine a value reaches.
     // An uncaught throw of any value is an error; a value too deeply nested
-    // for the engine's own walks (JSON.stringify, String of nested arrays,
-    // proxies over proxies) ends the script with "RangeError: Maximum call
-    // stack size exceeded." as deep recursion does, never the program.
+    // for the engine's native walks (JSON.stringify, String and join of
+    // nested arrays, proxies over proxies, the console's and print's writing
+    // of arrays) ends the script with "RangeError: Maximum call stack size
+    // exceeded." as deep recursion does; a pattern nested more than 1,000
+    // groups deep (RegExp, compile, match, matchAll, search, and the
+    // literals of the code given to eval, Function and the generator
+    // functions' constructor) with "SyntaxError: Regular expression too
+    // deeply nested"; the collector's marking of deep values is bounded by
+    // memory alone. eval runs its code as global code.
+    // Callers: ZorbelScript::evaluate (second starts' -r, script files, hot
+    // keys' and windows' scripts with their context objects), the tests.
     virtual ZorScriptResult evaluate(const QString &script) = 0;
     // From any thread: while on, the running evaluation stops at its next
     // step and returns an error. Each evaluation starts with it off and

@@ -1,8 +1,8 @@
 // Second starts against the real running program: what each prints and
 // how it ends. A script that keeps the program busy is stopped after ten
 // seconds and its caller told, each of nested scripts on its own clock; a
-// script that throws, or nests a value deeper than the engine can walk, is
-// an error and the program runs on; the program answers the next command at
+// script that throws, or nests a value or a pattern deeper than the engine
+// can walk, is an error and the program runs on; the program answers the next command at
 // once; SIGTERM ends the program in order while a script runs; the running
 // program's answer reaches the terminal with its control characters
 // written out; a start refused at the instance socket says why.
@@ -189,6 +189,20 @@ void TestZorbelSecondStart::scripts_data()
     QTest::newRow("proxies over proxies")
         << "var p = {}; for (var i = 0; i < 200000; i++) p = new Proxy(p, {}); p.x" << 1 << QString() << deep << 0
         << 5000;
+    QTest::newRow("deep arrays printed")
+        << "var a = []; for (var i = 0; i < 200000; i++) a = [a]; print(a)" << 1 << QString() << deep << 0 << 5000;
+    QTest::newRow("deep arrays as a console exception")
+        << "var a = []; for (var i = 0; i < 200000; i++) a = [a]; console.exception(a)" << 1 << QString() << deep << 0
+        << 5000;
+    QTest::newRow("deep arrays beside objects")
+        << "var a = []; for (var i = 0; i < 1000000; i++) a = [{}, a]; a.length" << 0 << "2\n" << QString() << 0 << 5000;
+    const QString tooDeepPattern = QStringLiteral("Zorbel: script error, SyntaxError: Regular expression too deeply nested");
+    QTest::newRow("deep pattern") << "new RegExp('('.repeat(35000) + ')'.repeat(35000))" << 1 << QString()
+                                  << tooDeepPattern << 0 << 5000;
+    QTest::newRow("deep pattern literal through eval")
+        << "eval('/' + '('.repeat(35000) + ')'.repeat(35000) + '/')" << 1 << QString() << tooDeepPattern << 0 << 5000;
+    QTest::newRow("deep pattern as a match's text")
+        << "'x'.match('('.repeat(35000) + ')'.repeat(35000))" << 1 << QString() << tooDeepPattern << 0 << 5000;
     QTest::newRow("thrown text") << "throw 'text'" << 1 << QString()
                                  << "Zorbel: script error, Uncaught exception: text\n" << 0 << 3000;
     QTest::newRow("thrown number after output") << "console.log('before'); throw 42" << 1 << "before\n"

@@ -1,16 +1,21 @@
 #pragma once
 
-// Qt 5.15's JavaScript engine walks nested values by native recursion with no
-// depth check (JSON.stringify, join and the toString and toLocaleString that
-// call it, proxies over proxies): a value nested deeply enough overflows the
-// thread's stack and ends the program. This script, run once on each new
-// engine, sends those walks through script functions, so that each level of
-// nesting is a call the engine counts and a value too deep ends the script
-// with the engine's own RangeError, as plain deep recursion does.
+// Qt 5.15's JavaScript engine walks nested values and patterns by native
+// recursion with no depth check (JSON.stringify, join and the toString and
+// toLocaleString that call it, proxies over proxies, the console's and
+// print's writing of arrays, the compiling of a regular expression's groups):
+// a value or pattern nested deeply enough overflows the thread's stack and
+// ends the program. This script, run once on each new engine, bounds every
+// road into those walks: a value's walk goes through script functions, so
+// that each level of nesting is a call the engine counts, and a text's
+// groups are counted before it becomes a pattern. A value too deep ends the
+// script with the engine's own RangeError, as plain deep recursion does; a
+// pattern too deep with a SyntaxError.
 //
 // JSON.stringify is written out as the standard gives it; where Qt's own
 // differs from the standard (a replacer list, a proxy of an array) it now
-// follows the standard.
+// follows the standard. Since eval is no longer the engine's own, its code
+// always runs as global code (as an indirect eval's does).
 
 inline constexpr char kZorJsNestingGuard[] = R"js(
 (function (global) {
@@ -218,5 +223,196 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
         return NativeProxy.revocable(target, depthHandler(handler, checkedDepth(target, handler)));
     });
     define(global, 'Proxy', Proxy);
+
+    // The console's methods and print write an array argument by walking its
+    // nested arrays natively; the same walk is made here first.
+    // The path is at most as long as the engine lets calls nest.
+    var walkArrays = function (value, path) {
+        if (!isArray(value) || apply(indexOf, path, [value]) >= 0)
+            return;
+        apply(push, path, [value]);
+        for (var index = 0; index < value.length; ++index)
+            walkArrays(value[index], path);
+        apply(pop, path, []);
+    };
+    // A wrapper keeps the name and length of what it wraps.
+    var like = function (wrapper, native) {
+        Object.defineProperty(wrapper, 'name', {value: native.name, configurable: true});
+        Object.defineProperty(wrapper, 'length', {value: native.length, configurable: true});
+        return wrapper;
+    };
+    // Each function among `holder`'s own data properties, wrapped.
+    var wrapFunctions = function (holder, wrap) {
+        var names = Reflect.ownKeys(holder);
+        for (var n = 0; n < names.length; ++n) {
+            var property = Object.getOwnPropertyDescriptor(holder, names[n]);
+            if (names[n] !== 'prototype' && typeof property.value === 'function')
+                define(holder, names[n], like(wrap(property.value), property.value));
+        }
+    };
+    var walkingArguments = function (write) {
+        return function () {
+            for (var a = 0; a < arguments.length; ++a)
+                walkArrays(arguments[a], []);
+            return apply(write, this, arguments);
+        };
+    };
+    wrapFunctions(console, walkingArguments);
+    if (typeof global.print === 'function')
+        define(global, 'print', like(walkingArguments(global.print), global.print));
+
+    // The engine compiles a regular expression's groups by native recursion
+    // (and breaks on deep quantified groups well before its stack ends), so
+    // every road by which text becomes a pattern counts the nesting first:
+    // RegExp and its compile, the String methods that make a pattern of text,
+    // and the code given to eval and the function constructors, whose
+    // literals are compiled with it.
+    var maxPatternDepth = 1000;
+    var tooDeep = function () {
+        var error = new SyntaxError('Regular expression too deeply nested');
+        delete error.lineNumber;
+        return error;
+    };
+    // The deepest nesting of groups in `text` read as a pattern from `from`
+    // to its end or, when `slashEnds`, to the first '/' outside a class or a
+    // line's end (a literal's body).
+    var patternDepth = function (text, from, slashEnds) {
+        var depth = 0, deepest = 0, inClass = false;
+        for (var i = from; i < text.length; ++i) {
+            var code = text.charCodeAt(i);
+            if (code === 0x5c) {
+                ++i;
+            } else if (slashEnds && (code === 0x0a || code === 0x0d || code === 0x2028 || code === 0x2029)) {
+                break;
+            } else if (inClass) {
+                inClass = code !== 0x5d;
+            } else if (code === 0x5b) {
+                inClass = true;
+            } else if (code === 0x28) {
+                if (++depth > deepest)
+                    deepest = depth;
+            } else if (code === 0x29) {
+                if (depth > 0)
+                    --depth;
+            } else if (slashEnds && code === 0x2f) {
+                break;
+            }
+        }
+        return deepest;
+    };
+    var checkedPattern = function (pattern) {
+        if (patternDepth(pattern, 0, false) > maxPatternDepth)
+            throw tooDeep();
+        return pattern;
+    };
+    // A literal sits on one line, after a '/': a line with no more '(' than
+    // the limit after its first '/' holds none too deep; on any other line
+    // each '/' is taken for a literal's start.
+    var checkedSource = function (source) {
+        var firstSlash = -1, groups = 0;
+        for (var i = 0; i <= source.length; ++i) {
+            var code = i < source.length ? source.charCodeAt(i) : 0x0a;
+            if (code === 0x0a || code === 0x0d || code === 0x2028 || code === 0x2029) {
+                if (groups > maxPatternDepth) {
+                    for (var s = firstSlash; s < i; ++s) {
+                        if (source.charCodeAt(s) === 0x2f && patternDepth(source, s + 1, true) > maxPatternDepth)
+                            throw tooDeep();
+                    }
+                }
+                firstSlash = -1;
+                groups = 0;
+            } else if (code === 0x2f && firstSlash < 0) {
+                firstSlash = i;
+            } else if (code === 0x28 && firstSlash >= 0) {
+                ++groups;
+            }
+        }
+        return source;
+    };
+
+    var NativeRegExp = global.RegExp;
+    var sourceOf = Object.getOwnPropertyDescriptor(NativeRegExp.prototype, 'source').get;
+    // A RegExp's own text was counted when it was made; any other value is
+    // made text here, once, and counted.
+    var patternOf = function (pattern) {
+        if (pattern === undefined || slotValue(pattern, sourceOf))
+            return pattern;
+        return checkedPattern(String(pattern));
+    };
+    var construct = Reflect.construct;
+    var RegExp = function RegExp(pattern, flags) {
+        var args = [patternOf(pattern), flags];
+        if (new.target === undefined)
+            return apply(NativeRegExp, undefined, args);
+        return construct(NativeRegExp, args, new.target === RegExp ? NativeRegExp : new.target);
+    };
+    var nativeKeys = Reflect.ownKeys(NativeRegExp);
+    for (var k = 0; k < nativeKeys.length; ++k) {
+        if (nativeKeys[k] !== 'prototype' && nativeKeys[k] !== 'length' && nativeKeys[k] !== 'name')
+            Object.defineProperty(RegExp, nativeKeys[k], Object.getOwnPropertyDescriptor(NativeRegExp, nativeKeys[k]));
+    }
+    RegExp.prototype = NativeRegExp.prototype;
+    define(NativeRegExp.prototype, 'constructor', RegExp);
+    define(global, 'RegExp', RegExp);
+    if (typeof NativeRegExp.prototype.compile === 'function') {
+        var nativeCompile = NativeRegExp.prototype.compile;
+        define(NativeRegExp.prototype, 'compile', like(function (pattern, flags) {
+            return apply(nativeCompile, this, [patternOf(pattern), flags]);
+        }, nativeCompile));
+    }
+    // Text, or an object with no match of its own, is made a pattern.
+    ['match', 'matchAll', 'search'].forEach(function (name) {
+        var native = String.prototype[name];
+        if (typeof native !== 'function')
+            return;
+        define(String.prototype, name, like(function (regexp) {
+            var given = regexp;
+            if (regexp !== undefined && regexp !== null && regexp[Symbol.match] === undefined)
+                given = checkedPattern(String(regexp));
+            return apply(native, this, [given]);
+        }, native));
+    });
+
+    var nativeEval = global.eval;
+    define(global, 'eval', like(function (source) {
+        return nativeEval(typeof source === 'string' ? checkedSource(source) : source);
+    }, nativeEval));
+    // Function, and the generator functions' constructor where there is one:
+    // each argument is made text once, and the texts counted as the one
+    // source they are joined into (a literal may run on from one to the next).
+    var checkedConstructor = function (Native) {
+        var Checked = function () {
+            var texts = [];
+            for (var a = 0; a < arguments.length; ++a)
+                apply(push, texts, [String(arguments[a])]);
+            checkedSource(apply(nativeJoin, texts, [',']));
+            if (new.target === undefined || new.target === Checked)
+                return apply(Native, undefined, texts);
+            return construct(Native, texts, new.target);
+        };
+        Checked.prototype = Native.prototype;
+        define(Native.prototype, 'constructor', Checked);
+        return like(Checked, Native);
+    };
+    var NativeFunction = global.Function;
+    var generatorPrototype = null;
+    try {
+        generatorPrototype = Object.getPrototypeOf(NativeFunction('return function* () {}')());
+    } catch (noGenerators) {
+    }
+    define(global, 'Function', checkedConstructor(NativeFunction));
+    if (generatorPrototype && generatorPrototype.constructor !== NativeFunction)
+        checkedConstructor(generatorPrototype.constructor);
+
+    // Promise's own functions take their `this` for a constructor; the engine
+    // refuses a value that is no object, but follows an object that is no
+    // function into a null one.
+    wrapFunctions(global.Promise, function (native) {
+        return function () {
+            if (this !== null && typeof this === 'object')
+                throw new TypeError('Type error');
+            return apply(native, this, arguments);
+        };
+    });
 })(this)
 )js";

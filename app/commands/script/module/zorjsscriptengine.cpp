@@ -4,11 +4,17 @@
 #include "zorjsnestingguard.h"
 #include "zorscriptengine.h"
 
+#include <QDebug>
+#include <QFile>
 #include <QJSEngine>
 #include <QObject>
 #include <QQmlEngine>
 
+#include <algorithm>
+#include <climits>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -80,15 +86,60 @@ const char kRunner[] = R"js(
 })(eval, String)
 )js";
 
+// The garbage collector marks what it reaches on a stack of its own, of a
+// size the engine reads from its environment when made (2 MiB unless told);
+// a value nested deeply enough, each level holding one more object beside
+// the next level, overruns it and ends the program. Each entry is an object
+// of at least 32 bytes, so a stack of a quarter of the memory cannot fill
+// before the memory does; it is address space, given pages as it is used.
+// Where the system refuses address space it cannot back (strict overcommit)
+// the engine's own size stays. The program's environment is as it was once
+// the engine is made: the programs it starts get none of this.
+class MarkStackSize
+{
+public:
+    static constexpr char kName[] = "QV4_GC_MAX_STACK_SIZE";
+
+    MarkStackSize() : m_given(qEnvironmentVariableIsSet(kName))
+    {
+        if (m_given || strictOvercommit())
+            return;
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || pageSize <= 0)
+            return;
+        // The engine reads the size as an int.
+        const qint64 quarter = qint64(pages) * pageSize / 4;
+        qputenv(kName, QByteArray::number(std::min<qint64>(quarter, INT_MAX - pageSize + 1)));
+    }
+    void restore()
+    {
+        if (!m_given)
+            qunsetenv(kName);
+    }
+
+private:
+    static bool strictOvercommit()
+    {
+        QFile mode(QStringLiteral("/proc/sys/vm/overcommit_memory"));
+        return mode.open(QIODevice::ReadOnly) && mode.readAll().trimmed() == "2";
+    }
+
+    const bool m_given;
+};
+
 class ZorJsScriptEngine : public ZorScriptEngine
 {
 public:
     ZorJsScriptEngine()
     {
+        m_markStackSize.restore();
         m_engine.installExtensions(QJSEngine::ConsoleExtension);
         QQmlEngine::setObjectOwnership(&m_console, QQmlEngine::CppOwnership);
         m_engine.evaluate(QString::fromLatin1(kConsoleCapture)).call({m_engine.newQObject(&m_console)});
-        m_engine.evaluate(QString::fromLatin1(kZorJsNestingGuard));
+        const QJSValue guarded = m_engine.evaluate(QString::fromLatin1(kZorJsNestingGuard));
+        if (guarded.isError())
+            qWarning().noquote() << "[ZorJsScriptEngine] The nesting guard failed:" << guarded.toString();
         m_runner = m_engine.evaluate(QString::fromLatin1(kRunner));
     }
 
@@ -153,6 +204,8 @@ private:
 
     // Outlives the engine, which holds it as a script object.
     ConsoleSink m_console;
+    // Before the engine, which reads it when made.
+    MarkStackSize m_markStackSize;
     QJSEngine m_engine;
     QJSValue m_runner;
 };

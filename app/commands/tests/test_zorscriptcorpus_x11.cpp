@@ -1,0 +1,151 @@
+// Every function of the script engine, called with hostile values through
+// second starts against the real running program with a pin on screen: the
+// corpus (scriptcorpus.js) finds the functions in the engine itself and
+// calls each with values and texts nested far deeper than the engine's
+// native walks could follow. Each batch is answered, and after it the
+// program still answers a plain command and its pin is still there.
+
+#include "pine2ex11.h"
+#include "zorcapturedesktop_x11.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+// Functions per second start: a batch's calls stay well inside the
+// program's 10 s script limit.
+constexpr int kBatch = 150;
+
+struct Answer
+{
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+Answer secondStart(const RunningZorbel &zorbel, const QString &script)
+{
+    Answer answer;
+    QProcess second;
+    second.setProcessEnvironment(zorbel.environment());
+    second.start(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), script});
+    if (!second.waitForFinished(30000)) {
+        second.kill();
+        second.waitForFinished(2000);
+        answer.errors = QStringLiteral("(did not end)");
+        return answer;
+    }
+    answer.exitCode = second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+    answer.output = QString::fromLocal8Bit(second.readAllStandardOutput());
+    answer.errors = QString::fromLocal8Bit(second.readAllStandardError());
+    return answer;
+}
+
+QString corpusText()
+{
+    QFile file(QStringLiteral(ZORBEL_SCRIPT_CORPUS));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+class TestZorScriptCorpusX11 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyFunctionWithDeepValues_data();
+    void everyFunctionWithDeepValues();
+
+private:
+    QString m_display;
+    QString m_corpus;
+    QTemporaryDir m_scratch;
+    PatternWindow *m_pattern = nullptr;
+    RunningZorbel m_zorbel;
+    QString m_pin;
+    int m_functions = 0;
+    QStringList m_kinds;
+};
+
+void TestZorScriptCorpusX11::initTestCase()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    m_display = QString::fromLatin1(display);
+    m_corpus = corpusText();
+    QVERIFY(!m_corpus.isEmpty());
+    m_pattern = new PatternWindow(display);
+    QVERIFY2(startOnPattern(display, *m_pattern, m_zorbel), qPrintable(m_zorbel.log()));
+
+    QImage picture(QSize(240, 160), QImage::Format_RGB32);
+    picture.fill(QColor(30, 140, 90));
+    const QString file = m_scratch.filePath(QStringLiteral("pin.png"));
+    QVERIFY(picture.save(file));
+    QVERIFY(m_zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}));
+    m_pin = waitForPin(display);
+    QVERIFY2(!m_pin.isEmpty(), qPrintable(m_zorbel.log()));
+
+    const Answer count = secondStart(m_zorbel, m_corpus + QStringLiteral("\ncorpus.count()"));
+    QVERIFY2(count.exitCode == 0, qPrintable(count.errors));
+    m_functions = count.output.trimmed().toInt();
+    // The engine's own functions: Object, Array, String and the rest with
+    // their prototypes come to several hundred.
+    QVERIFY2(m_functions > 300, qPrintable(count.output));
+    const Answer kinds = secondStart(m_zorbel, m_corpus + QStringLiteral("\ncorpus.kinds()"));
+    QVERIFY2(kinds.exitCode == 0, qPrintable(kinds.errors));
+    m_kinds = kinds.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(m_kinds.size() >= 10);
+    qInfo("%d functions, %d kinds of value", m_functions, int(m_kinds.size()));
+}
+
+void TestZorScriptCorpusX11::cleanupTestCase()
+{
+    m_zorbel.quit();
+    delete m_pattern;
+}
+
+void TestZorScriptCorpusX11::everyFunctionWithDeepValues_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("from");
+    for (const QString &kind : qAsConst(m_kinds)) {
+        for (int from = 0; from < m_functions; from += kBatch)
+            QTest::addRow("%s, functions %d-%d", qPrintable(kind), from, qMin(from + kBatch, m_functions) - 1)
+                << kind << from;
+    }
+}
+
+void TestZorScriptCorpusX11::everyFunctionWithDeepValues()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, from);
+    // Its end is seen as an event.
+    QCoreApplication::processEvents();
+    QVERIFY2(m_zorbel.isRunning(), "the program ended at an earlier batch");
+    const QString call = QStringLiteral("\ncorpus.run('%1', %2, %3)").arg(kind).arg(from).arg(from + kBatch);
+    const Answer ran = secondStart(m_zorbel, m_corpus + call);
+    // What the calls wrote to the console comes first, and may fill the
+    // answer so that it is cut before the value; exit 0 says the script
+    // ended with one.
+    const QString last = ran.output.trimmed().section(QLatin1Char('\n'), -1);
+    const bool cut = ran.errors.contains(QStringLiteral("the answer was cut"));
+    QVERIFY2(ran.exitCode == 0 && (cut || last.startsWith(QStringLiteral("ran "))),
+             qPrintable(QStringLiteral("exit %1, output %2, errors %3\n%4")
+                            .arg(ran.exitCode)
+                            .arg(last.left(200), ran.errors.left(500), m_zorbel.log(2000))));
+
+    const Answer next = secondStart(m_zorbel, QStringLiteral("1+1"));
+    QCOMPARE(next.exitCode, 0);
+    QCOMPARE(next.output, QStringLiteral("2\n"));
+    QVERIFY(m_zorbel.isRunning());
+    QCOMPARE(pinWindows(m_display.toLatin1()), QStringList{m_pin});
+}
+
+QTEST_MAIN(TestZorScriptCorpusX11)
+#include "test_zorscriptcorpus_x11.moc"
