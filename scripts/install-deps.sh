@@ -28,6 +28,7 @@ packages=(
   xdg-desktop-portal fuse3  # as on a desktop: the colour-scheme query starts the portal and its FUSE folder
   valgrind  # test only: the single-instance hand-over runs under memcheck
   bindfs  # test only: saves on a FUSE file system without renameat2(RENAME_NOREPLACE) and O_TMPFILE
+  fusefat dosfstools  # test only: a home on a FUSE vfat image, which refuses appends and has no modes
   gdb  # test only: a start stopped at its pin restore's first step
   poppler-utils  # test only: page counts of written PDFs
   libimage-exiftool-perl  # test only: EXIF validation of written files
