@@ -54,7 +54,11 @@ class ZorStoreScratch;
 // removal of an obsolete key).
 //
 // Both kinds: a write the disk refused is tried again after 0.2 s, then
-// twice as long each time up to 10 s, and the user is told once a run. A
+// twice as long each time up to 10 s, and the user is told once a run.
+// Nothing is written over a file that could not be read: a store file whose
+// open or read fails (EIO, EACCES, EMFILE: a FUSE or network home) is never
+// taken for empty nor set aside; the changes wait, the values in memory stay,
+// the write is tried again so, and the user is told once a run. A
 // store file that cannot be read (cut short) is set aside under a new name
 // (".broken-" and the time) and the user told; the run's values are written
 // anew. Someone else's change of the file (another program, a sync tool) is
@@ -72,6 +76,8 @@ public:
         Refused,      // the disk refused a write; it is tried again
         SetAside,     // the file could not be read and was set aside
         Unreadable,   // the file could not be read nor set aside: not written
+        NotRead,      // the open or a read of the file failed; nothing is written
+                      // over it, and the write is tried again
     };
 
     ZorLocalStorage();

@@ -39,13 +39,13 @@ namespace {
 
 // QSettings decodes some values with Qt's unchecked variant reader whenever it
 // reads the file; values that reader must not see are dropped first.
+// A file that could not be read is left as it is: the write that follows
+// reads it again and waits.
 bool dropUnreadableValues(const QString &path, const char *caller)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return true;   // nothing QSettings could read either
-    QByteArray data = file.readAll();
-    file.close();
+    QByteArray data;
+    if (readWholeFile(path, &data) != ZorFileRead::Read)
+        return true;
     const int dropped = zorDropUnreadableIniValues(data);
     if (dropped == 0)
         return true;
@@ -60,10 +60,15 @@ bool dropUnreadableValues(const QString &path, const char *caller)
     return false;
 }
 
-QByteArray readAll(const QString &path)
+// The store file's bytes: a missing file reads as empty, one that could not
+// be read leaves *ok false (and is never taken for empty).
+QByteArray readAll(const QString &path, bool *ok = nullptr)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes;
+    const ZorFileRead read = readWholeFile(path, &bytes);
+    if (ok)
+        *ok = read != ZorFileRead::Unreadable;
+    return bytes;
 }
 
 // QSettings takes a UTF-8 byte order mark (an editor's) for a format error;
@@ -129,6 +134,8 @@ public:
     }
 
     const QString &path() const { return m_path; }
+    // Why the last checkedWrite() that failed did not write.
+    ZorLocalStorage::Trouble trouble() const { return m_trouble; }
     // A change replaces the earlier ones it makes void, so a disk that
     // refuses for long does not pile them up.
     void take(const QVector<ZorStoreChange> &changes)
@@ -175,10 +182,20 @@ public:
     bool checkedWrite(const char *caller)
     {
         m_laid = false;
+        m_trouble = ZorLocalStorage::Trouble::Refused;
         if (!ZorPathFreeOfLinks(m_path) || !dropUnreadableValues(m_path, caller))
             return false;
         for (int round = 0; round < kRounds; ++round) {
-            const QByteArray onDisk = readAll(m_path);
+            bool read = false;
+            const QByteArray onDisk = readAll(m_path, &read);
+            if (!read) {
+                // Not empty, not someone else's: unknown. Nothing is laid
+                // over it; the changes wait for the next try.
+                qWarning().noquote() << QStringLiteral("[%1] the store file could not be read; not written path=%2")
+                                            .arg(QLatin1String(caller), ZorLogSanitizer::SafePathForLog(m_path));
+                m_trouble = ZorLocalStorage::Trouble::NotRead;
+                return false;
+            }
             const bool knownWhole = m_writtenWhole && onDisk == m_written;
             const Reading reading =
                 onDisk.isEmpty() || knownWhole ? Reading::Whole : readingOf(withoutByteOrderMark(onDisk));
@@ -213,7 +230,8 @@ public:
                 bool asideRefused = false;
                 ZorSaveFile file(m_path);
                 file.setRenameCondition([this, onDisk, cut, &asideRefused] {
-                    if (readAll(m_path) != onDisk)
+                    bool read = false;
+                    if (readAll(m_path, &read) != onDisk || !read)
                         return false;
                     asideRefused = cut && !setAside();
                     return !asideRefused;
@@ -261,9 +279,10 @@ private:
             *values = valuesOf(settings);
             whole = settings.status() == QSettings::NoError;
         }
-        *bytes = readAll(scratch);
+        bool read = false;
+        *bytes = readAll(scratch, &read);
         QFile::remove(scratch);
-        return whole && isWhole(*bytes, *values);
+        return whole && read && isWhole(*bytes, *values);
     }
 
     static constexpr int kRounds = 5;
@@ -355,6 +374,7 @@ private:
     bool m_othersChanged = false;          // not yet handed over
     bool m_writtenWhole = false;           // m_written is known to read whole
     bool m_laid = false;                   // by the last write
+    ZorLocalStorage::Trouble m_trouble = ZorLocalStorage::Trouble::Refused;
 };
 
 // The GUI thread's view of the store: every value, in memory, read and
@@ -588,7 +608,7 @@ private:
             m_retryMs = m_retryMs == 0 ? kFirstRetryMs : std::min(2 * m_retryMs, kLastRetryMs);
             if (m_burst)
                 m_burst->start(m_retryMs);
-            m_troubled(ZorLocalStorage::Trouble::Refused);
+            m_troubled(m_file->trouble());
         }
         rememberUnwritten();
         tellHeld();
@@ -727,7 +747,16 @@ void ZorLocalStorage::init(QString path)
     if (!dropUnreadableValues(path, "ZorLocalStorage::init"))
         return;
     const QString scratch = m_scratch->isValid() ? m_scratch->freshPath("LocalStorage.scratch") : QString();
-    if (scratch.isEmpty() || !writeScratch(scratch, withoutByteOrderMark(readAll(path)))) {
+    // A file that cannot be read now starts the run with no values; the
+    // first write that reads it takes its values as someone else's and
+    // merges them, and nothing is written over it before.
+    bool read = false;
+    const QByteArray bytes = readAll(path, &read);
+    if (!read)
+        qWarning().noquote() << "[ZorLocalStorage::init] the store file could not be read; it is read again at the "
+                                "first write path="
+                                    + ZorLogSanitizer::SafePathForLog(path);
+    if (scratch.isEmpty() || !writeScratch(scratch, withoutByteOrderMark(bytes))) {
         qWarning().noquote() << "[ZorLocalStorage::init] no scratch copy; the store stays closed path="
                                     + ZorLogSanitizer::SafePathForLog(path);
         return;
