@@ -8,6 +8,7 @@
 // same stores on a FUSE vfat home (fusefat): a damaged pin store set aside
 // leaves a valid new one, and the log of two runs has no holes.
 
+#include "confstorage.h"
 #include "pindatabase.h"
 #include "pindataitem.h"
 #include "zorfileutils.h"
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -58,6 +61,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 QString localPath(const QString &home) { return home + "/local/LocalStorage.data"; }
 QString dataFolder(const QString &home) { return home + "/data/Zorbel/Data"; }
 QString logPath(const QString &home) { return home + "/log/zorbel.log"; }
+QString settingsPath(const QString &home) { return home + "/settings/ZorbelConfig.json"; }
 
 // The part of the paths a fault of the store's calls names.
 QString faultPart(const QString &store, const QString &home)
@@ -66,6 +70,8 @@ QString faultPart(const QString &store, const QString &home)
         return home + "/local";
     if (store == "pin store")
         return dataFolder(home);
+    if (store == "settings file")
+        return home + "/settings";
     return home + "/log";
 }
 
@@ -85,7 +91,7 @@ ChildRun runChild(const QStringList &arguments, const QString &fault)
         environment.insert("ZOR_SHIM_FAIL", fault);
         // The local store and the log start the fault after they opened; the
         // pin store meets it at its start.
-        if (!arguments.contains("pin store"))
+        if (!arguments.contains("pin store") && !arguments.contains("settings file"))
             environment.insert("ZOR_SHIM_FAIL_WAIT", "1");
     }
     QProcess child;
@@ -195,6 +201,32 @@ int logChild(const QString &home, const QString &mode)
     return 0;
 }
 
+// The settings file as the program loads it at start and saves it: with
+// "make" an earlier run's value, else one change.
+int settingsChild(const QString &home, const QString &mode)
+{
+    ConfStorage store;
+    QString kept;
+    QString changed;
+    store.addConf("Test.Kept", &kept);
+    store.addConf("Test.Changed", &changed);
+    store.mLocalSaveFile = settingsPath(home);
+    store.loadLocalConfFile();
+    store.setSaveFailedHandler([](const QString &, const QString &reason) { say("told=" + reason.toUtf8()); });
+    if (mode == "make") {
+        store.set<QString>("Test.Kept", "earlier");
+        return store.saveToLocalConfFile() ? 0 : 1;
+    }
+    store.set<QString>("Test.Changed", mode);
+    say(store.saveToLocalConfFile() ? "saved=true" : "saved=false");
+    if (mode == "kill")
+        ::kill(::getpid(), SIGKILL);
+    // The fault is over; the save is tried again.
+    idle(kFaultMs);
+    say(store.saveToLocalConfFile() ? "saved=true" : "saved=false");
+    return 0;
+}
+
 int runAsChild(int argc, char **argv)
 {
     if (argc != 5)
@@ -209,6 +241,8 @@ int runAsChild(int argc, char **argv)
         return localStoreChild(home, mode);
     if (store == "pin store")
         return pinStoreChild(home, mode);
+    if (store == "settings file")
+        return settingsChild(home, mode);
     return logChild(home, mode);
 }
 
@@ -220,6 +254,8 @@ class TestWritersFaults : public QObject
 private Q_SLOTS:
     void failingCallLosesNothing_data();
     void failingCallLosesNothing();
+    void unreadableSettingsFileIsKept_data();
+    void unreadableSettingsFileIsKept();
     void fusefatHome_data();
     void fusefatHome();
 };
@@ -292,6 +328,43 @@ void TestWritersFaults::failingCallLosesNothing()
             if (mode == "end")
                 QVERIFY2(bytes.endsWith("[child] after the fault\n"), (said + bytes).constData());
         }
+    }
+}
+
+// The settings file whose open or read fails at the start: not set aside,
+// not written over, and the change saved once it reads again.
+void TestWritersFaults::unreadableSettingsFileIsKept_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("error");
+    for (const QString &call : {QStringLiteral("open"), QStringLiteral("read")}) {
+        for (const QString &error : kErrors)
+            QTest::addRow("%s, %s", qPrintable(call), qPrintable(error)) << call << error;
+    }
+}
+
+void TestWritersFaults::unreadableSettingsFileIsKept()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    QVERIFY(QDir().mkpath(home + "/settings"));
+    QCOMPARE(runChild({"settings file", home, "make"}, QString()).code, 0);
+    const QString fault =
+        QStringLiteral("%1:%2:%3:%4").arg(call, error, faultPart("settings file", home)).arg(kFaultMs);
+    for (const QString &mode : {QStringLiteral("kill"), QStringLiteral("end")}) {
+        const ChildRun run = runChild({"settings file", home, mode}, fault);
+        const QByteArray said = mode.toUtf8() + ": " + run.output;
+        const QByteArray bytes = readFile(settingsPath(home));
+        const QJsonObject values = QJsonDocument::fromJson(bytes).object();
+        QVERIFY2(values.value("Test.Kept").toObject().value("v").toString() == "earlier", (said + bytes).constData());
+        if (mode == "end") {
+            QVERIFY2(values.value("Test.Changed").toObject().value("v").toString() == "end", (said + bytes).constData());
+            if (run.output.contains("saved=false"))
+                QVERIFY2(run.output.contains("told="), said.constData());
+        }
+        QCOMPARE(setAside(home + "/settings"), QStringList());
     }
 }
 
