@@ -9,7 +9,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qtbase5-private-dev qtdeclarative5-dev libqt5svg5-dev qtmultimedia5-dev
-  libqt5sql5-sqlite qttools5-dev qttools5-dev-tools qttranslations5-l10n libqt5x11extras5-dev
+  libqt5sql5-sqlite libsqlite3-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n libqt5x11extras5-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-photo-dev
   libpolyclipping-dev libssl-dev libcurl4-openssl-dev zlib1g-dev libpng-dev
   libjpeg62-turbo-dev libwebp-dev libavif-dev libspdlog-dev libfmt-dev libtinyxml2-dev
