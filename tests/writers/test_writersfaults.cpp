@@ -254,6 +254,8 @@ class TestWritersFaults : public QObject
 private Q_SLOTS:
     void failingCallLosesNothing_data();
     void failingCallLosesNothing();
+    void unreadablePinStoreIsLeftAsItIs_data();
+    void unreadablePinStoreIsLeftAsItIs();
     void unreadableSettingsFileIsKept_data();
     void unreadableSettingsFileIsKept();
     void fusefatHome_data();
@@ -329,6 +331,34 @@ void TestWritersFaults::failingCallLosesNothing()
                 QVERIFY2(bytes.endsWith("[child] after the fault\n"), (said + bytes).constData());
         }
     }
+}
+
+// A pin store whose opens or reads fail all through the start: the run keeps
+// pins in memory and says so, the file stays as it was, and its pins come
+// back at the next start.
+void TestWritersFaults::unreadablePinStoreIsLeftAsItIs_data()
+{
+    unreadableSettingsFileIsKept_data();
+}
+
+void TestWritersFaults::unreadablePinStoreIsLeftAsItIs()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    QCOMPARE(runChild({"pin store", home, "make"}, QString()).code, 0);
+    const QString store = dataFolder(home) + "/PinWindowd.sqlite";
+    const QByteArray before = readFile(store);
+    // Longer than the store's tries at its start.
+    const QString fault = QStringLiteral("%1:%2:%3:%4").arg(call, error, dataFolder(home)).arg(6000);
+    const ChildRun run = runChild({"pin store", home, "end"}, fault);
+    QVERIFY2(run.output.contains("store=memory") && run.output.contains("pin store notice: not read"),
+             run.output.constData());
+    QCOMPARE(readFile(store), before);
+    QCOMPARE(setAside(dataFolder(home)), QStringList());
+    const QByteArray pins = pinsOf(home);
+    QVERIFY2(pins.contains("pin=earlier") && !pins.contains("pin=end"), pins.constData());
 }
 
 // The settings file whose open or read fails at the start: not set aside,
