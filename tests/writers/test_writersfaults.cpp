@@ -91,7 +91,7 @@ ChildRun runChild(const QStringList &arguments, const QString &fault)
         environment.insert("ZOR_SHIM_FAIL", fault);
         // The local store and the log start the fault after they opened; the
         // pin store meets it at its start.
-        if (!arguments.contains("pin store") && !arguments.contains("settings file"))
+        if (!arguments.contains("pin store") && !arguments.contains("settings file") && !arguments.contains("start"))
             environment.insert("ZOR_SHIM_FAIL_WAIT", "1");
     }
     QProcess child;
@@ -151,6 +151,14 @@ int localStoreChild(const QString &home, const QString &mode)
     LocalStorage.setTroubleNotice([](ZorLocalStorage::Trouble trouble) {
         say("told=" + QByteArray::number(int(trouble)));
     });
+    if (mode == "start") {
+        // The program's start reads what it keeps; then it changes one value.
+        say(LocalStorage.get("Device/id").toString() == "d-7" ? "held=true" : "held=false");
+        LocalStorage.set("change/start", 1);
+        say(LocalStorage.save() ? "saved=true" : "saved=false");
+        say(LocalStorage.waitUntilWritten(3000) ? "written=true" : "written=false");
+        return 0;
+    }
     startFault();
     LocalStorage.set(mode == "kill" ? "change/killed" : "change/kept", 1);
     say(LocalStorage.save() ? "saved=true" : "saved=false");
@@ -254,6 +262,8 @@ class TestWritersFaults : public QObject
 private Q_SLOTS:
     void failingCallLosesNothing_data();
     void failingCallLosesNothing();
+    void localStoreUnreadableAtItsStart_data();
+    void localStoreUnreadableAtItsStart();
     void unreadablePinStoreIsLeftAsItIs_data();
     void unreadablePinStoreIsLeftAsItIs();
     void unreadableSettingsFileIsKept_data();
@@ -331,6 +341,47 @@ void TestWritersFaults::failingCallLosesNothing()
                 QVERIFY2(bytes.endsWith("[child] after the fault\n"), (said + bytes).constData());
         }
     }
+}
+
+// The local store whose opens or reads fail as the program starts: read once
+// they work again within the store's tries, and then written; never written
+// that run when they fail all through, and the user told.
+void TestWritersFaults::localStoreUnreadableAtItsStart_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("ms");
+    for (const int ms : {1000, 6000}) {
+        for (const QString &call : {QStringLiteral("open"), QStringLiteral("read")}) {
+            for (const QString &error : kErrors)
+                QTest::addRow("%s, %s, %d ms", qPrintable(call), qPrintable(error), ms) << call << error << ms;
+        }
+    }
+}
+
+void TestWritersFaults::localStoreUnreadableAtItsStart()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, error);
+    QFETCH(int, ms);
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    QVERIFY(writeFile(localPath(home), kLocalStore));
+    const QString fault = QStringLiteral("%1:%2:%3:%4").arg(call, error, faultPart("local store", home)).arg(ms);
+    const ChildRun run = runChild({"local store", home, "start"}, fault);
+    const QByteArray bytes = readFile(localPath(home));
+    if (ms > 3000) {
+        QVERIFY2(bytes == kLocalStore, (run.output + bytes).constData());
+        QVERIFY2(run.output.contains("told=" + QByteArray::number(int(ZorLocalStorage::Trouble::Unreadable))),
+                 run.output.constData());
+    } else {
+        const QSettings read(localPath(home), QSettings::IniFormat);
+        QVERIFY2(run.output.contains("held=true") && run.output.contains("saved=true"), run.output.constData());
+        QVERIFY2(read.value("Device/id").toString() == "d-7" && read.value("firstRun").toString() == "done"
+                     && read.value("DontAsk/quit").toBool() && read.value("change/start").toInt() == 1,
+                 (run.output + bytes).constData());
+    }
+    QCOMPARE(setAside(home + "/local"), QStringList());
 }
 
 // A pin store whose opens or reads fail all through the start: the run keeps

@@ -226,7 +226,8 @@ ZorFileRead readWholeFile(const QString &path, QByteArray *bytes, QString *error
     bytes->clear();
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT)
+        // No such name, or a step of the way is no folder: nothing there.
+        if (errno == ENOENT || errno == ENOTDIR)
             return ZorFileRead::Missing;
         if (error)
             *error = QString::fromLocal8Bit(::strerror(errno));

@@ -134,6 +134,8 @@ public:
     }
 
     const QString &path() const { return m_path; }
+    // The file could not be read at the start: it is never written.
+    void keepUnwritten() { m_keptUnwritten = true; }
     // Why the last checkedWrite() that failed did not write.
     ZorLocalStorage::Trouble trouble() const { return m_trouble; }
     // A change replaces the earlier ones it makes void, so a disk that
@@ -183,6 +185,10 @@ public:
     {
         m_laid = false;
         m_trouble = ZorLocalStorage::Trouble::Refused;
+        if (m_keptUnwritten) {
+            m_trouble = ZorLocalStorage::Trouble::Unreadable;
+            return m_unwritten.isEmpty();
+        }
         if (!ZorPathFreeOfLinks(m_path) || !dropUnreadableValues(m_path, caller))
             return false;
         for (int round = 0; round < kRounds; ++round) {
@@ -375,6 +381,7 @@ private:
     bool m_writtenWhole = false;           // m_written is known to read whole
     bool m_laid = false;                   // by the last write
     ZorLocalStorage::Trouble m_trouble = ZorLocalStorage::Trouble::Refused;
+    bool m_keptUnwritten = false;          // not read at the start: never written
 };
 
 // The GUI thread's view of the store: every value, in memory, read and
@@ -508,14 +515,17 @@ public:
     static constexpr int kFirstRetryMs = 200;
     static constexpr int kLastRetryMs = 10000;
 
-    ZorLocalStoreWriter(const QString &scratch, const QString &path, ZorHeldValues *held,
+    // read: the store file was read at the start; when not, it is never written.
+    ZorLocalStoreWriter(const QString &scratch, const QString &path, bool read, ZorHeldValues *held,
                         std::function<void(ZorLocalStorage::Trouble)> troubled)
         : m_held(held), m_troubled(std::move(troubled))
     {
         m_thread.setObjectName(QStringLiteral("ZorLocalStore"));
         moveToThread(&m_thread);
-        connect(&m_thread, &QThread::started, this, [this, scratch, path] {
+        connect(&m_thread, &QThread::started, this, [this, scratch, path, read] {
             m_file = new ZorCheckedStoreFile(QFileInfo(scratch).absolutePath(), path, readAll(scratch), m_troubled);
+            if (!read)
+                m_file->keepUnwritten();
             m_burst = new QTimer;
             m_burst->setSingleShot(true);
             connect(m_burst, &QTimer::timeout, this, [this] { write("ZorLocalStorage::sync"); });
@@ -743,18 +753,26 @@ void ZorLocalStorage::init(QString path)
 {
     close();
     m_scratch.reset(new ZorStoreScratch(path));
+    // A file whose open or read fails (a FUSE or network home's hiccup) is
+    // tried again for about 3 s: the program's start reads its values now.
+    bool read = false;
+    readAll(path, &read);
+    for (int waitMs = kFirstReadRetryMs; !read && waitMs <= kLastReadRetryMs; waitMs *= 2) {
+        qWarning().noquote() << "[ZorLocalStorage::init] the store file could not be read; tried again in"
+                             << waitMs << "ms path=" + ZorLogSanitizer::SafePathForLog(path);
+        QThread::msleep(static_cast<unsigned long>(waitMs));
+        readAll(path, &read);
+    }
     // A store whose unreadable values cannot be dropped stays closed.
     if (!dropUnreadableValues(path, "ZorLocalStorage::init"))
         return;
     const QString scratch = m_scratch->isValid() ? m_scratch->freshPath("LocalStorage.scratch") : QString();
-    // A file that cannot be read now starts the run with no values; the
-    // first write that reads it takes its values as someone else's and
-    // merges them, and nothing is written over it before.
-    bool read = false;
     const QByteArray bytes = readAll(path, &read);
+    // Still not read: the run starts with no values, and what it sets would
+    // stand for values the file may hold (a device id made anew): the file
+    // is not written this run, and the user is told.
     if (!read)
-        qWarning().noquote() << "[ZorLocalStorage::init] the store file could not be read; it is read again at the "
-                                "first write path="
+        qWarning().noquote() << "[ZorLocalStorage::init] the store file could not be read; not written this run path="
                                     + ZorLogSanitizer::SafePathForLog(path);
     if (scratch.isEmpty() || !writeScratch(scratch, withoutByteOrderMark(bytes))) {
         qWarning().noquote() << "[ZorLocalStorage::init] no scratch copy; the store stays closed path="
@@ -764,7 +782,8 @@ void ZorLocalStorage::init(QString path)
     m_settings = new ZorHeldValues(scratch);
     {
         std::lock_guard<std::timed_mutex> lock(m_writerMutex);
-        m_writer.reset(new ZorLocalStoreWriter(scratch, path, m_settings, [this](Trouble trouble) { troubled(trouble); }));
+        m_writer.reset(new ZorLocalStoreWriter(scratch, path, read, m_settings,
+                                               [this](Trouble trouble) { troubled(trouble); }));
     }
     m_path = path;
     // Written and closed with the application: once the process ends, Qt's
