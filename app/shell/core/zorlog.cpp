@@ -162,7 +162,7 @@ private:
                     return;
                 continue;
             }
-            if (written < 0 && !m_remade && refusesAppends(errno)) {
+            if (written < 0 && !m_remade && errno == EPERM) {
                 m_remade = true;
                 if (!remake())
                     return;
@@ -176,40 +176,44 @@ private:
         }
     }
 
-    // The file made anew by this open, holding what it held.
+    // The file made anew by this open, holding what it held. Any step that
+    // fails puts the old file back as it was.
     bool remake()
     {
-        QByteArray earlier;
         const off_t end = ::lseek(m_fd, 0, SEEK_END);
+        QByteArray earlier(end > 0 ? int(end) : 0, Qt::Uninitialized);
         const int reader = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
-        if (reader >= 0) {
-            earlier.resize(end > 0 ? int(end) : 0);
-            qint64 got = 0;
-            while (got < earlier.size()) {
-                const ssize_t n = ::pread(reader, earlier.data() + got, size_t(earlier.size() - got), off_t(got));
-                if (n <= 0)
-                    break;
-                got += n;
-            }
-            earlier.resize(int(got));
-            ::close(reader);
+        if (reader < 0)
+            return false;
+        qint64 got = 0;
+        while (got < earlier.size()) {
+            const ssize_t n = ::pread(reader, earlier.data() + got, size_t(earlier.size() - got), off_t(got));
+            if (n <= 0)
+                break;
+            got += n;
         }
+        ::close(reader);
+        if (got != earlier.size())
+            return false;
+        // Renamed aside first: fusefat loses what is written through a
+        // descriptor after a rename of its file.
         const QByteArray aside = m_path + ".earlier";
         if (::rename(m_path.constData(), aside.constData()) != 0)
             return false;
         ::close(m_fd);
         m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (m_fd < 0) {
-            ::rename(aside.constData(), m_path.constData());
-            m_fd = ::open(m_path.constData(), O_WRONLY | O_CLOEXEC);
-            return false;
+        if (m_fd >= 0 && ::pwrite(m_fd, earlier.constData(), size_t(earlier.size()), 0) == earlier.size()) {
+            ::unlink(aside.constData());
+            m_size = std::size_t(earlier.size());
+            return true;
         }
-        m_size = 0;
-        if (::pwrite(m_fd, earlier.constData(), size_t(earlier.size()), 0) != earlier.size())
-            return false;   // the earlier lines stay aside
-        m_size = std::size_t(earlier.size());
-        ::unlink(aside.constData());
-        return true;
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            ::unlink(m_path.constData());
+        }
+        ::rename(aside.constData(), m_path.constData());
+        m_fd = ::open(m_path.constData(), O_WRONLY | O_CLOEXEC);
+        return false;
     }
 
     static bool refusesAppends(int error)
