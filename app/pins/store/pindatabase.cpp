@@ -384,8 +384,8 @@ PinDataQuery::PinDataQuery(const QString &filePath)
     QSqlError refused = prepareTables();
     // A store that could not be opened or read is tried again for a while
     // (a FUSE or network home's hiccup), then left as it is.
-    for (int waitMs = kFirstOpenRetryMs; filePath != kInMemoryStore && PinStoreNotice::refusalOf(refused) == PinStoreNotice::Refusal::NotRead
-                                         && waitMs <= kLastOpenRetryMs;
+    const auto notRead = [&refused] { return PinStoreNotice::refusalOf(refused) == PinStoreNotice::Refusal::NotRead; };
+    for (int waitMs = kFirstOpenRetryMs; filePath != kInMemoryStore && notRead() && waitMs <= kLastOpenRetryMs;
          waitMs *= 2) {
         qWarning() << "[PinDataQuery] the pin store could not be read; tried again in" << waitMs
                    << "ms:" << refused.text();
