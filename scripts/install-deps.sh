@@ -9,7 +9,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qtbase5-private-dev qtdeclarative5-dev libqt5svg5-dev qtmultimedia5-dev
-  libqt5sql5-sqlite qttools5-dev qttools5-dev-tools qttranslations5-l10n libqt5x11extras5-dev
+  libqt5sql5-sqlite libsqlite3-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n libqt5x11extras5-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-photo-dev
   libpolyclipping-dev libssl-dev libcurl4-openssl-dev zlib1g-dev libpng-dev
   libjpeg62-turbo-dev libwebp-dev libavif-dev libspdlog-dev libfmt-dev libtinyxml2-dev
@@ -28,7 +28,7 @@ packages=(
   xdg-desktop-portal fuse3  # as on a desktop: the colour-scheme query starts the portal and its FUSE folder
   valgrind  # test only: the single-instance hand-over runs under memcheck
   bindfs  # test only: saves on a FUSE file system without renameat2(RENAME_NOREPLACE) and O_TMPFILE
-  fusefat dosfstools  # test only: settings and saves on a FUSE vfat image, a file system without modes
+  fusefat dosfstools  # test only: a home on a FUSE vfat image, which refuses appends and has no modes
   gdb  # test only: a start stopped at its pin restore's first step
   poppler-utils  # test only: page counts of written PDFs
   libimage-exiftool-perl  # test only: EXIF validation of written files

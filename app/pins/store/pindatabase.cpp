@@ -3,6 +3,7 @@
 #include "pindataitem.h"
 #include "pinstorefailure.h"
 #include "pinstorenotice.h"
+#include "pinstorevfs.h"
 #include "pinwindowdata.h"
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
@@ -18,6 +19,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -230,6 +232,7 @@ void DataItem::commitChanges()
 DataQuery::DataQuery(const QString &filePath, const QString &connectionName)
     : m_connectionName(connectionName)
 {
+    PinStoreVfs::install();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(filePath);
     // The GUI thread runs the reads, so a statement waits only a moment for
@@ -248,6 +251,24 @@ DataQuery::~DataQuery()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void DataQuery::reopen(const QString &filePath)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    db.close();
+    db.setDatabaseName(filePath);
+    m_openedPath = PinStoreDetail::openChecked(db, filePath, "[DataQuery]");
+}
+
+void DataQuery::useInMemoryStore()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    db.close();
+    db.setDatabaseName(kInMemoryStore);
+    if (!db.open())
+        qWarning() << "[DataQuery] cannot open the pin store in memory:" << db.lastError().text();
+    m_openedPath = kInMemoryStore;
 }
 
 void DataQuery::startWriter(const QString &filePath)
@@ -360,10 +381,34 @@ PinStoreWriter::Result DataQuery::runChange(const QString &connection, const Pin
 PinDataQuery::PinDataQuery(const QString &filePath)
     : DataQuery(filePath, kPinConnection)
 {
-    const QSqlError refused = prepareTables();
-    if (refused.type() != QSqlError::NoError && !PinStoreNotice::isBusy(refused)) {
-        qWarning() << "[PinDataQuery] the pin store refuses writes:" << refused.text();
+    QSqlError refused = prepareTables();
+    // A store that could not be opened or read is tried again for a while
+    // (a FUSE or network home's hiccup), then left as it is.
+    const auto notRead = [&refused] { return PinStoreNotice::refusalOf(refused) == PinStoreNotice::Refusal::NotRead; };
+    for (int waitMs = kFirstOpenRetryMs; filePath != kInMemoryStore && notRead() && waitMs <= kLastOpenRetryMs;
+         waitMs *= 2) {
+        qWarning() << "[PinDataQuery] the pin store could not be read; tried again in" << waitMs
+                   << "ms:" << refused.text();
+        QThread::msleep(static_cast<unsigned long>(waitMs));
+        // Checked again: the first check's own open may have failed too.
+        reopen(pinStoreLocation(filePath));
+        refused = prepareTables();
+    }
+    switch (PinStoreNotice::refusalOf(refused)) {
+    case PinStoreNotice::Refusal::None:
+    case PinStoreNotice::Refusal::WritesRefused:
+        break;   // the writer tries the changes again
+    case PinStoreNotice::Refusal::Damaged:
+        qWarning() << "[PinDataQuery] the pin store is damaged:" << refused.text();
         setFileAside(openedPath());
+        break;
+    case PinStoreNotice::Refusal::NotRead:
+        qWarning() << "[PinDataQuery] the pin store could not be read; this run keeps pins in memory:"
+                   << refused.text();
+        useInMemoryStore();
+        initTables();
+        PinStoreNotice::fileNotRead();
+        break;
     }
     startWriter(openedPath());
     // Read now, while the file is likely free: a pin made while another

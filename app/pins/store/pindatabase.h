@@ -3,9 +3,13 @@
 // The pin store's SQLite file: one connection for the process, the generic
 // row record with its pending changes, the insert and update builders and
 // every statement the pin manager runs on tables PinItem and PinImageItem.
-// A file that refuses writes for another reason than a lock is moved aside
-// and a new one started; a statement waits at most 100 ms for a lock, and a
-// read none while the writer finds the file held.
+// Only a store that was read and found damaged (not a database, corrupt,
+// tables it cannot fill) is moved aside and a new one started. One that
+// could not be opened or read (EIO, EACCES, EMFILE) is tried again for about
+// 3 s, then left as it is: the run keeps its pins in memory and the user is
+// told. One that refuses writes (a lock, a full or read-only disk) stays in
+// use and the writer tries again. A statement waits at most 100 ms for a
+// lock, and a read none while the writer finds the file held.
 // Writes are queued to the store's writer thread: a new row's id is
 // reserved at once, and every read first lets the writer try what is queued.
 // Changes a former run could not write are replayed before anything else.
@@ -71,6 +75,10 @@ public:
     void matchReadWait();
 
 protected:
+    // Closes the connection and opens filePath (as checked) in its place.
+    void reopen(const QString &filePath);
+    // This run's store lives in memory; the file is left as it is.
+    void useInMemoryStore();
     // Started once the file is settled (moved aside or not).
     void startWriter(const QString &filePath);
     // Learns the table's next free id, when the file can be read.
@@ -141,6 +149,10 @@ public:
     static QList<PinDataItem> queryCloseItemAfter(int offset, const QString &group);
 
     static constexpr int kPageSize = 200;
+    // The waits between tries of a store that could not be read: 0.2 s,
+    // twice as long each time, up to 1.6 s (3 s in all).
+    static constexpr int kFirstOpenRetryMs = 200;
+    static constexpr int kLastOpenRetryMs = 1600;
 
     // Column names of a table, in table order.
     QStringList tableColumnNames(const QString &table) const;

@@ -36,6 +36,42 @@ bool isBusy(const QSqlError &error)
     return code == QLatin1String("5") || code == QLatin1String("6");
 }
 
+Refusal refusalOf(const QSqlError &error)
+{
+    if (error.type() == QSqlError::NoError)
+        return Refusal::None;
+    // SQLite's primary result codes (an extended one carries it in its low byte).
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (!ok)
+        return Refusal::NotRead;
+    switch (code) {
+    case 1:    // SQLITE_ERROR: a table or column it does not know
+    case 11:   // SQLITE_CORRUPT
+    case 17:   // SQLITE_SCHEMA
+    case 19:   // SQLITE_CONSTRAINT: a newer version's required column
+    case 20:   // SQLITE_MISMATCH
+    case 24:   // SQLITE_FORMAT
+    case 25:   // SQLITE_RANGE
+    case 26:   // SQLITE_NOTADB
+        return Refusal::Damaged;
+    case 5:    // SQLITE_BUSY
+    case 6:    // SQLITE_LOCKED
+    case 8:    // SQLITE_READONLY
+    case 13:   // SQLITE_FULL
+        return Refusal::WritesRefused;
+    default:   // SQLITE_CANTOPEN, SQLITE_IOERR, SQLITE_PERM, SQLITE_NOMEM, ...
+        return Refusal::NotRead;
+    }
+}
+
+void fileNotRead()
+{
+    show(tr("The pin store can't be read now; it is left as it is, and pins made now will not come back after a "
+            "restart"),
+         "not read");
+}
+
 void fileSetAside()
 {
     // The new name is too long for a notice; README names it.

@@ -17,6 +17,8 @@ namespace PinStoreNotice {
 
 void fileSetAside();
 void fileUnusable();
+// The store could not be opened or read: this run keeps pins in memory.
+void fileNotRead();
 // A statement refused because another program holds the file is told once,
 // until pending changes are written again.
 void statementFailed(const QSqlError &error);
@@ -30,5 +32,14 @@ void pinsKeptClosed(int count);
 
 // SQLite's "busy" and "locked": another connection holds the file.
 bool isBusy(const QSqlError &error);
+
+// What a refusal says of the store file.
+enum class Refusal {
+    None,            // no refusal
+    Damaged,         // read, and found not a store or one it cannot fill
+    WritesRefused,   // read; its writes are refused (a lock, a full or read-only disk)
+    NotRead,         // the open or a read failed: nothing is known of its content
+};
+Refusal refusalOf(const QSqlError &error);
 
 } // namespace PinStoreNotice

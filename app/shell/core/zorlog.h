@@ -2,7 +2,9 @@
 
 // The process log: one Qt message handler that forwards every message of
 // every library to a rotating file, "zorbel.log" in the application root.
-// Before the file is open, messages go to the console.
+// Before the file is open, messages go to the console. Records are written
+// at the file's end on every file system: where appends are refused
+// (fusefat), without O_APPEND, at the end the writer knows.
 
 #include <QString>
 #include <QtGlobal>

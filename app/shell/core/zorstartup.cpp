@@ -94,6 +94,10 @@ void showLocalStoreTroubles()
             params.message = QCoreApplication::translate(
                 "LocalStorage", "The file of your choices could not be read nor set aside; choices made now last until you quit");
             break;
+        case ZorLocalStorage::Trouble::NotRead:
+            params.message = QCoreApplication::translate(
+                "LocalStorage", "Your choices can't be saved now: their file can't be read; it is left as it is and they are tried again");
+            break;
         }
         ZorToastsMessage::showMessage(params);
     });

@@ -227,6 +227,9 @@ private:
     void recordMemberChange(const LoadStep &step, int change);
     static bool parseConfText(const QString &json, QJsonObject *object);
     void moveBrokenFileAside(const QString &reason);
+    // Reads and loads the settings file; false when it could not be read
+    // (mFileNotReadYet then).
+    bool readLocalConfFile();
     void settleFontFamily(const QString &key);
 
     Clock mClock;
@@ -234,6 +237,8 @@ private:
     bool mSaveFailureReported = false;
     // The file could not be read nor moved aside: no save replaces it.
     bool mUnreadableFileKept = false;
+    // The file's open or read failed: it is read again before a save.
+    bool mFileNotReadYet = false;
     QSet<QString> mHooksRunning;
     MemberChanges mLastLoadChanges;
     QSet<QString> mReleasedKeys;

@@ -370,28 +370,41 @@ void ConfStorage::loadLocalConfFile()
         qCritical("ConfStorage::loadLocalConfFile() mLocalSaveFile.isEmpty()");
         return;
     }
-    QFile file(mLocalSaveFile);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            file.close();
-            moveBrokenFileAside(QStringLiteral("unreadable"));
-        } else {
-            const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-            file.close();
-            if (document.isObject()) {
-                QJsonObject object = document.object();
-                migrateBuiltInKeys(&object);
-                if (mPreprocessingFunc)
-                    mPreprocessingFunc(&object);
-                loadConf(object, LoadLocal);
-            } else {
-                moveBrokenFileAside(QStringLiteral("not_a_json_object"));
-            }
-        }
-    }
+    readLocalConfFile();
     loadPresetDynamicConf();
     mChanged = false;
     mLocalFileLoaded = true;
+}
+
+bool ConfStorage::readLocalConfFile()
+{
+    QByteArray bytes;
+    QString why;
+    const ZorFileRead read = readWholeFile(mLocalSaveFile, &bytes, &why);
+    // A file that could not be read is not damaged: it is left as it is and
+    // read again before a save would replace it.
+    mFileNotReadYet = read == ZorFileRead::Unreadable;
+    if (mFileNotReadYet) {
+        qWarning().noquote() << "[ConfStorage::loadLocalConfFile] the settings file could not be read; kept, and read "
+                                "again before it is saved: "
+                                    + why
+                             << "file=" + ZorLogSanitizer::SafePathForLog(mLocalSaveFile);
+        return false;
+    }
+    if (read == ZorFileRead::Missing)
+        return true;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject()) {
+        moveBrokenFileAside(QStringLiteral("not_a_json_object"));
+        return true;
+    }
+    QJsonObject object = document.object();
+    migrateBuiltInKeys(&object);
+    if (mPreprocessingFunc)
+        mPreprocessingFunc(&object);
+    // Values changed in this run are newer than the file's and stay.
+    loadConf(object, LoadLocal);
+    return true;
 }
 
 void ConfStorage::moveBrokenFileAside(const QString &reason)
@@ -417,12 +430,17 @@ bool ConfStorage::saveToLocalConfFile()
     }
     if (!mChanged)
         return true;
+    // What the file holds is merged first; nothing is written over a file
+    // that could not be read.
+    const bool unread = mFileNotReadYet && !readLocalConfFile();
     const QByteArray bytes = QJsonDocument(dumpConf(DumpLocal)).toJson(QJsonDocument::Compact);
     QString reason;
     // The user's damaged file may still be wanted: it is never saved over.
     if (mUnreadableFileKept)
         reason = QStringLiteral("the settings file could not be read nor moved aside");
-    if (mUnreadableFileKept || !writeOwnerOnly(mLocalSaveFile, bytes, &reason)) {
+    if (unread)
+        reason = QStringLiteral("the settings file can't be read now; it is left as it is and the save is tried again");
+    if (mUnreadableFileKept || unread || !writeOwnerOnly(mLocalSaveFile, bytes, &reason)) {
         qCritical().noquote() << (mUnreadableFileKept ? "ConfStorage::saveToLocalConfFile() kept the unreadable file: "
                                                       : "ConfStorage::saveToLocalConfFile() open file failed: ")
                                      + ZorLogSanitizer::SafePathForLog(mLocalSaveFile);
@@ -430,6 +448,8 @@ bool ConfStorage::saveToLocalConfFile()
             mSaveFailureReported = true;
             mSaveFailedHandler(mLocalSaveFile, reason);
         }
+        if (unread)
+            saveToLocalConfFileLater();
         return false;
     }
     mChanged = false;

@@ -64,7 +64,20 @@ ZORUTILS_EXPORT void cleanUpgradeFiles();
 // Full path of a helper program shipped beside the executable; empty when none.
 ZORUTILS_EXPORT QString getHelpersProgram(QString name);
 
-ZORUTILS_EXPORT QJsonDocument readJsonFromFile(QString path);
+// What reading a whole file found. A file whose open or read failed (EIO,
+// EACCES, EMFILE, a FUSE or network home's hiccup) is Unreadable, never
+// empty: nothing is written over it, nor is it set aside as damaged; the
+// caller waits and reads again. Callers: the local store's checked write
+// and its first read (zorlocalstorage.cpp), the settings file's load
+// (libs/configuration), readJsonFromFile.
+enum class ZorFileRead { Read, Missing, Unreadable };
+// bytes gets the whole file only when Read; error the system's words for an
+// Unreadable one.
+ZORUTILS_EXPORT ZorFileRead readWholeFile(const QString &path, QByteArray *bytes, QString *error = nullptr);
+
+// Null for a missing, unreadable or malformed file; read, when given, says
+// which it was for the first two.
+ZORUTILS_EXPORT QJsonDocument readJsonFromFile(QString path, ZorFileRead *read = nullptr);
 // Both writers replace the file atomically and return false when anything
 // failed, leaving the previous file as it was.
 ZORUTILS_EXPORT bool writeJsonToFile(QString path, QJsonDocument &doc);

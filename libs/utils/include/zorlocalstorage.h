@@ -54,7 +54,14 @@ class ZorStoreScratch;
 // removal of an obsolete key).
 //
 // Both kinds: a write the disk refused is tried again after 0.2 s, then
-// twice as long each time up to 10 s, and the user is told once a run. A
+// twice as long each time up to 10 s, and the user is told once a run.
+// Nothing is written over a file that could not be read: a store file whose
+// open or read fails (EIO, EACCES, EMFILE: a FUSE or network home) is never
+// taken for empty nor set aside; the changes wait, the values in memory stay,
+// the write is tried again so, and the user is told once a run. One that
+// cannot be read at init() is tried again for about 3 s; one still unread
+// then is never written that run (the run's values would stand for the
+// file's), and the user is told (Unreadable). A
 // store file that cannot be read (cut short) is set aside under a new name
 // (".broken-" and the time) and the user told; the run's values are written
 // anew. Someone else's change of the file (another program, a sync tool) is
@@ -71,7 +78,9 @@ public:
     enum class Trouble {
         Refused,      // the disk refused a write; it is tried again
         SetAside,     // the file could not be read and was set aside
-        Unreadable,   // the file could not be read nor set aside: not written
+        Unreadable,   // the file could not be read (at the start), nor set aside: not written
+        NotRead,      // the open or a read of the file failed; nothing is written
+                      // over it, and the write is tried again
     };
 
     ZorLocalStorage();
@@ -114,6 +123,10 @@ public:
     bool contains(const QString &key) const;
 
 private:
+    // The waits between reads of a store file that could not be read at init().
+    static constexpr int kFirstReadRetryMs = 200;
+    static constexpr int kLastReadRetryMs = 1600;
+
     bool checkInitialized() const;
     // Writes what is pending and closes the file.
     void close();

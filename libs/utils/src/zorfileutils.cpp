@@ -14,9 +14,11 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTextStream>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -219,21 +221,56 @@ QString getHelpersProgram(QString name)
     return QString();
 }
 
-QJsonDocument readJsonFromFile(QString path)
+ZorFileRead readWholeFile(const QString &path, QByteArray *bytes, QString *error)
 {
-    QFile file(path);
-    if (!file.exists())
+    bytes->clear();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // No such name, or a step of the way is no folder: nothing there.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return ZorFileRead::Missing;
+        if (error)
+            *error = QString::fromLocal8Bit(::strerror(errno));
+        return ZorFileRead::Unreadable;
+    }
+    QByteArray read;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            if (error)
+                *error = QString::fromLocal8Bit(::strerror(errno));
+            ::close(fd);
+            return ZorFileRead::Unreadable;
+        }
+        read.append(chunk, int(got));
+    }
+    ::close(fd);
+    *bytes = read;
+    return ZorFileRead::Read;
+}
+
+QJsonDocument readJsonFromFile(QString path, ZorFileRead *read)
+{
+    QByteArray bytes;
+    QString why;
+    const ZorFileRead result = readWholeFile(path, &bytes, &why);
+    if (read)
+        *read = result;
+    if (result == ZorFileRead::Missing)
         return QJsonDocument();
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);
+    if (result == ZorFileRead::Unreadable) {
+        qCritical().noquote() << "can't read config file" << ZorLogSanitizer::SafePathForLog(path) << why;
         return QJsonDocument();
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    const QString text = stream.readAll();
-    file.close();
+    if (bytes.startsWith("\xef\xbb\xbf"))
+        bytes.remove(0, 3);   // an editor's byte order mark
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         qCritical().noquote() << "read config faild: " + QString::number(error.error);
         return QJsonDocument();

@@ -39,13 +39,13 @@ namespace {
 
 // QSettings decodes some values with Qt's unchecked variant reader whenever it
 // reads the file; values that reader must not see are dropped first.
+// A file that could not be read is left as it is: the write that follows
+// reads it again and waits.
 bool dropUnreadableValues(const QString &path, const char *caller)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return true;   // nothing QSettings could read either
-    QByteArray data = file.readAll();
-    file.close();
+    QByteArray data;
+    if (readWholeFile(path, &data) != ZorFileRead::Read)
+        return true;
     const int dropped = zorDropUnreadableIniValues(data);
     if (dropped == 0)
         return true;
@@ -60,10 +60,15 @@ bool dropUnreadableValues(const QString &path, const char *caller)
     return false;
 }
 
-QByteArray readAll(const QString &path)
+// The store file's bytes: a missing file reads as empty, one that could not
+// be read leaves *ok false (and is never taken for empty).
+QByteArray readAll(const QString &path, bool *ok = nullptr)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes;
+    const ZorFileRead read = readWholeFile(path, &bytes);
+    if (ok)
+        *ok = read != ZorFileRead::Unreadable;
+    return bytes;
 }
 
 // QSettings takes a UTF-8 byte order mark (an editor's) for a format error;
@@ -129,6 +134,10 @@ public:
     }
 
     const QString &path() const { return m_path; }
+    // The file could not be read at the start: it is never written.
+    void keepUnwritten() { m_keptUnwritten = true; }
+    // Why the last checkedWrite() that failed did not write.
+    ZorLocalStorage::Trouble trouble() const { return m_trouble; }
     // A change replaces the earlier ones it makes void, so a disk that
     // refuses for long does not pile them up.
     void take(const QVector<ZorStoreChange> &changes)
@@ -175,10 +184,24 @@ public:
     bool checkedWrite(const char *caller)
     {
         m_laid = false;
+        m_trouble = ZorLocalStorage::Trouble::Refused;
+        if (m_keptUnwritten) {
+            m_trouble = ZorLocalStorage::Trouble::Unreadable;
+            return m_unwritten.isEmpty();
+        }
         if (!ZorPathFreeOfLinks(m_path) || !dropUnreadableValues(m_path, caller))
             return false;
         for (int round = 0; round < kRounds; ++round) {
-            const QByteArray onDisk = readAll(m_path);
+            bool read = false;
+            const QByteArray onDisk = readAll(m_path, &read);
+            if (!read) {
+                // Not empty, not someone else's: unknown. Nothing is laid
+                // over it; the changes wait for the next try.
+                qWarning().noquote() << QStringLiteral("[%1] the store file could not be read; not written path=%2")
+                                            .arg(QLatin1String(caller), ZorLogSanitizer::SafePathForLog(m_path));
+                m_trouble = ZorLocalStorage::Trouble::NotRead;
+                return false;
+            }
             const bool knownWhole = m_writtenWhole && onDisk == m_written;
             const Reading reading =
                 onDisk.isEmpty() || knownWhole ? Reading::Whole : readingOf(withoutByteOrderMark(onDisk));
@@ -213,7 +236,8 @@ public:
                 bool asideRefused = false;
                 ZorSaveFile file(m_path);
                 file.setRenameCondition([this, onDisk, cut, &asideRefused] {
-                    if (readAll(m_path) != onDisk)
+                    bool read = false;
+                    if (readAll(m_path, &read) != onDisk || !read)
                         return false;
                     asideRefused = cut && !setAside();
                     return !asideRefused;
@@ -261,9 +285,10 @@ private:
             *values = valuesOf(settings);
             whole = settings.status() == QSettings::NoError;
         }
-        *bytes = readAll(scratch);
+        bool read = false;
+        *bytes = readAll(scratch, &read);
         QFile::remove(scratch);
-        return whole && isWhole(*bytes, *values);
+        return whole && read && isWhole(*bytes, *values);
     }
 
     static constexpr int kRounds = 5;
@@ -355,6 +380,8 @@ private:
     bool m_othersChanged = false;          // not yet handed over
     bool m_writtenWhole = false;           // m_written is known to read whole
     bool m_laid = false;                   // by the last write
+    ZorLocalStorage::Trouble m_trouble = ZorLocalStorage::Trouble::Refused;
+    bool m_keptUnwritten = false;          // not read at the start: never written
 };
 
 // The GUI thread's view of the store: every value, in memory, read and
@@ -488,14 +515,17 @@ public:
     static constexpr int kFirstRetryMs = 200;
     static constexpr int kLastRetryMs = 10000;
 
-    ZorLocalStoreWriter(const QString &scratch, const QString &path, ZorHeldValues *held,
+    // read: the store file was read at the start; when not, it is never written.
+    ZorLocalStoreWriter(const QString &scratch, const QString &path, bool read, ZorHeldValues *held,
                         std::function<void(ZorLocalStorage::Trouble)> troubled)
         : m_held(held), m_troubled(std::move(troubled))
     {
         m_thread.setObjectName(QStringLiteral("ZorLocalStore"));
         moveToThread(&m_thread);
-        connect(&m_thread, &QThread::started, this, [this, scratch, path] {
+        connect(&m_thread, &QThread::started, this, [this, scratch, path, read] {
             m_file = new ZorCheckedStoreFile(QFileInfo(scratch).absolutePath(), path, readAll(scratch), m_troubled);
+            if (!read)
+                m_file->keepUnwritten();
             m_burst = new QTimer;
             m_burst->setSingleShot(true);
             connect(m_burst, &QTimer::timeout, this, [this] { write("ZorLocalStorage::sync"); });
@@ -588,7 +618,7 @@ private:
             m_retryMs = m_retryMs == 0 ? kFirstRetryMs : std::min(2 * m_retryMs, kLastRetryMs);
             if (m_burst)
                 m_burst->start(m_retryMs);
-            m_troubled(ZorLocalStorage::Trouble::Refused);
+            m_troubled(m_file->trouble());
         }
         rememberUnwritten();
         tellHeld();
@@ -723,11 +753,28 @@ void ZorLocalStorage::init(QString path)
 {
     close();
     m_scratch.reset(new ZorStoreScratch(path));
+    // A file whose open or read fails (a FUSE or network home's hiccup) is
+    // tried again for about 3 s: the program's start reads its values now.
+    bool read = false;
+    readAll(path, &read);
+    for (int waitMs = kFirstReadRetryMs; !read && waitMs <= kLastReadRetryMs; waitMs *= 2) {
+        qWarning().noquote() << "[ZorLocalStorage::init] the store file could not be read; tried again in"
+                             << waitMs << "ms path=" + ZorLogSanitizer::SafePathForLog(path);
+        QThread::msleep(static_cast<unsigned long>(waitMs));
+        readAll(path, &read);
+    }
     // A store whose unreadable values cannot be dropped stays closed.
     if (!dropUnreadableValues(path, "ZorLocalStorage::init"))
         return;
     const QString scratch = m_scratch->isValid() ? m_scratch->freshPath("LocalStorage.scratch") : QString();
-    if (scratch.isEmpty() || !writeScratch(scratch, withoutByteOrderMark(readAll(path)))) {
+    const QByteArray bytes = readAll(path, &read);
+    // Still not read: the run starts with no values, and what it sets would
+    // stand for values the file may hold (a device id made anew): the file
+    // is not written this run, and the user is told.
+    if (!read)
+        qWarning().noquote() << "[ZorLocalStorage::init] the store file could not be read; not written this run path="
+                                    + ZorLogSanitizer::SafePathForLog(path);
+    if (scratch.isEmpty() || !writeScratch(scratch, withoutByteOrderMark(bytes))) {
         qWarning().noquote() << "[ZorLocalStorage::init] no scratch copy; the store stays closed path="
                                     + ZorLogSanitizer::SafePathForLog(path);
         return;
@@ -735,7 +782,8 @@ void ZorLocalStorage::init(QString path)
     m_settings = new ZorHeldValues(scratch);
     {
         std::lock_guard<std::timed_mutex> lock(m_writerMutex);
-        m_writer.reset(new ZorLocalStoreWriter(scratch, path, m_settings, [this](Trouble trouble) { troubled(trouble); }));
+        m_writer.reset(new ZorLocalStoreWriter(scratch, path, read, m_settings,
+                                               [this](Trouble trouble) { troubled(trouble); }));
     }
     m_path = path;
     // Written and closed with the application: once the process ends, Qt's

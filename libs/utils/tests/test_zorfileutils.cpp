@@ -34,6 +34,8 @@ private slots:
     void saveErrorMessages_data();
     void saveErrorMessages();
     void jsonRoundTripAndBrokenFiles();
+    void wholeFileReadTellsMissingFromUnreadable_data();
+    void wholeFileReadTellsMissingFromUnreadable();
     void failedWriteKeepsOldFile();
     void helperProgramsOnlyBesideTheProgram();
     void linkCheckFromSeveralThreads();
@@ -317,6 +319,40 @@ void TestZorFileUtils::jsonRoundTripAndBrokenFiles()
     QVERIFY(writeToFile(path, "{"));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^read config faild: \\d+$"));
     QVERIFY(readJsonFromFile(path).isNull());
+}
+
+void TestZorFileUtils::wholeFileReadTellsMissingFromUnreadable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("read");
+    QTest::newRow("a file") << "file" << int(ZorFileRead::Read);
+    QTest::newRow("an empty file") << "empty" << int(ZorFileRead::Read);
+    QTest::newRow("no such name") << "missing" << int(ZorFileRead::Missing);
+    QTest::newRow("a name under a file") << "under a file" << int(ZorFileRead::Missing);
+    QTest::newRow("a folder") << "folder" << int(ZorFileRead::Unreadable);
+}
+
+void TestZorFileUtils::wholeFileReadTellsMissingFromUnreadable()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, read);
+    QTemporaryDir dir;
+    QString path = dir.filePath("f");
+    if (kind == "file" || kind == "empty" || kind == "under a file") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (kind == "file")
+            file.write(QByteArray(200000, 'z'));
+    }
+    if (kind == "under a file")
+        path += "/g";
+    if (kind == "folder")
+        QVERIFY(QDir().mkpath(path));
+    QByteArray bytes("left over");
+    QString error;
+    QCOMPARE(int(readWholeFile(path, &bytes, &error)), read);
+    QCOMPARE(bytes, kind == "file" ? QByteArray(200000, 'z') : QByteArray());
+    QCOMPARE(error.isEmpty(), read != int(ZorFileRead::Unreadable));
 }
 
 void TestZorFileUtils::failedWriteKeepsOldFile()

@@ -8,7 +8,9 @@
 // was replaced by a link is kept closed, and the link's target stays as it
 // was. A Data folder turned read-only or a full disk is told once, the log
 // stays short, the quit is quick and keeps the pin made meanwhile for the
-// next start; so does a kill during a lock.
+// next start; so does a kill during a lock. A store whose reads fail all
+// through a start is left as it is: the run keeps pins in memory, says so,
+// and the pins come back at the next start.
 #include "pine2ex11.h"
 #include "pintestunusablestores.h"
 #include "zorcapturedesktop_x11.h"
@@ -159,6 +161,7 @@ private Q_SLOTS:
     void linkedMetaIsNotFollowed();
     void unusableStoreIsSetAside_data();
     void unusableStoreIsSetAside();
+    void unreadableStoreIsLeftAsItIs();
     void lockedStoreKeepsAnswering();
     void quitDuringALockKeepsThePin();
     void killDuringALockKeepsThePin();
@@ -298,6 +301,51 @@ void TestPinStoreE2eX11::unusableStoreIsSetAside()
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
     QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     QCOMPARE(onScreenRows(storePath(zorbel)), 1);
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+}
+
+void TestPinStoreE2eX11::unreadableStoreIsLeftAsItIs()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(pinFile(zorbel, writePicture(scratch.path())));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    QCOMPARE(onScreenRows(storePath(zorbel)), 1);
+    QFile store(storePath(zorbel));
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    const QByteArray before = store.readAll();
+    store.close();
+
+    // Every read in the Data folder fails for the first 8 s of the start.
+    zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZOR_SYSCALL_SHIM));
+    zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"), QStringLiteral("read:EIO:%1:8000").arg(dataFolder(zorbel)));
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(noticeShown(display, pattern, zorbel, QStringLiteral("pin store notice: not read"),
+                         QStringLiteral("pinstore-e2e-not-read.png")),
+             qPrintable(zorbel.log()));
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    QCOMPARE(QDir(dataFolder(zorbel)).entryList({QStringLiteral("PinWindowd.sqlite.broken-*")}, QDir::Files),
+             QStringList());
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    QCOMPARE(store.readAll(), before);
+    store.close();
+
+    // The next start reads it: the pin is back.
+    zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QString());
+    zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"), QString());
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));

@@ -1,0 +1,510 @@
+// The stores the program keeps across runs (the local store, the pin store,
+// the log) while one of their file calls fails for half a second, in a child
+// process of this program with the system call shim: every call kind by
+// every errno by every store, each row generated. Each row runs twice: once
+// killed with SIGKILL right after its call returns, where nothing readable
+// before may be lost or replaced, and once to the end, where the change must
+// be on disk once the fault is over. Nothing is set aside as damaged. The
+// same stores on a FUSE vfat home (fusefat): a damaged pin store set aside
+// leaves a valid new one, and the log of two runs has no holes.
+
+#include "confstorage.h"
+#include "pindatabase.h"
+#include "pindataitem.h"
+#include "zorfileutils.h"
+#include "zorfusefatmount.h"
+#include "zorlocalstorage.h"
+#include "zorlog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <dlfcn.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFaultMs = 500;
+const QStringList kCalls = {"open", "read", "write", "fsync", "rename", "chmod", "append", "tmpfile"};
+const QStringList kErrors = {"EIO", "EACCES", "EMFILE", "ENOSPC", "ENOSYS", "EPERM"};
+const QStringList kStores = {"local store", "pin store", "log"};
+
+// The local store's values of an earlier run: a device id, the first-run
+// mark and two "Don't ask again" answers.
+const QByteArray kLocalStore = "[General]\nfirstRun=done\n\n[Device]\nid=d-7\n\n[DontAsk]\nclosePin=true\nquit=true\n";
+const QByteArray kEarlierLog = "[2026-01-01 00:00:00.000] [1.0] [info] Qt: an earlier run's line\n";
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString localPath(const QString &home) { return home + "/local/LocalStorage.data"; }
+QString dataFolder(const QString &home) { return home + "/data/Zorbel/Data"; }
+QString logPath(const QString &home) { return home + "/log/zorbel.log"; }
+QString settingsPath(const QString &home) { return home + "/settings/ZorbelConfig.json"; }
+
+// The part of the paths a fault of the store's calls names.
+QString faultPart(const QString &store, const QString &home)
+{
+    if (store == "local store")
+        return home + "/local";
+    if (store == "pin store")
+        return dataFolder(home);
+    if (store == "settings file")
+        return home + "/settings";
+    return home + "/log";
+}
+
+struct ChildRun
+{
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int code = -1;
+    QByteArray output;
+};
+
+ChildRun runChild(const QStringList &arguments, const QString &fault)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!fault.isEmpty()) {
+        environment.insert("LD_PRELOAD", ZOR_SYSCALL_SHIM);
+        environment.insert("ZOR_SHIM_FAIL", fault);
+        // The local store and the log start the fault after they opened; the
+        // pin store meets it at its start.
+        if (!arguments.contains("pin store") && !arguments.contains("settings file") && !arguments.contains("start"))
+            environment.insert("ZOR_SHIM_FAIL_WAIT", "1");
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + arguments);
+    ChildRun run;
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished(5000);
+        run.output = "the child did not finish in 60 s\n";
+    }
+    run.status = child.exitStatus();
+    run.code = child.exitCode();
+    run.output += child.readAll();
+    return run;
+}
+
+QStringList setAside(const QString &folder)
+{
+    return QDir(folder).entryList({"*.broken-*"}, QDir::Files | QDir::Hidden);
+}
+
+// The pins the store holds, by base name, read in a child without faults.
+QByteArray pinsOf(const QString &home)
+{
+    return runChild({"pin store", home, "list"}, QString()).output;
+}
+
+// --- the child ---------------------------------------------------------
+
+void startFault()
+{
+    using Start = void (*)();
+    if (const auto start = reinterpret_cast<Start>(::dlsym(RTLD_DEFAULT, "zorShimFailNow")))
+        start();
+}
+
+void say(const QByteArray &line)
+{
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+// Lets the event loop run for ms: the faults' time passing.
+void idle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+int localStoreChild(const QString &home, const QString &mode)
+{
+    LocalStorage.init(localPath(home));
+    LocalStorage.setTroubleNotice([](ZorLocalStorage::Trouble trouble) {
+        say("told=" + QByteArray::number(int(trouble)));
+    });
+    if (mode == "start") {
+        // The program's start reads what it keeps; then it changes one value.
+        say(LocalStorage.get("Device/id").toString() == "d-7" ? "held=true" : "held=false");
+        LocalStorage.set("change/start", 1);
+        say(LocalStorage.save() ? "saved=true" : "saved=false");
+        say(LocalStorage.waitUntilWritten(3000) ? "written=true" : "written=false");
+        return 0;
+    }
+    startFault();
+    LocalStorage.set(mode == "kill" ? "change/killed" : "change/kept", 1);
+    say(LocalStorage.save() ? "saved=true" : "saved=false");
+    if (mode == "kill")
+        ::kill(::getpid(), SIGKILL);
+    // Held in memory while the file was out of reach.
+    say(LocalStorage.get("Device/id").toString() == "d-7" ? "held=true" : "held=false");
+    idle(kFaultMs);
+    say(LocalStorage.waitUntilWritten(20000) ? "written=true" : "written=false");
+    return 0;
+}
+
+int pinStoreChild(const QString &home, const QString &mode)
+{
+    if (mode == "list") {
+        for (const PinDataItem &item : PinDataQuery::queryPinScreenItems(QString()))
+            say("pin=" + item.saveBasename().toUtf8());
+        PinDataQuery::release();
+        return 0;
+    }
+    PinDataItem row;
+    row.setType("Image");
+    row.setDevice("host");
+    row.setPos(QPoint(1, 2));
+    row.setSaveBasename(mode == "make" ? "earlier" : mode);
+    row.setPinOnScreen(true);
+    row.setGroup("default");
+    row.create();
+    say(PinDataQuery::entry()->openedPath().startsWith("file:") ? "store=memory" : "store=file");
+    if (mode == "kill")
+        ::kill(::getpid(), SIGKILL);
+    idle(kFaultMs);
+    PinDataQuery::release();
+    Q_UNUSED(home);
+    return 0;
+}
+
+int logChild(const QString &home, const QString &mode)
+{
+    set_rotating_log(logPath(home), 524288, 0);
+    qInstallMessageHandler(QtLogOutputMessage);
+    startFault();
+    qInfo("[child] during the fault");
+    if (mode == "kill")
+        ::kill(::getpid(), SIGKILL);
+    idle(kFaultMs + 100);
+    qInfo("[child] after the fault");
+    return 0;
+}
+
+// The settings file as the program loads it at start and saves it: with
+// "make" an earlier run's value, else one change.
+int settingsChild(const QString &home, const QString &mode)
+{
+    ConfStorage store;
+    QString kept;
+    QString changed;
+    store.addConf("Test.Kept", &kept);
+    store.addConf("Test.Changed", &changed);
+    store.mLocalSaveFile = settingsPath(home);
+    store.loadLocalConfFile();
+    store.setSaveFailedHandler([](const QString &, const QString &reason) { say("told=" + reason.toUtf8()); });
+    if (mode == "make") {
+        store.set<QString>("Test.Kept", "earlier");
+        return store.saveToLocalConfFile() ? 0 : 1;
+    }
+    store.set<QString>("Test.Changed", mode);
+    say(store.saveToLocalConfFile() ? "saved=true" : "saved=false");
+    if (mode == "kill")
+        ::kill(::getpid(), SIGKILL);
+    // The fault is over; the save is tried again.
+    idle(kFaultMs);
+    say(store.saveToLocalConfFile() ? "saved=true" : "saved=false");
+    return 0;
+}
+
+int runAsChild(int argc, char **argv)
+{
+    if (argc != 5)
+        return 3;
+    const QString store = QString::fromLocal8Bit(argv[2]);
+    const QString home = QString::fromLocal8Bit(argv[3]);
+    const QString mode = QString::fromLocal8Bit(argv[4]);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/data"));
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Zorbel");
+    if (store == "local store")
+        return localStoreChild(home, mode);
+    if (store == "pin store")
+        return pinStoreChild(home, mode);
+    if (store == "settings file")
+        return settingsChild(home, mode);
+    return logChild(home, mode);
+}
+
+} // namespace
+
+class TestWritersFaults : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void failingCallLosesNothing_data();
+    void failingCallLosesNothing();
+    void localStoreUnreadableAtItsStart_data();
+    void localStoreUnreadableAtItsStart();
+    void unreadablePinStoreIsLeftAsItIs_data();
+    void unreadablePinStoreIsLeftAsItIs();
+    void unreadableSettingsFileIsKept_data();
+    void unreadableSettingsFileIsKept();
+    void fusefatHome_data();
+    void fusefatHome();
+};
+
+void TestWritersFaults::failingCallLosesNothing_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("error");
+    for (const QString &store : kStores) {
+        for (const QString &call : kCalls) {
+            for (const QString &error : kErrors)
+                QTest::addRow("%s, %s, %s", qPrintable(store), qPrintable(call), qPrintable(error))
+                    << store << call << error;
+        }
+    }
+}
+
+void TestWritersFaults::failingCallLosesNothing()
+{
+    QFETCH(QString, store);
+    QFETCH(QString, call);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    const QString fault = QStringLiteral("%1:%2:%3:%4").arg(call, error, faultPart(store, home)).arg(kFaultMs);
+    if (store == "local store")
+        QVERIFY(writeFile(localPath(home), kLocalStore));
+    else if (store == "log")
+        QVERIFY(writeFile(logPath(home), kEarlierLog));
+    else
+        QVERIFY(!pinsOf(home).contains("pin=") && runChild({store, home, "make"}, QString()).code == 0);
+
+    for (const QString &mode : {QStringLiteral("kill"), QStringLiteral("end")}) {
+        const ChildRun run = runChild({store, home, mode}, fault);
+        const QByteArray said = mode.toUtf8() + ": " + run.output;
+        QCOMPARE(run.status == QProcess::CrashExit, mode == "kill");
+        if (store == "local store") {
+            const QByteArray bytes = readFile(localPath(home));
+            const QSettings read(localPath(home), QSettings::IniFormat);
+            QVERIFY2(read.status() == QSettings::NoError, bytes.constData());
+            // Nothing of the earlier run is lost or replaced.
+            QVERIFY2(read.value("firstRun").toString() == "done" && read.value("Device/id").toString() == "d-7"
+                         && read.value("DontAsk/closePin").toBool() && read.value("DontAsk/quit").toBool(),
+                     (said + bytes).constData());
+            if (mode == "end") {
+                QVERIFY2(read.value("change/kept").toInt() == 1, (said + bytes).constData());
+                QVERIFY2(run.output.contains("held=true") && run.output.contains("written=true"), said.constData());
+                // A failed save was told.
+                if (run.output.contains("saved=false"))
+                    QVERIFY2(run.output.contains("told="), said.constData());
+            }
+            QCOMPARE(setAside(home + "/local"), QStringList());
+        } else if (store == "pin store") {
+            const QByteArray pins = pinsOf(home);
+            QVERIFY2(pins.contains("pin=earlier"), (said + "then: " + pins).constData());
+            if (mode == "end") {
+                // Kept in memory for the run only if the store could not be
+                // read all the while, and then the user is told.
+                if (run.output.contains("store=memory"))
+                    QVERIFY2(run.output.contains("pin store notice"), said.constData());
+                else
+                    QVERIFY2(pins.contains("pin=end"), (said + "then: " + pins).constData());
+            }
+            QCOMPARE(setAside(dataFolder(home)), QStringList());
+        } else {
+            const QByteArray bytes = readFile(logPath(home));
+            QVERIFY2(bytes.startsWith(kEarlierLog), (said + bytes).constData());
+            QVERIFY2(!bytes.contains('\0'), (said + bytes).constData());
+            if (mode == "end")
+                QVERIFY2(bytes.endsWith("[child] after the fault\n"), (said + bytes).constData());
+        }
+    }
+}
+
+// The local store whose opens or reads fail as the program starts: read once
+// they work again within the store's tries, and then written; never written
+// that run when they fail all through, and the user told.
+void TestWritersFaults::localStoreUnreadableAtItsStart_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("ms");
+    for (const int ms : {1000, 6000}) {
+        for (const QString &call : {QStringLiteral("open"), QStringLiteral("read")}) {
+            for (const QString &error : kErrors)
+                QTest::addRow("%s, %s, %d ms", qPrintable(call), qPrintable(error), ms) << call << error << ms;
+        }
+    }
+}
+
+void TestWritersFaults::localStoreUnreadableAtItsStart()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, error);
+    QFETCH(int, ms);
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    QVERIFY(writeFile(localPath(home), kLocalStore));
+    const QString fault = QStringLiteral("%1:%2:%3:%4").arg(call, error, faultPart("local store", home)).arg(ms);
+    const ChildRun run = runChild({"local store", home, "start"}, fault);
+    const QByteArray bytes = readFile(localPath(home));
+    if (ms > 3000) {
+        QVERIFY2(bytes == kLocalStore, (run.output + bytes).constData());
+        QVERIFY2(run.output.contains("told=" + QByteArray::number(int(ZorLocalStorage::Trouble::Unreadable))),
+                 run.output.constData());
+    } else {
+        const QSettings read(localPath(home), QSettings::IniFormat);
+        QVERIFY2(run.output.contains("held=true") && run.output.contains("saved=true"), run.output.constData());
+        QVERIFY2(read.value("Device/id").toString() == "d-7" && read.value("firstRun").toString() == "done"
+                     && read.value("DontAsk/quit").toBool() && read.value("change/start").toInt() == 1,
+                 (run.output + bytes).constData());
+    }
+    QCOMPARE(setAside(home + "/local"), QStringList());
+}
+
+// A pin store whose opens or reads fail all through the start: the run keeps
+// pins in memory and says so, the file stays as it was, and its pins come
+// back at the next start.
+void TestWritersFaults::unreadablePinStoreIsLeftAsItIs_data()
+{
+    unreadableSettingsFileIsKept_data();
+}
+
+void TestWritersFaults::unreadablePinStoreIsLeftAsItIs()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    QCOMPARE(runChild({"pin store", home, "make"}, QString()).code, 0);
+    const QString store = dataFolder(home) + "/PinWindowd.sqlite";
+    const QByteArray before = readFile(store);
+    // Longer than the store's tries at its start.
+    const QString fault = QStringLiteral("%1:%2:%3:%4").arg(call, error, dataFolder(home)).arg(6000);
+    const ChildRun run = runChild({"pin store", home, "end"}, fault);
+    QVERIFY2(run.output.contains("store=memory") && run.output.contains("pin store notice: not read"),
+             run.output.constData());
+    QCOMPARE(readFile(store), before);
+    QCOMPARE(setAside(dataFolder(home)), QStringList());
+    const QByteArray pins = pinsOf(home);
+    QVERIFY2(pins.contains("pin=earlier") && !pins.contains("pin=end"), pins.constData());
+}
+
+// The settings file whose open or read fails at the start: not set aside,
+// not written over, and the change saved once it reads again.
+void TestWritersFaults::unreadableSettingsFileIsKept_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("error");
+    for (const QString &call : {QStringLiteral("open"), QStringLiteral("read")}) {
+        for (const QString &error : kErrors)
+            QTest::addRow("%s, %s", qPrintable(call), qPrintable(error)) << call << error;
+    }
+}
+
+void TestWritersFaults::unreadableSettingsFileIsKept()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    QVERIFY(QDir().mkpath(home + "/settings"));
+    QCOMPARE(runChild({"settings file", home, "make"}, QString()).code, 0);
+    const QString fault =
+        QStringLiteral("%1:%2:%3:%4").arg(call, error, faultPart("settings file", home)).arg(kFaultMs);
+    for (const QString &mode : {QStringLiteral("kill"), QStringLiteral("end")}) {
+        const ChildRun run = runChild({"settings file", home, mode}, fault);
+        const QByteArray said = mode.toUtf8() + ": " + run.output;
+        const QByteArray bytes = readFile(settingsPath(home));
+        const QJsonObject values = QJsonDocument::fromJson(bytes).object();
+        QVERIFY2(values.value("Test.Kept").toObject().value("v").toString() == "earlier", (said + bytes).constData());
+        if (mode == "end") {
+            QVERIFY2(values.value("Test.Changed").toObject().value("v").toString() == "end", (said + bytes).constData());
+            if (run.output.contains("saved=false"))
+                QVERIFY2(run.output.contains("told="), said.constData());
+        }
+        QCOMPARE(setAside(home + "/settings"), QStringList());
+    }
+}
+
+void TestWritersFaults::fusefatHome_data()
+{
+    QTest::addColumn<QString>("store");
+    for (const QString &store : kStores)
+        QTest::newRow(qPrintable(store)) << store;
+}
+
+void TestWritersFaults::fusefatHome()
+{
+    QFETCH(QString, store);
+    QTemporaryDir dir;
+    ZorFusefatMount mount(dir.filePath("vfat.img"), dir.filePath("home"));
+    if (!mount.isMounted())
+        QSKIP(qPrintable(mount.whyNot()));
+    const QString home = dir.filePath("home");
+    if (store == "local store") {
+        QVERIFY(writeFile(localPath(home), kLocalStore));
+        for (const QString &mode : {QStringLiteral("kill"), QStringLiteral("end")})
+            runChild({store, home, mode}, QString());
+        const QSettings read(localPath(home), QSettings::IniFormat);
+        QVERIFY2(read.value("Device/id").toString() == "d-7" && read.value("change/kept").toInt() == 1,
+                 readFile(localPath(home)).constData());
+    } else if (store == "pin store") {
+        // A damaged store: set aside, and the new one takes the pins.
+        QByteArray noise(8192, Qt::Uninitialized);
+        for (char &c : noise)
+            c = char(QRandomGenerator::global()->bounded(256));
+        QVERIFY(writeFile(dataFolder(home) + "/PinWindowd.sqlite", noise));
+        const ChildRun made = runChild({store, home, "make"}, QString());
+        QVERIFY2(made.code == 0 && made.output.contains("store=file"), made.output.constData());
+        QCOMPARE(setAside(dataFolder(home)).size(), 1);
+        const QByteArray pins = pinsOf(home);
+        QVERIFY2(pins.contains("pin=earlier"), (made.output + "then: " + pins).constData());
+        const ChildRun next = runChild({store, home, "end"}, QString());
+        const QByteArray after = pinsOf(home);
+        QVERIFY2(after.contains("pin=earlier") && after.contains("pin=end"), (next.output + "then: " + after).constData());
+        QCOMPARE(setAside(dataFolder(home)).size(), 1);
+    } else {
+        QVERIFY(writeFile(logPath(home), kEarlierLog));
+        runChild({store, home, "end"}, QString());
+        runChild({store, home, "end"}, QString());
+        const QByteArray bytes = readFile(logPath(home));
+        QVERIFY2(!bytes.contains('\0'), bytes.toPercentEncoding(" []:.\n").constData());
+        QVERIFY2(bytes.startsWith(kEarlierLog) && bytes.count("[child] after the fault\n") == 2
+                     && bytes.endsWith("[child] after the fault\n"),
+                 bytes.constData());
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
+        return runAsChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestWritersFaults test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_writersfaults.moc"
