@@ -44,7 +44,6 @@ ZorSystemCommand::Outcome ZorSystemCommand::run(const QString &program, const QS
 {
     Outcome outcome;
     GroupLeaderProcess process;
-    ZorStartedProgram::prepare(process);
     QEventLoop loop;
     bool over = false;
     bool timedOut = false;
@@ -64,7 +63,7 @@ ZorSystemCommand::Outcome ZorSystemCommand::run(const QString &program, const QS
                      [&] { keep(outcome.errors, QProcess::StandardError); });
     QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
                      &QEventLoop::quit);
-    process.start(program, arguments);
+    ZorStartedProgram::start(process, program, arguments);
     if (!process.waitForStarted()) {
         outcome.status = Status::FailedToStart;
         return outcome;

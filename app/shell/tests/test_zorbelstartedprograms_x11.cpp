@@ -75,6 +75,9 @@ void TestZorbelStartedPrograms::startedProgramsGetTheUsersEnvironment_data()
     // The shell looks the note program up in the PATH it was given.
     QTest::newRow("runSystemSync") << "zorbel.runSystemSync('sh -c \"zor-note-environment runSystemSync\"').code"
                                    << "runSystemSync";
+    // The program itself finds it there, named without a folder.
+    QTest::newRow("runSystemSync, the program named alone")
+        << "zorbel.runSystemSync('zor-note-environment runSystemSyncAlone').code" << "runSystemSyncAlone";
     QTest::newRow("runSystem") << "zorbel.runSystem('zor-note-environment runSystem')"
                                << "runSystem";
     QTest::newRow("a link through xdg-open") << "zorbel.openDoc()" << "xdg-open";
