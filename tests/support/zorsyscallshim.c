@@ -8,6 +8,7 @@
 //   ZOR_SHIM_TMPFILE=eopnotsupp open/openat with O_TMPFILE fail with EOPNOTSUPP
 //   ZOR_SHIM_FSYNC_LOG=<path>   each fsync appends "folder <name>" or "file" to path
 //   ZOR_SHIM_CREATE_LOG=<path>  each open that may create a file appends "create <mode>" to path
+//   ZOR_SHIM_SYNC_STALL_WHILE=<path> fsync, fdatasync and syncfs wait while path exists (a stalled disk)
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -115,8 +116,11 @@ OPEN_AT(openat64)
 OPEN(open)
 OPEN(open64)
 
+static void stallSync(void);
+
 int fsync(int fd)
 {
+    stallSync();
     if (getenv("ZOR_SHIM_FSYNC_LOG")) {
         struct stat info;
         char line[4200] = "file\n";
@@ -131,4 +135,33 @@ int fsync(int fd)
         logLine("ZOR_SHIM_FSYNC_LOG", line);
     }
     return (int)syscall(SYS_fsync, fd);
+}
+
+// ---- A disk that stalls its syncs --------------------------------------
+// While the file ZOR_SHIM_SYNC_STALL_WHILE names exists, every sync waits,
+// as on a disk that hangs (a dying USB stick, an unreachable network home);
+// the test stalls and frees the disk by making and removing that file.
+
+#include <time.h>
+
+static void stallSync(void)
+{
+    const char *marker = getenv("ZOR_SHIM_SYNC_STALL_WHILE");
+    if (!marker)
+        return;
+    const struct timespec pause = {0, 50 * 1000000L};
+    while (syscall(SYS_faccessat, AT_FDCWD, marker, F_OK, 0) == 0)
+        nanosleep(&pause, NULL);
+}
+
+int fdatasync(int fd)
+{
+    stallSync();
+    return (int)syscall(SYS_fdatasync, fd);
+}
+
+int syncfs(int fd)
+{
+    stallSync();
+    return (int)syscall(SYS_syncfs, fd);
 }
