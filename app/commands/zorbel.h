@@ -5,6 +5,7 @@
 
 #include "quickshotparams.h"
 #include "zorquestion.h"
+#include "zorquit.h"
 
 #include <QJsonObject>
 #include <QKeySequence>
@@ -239,7 +240,7 @@ private:
     std::array<int, 2> m_triggerDepth{};
     bool m_quitting = false;
     std::function<void()> m_shutdownSteps;
-    int m_watchdogMs = 7000;
+    int m_watchdogMs = kQuitWatchdogMs;
     int m_runSyncTimeoutMs = 30000;
     std::function<void()> m_forceExit;
     std::function<qint64()> m_clock;

@@ -50,15 +50,6 @@ void runStep(const std::function<void()> &step)
         step();
 }
 
-// Quits through the command object when it exists, else the orderly quit.
-void quitProgram()
-{
-    if (shellSlots().quit)
-        shellSlots().quit();
-    else
-        quitApplication();
-}
-
 void openConfiguration(const QString &page)
 {
     if (shellSlots().openConfigurationWindow)
@@ -105,7 +96,7 @@ MainApplication::MainApplication()
     ZorProgramManage::InitParams lifecycle;
     lifecycle.autoRun = shellSetting<bool>(ShellSettingKeys::RunAfterBoot, false);
     lifecycle.preheatPath = QStringLiteral(":/windows/Preheatfiles");
-    lifecycle.quitCallback = &quitProgram;
+    lifecycle.quitCallback = &requestQuit;
     ZorProgramManage::init(lifecycle);
 
     runStep(shellSlots().initTranslationLanguages);
@@ -217,7 +208,7 @@ void MainApplication::delayInit()
         gUpgradeType = &gUpgradeTypeRead;
     }
     ZorUpgrade *upgrade = ZorUpgrade::getInstance();
-    upgrade->init({gUpgradeMode, gUpgradeType, &quitProgram});
+    upgrade->init({gUpgradeMode, gUpgradeType, &requestQuit});
     connect(upgrade, &ZorUpgrade::sigUpgradeFileReady, this, [this] {
         if (m_restartToUpdate)
             m_restartToUpdate->setVisible(ZorUpgrade::getInstance()->isRestartToUpdateAvailable());
@@ -439,7 +430,7 @@ void MainApplication::onExitMenuClick()
         m_trayIcon->deleteLater();
         m_trayIcon = nullptr;
     }
-    QTimer::singleShot(0, this, &quitProgram);
+    QTimer::singleShot(0, this, &requestQuit);
 }
 
 void MainApplication::onTrayIconActivated(int reason)
