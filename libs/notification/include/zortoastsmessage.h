@@ -3,7 +3,7 @@
 // The short self-closing message: a small coloured frame that fades in,
 // stays for its display time, fades out and deletes itself. Without a parent
 // it is a window near the top of a screen; with one, a child near the
-// parent's top.
+// parent's top. Toasts shown together stack there (zortoaststack.h).
 
 #include "zornotification_export.h"
 
@@ -71,6 +71,12 @@ protected:
 
 private:
     void runFade(double from, double to);
+    QRect placeArea() const;
+    bool sharesPlaceWith(const ZorToastsMessage *other) const;
+    // Places every live toast of this one's place.
+    void restack();
+    // Out of the live toasts; the others of its place move up.
+    void leaveStack();
 
     Params m_params;
     QFrame *m_mainFrame = nullptr;
@@ -83,4 +89,5 @@ private:
     double m_customOpacity = 1.0;
     bool m_manuallyClosed = false;
     QScreen *m_displayScreen = nullptr;
+    QScreen *m_placeScreen = nullptr;
 };
