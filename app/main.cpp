@@ -239,6 +239,10 @@ void connectPinManager()
     shellSlots().openPinDatabase = [] { PinDataQuery::entry(); };
     shellSlots().addPinMenus = &addPinTrayMenus;
     shellSlots().restorePins = [] { PinWindowRoute::instance()->initPinWindow(); };
+    shellSlots().unsavedPinChanges = [] {
+        const PinStoreWriter *writer = PinDataQuery::entry()->writer();
+        return writer ? writer->pendingCount() : 0;
+    };
     pinHooks().execPinWindow = [](const QKeySequence &key, QObject *pin, bool pressed) {
         return BuiltInShortcutManage::instance()->execPinWindow(key, pin, pressed);
     };
@@ -445,6 +449,7 @@ void startCommandRoad()
     ZorUpgrade::getInstance()->addOpenWorkQuery(&hasOpenCaptureOrEditor);
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
     shellSlots().quit = [] { Zorbel::instance()->quit(); };
+    shellSlots().savePinPicturesElsewhere = [] { return Zorbel::instance()->saveAllPinImageWithDialog(); };
     shellSlots().deleteCommandObject = [] {
         ZorbelScript::release();
         ZorbelActionManage::deinit();

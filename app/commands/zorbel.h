@@ -133,7 +133,8 @@ signals:
 public slots:
     void openDoc();
     void saveAllPinImageTo(QString path);
-    void saveAllPinImageWithDialog();
+    // False when no folder was chosen.
+    bool saveAllPinImageWithDialog();
     void destoryAllPin();
     void setAllPinToRoiMode();
     void unsetAllPinToRoiMode();

@@ -7,6 +7,7 @@
 #include "qwindowsmsgrecv.h"
 #include "trayiconengine.h"
 #include "zorquit.h"
+#include "zorunsavedpinsatquit.h"
 #include "zorshellsettings.h"
 #include "zorshellslots.h"
 #include "zorstartup.h"
@@ -425,6 +426,10 @@ void MainApplication::refreshSystemTrayToolTips()
 
 void MainApplication::onExitMenuClick()
 {
+    const ZorUnsavedPinsAtQuit::Answer answer
+        = ZorUnsavedPinsAtQuit::ask({shellSlots().unsavedPinChanges, shellSlots().savePinPicturesElsewhere});
+    if (!ZorUnsavedPinsAtQuit::quitGoesOn(answer))
+        return;
     if (m_trayIcon) {
         m_trayIcon->hide();
         m_trayIcon->deleteLater();
