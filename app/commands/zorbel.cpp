@@ -31,8 +31,6 @@
 #include <QTimer>
 #include <QVariant>
 
-#include <chrono>
-#include <thread>
 
 #include <unistd.h>
 

@@ -21,7 +21,8 @@
 
 namespace {
 
-bool gQuitting = false;
+// Read by the watchdog thread.
+std::atomic<bool> gQuitting{false};
 int gSignalPipe[2] = {-1, -1};
 // Lock-free, so the signal handler may set it.
 std::atomic<bool> gQuitSignalPending{false};
@@ -70,7 +71,7 @@ void startQuitWatchdog(int timeoutMs, std::function<void()> forceExit)
                                  << LocalStorage.unwrittenKeys().join(QLatin1String(", "));
         if (const int saves = ThreadWorker::pendingSaveCount())
             qWarning("[Zorbel::quit] image saves not written: %d", saves);
-        if (gQuitting && !gSettingsWritten.load())
+        if (gQuitting.load() && !gSettingsWritten.load())
             qWarning("[Zorbel::quit] the settings file was not written");
         qWarning() << "[Zorbel::quit] Shutdown timed out, forcing process termination";
         forceExit();

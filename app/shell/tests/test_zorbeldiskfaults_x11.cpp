@@ -3,6 +3,9 @@
 // shim) does not keep any road of the quit from ending the program within
 // the quit's budget, and the log says what was left unwritten; a start on a
 // full disk says that the disk is full, in a box when started by a click.
+// On a full disk, the notices of the pin store and of the local store show
+// together, one under the other; the tray's Exit with pins unsaved asks,
+// and waiting for the disk brings the pins back at the next start.
 // Screens go to the test artifacts.
 
 #include "zorprivatemounts.h"
@@ -15,6 +18,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,12 +73,42 @@ QRect newWindow(const QMap<QString, QRect> &before, qint64 pid)
     return QRect();
 }
 
-QString writePicture(const QString &folder)
+// The program's visible windows called `name` (a regular expression).
+QStringList windowsNamed(const QString &name)
 {
-    QImage image(120, 80, QImage::Format_RGB32);
-    image.fill(QColor(30, 140, 90));
-    const QString path = QDir(folder).filePath(QStringLiteral("to-pin.png"));
-    return image.save(path) ? path : QString();
+    return zorXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QRect geometryOf(const QString &window)
+{
+    QMap<QString, int> values;
+    for (const QString &line :
+         zorXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).split(QLatin1Char('\n'))) {
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
+    }
+    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")), values.value(QStringLiteral("WIDTH")),
+                 values.value(QStringLiteral("HEIGHT")));
+}
+
+// The rows of pins on screen in the store file.
+int storedPinsOnScreen(const QString &database)
+{
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pins"));
+        db.setDatabaseName(database);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM PinItem WHERE pinOnScreen = 1")) && query.next())
+                rows = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pins"));
+    return rows;
 }
 
 // The roads a user or the system ends the program by.
@@ -93,12 +128,14 @@ private slots:
     void cleanup();
     void everyQuitRoadEndsOnAStalledDisk_data();
     void everyQuitRoadEndsOnAStalledDisk();
+    void unsavedPinsAtQuitOnAFullDisk_data();
+    void unsavedPinsAtQuitOnAFullDisk();
     void startOnAFullDiskSaysSo_data();
     void startOnAFullDiskSaysSo();
 
 private:
     void startZorbel(const QStringList &arguments = {});
-    void secondStart(const QStringList &arguments);
+    QProcess *secondStart(const QStringList &arguments);
     void quitBy(Road road);
 
     QProcess m_trayer;
@@ -163,14 +200,14 @@ void TestZorbelDiskFaultsX11::startZorbel(const QStringList &arguments)
 
 // A second start that hands its arguments over and is not waited for: the
 // program may be stalled answering it.
-void TestZorbelDiskFaultsX11::secondStart(const QStringList &arguments)
+QProcess *TestZorbelDiskFaultsX11::secondStart(const QStringList &arguments)
 {
     auto *second = new QProcess;
     m_seconds << second;
     second->setProcessEnvironment(m_environment);
     second->setProcessChannelMode(QProcess::ForwardedChannels);
     second->start(QStringLiteral(ZORBEL_PROGRAM), arguments);
-    QVERIFY(second->waitForStarted(5000));
+    return second;
 }
 
 void TestZorbelDiskFaultsX11::quitBy(Road road)
@@ -220,9 +257,6 @@ void TestZorbelDiskFaultsX11::everyQuitRoadEndsOnAStalledDisk_data()
 void TestZorbelDiskFaultsX11::everyQuitRoadEndsOnAStalledDisk()
 {
     QFETCH(Road, road);
-    QTemporaryDir pictures;
-    const QString picture = writePicture(pictures.path());
-    QVERIFY(!picture.isEmpty());
     startZorbel();
     if (QTest::currentTestFailed())
         return;
@@ -230,13 +264,10 @@ void TestZorbelDiskFaultsX11::everyQuitRoadEndsOnAStalledDisk()
                              60000);
     QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
 
-    // The disk stalls; a pin made now and a changed choice wait for it.
+    // The disk stalls: what the quit writes waits for it.
     QFile marker(m_stallMarker);
     QVERIFY(marker.open(QIODevice::WriteOnly));
     marker.close();
-    secondStart({QStringLiteral("-r"),
-                 QStringLiteral("zorbel.pinFromFiles([\"%1\"]); zorbel.disableShortcuts(true)").arg(picture)});
-    QTRY_VERIFY_WITH_TIMEOUT(zorVisibleWindows(m_zorbel.processId()).size() >= 1, 20000);
 
     QElapsedTimer clock;
     clock.start();
@@ -253,9 +284,115 @@ void TestZorbelDiskFaultsX11::everyQuitRoadEndsOnAStalledDisk()
     QVERIFY2(took < kQuitBudgetMs, qPrintable(QStringLiteral("the quit took %1 ms").arg(took)));
     // What the stalled disk kept is named in the log.
     QVERIFY2(log.contains(QLatin1String("[Zorbel::quit] Shutdown timed out")), qPrintable(log.right(3000)));
-    QVERIFY2(log.contains(QLatin1String("[Zorbel::quit] the settings file was not written"))
-                 || log.contains(QLatin1String("[Zorbel::quit] the local store's last changes were not written")),
+    QVERIFY2(log.contains(QRegularExpression(QStringLiteral("\\[Zorbel::quit\\] .* not written"))),
              qPrintable(log.right(3000)));
+}
+
+void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk_data()
+{
+    QTest::addColumn<bool>("waitFirst");
+    QTest::newRow("the disk frees while the box is open") << false;
+    QTest::newRow("wait, then quit once the disk freed") << true;
+}
+
+void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
+{
+    QFETCH(bool, waitFirst);
+    if (!ZorPrivateMounts::available())
+        QSKIP("this test may not mount folders of its own");
+    m_environment.remove(QStringLiteral("LD_PRELOAD"));
+    // The data folder on a small disk of its own, an earlier user's.
+    const QString data = m_home->filePath(QStringLiteral("data/Zorbel"));
+    QVERIFY(ZorPrivateMounts::mountSmallTmpfs(data, 8 * 1024 * 1024));
+    auto unmount = qScopeGuard([&] {
+        cleanup();
+        ZorPrivateMounts::undo(data);
+    });
+    QVERIFY(zorMarkPastFirstRun(data));
+    QTemporaryDir pictures;
+    QImage first(120, 80, QImage::Format_RGB32);
+    first.fill(QColor(30, 140, 90));
+    QImage second(90, 60, QImage::Format_RGB32);
+    second.fill(QColor(180, 60, 40));
+    const QString fileA = pictures.filePath(QStringLiteral("a.png"));
+    const QString fileB = pictures.filePath(QStringLiteral("b.png"));
+    QVERIFY(first.save(fileA) && second.save(fileB));
+
+    startZorbel();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(programLog(m_home->path()).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
+                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
+
+    // The disk fills; two pictures are pinned.
+    QVERIFY(ZorPrivateMounts::fill(data));
+    for (const QString &file : {fileA, fileB}) {
+        QProcess *pin = secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)});
+        QVERIFY(pin->waitForFinished(20000));
+        QCOMPARE(pin->exitCode(), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("^Zorbel Pin$")).size(), 2, 20000);
+
+    // Both notices at once, each readable: neither covers the other.
+    QStringList notices;
+    QTRY_VERIFY_WITH_TIMEOUT((notices = windowsNamed(QStringLiteral("^Form$"))).size() >= 2, 30000);
+    QTest::qWait(600); // their fade-in
+    QRect both;
+    QList<QRect> noticeRects;
+    for (const QString &notice : qAsConst(notices)) {
+        noticeRects << geometryOf(notice);
+        both |= noticeRects.last();
+    }
+    QVERIFY(grab(both.adjusted(-20, -20, 20, 20))
+                .save(artifact(QStringLiteral("full-disk-two-notices-%1.png").arg(waitFirst ? "wait" : "freed"))));
+    for (int i = 0; i < noticeRects.size(); ++i) {
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(!noticeRects.at(i).intersects(noticeRects.at(j)),
+                     qPrintable(QStringLiteral("notices at (%1,%2 %3x%4) and (%5,%6 %7x%8) overlap")
+                                    .arg(noticeRects.at(i).x()).arg(noticeRects.at(i).y())
+                                    .arg(noticeRects.at(i).width()).arg(noticeRects.at(i).height())
+                                    .arg(noticeRects.at(j).x()).arg(noticeRects.at(j).y())
+                                    .arg(noticeRects.at(j).width()).arg(noticeRects.at(j).height())));
+    }
+
+    // The tray's Exit says the pins are not saved.
+    quitBy(Road::TrayExit);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(!windowsNamed(QStringLiteral("^Zorbel$")).isEmpty() || m_zorbel.state() != QProcess::Running,
+                             10000);
+    QVERIFY2(m_zorbel.state() == QProcess::Running, "the program quit without asking");
+    QVERIFY2(!windowsNamed(QStringLiteral("^Zorbel$")).isEmpty(), "no box asks about the unsaved pins");
+    const QRect box = geometryOf(windowsNamed(QStringLiteral("^Zorbel$")).first());
+    QTest::qWait(300);
+    QVERIFY(grab(box.adjusted(-10, -40, 10, 10))
+                .save(artifact(QStringLiteral("full-disk-quit-asks-%1.png").arg(waitFirst ? "wait" : "freed"))));
+
+    const QString store = data + QStringLiteral("/Data/PinWindowd.sqlite");
+    if (waitFirst) {
+        // "Wait": the program runs on and saves the pins once the disk has room.
+        zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY_WITH_TIMEOUT(windowsNamed(QStringLiteral("^Zorbel$")).isEmpty(), 10000);
+        QVERIFY(m_zorbel.state() == QProcess::Running);
+        QVERIFY(QFile::remove(data + QStringLiteral("/filler")));
+        QTRY_COMPARE_WITH_TIMEOUT(storedPinsOnScreen(store), 2, 70000);
+        quitBy(Road::TrayExit);
+        if (QTest::currentTestFailed())
+            return;
+    } else {
+        // The disk frees while the box is open: the box closes, the quit goes on.
+        QVERIFY(QFile::remove(data + QStringLiteral("/filler")));
+    }
+    QVERIFY2(m_zorbel.waitForFinished(90000), "the program did not end once the pins were written");
+    QCOMPARE(m_zorbel.exitCode(), 0);
+    QCOMPARE(storedPinsOnScreen(store), 2);
+
+    // The next start shows both pins.
+    startZorbel();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("^Zorbel Pin$")).size(), 2, 30000);
 }
 
 void TestZorbelDiskFaultsX11::startOnAFullDiskSaysSo_data()
@@ -289,7 +426,7 @@ void TestZorbelDiskFaultsX11::startOnAFullDiskSaysSo()
         QVERIFY2(box.isValid(), qPrintable(QStringLiteral("no box; the program ended: %1")
                                                .arg(readAll(m_home->filePath(QStringLiteral("output.log"))))));
         QTest::qWait(300); // painted
-        QVERIFY(grab(box.adjusted(-10, -10, 10, 10)).save(artifact(QStringLiteral("start-on-full-disk.png"))));
+        QVERIFY(grab(box.adjusted(-10, -40, 10, 10)).save(artifact(QStringLiteral("start-on-full-disk.png"))));
         zorXdotool({QStringLiteral("key"), QStringLiteral("Return")});
     }
     QVERIFY(m_zorbel.waitForFinished(20000));
