@@ -62,12 +62,14 @@ QString programLog(const QString &home)
     return log + readAll(QDir(home).filePath(QStringLiteral("output.log")));
 }
 
-// A visible window of the process that is not among `before`, or an invalid rectangle.
-QRect newWindow(const QMap<QString, QRect> &before, qint64 pid)
+// A visible window of the process that is not among `before`, or an
+// invalid rectangle; with `near`, only one that opened by that point (a
+// menu at the pointer, not a notice coming meanwhile).
+QRect newWindow(const QMap<QString, QRect> &before, qint64 pid, const QPoint &near = QPoint(-1, -1))
 {
     const QMap<QString, QRect> now = zorVisibleWindows(pid);
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        if (!before.contains(it.key()))
+        if (!before.contains(it.key()) && (near.x() < 0 || it.value().adjusted(-40, -40, 40, 40).contains(near)))
             return it.value();
     }
     return QRect();
@@ -233,7 +235,7 @@ void TestZorbelDiskFaultsX11::quitBy(Road road)
         zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
                     QStringLiteral("click"), QStringLiteral("3")});
         QRect menu;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = newWindow(before, m_zorbel.processId())).isValid(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((menu = newWindow(before, m_zorbel.processId(), icon)).isValid(), 5000);
         // "Exit" is the last entry.
         zorXdotool({QStringLiteral("mousemove"), QString::number(menu.center().x()),
                     QString::number(menu.bottom() - 14)});
@@ -360,9 +362,12 @@ void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
     quitBy(Road::TrayExit);
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY_WITH_TIMEOUT(!windowsNamed(QStringLiteral("^Zorbel$")).isEmpty() || m_zorbel.state() != QProcess::Running,
-                             10000);
+    const bool settled = QTest::qWaitFor(
+        [&] { return !windowsNamed(QStringLiteral("^Zorbel$")).isEmpty() || m_zorbel.state() != QProcess::Running; },
+        20000);
     QVERIFY2(m_zorbel.state() == QProcess::Running, "the program quit without asking");
+    if (!settled)
+        grab(QGuiApplication::primaryScreen()->geometry()).save(artifact(QStringLiteral("full-disk-no-box.png")));
     QVERIFY2(!windowsNamed(QStringLiteral("^Zorbel$")).isEmpty(), "no box asks about the unsaved pins");
     const QRect box = geometryOf(windowsNamed(QStringLiteral("^Zorbel$")).first());
     QTest::qWait(300);

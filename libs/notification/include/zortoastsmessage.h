@@ -8,6 +8,7 @@
 #include "zornotification_export.h"
 
 #include <QFrame>
+#include <QPointer>
 
 #include <memory>
 
@@ -89,5 +90,5 @@ private:
     double m_customOpacity = 1.0;
     bool m_manuallyClosed = false;
     QScreen *m_displayScreen = nullptr;
-    QScreen *m_placeScreen = nullptr;
+    QPointer<QScreen> m_placeScreen; // a screen unplugged meanwhile goes null
 };
