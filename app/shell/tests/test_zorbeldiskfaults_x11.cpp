@@ -229,6 +229,21 @@ void TestZorbelDiskFaultsX11::quitBy(Road road)
         secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.quit()")});
         break;
     case Road::TrayExit: {
+        // A corner notice ("Settings not saved") may cover the icon: the
+        // user closes it first with its Close button at the bottom right.
+        const QPoint corner = zorTrayStrip().topRight() + QPoint(-12, 12);
+        for (int tries = 0; tries < 5; ++tries) {
+            QRect cover;
+            for (const QRect &window : zorVisibleWindows(m_zorbel.processId())) {
+                if (window.width() > 100 && window.contains(corner))
+                    cover = window;
+            }
+            if (!cover.isValid())
+                break;
+            zorXdotool({QStringLiteral("mousemove"), QString::number(cover.right() - 38),
+                        QString::number(cover.bottom() - 20), QStringLiteral("click"), QStringLiteral("1")});
+            QTest::qWait(500);
+        }
         QPoint icon;
         QTRY_VERIFY_WITH_TIMEOUT((icon = zorFindTrayIcon()).x() >= 0, 10000);
         const QMap<QString, QRect> before = zorVisibleWindows(m_zorbel.processId());
@@ -236,11 +251,10 @@ void TestZorbelDiskFaultsX11::quitBy(Road road)
                     QStringLiteral("click"), QStringLiteral("3")});
         QRect menu;
         QTRY_VERIFY_WITH_TIMEOUT((menu = newWindow(before, m_zorbel.processId(), icon)).isValid(), 5000);
-        // "Exit" is the last entry.
-        zorXdotool({QStringLiteral("mousemove"), QString::number(menu.center().x()),
-                    QString::number(menu.bottom() - 14)});
-        QTest::qWait(150);
-        zorXdotool({QStringLiteral("click"), QStringLiteral("1")});
+        // "Exit" is the last entry: Up from the opened menu reaches it (a
+        // corner notice may stand where the menu opened).
+        QTest::qWait(200);
+        zorXdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
         break;
     }
     }
