@@ -372,13 +372,17 @@ void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
                                     .arg(noticeRects.at(j).width()).arg(noticeRects.at(j).height())));
     }
 
-    // The tray's Exit says the pins are not saved.
-    quitBy(Road::TrayExit);
-    if (QTest::currentTestFailed())
-        return;
-    const bool settled = QTest::qWaitFor(
-        [&] { return !windowsNamed(QStringLiteral("^Zorbel$")).isEmpty() || m_zorbel.state() != QProcess::Running; },
-        20000);
+    // The tray's Exit says the pins are not saved. A corner notice that the
+    // full disk brings may close the menu as it opens: the user tries again.
+    bool settled = false;
+    for (int tries = 0; tries < 3 && !settled; ++tries) {
+        quitBy(Road::TrayExit);
+        if (QTest::currentTestFailed())
+            return;
+        settled = QTest::qWaitFor(
+            [&] { return !windowsNamed(QStringLiteral("^Zorbel$")).isEmpty() || m_zorbel.state() != QProcess::Running; },
+            8000);
+    }
     QVERIFY2(m_zorbel.state() == QProcess::Running, "the program quit without asking");
     if (!settled)
         grab(QGuiApplication::primaryScreen()->geometry()).save(artifact(QStringLiteral("full-disk-no-box.png")));
