@@ -239,6 +239,10 @@ void connectPinManager()
     shellSlots().openPinDatabase = [] { PinDataQuery::entry(); };
     shellSlots().addPinMenus = &addPinTrayMenus;
     shellSlots().restorePins = [] { PinWindowRoute::instance()->initPinWindow(); };
+    shellSlots().unsavedPinChanges = [] {
+        const PinStoreWriter *writer = PinDataQuery::entry()->writer();
+        return writer ? writer->pendingCount() : 0;
+    };
     pinHooks().execPinWindow = [](const QKeySequence &key, QObject *pin, bool pressed) {
         return BuiltInShortcutManage::instance()->execPinWindow(key, pin, pressed);
     };
@@ -445,6 +449,7 @@ void startCommandRoad()
     ZorUpgrade::getInstance()->addOpenWorkQuery(&hasOpenCaptureOrEditor);
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
     shellSlots().quit = [] { Zorbel::instance()->quit(); };
+    shellSlots().savePinPicturesElsewhere = [] { return Zorbel::instance()->saveAllPinImageWithDialog(); };
     shellSlots().deleteCommandObject = [] {
         ZorbelScript::release();
         ZorbelActionManage::deinit();
@@ -526,23 +531,27 @@ void connectApplicationSteps()
     owners.upgradeTypeChanged = [](int type) { ZorUpgrade::getInstance()->onUpgradeTypeChanged(type); };
 }
 
+// What ends this start is told on standard error and, unless a script
+// started it (nobody may be there to close a box), in a box.
+void tellStartRefused(const QString &text, const QString &detail, bool interactive)
+{
+    std::fputs(QStringLiteral("Zorbel: %1%2; this start ends\n").arg(text, detail).toLocal8Bit().constData(), stderr);
+    if (interactive) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Zorbel"), text, QMessageBox::Ok);
+        box.exec();
+    }
+}
+
 // A program on another display holds the data folder: it will not end for
-// this start, so the user is told at once, on this display too unless a
-// script started it (nobody may be there to close a box).
+// this start, so the user is told at once, on this display too.
 bool refuseStartFromOtherDisplay(const ZorDataFolderLock &lock, bool interactive)
 {
     const QString holder = ZorSingleInstance::displayName(lock.holderDisplay());
     const QString own = ZorSingleInstance::displayName(qEnvironmentVariable("DISPLAY"));
     if (holder.isEmpty() || holder == own)
         return false;
-    const QString text = QStringLiteral("Zorbel already runs on display %1 with this data folder").arg(holder);
-    std::fputs(QStringLiteral("Zorbel: %1 (pid %2); this start ends\n").arg(text).arg(lock.holderPid())
-                   .toLocal8Bit().constData(),
-               stderr);
-    if (interactive) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Zorbel"), text, QMessageBox::Ok);
-        box.exec();
-    }
+    tellStartRefused(QStringLiteral("Zorbel already runs on display %1 with this data folder").arg(holder),
+                     QStringLiteral(" (pid %1)").arg(lock.holderPid()), interactive);
     return true;
 }
 
@@ -619,6 +628,13 @@ int main(int argc, char *argv[])
     if (!lockedAtOnce && refuseStartFromOtherDisplay(dataFolderLock, interactive))
         return 1;
     if (!lockedAtOnce && !dataFolderLock.tryLock(ZorDataFolderLock::kEndingProgramWaitMs)) {
+        const QString problem = dataFolderLock.problem();
+        if (!problem.isEmpty()) {
+            tellStartRefused(QStringLiteral("Zorbel cannot start: %1 (its data folder %2)")
+                                 .arg(problem, dataFolderLock.folder()),
+                             QString(), interactive);
+            return 1;
+        }
         const QString text = QStringLiteral("Zorbel: another Zorbel already runs on this data folder (pid %1); "
                                             "it keeps running, this start ends\n")
                                  .arg(dataFolderLock.holderPid());

@@ -33,8 +33,6 @@
 #include <QTimer>
 #include <QVariant>
 
-#include <chrono>
-#include <thread>
 
 #include <unistd.h>
 
@@ -177,19 +175,7 @@ void Zorbel::quit()
     }
     m_quitting = true;
     qWarning() << "[Zorbel::quit] Zorbel is quitting";
-    // A hung shutdown step must not keep the process alive; image saves
-    // still being written are not hung and are waited for, and the local
-    // store's last write as long again as the budget (a slow disk).
-    std::thread([timeoutMs = m_watchdogMs, forceExit = m_forceExit] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
-        while (ThreadWorker::pendingSaveCount() > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!LocalStorage.waitUntilWritten(timeoutMs))
-            qWarning().noquote() << "[Zorbel::quit] the local store's last changes were not written:"
-                                 << LocalStorage.unwrittenKeys().join(QLatin1String(", "));
-        qWarning() << "[Zorbel::quit] Shutdown timed out, forcing process termination";
-        forceExit();
-    }).detach();
+    startQuitWatchdog(m_watchdogMs, m_forceExit);
     if (m_shutdownSteps)
         m_shutdownSteps();
     // Pins close with their manager before the event loop ends.

@@ -6,6 +6,7 @@
 #include "quickshotparams.h"
 #include "zorquestion.h"
 #include "zorscriptwatchdog.h"
+#include "zorquit.h"
 
 #include <QJsonObject>
 #include <QKeySequence>
@@ -135,7 +136,8 @@ signals:
 public slots:
     void openDoc();
     void saveAllPinImageTo(QString path);
-    void saveAllPinImageWithDialog();
+    // False when no folder was chosen.
+    bool saveAllPinImageWithDialog();
     void destoryAllPin();
     void setAllPinToRoiMode();
     void unsetAllPinToRoiMode();
@@ -242,7 +244,7 @@ private:
     std::array<int, 2> m_triggerDepth{};
     bool m_quitting = false;
     std::function<void()> m_shutdownSteps;
-    int m_watchdogMs = 7000;
+    int m_watchdogMs = kQuitWatchdogMs;
     int m_runSyncTimeoutMs = kRunSystemSyncWaitMs;
     std::function<void()> m_forceExit;
     std::function<qint64()> m_clock;

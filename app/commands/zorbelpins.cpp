@@ -264,11 +264,13 @@ void Zorbel::unsetAllPinToRoiMode()
     setAllPinDisplayMode(0);
 }
 
-void Zorbel::saveAllPinImageWithDialog()
+bool Zorbel::saveAllPinImageWithDialog()
 {
     const QString folder = GetExistingDirectoryByDialog(nullptr, tr("Save all pin images to"), QDir::homePath());
-    if (!folder.isEmpty())
-        saveAllPinImageTo(folder);
+    if (folder.isEmpty())
+        return false;
+    saveAllPinImageTo(folder);
+    return true;
 }
 
 // Each pin gets the dialog-save name as PNG; pins saved within the same

@@ -7,6 +7,7 @@
 #include "qwindowsmsgrecv.h"
 #include "trayiconengine.h"
 #include "zorquit.h"
+#include "zorunsavedpinsatquit.h"
 #include "zorshellsettings.h"
 #include "zorshellslots.h"
 #include "zorstartup.h"
@@ -48,15 +49,6 @@ void runStep(const std::function<void()> &step)
 {
     if (step)
         step();
-}
-
-// Quits through the command object when it exists, else the orderly quit.
-void quitProgram()
-{
-    if (shellSlots().quit)
-        shellSlots().quit();
-    else
-        quitApplication();
 }
 
 void openConfiguration(const QString &page)
@@ -107,7 +99,7 @@ MainApplication::MainApplication()
     ZorProgramManage::InitParams lifecycle;
     lifecycle.autoRun = shellSetting<bool>(ShellSettingKeys::RunAfterBoot, false);
     lifecycle.preheatPath = QStringLiteral(":/windows/Preheatfiles");
-    lifecycle.quitCallback = &quitProgram;
+    lifecycle.quitCallback = &requestQuit;
     ZorProgramManage::init(lifecycle);
 
     runStep(shellSlots().initTranslationLanguages);
@@ -219,7 +211,7 @@ void MainApplication::delayInit()
         gUpgradeType = &gUpgradeTypeRead;
     }
     ZorUpgrade *upgrade = ZorUpgrade::getInstance();
-    upgrade->init({gUpgradeMode, gUpgradeType, &quitProgram});
+    upgrade->init({gUpgradeMode, gUpgradeType, &requestQuit});
     connect(upgrade, &ZorUpgrade::sigUpgradeFileReady, this, [this] {
         if (m_restartToUpdate)
             m_restartToUpdate->setVisible(ZorUpgrade::getInstance()->isRestartToUpdateAvailable());
@@ -448,12 +440,16 @@ void MainApplication::refreshSystemTrayToolTips()
 
 void MainApplication::onExitMenuClick()
 {
+    const ZorUnsavedPinsAtQuit::Answer answer
+        = ZorUnsavedPinsAtQuit::ask({shellSlots().unsavedPinChanges, shellSlots().savePinPicturesElsewhere});
+    if (!ZorUnsavedPinsAtQuit::quitGoesOn(answer))
+        return;
     if (m_trayIcon) {
         m_trayIcon->hide();
         m_trayIcon->deleteLater();
         m_trayIcon = nullptr;
     }
-    QTimer::singleShot(0, this, &quitProgram);
+    QTimer::singleShot(0, this, &requestQuit);
 }
 
 void MainApplication::onTrayIconActivated(int reason)

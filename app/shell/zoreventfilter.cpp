@@ -1,5 +1,6 @@
 #include "zoreventfilter.h"
 
+#include "zorquit.h"
 #include "zorshellslots.h"
 #include "zorwindowfocus.h"
 
@@ -31,7 +32,10 @@ bool ZorEventFilter::eventFilter(QObject *watched, QEvent *event)
             event->accept();
             return true;
         }
-        break;
+        // The session manager's quit (a logout) takes the one bounded quit,
+        // not Qt's bare end of the event loop.
+        requestQuit();
+        return true;
     case QEvent::FileOpen: {
         const QUrl url = static_cast<QFileOpenEvent *>(event)->url();
         if (!url.isEmpty() && shellSlots().onUrlHandler)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The application-wide event filter: keeps a quit request from ending the
-// program while a scrolling screenshot runs, hands opened URLs and files to
+// program while a scrolling screenshot runs and turns it into the program's
+// bounded quit otherwise, hands opened URLs and files to
 // the command object, and keeps the input-method candidate window above the
 // program's windows for a moment after input-method events.
 

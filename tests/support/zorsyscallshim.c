@@ -13,6 +13,7 @@
 //   ZOR_SHIM_FAIL=<call>:<errno>:<path part>:<ms>[,...]
 //                               fails one kind of call on a path for a while (see the block
 //                               "Chosen faults" below)
+//   ZOR_SHIM_SYNC_STALL_WHILE=<path> fsync, fdatasync and syncfs wait while path exists (a stalled disk)
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -274,8 +275,11 @@ ssize_t writev(int fd, const struct iovec *parts, int count)
     return (ssize_t)syscall(SYS_writev, fd, parts, count);
 }
 
+static void stallSync(void);
+
 int fdatasync(int fd)
 {
+    stallSync();
     FAIL_WITH(faultForFd(FaultFsync, fd), -1);
     return (int)syscall(SYS_fdatasync, fd);
 }
@@ -375,6 +379,7 @@ OPEN(open64)
 
 int fsync(int fd)
 {
+    stallSync();
     FAIL_WITH(faultForFd(FaultFsync, fd), -1);
     if (getenv("ZOR_SHIM_FSYNC_LOG")) {
         struct stat info;
@@ -441,4 +446,27 @@ int fchmodat(int dirfd, const char *path, mode_t mode, int flags)
     REFUSE_CHMOD();
     int (*next)(int, const char *, mode_t, int) = (int (*)(int, const char *, mode_t, int))dlsym(RTLD_NEXT, "fchmodat");
     return next(dirfd, path, mode, flags);
+}
+
+// ---- A disk that stalls its syncs --------------------------------------
+// While the file ZOR_SHIM_SYNC_STALL_WHILE names exists, every sync waits,
+// as on a disk that hangs (a dying USB stick, an unreachable network home);
+// the test stalls and frees the disk by making and removing that file.
+
+#include <time.h>
+
+static void stallSync(void)
+{
+    const char *marker = getenv("ZOR_SHIM_SYNC_STALL_WHILE");
+    if (!marker)
+        return;
+    const struct timespec pause = {0, 50 * 1000000L};
+    while (syscall(SYS_faccessat, AT_FDCWD, marker, F_OK, 0) == 0)
+        nanosleep(&pause, NULL);
+}
+
+int syncfs(int fd)
+{
+    stallSync();
+    return (int)syscall(SYS_syncfs, fd);
 }

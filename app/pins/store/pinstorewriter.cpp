@@ -229,9 +229,14 @@ void PinStoreWriter::settle()
     const quint64 wanted = d->passesStarted + 1;
     d->wakeRequested = true;
     d->changed.wakeAll();
+    // A disk that stalls a write (a hung network home) holds the reader no
+    // longer than this; it goes on with what the file holds.
+    QDeadlineTimer deadline(kSettleWaitMs);
     while (d->pending > 0 && d->passesDone < wanted && !d->stopping && !d->backingOff()
-           && d->failing != Outcome::Busy)
-        d->changed.wait(&d->mutex);
+           && d->failing != Outcome::Busy) {
+        if (!d->changed.wait(&d->mutex, deadline))
+            return;
+    }
 }
 
 bool PinStoreWriter::flush(int timeoutMs)

@@ -56,8 +56,10 @@ public:
     // Returns once every change queued before the call has been tried at
     // least once. While another program holds the file, or the folder or
     // the disk refuses writes, it returns at once: the GUI thread does not
-    // wait on the file, and the next try is the writer's.
+    // wait on the file, and the next try is the writer's. A write that hangs
+    // (a stalled disk) is waited for kSettleWaitMs at most.
     void settle();
+    static constexpr int kSettleWaitMs = 1000;
     // Tries the queue until it is empty, `timeoutMs` passed, or a refusal
     // that no wait mends; false when changes are left unwritten.
     bool flush(int timeoutMs);

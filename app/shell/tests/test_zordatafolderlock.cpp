@@ -2,13 +2,17 @@
 // lock held by a live program is refused, however old the lock file is; a
 // lock left by a process that is gone is taken over. The holder is a child
 // copy of this test ("--hold-lock <folder> <ms>"), which ends by itself after
-// ms or is stopped by its pid.
+// ms or is stopped by its pid. A lock that cannot be made says why (a full
+// or read-only disk), never that another program holds it.
 
 #include "zordatafolderlock.h"
+#include "zorprivatemounts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -18,7 +22,12 @@
 
 namespace {
 
+// Before main(), while the test has one thread.
+[[maybe_unused]] const bool kOwnMounts = ZorPrivateMounts::enter();
+
 const char kHoldWord[] = "--hold-lock";
+
+enum class Disk { Free, Full, ReadOnly, HeldByALiveProgram };
 
 int holdLock(const QString &folder, int holdMs)
 {
@@ -32,6 +41,8 @@ int holdLock(const QString &folder, int holdMs)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Disk)
 
 class TestZorDataFolderLock : public QObject
 {
@@ -88,6 +99,44 @@ private slots:
         QVERIFY(next.tryLock(5000));
     }
 
+    void aLockThatCannotBeMadeSaysWhy_data()
+    {
+        QTest::addColumn<Disk>("disk");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("free disk") << Disk::Free << true << QString();
+        QTest::newRow("full disk") << Disk::Full << false << QStringLiteral("the disk is full");
+        QTest::newRow("read-only disk") << Disk::ReadOnly << false << QStringLiteral("the disk is read-only");
+        QTest::newRow("held by a live program") << Disk::HeldByALiveProgram << false << QString();
+    }
+
+    void aLockThatCannotBeMadeSaysWhy()
+    {
+        QFETCH(Disk, disk);
+        QFETCH(bool, locked);
+        QFETCH(QString, problem);
+        if ((disk == Disk::Full || disk == Disk::ReadOnly) && !ZorPrivateMounts::available())
+            QSKIP("this test may not mount folders of its own");
+        const QString folder = m_dir->filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(folder));
+        bool mounted = false;
+        auto unmount = qScopeGuard([&] {
+            if (mounted)
+                ZorPrivateMounts::undo(folder);
+        });
+        if (disk == Disk::Full) {
+            QVERIFY(mounted = ZorPrivateMounts::mountSmallTmpfs(folder, 64 * 1024));
+            QVERIFY(ZorPrivateMounts::fill(folder));
+        } else if (disk == Disk::ReadOnly) {
+            QVERIFY(mounted = ZorPrivateMounts::makeReadOnly(folder));
+        } else if (disk == Disk::HeldByALiveProgram) {
+            startHolder(60000, folder);
+        }
+        ZorDataFolderLock lock(folder);
+        QCOMPARE(lock.tryLock(300), locked);
+        QCOMPARE(lock.problem(), problem);
+    }
+
     void unlockedWhenDestroyed()
     {
         {
@@ -99,10 +148,12 @@ private slots:
     }
 
 private:
-    void startHolder(int holdMs = 60000)
+    void startHolder(int holdMs = 60000, QString folder = QString())
     {
+        if (folder.isEmpty())
+            folder = m_dir->path();
         m_holder.start(QCoreApplication::applicationFilePath(),
-                       {QString::fromLatin1(kHoldWord), m_dir->path(), QString::number(holdMs)});
+                       {QString::fromLatin1(kHoldWord), folder, QString::number(holdMs)});
         QVERIFY(m_holder.waitForStarted(5000));
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT((output += m_holder.readAllStandardOutput()).contains("held"), 5000);

@@ -40,6 +40,7 @@ private:
     QuitProbe m_probe;
     ZorEventFilter *m_filter = nullptr;
     bool m_longShot = false;
+    int m_quitRoads = 0;
     QStringList m_urls;
     int m_raises = 0;
     bool m_raiseAnswer = false;
@@ -52,6 +53,7 @@ void TestZorEventFilter::initTestCase()
     qApp->installEventFilter(m_filter);
     shellSlots().hasLongShotWidget = [this] { return m_longShot; };
     shellSlots().onUrlHandler = [this](const QString &url) { m_urls << url; };
+    shellSlots().quit = [this] { ++m_quitRoads; };
     ImeWindowChecker::setRaiseFunction([this] {
         ++m_raises;
         return m_raiseAnswer;
@@ -63,12 +65,15 @@ void TestZorEventFilter::cleanup()
     m_urls.clear();
     m_raises = 0;
     m_probe.quits = 0;
+    m_quitRoads = 0;
 }
 
 void TestZorEventFilter::quitWhileLongScreenshot_data()
 {
     QTest::addColumn<bool>("longShot");
-    QTest::addColumn<int>("passed");
+    QTest::addColumn<int>("quitRoads");
+    // Qt's own end of the event loop is never let through: the program's
+    // quit ends it, under its watchdog.
     QTest::newRow("long screenshot open") << true << 0;
     QTest::newRow("no long screenshot") << false << 1;
 }
@@ -76,11 +81,12 @@ void TestZorEventFilter::quitWhileLongScreenshot_data()
 void TestZorEventFilter::quitWhileLongScreenshot()
 {
     QFETCH(bool, longShot);
-    QFETCH(int, passed);
+    QFETCH(int, quitRoads);
     m_longShot = longShot;
     QEvent quit(QEvent::Quit);
     QCoreApplication::sendEvent(qApp, &quit);
-    QCOMPARE(m_probe.quits, passed);
+    QCOMPARE(m_probe.quits, 0);
+    QCOMPARE(m_quitRoads, quitRoads);
     m_longShot = false;
 }
 

@@ -3,11 +3,12 @@
 // The short self-closing message: a small coloured frame that fades in,
 // stays for its display time, fades out and deletes itself. Without a parent
 // it is a window near the top of a screen; with one, a child near the
-// parent's top.
+// parent's top. Toasts shown together stack there (zortoaststack.h).
 
 #include "zornotification_export.h"
 
 #include <QFrame>
+#include <QPointer>
 
 #include <memory>
 
@@ -71,6 +72,12 @@ protected:
 
 private:
     void runFade(double from, double to);
+    QRect placeArea() const;
+    bool sharesPlaceWith(const ZorToastsMessage *other) const;
+    // Places every live toast of this one's place.
+    void restack();
+    // Out of the live toasts; the others of its place move up.
+    void leaveStack();
 
     Params m_params;
     QFrame *m_mainFrame = nullptr;
@@ -83,4 +90,5 @@ private:
     double m_customOpacity = 1.0;
     bool m_manuallyClosed = false;
     QScreen *m_displayScreen = nullptr;
+    QPointer<QScreen> m_placeScreen; // a screen unplugged meanwhile goes null
 };

@@ -4,12 +4,14 @@
 #include "zorpixelratio.h"
 #include "zorscreenutils.h"
 #include "zorstyletheme.h"
+#include "zortoaststack.h"
 
 #include <QCursor>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
@@ -22,6 +24,13 @@ const char *const kTextClasses[] = {"infoSuccessText", "infoMessageText", "infoW
 int knownType(int type)
 {
     return type >= 0 && type <= 3 ? type : 1;
+}
+
+// The toasts on screen, oldest first (zortoaststack.h).
+QList<QPointer<ZorToastsMessage>> &liveToasts()
+{
+    static QList<QPointer<ZorToastsMessage>> toasts;
+    return toasts;
 }
 } // namespace
 
@@ -104,10 +113,16 @@ ZorToastsMessage::ZorToastsMessage(Params params, QWidget *parent)
     updateQSS();
 }
 
-ZorToastsMessage::~ZorToastsMessage() = default;
+ZorToastsMessage::~ZorToastsMessage()
+{
+    leaveStack();
+}
 
 void ZorToastsMessage::popup()
 {
+    if (!liveToasts().contains(this))
+        liveToasts() << this;
+    restack();
     show();
     fadeIn();
     if (m_params.duration > 0)
@@ -135,6 +150,7 @@ void ZorToastsMessage::updateQSS()
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     m_pixelRatio = getPixelRatio(screen);
+    m_placeScreen = screen;
 
     const QString sheet = ZorNotificationDetail::sheetPath("./res/ZorToastsMessage.qss",
                                                            ":/ZorNotification/ZorToastsMessage.qss");
@@ -148,17 +164,55 @@ void ZorToastsMessage::updateQSS()
     m_label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_label->setWordWrap(true);
 
-    const QSize hint = sizeHint();
-    int x;
-    int y;
-    if (parent) {
-        x = (parent->width() - hint.width()) / 2;
-        y = int(parent->height() * 0.1);
-    } else {
-        x = available.left() + (available.width() - hint.width()) / 2;
-        y = int(available.top() + available.height() * 0.1);
+    resize(sizeHint());
+    restack();
+}
+
+QRect ZorToastsMessage::placeArea() const
+{
+    if (QWidget *parent = parentWidget())
+        return parent->rect();
+    return m_placeScreen ? m_placeScreen->availableGeometry() : QRect();
+}
+
+bool ZorToastsMessage::sharesPlaceWith(const ZorToastsMessage *other) const
+{
+    return other->parentWidget() == parentWidget() && (parentWidget() || other->m_placeScreen == m_placeScreen);
+}
+
+void ZorToastsMessage::restack()
+{
+    QList<ZorToastsMessage *> stack;
+    for (const QPointer<ZorToastsMessage> &toast : qAsConst(liveToasts())) {
+        if (toast && sharesPlaceWith(toast))
+            stack << toast;
     }
-    setGeometry(x, y, hint.width(), hint.height());
+    if (!stack.contains(this))
+        stack = {this};
+    QList<QSize> sizes;
+    for (const ZorToastsMessage *toast : qAsConst(stack))
+        sizes << toast->size();
+    const QList<QRect> rects = ZorToastStack::place(placeArea(), sizes);
+    for (int i = 0; i < stack.size(); ++i) {
+        if (rects.at(i).isValid()) {
+            stack.at(i)->setGeometry(rects.at(i));
+        } else {
+            stack.at(i)->leaveStack();
+            stack.at(i)->close();
+        }
+    }
+}
+
+void ZorToastsMessage::leaveStack()
+{
+    if (!liveToasts().removeAll(this))
+        return;
+    for (const QPointer<ZorToastsMessage> &toast : qAsConst(liveToasts())) {
+        if (toast && sharesPlaceWith(toast)) {
+            toast->restack();
+            return;
+        }
+    }
 }
 
 void ZorToastsMessage::runFade(double from, double to)
@@ -189,6 +243,7 @@ void ZorToastsMessage::onFadeOutFinished()
 {
     if (m_fade->endValue().toDouble() != 0.0)
         return;
+    leaveStack();
     close();
     if (m_manuallyClosed)
         emit sigMessageManuallyClosed();

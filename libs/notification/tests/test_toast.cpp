@@ -1,8 +1,10 @@
 // Toasts: type to colour class, where they sit, how long they live and
-// how they end.
+// how they end; toasts shown together stack, never over each other, on any
+// screen and in a parent.
 
 #include "zorcontrast.h"
 #include "zortoastsmessage.h"
+#include "zortoaststack.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +29,10 @@ private slots:
     void placementOnScreen();
     void placementInParent();
     void shortTextKeepsOneLine();
+    void stackNeverOverlaps_data();
+    void stackNeverOverlaps();
+    void toastsShownTogetherStack_data();
+    void toastsShownTogetherStack();
     void workingFolderSheetOnlyInDebugBuilds();
 };
 
@@ -153,6 +159,103 @@ void TestToast::shortTextKeepsOneLine()
     ZorToastsMessage toast(params);
     QVERIFY(toast.messageLabel()->width() < 0.2 * QGuiApplication::primaryScreen()->availableGeometry().width());
     QVERIFY(toast.messageLabel()->height() < 2 * toast.messageLabel()->fontMetrics().height() + 10);
+}
+
+void TestToast::stackNeverOverlaps_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QList<QSize>>("sizes");
+    const QList<QRect> areas{{0, 0, 1920, 1080}, {1920, 0, 800, 600}, {-1280, -200, 1280, 1024},
+                             {0, 24, 1366, 744}, {0, 0, 600, 400}, {0, 0, 300, 120}};
+    const QList<QSize> kinds{{300, 40}, {520, 70}, {180, 110}, {400, 52}};
+    for (const QRect &area : areas) {
+        for (int count = 1; count <= 9; ++count) {
+            QList<QSize> sizes;
+            for (int i = 0; i < count; ++i)
+                sizes << kinds.at((i * 3 + count) % kinds.size());
+            QTest::addRow("%dx%d at %d,%d, %d toasts", area.width(), area.height(), area.x(), area.y(), count)
+                << area << sizes;
+        }
+    }
+}
+
+void TestToast::stackNeverOverlaps()
+{
+    QFETCH(QRect, area);
+    QFETCH(QList<QSize>, sizes);
+    const QList<QRect> rects = ZorToastStack::place(area, sizes);
+    QCOMPARE(rects.size(), sizes.size());
+    // The newest is always shown; those that go are the oldest.
+    QVERIFY(rects.last().isValid());
+    int gone = 0;
+    while (gone < rects.size() && !rects.at(gone).isValid())
+        ++gone;
+    for (int i = gone; i < rects.size(); ++i) {
+        const QRect rect = rects.at(i);
+        QVERIFY2(rect.isValid(), qPrintable(QStringLiteral("toast %1 went, an older one stayed").arg(i)));
+        QCOMPARE(rect.size(), sizes.at(i));
+        QVERIFY(qAbs(rect.center().x() - area.center().x()) <= 1);
+        if (i == gone)
+            QCOMPARE(rect.top(), int(area.top() + area.height() * 0.1));
+        else
+            QCOMPARE(rect.top(), rects.at(i - 1).bottom() + 1 + ZorToastStack::kGap);
+        // Inside the area, unless the newest alone is taller than it.
+        if (rects.size() - gone > 1)
+            QVERIFY2(rect.bottom() <= area.bottom(), qPrintable(QStringLiteral("toast %1 ends at %2, the area at %3")
+                                                                    .arg(i).arg(rect.bottom()).arg(area.bottom())));
+        for (int j = gone; j < i; ++j)
+            QVERIFY2(!rect.intersects(rects.at(j)), qPrintable(QStringLiteral("toasts %1 and %2 overlap").arg(j).arg(i)));
+    }
+    // As many as fit are kept: one more of the gone ones would pass the bottom.
+    if (gone > 0)
+        QVERIFY(rects.last().bottom() + ZorToastStack::kGap + sizes.at(gone - 1).height() > area.bottom());
+}
+
+void TestToast::toastsShownTogetherStack_data()
+{
+    QTest::addColumn<bool>("inParent");
+    QTest::addColumn<int>("count");
+    for (const bool inParent : {false, true}) {
+        for (int count = 2; count <= 5; ++count)
+            QTest::addRow("%s, %d toasts", inParent ? "in a parent" : "on the screen", count) << inParent << count;
+    }
+}
+
+void TestToast::toastsShownTogetherStack()
+{
+    QFETCH(bool, inParent);
+    QFETCH(int, count);
+    QWidget parent;
+    parent.resize(900, 700);
+    QList<QPointer<ZorToastsMessage>> toasts;
+    for (int i = 0; i < count; ++i) {
+        ZorToastsMessage::Params params;
+        params.type = ZorToastsMessage::Warning;
+        params.duration = 60000;
+        params.message = i % 2 ? QStringLiteral("Your choices can't be saved now: the disk refuses them")
+                               : QStringLiteral("Pins can't be saved: the disk is full");
+        auto *toast = new ZorToastsMessage(params, inParent ? &parent : nullptr);
+        toast->setDisplayScreen(QGuiApplication::primaryScreen());
+        toast->popup();
+        toasts << toast;
+    }
+    auto overlapFree = [&] {
+        for (int i = 0; i < toasts.size(); ++i) {
+            for (int j = 0; j < i; ++j) {
+                if (toasts.at(i) && toasts.at(j) && toasts.at(i)->geometry().intersects(toasts.at(j)->geometry()))
+                    return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(overlapFree());
+    const int firstTop = toasts.first()->y();
+    // The first goes: the others move up, the next takes its line.
+    delete toasts.first().data();
+    QCOMPARE(toasts.at(1)->y(), firstTop);
+    QVERIFY(overlapFree());
+    for (const QPointer<ZorToastsMessage> &toast : qAsConst(toasts))
+        delete toast.data();
 }
 
 void TestToast::workingFolderSheetOnlyInDebugBuilds()

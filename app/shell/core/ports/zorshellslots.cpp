@@ -7,7 +7,7 @@ ZorShellSlots &shellSlots()
 }
 
 // A new slot needs its name below.
-static_assert(sizeof(ZorShellSlots) == 37 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
+static_assert(sizeof(ZorShellSlots) == 39 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
 
 QMap<QString, bool> shellSlotStates()
 {
@@ -43,6 +43,8 @@ QMap<QString, bool> shellSlotStates()
         {QStringLiteral("addPinMenus"), bool(filled.addPinMenus)},
         {QStringLiteral("showClearRecordDialog"), bool(filled.showClearRecordDialog)},
         {QStringLiteral("runTrayAction"), bool(filled.runTrayAction)},
+        {QStringLiteral("unsavedPinChanges"), bool(filled.unsavedPinChanges)},
+        {QStringLiteral("savePinPicturesElsewhere"), bool(filled.savePinPicturesElsewhere)},
         {QStringLiteral("handleArguments"), bool(filled.handleArguments)},
         {QStringLiteral("areShortcutsSuspended"), bool(filled.areShortcutsSuspended)},
         {QStringLiteral("setShortcutsDisabled"), bool(filled.setShortcutsDisabled)},

@@ -70,6 +70,11 @@ struct ZorShellSlots
     // The dialog that clears the capture histories and the pins' records.
     std::function<void()> showClearRecordDialog;
     std::function<void(int action)> runTrayAction;
+    // Pin changes the store has not written yet (a full or read-only disk),
+    // and the save of every pin's picture to a folder the user chooses
+    // (false when none was chosen); asked before the tray's Exit.
+    std::function<int()> unsavedPinChanges;
+    std::function<bool()> savePinPicturesElsewhere;
     // A second start's arguments; returns why its script failed (or empty)
     // and what it printed.
     std::function<ZorSecondStartVerdict(const QStringList &arguments)> handleArguments;

@@ -1,0 +1,463 @@
+// The built program on a disk that fails it, as a user meets it: a disk
+// that stalls every sync (the program's file calls go through the syscall
+// shim) does not keep any road of the quit from ending the program within
+// the quit's budget, and the log says what was left unwritten; a start on a
+// full disk says that the disk is full, in a box when started by a click.
+// On a full disk, the notices of the pin store and of the local store show
+// together, one under the other; the tray's Exit with pins unsaved asks,
+// and waiting for the disk brings the pins back at the next start.
+// Screens go to the test artifacts.
+
+#include "zorprivatemounts.h"
+#include "zorprogramhome.h"
+#include "zortrayhost_x11.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+// Before main(), while the test has one thread; the program inherits it.
+[[maybe_unused]] const bool kOwnMounts = ZorPrivateMounts::enter();
+
+// The quit's watchdog (7 s) and the grace it gives the disk (as long again),
+// and a moment for the process to go.
+constexpr int kQuitBudgetMs = 2 * 7000 + 3000;
+
+QString artifact(const QString &name)
+{
+    QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        folder = QDir::currentPath() + QStringLiteral("/test-artifacts");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
+QImage grab(const QRect &rect)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+}
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+}
+
+// The program's log file, or its console output before the file was open.
+QString programLog(const QString &home)
+{
+    QDirIterator it(home, {QStringLiteral("zorbel.log")}, QDir::Files, QDirIterator::Subdirectories);
+    const QString log = it.hasNext() ? readAll(it.next()) : QString();
+    return log + readAll(QDir(home).filePath(QStringLiteral("output.log")));
+}
+
+// A visible window of the process that is not among `before`, or an
+// invalid rectangle; with `near`, only one that opened by that point (a
+// menu at the pointer, not a notice coming meanwhile).
+QRect newWindow(const QMap<QString, QRect> &before, qint64 pid, const QPoint &near = QPoint(-1, -1))
+{
+    const QMap<QString, QRect> now = zorVisibleWindows(pid);
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (!before.contains(it.key()) && (near.x() < 0 || it.value().adjusted(-40, -40, 40, 40).contains(near)))
+            return it.value();
+    }
+    return QRect();
+}
+
+// The program's visible windows called `name` (a regular expression).
+QStringList windowsNamed(const QString &name)
+{
+    return zorXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QRect geometryOf(const QString &window)
+{
+    QMap<QString, int> values;
+    for (const QString &line :
+         zorXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).split(QLatin1Char('\n'))) {
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
+    }
+    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")), values.value(QStringLiteral("WIDTH")),
+                 values.value(QStringLiteral("HEIGHT")));
+}
+
+// The rows of pins on screen in the store file.
+int storedPinsOnScreen(const QString &database)
+{
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pins"));
+        db.setDatabaseName(database);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM PinItem WHERE pinOnScreen = 1")) && query.next())
+                rows = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pins"));
+    return rows;
+}
+
+// The roads a user or the system ends the program by.
+enum class Road { Sigterm, Sigint, Sighup, ScriptQuit, TrayExit };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Road)
+
+class TestZorbelDiskFaultsX11 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void everyQuitRoadEndsOnAStalledDisk_data();
+    void everyQuitRoadEndsOnAStalledDisk();
+    void unsavedPinsAtQuitOnAFullDisk_data();
+    void unsavedPinsAtQuitOnAFullDisk();
+    void startOnAFullDiskSaysSo_data();
+    void startOnAFullDiskSaysSo();
+
+private:
+    void startZorbel(const QStringList &arguments = {});
+    QProcess *secondStart(const QStringList &arguments);
+    void quitBy(Road road);
+
+    QProcess m_trayer;
+    std::unique_ptr<QTemporaryDir> m_home;
+    QProcessEnvironment m_environment;
+    QProcess m_zorbel;
+    QList<QProcess *> m_seconds;
+    QString m_stallMarker;
+};
+
+void TestZorbelDiskFaultsX11::initTestCase()
+{
+    QVERIFY2(zorStartTrayHost(m_trayer), "trayer is missing: run scripts/install-deps.sh");
+    QTRY_VERIFY_WITH_TIMEOUT(zorTrayHasOwner(), 10000);
+}
+
+void TestZorbelDiskFaultsX11::cleanupTestCase()
+{
+    if (m_trayer.state() != QProcess::NotRunning) {
+        ::kill(pid_t(m_trayer.processId()), SIGTERM);
+        m_trayer.waitForFinished(5000);
+    }
+}
+
+void TestZorbelDiskFaultsX11::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    m_environment = zorProgramEnvironment(m_home->path());
+    m_stallMarker = m_home->filePath(QStringLiteral("disk-stalled"));
+    m_environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZOR_SYSCALL_SHIM));
+    m_environment.insert(QStringLiteral("ZOR_SHIM_SYNC_STALL_WHILE"), m_stallMarker);
+}
+
+void TestZorbelDiskFaultsX11::cleanup()
+{
+    // The disk frees first, so nothing the test started stays stalled.
+    QFile::remove(m_stallMarker);
+    zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    if (m_zorbel.state() != QProcess::NotRunning) {
+        m_zorbel.kill();
+        m_zorbel.waitForFinished(5000);
+    }
+    for (QProcess *second : qAsConst(m_seconds)) {
+        if (second->state() != QProcess::NotRunning) {
+            second->kill();
+            second->waitForFinished(5000);
+        }
+        delete second;
+    }
+    m_seconds.clear();
+}
+
+void TestZorbelDiskFaultsX11::startZorbel(const QStringList &arguments)
+{
+    m_zorbel.setProcessEnvironment(m_environment);
+    m_zorbel.setProcessChannelMode(QProcess::MergedChannels);
+    m_zorbel.setStandardOutputFile(m_home->filePath(QStringLiteral("output.log")));
+    m_zorbel.start(QStringLiteral(ZORBEL_PROGRAM), arguments);
+    QVERIFY(m_zorbel.waitForStarted(5000));
+}
+
+// A second start that hands its arguments over and is not waited for: the
+// program may be stalled answering it.
+QProcess *TestZorbelDiskFaultsX11::secondStart(const QStringList &arguments)
+{
+    auto *second = new QProcess;
+    m_seconds << second;
+    second->setProcessEnvironment(m_environment);
+    second->setProcessChannelMode(QProcess::ForwardedChannels);
+    second->start(QStringLiteral(ZORBEL_PROGRAM), arguments);
+    return second;
+}
+
+void TestZorbelDiskFaultsX11::quitBy(Road road)
+{
+    const pid_t pid = pid_t(m_zorbel.processId());
+    switch (road) {
+    case Road::Sigterm:
+        QCOMPARE(::kill(pid, SIGTERM), 0);
+        break;
+    case Road::Sigint:
+        QCOMPARE(::kill(pid, SIGINT), 0);
+        break;
+    case Road::Sighup:
+        QCOMPARE(::kill(pid, SIGHUP), 0);
+        break;
+    case Road::ScriptQuit:
+        secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.quit()")});
+        break;
+    case Road::TrayExit: {
+        // A corner notice ("Settings not saved") may cover the icon: the
+        // user closes it first with its Close button at the bottom right.
+        const QPoint corner = zorTrayStrip().topRight() + QPoint(-12, 12);
+        for (int tries = 0; tries < 5; ++tries) {
+            QRect cover;
+            for (const QRect &window : zorVisibleWindows(m_zorbel.processId())) {
+                if (window.width() > 100 && window.contains(corner))
+                    cover = window;
+            }
+            if (!cover.isValid())
+                break;
+            zorXdotool({QStringLiteral("mousemove"), QString::number(cover.right() - 38),
+                        QString::number(cover.bottom() - 20), QStringLiteral("click"), QStringLiteral("1")});
+            QTest::qWait(500);
+        }
+        QPoint icon;
+        QTRY_VERIFY_WITH_TIMEOUT((icon = zorFindTrayIcon()).x() >= 0, 10000);
+        const QMap<QString, QRect> before = zorVisibleWindows(m_zorbel.processId());
+        zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
+                    QStringLiteral("click"), QStringLiteral("3")});
+        QRect menu;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = newWindow(before, m_zorbel.processId(), icon)).isValid(), 5000);
+        // "Exit" is the last entry: Up from the opened menu reaches it (a
+        // corner notice may stand where the menu opened).
+        QTest::qWait(200);
+        zorXdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+        break;
+    }
+    }
+}
+
+void TestZorbelDiskFaultsX11::everyQuitRoadEndsOnAStalledDisk_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::newRow("SIGTERM") << Road::Sigterm;
+    QTest::newRow("SIGINT") << Road::Sigint;
+    QTest::newRow("SIGHUP") << Road::Sighup;
+    QTest::newRow("zorbel.quit() from a second start") << Road::ScriptQuit;
+    QTest::newRow("the tray's Exit") << Road::TrayExit;
+}
+
+void TestZorbelDiskFaultsX11::everyQuitRoadEndsOnAStalledDisk()
+{
+    QFETCH(Road, road);
+    startZorbel();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(programLog(m_home->path()).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
+                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
+
+    // The disk stalls: what the quit writes waits for it.
+    QFile marker(m_stallMarker);
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+
+    QElapsedTimer clock;
+    clock.start();
+    quitBy(road);
+    if (QTest::currentTestFailed())
+        return;
+    const bool ended = m_zorbel.waitForFinished(40000);
+    const qint64 took = clock.elapsed();
+    qInfo() << "the quit took" << took << "ms";
+    const QString log = programLog(m_home->path());
+    QVERIFY2(ended, qPrintable(QStringLiteral("still running %1 ms after the quit on a stalled disk\n%2")
+                                   .arg(took)
+                                   .arg(log.right(3000))));
+    QVERIFY2(took < kQuitBudgetMs, qPrintable(QStringLiteral("the quit took %1 ms").arg(took)));
+    // What the stalled disk kept is named in the log.
+    QVERIFY2(log.contains(QLatin1String("[Zorbel::quit] Shutdown timed out")), qPrintable(log.right(3000)));
+    QVERIFY2(log.contains(QRegularExpression(QStringLiteral("\\[Zorbel::quit\\] .* not written"))),
+             qPrintable(log.right(3000)));
+}
+
+void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk_data()
+{
+    QTest::addColumn<bool>("waitFirst");
+    QTest::newRow("the disk frees while the box is open") << false;
+    QTest::newRow("wait, then quit once the disk freed") << true;
+}
+
+void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
+{
+    QFETCH(bool, waitFirst);
+    if (!ZorPrivateMounts::available())
+        QSKIP("this test may not mount folders of its own");
+    m_environment.remove(QStringLiteral("LD_PRELOAD"));
+    // The data folder on a small disk of its own, an earlier user's.
+    const QString data = m_home->filePath(QStringLiteral("data/Zorbel"));
+    QVERIFY(ZorPrivateMounts::mountSmallTmpfs(data, 8 * 1024 * 1024));
+    auto unmount = qScopeGuard([&] {
+        cleanup();
+        ZorPrivateMounts::undo(data);
+    });
+    QVERIFY(zorMarkPastFirstRun(data));
+    QTemporaryDir pictures;
+    QImage first(120, 80, QImage::Format_RGB32);
+    first.fill(QColor(30, 140, 90));
+    QImage second(90, 60, QImage::Format_RGB32);
+    second.fill(QColor(180, 60, 40));
+    const QString fileA = pictures.filePath(QStringLiteral("a.png"));
+    const QString fileB = pictures.filePath(QStringLiteral("b.png"));
+    QVERIFY(first.save(fileA) && second.save(fileB));
+
+    startZorbel();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(programLog(m_home->path()).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
+                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
+
+    // The disk fills; two pictures are pinned.
+    QVERIFY(ZorPrivateMounts::fill(data));
+    for (const QString &file : {fileA, fileB}) {
+        QProcess *pin = secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)});
+        QVERIFY(pin->waitForFinished(20000));
+        QCOMPARE(pin->exitCode(), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("^Zorbel Pin$")).size(), 2, 20000);
+
+    // Both notices at once, each readable: neither covers the other.
+    QStringList notices;
+    QTRY_VERIFY_WITH_TIMEOUT((notices = windowsNamed(QStringLiteral("^Form$"))).size() >= 2, 30000);
+    QTest::qWait(600); // their fade-in
+    QRect both;
+    QList<QRect> noticeRects;
+    for (const QString &notice : qAsConst(notices)) {
+        noticeRects << geometryOf(notice);
+        both |= noticeRects.last();
+    }
+    QVERIFY(grab(both.adjusted(-20, -20, 20, 20))
+                .save(artifact(QStringLiteral("full-disk-two-notices-%1.png").arg(waitFirst ? "wait" : "freed"))));
+    for (int i = 0; i < noticeRects.size(); ++i) {
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(!noticeRects.at(i).intersects(noticeRects.at(j)),
+                     qPrintable(QStringLiteral("notices at (%1,%2 %3x%4) and (%5,%6 %7x%8) overlap")
+                                    .arg(noticeRects.at(i).x()).arg(noticeRects.at(i).y())
+                                    .arg(noticeRects.at(i).width()).arg(noticeRects.at(i).height())
+                                    .arg(noticeRects.at(j).x()).arg(noticeRects.at(j).y())
+                                    .arg(noticeRects.at(j).width()).arg(noticeRects.at(j).height())));
+    }
+
+    // The tray's Exit says the pins are not saved. A corner notice that the
+    // full disk brings may close the menu as it opens: the user tries again.
+    bool settled = false;
+    for (int tries = 0; tries < 3 && !settled; ++tries) {
+        quitBy(Road::TrayExit);
+        if (QTest::currentTestFailed())
+            return;
+        settled = QTest::qWaitFor(
+            [&] { return !windowsNamed(QStringLiteral("^Zorbel$")).isEmpty() || m_zorbel.state() != QProcess::Running; },
+            8000);
+    }
+    QVERIFY2(m_zorbel.state() == QProcess::Running, "the program quit without asking");
+    if (!settled)
+        grab(QGuiApplication::primaryScreen()->geometry()).save(artifact(QStringLiteral("full-disk-no-box.png")));
+    QVERIFY2(!windowsNamed(QStringLiteral("^Zorbel$")).isEmpty(), "no box asks about the unsaved pins");
+    const QRect box = geometryOf(windowsNamed(QStringLiteral("^Zorbel$")).first());
+    QTest::qWait(300);
+    QVERIFY(grab(box.adjusted(-10, -40, 10, 10))
+                .save(artifact(QStringLiteral("full-disk-quit-asks-%1.png").arg(waitFirst ? "wait" : "freed"))));
+
+    const QString store = data + QStringLiteral("/Data/PinWindowd.sqlite");
+    if (waitFirst) {
+        // "Wait": the program runs on and saves the pins once the disk has room.
+        zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY_WITH_TIMEOUT(windowsNamed(QStringLiteral("^Zorbel$")).isEmpty(), 10000);
+        QVERIFY(m_zorbel.state() == QProcess::Running);
+        QVERIFY(QFile::remove(data + QStringLiteral("/filler")));
+        QTRY_COMPARE_WITH_TIMEOUT(storedPinsOnScreen(store), 2, 70000);
+        quitBy(Road::TrayExit);
+        if (QTest::currentTestFailed())
+            return;
+    } else {
+        // The disk frees while the box is open: the box closes, the quit goes on.
+        QVERIFY(QFile::remove(data + QStringLiteral("/filler")));
+    }
+    QVERIFY2(m_zorbel.waitForFinished(90000), "the program did not end once the pins were written");
+    QCOMPARE(m_zorbel.exitCode(), 0);
+    QCOMPARE(storedPinsOnScreen(store), 2);
+
+    // The next start shows both pins.
+    startZorbel();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("^Zorbel Pin$")).size(), 2, 30000);
+}
+
+void TestZorbelDiskFaultsX11::startOnAFullDiskSaysSo_data()
+{
+    QTest::addColumn<bool>("interactive");
+    QTest::newRow("started by a click") << true;
+    QTest::newRow("started by a script") << false;
+}
+
+void TestZorbelDiskFaultsX11::startOnAFullDiskSaysSo()
+{
+    QFETCH(bool, interactive);
+    if (!ZorPrivateMounts::available())
+        QSKIP("this test may not mount folders of its own");
+    const QString data = m_home->filePath(QStringLiteral("data"));
+    // An earlier user's data folder on a small disk that is full.
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(ZorPrivateMounts::mountSmallTmpfs(data, 1024 * 1024));
+    auto unmount = qScopeGuard([&] { ZorPrivateMounts::undo(data); });
+    QVERIFY(zorMarkPastFirstRun(data + QStringLiteral("/Zorbel")));
+    QVERIFY(ZorPrivateMounts::fill(data));
+
+    startZorbel(interactive ? QStringList() : QStringList{QStringLiteral("-r"), QStringLiteral("1")});
+    if (QTest::currentTestFailed())
+        return;
+    if (interactive) {
+        QRect box;
+        QTRY_VERIFY_WITH_TIMEOUT((box = newWindow({}, m_zorbel.processId())).isValid()
+                                     || m_zorbel.state() == QProcess::NotRunning,
+                                 20000);
+        QVERIFY2(box.isValid(), qPrintable(QStringLiteral("no box; the program ended: %1")
+                                               .arg(readAll(m_home->filePath(QStringLiteral("output.log"))))));
+        QTest::qWait(300); // painted
+        QVERIFY(grab(box.adjusted(-10, -40, 10, 10)).save(artifact(QStringLiteral("start-on-full-disk.png"))));
+        zorXdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    }
+    QVERIFY(m_zorbel.waitForFinished(20000));
+    const QString output = readAll(m_home->filePath(QStringLiteral("output.log")));
+    QVERIFY2(output.contains(QLatin1String("the disk is full")), qPrintable(output));
+    QVERIFY2(!output.contains(QLatin1String("already runs")), qPrintable(output));
+    QCOMPARE(m_zorbel.exitCode(), 1);
+}
+
+QTEST_MAIN(TestZorbelDiskFaultsX11)
+#include "test_zorbeldiskfaults_x11.moc"
