@@ -22,13 +22,12 @@ set(ZORBEL_TEST_ARTIFACTS "${CMAKE_BINARY_DIR}/test-artifacts" CACHE PATH
 set(ZOR_UNIT_TEST_ENV "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS};QT_QPA_PLATFORM=offscreen;DISPLAY=")
 
 # One precompiled header set, compiled once by zor_pch and reused (REUSE_FROM)
-# by the program's static libraries (app/CMakeLists.txt) and the test
-# programs under app/: the Qt and standard headers nearly all of their sources
-# include. Kept small on purpose: with GCC the whole of QtWidgets made every
-# source slower to compile than no set at all. QtTest is left out: its headers
-# change with the Qt modules a target links. A target whose flags do not fit
-# the set fails to build (-Winvalid-pch under -Werror), so a mismatch shows at
-# once.
+# by the program's static libraries (app/CMakeLists.txt): the Qt and standard
+# headers nearly all of their sources include. Kept small on purpose: with
+# GCC the whole of QtWidgets made every source slower to compile than no set
+# at all. The test programs have sets of their own with QtTest added (below).
+# A target whose flags do not fit its set fails to build (-Winvalid-pch under
+# -Werror), so a mismatch shows at once.
 option(ZORBEL_PCH "Share precompiled headers between the program's targets" ON)
 if(ZORBEL_PCH)
   # Qt's module definitions (QT_GUI_LIB, ...) vary between targets and the
@@ -50,6 +49,83 @@ function(zor_use_pch target)
     target_precompile_headers(${target} REUSE_FROM zor_pch)
   endif()
 endfunction()
+
+# The test programs' sets: the shared set's headers and QtTest, whose module
+# header brings the whole of QtCore and took most of a test's compile time.
+# QtTest's headers differ with the Qt modules among Gui, Widgets and Network
+# a test is built with (QTEST_MAIN's application, the toString overloads),
+# and the compiler refuses a set made for another choice: one set per choice,
+# made when a test needs it (zor_test_pch_core_gui_widgets, ...). Every test
+# program of zor_add_test gets its set once the whole tree is configured,
+# when everything it links is known.
+function(_zor_test_pch_for target)
+  set(pending ${target})
+  set(seen "")
+  set(definitions "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    set(links "")
+    set(properties INTERFACE_LINK_LIBRARIES INTERFACE_COMPILE_DEFINITIONS)
+    if(current STREQUAL target)
+      list(APPEND properties LINK_LIBRARIES COMPILE_DEFINITIONS)
+    endif()
+    foreach(property ${properties})
+      get_target_property(values ${current} ${property})
+      if(NOT values)
+        continue()
+      elseif(property MATCHES "LINK")
+        list(APPEND links ${values})
+      else()
+        list(APPEND definitions ${values})
+      endif()
+    endforeach()
+    foreach(link ${links})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      list(APPEND pending ${link})
+    endforeach()
+  endwhile()
+  set(name zor_test_pch_core)
+  set(modules Core Test)
+  foreach(module Gui Widgets Network)
+    string(TOUPPER ${module} upper)
+    if("QT_${upper}_LIB" IN_LIST definitions)
+      string(TOLOWER ${module} lower)
+      string(APPEND name _${lower})
+      list(APPEND modules ${module})
+    endif()
+  endforeach()
+  if(NOT TARGET ${name})
+    # A static library of the tree's top folder, built with the tests' flags.
+    add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/cmake/zor_pch.cpp)
+    foreach(module ${modules})
+      target_link_libraries(${name} PRIVATE Qt5::${module})
+    endforeach()
+    target_link_libraries(${name} PRIVATE zor_build_flags)
+    target_include_directories(${name} SYSTEM PRIVATE
+      $<TARGET_PROPERTY:Qt5::Gui,INTERFACE_INCLUDE_DIRECTORIES>
+      $<TARGET_PROPERTY:Qt5::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+    if(CMAKE_BUILD_TYPE STREQUAL "Release")
+      target_compile_options(${name} PRIVATE -O1)
+    endif()
+    get_target_property(headers zor_pch PRECOMPILE_HEADERS)
+    target_precompile_headers(${name} PRIVATE <QtTest> ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${name})
+endfunction()
+
+function(_zor_test_pch_all)
+  get_property(tests GLOBAL PROPERTY ZOR_TEST_PROGRAMS)
+  foreach(test ${tests})
+    _zor_test_pch_for(${test})
+  endforeach()
+endfunction()
+if(ZORBEL_PCH AND ZORBEL_BUILD_TESTS)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _zor_test_pch_all)
+endif()
 
 # zor_folder_sources(<var> [<role folder> ...])
 # The sources of a program folder that keeps its files in role folders
@@ -146,10 +222,7 @@ function(zor_add_test name)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${name} PRIVATE -O1)
   endif()
-  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/app/" under_app)
-  if(under_app EQUAL 0)
-    zor_use_pch(${name})
-  endif()
+  set_property(GLOBAL APPEND PROPERTY ZOR_TEST_PROGRAMS ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     ZORBEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
