@@ -57,13 +57,20 @@ endfunction()
 # and the compiler refuses a set made for another choice: one set per choice,
 # made when a test needs it (zor_test_pch_core_gui_widgets, ...). Every test
 # program of zor_add_test gets its set once the whole tree is configured,
-# when everything it links is known.
+# when everything it links is known. Tests compile with -pthread, which some
+# of their libraries ask for (it defines _REENTRANT, which the standard
+# headers read), and so do their sets.
 function(_zor_test_pch_for target)
   set(pending ${target})
   set(seen "")
   set(definitions "")
   while(pending)
     list(POP_FRONT pending current)
+    # A Qt module found in a sub-folder only is found here too, so that the
+    # modules it brings are seen.
+    if(NOT TARGET ${current} AND current MATCHES "^Qt5::(.+)$")
+      find_package(Qt5 5.15 REQUIRED COMPONENTS ${CMAKE_MATCH_1})
+    endif()
     if(current IN_LIST seen OR NOT TARGET ${current})
       continue()
     endif()
@@ -83,10 +90,10 @@ function(_zor_test_pch_for target)
         list(APPEND definitions ${values})
       endif()
     endforeach()
-    foreach(link ${links})
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
-      list(APPEND pending ${link})
-    endforeach()
+    # What a library links only for its own sake ($<LINK_ONLY:...>) brings
+    # no definitions.
+    list(FILTER links EXCLUDE REGEX "^\\$<LINK_ONLY:")
+    list(APPEND pending ${links})
   endwhile()
   set(name zor_test_pch_core)
   set(modules Core Test)
@@ -99,19 +106,25 @@ function(_zor_test_pch_for target)
     endif()
   endforeach()
   if(NOT TARGET ${name})
-    # A static library of the tree's top folder, built with the tests' flags.
+    # A static library built with the tests' flags.
     add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/cmake/zor_pch.cpp)
     foreach(module ${modules})
       target_link_libraries(${name} PRIVATE Qt5::${module})
     endforeach()
     target_link_libraries(${name} PRIVATE zor_build_flags)
-    target_include_directories(${name} SYSTEM PRIVATE
-      $<TARGET_PROPERTY:Qt5::Gui,INTERFACE_INCLUDE_DIRECTORIES>
-      $<TARGET_PROPERTY:Qt5::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_options(${name} PRIVATE -pthread)
     if(CMAKE_BUILD_TYPE STREQUAL "Release")
       target_compile_options(${name} PRIVATE -O1)
     endif()
+    # Only headers of the modules the tests link: a test the set does not
+    # fit compiles with the headers themselves.
     get_target_property(headers zor_pch PRECOMPILE_HEADERS)
+    if(NOT "Gui" IN_LIST modules)
+      list(REMOVE_ITEM headers <QImage> <QPixmap>)
+    endif()
+    if(NOT "Widgets" IN_LIST modules)
+      list(REMOVE_ITEM headers <QWidget>)
+    endif()
     target_precompile_headers(${name} PRIVATE <QtTest> ${headers})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${name})
@@ -222,7 +235,15 @@ function(zor_add_test name)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${name} PRIVATE -O1)
   endif()
-  set_property(GLOBAL APPEND PROPERTY ZOR_TEST_PROGRAMS ${name})
+  if(ZORBEL_PCH)
+    target_compile_options(${name} PRIVATE -pthread)
+    set_property(GLOBAL APPEND PROPERTY ZOR_TEST_PROGRAMS ${name})
+    # A test's classes sit in its source, which includes their .moc, so the
+    # sources that AUTOMOC gathers are nearly always none: loading the set for
+    # that empty file took half a second.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     ZORBEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
