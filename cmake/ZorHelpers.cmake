@@ -207,15 +207,29 @@ function(zor_add_library name)
   install(TARGETS ${name} LIBRARY DESTINATION lib)
 endfunction()
 
-# zor_add_test(<name> SOURCES ... [LIBS ...] [LABEL unit|x11] [TIMEOUT s])
+# The start of a command that runs in an X session of its own
+# (scripts/test-session.sh: Xvfb, the window manager, a session bus, a sound
+# server), also when ctest itself runs inside one: ZORBEL_TEST_WM and
+# ZORBEL_TEST_XSERVER carry over, the outer display and session do not.
+set(ZOR_X11_SESSION_ENV env -u ZORBEL_IN_TEST_SESSION -u DISPLAY -u ZORBEL_TEST_WM_PID)
+set(ZOR_X11_SESSION ${ZOR_X11_SESSION_ENV} ${PROJECT_SOURCE_DIR}/scripts/test-session.sh)
+
+# zor_add_test(<name> SOURCES ... [LIBS ...] [LABEL unit|x11] [NO_WINDOW_MANAGER] [TIMEOUT s] [COST s])
 # A QtTest program run by CTest. "unit" tests paint on the offscreen platform;
-# "x11" tests need the X session that scripts/test-session.sh starts, and take
-# turns on that one display.
+# "x11" tests need an X session: each run of the program, its other CTest
+# entries (add_test(... COMMAND <name> ...)) too, gets a session of its own,
+# so x11 tests run side by side like the unit tests. NO_WINDOW_MANAGER: an
+# x11 test of the display, input, sound or the session bus alone, whose checks
+# need no window manager, runs in a session without one (a quarter of a
+# second less to start).
+# COST: about the seconds a long test runs on two busy cores. CTest starts
+# tests in falling cost until it has the times of a run before (in Testing/),
+# so the longest do not begin last and keep the others waiting at the end.
 function(zor_add_test name)
   if(NOT ZORBEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_WINDOW_MANAGER" "LABEL;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -252,7 +266,16 @@ function(zor_add_test name)
     set(env "${ZOR_UNIT_TEST_ENV}")
   else()
     set(env "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS};QT_QPA_PLATFORM=xcb")
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11display)
+    # CMake puts the emulator before every add_test command that names the
+    # program's target, which is what a session of its own per run needs.
+    set(session ${ZOR_X11_SESSION})
+    if(ARG_NO_WINDOW_MANAGER)
+      set(session ${ZOR_X11_SESSION_ENV} ZORBEL_TEST_WM=none ${PROJECT_SOURCE_DIR}/scripts/test-session.sh)
+    endif()
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${session}")
+  endif()
+  if(ARG_COST)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
   endif()
   set_tests_properties(${name} PROPERTIES
     LABELS ${ARG_LABEL}
@@ -380,7 +403,7 @@ function(zor_add_test_under_xfwm4 name)
   if(ARG_FOCUS_STEALING)
     set(entry ${entry}_${ARG_FOCUS_STEALING})
   endif()
-  add_test(NAME ${entry} COMMAND env -u ZORBEL_IN_TEST_SESSION -u DISPLAY ZORBEL_TEST_WM=xfwm4
+  add_test(NAME ${entry} COMMAND ${ZOR_X11_SESSION_ENV} ZORBEL_TEST_WM=xfwm4
     ZORBEL_TEST_FOCUS_STEALING=${ARG_FOCUS_STEALING}
     ${PROJECT_SOURCE_DIR}/scripts/test-session.sh $<TARGET_FILE:${name}> ${ARG_ARGS})
   get_test_property(${name} TIMEOUT timeout)
