@@ -22,13 +22,12 @@ set(ZORBEL_TEST_ARTIFACTS "${CMAKE_BINARY_DIR}/test-artifacts" CACHE PATH
 set(ZOR_UNIT_TEST_ENV "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS};QT_QPA_PLATFORM=offscreen;DISPLAY=")
 
 # One precompiled header set, compiled once by zor_pch and reused (REUSE_FROM)
-# by the program's static libraries (app/CMakeLists.txt) and the test
-# programs under app/: the Qt and standard headers nearly all of their sources
-# include. Kept small on purpose: with GCC the whole of QtWidgets made every
-# source slower to compile than no set at all. QtTest is left out: its headers
-# change with the Qt modules a target links. A target whose flags do not fit
-# the set fails to build (-Winvalid-pch under -Werror), so a mismatch shows at
-# once.
+# by the program's static libraries (app/CMakeLists.txt): the Qt and standard
+# headers nearly all of their sources include. Kept small on purpose: with
+# GCC the whole of QtWidgets made every source slower to compile than no set
+# at all. The test programs have sets of their own with QtTest added (below).
+# A target whose flags do not fit its set fails to build (-Winvalid-pch under
+# -Werror), so a mismatch shows at once.
 option(ZORBEL_PCH "Share precompiled headers between the program's targets" ON)
 if(ZORBEL_PCH)
   # Qt's module definitions (QT_GUI_LIB, ...) vary between targets and the
@@ -50,6 +49,96 @@ function(zor_use_pch target)
     target_precompile_headers(${target} REUSE_FROM zor_pch)
   endif()
 endfunction()
+
+# The test programs' sets: the shared set's headers and QtTest, whose module
+# header brings the whole of QtCore and took most of a test's compile time.
+# QtTest's headers differ with the Qt modules among Gui, Widgets and Network
+# a test is built with (QTEST_MAIN's application, the toString overloads),
+# and the compiler refuses a set made for another choice: one set per choice,
+# made when a test needs it (zor_test_pch_core_gui_widgets, ...). Every test
+# program of zor_add_test gets its set once the whole tree is configured,
+# when everything it links is known. Tests compile with -pthread, which some
+# of their libraries ask for (it defines _REENTRANT, which the standard
+# headers read), and so do their sets.
+function(_zor_test_pch_for target)
+  set(pending ${target})
+  set(seen "")
+  set(definitions "")
+  while(pending)
+    list(POP_FRONT pending current)
+    # A Qt module found in a sub-folder only is found here too, so that the
+    # modules it brings are seen.
+    if(NOT TARGET ${current} AND current MATCHES "^Qt5::(.+)$")
+      find_package(Qt5 5.15 REQUIRED COMPONENTS ${CMAKE_MATCH_1})
+    endif()
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    set(links "")
+    set(properties INTERFACE_LINK_LIBRARIES INTERFACE_COMPILE_DEFINITIONS)
+    if(current STREQUAL target)
+      list(APPEND properties LINK_LIBRARIES COMPILE_DEFINITIONS)
+    endif()
+    foreach(property ${properties})
+      get_target_property(values ${current} ${property})
+      if(NOT values)
+        continue()
+      elseif(property MATCHES "LINK")
+        list(APPEND links ${values})
+      else()
+        list(APPEND definitions ${values})
+      endif()
+    endforeach()
+    # What a library links only for its own sake ($<LINK_ONLY:...>) brings
+    # no definitions.
+    list(FILTER links EXCLUDE REGEX "^\\$<LINK_ONLY:")
+    list(APPEND pending ${links})
+  endwhile()
+  set(name zor_test_pch_core)
+  set(modules Core Test)
+  foreach(module Gui Widgets Network)
+    string(TOUPPER ${module} upper)
+    if("QT_${upper}_LIB" IN_LIST definitions)
+      string(TOLOWER ${module} lower)
+      string(APPEND name _${lower})
+      list(APPEND modules ${module})
+    endif()
+  endforeach()
+  if(NOT TARGET ${name})
+    # A static library built with the tests' flags.
+    add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/cmake/zor_pch.cpp)
+    foreach(module ${modules})
+      target_link_libraries(${name} PRIVATE Qt5::${module})
+    endforeach()
+    target_link_libraries(${name} PRIVATE zor_build_flags)
+    target_compile_options(${name} PRIVATE -pthread)
+    if(CMAKE_BUILD_TYPE STREQUAL "Release")
+      target_compile_options(${name} PRIVATE -O1)
+    endif()
+    # Only headers of the modules the tests link: a test the set does not
+    # fit compiles with the headers themselves.
+    get_target_property(headers zor_pch PRECOMPILE_HEADERS)
+    if(NOT "Gui" IN_LIST modules)
+      list(REMOVE_ITEM headers <QImage> <QPixmap>)
+    endif()
+    if(NOT "Widgets" IN_LIST modules)
+      list(REMOVE_ITEM headers <QWidget>)
+    endif()
+    target_precompile_headers(${name} PRIVATE <QtTest> ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${name})
+endfunction()
+
+function(_zor_test_pch_all)
+  get_property(tests GLOBAL PROPERTY ZOR_TEST_PROGRAMS)
+  foreach(test ${tests})
+    _zor_test_pch_for(${test})
+  endforeach()
+endfunction()
+if(ZORBEL_PCH AND ZORBEL_BUILD_TESTS)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _zor_test_pch_all)
+endif()
 
 # zor_folder_sources(<var> [<role folder> ...])
 # The sources of a program folder that keeps its files in role folders
@@ -118,15 +207,29 @@ function(zor_add_library name)
   install(TARGETS ${name} LIBRARY DESTINATION lib)
 endfunction()
 
-# zor_add_test(<name> SOURCES ... [LIBS ...] [LABEL unit|x11] [TIMEOUT s])
+# The start of a command that runs in an X session of its own
+# (scripts/test-session.sh: Xvfb, the window manager, a session bus, a sound
+# server), also when ctest itself runs inside one: ZORBEL_TEST_WM and
+# ZORBEL_TEST_XSERVER carry over, the outer display and session do not.
+set(ZOR_X11_SESSION_ENV env -u ZORBEL_IN_TEST_SESSION -u DISPLAY -u ZORBEL_TEST_WM_PID)
+set(ZOR_X11_SESSION ${ZOR_X11_SESSION_ENV} ${PROJECT_SOURCE_DIR}/scripts/test-session.sh)
+
+# zor_add_test(<name> SOURCES ... [LIBS ...] [LABEL unit|x11] [NO_WINDOW_MANAGER] [TIMEOUT s] [COST s])
 # A QtTest program run by CTest. "unit" tests paint on the offscreen platform;
-# "x11" tests need the X session that scripts/test-session.sh starts, and take
-# turns on that one display.
+# "x11" tests need an X session: each run of the program, its other CTest
+# entries (add_test(... COMMAND <name> ...)) too, gets a session of its own,
+# so x11 tests run side by side like the unit tests. NO_WINDOW_MANAGER: an
+# x11 test of the display, input, sound or the session bus alone, whose checks
+# need no window manager, runs in a session without one (a quarter of a
+# second less to start).
+# COST: about the seconds a long test runs on two busy cores. CTest starts
+# tests in falling cost until it has the times of a run before (in Testing/),
+# so the longest do not begin last and keep the others waiting at the end.
 function(zor_add_test name)
   if(NOT ZORBEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_WINDOW_MANAGER" "LABEL;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -146,9 +249,14 @@ function(zor_add_test name)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${name} PRIVATE -O1)
   endif()
-  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/app/" under_app)
-  if(under_app EQUAL 0)
-    zor_use_pch(${name})
+  if(ZORBEL_PCH)
+    target_compile_options(${name} PRIVATE -pthread)
+    set_property(GLOBAL APPEND PROPERTY ZOR_TEST_PROGRAMS ${name})
+    # A test's classes sit in its source, which includes their .moc, so the
+    # sources that AUTOMOC gathers are nearly always none: loading the set for
+    # that empty file took half a second.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
@@ -158,7 +266,16 @@ function(zor_add_test name)
     set(env "${ZOR_UNIT_TEST_ENV}")
   else()
     set(env "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS};QT_QPA_PLATFORM=xcb")
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11display)
+    # CMake puts the emulator before every add_test command that names the
+    # program's target, which is what a session of its own per run needs.
+    set(session ${ZOR_X11_SESSION})
+    if(ARG_NO_WINDOW_MANAGER)
+      set(session ${ZOR_X11_SESSION_ENV} ZORBEL_TEST_WM=none ${PROJECT_SOURCE_DIR}/scripts/test-session.sh)
+    endif()
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${session}")
+  endif()
+  if(ARG_COST)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
   endif()
   set_tests_properties(${name} PROPERTIES
     LABELS ${ARG_LABEL}
@@ -307,7 +424,7 @@ function(zor_add_test_under_xfwm4 name)
   if(ARG_FOCUS_STEALING)
     set(entry ${entry}_${ARG_FOCUS_STEALING})
   endif()
-  add_test(NAME ${entry} COMMAND env -u ZORBEL_IN_TEST_SESSION -u DISPLAY ZORBEL_TEST_WM=xfwm4
+  add_test(NAME ${entry} COMMAND ${ZOR_X11_SESSION_ENV} ZORBEL_TEST_WM=xfwm4
     ZORBEL_TEST_FOCUS_STEALING=${ARG_FOCUS_STEALING}
     ${PROJECT_SOURCE_DIR}/scripts/test-session.sh $<TARGET_FILE:${name}> ${ARG_ARGS})
   get_test_property(${name} TIMEOUT timeout)

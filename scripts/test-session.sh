@@ -117,8 +117,11 @@ export DISPLAY=":$(head -n1 "$display_file")"
 
 # The window manager: openbox, or xfwm4 with its compositor when
 # ZORBEL_TEST_WM=xfwm4 (ZORBEL_TEST_FOCUS_STEALING=prevent turns on its
-# focus-stealing prevention). Its settings daemon keeps them in the runtime folder.
+# focus-stealing prevention), or none at all with ZORBEL_TEST_WM=none. Its
+# settings daemon keeps them in the runtime folder.
 case "${ZORBEL_TEST_WM:-openbox}" in
+  none)
+    ;;
   openbox)
     openbox --sm-disable >"$runtime/wm.log" 2>&1 &
     ;;
@@ -134,13 +137,14 @@ case "${ZORBEL_TEST_WM:-openbox}" in
     exit 2
     ;;
 esac
-wm_pid=$!
+[ "${ZORBEL_TEST_WM:-openbox}" = none ] || wm_pid=$!
 export ZORBEL_TEST_WM="${ZORBEL_TEST_WM:-openbox}"
 # Tests that play a stalled window manager stop and continue it by this id.
 export ZORBEL_TEST_WM_PID="$wm_pid"
 # Wait until the window manager owns the screen before any test maps windows
 # (and, for xfwm4, until its compositor owns the compositing selection).
 wm_ready() {
+  [ "$ZORBEL_TEST_WM" != none ] || return 0
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || return 1
   [ "$ZORBEL_TEST_WM" != xfwm4 ] || python3 -c 'import ctypes as c; x = c.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = c.c_void_p; x.XInternAtom.argtypes = [c.c_void_p, c.c_char_p, c.c_int]

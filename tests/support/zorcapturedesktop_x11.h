@@ -6,6 +6,7 @@
 
 #include "zorpastfirstrun.h"
 #include "zorprivatexvfb.h"
+#include "zortesseract.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -420,6 +421,7 @@ inline QRect sizeLabelRect(const QImage &screen, const QRect &selection)
                     attempt % 2 ? Qt::FastTransformation : Qt::SmoothTransformation)
             .save(file);
         QProcess tesseract;
+        zorTesseractOnOneThread(tesseract);
         tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("7")});
         if (!tesseract.waitForFinished(30000))
             return QRect();

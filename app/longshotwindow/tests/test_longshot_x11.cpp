@@ -9,6 +9,7 @@
 #include "zorcapturedesktop_x11.h"
 #include "zorcompositor.h"
 #include "zorlongshottestpage.h"
+#include "zortesseract.h"
 #include "zortestcompositor.h"
 
 #include <QPainter>
@@ -128,6 +129,7 @@ QVector<int> linesRead(const QImage &image, const QString &folder)
     }
     page.scaled(page.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(path);
     QProcess tesseract;
+    zorTesseractOnOneThread(tesseract);
     tesseract.start(QStringLiteral("tesseract"), {path, QStringLiteral("stdout"), QStringLiteral("--psm"),
                                                   QStringLiteral("6")});
     if (!tesseract.waitForFinished(120000))

@@ -232,6 +232,33 @@ const QPoint kCameraPoint(175, 128);
 const QRect kCameraCorner(140, 100, 180, 140);
 const QPoint kColoursPoint(70, 60);
 
+// pactl's answer, run against the session's sound server.
+QString pactl(const QStringList &arguments)
+{
+    return QString::fromLatin1(run(qgetenv("DISPLAY"), QStringLiteral("pactl"), arguments)).trimmed();
+}
+
+QString soundServerState()
+{
+    return pactl({QStringLiteral("list"), QStringLiteral("sinks"), QStringLiteral("short")}) + QLatin1Char('\n')
+           + pactl({QStringLiteral("list"), QStringLiteral("modules"), QStringLiteral("short")});
+}
+
+// The default sink is SUSPENDED, or IDLE on a server that never suspends one.
+bool sinkIdles()
+{
+    const QString sink = pactl({QStringLiteral("get-default-sink")});
+    const bool suspends = pactl({QStringLiteral("list"), QStringLiteral("modules"), QStringLiteral("short")})
+                              .contains(QLatin1String("module-suspend-on-idle"));
+    for (const QString &line : pactl({QStringLiteral("list"), QStringLiteral("sinks"), QStringLiteral("short")})
+                                   .split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() >= 5 && fields.at(1) == sink)
+            return fields.last() == QLatin1String("SUSPENDED") || (!suspends && fields.last() == QLatin1String("IDLE"));
+    }
+    return false;
+}
+
 // A quick recording's surroundings: the numbered colours on screen, a tone
 // on the session's sound server (or a socket that is not there), and Zorbel
 // started with the recording settings, extra ones first, with the recording
@@ -625,8 +652,9 @@ void TestRecordingX11::firstRecordingOnIdleServerHoldsItsKeys()
     QuickRecordingScene scene;
     scene.tone = false;
     QVERIFY2(scene.open(display, true, QStringLiteral("first_idle_e2e.mp4")), qPrintable(scene.zorbel.log()));
-    // Past the server's idle time (5 s), so that its sink is suspended.
-    QTest::qWait(6000);
+    // The sink as idle as the server makes it: suspended where the server
+    // suspends idle sinks (after 5 s), else idle, with no stream playing.
+    QVERIFY2(waitFor([] { return sinkIdles(); }, 30000), qPrintable(soundServerState()));
     QElapsedTimer clock;
     clock.start();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
@@ -680,7 +708,6 @@ void TestRecordingX11::gifExportKeepsEveryFrame()
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
     QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("650")});
-    QTest::qWait(1000);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
     QTest::qWait(5000);
@@ -1481,7 +1508,7 @@ void TestRecordingX11::interruptedRecordingRecovered()
                                    {QStringLiteral("LocalStorage.data"), store}}));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
-    QTest::qWait(1500);
+    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     // Recording: the screen video grows in the working folder.
     const auto video = [&zorbel, &videoName] {
@@ -1666,7 +1693,6 @@ void TestRecordingX11::missingFfmpegIsReported()
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
     QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
-    QTest::qWait(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     const QString expected = QStringLiteral("Recording needs FFmpeg (libavcodec.so.59), which could not be loaded: ");
     QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log().contains(expected) || !zorbel.isRunning(), qPrintable(zorbel.log()), 15000);

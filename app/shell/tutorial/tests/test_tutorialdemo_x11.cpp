@@ -5,6 +5,7 @@
 // first step asks for the capture key in the kit's words.
 
 #include "tutorialwindow_x11.h"
+#include "zortesseract.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -116,6 +117,7 @@ QString readText(const QImage &image)
     if (!image.save(file))
         return QString();
     QProcess tesseract;
+    zorTesseractOnOneThread(tesseract);
     tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("11")});
     if (!tesseract.waitForFinished(30000))
         return QString();
