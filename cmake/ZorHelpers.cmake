@@ -319,9 +319,9 @@ function(zor_add_test_without_modes test)
   add_test(NAME ${test}_without_modes COMMAND ${test} ${ARGN})
   set_tests_properties(${test}_without_modes PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
     ENVIRONMENT "${environment};LD_PRELOAD=$<TARGET_FILE:ZorSyscallShim>")
-  if(NOT labels STREQUAL "unit")
-    set_tests_properties(${test}_without_modes PROPERTIES RESOURCE_LOCK x11display)
-  endif()
+  # The same program keeps its files in the same test folders: the two runs
+  # take turns.
+  set_property(TEST ${test} ${test}_without_modes APPEND PROPERTY RESOURCE_LOCK ${test}_files)
 endfunction()
 
 # zor_hide_libraries(<test> <folder name> <library file name>...)

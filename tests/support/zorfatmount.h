@@ -2,7 +2,8 @@
 
 // A fresh vfat image mounted through fusefat: a file system without modes
 // (chmod and chown answer ENOSYS), O_TMPFILE, renameat2(RENAME_NOREPLACE)
-// or hard links, as a FAT stick or a FAT home is. Where mkfs.fat, fusefat
+// or hard links, and that refuses writes through O_APPEND, as a FAT stick
+// or a FAT home is. Where mkfs.fat, fusefat
 // or /dev/fuse is missing, or mounting is not allowed, isMounted() is false
 // and whyNot() says why: the test skips with it. Unmounted when it goes; the
 // image stays for a second mount (a restart).

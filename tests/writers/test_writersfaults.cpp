@@ -12,7 +12,7 @@
 #include "pindatabase.h"
 #include "pindataitem.h"
 #include "zorfileutils.h"
-#include "zorfusefatmount.h"
+#include "zorfatmount.h"
 #include "zorlocalstorage.h"
 #include "zorlog.h"
 
@@ -460,7 +460,7 @@ void TestWritersFaults::fusefatHome()
 {
     QFETCH(QString, store);
     QTemporaryDir dir;
-    ZorFusefatMount mount(dir.filePath("vfat.img"), dir.filePath("home"));
+    ZorFatMount mount(dir.filePath("vfat.img"), dir.filePath("home"));
     if (!mount.isMounted())
         QSKIP(qPrintable(mount.whyNot()));
     const QString home = dir.filePath("home");

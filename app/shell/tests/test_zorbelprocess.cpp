@@ -87,7 +87,8 @@ const QStringList kFilledShellSlots{
     QStringLiteral("prepareRecordingRecovery"), QStringLiteral("promptRecordingRecovery"), QStringLiteral("quit"),
     QStringLiteral("refreshDesktopBar"), QStringLiteral("registerUrlScheme"),
     QStringLiteral("releaseInstanceChannel"), QStringLiteral("restorePins"), QStringLiteral("retranslateGlobalActions"),
-    QStringLiteral("runTrayAction"), QStringLiteral("setShortcutsDisabled"), QStringLiteral("showClearRecordDialog"),
+    QStringLiteral("runTrayAction"), QStringLiteral("savePinPicturesElsewhere"), QStringLiteral("setShortcutsDisabled"),
+    QStringLiteral("showClearRecordDialog"), QStringLiteral("unsavedPinChanges"),
     QStringLiteral("showTutorialOnFirstRun"),
     QStringLiteral("shutdownOcr"),
 };

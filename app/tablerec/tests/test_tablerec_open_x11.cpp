@@ -11,6 +11,8 @@
 #include <zorflatbutton.h>
 #include <zorlocalstorage.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardItemModel>
@@ -20,6 +22,22 @@
 
 #include "zortablerecexceltableview.h"
 
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+// The desktop the test makes: its folders and its PATH are the environment
+// the program is started with, since programs it starts get that one.
+const char kDesktopVariable[] = "ZOR_TEST_DESKTOP";
+
+QString desktopFolder()
+{
+    return qEnvironmentVariable(kDesktopVariable);
+}
+
+} // namespace
+
 class TestTableRecOpenX11 : public QObject
 {
     Q_OBJECT
@@ -28,14 +46,17 @@ private Q_SLOTS:
     void openHandsTheEditedWorkbookToTheDefaultApplication();
     void withoutADefaultTheButtonNamesNoProgram();
 
+    void cleanupTestCase() { QDir(desktopFolder()).removeRecursively(); }
+
 private:
-    QTemporaryDir m_dir;
+    QString filePath(const QString &name) const { return desktopFolder() + QLatin1Char('/') + name; }
 };
 
 void TestTableRecOpenX11::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    LocalStorage.init(m_dir.filePath(QStringLiteral("LocalStorage.data")));
+    QVERIFY(!desktopFolder().isEmpty());
+    LocalStorage.init(filePath(QStringLiteral("LocalStorage.data")));
     ZorbelIcon::Init();
 }
 
@@ -43,10 +64,10 @@ void TestTableRecOpenX11::openHandsTheEditedWorkbookToTheDefaultApplication()
 {
     // The desktop's default application for workbooks, and an xdg-open that
     // hands the file to it by copying it where the test looks.
-    const QString data = m_dir.filePath(QStringLiteral("data"));
-    const QString config = m_dir.filePath(QStringLiteral("config"));
-    const QString bin = m_dir.filePath(QStringLiteral("bin"));
-    const QString received = m_dir.filePath(QStringLiteral("received.xlsx"));
+    const QString data = filePath(QStringLiteral("data"));
+    const QString config = filePath(QStringLiteral("config"));
+    const QString bin = filePath(QStringLiteral("bin"));
+    const QString received = filePath(QStringLiteral("received.xlsx"));
     for (const QString &folder : {data + QStringLiteral("/applications"), config, bin})
         QVERIFY(QDir().mkpath(folder));
     QFile desktop(data + QStringLiteral("/applications/fakesheet.desktop"));
@@ -66,10 +87,6 @@ void TestTableRecOpenX11::openHandsTheEditedWorkbookToTheDefaultApplication()
                      .toUtf8());
     opener.close();
     QFile::setPermissions(opener.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_DATA_HOME", data.toUtf8());
-    qputenv("XDG_DATA_DIRS", data.toUtf8());
-    qputenv("XDG_CONFIG_HOME", config.toUtf8());
-    qputenv("PATH", bin.toUtf8() + ':' + qgetenv("PATH"));
 
     ZorTableRecDialogParam param;
     param.tableData = TableRecTest::workbook({{QStringLiteral("Name"), QStringLiteral("Count")},
@@ -110,8 +127,8 @@ void TestTableRecOpenX11::openHandsTheEditedWorkbookToTheDefaultApplication()
 // no program that is not there.
 void TestTableRecOpenX11::withoutADefaultTheButtonNamesNoProgram()
 {
-    QVERIFY(QFile::remove(m_dir.filePath(QStringLiteral("data/applications/fakesheet.desktop"))));
-    QFile mimeapps(m_dir.filePath(QStringLiteral("config/mimeapps.list")));
+    QVERIFY(QFile::remove(filePath(QStringLiteral("data/applications/fakesheet.desktop"))));
+    QFile mimeapps(filePath(QStringLiteral("config/mimeapps.list")));
     QVERIFY(mimeapps.open(QIODevice::WriteOnly | QIODevice::Truncate));
     mimeapps.write("[Default Applications]\n");
     mimeapps.close();
@@ -121,5 +138,26 @@ void TestTableRecOpenX11::withoutADefaultTheButtonNamesNoProgram()
     QTRY_COMPARE_WITH_TIMEOUT(ZorTableRecDialog(param).openButton()->text(), QStringLiteral("Open in spreadsheet"), 10000);
 }
 
-QTEST_MAIN(TestTableRecOpenX11)
+// Starts again with the test's desktop in the environment, made before
+// anything reads the environment.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty(kDesktopVariable)) {
+        QByteArray folder = QDir::tempPath().toLocal8Bit() + "/zorbel-open-test-XXXXXX";
+        if (!mkdtemp(folder.data()))
+            return 2;
+        setenv(kDesktopVariable, folder.constData(), 1);
+        setenv("XDG_DATA_HOME", (folder + "/data").constData(), 1);
+        setenv("XDG_DATA_DIRS", (folder + "/data").constData(), 1);
+        setenv("XDG_CONFIG_HOME", (folder + "/config").constData(), 1);
+        setenv("PATH", (folder + "/bin:" + qgetenv("PATH")).constData(), 1);
+        execv("/proc/self/exe", argv);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestTableRecOpenX11 test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_tablerec_open_x11.moc"

@@ -190,6 +190,19 @@ QJsonArray runNodeReader(const QString &script, const QString &package, const QS
     return out;
 }
 
+// The Word math written for the formula, once its MathML holds `mathml` and
+// the Word math `omml` (the test fails otherwise).
+QString writtenWordMath(const QString &latex, const QString &mathml, const QString &omml)
+{
+    const QString writtenMathML = Latex2MathML(latex, QStringLiteral("block"));
+    if (!writtenMathML.contains(mathml))
+        QTest::qFail(qPrintable(QStringLiteral("the MathML lacks %1: %2").arg(mathml, writtenMathML)), __FILE__, __LINE__);
+    const QString writtenOmml = MathML2OMML(writtenMathML);
+    if (!writtenOmml.contains(omml))
+        QTest::qFail(qPrintable(QStringLiteral("the Word math lacks %1: %2").arg(omml, writtenOmml)), __FILE__, __LINE__);
+    return writtenOmml;
+}
+
 void addRows()
 {
     QTest::addColumn<int>("row");
@@ -356,10 +369,9 @@ void TestFormulaConversions::wordAndMathMLSpaceAndNestAsLatex()
     QFETCH(QString, mathml);
     QFETCH(QString, omml);
     QFETCH(QString, pandocReads);
-    const QString writtenMathML = Latex2MathML(latex, QStringLiteral("block"));
-    QVERIFY2(writtenMathML.contains(mathml), qPrintable(writtenMathML));
-    const QString writtenOmml = MathML2OMML(writtenMathML);
-    QVERIFY2(writtenOmml.contains(omml), qPrintable(writtenOmml));
+    const QString writtenOmml = writtenWordMath(latex, mathml, omml);
+    if (QTest::currentTestFailed())
+        return;
     // No n-ary without its operand.
     QVERIFY2(!writtenOmml.contains(QStringLiteral("<m:e/>")) && !writtenOmml.contains(QStringLiteral("<m:e></m:e>")),
              qPrintable(writtenOmml));
@@ -521,10 +533,9 @@ void TestFormulaConversions::wordAndMathMLKeepWhatReadersDrop()
     QFETCH(QString, latex);
     QFETCH(QString, mathml);
     QFETCH(QString, omml);
-    const QString writtenMathML = Latex2MathML(latex, QStringLiteral("block"));
-    QVERIFY2(writtenMathML.contains(mathml), qPrintable(writtenMathML));
-    const QString writtenOmml = MathML2OMML(writtenMathML);
-    QVERIFY2(writtenOmml.contains(omml), qPrintable(writtenOmml));
+    const QString writtenOmml = writtenWordMath(latex, mathml, omml);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(!writtenOmml.contains(QStringLiteral("<m:borderBox><m:e>")), qPrintable(writtenOmml));
 }
 
