@@ -1,7 +1,9 @@
 // A pin by the keyboard alone, with the real program: after a click on a
 // pin of each kind (a picture, a colour, a text, a picture whose text was
 // read and that carries a mark, the click on the mark) Escape asks at once
-// whether to close it.
+// whether to close it; Shift+F10 and the Menu key open the pin's menu at
+// the pin's corner, wherever the pointer rests, with its first entry
+// highlighted and its submenu closed, so Return opens that submenu.
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
 
@@ -95,6 +97,8 @@ class TestPinKeyboardE2eX11 : public QObject
 private Q_SLOTS:
     void escapeAsksToClose_data();
     void escapeAsksToClose();
+    void menuByKeyboardAtPinCorner_data();
+    void menuByKeyboardAtPinCorner();
 };
 
 void TestPinKeyboardE2eX11::escapeAsksToClose_data()
@@ -143,6 +147,62 @@ void TestPinKeyboardE2eX11::escapeAsksToClose()
                      .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',')));
     QVERIFY2(asked, qPrintable(QStringLiteral("Escape on the clicked pin asked nothing\n") + zorbel.log()));
     QVERIFY(pinWindows(display).contains(pin));
+}
+
+void TestPinKeyboardE2eX11::menuByKeyboardAtPinCorner_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("Shift+F10") << QStringLiteral("shift+F10");
+    QTest::newRow("Menu") << QStringLiteral("Menu");
+}
+
+void TestPinKeyboardE2eX11::menuByKeyboardAtPinCorner()
+{
+    QFETCH(QString, keys);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    const QString pin = pinFromClipboard(display, zorbel, "image/png", plainPicture());
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    const QRect window = windowGeometry(display, pin);
+    const QRect inside = window.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    // The pointer rests at the pin's lower right, far from its corner.
+    clickAt(display, inside.bottomRight() - QPoint(20, 20));
+    waitWithEvents(500);
+    const QStringList before = windowsOf(display, zorbel);
+    key(display, keys);
+    // The menu: the largest of the new windows (a submenu is smaller).
+    const auto newWindows = [&] {
+        QStringList found;
+        for (const QString &id : windowsOf(display, zorbel))
+            if (!before.contains(id))
+                found << id;
+        return found;
+    };
+    QString menu;
+    const bool opened = waitFor([&] { return !newWindows().isEmpty(); }, 5000);
+    waitWithEvents(500);
+    saveArtifact(pattern.rootImage(), window.adjusted(-50, -50, 400, 600),
+                 QStringLiteral("pin-keyboard-menu-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+    QVERIFY2(opened, "no menu opened");
+    const QStringList opening = newWindows();
+    QCOMPARE(opening.size(), 1); // no submenu opened with it
+    menu = opening.first();
+    const QRect menuFrame = windowGeometry(display, menu);
+    // At the corner, or moved up as far as the screen's bottom asks.
+    QVERIFY2(std::abs(menuFrame.x() - inside.x()) <= 24 && menuFrame.y() <= inside.y() + 24
+                 && menuFrame.bottom() >= inside.y(),
+             qPrintable(QStringLiteral("menu at %1,%2; the pin's corner at %3,%4")
+                            .arg(menuFrame.x())
+                            .arg(menuFrame.y())
+                            .arg(inside.x())
+                            .arg(inside.y())));
+    // The highlighted first entry acts on Return: it opens its submenu.
+    key(display, QStringLiteral("Return"));
+    QVERIFY2(waitFor([&] { return newWindows().size() > 1; }, 5000),
+             "no first entry highlighted: Return opened nothing");
 }
 
 QTEST_MAIN(TestPinKeyboardE2eX11)
