@@ -285,6 +285,11 @@ void TrigerGraphicEditManage::dropEditActions()
 
 void TrigerGraphicEditManage::setOperateEnable(bool enable)
 {
+    // Marks no one is editing take no click focus: a focus here would take
+    // the canvas's Escape for leaving an edit that is not there.
+    setFlag(ItemIsFocusable, enable);
+    if (!enable && hasFocus())
+        clearFocus();
     if (enable) {
         mReOperateEnable = gSet.markSecondaryEditing == 1;
         refreshItemReOperateState();

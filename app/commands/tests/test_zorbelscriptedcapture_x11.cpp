@@ -6,6 +6,7 @@
 
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
+#include "zorwakeups_linux.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,45 +28,6 @@ QString fixedAreaCopyScript()
         .arg(kArea.y())
         .arg(kArea.width())
         .arg(kArea.height());
-}
-
-QByteArray threadName(const QString &task)
-{
-    QFile comm(task + QStringLiteral("/comm"));
-    return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
-}
-
-// The voluntary context switches of each of a process's threads, by id and
-// name: how
-// often each went to sleep, so how often it woke.
-QHash<QString, qint64> wakeUps(qint64 pid)
-{
-    QHash<QString, qint64> counts;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks.filePath(tid + QStringLiteral("/status")));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                counts.insert(tid + QLatin1Char(' ') + QString::fromUtf8(threadName(tasks.filePath(tid))),
-                              line.mid(line.indexOf(':') + 1).trimmed().toLongLong());
-    }
-    return counts;
-}
-
-// The wake-ups between two readings: a thread that came meanwhile counts
-// all of its own, one that ended what it had before is not known.
-qint64 wakeUpsBetween(const QHash<QString, qint64> &before, const QHash<QString, qint64> &after, QStringList *woken)
-{
-    qint64 total = 0;
-    for (auto it = after.begin(); it != after.end(); ++it) {
-        const qint64 woke = it.value() - before.value(it.key(), 0);
-        total += woke;
-        if (woke > 0)
-            *woken << QStringLiteral("%1: %2").arg(it.key()).arg(woke);
-    }
-    return total;
 }
 
 // A picture of one colour, pinned from a file; the pin window once it shows.
@@ -169,10 +131,10 @@ void TestZorbelScriptedCaptureX11::restsAfterAScriptACopyAndAPin()
     // What the pin started settles: its text recognition and the store writes
     // after it, the recognition's memory given back.
     QTest::qWait(20000);
-    const QHash<QString, qint64> before = wakeUps(zorbel.processId());
+    const QHash<QString, qint64> before = ZorWakeUps::read(zorbel.processId());
     QTest::qWait(30000);
     QStringList woken;
-    const qint64 woke = wakeUpsBetween(before, wakeUps(zorbel.processId()), &woken);
+    const qint64 woke = ZorWakeUps::between(before, ZorWakeUps::read(zorbel.processId()), &woken);
     qInfo("%lld wake-ups in 30 s at rest", woke);
     QVERIFY2(woke <= 30, qPrintable(QStringLiteral("%1 wake-ups in 30 s at rest (%2)").arg(woke).arg(woken.join(", "))));
     QVERIFY(zorbel.isRunning());

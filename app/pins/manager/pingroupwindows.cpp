@@ -258,6 +258,17 @@ PinGroupManageWindow::PinGroupManageWindow(QWidget *parent)
 
 PinGroupManageWindow::~PinGroupManageWindow() = default;
 
+void PinGroupManageWindow::keyPressEvent(QKeyEvent *event)
+{
+    // The list and the name field leave Escape (the list ends its own edit first).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 void PinGroupManageWindow::updateQss()
 {
     const QRect area = PinGroupUi::availableUnderCursor();

@@ -57,6 +57,10 @@ public:
     QPushButton *applyButton() const { return m_apply; }
     QPushButton *removeButton() const { return m_remove; }
 
+protected:
+    // Escape closes the window, as every other window of the program.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QString selectedGroupId() const;
 

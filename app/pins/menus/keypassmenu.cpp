@@ -5,8 +5,12 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QKeyEvent>
+
+bool KeyPassMenu::IsShiftF10(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+}
 
 KeyPassMenu::KeyPassMenu(PinWindowBase *pin)
     : QMenu(pin)
@@ -44,15 +48,12 @@ bool KeyPassMenu::event(QEvent *event)
 
 void KeyPassMenu::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Menu) {
+    if (event->key() == Qt::Key_Menu || IsShiftF10(event)) {
         QPointer<KeyPassMenu> self(this);
         QPointer<PinWindowBase> pin(qobject_cast<PinWindowBase *>(parentWidget()));
         close();
-        if (self && pin) {
-            const QPoint global = QCursor::pos();
-            QCoreApplication::postEvent(pin, new QContextMenuEvent(QContextMenuEvent::Keyboard,
-                                                                   pin->mapFromGlobal(global), global));
-        }
+        if (self && pin)
+            QCoreApplication::postEvent(pin, new QContextMenuEvent(QContextMenuEvent::Keyboard, QPoint(0, 0)));
         event->accept();
         return;
     }
@@ -63,6 +64,18 @@ void KeyPassMenu::keyPressEvent(QKeyEvent *event)
     if (auto *view = qobject_cast<TrigerGraphicView *>(m_target.data()))
         view->forgetPendingKey();
     QMenu::keyPressEvent(event);
+}
+
+void KeyPassMenu::showEvent(QShowEvent *event)
+{
+    QMenu::showEvent(event);
+    if (!m_highlightFirst)
+        return;
+    m_highlightFirst = false;
+    // The menu's own first Down: the first entry highlighted as by the
+    // keyboard, its submenu still closed. Not offered to the pin.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QMenu::keyPressEvent(&down);
 }
 
 void KeyPassMenu::keyReleaseEvent(QKeyEvent *event)

@@ -427,7 +427,7 @@ QPoint PinWindowMenu::menuPosition(const QPoint &point, const QSize &size, const
     return QPoint(x, y);
 }
 
-void PinWindowMenu::popupMenu(QContextMenuEvent *event)
+void PinWindowMenu::popupMenu(QContextMenuEvent *event, bool highlightFirst)
 {
     if (QGuiApplication::screens().isEmpty()) {
         qWarning() << "[PinWindowMenu::popupMenu] Cannot open context menu because no screens are available";
@@ -466,6 +466,7 @@ void PinWindowMenu::popupMenu(QContextMenuEvent *event)
     const bool hideShortcuts = QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus);
     QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, !gSet.pinShowMenuShortcut);
     QPointer<KeyPassMenu> guard(menu);
+    menu->setHighlightFirstOnShow(highlightFirst);
     QAction *chosen = menuRunner() ? menuRunner()(menu, point) : menu->exec(point);
     QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, hideShortcuts);
     const bool close = chosen && guard && chosen->parent() == menu && chosen->text() == tr("Close");
@@ -494,6 +495,22 @@ void PinWindowMenu::contextMenuEvent(QContextMenuEvent *event)
         event->ignore();
         return;
     }
+    // Asked from the keyboard (the Menu key, Shift+F10): the menu opens at
+    // the pin's corner, wherever the pointer rests, ready for the arrows.
+    const QPoint corner = contentRectF().topLeft().toPoint();
+    QContextMenuEvent atPin(QContextMenuEvent::Keyboard, mapFromGlobal(corner), corner, event->modifiers());
+    offerMenu(&atPin, true);
+    event->setAccepted(atPin.isAccepted());
+}
+
+void PinWindowMenu::openMenuAtPointer(const QPoint &local, const QPoint &global)
+{
+    QContextMenuEvent atPointer(QContextMenuEvent::Keyboard, local, global);
+    offerMenu(&atPointer, false);
+}
+
+void PinWindowMenu::offerMenu(QContextMenuEvent *event, bool highlightFirst)
+{
     setCallByMouse(false);
     if (view()) {
         event->setAccepted(false);
@@ -503,11 +520,17 @@ void PinWindowMenu::contextMenuEvent(QContextMenuEvent *event)
         if (event->isAccepted())
             return;
     }
-    popupMenu(event);
+    popupMenu(event, highlightFirst);
 }
 
 void PinWindowMenu::keyPressEvent(QKeyEvent *event)
 {
+    // Left by the pin's shortcuts: the keyboard's other way to the menu.
+    if (KeyPassMenu::IsShiftF10(event)) {
+        QCoreApplication::postEvent(this, new QContextMenuEvent(QContextMenuEvent::Keyboard, QPoint(0, 0)));
+        event->accept();
+        return;
+    }
     event->ignore();
 }
 

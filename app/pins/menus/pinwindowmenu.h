@@ -36,7 +36,8 @@ public:
     void buildMenu(KeyPassMenu *menu, QContextMenuEvent *event);
     // The menu for the event, built and styled as it opens; the caller owns it.
     KeyPassMenu *createMenu(QContextMenuEvent *event);
-    void popupMenu(QContextMenuEvent *event);
+    // highlightFirst: asked for from the keyboard, ready for the arrows.
+    void popupMenu(QContextMenuEvent *event, bool highlightFirst = false);
     // Where a menu of that size opens for a point: inside the available area.
     static QPoint menuPosition(const QPoint &point, const QSize &size, const QRect &available);
     // Test seam: runs instead of the menu's modal loop and returns the entry.
@@ -117,6 +118,7 @@ protected:
     void triggerCopyPlainText() override;
     void triggerClose() override;
     void toggleMarkBar() override;
+    void openMenuAtPointer(const QPoint &local, const QPoint &global) override;
 
     virtual void initMoveToGroupMenu(QMenu *menu);
     virtual void addTypeSpMenu(QContextMenuEvent *, QMenu *) {}
@@ -124,6 +126,9 @@ protected:
 private:
     QAction *makeAction(QPointer<QAction> &slot, const QString &text, int hint, bool checkable = false);
     bool offersOriginal() const;
+    // The view's items are offered the menu first; otherwise the pin's own
+    // opens at event's place, with its first entry highlighted when asked.
+    void offerMenu(QContextMenuEvent *event, bool highlightFirst);
 
     QPointer<QAction> m_copyImage;
     QPointer<QAction> m_copyRawSizeImage;

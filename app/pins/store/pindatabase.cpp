@@ -218,8 +218,10 @@ void DataItem::setValue(const QString &column, const QVariant &v)
     // An empty text is a value of its own: a column set to "" is written,
     // not left NULL.
     const QVariant current = value(column);
-    if (current.isValid() != v.isValid() || current != v)
+    if (current.isValid() != v.isValid() || current != v) {
         m_changes.insert(column, v);
+        m_onChange();
+    }
 }
 
 void DataItem::commitChanges()

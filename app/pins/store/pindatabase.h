@@ -14,6 +14,7 @@
 // reserved at once, and every read first lets the writer try what is queued.
 // Changes a former run could not write are replayed before anything else.
 
+#include "pinchangehook.h"
 #include "pinstorewriter.h"
 
 #include <QHash>
@@ -39,6 +40,8 @@ public:
     // (an empty text differs from no value).
     void setValue(const QString &column, const QVariant &v);
     void commitChanges();
+    // Called after each value set that marks a column.
+    void setOnChange(std::function<void()> call) { m_onChange.set(std::move(call)); }
 
     const QMap<QString, QVariant> &changes() const { return m_changes; }
     bool hasChanges() const { return !m_changes.isEmpty(); }
@@ -46,6 +49,7 @@ public:
 private:
     QMap<QString, QVariant> m_values;
     QMap<QString, QVariant> m_changes;
+    PinChangeHook m_onChange;
 };
 
 class DataQuery

@@ -24,6 +24,10 @@ public:
     // Changes not yet in the file: set here since the last write, or queued
     // and not yet written.
     bool hasPendingChanges() const;
+    // Changes set here and not yet handed to the store's writer.
+    bool hasUnsentChanges() const { return m_data.hasChanges(); }
+    // Called after each change set here (not for a copy of the row).
+    void setOnChange(std::function<void()> call) { m_data.setOnChange(std::move(call)); }
     // Set by a kind whose restore failed on a file that exists but could not
     // be read: the manager keeps the row (closed) and its files.
     void setKeepAfterFailedRestore(bool keep) { m_keepAfterFailedRestore = keep; }

@@ -94,6 +94,12 @@ QStringList PinWindowData::getRelateFiles() const
     return typed<QStringList>(m_values, QString::fromLatin1(kRelateFiles), {});
 }
 
+void PinWindowData::markDirty()
+{
+    m_dirty = true;
+    m_onChange();
+}
+
 void PinWindowData::addRelateFile(const QString &path)
 {
     QStringList files = getRelateFiles();
@@ -101,14 +107,14 @@ void PinWindowData::addRelateFile(const QString &path)
         return;
     files.append(path);
     m_values.insert(QString::fromLatin1(kRelateFiles), files);
-    m_dirty = true;
+    markDirty();
 }
 
 void PinWindowData::remove(const QString &key)
 {
     const bool made = m_jsonMakers.remove(key) > 0;
     if (m_values.remove(key) > 0 || made)
-        m_dirty = true;
+        markDirty();
 }
 
 template <typename T, typename Equal>
@@ -118,7 +124,7 @@ void PinWindowData::setTyped(const QString &key, const T &value, Equal equal)
     if (it != m_values.cend() && it->isValid() && equal(it->value<T>(), value))
         return;
     m_values.insert(key, QVariant::fromValue(value));
-    m_dirty = true;
+    markDirty();
 }
 
 template <typename T>
@@ -194,7 +200,7 @@ QJsonObject PinWindowData::getJsonObject(const QString &key) const
 void PinWindowData::setJsonObject(const QString &key, const QJsonObject &value)
 {
     if (m_jsonMakers.remove(key) > 0)
-        m_dirty = true;
+        markDirty();
     setExact<ImageBorderParams>(key, value);
 }
 void PinWindowData::setJsonObjectMaker(const QString &key, std::function<QJsonObject()> make, bool changed)
@@ -202,7 +208,7 @@ void PinWindowData::setJsonObjectMaker(const QString &key, std::function<QJsonOb
     m_values.remove(key);
     m_jsonMakers.insert(key, std::move(make));
     if (changed)
-        m_dirty = true;
+        markDirty();
 }
 
 ColorMatrix PinWindowData::getColorMatrix(const QString &key) const { return typed<ColorMatrix>(m_values, key, {}); }

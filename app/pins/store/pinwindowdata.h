@@ -4,6 +4,7 @@
 // back when the pin is restored. Setters compare before they store, so a
 // drag that repeats the same values does not rewrite the file.
 
+#include "pinchangehook.h"
 #include "zorstreamtypes.h"
 
 #include <QColor>
@@ -33,6 +34,8 @@ public:
     QByteArray toBytes() const;
 
     bool isDirty() const { return m_dirty; }
+    // Called after each change that makes the values dirty (not for a copy).
+    void setOnChange(std::function<void()> call) { m_onChange.set(std::move(call)); }
     // The values are in a write of their own now (a queued copy).
     void markSaved() { m_dirty = false; }
     void setNoStore(bool noStore) { m_noStore = noStore; }
@@ -88,9 +91,11 @@ private:
     void setTyped(const QString &key, const T &value, Equal equal);
     template <typename T>
     void setExact(const QString &key, const T &value);
+    void markDirty();
 
     QVariantMap m_values;
     QMap<QString, std::function<QJsonObject()>> m_jsonMakers;
     bool m_dirty = false;
     bool m_noStore = false;
+    PinChangeHook m_onChange;
 };

@@ -161,9 +161,18 @@ void PinWindowBase::afterDataInit()
         return consumed;
     };
     setAcceptDrops(true);
-    saveData();
+    // A change is written a while after it is made, with the changes that
+    // follow it meanwhile; a pin at rest has nothing to wake it.
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(kSaveIntervalMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &PinWindowBase::saveData);
-    m_saveTimer.start(kSaveIntervalMs);
+    const auto scheduleSave = [this] {
+        if (!m_destroyed && !m_saveTimer.isActive())
+            m_saveTimer.start();
+    };
+    m_data.setOnChange(scheduleSave);
+    m_row.setOnChange(scheduleSave);
+    saveData();
     refreshBorderShadow();
     if (getMousePenetration())
         SetWindowIgnoreMouse(this, true);
@@ -193,6 +202,9 @@ void PinWindowBase::saveData()
     m_row.update();
     if (m_data.isDirty() && !m_noStore)
         PinDataQuery::saveMeta(m_data, getSaveFilePath(QStringLiteral("meta")));
+    // A row the store could not take yet is offered again later.
+    if (m_row.hasUnsentChanges() && !m_noStore && !m_saveTimer.isActive())
+        m_saveTimer.start();
 }
 
 void PinWindowBase::setNoStore(bool noStore)

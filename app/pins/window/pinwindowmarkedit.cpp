@@ -41,6 +41,9 @@ TrigerGraphicEditManage *PinWindowMarkEdit::getEditManage()
     connect(this, &PinWindowTransfer::sigViewScaleChanged, m_editManage,
             [this] { m_editManage->refreshAllItemTransformScale(true); });
     view()->scene()->addItem(m_editManage);
+    // The marks are shown, not edited, until the annotation bar opens: no
+    // click focus for them till then.
+    m_editManage->setFlag(QGraphicsItem::ItemIsFocusable, false);
     m_editManage->setAutoMarkRectFunc([this](const QPointF &point) { return getAutoMarkRect(point); });
     return m_editManage;
 }

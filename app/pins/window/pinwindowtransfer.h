@@ -271,6 +271,8 @@ protected:
     virtual void triggerCopyPlainText() {}
     virtual void triggerClose() { closePin(); }
     virtual void toggleMarkBar() {}
+    // The pin's menu a pointer button asks for, at the pointer.
+    virtual void openMenuAtPointer(const QPoint &, const QPoint &) {}
 
     void onDragAdjustStart(int code, QMouseEvent *event);
     void onDragAdjustMove(int code, QMouseEvent *event);

@@ -395,8 +395,7 @@ void PinWindowTransfer::handleMouseClickAction(QMouseEvent *event)
     } else if (code == gSet.mouseCopyText) {
         onMouseActionCopyText(code, event);
     } else if (code == gSet.mouseMenu) {
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, event->pos(), global);
-        contextMenuEvent(&menu);
+        openMenuAtPointer(event->pos(), global);
     } else if (code == gSet.mouseMarkBar) {
         toggleMarkBar();
     } else if (code == gSet.mouseRoi) {

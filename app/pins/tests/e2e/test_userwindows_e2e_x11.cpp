@@ -5,7 +5,8 @@
 // "Displayed image Save As..."). The window the road opens is above the
 // pins in the window manager's stacking list and has the input focus; a
 // click on a terminal then gives the terminal the keys and the front, and
-// no window of the program but pins and the desk bar is kept above.
+// no window of the program but pins and the desk bar is kept above; back
+// in the window, Escape closes it.
 // Runs under openbox and under xfwm4 with its compositor.
 #include "pine2ex11.h"
 #include "zorwmstacking_x11.h"
@@ -289,6 +290,8 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
         QVERIFY2(scriptStart.exitCode() == 0 || scriptStart.exitCode() == 3,
                  qPrintable(QString::fromLocal8Bit(scriptStart.readAllStandardError())));
     }
+    QVERIFY2(waitFor([&] { return !visibleWindows(display, title).contains(window); }, 5000),
+             qPrintable(QStringLiteral("Escape left %1 open").arg(title)));
 }
 
 // With a pin on screen the settings window opens lifted; a pin the user
