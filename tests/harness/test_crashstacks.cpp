@@ -1,6 +1,8 @@
 // A test program that dies of a signal prints its threads' stacks before it
 // ends, and still ends by that signal: CTest and the CI log see both.
 
+#include "zortesttime.h"
+
 #include <QProcess>
 #include <QtTest>
 
@@ -50,8 +52,8 @@ void TestCrashStacks::diesWithItsStacks()
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("diesWithItsStacks:%1").arg(QString::fromLatin1(QTest::currentDataTag()))});
-    QVERIFY(child.waitForStarted());
-    QVERIFY2(child.waitForFinished(60000), "the child did not end");
+    QVERIFY(child.waitForStarted(zorTestCeiling(30000)));
+    QVERIFY2(child.waitForFinished(zorTestCeiling(60000)), "the child did not end");
     const QString output = QString::fromLocal8Bit(child.readAll());
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     QCOMPARE(child.exitCode(), signalNumber);

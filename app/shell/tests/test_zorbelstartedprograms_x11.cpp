@@ -4,6 +4,7 @@
 // of the program empties.
 
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -58,7 +59,7 @@ void TestZorbelStartedPrograms::startedProgramsGetTheUsersTemporaryFolder()
     QProcess second;
     second.setProcessEnvironment(m_zorbel.environment());
     second.start(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), script});
-    QVERIFY(second.waitForFinished(20000));
+    QVERIFY(second.waitForFinished(zorTestCeiling(20000)));
     QCOMPARE(second.exitCode(), 0);
     QString seen = QString::fromLocal8Bit(second.readAllStandardOutput());
     if (!notes.isEmpty()) {

@@ -5,6 +5,7 @@
 // ms or is stopped by its pid.
 
 #include "zordatafolderlock.h"
+#include "zortesttime.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -47,7 +48,7 @@ private slots:
     {
         if (m_holder.state() != QProcess::NotRunning) {
             m_holder.kill();
-            m_holder.waitForFinished(5000);
+            m_holder.waitForFinished(zorTestCeiling(5000));
         }
     }
 
@@ -74,7 +75,7 @@ private slots:
     {
         startHolder();
         ::kill(pid_t(m_holder.processId()), SIGKILL);
-        QVERIFY(m_holder.waitForFinished(5000));
+        QVERIFY(m_holder.waitForFinished(zorTestCeiling(5000)));
         QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("zorbel.lock"))));
         ZorDataFolderLock next(m_dir->path());
         QVERIFY(next.tryLock(0));
@@ -103,9 +104,9 @@ private:
     {
         m_holder.start(QCoreApplication::applicationFilePath(),
                        {QString::fromLatin1(kHoldWord), m_dir->path(), QString::number(holdMs)});
-        QVERIFY(m_holder.waitForStarted(5000));
+        QVERIFY(m_holder.waitForStarted(zorTestCeiling(5000)));
         QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += m_holder.readAllStandardOutput()).contains("held"), 5000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT((output += m_holder.readAllStandardOutput()).contains("held"), 15000);
     }
 
     void ageLockFile(int seconds)

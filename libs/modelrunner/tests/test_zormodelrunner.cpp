@@ -3,6 +3,7 @@
 #include "zormodelrunnerthreads_p.h"
 #include "zorlogcapture.h"
 #include "zortestthreads.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -687,7 +688,7 @@ void TestZorModelRunner::foregroundDoesNotWaitForABackgroundSession()
         neighbour.join();
         background.join();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(log.count(kCreating) == 1, 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(log.count(kCreating) == 1, 20000);
 
     QElapsedTimer timer;
     timer.start();

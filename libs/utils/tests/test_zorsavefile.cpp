@@ -8,6 +8,7 @@
 #include "zorsavefile.h"
 
 #include "zorbindfsmount.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QProcess>
@@ -76,9 +77,9 @@ ChildRun runChild(const QStringList &arguments, const QProcessEnvironment &envir
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), arguments);
     ChildRun run;
-    if (!child.waitForFinished(30000)) {
+    if (!child.waitForFinished(zorTestCeiling(30000))) {
         child.kill();
-        child.waitForFinished(5000);
+        child.waitForFinished(zorTestCeiling(5000));
         run.output = "the child did not finish in 30 s";
         return run;
     }

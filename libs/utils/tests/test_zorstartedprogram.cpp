@@ -5,6 +5,7 @@
 // starts a program another way.
 
 #include "zorstartedprogram.h"
+#include "zortesttime.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -27,7 +28,7 @@ int playTheProgram(const QString &notes)
     QProcess process;
     ZorStartedProgram::prepare(process);
     process.start(QStringLiteral("sh"), {QStringLiteral("-c"), note + notes + QStringLiteral("/process")});
-    if (!process.waitForFinished(10000))
+    if (!process.waitForFinished(zorTestCeiling(10000)))
         return 2;
     if (!ZorStartedProgram::startDetached(QStringLiteral("sh"),
                                           {QStringLiteral("-c"), note + notes + QStringLiteral("/detached")}))
@@ -77,13 +78,13 @@ void TestZorStartedProgram::startedProgramsGetTheEnvironmentAtStart()
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--play-the-program"), notes.path()});
-    QVERIFY(program.waitForFinished(20000));
+    QVERIFY(program.waitForFinished(zorTestCeiling(20000)));
     QCOMPARE(program.exitCode(), 0);
     const QString expected =
         (userTemporaryFolder.isEmpty() ? QStringLiteral("unset") : userTemporaryFolder) + QStringLiteral(",unset\n");
     for (const QString &kind : {QStringLiteral("process"), QStringLiteral("detached"), QStringLiteral("xdg-open")}) {
         QFile note(notes.filePath(kind));
-        QTRY_VERIFY2_WITH_TIMEOUT(note.exists() && note.size() > 0, qPrintable(kind), 10000);
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(note.exists() && note.size() > 0, qPrintable(kind), 10000);
         QVERIFY(note.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLocal8Bit(note.readAll()), expected);
     }

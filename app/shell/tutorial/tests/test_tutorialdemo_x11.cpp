@@ -5,6 +5,7 @@
 // first step asks for the capture key in the kit's words.
 
 #include "tutorialwindow_x11.h"
+#include "zortesttime.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -117,7 +118,7 @@ QString readText(const QImage &image)
         return QString();
     QProcess tesseract;
     tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("11")});
-    if (!tesseract.waitForFinished(30000))
+    if (!tesseract.waitForFinished(zorTestCeiling(30000)))
         return QString();
     return QString::fromUtf8(tesseract.readAllStandardOutput());
 }
