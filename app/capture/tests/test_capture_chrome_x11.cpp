@@ -7,6 +7,7 @@
 // keyboard makes the next capture start free-hand. Every step waits for what
 // the screen shows.
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -57,6 +58,15 @@ int changedAlong(const QImage &screen, int y, int fromX, int toX)
     for (int x = fromX; x <= toX; ++x)
         changed += screen.pixel(x, y) != plain ? 1 : 0;
     return changed;
+}
+
+// Pixels along a row segment as white as the actions bar's background.
+int whiteAlong(const QImage &screen, int y, int fromX, int toX)
+{
+    int white = 0;
+    for (int x = fromX; x <= toX; ++x)
+        white += qGray(screen.pixel(x, y)) >= 250 ? 1 : 0;
+    return white;
 }
 
 // The tips: a dark panel, darker than the dimmed desktop, in the
@@ -137,9 +147,14 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs)
+    // True once it held: a state that holds for a moment only is not asked
+    // again after it was seen.
+    while (!condition()) {
+        if (timer.elapsed() >= zorTestCeiling(timeoutMs))
+            return false;
         waitWithEvents(50);
-    return condition();
+    }
+    return true;
 }
 
 void stroke(const QByteArray &display, const QList<QPoint> &points)
@@ -290,7 +305,14 @@ void TestCaptureChromeX11::magnifierKeepsOffTheActionsBar()
     const QSize screen = desktop.rootImage().size();
     dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight());
     const int barRow = kSelection.bottom() + 20 * ratio.toInt();
-    QVERIFY(waitFor([&] { return changedAlong(desktop.rootImage(), barRow, kSelection.left(), kSelection.right()) > 20; }));
+    // The bar's white across most of the row: the key tips' dark panel, which
+    // reaches this row at ratio 2 until the program hides it for the
+    // selection, changes the row as well.
+    QVERIFY2(waitFor([&] {
+                 return whiteAlong(desktop.rootImage(), barRow, kSelection.left(), kSelection.right())
+                        > kSelection.width() / 2;
+             }),
+             "no actions bar under the selection");
     QList<QRect> magnifier;
     QVERIFY2(waitFor([&] { return !(magnifier = smallWindowsOf(display, zorbel.processId(), screen)).isEmpty(); }),
              "no magnifier at the pointer after the drag");
