@@ -316,15 +316,23 @@ void TestCaptureChromeX11::magnifierKeepsOffTheActionsBar()
     QList<QRect> magnifier;
     QVERIFY2(waitFor([&] { return !(magnifier = smallWindowsOf(display, zorbel.processId(), screen)).isEmpty(); }),
              "no magnifier at the pointer after the drag");
-    waitWithEvents(500);
-    magnifier = smallWindowsOf(display, zorbel.processId(), screen);
+    // Where it settles once the bar is there: the same place twice, 200 ms apart.
+    QVERIFY2(waitFor([&] {
+                 const QList<QRect> before = smallWindowsOf(display, zorbel.processId(), screen);
+                 waitWithEvents(200);
+                 magnifier = smallWindowsOf(display, zorbel.processId(), screen);
+                 return !magnifier.isEmpty() && magnifier == before;
+             }),
+             "the magnifier did not come to rest");
     saveArtifact(desktop.rootImage(), QStringLiteral("capture_magnifier_after_drag_r%1.png").arg(ratio));
 
     // The bar as it shows with the pointer away: every changed pixel below
     // the selection.
     key(display, {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("40")});
-    waitWithEvents(800);
-    const QImage away = desktop.rootImage();
+    QVERIFY2(waitFor([&] { return smallWindowsOf(display, zorbel.processId(), screen).isEmpty(); }),
+             "the magnifier stayed with the pointer away from the selection");
+    const QImage away = settledRootImage(desktop);
+    QVERIFY2(!away.isNull(), "the screen kept changing with the pointer away");
     const QRgb plain = dimmedColour(away);
     QRect bar;
     for (int y = kSelection.bottom() + 3; y < qMin(screen.height(), kSelection.bottom() + 60 * ratio.toInt()); ++y) {
@@ -345,10 +353,9 @@ void TestCaptureChromeX11::magnifierKeepsOffTheActionsBar()
     const QList<QPoint> hovers = {QPoint(400, 220), QPoint(600, 300), QPoint(360, 380)};
     for (int i = 0; i < hovers.size(); ++i) {
         key(display, {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("40")});
-        waitWithEvents(300);
+        QVERIFY(waitFor([&] { return smallWindowsOf(display, zorbel.processId(), screen).isEmpty(); }));
         key(display, {QStringLiteral("mousemove"), QString::number(hovers.at(i).x()), QString::number(hovers.at(i).y())});
-        const bool shown = ZorCaptureDesktop::waitFor(
-            [&] { return !smallWindowsOf(display, zorbel.processId(), screen).isEmpty(); }, 3000);
+        const bool shown = waitFor([&] { return !smallWindowsOf(display, zorbel.processId(), screen).isEmpty(); });
         saveArtifact(desktop.rootImage(), QStringLiteral("capture_magnifier_hover_%1_r%2.png").arg(i).arg(ratio));
         QVERIFY2(shown, qPrintable(QStringLiteral("no magnifier at hover %1").arg(i)));
     }
