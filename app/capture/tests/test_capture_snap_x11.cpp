@@ -358,9 +358,18 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
     QVERIFY(probe.isValid());
     ZOR_TRY_VERIFY_WITH_TIMEOUT(probe.allManaged(), 15000);
     // Framed where it was asked to be (not a frame the window manager still
-    // keeps for an earlier test's window).
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(probe.frameOf(probe.windows().first()).topLeft() == QPoint(1000, 600)
-                                 && probe.frameOf(probe.windows().first()).size() != probeSize, 15000);
+    // keeps for an earlier test's window), around the whole window: a busy
+    // window manager shows its new frame at a size of its own first. The
+    // same frame 100 ms apart.
+    const auto framed = [&probe, &probeSize] {
+        const QRect frame = probe.frameOf(probe.windows().first());
+        if (frame.topLeft() != QPoint(1000, 600) || frame.width() <= probeSize.width()
+            || frame.height() <= probeSize.height())
+            return false;
+        QTest::qWait(100);
+        return probe.frameOf(probe.windows().first()) == frame;
+    };
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(framed(), 15000);
     const QSize decoration = probe.frameOf(probe.windows().first()).size() - probeSize;
     ZorForeignWindows windows({spec(QStringLiteral("Scaled window"), "SnapScaled", 4242,
                                     QRect(wantedFrame.topLeft(), wantedFrame.size() - decoration))});
