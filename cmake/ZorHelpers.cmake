@@ -241,8 +241,9 @@ function(zor_add_test name)
   if(TARGET ZorTestCrashStacks)
     target_link_libraries(${name} PRIVATE ZorTestCrashStacks)
   endif()
-  # Tests kept in sub-folders of a tests folder include its shared fixtures by name.
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # Tests kept in sub-folders of a tests folder include its shared fixtures
+  # by name; every test waits on the test time scale (zortesttime.h).
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/support)
   # Test programs are mostly QTest macros around calls into optimised
   # libraries: -O1 compiles them a fifth faster and they run as fast. It
   # keeps __OPTIMIZE__ defined, so the shared precompiled headers still fit.
@@ -363,7 +364,9 @@ function(zor_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE benchmark::benchmark zor_build_flags ${ARG_LIBS})
+  # Benchmarks share fixtures with the tests, which wait on the test time scale.
+  target_link_libraries(${name} PRIVATE benchmark::benchmark Qt5::Test zor_build_flags ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
   # The models are looked up beside the running program, as the program
   # does: the benchmarks' folder links to the program's, so they read with

@@ -8,6 +8,11 @@
 #   scripts/test-session.sh ctest -L x11
 set -euo pipefail
 
+# One time scale for every wait of the session and of the tests in it
+# (tests/support/zortesttime.h), measured once before the session loads the machine.
+ZORBEL_TEST_TIME_SCALE="$("$(dirname "$0")/test-time-scale.sh")"
+export ZORBEL_TEST_TIME_SCALE
+
 # The runtime folder exists before the session bus starts, so the bus and
 # the accessibility bus it launches keep their sockets in it, not in $HOME.
 if [ -z "${ZORBEL_IN_TEST_SESSION:-}" ]; then
@@ -70,6 +75,8 @@ if [ -z "${ZORBEL_IN_TEST_SESSION:-}" ]; then
   exit "$status"
 fi
 runtime="$ZORBEL_IN_TEST_SESSION"
+# The session's own waits poll every 50 ms up to 5 s on that scale.
+polls="$(awk -v s="$ZORBEL_TEST_TIME_SCALE" 'BEGIN { printf "%d", 100 * s + 0.999 }')"
 
 # Nothing a test starts may reach the deployment's web services: every
 # service address points at a closed local port unless a test sets its own.
@@ -104,7 +111,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$polls"); do
   [ -s "$display_file" ] && break
   sleep 0.05
 done
@@ -151,7 +158,7 @@ x.XOpenDisplay.restype = c.c_void_p; x.XInternAtom.argtypes = [c.c_void_p, c.c_c
 x.XInternAtom.restype = x.XGetSelectionOwner.restype = c.c_ulong; x.XGetSelectionOwner.argtypes = [c.c_void_p, c.c_ulong]
 d = x.XOpenDisplay(None); exit(0 if x.XGetSelectionOwner(d, x.XInternAtom(d, b"_NET_WM_CM_S0", 0)) else 1)'
 }
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$polls"); do
   wm_ready && break
   sleep 0.05
 done
@@ -163,7 +170,7 @@ if command -v pulseaudio >/dev/null 2>&1; then
     -L module-native-protocol-unix -L "module-null-sink sink_name=test_null" -L module-always-sink \
     >"$runtime/pulseaudio.log" 2>&1 &
   pulse_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 "$polls"); do
     pactl info >/dev/null 2>&1 && break
     sleep 0.05
   done

@@ -3,6 +3,8 @@
 // version. Install folders hold a stand-in main program, are signed by the
 // release script with keys made here, and are packed with libarchive.
 
+#include "zortesttime.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -157,7 +159,7 @@ bool writeManyEntries(const QString &zipPath, int count)
                                  "    for i in range(int(sys.argv[2])):\n"
                                  "        z.writestr('Zorbel/f%d' % i, b'')\n"),
                   zipPath, QString::number(count)});
-    return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+    return python.waitForFinished(zorTestCeiling(60000)) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
 }
 
 // Where the zip's central directory starts and where its end record is.
@@ -314,7 +316,7 @@ void TestUpgradeInstaller::cleanup()
     }
     for (QProcess *victim : qAsConst(m_victims)) {
         victim->kill();
-        victim->waitForFinished(2000);
+        victim->waitForFinished(zorTestCeiling(2000));
         delete victim;
     }
     m_victims.clear();
@@ -329,7 +331,7 @@ QString TestUpgradeInstaller::sign(const QString &folder, const QString &version
                  QStringList{QStringLiteral(ZORBEL_RELEASE_MANIFEST_SCRIPT), folder, QStringLiteral("--version"),
                              version, QStringLiteral("--sign"), privateKey}
                      + manifestArgs);
-    if (!script.waitForFinished(30000) || script.exitCode() != 0)
+    if (!script.waitForFinished(zorTestCeiling(30000)) || script.exitCode() != 0)
         return QString::fromUtf8(script.readAllStandardError());
     return {};
 }
@@ -367,7 +369,7 @@ Run TestUpgradeInstaller::runInstaller(const QStringList &args, const QStringLis
     else
         process.start(wrapper.first(), wrapper.mid(1) + QStringList{QStringLiteral(ZORBEL_AUXILIARY_PATH)} + args);
     Run run;
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(zorTestCeiling(60000)))
         return run;
     run.ms = timer.elapsed();
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -380,10 +382,10 @@ qint64 TestUpgradeInstaller::goneProcessId()
 {
     QProcess process;
     process.start(QStringLiteral(ZORBEL_FAKE_ZORBEL_PATH), {QStringLiteral("quit")});
-    if (!process.waitForStarted(5000))
+    if (!process.waitForStarted(zorTestCeiling(5000)))
         return 0;
     const qint64 pid = process.processId();
-    process.waitForFinished(5000);
+    process.waitForFinished(zorTestCeiling(5000));
     return pid;
 }
 
@@ -392,7 +394,7 @@ qint64 TestUpgradeInstaller::startVictim(const QString &executable, const QStrin
     auto *victim = new QProcess;
     m_victims.append(victim);
     victim->start(executable, {mode});
-    if (!victim->waitForStarted(5000))
+    if (!victim->waitForStarted(zorTestCeiling(5000)))
         return 0;
     // The stand-in sets its signal dispositions first thing; give it a moment.
     QTest::qWait(100);
@@ -434,7 +436,7 @@ void TestUpgradeInstaller::refusesOwnPid()
     QProcess shell;
     shell.start(QStringLiteral("/bin/sh"),
                 {QStringLiteral("-c"), QStringLiteral("exec \"$0\" Upgrade a b $$"), QStringLiteral(ZORBEL_AUXILIARY_PATH)});
-    QVERIFY(shell.waitForFinished(10000));
+    QVERIFY(shell.waitForFinished(zorTestCeiling(10000)));
     QCOMPARE(shell.exitCode(), 1);
     QCOMPARE(QString::fromUtf8(shell.readAllStandardError()),
              QStringLiteral("用法: ") + QStringLiteral(ZORBEL_AUXILIARY_PATH) + kUsage);
@@ -472,7 +474,7 @@ void TestUpgradeInstaller::installsUpdateAndEndsOldVersion()
     QCOMPARE(run.err, QString());
     QCOMPARE(run.out, kDone);
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(!isAlive(old) || m_victims.first()->state() != QProcess::Running || m_victims.first()->waitForFinished(1000));
+    QVERIFY(!isAlive(old) || m_victims.first()->state() != QProcess::Running || m_victims.first()->waitForFinished(zorTestCeiling(1000)));
     QCOMPARE(versionOf(installed()), QStringLiteral("2"));
     QVERIFY(!workingFolderLeft());
     struct stat info;
@@ -499,7 +501,7 @@ void TestUpgradeInstaller::killsStubbornOldVersionInTime()
                                   QString::number(old)});
     QCOMPARE(run.err, kFailed);
     QCOMPARE(run.exitCode, 1);
-    QVERIFY(m_victims.first()->waitForFinished(1000));
+    QVERIFY(m_victims.first()->waitForFinished(zorTestCeiling(1000)));
     QCOMPARE(m_victims.first()->exitStatus(), QProcess::CrashExit);
     QVERIFY2(run.ms >= 2300 && run.ms < 2800 + 500 + 1500, qPrintable(QString::number(run.ms)));
     QCOMPARE(versionOf(installed()), QStringLiteral("1"));
@@ -807,7 +809,7 @@ if kill -0 $newcomer 2>/dev/null; then echo "alive"; else echo "signalled"; fi
                      {QStringLiteral("-Urpf"), QStringLiteral("--mount-proc"), QStringLiteral("/bin/sh"),
                       QStringLiteral("-c"), script, QStringLiteral("sh"), installed() + QStringLiteral("/bin/Zorbel"),
                       QStringLiteral(ZORBEL_AUXILIARY_PATH), installed(), m_dir->filePath(QStringLiteral("none.zip"))});
-    QVERIFY(namespaced.waitForFinished(60000));
+    QVERIFY(namespaced.waitForFinished(zorTestCeiling(60000)));
     const QString error = QString::fromUtf8(namespaced.readAllStandardError());
     if (namespaced.exitCode() != 0 && error.contains(QStringLiteral("unshare")))
         QSKIP(qPrintable(QStringLiteral("no user and pid namespaces here: ") + error));
@@ -829,7 +831,7 @@ bool appendDeepFolders(const QString &zipPath, int branches, int depth)
                                  "            path += 'd/'\n"
                                  "            z.writestr(path, b'')\n"),
                   zipPath, QString::number(branches), QString::number(depth)});
-    return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+    return python.waitForFinished(zorTestCeiling(60000)) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
 }
 
 // An archive signed by another key is refused before anything is unpacked:
@@ -878,7 +880,7 @@ void TestUpgradeInstaller::shutFoldersLeaveNoWorkingFolder()
         // The test's folder becomes the ordinary user's, who runs the installer.
         QProcess chown;
         chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), m_dir->path()});
-        QVERIFY(chown.waitForFinished(30000) && chown.exitCode() == 0);
+        QVERIFY(chown.waitForFinished(zorTestCeiling(30000)) && chown.exitCode() == 0);
         wrapper = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                               QStringLiteral("--clear-groups")};
     }

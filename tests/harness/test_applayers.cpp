@@ -1,6 +1,8 @@
 // The layering check of app/ (check_layers.cmake): each kind of fault on a
 // small tree of its own, and the real tree against its table.
 
+#include "zortesttime.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,9 +62,9 @@ CheckRun runCheck(const QString &app, const QString &table, const QString &libs)
                   {QStringLiteral("-DAPP=") + app, QStringLiteral("-DTABLE=") + table, QStringLiteral("-DLIBS=") + libs,
                    QStringLiteral("-P"), QStringLiteral(ZORBEL_CHECK_LAYERS)});
     CheckRun run;
-    if (!process.waitForFinished(120000)) {
+    if (!process.waitForFinished(zorTestCeiling(120000))) {
         process.kill();
-        process.waitForFinished();
+        process.waitForFinished(zorTestCeiling(30000));
         run.output = QStringLiteral("the check did not finish");
         return run;
     }

@@ -6,6 +6,7 @@
 // never ends is not waited for.
 
 #include <QElapsedTimer>
+#include "zortesttime.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -120,8 +121,8 @@ void TestCrashStacks::diesWithItsStacks()
     clock.start();
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("diesWithItsStacks:%1").arg(QString::fromLatin1(QTest::currentDataTag()))});
-    QVERIFY(child.waitForStarted());
-    const bool ended = child.waitForFinished(20000);
+    QVERIFY(child.waitForStarted(zorTestCeiling(30000)));
+    const bool ended = child.waitForFinished(zorTestCeiling(20000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     QVERIFY2(ended, qPrintable(QStringLiteral("still running after %1 ms; it printed:\n").arg(clock.elapsed())
                                + output.right(2000)));

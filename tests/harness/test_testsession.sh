@@ -9,6 +9,12 @@
 #   test_testsession.sh SESSION_SCRIPT PROGRAM
 set -euo pipefail
 
+# How many 50 ms polls make a ceiling of `$1` polls on the test time scale
+# (tests/support/zortesttime.h) that CTest or the test session exports.
+polls() {
+  awk -v n="$1" -v s="${ZORBEL_TEST_TIME_SCALE:-1}" 'BEGIN { printf "%d", n * s + 0.999 }'
+}
+
 # Mount points at or under a folder.
 mounts_under() {
   awk -v dir="$1" '$2 == dir || index($2, dir "/") == 1 { print $2 }' /proc/mounts
@@ -29,7 +35,7 @@ if [ "${1:-}" = --inside ]; then
     QT_QPA_PLATFORM=xcb "$program" >"$work/program.out" 2>&1 &
   program_pid=$!
   started=""
-  for _ in $(seq 1 400); do
+  for _ in $(seq 1 "$(polls 400)"); do
     if grep -qsF '[Zorbel::startup] settings owner slots filled' "$home/data/Zorbel/zorbel.log"; then
       started=1
       break
@@ -40,7 +46,7 @@ if [ "${1:-}" = --inside ]; then
   # portal mounts its folder a moment later. Wait for it, so that the
   # session ends with it mounted.
   if [ -n "$started" ] && [ -e /usr/share/dbus-1/services/org.freedesktop.portal.Documents.service ]; then
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$(polls 100)"); do
       [ -z "$(mounts_under "$XDG_RUNTIME_DIR")" ] || break
       sleep 0.05
     done
@@ -48,7 +54,7 @@ if [ "${1:-}" = --inside ]; then
   mounts_under "$XDG_RUNTIME_DIR" >"$work/mounts"
   if [ -n "$started" ] && [ "$mode" = hold ]; then
     touch "$work/up"
-    for _ in $(seq 1 600); do
+    for _ in $(seq 1 "$(polls 600)"); do
       kill -0 "$program_pid" 2>/dev/null || break
       sleep 0.05
     done
@@ -88,7 +94,7 @@ check_session() {
     expected=143
     env -u ZORBEL_IN_TEST_SESSION "$session_script" "$0" --inside "$program" "$work" hold &
     local session_pid=$!
-    for _ in $(seq 1 600); do
+    for _ in $(seq 1 "$(polls 600)"); do
       [ ! -e "$work/up" ] || break
       sleep 0.05
     done

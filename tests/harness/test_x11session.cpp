@@ -1,3 +1,5 @@
+#include "zortesttime.h"
+
 #include <QtTest>
 #include <QWidget>
 
@@ -58,9 +60,8 @@ void TestX11Session::windowReadsBackOverXcb()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QImage grabbed;
-    QTRY_VERIFY_WITH_TIMEOUT((grabbed = grabRoot(QRect(100, 100, 200, 100)),
-                              !grabbed.isNull() && grabbed.pixel(100, 50) == qRgb(255, 0, 0)),
-                             5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((grabbed = grabRoot(QRect(100, 100, 200, 100)),
+                              !grabbed.isNull() && grabbed.pixel(100, 50) == qRgb(255, 0, 0)), 15000);
     QCOMPARE(grabbed.size(), QSize(200, 100));
     QCOMPARE(grabbed.pixel(0, 0), qRgb(255, 0, 0));
     QCOMPARE(grabbed.pixel(199, 99), qRgb(255, 0, 0));

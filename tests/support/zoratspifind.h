@@ -6,6 +6,7 @@
 // (once per test run).
 
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -168,7 +169,7 @@ inline Found findInProgram(qint64 pid, const std::function<Found(AtspiAccessible
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < timeoutMs) {
+    while (timer.elapsed() < zorTestCeiling(timeoutMs)) {
         AtspiAccessible *desktop = atspi_get_desktop(0);
         const int apps = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
         for (int i = 0; i < apps; ++i) {

@@ -6,6 +6,8 @@
 // not allowed, isMounted() is false and whyNot() says why: the test skips
 // with it.
 
+#include "zortesttime.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -30,7 +32,7 @@ public:
         QProcess mount;
         mount.setProcessChannelMode(QProcess::MergedChannels);
         mount.start(bindfs, {source, mountPoint});
-        m_mounted = mount.waitForFinished(20000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+        m_mounted = mount.waitForFinished(zorTestCeiling(20000)) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
         if (!m_mounted)
             m_whyNot = QStringLiteral("bindfs could not mount: ") + QString::fromLocal8Bit(mount.readAll()).trimmed();
     }

@@ -7,6 +7,7 @@
 #include "zorpastfirstrun.h"
 #include "zorprivatexvfb.h"
 #include "zortesseract.h"
+#include "zortesttime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,7 +54,7 @@ inline QByteArray run(const QByteArray &display, const QString &program, const Q
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
     process.setProcessEnvironment(env);
     process.start(program, arguments);
-    const bool finished = process.waitForFinished(10000);
+    const bool finished = process.waitForFinished(zorTestCeiling(10000));
     if (!finished)
         process.kill();
     if (ok)
@@ -98,13 +99,14 @@ inline QRect windowGeometry(const QByteArray &display, const QString &window)
     return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
 }
 
-// The clipboard's PNG as soon as it holds one; a null image after `timeoutMs`.
+// The clipboard's PNG as soon as it holds one; a null image after `timeoutMs`
+// on the test time scale.
 inline QImage waitForClipboardPng(const QByteArray &display, int timeoutMs = 10000)
 {
     QByteArray png;
     QElapsedTimer wait;
     wait.start();
-    while (wait.elapsed() < timeoutMs) {
+    while (wait.elapsed() < zorTestCeiling(timeoutMs)) {
         bool ok = false;
         png = run(display, QStringLiteral("xclip"),
                   {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
@@ -321,7 +323,7 @@ inline void waitWithEvents(int ms)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) {
+    while (timer.elapsed() < zorTestCeiling(ms)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
     }
@@ -344,11 +346,11 @@ inline QList<QRect> openCaptureByHotKey(const QByteArray &display, PatternWindow
     QList<QRect> windows;
     QElapsedTimer timer;
     timer.start();
-    while (windows.size() < expectedWindows && timer.elapsed() < 30000) {
+    while (windows.size() < expectedWindows && timer.elapsed() < zorTestCeiling(30000)) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
         QElapsedTimer settle;
         settle.start();
-        while (settle.elapsed() < 1500 && (windows = pattern.overlayWindows()).size() < expectedWindows)
+        while (settle.elapsed() < zorTestCeiling(1500) && (windows = pattern.overlayWindows()).size() < expectedWindows)
             waitWithEvents(50);
     }
     return windows;
@@ -423,7 +425,7 @@ inline QRect sizeLabelRect(const QImage &screen, const QRect &selection)
         QProcess tesseract;
         zorTesseractOnOneThread(tesseract);
         tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("7")});
-        if (!tesseract.waitForFinished(30000))
+        if (!tesseract.waitForFinished(zorTestCeiling(30000)))
             return QRect();
         numbers.clear();
         QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("\\d+"))
@@ -447,13 +449,33 @@ inline void dragWithMouse(const QByteArray &display, const QPoint &from, const Q
          QStringLiteral("1")});
 }
 
-// Polls `done` with the test's events running; false after `timeoutMs`.
+// The screen once it holds still: two grabs 100 ms apart alike, so a
+// repaint, an animation or a window manager's frame still in progress is
+// over. A null image when it still changes after `ceilingMs` on the test
+// time scale.
+inline QImage settledRootImage(const PatternWindow &pattern, int ceilingMs = kZorTestWaitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QImage before = pattern.rootImage();
+    while (timer.elapsed() < zorTestCeiling(ceilingMs)) {
+        waitWithEvents(100);
+        const QImage now = pattern.rootImage();
+        if (now == before)
+            return now;
+        before = now;
+    }
+    return QImage();
+}
+
+// Polls `done` with the test's events running; false after `timeoutMs` on
+// the test time scale.
 inline bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > timeoutMs)
+        if (timer.elapsed() > zorTestCeiling(timeoutMs))
             return false;
         waitWithEvents(50);
     }
@@ -470,14 +492,14 @@ public:
         m_process.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
                                                    QStringLiteral("--align"), QStringLiteral("right"),
                                                    QStringLiteral("--SetDockType"), QStringLiteral("true")});
-        return m_process.waitForStarted(5000);
+        return m_process.waitForStarted(zorTestCeiling(5000));
     }
     ~TrayHost()
     {
         if (m_process.state() == QProcess::NotRunning)
             return;
         ::kill(pid_t(m_process.processId()), SIGTERM);
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(zorTestCeiling(5000));
     }
 
 private:
@@ -579,7 +601,7 @@ public:
         m_process.setStandardOutputFile(m_home.filePath(QStringLiteral("zorbel-output.log")));
         m_environment = env;
         m_process.start(QStringLiteral(ZORBEL_PROGRAM), QStringList());
-        return m_process.waitForStarted(10000);
+        return m_process.waitForStarted(zorTestCeiling(10000));
     }
     // A variable of the program's environment at the next start(), such as
     // QT_SCALE_FACTOR for a pixel ratio.
@@ -596,7 +618,7 @@ public:
     void killNow()
     {
         m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(zorTestCeiling(5000));
     }
     // True once the program has finished starting (it then owns the
     // single-instance channel that second starts talk to).
@@ -604,7 +626,7 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < timeoutMs) {
+        while (timer.elapsed() < zorTestCeiling(timeoutMs)) {
             if (log(-1).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")))
                 return true;
             QThread::msleep(100);
@@ -618,9 +640,9 @@ public:
         QProcess second;
         second.setProcessEnvironment(m_environment);
         second.start(QStringLiteral(ZORBEL_PROGRAM), arguments);
-        if (!second.waitForFinished(20000)) {
+        if (!second.waitForFinished(zorTestCeiling(20000))) {
             second.kill();
-            second.waitForFinished(2000);
+            second.waitForFinished(zorTestCeiling(2000));
             return false;
         }
         return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
@@ -631,9 +653,9 @@ public:
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.terminate();
-            if (!m_process.waitForFinished(5000))
+            if (!m_process.waitForFinished(zorTestCeiling(5000)))
                 m_process.kill();
-            m_process.waitForFinished(2000);
+            m_process.waitForFinished(zorTestCeiling(2000));
         }
     }
     ~RunningZorbel() { quit(); }

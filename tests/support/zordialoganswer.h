@@ -2,7 +2,9 @@
 
 // Answers the next modal dialog from inside its exec(): once a modal widget
 // is up, the action runs on it from a zero-time timer. A dialog that never
-// appears leaves the action unrun after the time limit.
+// appears leaves the action unrun after the time limit (on the test time scale).
+
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -20,7 +22,7 @@ inline void zorAnswerNextDialog(std::function<void(QDialog *)> action, int limit
     QObject::connect(timer, &QTimer::timeout, [timer, clock, action, limitMs] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         const bool ready = dialog && dialog->isVisible();
-        if (!ready && clock->elapsed() < limitMs)
+        if (!ready && clock->elapsed() < zorTestCeiling(limitMs))
             return;
         timer->stop();
         timer->deleteLater();

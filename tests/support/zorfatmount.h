@@ -8,6 +8,8 @@
 // and whyNot() says why: the test skips with it. Unmounted when it goes; the
 // image stays for a second mount (a restart).
 
+#include "zortesttime.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -68,7 +70,7 @@ private:
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program, arguments);
-        if (process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        if (process.waitForFinished(zorTestCeiling(20000)) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
             return true;
         m_whyNot = QFileInfo(program).fileName() + QStringLiteral(" failed: ")
             + QString::fromLocal8Bit(process.readAll()).trimmed();

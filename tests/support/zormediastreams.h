@@ -3,6 +3,8 @@
 // The kinds of a media file's streams in file order ("video", "audio"),
 // as ffprobe reads them; empty when ffprobe cannot read the file.
 
+#include "zortesttime.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -14,7 +16,7 @@ inline QStringList kinds(const QString &file)
     probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                                             QStringLiteral("stream=codec_type"), QStringLiteral("-of"),
                                             QStringLiteral("csv=p=0"), file});
-    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+    if (!probe.waitForFinished(zorTestCeiling(20000)) || probe.exitCode() != 0)
         return {};
     return QString::fromLatin1(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

@@ -3,6 +3,8 @@
 // Records what the test session's sound server plays: raw 16-bit mono from
 // the null sink's monitor through parec, with the loudest sample so far.
 
+#include "zortesttime.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QtEndian>
@@ -16,7 +18,7 @@
     do {                                                                                                               \
         QProcess zorInfo;                                                                                              \
         zorInfo.start(QStringLiteral("pactl"), {QStringLiteral("info")});                                             \
-        if (!zorInfo.waitForFinished(5000) || zorInfo.exitCode() != 0) {                                               \
+        if (!zorInfo.waitForFinished(zorTestCeiling(5000)) || zorInfo.exitCode() != 0) {                                               \
             if (qEnvironmentVariableIsSet("ZORBEL_IN_TEST_SESSION"))                                                   \
                 QFAIL("the test session has no sound server");                                                         \
             QSKIP("no sound server outside the test session");                                                         \
@@ -30,7 +32,7 @@ public:
     ~ZorNullSinkRecorder()
     {
         m_recorder.kill();
-        m_recorder.waitForFinished(3000);
+        m_recorder.waitForFinished(zorTestCeiling(3000));
     }
     ZorNullSinkRecorder(const ZorNullSinkRecorder &) = delete;
     ZorNullSinkRecorder &operator=(const ZorNullSinkRecorder &) = delete;
@@ -41,7 +43,7 @@ public:
                          {QStringLiteral("--device=test_null.monitor"), QStringLiteral("--raw"),
                           QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
                           QStringLiteral("--latency-msec=20")});
-        return m_recorder.waitForStarted(5000);
+        return m_recorder.waitForStarted(zorTestCeiling(5000));
     }
     // The loudest sample recorded so far.
     int peak()

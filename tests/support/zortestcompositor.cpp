@@ -1,4 +1,5 @@
 #include "zortestcompositor.h"
+#include "zortesttime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,7 +12,7 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
+        if (timer.elapsed() > zorTestCeiling(timeoutMs))
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
@@ -25,9 +26,9 @@ ZorTestCompositor::~ZorTestCompositor()
 {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();
-        if (!m_process.waitForFinished(2000)) {
+        if (!m_process.waitForFinished(zorTestCeiling(2000))) {
             m_process.kill();
-            m_process.waitForFinished(2000);
+            m_process.waitForFinished(zorTestCeiling(2000));
         }
     }
 }
@@ -37,7 +38,7 @@ bool ZorTestCompositor::start(const std::function<bool()> &running, int timeoutM
     m_process.setProgram(QStringLiteral("xcompmgr"));
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
-    if (!m_process.waitForStarted(timeoutMs))
+    if (!m_process.waitForStarted(zorTestCeiling(timeoutMs)))
         return false;
     return waitFor(running, timeoutMs);
 }
@@ -47,9 +48,9 @@ bool ZorTestCompositor::stop(const std::function<bool()> &running, int timeoutMs
     if (m_process.state() == QProcess::NotRunning)
         return !running();
     m_process.terminate();
-    if (!m_process.waitForFinished(timeoutMs)) {
+    if (!m_process.waitForFinished(zorTestCeiling(timeoutMs))) {
         m_process.kill();
-        m_process.waitForFinished(timeoutMs);
+        m_process.waitForFinished(zorTestCeiling(timeoutMs));
     }
     return waitFor([&running] { return !running(); }, timeoutMs);
 }

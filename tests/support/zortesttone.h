@@ -4,6 +4,8 @@
 // the session's sound server by paplay, and the Goertzel measure that
 // finds it again in recorded samples.
 
+#include "zortesttime.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QProcess>
@@ -103,7 +105,7 @@ inline QVector<float> firstChannel(const QByteArray &pcm, int channels)
 inline bool startPlaying(QProcess &player, const QString &wav)
 {
     player.start(QStringLiteral("paplay"), {wav});
-    return player.waitForStarted(5000);
+    return player.waitForStarted(zorTestCeiling(5000));
 }
 
 } // namespace ZorTestTone

@@ -5,6 +5,8 @@
 // program's yellow icon shows in its strip, and the program's visible
 // windows (read with xdotool). Tests that include this link xcb.
 
+#include "zortesttime.h"
+
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
@@ -70,14 +72,14 @@ inline bool zorStartTrayHost(QProcess &trayer)
 {
     trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                                             QStringLiteral("right"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
-    return trayer.waitForStarted(5000);
+    return trayer.waitForStarted(zorTestCeiling(5000));
 }
 
 inline QString zorXdotool(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    process.waitForFinished(5000);
+    process.waitForFinished(zorTestCeiling(5000));
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 

@@ -1,4 +1,5 @@
 #include "zorwindowlook_x11.h"
+#include "zortesttime.h"
 
 #include "zorscreenpixels.h"
 
@@ -561,7 +562,7 @@ QImage zorScreenWithout(xcb_connection_t *c, xcb_window_t window, QScreen *scree
     // The windows under it repaint what it uncovered: two grabs a moment
     // apart agree.
     QImage behind;
-    for (int tries = 0; tries < 20; ++tries) {
+    for (int tries = 0; tries < zorTestCeiling(20); ++tries) {
         QTest::qWait(100);
         const QImage now = grab();
         if (tries > 0 && now == behind)

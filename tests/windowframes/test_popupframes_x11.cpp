@@ -8,6 +8,7 @@
 #include "zorpopupopeners.h"
 #include "zorwindowlook_x11.h"
 #include "zorxcb_x11.h"
+#include "zortesttime.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -140,7 +141,7 @@ void TestPopupFramesX11::noWindowManagerFrame()
     const Opened opened = open(inView ? m_viewBar : m_host.get());
     QPointer<QWidget> window = opened.window;
     QVERIFY(window);
-    QTRY_VERIFY(window->isVisible());
+    ZOR_TRY_VERIFY(window->isVisible());
     QTest::qWait(100);
     saveRender(inView ? static_cast<QWidget *>(m_view.get()) : window.data(),
                QString::fromLatin1(QTest::currentDataTag()));
@@ -151,7 +152,7 @@ void TestPopupFramesX11::noWindowManagerFrame()
     const auto id = xcb_window_t(window->windowHandle()->winId());
     xcb_connection_t *c = m_xcb->get();
     if (!zorFrameSeen(c, id).overrideRedirect)
-        QTRY_COMPARE(zorFrameSeen(c, id).extents.size(), 4);
+        ZOR_TRY_COMPARE(zorFrameSeen(c, id).extents.size(), 4);
     const ZorFrameSeen seen = zorFrameSeen(c, id);
     const bool noFrame = seen.frameless();
     const bool unmanaged = seen.overrideRedirect;
@@ -183,7 +184,7 @@ void TestPopupFramesX11::noBlackOutsideBody()
     const Opened opened = open(m_host.get());
     QPointer<QWidget> window = opened.window;
     QVERIFY(window);
-    QTRY_VERIFY(window->isVisible());
+    ZOR_TRY_VERIFY(window->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTest::qWait(300);
     // Where the X server has the window, which is what the screen shows.

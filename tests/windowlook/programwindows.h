@@ -28,6 +28,7 @@
 #include "zorplaybacksession.h"
 #include "zorplaybacktrackmanager.h"
 #include "zorpopupopeners.h"
+#include "zortesttime.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ inline Opened captureWindow(QWidget *host)
     return Opened{window, [window] {
                       if (window)
                           window->shotView()->exitShot();
-                      QTRY_VERIFY(!window);
+                      ZOR_TRY_VERIFY(!window);
                   }};
 }
 

@@ -77,6 +77,7 @@
 #include "zw2dropdownselect.h"
 #include "zw2dropdownselectpopup.h"
 #include "zw2tooltip.h"
+#include "zortesttime.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -874,7 +875,7 @@ void TestWindowLookX11::looksRight()
     const auto closeAtEnd = qScopeGuard([&opened] { opened.close(); });
     QPointer<QWidget> window = opened.window;
     QVERIFY(window);
-    QTRY_VERIFY(window->isVisible());
+    ZOR_TRY_VERIFY(window->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(window));
     xcb_connection_t *c = m_xcb->get();
     // The platform window as it is now: one recreated after the widget
@@ -883,7 +884,7 @@ void TestWindowLookX11::looksRight()
     // A managed window gets its frame extents once the window manager took
     // it; pop-ups typed as such may get none.
     if (!zorFrameSeen(c, id).frameless())
-        QTRY_COMPARE(zorFrameSeen(c, id).extents.size(), 4);
+        ZOR_TRY_COMPARE(zorFrameSeen(c, id).extents.size(), 4);
     // What the server shows once the window has painted and any opening
     // animation ended: two grabs a moment apart agree.
     QRect area;

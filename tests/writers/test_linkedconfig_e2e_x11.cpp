@@ -2,6 +2,7 @@
 // of the user's: it starts, writes nothing into that folder, tells the user
 // once that the settings could not be saved, and ends cleanly.
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -65,7 +66,7 @@ void TestLinkedConfigE2eX11::linkedSettingsFolderIsNotWrittenThrough()
     saveArtifact(pattern.rootImage(), notice.adjusted(-20, -20, 20, 20), QStringLiteral("linked-config-notice.png"));
 
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     QVERIFY2(zorbel.endedCleanly(), qPrintable(zorbel.log()));
     QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(QFileInfo(appFolder + QStringLiteral("/Config")).isSymLink());

@@ -15,6 +15,7 @@
 #include "zorfatmount.h"
 #include "zorlocalstorage.h"
 #include "zorlog.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,9 +100,9 @@ ChildRun runChild(const QStringList &arguments, const QString &fault)
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + arguments);
     ChildRun run;
-    if (!child.waitForFinished(60000)) {
+    if (!child.waitForFinished(zorTestCeiling(60000))) {
         child.kill();
-        child.waitForFinished(5000);
+        child.waitForFinished(zorTestCeiling(5000));
         run.output = "the child did not finish in 60 s\n";
     }
     run.status = child.exitStatus();
@@ -141,7 +142,7 @@ void idle(int ms)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms)
+    while (clock.elapsed() < zorTestCeiling(ms))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 

@@ -22,6 +22,7 @@
 #include "zorstreamtypes.h"
 #include "zortrackappender_p.h"
 #include "zorwavfile.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -117,7 +118,7 @@ bool writePinSource(const QString &path)
     auto save = PinSourceSave::start(noiseImage(), path, QCoreApplication::instance(), [&result](bool ok) { result = ok; });
     QElapsedTimer clock;
     clock.start();
-    while (result < 0 && clock.elapsed() < 30000)
+    while (result < 0 && clock.elapsed() < zorTestCeiling(30000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return result != 0;
 }
@@ -300,9 +301,9 @@ int TestWritersFileLimit::runWriter(const QString &writer, const QString &path, 
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--write"), writer, path, limited ? QStringLiteral("limit") : QStringLiteral("nolimit")});
-    if (!child.waitForFinished(60000)) {
+    if (!child.waitForFinished(zorTestCeiling(60000))) {
         child.kill();
-        child.waitForFinished();
+        child.waitForFinished(zorTestCeiling(30000));
         return -1;
     }
     *log = child.readAll();

@@ -4,6 +4,7 @@
 #include "markgeometryconfig.h"
 #include "trigeredititemunredo.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -85,7 +86,7 @@ void TestAnnotationSession::doubleClickRemovesPressCreatedItem()
     canvas.session->unredo()->commitEditNew(canvas.session->editItems().first());
     canvas.scene->setFocusItem(nullptr);
     canvas.mouse(QEvent::MouseButtonDblClick, QPointF(200, 200), Qt::LeftButton, Qt::LeftButton);
-    QTRY_VERIFY(canvas.session->editItems().isEmpty());
+    ZOR_TRY_VERIFY(canvas.session->editItems().isEmpty());
     // The removal is an undoable step like any deletion.
     canvas.session->unredo()->undo();
     QCOMPARE(canvas.session->editItems().size(), 1);

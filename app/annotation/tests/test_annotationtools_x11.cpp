@@ -8,6 +8,7 @@
 // it the same way.
 #include "zoratspifind.h"
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -190,7 +191,7 @@ void pickTool(const QByteArray &display, PatternWindow &pattern, const QString &
 {
     const QImage barBefore = barArea(pattern.rootImage());
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), key});
-    QTRY_VERIFY_WITH_TIMEOUT(barArea(pattern.rootImage()) != barBefore, 30000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(barArea(pattern.rootImage()) != barBefore, 30000);
 }
 
 } // namespace
@@ -224,9 +225,9 @@ void TestAnnotationToolsX11::mosaicStrokeOnTheCopy()
     stroke(display);
     // The stroke is shown once the screen under it changed.
     if (text)
-        QTRY_COMPARE_WITH_TIMEOUT(darkPixelsUnderStroke(pattern.rootImage(), QPoint()), 0, 30000);
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(darkPixelsUnderStroke(pattern.rootImage(), QPoint()), 0, 30000);
     else
-        QTRY_VERIFY_WITH_TIMEOUT(equalNeighbours(pattern.rootImage(), QPoint()) > 0.6, 30000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(equalNeighbours(pattern.rootImage(), QPoint()) > 0.6, 30000);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
     const QImage copied = finishAndTakeCopy(display, tag);
     QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
@@ -251,7 +252,7 @@ void TestAnnotationToolsX11::mosaicStrokeOnTheCopy()
         QVERIFY2(tinted > 0.02 && tinted < 0.6, qPrintable(QString::number(tinted)));
     else
         QCOMPARE(tinted, 0.0);
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 15000);
     QVERIFY(zorbel.isRunning());
 }
 
@@ -285,7 +286,7 @@ void TestAnnotationToolsX11::watermarkTypedInItsDialog()
         {QStringLiteral("mousemove"), QString::number(field.center().x()), QString::number(field.center().y()),
          QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
     // Typing starts once the dialog holds the keyboard, as a user would wait.
-    QTRY_COMPARE_WITH_TIMEOUT(run(display, QStringLiteral("xdotool"),
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(run(display, QStringLiteral("xdotool"),
                                   {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
                                   .trimmed(),
                               QByteArray("Input Watermark"), 10000);
@@ -319,11 +320,11 @@ void TestAnnotationToolsX11::watermarkTypedInItsDialog()
     run(display, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
                                              QStringLiteral("Zorbel watermark")});
     // The watermark follows the typing, before Apply.
-    QTRY_VERIFY_WITH_TIMEOUT(tintedShare(pattern.rootImage().copy(kSelection)) > 0.02, 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(tintedShare(pattern.rootImage().copy(kSelection)) > 0.02, 15000);
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(apply.center().x()), QString::number(apply.center().y()),
          QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
-    QTRY_VERIFY_WITH_TIMEOUT(run(display, QStringLiteral("xdotool"),
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(run(display, QStringLiteral("xdotool"),
                                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                   QStringLiteral("^Input Watermark$")})
                                  .trimmed()

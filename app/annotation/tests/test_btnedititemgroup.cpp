@@ -9,6 +9,7 @@
 #include "zorpopupbutton.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -166,7 +167,7 @@ void TestBtnEditItemGroup::sessionSwitchesThroughTheButtons()
     QCOMPARE(canvas.session->editItems().size(), 1);
     QVERIFY(canvas.session->undoButton()->isEnabled());
     static_cast<QAbstractButton *>(canvas.session->undoButton())->click();
-    QTRY_COMPARE(canvas.session->editItems().size(), 0);
+    ZOR_TRY_COMPARE(canvas.session->editItems().size(), 0);
     // The same tool again leaves edit mode.
     canvas.session->switchMarkEditTypeTo(QStringLiteral("Geometry"));
     QVERIFY(!canvas.session->isEditMode());
@@ -209,7 +210,7 @@ void TestBtnEditItemGroup::renderBar()
     ZorPopupButton *arrow = canvas.session->btnEditItemGroup()->buttons().at(2);
     arrow->expandMenu();
     QMenu *menu = nullptr;
-    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
+    ZOR_TRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
     QCoreApplication::processEvents();
     const QImage list = menu->grab().toImage();
     QCOMPARE(menu->actions().size(), 4); // three tools and "Adjust"

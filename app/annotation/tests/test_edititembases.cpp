@@ -7,6 +7,7 @@
 #include "zorarrow.h"
 #include "zorbelicon.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneHoverEvent>
@@ -473,7 +474,7 @@ void TestEditItemBases::keystrokesRebuildOnce()
     scene.addItem(text);
     EditItemTextOutLine outline(text);
     outline.setSize(3);
-    QTRY_VERIFY(!outline.rebuildPending());
+    ZOR_TRY_VERIFY(!outline.rebuildPending());
     const int before = outline.cacheBuilds();
     QString typed;
     for (const QChar c : QStringLiteral("hello")) {
@@ -484,7 +485,7 @@ void TestEditItemBases::keystrokesRebuildOnce()
     }
     QVERIFY(outline.rebuildPending());
     QCOMPARE(outline.cacheBuilds(), before);
-    QTRY_VERIFY(!outline.rebuildPending());
+    ZOR_TRY_VERIFY(!outline.rebuildPending());
     QCOMPARE(outline.cacheBuilds(), before + 1);
     // The same text again starts nothing.
     outline.setText(typed);
@@ -509,12 +510,12 @@ void TestEditItemBases::widthChangeDropsCache()
     EditItemTextOutLine outline(text);
     outline.setText(text->toPlainText());
     outline.setSize(3);
-    QTRY_VERIFY(!outline.rebuildPending());
+    ZOR_TRY_VERIFY(!outline.rebuildPending());
     QVERIFY(!outline.cache().isNull());
     outline.setSize(to);
     QCOMPARE(outline.cache().isNull(), dropped);
     QVERIFY(outline.rebuildPending());
-    QTRY_VERIFY(!outline.rebuildPending());
+    ZOR_TRY_VERIFY(!outline.rebuildPending());
     QVERIFY(!outline.cache().isNull());
 }
 

@@ -1,6 +1,7 @@
 #include "annotationtestitem.h"
 #include "trigeredititemunredo.h"
 #include "trigergraphicscene.h"
+#include "zortesttime.h"
 
 #include <QGraphicsSceneWheelEvent>
 #include <QGraphicsView>
@@ -209,7 +210,7 @@ void TestEditItemParams::deletingTwiceRecordsOnce()
     item->deleteThisItem();
     QCOMPARE(mSession->unredo()->count(), 2);
     QVERIFY(!item->isVisible());
-    QTRY_VERIFY(mSession->editItems().isEmpty());
+    ZOR_TRY_VERIFY(mSession->editItems().isEmpty());
 }
 
 QTEST_MAIN(TestEditItemParams)

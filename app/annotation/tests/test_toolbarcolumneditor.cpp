@@ -12,6 +12,7 @@
 #include "zormsgbox.h"
 #include "zorpopupbutton.h"
 #include "zorstyletheme.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -395,7 +396,7 @@ void TestToolbarColumnEditor::singleColumnQuestion()
         },
         dontAskStored ? 300 : 5000);
     editor->close();
-    QTRY_VERIFY(!guard || guard->isVisible() != closed);
+    ZOR_TRY_VERIFY(!guard || guard->isVisible() != closed);
     QCOMPARE(asked, !dontAskStored);
     QCOMPARE(guard.isNull() || !guard->isVisible(), closed);
     QCOMPARE(LocalStorage.get(key, false).toBool(), dontAskAfter);

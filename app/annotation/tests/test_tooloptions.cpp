@@ -26,6 +26,7 @@
 #include "zorlookcheck.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
+#include "zortesttime.h"
 
 #include <QAbstractButton>
 #include <QPainter>
@@ -383,7 +384,7 @@ void TestToolOptions::sessionPutsTheToolsOptionsOnTheBar()
     QVERIFY(!pencil);
     QCOMPARE(bar.layerCount(), 2);
     // The pencil's controls go on the next turn of the event loop.
-    QTRY_COMPARE(bar.getLayer(1)->findChildren<EditCtrl::PenSizeCtrl *>().size(), 1);
+    ZOR_TRY_COMPARE(bar.getLayer(1)->findChildren<EditCtrl::PenSizeCtrl *>().size(), 1);
     auto *size = bar.getLayer(1)->findChild<EditCtrl::PenSizeCtrl *>();
     canvas.drag({QPointF(40, 40), QPointF(80, 70), QPointF(120, 100)});
     auto *shape = dynamic_cast<EditItemCustomShape *>(session->getFocusEditItem());

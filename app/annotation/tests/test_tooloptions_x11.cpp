@@ -4,6 +4,7 @@
 // copied stroke is 19 pixels wide (16 and three steps), and the settings file
 // keeps the width.
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -113,7 +114,7 @@ void TestToolOptionsX11::pencilWidthByWheel()
     const QImage screenBefore = pattern.rootImage();
     const QImage barBefore = barArea(screenBefore);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift+5")});
-    QTRY_VERIFY_WITH_TIMEOUT(barArea(pattern.rootImage()) != barBefore, 30000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(barArea(pattern.rootImage()) != barBefore, 30000);
     // The bar settles: two looks 300 ms apart agree.
     QImage settled = barArea(pattern.rootImage());
     for (int i = 0; i < 20; ++i) {
@@ -132,7 +133,7 @@ void TestToolOptionsX11::pencilWidthByWheel()
          QStringLiteral("0.1"), QStringLiteral("click"), QStringLiteral("4"), QStringLiteral("sleep"),
          QStringLiteral("0.1"), QStringLiteral("click"), QStringLiteral("4")});
     // The width's label changed on the bar.
-    QTRY_VERIFY_WITH_TIMEOUT(barArea(pattern.rootImage()) != optionsShown, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(barArea(pattern.rootImage()) != optionsShown, 10000);
 
     QStringList strokeMoves{QStringLiteral("mousemove"), QString::number(kWhite.left() + 20), QString::number(kStrokeY),
                        QStringLiteral("mousedown"), QStringLiteral("1")};
@@ -141,7 +142,7 @@ void TestToolOptionsX11::pencilWidthByWheel()
     strokeMoves << QStringLiteral("mouseup") << QStringLiteral("1");
     run(display, QStringLiteral("xdotool"), strokeMoves);
     const QPoint middle(kWhite.center().x(), kStrokeY);
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(middle) != qRgb(255, 255, 255), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(middle) != qRgb(255, 255, 255), 10000);
     // The finished stroke is drawn once more after the release: copy what
     // stays.
     QImage stroke = pattern.rootImage().copy(kWhite);
@@ -165,7 +166,7 @@ void TestToolOptionsX11::pencilWidthByWheel()
     const double width = strokeWidth(column, middle.x() - kSelection.left(), pen);
     QVERIFY2(qAbs(width - 19) < 0.5, qPrintable(QString::number(width)));
 
-    QTRY_COMPARE_WITH_TIMEOUT(storedPencilWidth(zorbel.home()), 19.0, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(storedPencilWidth(zorbel.home()), 19.0, 15000);
     QVERIFY(zorbel.isRunning());
 }
 

@@ -29,6 +29,7 @@
 #include "zormsgbox.h"
 #include "zorslider.h"
 #include "zorstyletheme.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -491,7 +492,7 @@ void TestToolOptionsPanels::watermarkTextMakesTheItem()
     WatermarkItem *item = WatermarkItem::getRelateItem(session, false);
     QVERIFY(item);
     dialog->findChild<QPushButton *>(QStringLiteral("btnApply"))->click();
-    QTRY_VERIFY(!dialog);
+    ZOR_TRY_VERIFY(!dialog);
     QCOMPARE(WatermarkConfigApp.text, QStringLiteral("Draft"));
     QCOMPARE(field->text(), QStringLiteral("Draft"));
     position->setCurrentIndex(3);
@@ -502,9 +503,9 @@ void TestToolOptionsPanels::watermarkTextMakesTheItem()
     QVERIFY(WatermarkConfigApp.text.isEmpty());
     QVERIFY(field->text().isEmpty());
     QCOMPARE(field->placeholderText(), QStringLiteral("Input watermark"));
-    QTRY_VERIFY(!WatermarkItem::getRelateItem(session, false));
+    ZOR_TRY_VERIFY(!WatermarkItem::getRelateItem(session, false));
     session->unredo()->undo();
-    QTRY_VERIFY(WatermarkItem::getRelateItem(session, false));
+    ZOR_TRY_VERIFY(WatermarkItem::getRelateItem(session, false));
     QVERIFY(WatermarkItem::getRelateItem(session, false)->graphicsItem()->isVisible());
 }
 
@@ -539,7 +540,7 @@ void TestToolOptionsPanels::watermarkDialogCancelRestores()
         QTest::keyClick(dialog->textEdit(), Qt::Key_Escape);
     else
         dialog->findChild<QPushButton *>(close)->click();
-    QTRY_VERIFY(!dialog);
+    ZOR_TRY_VERIFY(!dialog);
     QCOMPARE(WatermarkConfigApp.text, QStringLiteral("Old"));
     QCOMPARE(field->text(), QStringLiteral("Old"));
     QVERIFY(!field->inputDialog());

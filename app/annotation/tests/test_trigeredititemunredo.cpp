@@ -2,6 +2,7 @@
 #include "trigeredititemunredo.h"
 #include "trigergraphicscene.h"
 #include "zorboundedreader.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QGraphicsView>
@@ -222,7 +223,7 @@ void TestTrigerEditItemUnredo::deletionOfUnrecordedItemCanBeUndone()
     EditItem *item = mSession->addItemByData(params);
     QVERIFY(item);
     item->deleteThisItem();
-    QTRY_VERIFY(mSession->editItems().isEmpty());
+    ZOR_TRY_VERIFY(mSession->editItems().isEmpty());
     QVERIFY(mUnredo->undoEnable());
     mUnredo->undo();
     auto *back = dynamic_cast<AnnotationTestItem *>(

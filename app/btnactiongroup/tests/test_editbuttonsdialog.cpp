@@ -7,6 +7,7 @@
 #include "zordialoganswer.h"
 #include "zorflatbutton.h"
 #include "zorstyletheme.h"
+#include "zortesttime.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -329,7 +330,7 @@ void TestEditButtonsDialog::adjustOpensTheEditor()
             dialog->findChild<QPushButton *>(QStringLiteral("BtnCancel"))->click();
     });
     panel.editButton()->click();
-    QTRY_VERIFY(answered);
+    ZOR_TRY_VERIFY(answered);
     QTest::qWait(20);
     QCOMPARE(refresh.size(), confirm ? 1 : 0);
 }

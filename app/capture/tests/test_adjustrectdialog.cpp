@@ -10,6 +10,7 @@
 #include "zorbelicon.h"
 #include "zorlocalstorage.h"
 #include "zortestscreens.h"
+#include "zortesttime.h"
 
 #include <QScreen>
 #include <QtTest>
@@ -32,7 +33,7 @@ private Q_SLOTS:
     {
         if (mWindow)
             mWindow->shotView()->exitShot();
-        QTRY_VERIFY(!mWindow);
+        ZOR_TRY_VERIFY(!mWindow);
         ZorTestScreens::uninstall();
     }
     void adjustsTheSelection();
@@ -73,7 +74,7 @@ void TestAdjustRectDialog::adjustsTheSelection()
     chosen.isFixedRatio = true;
     dialog->applyParameters(chosen);
     dialog->executeScreenshot();
-    QTRY_VERIFY(!dialog);
+    ZOR_TRY_VERIFY(!dialog);
     QCOMPARE(view->getShotScreenRect(), QRect(selection.topLeft(), QSize(400, 100)));
     QCOMPARE(view->getShotRectRatio(), 4.0);
 }

@@ -7,6 +7,7 @@
 // keyboard makes the next capture start free-hand. Every step waits for what
 // the screen shows.
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -57,6 +58,15 @@ int changedAlong(const QImage &screen, int y, int fromX, int toX)
     for (int x = fromX; x <= toX; ++x)
         changed += screen.pixel(x, y) != plain ? 1 : 0;
     return changed;
+}
+
+// Pixels along a row segment as white as the actions bar's background.
+int whiteAlong(const QImage &screen, int y, int fromX, int toX)
+{
+    int white = 0;
+    for (int x = fromX; x <= toX; ++x)
+        white += qGray(screen.pixel(x, y)) >= 250 ? 1 : 0;
+    return white;
 }
 
 // The tips: a dark panel, darker than the dimmed desktop, in the
@@ -137,9 +147,14 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs)
+    // True once it held: a state that holds for a moment only is not asked
+    // again after it was seen.
+    while (!condition()) {
+        if (timer.elapsed() >= zorTestCeiling(timeoutMs))
+            return false;
         waitWithEvents(50);
-    return condition();
+    }
+    return true;
 }
 
 void stroke(const QByteArray &display, const QList<QPoint> &points)
@@ -290,19 +305,34 @@ void TestCaptureChromeX11::magnifierKeepsOffTheActionsBar()
     const QSize screen = desktop.rootImage().size();
     dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight());
     const int barRow = kSelection.bottom() + 20 * ratio.toInt();
-    QVERIFY(waitFor([&] { return changedAlong(desktop.rootImage(), barRow, kSelection.left(), kSelection.right()) > 20; }));
+    // The bar's white across most of the row: the key tips' dark panel, which
+    // reaches this row at ratio 2 until the program hides it for the
+    // selection, changes the row as well.
+    QVERIFY2(waitFor([&] {
+                 return whiteAlong(desktop.rootImage(), barRow, kSelection.left(), kSelection.right())
+                        > kSelection.width() / 2;
+             }),
+             "no actions bar under the selection");
     QList<QRect> magnifier;
     QVERIFY2(waitFor([&] { return !(magnifier = smallWindowsOf(display, zorbel.processId(), screen)).isEmpty(); }),
              "no magnifier at the pointer after the drag");
-    waitWithEvents(500);
-    magnifier = smallWindowsOf(display, zorbel.processId(), screen);
+    // Where it settles once the bar is there: the same place twice, 200 ms apart.
+    QVERIFY2(waitFor([&] {
+                 const QList<QRect> before = smallWindowsOf(display, zorbel.processId(), screen);
+                 waitWithEvents(200);
+                 magnifier = smallWindowsOf(display, zorbel.processId(), screen);
+                 return !magnifier.isEmpty() && magnifier == before;
+             }),
+             "the magnifier did not come to rest");
     saveArtifact(desktop.rootImage(), QStringLiteral("capture_magnifier_after_drag_r%1.png").arg(ratio));
 
     // The bar as it shows with the pointer away: every changed pixel below
     // the selection.
     key(display, {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("40")});
-    waitWithEvents(800);
-    const QImage away = desktop.rootImage();
+    QVERIFY2(waitFor([&] { return smallWindowsOf(display, zorbel.processId(), screen).isEmpty(); }),
+             "the magnifier stayed with the pointer away from the selection");
+    const QImage away = settledRootImage(desktop);
+    QVERIFY2(!away.isNull(), "the screen kept changing with the pointer away");
     const QRgb plain = dimmedColour(away);
     QRect bar;
     for (int y = kSelection.bottom() + 3; y < qMin(screen.height(), kSelection.bottom() + 60 * ratio.toInt()); ++y) {
@@ -323,10 +353,9 @@ void TestCaptureChromeX11::magnifierKeepsOffTheActionsBar()
     const QList<QPoint> hovers = {QPoint(400, 220), QPoint(600, 300), QPoint(360, 380)};
     for (int i = 0; i < hovers.size(); ++i) {
         key(display, {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("40")});
-        waitWithEvents(300);
+        QVERIFY(waitFor([&] { return smallWindowsOf(display, zorbel.processId(), screen).isEmpty(); }));
         key(display, {QStringLiteral("mousemove"), QString::number(hovers.at(i).x()), QString::number(hovers.at(i).y())});
-        const bool shown = ZorCaptureDesktop::waitFor(
-            [&] { return !smallWindowsOf(display, zorbel.processId(), screen).isEmpty(); }, 3000);
+        const bool shown = waitFor([&] { return !smallWindowsOf(display, zorbel.processId(), screen).isEmpty(); });
         saveArtifact(desktop.rootImage(), QStringLiteral("capture_magnifier_hover_%1_r%2.png").arg(i).arg(ratio));
         QVERIFY2(shown, qPrintable(QStringLiteral("no magnifier at hover %1").arg(i)));
     }

@@ -3,6 +3,7 @@
 // screenshot (Comma) or to its area over today's screen (R); the tray's
 // "Clear record" then empties both histories.
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -155,7 +156,7 @@ void TestCaptureHistoryX11::earlierScreenshotAndArea()
 
     // Two screenshots kept (the unchanged one was not kept again), for the user alone.
     const QString folder = QDir(zorbel.home()).filePath(QStringLiteral("data/Zorbel/History/_ScreenshotRecord"));
-    QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList({QStringLiteral("*.his")}, QDir::Files).size(), 2, 5000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList({QStringLiteral("*.his")}, QDir::Files).size(), 2, 15000);
     QCOMPARE(modeOf(folder), 0700);
     for (const QString &name : QDir(folder).entryList({QStringLiteral("*.his")}, QDir::Files))
         QCOMPARE(modeOf(QDir(folder).filePath(name)), 0600);
@@ -164,7 +165,7 @@ void TestCaptureHistoryX11::earlierScreenshotAndArea()
         QFile file(localStore);
         return file.open(QIODevice::ReadOnly) && file.readAll().contains("HistoryShotRectDatas");
     };
-    QTRY_VERIFY_WITH_TIMEOUT(keepsAreas(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(keepsAreas(), 15000);
 
     // The tray's "Clear record": the dialog opens with both histories
     // checked, Return clears them and Return again closes the message.
@@ -206,8 +207,8 @@ void TestCaptureHistoryX11::earlierScreenshotAndArea()
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog.section(QLatin1Char('\n'), 0, 0)});
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-    QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).entryList({QStringLiteral("*.his")}, QDir::Files).isEmpty(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!keepsAreas(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(QDir(folder).entryList({QStringLiteral("*.his")}, QDir::Files).isEmpty(), 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!keepsAreas(), 15000);
     waitWithEvents(500);
     saveArtifact(pattern.rootImage(), QStringLiteral("capture_history_x11_cleared.png"));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});

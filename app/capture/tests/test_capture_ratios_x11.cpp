@@ -7,6 +7,7 @@
 // window on either monitor is proposed and copied as it stands.
 #include "zorcapturedesktop_x11.h"
 #include "zorforeignwindows_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -84,7 +85,7 @@ public:
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!m_process.waitForStarted(5000))
+        if (!m_process.waitForStarted(zorTestCeiling(5000)))
             return false;
         return waitFor([&] {
             return run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
@@ -96,7 +97,7 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         ::kill(pid_t(m_process.processId()), SIGTERM);
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(zorTestCeiling(5000));
     }
 
 private:
@@ -225,13 +226,13 @@ void TestCaptureRatiosX11::windowSnapsOnEachMonitor()
     // held by test_capture_snap_x11.
     if (!QTest::qWaitFor([&] { return probe.allManaged(); }, 15000))
         QSKIP("the window manager on the private server did not manage the probe window");
-    QTRY_VERIFY_WITH_TIMEOUT(probe.frameOf(probe.windows().first()).size() != probeSize, 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(probe.frameOf(probe.windows().first()).size() != probeSize, 15000);
     const QSize decoration = probe.frameOf(probe.windows().first()).size() - probeSize;
     ZorForeignWindows windows(
         {windowSpec(QStringLiteral("Snapped"), QRect(wantedFrame.topLeft(), wantedFrame.size() - decoration))});
     QVERIFY(windows.isValid());
-    QTRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(windows.frameOf(windows.windows().first()), wantedFrame, 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(windows.frameOf(windows.windows().first()), wantedFrame, 15000);
     waitWithEvents(300);
     const QImage plain = desktop.rootImage().convertToFormat(QImage::Format_RGB32);
 

@@ -5,6 +5,7 @@
 #include "uielementfinder.h"
 #include "zorcapturedesktop_x11.h"
 #include "zorprivatesessionbus.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -80,17 +81,17 @@ void TestCaptureSelectInputX11::wheelClimbsTheElementTree()
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(QStringLiteral(ATSPI_TESTAPP), QStringList());
-    QVERIFY(app.waitForStarted(5000));
+    QVERIFY(app.waitForStarted(zorTestCeiling(5000)));
     const auto stopApp = qScopeGuard([&app] {
         app.terminate();
-        if (!app.waitForFinished(5000))
+        if (!app.waitForFinished(zorTestCeiling(5000)))
             app.kill();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(app.canReadLine(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(app.canReadLine(), 10000);
     const QList<QByteArray> parts = app.readLine().trimmed().split(' ');
     QCOMPARE(parts.size(), 5);
     const QRect button(parts.at(1).toInt(), parts.at(2).toInt(), parts.at(3).toInt(), parts.at(4).toInt());
-    QTRY_COMPARE_WITH_TIMEOUT(
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(
         UiElementFinder(UiElementFinderParams()).WinGetWinRectByPoint(button.center().x(), button.center().y()),
         button, 15000);
 

@@ -6,6 +6,7 @@
 #include "zorcapturedesktop_x11.h"
 #include "zorforeignwindows_x11.h"
 #include "zorprivatesessionbus.h"
+#include "zortesttime.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -118,7 +119,7 @@ QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList
     const QImage copied = waitForClipboardPng(display);
     QElapsedTimer closing;
     closing.start();
-    while (!mOverlays->overlayWindows().isEmpty() && closing.elapsed() < 5000)
+    while (!mOverlays->overlayWindows().isEmpty() && closing.elapsed() < zorTestCeiling(5000))
         QTest::qWait(50);
     return copied.convertToFormat(QImage::Format_RGB32);
 }
@@ -161,7 +162,7 @@ QImage TestCaptureSnapX11::recordingByClick(const QByteArray &display, const QLi
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QElapsedTimer writing;
     writing.start();
-    while (QFileInfo(video).size() <= 0 && writing.elapsed() < 30000)
+    while (QFileInfo(video).size() <= 0 && writing.elapsed() < zorTestCeiling(30000))
         QTest::qWait(100);
     QTest::qWait(500);
     const QString picture = QFileInfo(video).absolutePath() + QStringLiteral("/first.png");
@@ -205,20 +206,22 @@ bool TestCaptureSnapX11::proposeAndClick(const QByteArray &display, const QList<
     QElapsedTimer timer;
     timer.start();
     bool shown = false;
-    while (!shown && timer.elapsed() < 30000) {
+    while (!shown && timer.elapsed() < zorTestCeiling(30000)) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
         QElapsedTimer settle;
         settle.start();
-        while (settle.elapsed() < 1500 && !(shown = !mOverlays->overlayWindows().isEmpty()))
+        while (settle.elapsed() < zorTestCeiling(1500) && !(shown = !mOverlays->overlayWindows().isEmpty()))
             QTest::qWait(50);
     }
-    if (!shown)
+    if (!shown || settledRootImage(*mOverlays).isNull())
         return false;
-    QTest::qWait(300);
     for (const QPoint &p : path) {
         run(display, QStringLiteral("xdotool"),
             {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-        QTest::qWait(800); // the answer, the switching animation and its paint
+        // The answer, the switching animation and its paint: the screen holds still.
+        zorTestPause(300);
+        if (settledRootImage(*mOverlays).isNull())
+            return false;
     }
     mScreenBeforeClick = mOverlays->rootImage();
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
@@ -254,7 +257,7 @@ void TestCaptureSnapX11::clickTakesWindowUnderPointer()
     ZorForeignWindows windows({spec(QStringLiteral("Left window"), "SnapLeft", 4242, QRect(60, 80, 300, 200)),
                                spec(QStringLiteral("Right window"), "SnapRight", 4343, QRect(500, 120, 260, 180))});
     QVERIFY(windows.isValid());
-    QTRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 15000);
     QTest::qWait(200);
     const QRect left = windows.frameOf(windows.windows().at(0));
     const QRect right = windows.frameOf(windows.windows().at(1));
@@ -353,20 +356,29 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
     const QSize probeSize(100, 60);
     ZorForeignWindows probe({spec(QStringLiteral("Probe"), "SnapProbe", 4141, QRect(QPoint(1000, 600), probeSize))});
     QVERIFY(probe.isValid());
-    QTRY_VERIFY_WITH_TIMEOUT(probe.allManaged(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(probe.allManaged(), 15000);
     // Framed where it was asked to be (not a frame the window manager still
-    // keeps for an earlier test's window).
-    QTRY_VERIFY_WITH_TIMEOUT(probe.frameOf(probe.windows().first()).topLeft() == QPoint(1000, 600)
-                                 && probe.frameOf(probe.windows().first()).size() != probeSize,
-                             5000);
+    // keeps for an earlier test's window), around the whole window: a busy
+    // window manager shows its new frame at a size of its own first. The
+    // same frame 100 ms apart.
+    const auto framed = [&probe, &probeSize] {
+        const QRect frame = probe.frameOf(probe.windows().first());
+        if (frame.topLeft() != QPoint(1000, 600) || frame.width() <= probeSize.width()
+            || frame.height() <= probeSize.height())
+            return false;
+        QTest::qWait(100);
+        return probe.frameOf(probe.windows().first()) == frame;
+    };
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(framed(), 15000);
     const QSize decoration = probe.frameOf(probe.windows().first()).size() - probeSize;
     ZorForeignWindows windows({spec(QStringLiteral("Scaled window"), "SnapScaled", 4242,
                                     QRect(wantedFrame.topLeft(), wantedFrame.size() - decoration))});
     QVERIFY(windows.isValid());
-    QTRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(windows.frameOf(windows.windows().first()), wantedFrame, 5000);
-    QTest::qWait(300);
-    const QImage desktop = overlays.rootImage().convertToFormat(QImage::Format_RGB32);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(windows.frameOf(windows.windows().first()), wantedFrame, 15000);
+    // The window manager's frame painted.
+    const QImage desktop = settledRootImage(overlays).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!desktop.isNull(), "the screen kept changing after the window was framed");
     const QRect visible = wantedFrame.intersected(desktop.rect());
 
     RunningZorbel zorbel;
@@ -475,20 +487,20 @@ void TestCaptureSnapX11::elementModeTakesPushButton()
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The button on even pixels, which ratio 2 can select exactly.
     app.start(QStringLiteral(ATSPI_TESTAPP), {QStringLiteral("--align"), QStringLiteral("2")});
-    QVERIFY(app.waitForStarted(5000));
+    QVERIFY(app.waitForStarted(zorTestCeiling(5000)));
     const auto stopApp = qScopeGuard([&app] {
         app.terminate();
-        if (!app.waitForFinished(5000))
+        if (!app.waitForFinished(zorTestCeiling(5000)))
             app.kill();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(app.canReadLine(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(app.canReadLine(), 10000);
     const QList<QByteArray> parts = app.readLine().trimmed().split(' ');
     QCOMPARE(parts.size(), 5);
     QCOMPARE(parts.at(0), QByteArray("READY"));
     const QRect button(parts.at(1).toInt(), parts.at(2).toInt(), parts.at(3).toInt(), parts.at(4).toInt());
     // The application registers with the accessibility bus shortly after it
     // shows its window: the capture starts once the finder sees the button.
-    QTRY_COMPARE_WITH_TIMEOUT(
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(
         UiElementFinder(UiElementFinderParams()).WinGetWinRectByPoint(button.center().x(), button.center().y()),
         button, 15000);
 
@@ -529,7 +541,7 @@ void TestCaptureSnapX11::onlyTheProposedWindowHasALabel()
                                spec(QStringLiteral("Second"), "LabelSecond", 4545, QRect(420, 140, 260, 160)),
                                spec(QStringLiteral("Third"), "LabelThird", 4646, QRect(780, 180, 260, 160))});
     QVERIFY(windows.isValid());
-    QTRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 15000);
     QTest::qWait(200);
     QList<QRect> frames;
     for (int i = 0; i < 3; ++i)
@@ -568,7 +580,7 @@ void TestCaptureSnapX11::onlyTheProposedWindowHasALabel()
         }
     }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-    QTRY_VERIFY_WITH_TIMEOUT(overlays.overlayWindows().isEmpty(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(overlays.overlayWindows().isEmpty(), 15000);
     QVERIFY(zorbel.isRunning());
 }
 

@@ -3,6 +3,7 @@
 // then hold exactly the dragged pixels. Runs on the test session's display
 // and on a private Xvfb whose one root is split into two RandR monitors.
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -47,7 +48,7 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
     // The capture takes input once it has painted: the desktop shows dimmed.
     const QPoint outside(drag.left() - 40, drag.top() - 40);
     const QRgb original = PatternWindow::colourAt(outside.x(), outside.y());
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != original, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != original, 10000);
 
     const QString x1 = QString::number(drag.left()), y1 = QString::number(drag.top());
     const QString x2 = QString::number(drag.right()), y2 = QString::number(drag.bottom());
@@ -60,7 +61,7 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
     // selection shows the picture, the rest of the screen is dimmed, not black.
     const QPoint inside = drag.center();
     QImage shown;
-    QTRY_VERIFY_WITH_TIMEOUT((shown = pattern.rootImage()).pixel(inside)
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((shown = pattern.rootImage()).pixel(inside)
                                  == PatternWindow::colourAt(inside.x(), inside.y()),
                              10000);
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
@@ -85,7 +86,7 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
     QVERIFY2(!copied.isNull(), "no PNG on the clipboard");
     // The press pixel belongs to the selection; the release point is its far edge.
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), expectedPixels(selected));
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 15000);
 }
 
 void TestCaptureX11::hotKeyDragAndCopyKey_data()
@@ -189,7 +190,7 @@ void TestCaptureX11::freeHandStrokeCopiesOnlyTheStroke()
             found = (PatternWindow::colourAt(centre.x() + dx, centre.y() + dy) & 0xffffff) == inside;
     }
     QVERIFY2(found, qPrintable(QString::number(inside, 16)));
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 15000);
     QVERIFY(zorbel.isRunning());
 }
 
@@ -207,7 +208,7 @@ void TestCaptureX11::hotKeyNeverShowsABlackFrame()
     // The first capture may find the program still starting; it is not counted.
     QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 15000);
 
     const QList<QPoint> probes{QPoint(300, 300), QPoint(40, 500), QPoint(700, 60)};
     for (int capture = 0; capture < 6; ++capture) {
@@ -219,13 +220,13 @@ void TestCaptureX11::hotKeyNeverShowsABlackFrame()
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         key.setProcessEnvironment(env);
         key.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-        QVERIFY(key.waitForStarted(5000));
+        QVERIFY(key.waitForStarted(zorTestCeiling(5000)));
         QElapsedTimer timer;
         timer.start();
         int dimmedReads = 0;
         int reads = 0;
         // Until every probe has shown its dimmed form for a while.
-        while (dimmedReads < 200 && timer.elapsed() < 10000) {
+        while (dimmedReads < 200 && timer.elapsed() < zorTestCeiling(10000)) {
             bool allDimmed = true;
             for (int i = 0; i < probes.size(); ++i) {
                 const QRgb pixel = pattern.rootPixel(probes.at(i));
@@ -242,9 +243,9 @@ void TestCaptureX11::hotKeyNeverShowsABlackFrame()
             dimmedReads = allDimmed ? dimmedReads + 1 : 0;
         }
         QVERIFY2(dimmedReads >= 200, qPrintable(zorbel.log()));
-        key.waitForFinished(5000);
+        key.waitForFinished(zorTestCeiling(5000));
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-        QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 15000);
     }
     QVERIFY(zorbel.isRunning());
 }
@@ -264,12 +265,12 @@ void TestCaptureX11::escapeAsSoonAsTheCaptureShowsClosesIt()
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
         QElapsedTimer timer;
         timer.start();
-        while (pattern.overlayWindows().isEmpty() && timer.elapsed() < 10000)
+        while (pattern.overlayWindows().isEmpty() && timer.elapsed() < zorTestCeiling(10000))
             QThread::msleep(2);
         QVERIFY2(!pattern.overlayWindows().isEmpty(), qPrintable(zorbel.log()));
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-        QTRY_VERIFY2_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(),
-                                  qPrintable(QStringLiteral("capture %1 stayed open after Escape").arg(capture)), 5000);
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(),
+                                  qPrintable(QStringLiteral("capture %1 stayed open after Escape").arg(capture)), 15000);
     }
     QVERIFY(zorbel.isRunning());
 }

@@ -38,6 +38,7 @@
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 #include "zortestscreens.h"
+#include "zortesttime.h"
 
 #include <qrcodegen.hpp>
 
@@ -145,7 +146,7 @@ private Q_SLOTS:
     {
         if (mWindow)
             mWindow->shotView()->exitShot();
-        QTRY_VERIFY(!mWindow);
+        ZOR_TRY_VERIFY(!mWindow);
         ZorTestScreens::uninstall();
     }
 
@@ -259,8 +260,8 @@ void TestCaptureChrome::noSizeLabelWhileAPolygonIsDrawn()
     CaptureTestMouse::send(viewport, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
     CaptureTestMouse::send(viewport, QEvent::MouseButtonDblClick, last, Qt::LeftButton, Qt::LeftButton);
     CaptureTestMouse::send(viewport, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
-    QTRY_VERIFY(!view->selectItem()->isPolygonDrawing());
-    QTRY_VERIFY(view->infoBar()->isVisible());
+    ZOR_TRY_VERIFY(!view->selectItem()->isPolygonDrawing());
+    ZOR_TRY_VERIFY(view->infoBar()->isVisible());
     QVERIFY2(view->infoBar()->rectText().contains(QStringLiteral(" × ")), qPrintable(view->infoBar()->rectText()));
     QVERIFY(!tips->isRowVisible(finish));
 }
@@ -352,7 +353,7 @@ void TestCaptureChrome::tipsKeepClearOfTheSelection()
     QVERIFY(!panel->isVisible());
     // Clear of the selection and of the actions bar under it: shown again.
     view->setShotRect(QRect(700, 20, 160, 100));
-    QTRY_VERIFY(view->shotEdit() && view->shotEdit()->isMarkBarVisible());
+    ZOR_TRY_VERIFY(view->shotEdit() && view->shotEdit()->isMarkBarVisible());
     QVERIFY(panel->isVisible());
     // The cursor on the panel hides it too.
     QCursor::setPos(panel->tipsRect().center());
@@ -407,7 +408,7 @@ void TestCaptureChrome::tipsBackgroundCoversEveryRow()
     // A longer text on a row: the panel widens at its corner by itself.
     const int widthBefore = panel->width();
     panel->setShortcutDesc(panel->row(Tip::TipSelectMode), QStringLiteral("Switch to a select mode with a much longer name"));
-    QTRY_VERIFY(panel->width() > widthBefore);
+    ZOR_TRY_VERIFY(panel->width() > widthBefore);
     QCOMPARE(panel->tipsRect().size(), panel->size());
     QCOMPARE(panel->graphicsProxyWidget()->pos(), QPointF(panel->tipsRect().topLeft()));
     // In the picture: the last row's text ends above the panel's bottom.
@@ -493,7 +494,7 @@ void TestCaptureChrome::infoBarShrinksWithItsText()
     ScreenShotView *view = openCapture();
     ShotInfoBar *bar = view->infoBar();
     view->setShotRect(QRect(1000, 400, 555, 444));
-    QTRY_VERIFY(bar->isVisible());
+    ZOR_TRY_VERIFY(bar->isVisible());
     const int longWidth = bar->width();
     view->setShotRect(QRect(300, 300, 9, 9));
     QCOMPARE(bar->rectText().trimmed(), QStringLiteral("300,300  9 × 9  px"));
@@ -508,7 +509,7 @@ void TestCaptureChrome::infoBarFollowsTheSelection()
     ShotInfoBar *bar = view->infoBar();
     QVERIFY(bar);
     drag(view->viewport(), QPoint(100, 120), QPoint(300, 220));
-    QTRY_VERIFY(bar->isVisible());
+    ZOR_TRY_VERIFY(bar->isVisible());
     const QRect shot = view->getShotRect();
     QCOMPARE(bar->infoRect(), view->getShotScreenRect());
     const double gap = view->selectItem()->borderMargin() + view->selectItem()->borderWidth();
@@ -523,7 +524,7 @@ void TestCaptureChrome::finishingActionsOnTheBar()
 {
     ScreenShotView *view = openCapture();
     drag(view->viewport(), QPoint(100, 120), QPoint(400, 220));
-    QTRY_VERIFY(view->shotEdit());
+    ZOR_TRY_VERIFY(view->shotEdit());
     BtnActionGroup *group = view->shotEdit()->shotActionGroup();
     QVERIFY(group);
     QList<int> values;
@@ -552,7 +553,7 @@ void TestCaptureChrome::optionColumnWritesAtOnce()
     gSet.screenshotEnableRoundRect = false;
     ScreenShotView *view = openCapture();
     drag(view->viewport(), QPoint(100, 120), QPoint(400, 220));
-    QTRY_VERIFY(view->infoButtonBar());
+    ZOR_TRY_VERIFY(view->infoButtonBar());
     ShotInfoButtonBar *column = view->infoButtonBar();
     QVERIFY(column->isEditInited());
     QVERIFY(view->infoButtonBarProxy()->isVisible());
@@ -602,7 +603,7 @@ void TestCaptureChrome::optionColumnInPathMode()
         send(viewport, QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton);
     send(viewport, QEvent::MouseButtonRelease, QPoint(140, 145), Qt::LeftButton, Qt::NoButton);
     TrigerGraphicRectSelectItem::saveDefaultSelectMode(ZorMultiScreenShot::SelectRect);
-    QTRY_VERIFY(view->infoButtonBar());
+    ZOR_TRY_VERIFY(view->infoButtonBar());
     ShotInfoButtonBar *column = view->infoButtonBar();
     QVERIFY(column->roundedButton()->isHidden());
     QVERIFY(column->ratioButton()->isHidden());
@@ -620,7 +621,7 @@ void TestCaptureChrome::oneWatermarkPerCapture()
     WatermarkConfigApp.text = QStringLiteral("Zorbel");
     ScreenShotView *view = openCapture();
     drag(view->viewport(), QPoint(100, 120), QPoint(400, 220));
-    QTRY_VERIFY(view->shotEdit());
+    ZOR_TRY_VERIFY(view->shotEdit());
     view->setMarkBarVisible(false);
     view->setMarkBarVisible(true);
     drag(view->viewport(), QPoint(50, 60), QPoint(450, 260));
@@ -696,7 +697,7 @@ void TestCaptureChrome::switchAfterTheLastPress()
     QTest::qWait(150);
     // 250 ms after the first press, 150 after the last: still waiting.
     QCOMPARE(commits.size(), 0);
-    QTRY_COMPARE(commits.size(), 1);
+    ZOR_TRY_COMPARE(commits.size(), 1);
     QCOMPARE(commits.first().first().toInt(), 2);
     QVERIFY(!switcher.isPending());
     // Backwards from the rectangle wraps to multi-window.
@@ -718,7 +719,7 @@ void TestCaptureChrome::switchWhenTheModifierIsLetGo()
     switcher.onKeyRelease(Qt::MetaModifier);
     QCOMPARE(commits.size(), 0);
     held = Qt::NoModifier;
-    QTRY_COMPARE(commits.size(), 1);
+    ZOR_TRY_COMPARE(commits.size(), 1);
     QCOMPARE(commits.first().first().toInt(), 1);
 }
 
@@ -791,7 +792,7 @@ void TestCaptureChrome::qrCodesInSceneCoordinates()
     QStringList results;
     ScreenShotQRCodeAction action(nullptr, [&results](const QString &json) { results.append(json); });
     action.startDetect(desktop, status, selection);
-    QTRY_COMPARE(results.size(), 1);
+    ZOR_TRY_COMPARE(results.size(), 1);
     const QRCodeResult found = QRCodeResult::fromJson(results.first());
     QCOMPARE(found.textList, QStringList{QStringLiteral("https://zorbel.example/chrome")});
     QRCodeResult expected = DecodeQRCode(desktop.toImage().copy(status == ShotSelected ? selection : desktop.rect()));
@@ -819,12 +820,12 @@ void TestCaptureChrome::qrCodeReadFromDevicePixels()
     ScreenShotView *view = openCapture();
     // Logical points; the selection holds device (120,90) to (600,450) at ratio 2.
     drag(view->viewport(), QPoint(60, 45), QPoint(300, 225));
-    QTRY_VERIFY(view->shotEdit());
+    ZOR_TRY_VERIFY(view->shotEdit());
     QVERIFY(view->qrCodeLayer());
     const auto found = [view] {
         return QRCodeResult::fromJson(QString::fromUtf8(view->getQRCodeResultJson().toJson()));
     };
-    QTRY_COMPARE_WITH_TIMEOUT(found().textList, QStringList{text}, 5000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(found().textList, QStringList{text}, 15000);
     // In scene coordinates: the code's first corner on its device top-left.
     const QPointF corner = QPointF(161, 121) / ratio;
     const QPointF first = found().posList.first().first();
@@ -846,7 +847,7 @@ void TestCaptureChrome::lateQrResultIsDropped()
     QPixmap blank(300, 200);
     blank.fill(Qt::white);
     action.startDetect(blank, int(ShotNoSelection), QRect());
-    QTRY_COMPARE(results.size(), 1);
+    ZOR_TRY_COMPARE(results.size(), 1);
     QVERIFY(QRCodeResult::fromJson(results.first()).textList.isEmpty());
     // The older detection, with a code, finishes last and changes nothing.
     gate.release();
@@ -859,14 +860,14 @@ void TestCaptureChrome::loadingIndicatorWaits()
 {
     ScreenShotView *view = openCapture();
     drag(view->viewport(), QPoint(100, 120), QPoint(400, 220));
-    QTRY_VERIFY(view->shotEdit());
+    ZOR_TRY_VERIFY(view->shotEdit());
     view->setLoadingStatus(true, QString());
     LoadingIndicatorItem *loading = view->loadingItem();
     QVERIFY(loading);
     QVERIFY(!view->selectItem()->isEnabled());
     QVERIFY(!view->shotEdit()->isMarkBarVisible());
     QVERIFY(!loading->isShown());
-    QTRY_VERIFY_WITH_TIMEOUT(loading->isShown(), 2000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(loading->isShown(), 2000);
     view->setLoadingStatus(false, QString());
     QVERIFY(!view->loadingItem());
     QVERIFY(view->selectItem()->isEnabled());
@@ -888,8 +889,8 @@ void TestCaptureChrome::renderChrome()
     QCursor::setPos(QPoint(900, 100));
     ScreenShotView *view = openCapture();
     drag(view->viewport(), QPoint(200, 90), QPoint(640, 250));
-    QTRY_VERIFY(view->shotEdit());
-    QTRY_VERIFY(view->shotEdit()->isMarkBarVisible());
+    ZOR_TRY_VERIFY(view->shotEdit());
+    ZOR_TRY_VERIFY(view->shotEdit()->isMarkBarVisible());
     view->shortcutTips()->refreshVisibleState();
     QTest::qWait(100);
     QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);

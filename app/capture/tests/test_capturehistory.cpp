@@ -15,6 +15,7 @@
 #include "zorscreentesting.h"
 #include "zorsettings.h"
 #include "zortestscreens.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -60,7 +61,7 @@ void closeCapture(QPointer<ScreenShotWindow> window)
 {
     if (window)
         window->shotView()->exitShot();
-    QTRY_VERIFY(!window);
+    ZOR_TRY_VERIFY(!window);
 }
 
 // A capture that selects `rect` and copies it.
@@ -71,7 +72,7 @@ void captureAndCopy(const QRect &rect)
     CaptureTestMouse::drag(view->viewport(), rect.topLeft(), rect.bottomRight() + QPoint(1, 1));
     QCOMPARE(view->getShotRect(), rect);
     view->runAction(1);
-    QTRY_VERIFY(!window);
+    ZOR_TRY_VERIFY(!window);
     HistoryShot::instance()->waitForWrites();
 }
 
@@ -192,7 +193,7 @@ void TestCaptureHistory::unchangedEntryIsNotKeptAgain()
     if (!move.isNull())
         view->moveSelectBy(move.x(), move.y());
     view->runAction(1);
-    QTRY_VERIFY(!window);
+    ZOR_TRY_VERIFY(!window);
     HistoryShot::instance()->waitForWrites();
     QCOMPARE(HistoryShot::instance()->size(), records);
 }

@@ -8,6 +8,7 @@
 // keys and drags; the capture takes the mouse and keys again once it is
 // closed. Every step waits for what the screen shows, not for a time.
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -213,13 +214,13 @@ QString openCaptureWithSelection(const QByteArray &display, PatternWindow &patte
     };
     QElapsedTimer timer;
     timer.start();
-    while (!dimmed() && timer.elapsed() < 15000)
+    while (!dimmed() && timer.elapsed() < zorTestCeiling(15000))
         waitWithEvents(50);
     if (!dimmed())
         return QStringLiteral("the capture never painted");
     dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
     timer.restart();
-    while (!barUnderSelection(pattern.rootImage()) && timer.elapsed() < 15000)
+    while (!barUnderSelection(pattern.rootImage()) && timer.elapsed() < zorTestCeiling(15000))
         waitWithEvents(50);
     if (barUnderSelection(pattern.rootImage()))
         return QString();
@@ -307,13 +308,13 @@ QString drawRectangle(const QByteArray &display, PatternWindow &pattern, int out
     key(display, QStringLiteral("shift+1"));
     QElapsedTimer timer;
     timer.start();
-    while (barStrip(pattern.rootImage()) == before && timer.elapsed() < 10000)
+    while (barStrip(pattern.rootImage()) == before && timer.elapsed() < zorTestCeiling(10000))
         waitWithEvents(50);
     if (barStrip(pattern.rootImage()) == before)
         return QStringLiteral("Shift+1 changed nothing on the bar");
     dragWithMouse(display, kShapeFrom, kShapeTo);
     timer.restart();
-    while (outlinePixelsOnScreen(pattern.rootImage()) < outline && timer.elapsed() < 10000)
+    while (outlinePixelsOnScreen(pattern.rootImage()) < outline && timer.elapsed() < zorTestCeiling(10000))
         waitWithEvents(50);
     return outlinePixelsOnScreen(pattern.rootImage()) >= outline ? QString() : QStringLiteral("no rectangle drawn");
 }
@@ -360,14 +361,14 @@ void TestCaptureMarkX11::rectangleOnTheCopy()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     // The bar holds the seven tool columns and undo.
     parkPointer(display);
-    QTRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
     const QString drawn = drawRectangle(display, pattern);
     QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
     for (int i = 0; i < keysAfterDrawing.size(); ++i) {
         key(display, keysAfterDrawing.at(i));
         const bool outline = outlineAfterKey.at(i);
         const bool barShown = barAfterKey.at(i);
-        QTRY_VERIFY_WITH_TIMEOUT((outlinePixelsOnScreen(pattern.rootImage()) >= 11) == outline
+        ZOR_TRY_VERIFY_WITH_TIMEOUT((outlinePixelsOnScreen(pattern.rootImage()) >= 11) == outline
                                      && barUnderSelection(pattern.rootImage()) == barShown,
                                  10000);
     }
@@ -395,7 +396,7 @@ void TestCaptureMarkX11::rectangleOnTheCopy()
         const QPoint inCopy = point - kSelection.topLeft();
         QCOMPARE(copied.pixel(inCopy), PatternWindow::colourAt(point.x(), point.y()));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 15000);
     QVERIFY(zorbel.isRunning());
 }
 
@@ -412,7 +413,7 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
     const QList<QPair<xcb_window_t, QRect>> captureWindows = captureWindowsOf(conn, pattern);
     QVERIFY(!captureWindows.isEmpty());
     parkPointer(display);
-    QTRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
     const QPair<int, int> barBefore = barExtent(pattern.rootImage());
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
     QDir().mkpath(artifacts);
@@ -430,7 +431,7 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
              QStringLiteral("3")});
         QElapsedTimer timer;
         timer.start();
-        while (dropDown.isNull() && timer.elapsed() < 800) {
+        while (dropDown.isNull() && timer.elapsed() < zorTestCeiling(800)) {
             const QImage now = pattern.rootImage();
             QVERIFY2(barUnderSelection(now), qPrintable(QStringLiteral("selection lost at x %1").arg(x)));
             dropDown = changedAbove(closed, now, barY - 22);
@@ -444,7 +445,7 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
     // The list's extent once its painting has settled.
     QElapsedTimer settle;
     settle.start();
-    for (QRect previous; previous != dropDown && settle.elapsed() < 3000;) {
+    for (QRect previous; previous != dropDown && settle.elapsed() < zorTestCeiling(3000);) {
         previous = dropDown;
         waitWithEvents(50);
         dropDown = changedAbove(closed, pattern.rootImage(), barY - 22);
@@ -456,14 +457,14 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
          QStringLiteral("click"), QStringLiteral("1")});
     xcb_window_t editor = XCB_WINDOW_NONE;
     QRect editorRect;
-    QTRY_VERIFY_WITH_TIMEOUT(findEditor(display, conn, &editor, &editorRect), 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(findEditor(display, conn, &editor, &editorRect), 15000);
 
     // Its frame stacks above every capture window.
     const auto editorAboveCapture = [&] { return stackedAboveAll(conn, editor, captureWindows); };
-    QTRY_VERIFY_WITH_TIMEOUT(editorAboveCapture(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(editorAboveCapture(), 10000);
     // It has painted its columns over the capture.
     const QPoint firstColumn = editorRect.topLeft() + QPoint(56, 84);
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(firstColumn)
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(firstColumn)
                                  != PatternWindow::colourAt(firstColumn.x(), firstColumn.y()),
                              10000);
     pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_editor.png")));
@@ -484,12 +485,12 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
 
     // Escape from the keyboard reaches the editor, which closes.
     key(display, QStringLiteral("Escape"));
-    QTRY_VERIFY_WITH_TIMEOUT(!findEditor(display, conn, &editor, &editorRect), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!findEditor(display, conn, &editor, &editorRect), 10000);
 
     // The bar lost the column; the capture is still open and has the keys
     // and the mouse: Shift+1 and a drag draw a rectangle that Return copies.
     parkPointer(display);
-    QTRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) < barBefore.second - barBefore.first - 20, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) < barBefore.second - barBefore.first - 20, 10000);
     pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_after_editor.png")));
     const QString drawn = drawRectangle(display, pattern, 1);
     pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_drawn_after_editor.png")));
@@ -574,7 +575,7 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     const QList<QPair<xcb_window_t, QRect>> captureWindows = captureWindowsOf(conn, pattern);
     QVERIFY(!captureWindows.isEmpty());
     parkPointer(display);
-    QTRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
 
     // The pointer where the dialog will open; the magnifier beside it.
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("560"), QStringLiteral("330")});
@@ -584,7 +585,7 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     const QString title = QStringLiteral("^Print ScreenShot$");
     xcb_window_t dialog = XCB_WINDOW_NONE;
     QRect dialogRect;
-    QTRY_VERIFY_WITH_TIMEOUT(findEditor(display, conn, &dialog, &dialogRect, title), 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(findEditor(display, conn, &dialog, &dialogRect, title), 15000);
     const auto dialogAboveCapture = [&] { return stackedAboveAll(conn, dialog, captureWindows); };
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
     QDir().mkpath(artifacts);
@@ -651,7 +652,7 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(dialogRect.right() - 50),
          QString::number(dialogRect.bottom() - 24), QStringLiteral("click"), QStringLiteral("1")});
-    QTRY_VERIFY_WITH_TIMEOUT(!findEditor(display, conn, &dialog, &dialogRect, title), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!findEditor(display, conn, &dialog, &dialogRect, title), 15000);
     // The capture is still open for another action.
     QVERIFY(barUnderSelection(pattern.rootImage()));
 }

@@ -7,6 +7,7 @@
 #include "zorcapturedesktop_x11.h"
 #include "zorsignedinstores.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <zorformularender.h>
 
@@ -53,7 +54,7 @@ QImage windowShot(const QByteArray &display, PatternWindow &pattern, const QImag
     do {
         waitWithEvents(50);
         shot = pattern.rootImage().copy(geometry).convertToFormat(QImage::Format_RGB32);
-    } while (shot == under && waited.elapsed() < 5000);
+    } while (shot == under && waited.elapsed() < zorTestCeiling(5000));
     waitWithEvents(200);
     shot = pattern.rootImage().copy(geometry);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("windowmap"), QStringLiteral("--sync"), pictureWindow});
@@ -113,12 +114,12 @@ void TestFormulaRecE2eX11::captureWithShiftF(const QByteArray &display, PatternW
     QCOMPARE(openCaptureByHotKey(display, pattern, 1).size(), 1);
     // The capture takes input once it has painted: the desktop shows dimmed.
     const QPoint outside(drag.right() + 60, drag.bottom() + 60);
-    QTRY_VERIFY_WITH_TIMEOUT(qGray(pattern.rootImage().pixel(outside)) < 250, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(qGray(pattern.rootImage().pixel(outside)) < 250, 10000);
     dragWithMouse(display, drag.topLeft(), drag.bottomRight());
     const QPoint inside(drag.left() + 5, drag.top() + 5);
-    QTRY_VERIFY_WITH_TIMEOUT(qGray(pattern.rootImage().pixel(inside)) == 255, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(qGray(pattern.rootImage().pixel(inside)) == 255, 10000);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift+f")});
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 10000);
 }
 
 void TestFormulaRecE2eX11::recognizesAndCopies()
@@ -140,11 +141,13 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
         if (request.path() != kServicePath)
             return ZorTestHttpResponse::json("{}");
         bodies.append(request.body);
-        // The answer takes half a second; the loading page shows meanwhile.
+        // The answer waits (half a second at least) until the loading page
+        // has shown and been taken: a program slow to show its window beside
+        // other work still shows it before the answer. The client waits 60 s.
         QElapsedTimer answer;
         answer.start();
         QStringList shown;
-        while ((shown = formulaWindows(display)).isEmpty() && answer.elapsed() < 400)
+        while ((shown = formulaWindows(display)).isEmpty() && answer.elapsed() < zorTestCeiling(kZorTestWaitMs))
             waitWithEvents(50);
         if (!shown.isEmpty())
             loadingScreen = windowShot(display, pattern, picture, shown.first());
@@ -172,8 +175,8 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     if (QTest::currentTestFailed())
         return;
     QStringList windows;
-    QTRY_VERIFY2_WITH_TIMEOUT((windows = formulaWindows(display)).size() == 1, qPrintable(zorbel.log()), 15000);
-    QTRY_VERIFY2_WITH_TIMEOUT(bodies.size() == 1 && !loadingScreen.isNull(), qPrintable(zorbel.log()), 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT((windows = formulaWindows(display)).size() == 1, qPrintable(zorbel.log()), 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(bodies.size() == 1 && !loadingScreen.isNull(), qPrintable(zorbel.log()), 15000);
     QCOMPARE(jpegSize(bodies.first()), drag.adjusted(0, 0, -1, -1).size());
     saveArtifact(loadingScreen, QStringLiteral("formularec_e2e_loading.png"));
     // The notice naming the answer that cannot be typeset, before anything covers it.
@@ -184,7 +187,7 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     const QString expected = QStringLiteral("$$\nx^2\n$$\n$$\n\\frac{a}{b}\n$$\n$$\nA\\xrightarrow{f}B\n$$");
     QElapsedTimer waited;
     waited.start();
-    while (clipboardText(display) != expected && waited.elapsed() < 15000) {
+    while (clipboardText(display) != expected && waited.elapsed() < zorTestCeiling(15000)) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                                                  windows.first(), QStringLiteral("key"), QStringLiteral("ctrl+c")});
         waitWithEvents(300);
@@ -196,13 +199,13 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     // nothing shows the no-formula page with the red sign.
     run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                                              windows.first(), QStringLiteral("key"), QStringLiteral("ctrl+w")});
-    QTRY_VERIFY_WITH_TIMEOUT(formulaWindows(display).isEmpty(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(formulaWindows(display).isEmpty(), 10000);
     reply = R"({"result":[]})";
     captureWithShiftF(display, pattern, drag.translated(10, 10));
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY_WITH_TIMEOUT(bodies.size() == 2, 15000);
-    QTRY_VERIFY2_WITH_TIMEOUT((windows = formulaWindows(display)).size() == 1,
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(bodies.size() == 2, 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT((windows = formulaWindows(display)).size() == 1,
                               qPrintable(windows.join(QLatin1Char(' '))), 15000);
     // The sign is a glyph: its edges are blended, so a pixel near its red counts.
     QImage noFormula;
@@ -220,7 +223,7 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
         return false;
     };
     const auto keepLastShot = qScopeGuard([&] { saveArtifact(noFormula, QStringLiteral("formularec_e2e_noformula.png")); });
-    QTRY_VERIFY_WITH_TIMEOUT(showsRedSign(), 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(showsRedSign(), 15000);
     QVERIFY(zorbel.isRunning());
 }
 

@@ -14,6 +14,7 @@
 #include "zorpixelratio.h"
 #include "zorsettings.h"
 #include "zortestscreens.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -438,7 +439,7 @@ void TestPointInfoWidget::captureMagnifierShowsUndimmedDesktop()
     QVERIFY(info->grab().toImage().save(QDir(folder).filePath(QStringLiteral("pointinfowidget_relative.png"))));
     view->copyMouseCoordinate();
     QCOMPARE(QApplication::clipboard()->text(), PointToString(QPoint(130, 50)));
-    QTRY_VERIFY(!window);
+    ZOR_TRY_VERIFY(!window);
 }
 
 void TestPointInfoWidget::textsStayInsideTheBox_data()

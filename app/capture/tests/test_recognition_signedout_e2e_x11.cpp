@@ -7,6 +7,7 @@
 #include "zoratspifind.h"
 #include "zorcapturedesktop_x11.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -79,10 +80,10 @@ void TestRecognitionSignedOutE2eX11::offersSignInAndRetry()
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.%1)").arg(action)}),
              qPrintable(zorbel.log()));
-    QTRY_VERIFY_WITH_TIMEOUT(!pattern.overlayWindows().isEmpty(), 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!pattern.overlayWindows().isEmpty(), 15000);
     // The capture takes input once it has painted: the desktop shows dimmed.
     const QPoint outside = kArea.topLeft() - QPoint(40, 40);
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != kBackground.rgb(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != kBackground.rgb(), 10000);
     dragWithMouse(display, kArea.topLeft(), kArea.bottomRight() + QPoint(1, 1));
 
     const QString message =

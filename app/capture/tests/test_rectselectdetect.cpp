@@ -17,6 +17,7 @@
 #include "zorpermissions.h"
 #include "zorsettings.h"
 #include "zortestscreens.h"
+#include "zortesttime.h"
 
 #include <QCursor>
 #include <QDir>
@@ -170,7 +171,7 @@ void TestRectSelectDetect::detectionType()
     QCOMPARE(c.item->uiDetectionType(), expected);
     QCOMPARE(c.item->hasUiDetector(), detector);
     // The first answer comes a moment after the capture opens.
-    QTRY_COMPARE(c.item->curRect().isEmpty(), !detector);
+    ZOR_TRY_COMPARE(c.item->curRect().isEmpty(), !detector);
     if (!detector) {
         // Without a detector the capture's metadata names the program itself.
         QCOMPARE(c.item->getRectWinTitle(), QStringLiteral("Zorbel"));
@@ -191,15 +192,15 @@ void TestRectSelectDetect::firstProposalShownAtOnceLaterOnesAnimate()
     QCOMPARE(c.reset(), int(TrigerGraphicRectSelectItem::OperationDone));
     // The window under the cursor is proposed as soon as the finder answers,
     // without animation.
-    QTRY_COMPARE(c.item->curRect(), scene(kWindowA));
+    ZOR_TRY_COMPARE(c.item->curRect(), scene(kWindowA));
     QVERIFY(!c.animation()->isActive());
     QCOMPARE(presetChanged.count(), 1);
 
     c.hover(QPoint(-130, 40)); // window B
-    QTRY_VERIFY(c.animation()->isActive() || c.item->curRect() == scene(kWindowB));
+    ZOR_TRY_VERIFY(c.animation()->isActive() || c.item->curRect() == scene(kWindowB));
     QCOMPARE(c.animation()->target(), scene(kWindowB));
-    QTRY_COMPARE(c.item->curRect(), scene(kWindowB));
-    QTRY_VERIFY(!c.animation()->isActive());
+    ZOR_TRY_COMPARE(c.item->curRect(), scene(kWindowB));
+    ZOR_TRY_VERIFY(!c.animation()->isActive());
 
     // A click takes the proposed window.
     c.item->leftMousePressEvent(QPointF(70, 40), nullptr);
@@ -215,11 +216,11 @@ void TestRectSelectDetect::aSetRectangleWinsOverAMovingProposal()
 {
     Capture c;
     QCOMPARE(c.reset(), int(TrigerGraphicRectSelectItem::OperationDone));
-    QTRY_COMPARE(c.item->curRect(), scene(kWindowA));
+    ZOR_TRY_COMPARE(c.item->curRect(), scene(kWindowA));
     // The movement stays on its way: its clock stands still.
     c.animation()->setClock([] { return qint64(0); });
     c.hover(QPoint(-130, 40)); // window B
-    QTRY_VERIFY(c.animation()->isActive());
+    ZOR_TRY_VERIFY(c.animation()->isActive());
     const QRectF fixed(100, 100, 240, 60);
     c.item->setRect(fixed);
     c.item->setStatus(TrigerGraphicRectSelectItem::StatusCustom);
@@ -249,7 +250,7 @@ void TestRectSelectDetect::answers()
 
     Capture c;
     c.reset();
-    QTRY_COMPARE(c.item->curRect(), scene(kWindowA));
+    ZOR_TRY_COMPARE(c.item->curRect(), scene(kWindowA));
     c.item->onUiElementDetected(rect, point);
     QCOMPARE(c.item->curRect(), taken ? QRectF(rect) : scene(kWindowA));
 
@@ -280,7 +281,7 @@ void TestRectSelectDetect::padding()
 
     Capture c;
     c.reset();
-    QTRY_COMPARE(c.item->curRect(), expected);
+    ZOR_TRY_COMPARE(c.item->curRect(), expected);
 }
 
 void TestRectSelectDetect::wheelGrowthKeptOnSameWindow()
@@ -292,7 +293,7 @@ void TestRectSelectDetect::wheelGrowthKeptOnSameWindow()
     c.reset();
     QCOMPARE(c.item->selectMode(), ZorMultiScreenShot::SelectWindow);
     const QRectF a = scene(kWindowA);
-    QTRY_COMPARE(c.item->curRect(), a);
+    ZOR_TRY_COMPARE(c.item->curRect(), a);
     c.wheel(120);
     c.wheel(120);
     QCOMPARE(c.item->curRect(), a.adjusted(-2, -2, 2, 2));
@@ -304,9 +305,9 @@ void TestRectSelectDetect::wheelGrowthKeptOnSameWindow()
 
     // Another window starts without growth, and so does A again.
     c.hover(QPoint(-130, 40));
-    QTRY_COMPARE(c.item->curRect(), scene(kWindowB));
+    ZOR_TRY_COMPARE(c.item->curRect(), scene(kWindowB));
     c.hover(QPoint(50, 50));
-    QTRY_COMPARE(c.item->curRect(), a);
+    ZOR_TRY_COMPARE(c.item->curRect(), a);
 }
 
 void TestRectSelectDetect::firstAnswerIsNotWaitedFor()
@@ -334,7 +335,7 @@ void TestRectSelectDetect::firstAnswerIsNotWaitedFor()
     // The first answer is taken when it comes, at once, without animation.
     release.dismiss();
     gate->release();
-    QTRY_COMPARE(c.item->curRect(), scene(kWindowA));
+    ZOR_TRY_COMPARE(c.item->curRect(), scene(kWindowA));
     QVERIFY(!c.animation()->isActive());
 }
 
@@ -378,7 +379,7 @@ void TestRectSelectDetect::captureWindowsAreExcluded()
     window->refreshScreenShot();
     TrigerGraphicRectSelectItem *item = window->shotView()->selectItem();
     QVERIFY(item && item->hasUiDetector());
-    QTRY_COMPARE(item->curRect(), scene(kWindowA));
+    ZOR_TRY_COMPARE(item->curRect(), scene(kWindowA));
     {
         QMutexLocker locker(&seen->lock);
         QCOMPARE(seen->params.size(), 1);
@@ -396,7 +397,7 @@ void TestRectSelectDetect::captureWindowsAreExcluded()
     // The clip's metadata names the window the selection came from.
     QCOMPARE(window->shotView()->genPathMap().value(QStringLiteral("title")), QStringLiteral("A"));
     window->shotView()->exitShot();
-    QTRY_VERIFY(!window);
+    ZOR_TRY_VERIFY(!window);
 }
 
 void TestRectSelectDetect::toggleAndModeSwitchPause()
@@ -404,7 +405,7 @@ void TestRectSelectDetect::toggleAndModeSwitchPause()
     gSet.appearanceShowPresetSwitchAnimation = false;
     Capture c;
     c.reset();
-    QTRY_VERIFY(!c.item->curRect().isEmpty());
+    ZOR_TRY_VERIFY(!c.item->curRect().isEmpty());
     QCOMPARE(c.item->uiDetectionType(), int(TrigerGraphicRectSelectItem::OnlyWindow));
     c.item->switchDetWinOrEle();
     QCOMPARE(c.item->uiDetectionType(), int(TrigerGraphicRectSelectItem::DetectionElements));
@@ -423,7 +424,7 @@ void TestRectSelectDetect::toggleAndModeSwitchPause()
     QVERIFY(c.item->curRect().isEmpty());
 
     c.item->resumeUiDetectionAfterModeSwitch();
-    QTRY_COMPARE(c.item->curRect(), scene(kWindowA));
+    ZOR_TRY_COMPARE(c.item->curRect(), scene(kWindowA));
 }
 
 void TestRectSelectDetect::settingsWindowControlsWinInElementMode()
@@ -455,7 +456,7 @@ void TestRectSelectDetect::settingsWindowControlsWinInElementMode()
     // In windows-only mode the settings window is not looked at.
     c.item->switchDetWinOrEle();
     c.hover(QPoint(61, 61));
-    QTRY_COMPARE(c.item->curRect(), scene(kWindowA));
+    ZOR_TRY_COMPARE(c.item->curRect(), scene(kWindowA));
     settings->close();
 }
 

@@ -25,6 +25,7 @@
 #include "zorwindowlist.h"
 #include "editactions.h"
 #include "zorcolorpalette.h"
+#include "zortesttime.h"
 
 #include <QGraphicsProxyWidget>
 #include <QTemporaryDir>
@@ -59,7 +60,7 @@ private Q_SLOTS:
     {
         if (mWindow)
             mWindow->shotView()->exitShot();
-        QTRY_VERIFY(!mWindow);
+        ZOR_TRY_VERIFY(!mWindow);
         ZorTestScreens::uninstall();
     }
 
@@ -93,7 +94,7 @@ void TestScreenShotEdit::barFollowsTheSelection()
     QCOMPARE(edit->actionsBarProxy()->zValue(), 262144.0);
     QVERIFY(!barShown(edit));
     drag(view->viewport(), QPoint(20, 20), QPoint(200, 120));
-    QTRY_VERIFY(barShown(edit));
+    ZOR_TRY_VERIFY(barShown(edit));
     QVERIFY(view->isMarkBarVisible() || edit->actionsBar()->isVisible() == view->isMarkBarVisible());
     view->setLoadingStatus(true, QString());
     QVERIFY(edit->actionsBar()->hasHideReason(QString::fromLatin1(ScreenShotEdit::kHideSelectedSect)));
@@ -108,13 +109,13 @@ void TestScreenShotEdit::rectangleReachesTheDesktopRegionIsClipped()
 {
     ScreenShotView *view = openEditCapture();
     drag(view->viewport(), QPoint(20, 20), QPoint(200, 120));
-    QTRY_VERIFY(view->shotEdit());
+    ZOR_TRY_VERIFY(view->shotEdit());
     TrigerGraphicEditManage *session = view->shotEdit()->editManage();
     QCOMPARE(session->boundRect(), view->sceneRect());
     QCOMPARE(session->editLimitRect(), view->selectItem()->curRect());
     QVERIFY(!(session->flags() & QGraphicsItem::ItemClipsChildrenToShape));
     view->exitShot();
-    QTRY_VERIFY(!mWindow);
+    ZOR_TRY_VERIFY(!mWindow);
 
     TrigerGraphicRectSelectItem::saveDefaultSelectMode(ZorMultiScreenShot::SelectFree);
     view = openEditCapture();
@@ -124,7 +125,7 @@ void TestScreenShotEdit::rectangleReachesTheDesktopRegionIsClipped()
         send(viewport, QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton);
     send(viewport, QEvent::MouseButtonRelease, QPoint(40, 45), Qt::LeftButton, Qt::NoButton);
     TrigerGraphicRectSelectItem::saveDefaultSelectMode(ZorMultiScreenShot::SelectRect);
-    QTRY_VERIFY(view->shotEdit());
+    ZOR_TRY_VERIFY(view->shotEdit());
     session = view->shotEdit()->editManage();
     QVERIFY(view->selectItem()->hasFreeSelectPath());
     QVERIFY(session->flags() & QGraphicsItem::ItemClipsChildrenToShape);
@@ -137,7 +138,7 @@ void TestScreenShotEdit::hidingLeavesEditModeAndTheToolComesBack()
     gSet.markRememberLastToolInScreenShot = true;
     ScreenShotView *view = openEditCapture();
     drag(view->viewport(), QPoint(20, 20), QPoint(200, 120));
-    QTRY_VERIFY(view->shotEdit());
+    ZOR_TRY_VERIFY(view->shotEdit());
     view->switchMarkEditTypeTo(QStringLiteral("Arrow"));
     TrigerGraphicEditManage *session = view->shotEdit()->editManage();
     QCOMPARE(session->getCurrentEditTypeName(), QStringLiteral("Arrow"));
@@ -159,8 +160,8 @@ void TestScreenShotEdit::toolChosenBeforeTheAnnotationSide()
     QVERIFY(!view->shotEdit());
     view->switchMarkEditTypeTo(QStringLiteral("Arrow"));
     QVERIFY(!view->shotEdit());
-    QTRY_VERIFY(view->shotEdit());
-    QTRY_COMPARE(view->shotEdit()->editManage()->getCurrentEditTypeName(), QStringLiteral("Arrow"));
+    ZOR_TRY_VERIFY(view->shotEdit());
+    ZOR_TRY_COMPARE(view->shotEdit()->editManage()->getCurrentEditTypeName(), QStringLiteral("Arrow"));
 }
 
 void TestScreenShotEdit::geometryDragUndoRedo()
@@ -169,18 +170,18 @@ void TestScreenShotEdit::geometryDragUndoRedo()
     ZorTestScreens::install({QRect(0, 0, 700, 400)});
     ScreenShotView *view = openEditCapture();
     drag(view->viewport(), QPoint(20, 20), QPoint(240, 160));
-    QTRY_VERIFY(view->shotEdit());
+    ZOR_TRY_VERIFY(view->shotEdit());
     view->switchMarkEditTypeTo(QStringLiteral("Geometry"));
     TrigerGraphicEditManage *session = view->shotEdit()->editManage();
     QVERIFY(view->selectItem()->isEditMode());
     drag(view->viewport(), QPoint(60, 60), QPoint(160, 120));
     QCOMPARE(session->editItems().size(), 1);
     view->undoMark();
-    QTRY_COMPARE(session->editItems().size(), 0);
+    ZOR_TRY_COMPARE(session->editItems().size(), 0);
     view->redoMark();
-    QTRY_COMPARE(session->editItems().size(), 1);
+    ZOR_TRY_COMPARE(session->editItems().size(), 1);
     view->clearAllMark();
-    QTRY_COMPARE(session->editItems().size(), 0);
+    ZOR_TRY_COMPARE(session->editItems().size(), 0);
 }
 
 // "Copy Color" while a tool is chosen: the screen's colour under the cursor
@@ -191,7 +192,7 @@ void TestScreenShotEdit::copyColorAppliesToTheTool()
     ScreenShotView *view = openEditCapture();
     QVERIFY(!view->copyScreenColorAndApplyToMark());
     drag(view->viewport(), QPoint(20, 20), QPoint(240, 160));
-    QTRY_VERIFY(view->shotEdit());
+    ZOR_TRY_VERIFY(view->shotEdit());
     QVERIFY(!view->copyScreenColorAndApplyToMark());
     view->switchMarkEditTypeTo(QStringLiteral("Geometry"));
     ZorColorPalette *palette = view->shotEdit()->editManage()->editActions()->primaryColorPalette();
@@ -212,7 +213,7 @@ void TestScreenShotEdit::magnifierFollowsARegrab()
     MarkMagnifierConfigApp.setEraserMark(false);
     ScreenShotView *view = openEditCapture();
     drag(view->viewport(), QPoint(20, 20), QPoint(300, 200));
-    QTRY_VERIFY(view->shotEdit());
+    ZOR_TRY_VERIFY(view->shotEdit());
     view->switchMarkEditTypeTo(QStringLiteral("Magnifier"));
     TrigerGraphicEditManage *session = view->shotEdit()->editManage();
     drag(view->viewport(), QPoint(60, 60), QPoint(100, 100));
@@ -226,7 +227,7 @@ void TestScreenShotEdit::magnifierFollowsARegrab()
     zorSetFixedScreens({{QStringLiteral("A"), QRect(0, 0, 700, 400), green, true}});
     ZorScreenManager::instance()->refresh();
     view->refreshCurrentArea();
-    QTRY_COMPARE(magnifier->getCurrentSourcePixmap().toImage().pixel(5, 5), qRgb(0, 255, 0));
+    ZOR_TRY_COMPARE(magnifier->getCurrentSourcePixmap().toImage().pixel(5, 5), qRgb(0, 255, 0));
     MarkMagnifierConfigApp.setEraserMark(true);
 }
 
@@ -245,7 +246,7 @@ void TestScreenShotEdit::renderCaptureBar()
     ZorTestScreens::install({QRect(0, 0, 700, 400)});
     ScreenShotView *view = openEditCapture();
     drag(view->viewport(), QPoint(20, 20), QPoint(280, 100));
-    QTRY_VERIFY(view->shotEdit());
+    ZOR_TRY_VERIFY(view->shotEdit());
     view->switchMarkEditTypeTo(QStringLiteral("Geometry"));
     drag(view->viewport(), QPoint(60, 40), QPoint(200, 90));
     QTest::qWait(100);

@@ -11,6 +11,7 @@
 #include "zorprivatexvfb.h"
 #include "zorsettings.h"
 #include "zortestscreens.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,7 +43,7 @@ void closeCapture(QPointer<ScreenShotWindow> window)
 {
     if (window)
         window->shotView()->exitShot();
-    QTRY_VERIFY(!window);
+    ZOR_TRY_VERIFY(!window);
 }
 
 } // namespace
@@ -102,8 +103,8 @@ void TestScreenShotView::dragThenCopyPutsExactPixelsOnClipboard()
     const QRect selected(10, 10, 100, 50);
     QCOMPARE(view->getShotRect(), selected);
 
-    QTRY_COMPARE(exits.count(), 1);
-    QTRY_VERIFY(!window);
+    ZOR_TRY_COMPARE(exits.count(), 1);
+    ZOR_TRY_VERIFY(!window);
     QCoreApplication::processEvents();
     QCOMPARE(clipboardChanges.count(), 1);
 
@@ -238,7 +239,7 @@ void TestScreenShotView::closeIsRefusedUntilExit()
     QVERIFY(!auxiliary->close());
     QVERIFY(window->isVisible() && auxiliary->isVisible());
     closeCapture(window);
-    QTRY_VERIFY(!auxiliary);
+    ZOR_TRY_VERIFY(!auxiliary);
 }
 
 void TestScreenShotView::keysReachShortcuts_data()
@@ -273,7 +274,7 @@ void TestScreenShotView::keysReachShortcuts()
     QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
     if (window)
         QCoreApplication::sendEvent(view, &release);
-    QTRY_VERIFY(!window);
+    ZOR_TRY_VERIFY(!window);
     QCOMPARE(clipboardChanges.count(), copies ? 1 : 0);
     if (copies) {
         QImage copied;
@@ -324,7 +325,7 @@ void TestScreenShotView::regrabWaitsForWindowsToLeave()
     QVERIFY(!window->isVisible());
     QVERIFY(!auxiliary->isVisible());
     QCOMPARE(left->pixmap().toImage().pixel(5, 5), before);
-    QTRY_COMPARE(left->pixmap().toImage().pixel(5, 5), qRgb(0, 255, 0));
+    ZOR_TRY_COMPARE(left->pixmap().toImage().pixel(5, 5), qRgb(0, 255, 0));
     QVERIFY(timer.elapsed() >= 150);
     QVERIFY(window->isVisible());
     QVERIFY(auxiliary->isVisible());

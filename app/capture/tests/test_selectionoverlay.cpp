@@ -11,6 +11,7 @@
 #include "zorstyletheme.h"
 #include "zorprivatexvfb.h"
 #include "zortestscreens.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QGraphicsSceneMouseEvent>
@@ -531,7 +532,7 @@ void TestSelectionOverlay::guideRepaintStrips()
         c.item->updateMouseIndicatorLine(QPointF(100, 50), QPointF(120, 60));
     else
         c.item->updateRectIndicatorLine(QRectF(), QRectF(100, 30, 230, 40));
-    QVERIFY(changed.wait(1000));
+    QVERIFY(changed.wait(zorTestCeiling(1000)));
     QRegion area;
     for (const QRectF &r : changed.first().first().value<QList<QRectF>>())
         area += r.toAlignedRect();

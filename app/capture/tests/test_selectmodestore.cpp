@@ -4,6 +4,7 @@
 #include "selectmodestore.h"
 #include "trigergraphicrectselectitem.h"
 #include "zorlocalstorage.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QSettings>
@@ -90,7 +91,7 @@ void TestSelectModeStore::save()
     SaveDefaultSelectMode(SelectMode(mode));
     QCOMPARE(int(LoadDefaultSelectMode()), mode);
     // Written through to the file by the store's own thread, soon.
-    QTRY_COMPARE(QSettings(mFile, QSettings::IniFormat).value(QStringLiteral("Screenshot.SelectMode")).toString(), name);
+    ZOR_TRY_COMPARE(QSettings(mFile, QSettings::IniFormat).value(QStringLiteral("Screenshot.SelectMode")).toString(), name);
     QSettings file(mFile, QSettings::IniFormat);
     QCOMPARE(file.value(QStringLiteral("Screenshot.FreeSelectMode")).toBool(), free);
 }

@@ -20,6 +20,7 @@
 #include "zortesthttpserver.h"
 #include "zortestscreens.h"
 #include "zortrack.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -252,7 +253,7 @@ void TestZorAbstractShot::copyPutsExactPixelsAndMetadata()
     const ClipMetaData data = ClipMetaData::fromJson(mime->data("ZorbelData"));
     QCOMPARE(data.pastePos, kSelection.topLeft());
     QCOMPARE(shot.exits, 1);
-    QTRY_COMPARE(m_sounds, 1);
+    ZOR_TRY_COMPARE(m_sounds, 1);
 }
 
 void TestZorAbstractShot::pinHandsImageAndMetadataToRoute()
@@ -319,7 +320,7 @@ void TestZorAbstractShot::autoSaveOnlyForChosenTypes()
     shot.runAction(action);
     QCOMPARE(shot.autoSaved(), saved);
     if (saved)
-        QTRY_COMPARE(filesIn(dir.filePath("auto")), QStringList{"Zorbel.png"});
+        ZOR_TRY_COMPARE(filesIn(dir.filePath("auto")), QStringList{"Zorbel.png"});
     else
         QVERIFY(filesIn(dir.filePath("auto")).isEmpty());
 }
@@ -335,7 +336,7 @@ void TestZorAbstractShot::autoSaveAtMostOnce()
     CountingShot shot;
     shot.runAction(ShotAction::Copy);
     shot.runAction(ShotAction::Pin);
-    QTRY_COMPARE(filesIn(dir.path()), QStringList{"Zorbel.png"});
+    ZOR_TRY_COMPARE(filesIn(dir.path()), QStringList{"Zorbel.png"});
     QTest::qWait(100); // a second write would have landed by now
     QCOMPARE(filesIn(dir.path()), QStringList{"Zorbel.png"});
     QCOMPARE(plain(QImage(dir.filePath("Zorbel.png"))), ZorTestScreens::expectedImage(kSelection));
@@ -353,7 +354,7 @@ void TestZorAbstractShot::quickSaveWritesSelection()
     QCOMPARE(plain(QImage(path)), ZorTestScreens::expectedImage(kSelection));
     QCOMPARE(QGuiApplication::clipboard()->text(), path);
     QCOMPARE(shot.exits, 1);
-    QTRY_COMPARE(m_sounds, 1);
+    ZOR_TRY_COMPARE(m_sounds, 1);
 }
 
 void TestZorAbstractShot::quickSaveIntoUnwritablePathKeepsCapture()
@@ -389,7 +390,7 @@ void TestZorAbstractShot::dialogSaveReportsSuccessAfterWrite()
     CountingShot shot;
     shot.runAction(ShotAction::Save);
     QCOMPARE(shot.exits, 1);
-    QTRY_COMPARE(m_sounds, 1);
+    ZOR_TRY_COMPARE(m_sounds, 1);
     QVERIFY(fileThereAtSound);
     QCOMPARE(QGuiApplication::clipboard()->text(), chosen);
     QCOMPARE(plain(QImage(chosen)), ZorTestScreens::expectedImage(kSelection));

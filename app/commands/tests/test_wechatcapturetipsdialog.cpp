@@ -1,6 +1,7 @@
 // The capture tips dialog: its picture, its answer and its look.
 
 #include "wechatcapturetipsdialog.h"
+#include "zortesttime.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -45,7 +46,7 @@ void TestWechatCaptureTipsDialog::returnContinuesAndCancelRejects()
     QPointer<WechatCaptureTipsDialog> guard(dialog);
     QTimer::singleShot(0, dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Return); });
     QCOMPARE(dialog->exec(), int(QDialog::Accepted));
-    QTRY_VERIFY(!guard); // deletes itself on close
+    ZOR_TRY_VERIFY(!guard); // deletes itself on close
 
     dialog = new WechatCaptureTipsDialog;
     dialog->findChild<QCheckBox *>("dontShowAgainCheckBox")->setChecked(true);

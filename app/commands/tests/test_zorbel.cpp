@@ -5,6 +5,7 @@
 #include "zorlocalstorage.h"
 #include "zormemoryutils.h"
 #include "zorsecondstartverdict.h"
+#include "zortesttime.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -138,7 +139,7 @@ void TestZorbel::runSystemNeverUsesAShell()
     QTest::qWait(300);
     QVERIFY(!QFile::exists(marker));
     Zorbel::instance()->runSystem("touch " + marker);
-    QTRY_VERIFY(QFile::exists(marker));
+    ZOR_TRY_VERIFY(QFile::exists(marker));
 }
 
 void TestZorbel::urlsRunNothing()
@@ -198,7 +199,7 @@ void TestZorbel::quitRunsShutdownOnceAndArmsWatchdog()
     zorbel->quit();
     QCOMPARE(steps, 1);
     QVERIFY(zorbel->isQuitting());
-    QTRY_COMPARE(forced.load(), 1);
+    ZOR_TRY_COMPARE(forced.load(), 1);
 }
 
 void TestZorbel::finishedCaptureHandsMemoryBack()

@@ -11,6 +11,7 @@
 #include "zorbelscript.h"
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
+#include "zortesttime.h"
 
 #include <QAction>
 #include <QApplication>
@@ -167,7 +168,7 @@ void TestZorbelAction::pressesDuringAModalRunInSequence()
     });
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("Global shortcut activated shortcut= pendingCount=1"));
     emit action->shortcut()->activated(action->shortcut());
-    QTRY_COMPARE(runs, 3);
+    ZOR_TRY_COMPARE(runs, 3);
     QCOMPARE(maxDepth, 1);
     QCOMPARE(flagsInRun, quint32(Zorbel::TriggerGlobalAction));
     QCOMPARE(ZorbelScript::instance()->runScript("pressCount").toInt(), 3);

@@ -8,6 +8,7 @@
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
 #include "zorxcb_x11.h"
+#include "zortesttime.h"
 
 #include <xcb/xcb_keysyms.h>
 #include <X11/keysym.h>
@@ -46,7 +47,7 @@ void TestZorbelActionX11::keyHeldElsewhereIsListedAsConflict()
     ConfStorage::instance()->mLocalSaveFile = dir.filePath("ZorbelConfig.json");
     ZorbelActionManage::instance();
     ConfStorage::instance()->loadLocalConfFile();
-    QTRY_VERIFY(ZorbelActionManage::instance()->findActionByTitle("Screenshot")->shortcut()->state()
+    ZOR_TRY_VERIFY(ZorbelActionManage::instance()->findActionByTitle("Screenshot")->shortcut()->state()
                 == QxtGlobalShortcut::StateRegistered);
     QCOMPARE(ZorbelActionManage::instance()->conflictShortcutList(), QStringList{"Custom screenshot (Alt+1)"});
     ZorbelActionManage::deinit();

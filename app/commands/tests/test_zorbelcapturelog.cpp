@@ -8,6 +8,7 @@
 #include "zorlocalstorage.h"
 #include "zorlog.h"
 #include "zortestscreens.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -80,8 +81,8 @@ void TestZorbelCaptureLog::copyByScript()
     QVERIFY(Zorbel::instance()->screenShot(1));
     QVERIFY(Zorbel::instance()->setScreenShotRect(10, 10, 100, 50));
     Zorbel::instance()->endTrigger(Zorbel::TriggerScript);
-    QTRY_VERIFY(copied.count() >= 1);
-    QTRY_VERIFY(!Zorbel::instance()->getScreenShotWindow() || !Zorbel::instance()->getScreenShotWindow()->isVisible());
+    ZOR_TRY_VERIFY(copied.count() >= 1);
+    ZOR_TRY_VERIFY(!Zorbel::instance()->getScreenShotWindow() || !Zorbel::instance()->getScreenShotWindow()->isVisible());
     QTest::qWait(500);
 }
 

@@ -8,6 +8,7 @@
 
 #include "zorlocalstorage.h"
 #include "zorpathformat.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -320,7 +321,7 @@ void TestZorbelPins::translateClipboard()
     QVERIFY(dialog->translationJson().value("sourceText").toString() == QStringLiteral("Hallo"));
     QPointer<ZorTranslateDialog> guard(dialog);
     dialog->close();
-    QTRY_VERIFY(!guard);
+    ZOR_TRY_VERIFY(!guard);
 
     // Too wide: the user is told and nothing opens.
     QApplication::clipboard()->setImage(QImage(9000, 10, QImage::Format_RGB32));
@@ -341,7 +342,7 @@ void TestZorbelPins::translateClipboard()
     QVERIFY(imageDialog->isImageMode());
     QPointer<ZorTranslateDialog> imageGuard(imageDialog);
     imageDialog->close();
-    QTRY_VERIFY(!imageGuard);
+    ZOR_TRY_VERIFY(!imageGuard);
 
     // "Image to Image": the clipboard becomes a pin with its translation.
     gSet.systemTranslationMode = 2;

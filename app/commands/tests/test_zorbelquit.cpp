@@ -5,6 +5,7 @@
 
 #include "zorlocalstorage.h"
 #include "zorsavefile.h"
+#include "zortesttime.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -81,7 +82,7 @@ void TestZorbelQuit::quitWaitsForTheStoresLastWrite()
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--quit-on-slow-disk"), dir.filePath("LocalStorage.data"), QString::number(slowMs)});
-    QVERIFY(child.waitForFinished(30000));
+    QVERIFY(child.waitForFinished(zorTestCeiling(30000)));
     const QByteArray output = child.readAll();
     QVERIFY2(output.contains(written ? "on disk at exit: yes" : "on disk at exit: no"), output.constData());
     if (!written)

@@ -7,6 +7,7 @@
 #include "zorcapturedesktop_x11.h"
 #include "zorscriptwatchdog.h"
 #include "zorsecondstartverdict.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,12 +51,12 @@ public:
     Told end(int waitMs = 30000)
     {
         Told told;
-        while (m_process.state() != QProcess::NotRunning && m_timer.elapsed() < waitMs)
+        while (m_process.state() != QProcess::NotRunning && m_timer.elapsed() < zorTestCeiling(waitMs))
             QTest::qWait(20);
         told.ms = m_timer.elapsed();
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(5000);
+            m_process.waitForFinished(zorTestCeiling(5000));
             told.errors = QStringLiteral("(did not end) ");
         } else if (m_process.exitStatus() == QProcess::NormalExit) {
             told.exitCode = m_process.exitCode();
@@ -134,7 +135,7 @@ void TestZorbelRunSystemSyncX11::init()
         return;
     QVERIFY(m_zorbel.start(m_display));
     QVERIFY2(m_zorbel.waitUntilReady(), qPrintable(m_zorbel.log()));
-    QTRY_VERIFY_WITH_TIMEOUT(startWith(m_zorbel.environment(), QStringLiteral("1+1")).output == "2\n", 30000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(startWith(m_zorbel.environment(), QStringLiteral("1+1")).output == "2\n", 30000);
 }
 
 void TestZorbelRunSystemSyncX11::verifyStillAnswers()

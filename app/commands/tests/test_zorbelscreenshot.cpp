@@ -14,6 +14,7 @@
 #include "zorlocalstorage.h"
 #include "zorpermissions.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -323,7 +324,7 @@ void TestZorbelScreenShot::opensAndHandsOverTheSession()
     QCOMPARE(Zorbel::instance()->getScreenShotWindow(), window);
 
     window->close();
-    QTRY_VERIFY(!Zorbel::instance()->getScreenShotWindow());
+    ZOR_TRY_VERIFY(!Zorbel::instance()->getScreenShotWindow());
     QVERIFY(!Zorbel::instance()->setScreenShotRect(0, 0, 1, 1));
     QVERIFY(!Zorbel::instance()->switchScreenshotMode());
 }
@@ -350,7 +351,7 @@ void TestZorbelScreenShot::refusals()
     QVERIFY(!finishLines().isEmpty());
     QCOMPARE(finishLines().last(), QStringLiteral("false detail=screen capture protection activated"));
     QVERIFY(m_port.calls.contains("exitShot"));
-    QTRY_VERIFY(!Zorbel::instance()->getScreenShotWindow());
+    ZOR_TRY_VERIFY(!Zorbel::instance()->getScreenShotWindow());
     m_port.screenImages = true;
 
     {
@@ -480,7 +481,7 @@ void TestZorbelScreenShot::hiddenWindowIsReplaced()
     QVERIFY(Zorbel::instance()->screenShotAndEdit());
     QWidget *current = Zorbel::instance()->getScreenShotWindow();
     QVERIFY(current && current != old);
-    QTRY_VERIFY(!old);
+    ZOR_TRY_VERIFY(!old);
     QCOMPARE(Zorbel::instance()->getScreenShotWindow(), current);
     QVERIFY(Zorbel::instance()->setScreenShotRect(1, 2, 3, 4));
     QVERIFY(!Zorbel::instance()->screenShotAndEdit());
@@ -494,7 +495,7 @@ void TestZorbelScreenShot::delayedCapturesReplaceEachOther()
     clock.start();
     QVERIFY(Zorbel::instance()->delayScreenShot(0.1, true, 10, 20, 1, 300, 200, 0, 0));
     QVERIFY(Zorbel::instance()->delayScreenShot(0.3, true, 30, 40, 1, 120, 80, 0, 2.0));
-    QTRY_VERIFY(Zorbel::instance()->getScreenShotWindow());
+    ZOR_TRY_VERIFY(Zorbel::instance()->getScreenShotWindow());
     QVERIFY(clock.elapsed() >= 290);
     QTest::qWait(100);
     QCOMPARE(m_port.calls.count("create"), 1);
@@ -527,7 +528,7 @@ void TestZorbelScreenShot::countdownCaptureAppliesItsPreset()
     QVERIFY(countdown);
     QCOMPARE(countdown->remainingSeconds(), 1);
     QVERIFY(!Zorbel::instance()->getScreenShotWindow());
-    QTRY_VERIFY_WITH_TIMEOUT(Zorbel::instance()->getScreenShotWindow(), 3000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(Zorbel::instance()->getScreenShotWindow(), 3000);
     QCOMPARE(m_port.shotRect, QRect(5, 6, 120, 80));
     QCOMPARE(m_port.ratio, 1.5);
 }

@@ -6,6 +6,7 @@
 #include "zorlocalstorage.h"
 #include "zorprogramcommand.h"
 #include "zorsingleinstance.h"
+#include "zortesttime.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -145,14 +146,14 @@ void TestZorProgramCommand::secondStartThroughTheChannel()
         });
         QElapsedTimer clock;
         clock.start();
-        while (!done && clock.elapsed() < 5000)
+        while (!done && clock.elapsed() < zorTestCeiling(5000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         sender.join();
         return sent;
     };
     QVERIFY(send({"zorbel://x", "-r", "zorbel.runSystem(\"touch " + marker + "\")"}));
     QVERIFY(send({"-r", "zorbel.disableShortcuts(true)"}));
-    QTRY_VERIFY(Zorbel::instance()->isDisableShortcuts());
+    ZOR_TRY_VERIFY(Zorbel::instance()->isDisableShortcuts());
     QVERIFY(!QFile::exists(marker));
     Zorbel::instance()->disableShortcuts(false);
     ZorbelActionManage::deinit();

@@ -7,6 +7,7 @@
 
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QFile>
 #include <QProcess>
@@ -33,9 +34,9 @@ Answer secondStart(const RunningZorbel &zorbel, const QString &script)
     QProcess second;
     second.setProcessEnvironment(zorbel.environment());
     second.start(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), script});
-    if (!second.waitForFinished(30000)) {
+    if (!second.waitForFinished(zorTestCeiling(30000))) {
         second.kill();
-        second.waitForFinished(2000);
+        second.waitForFinished(zorTestCeiling(2000));
         answer.errors = QStringLiteral("(did not end)");
         return answer;
     }

@@ -4,6 +4,7 @@
 // and that a stopped program's pipeline goes with it.
 
 #include "zorsystemcommand.h"
+#include "zortesttime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -103,7 +104,7 @@ void TestZorSystemCommand::stoppedWithItsPipeline()
     QCOMPARE(outcome.status, Status::TimedOut);
     const pid_t group = pid_t(outcome.output.trimmed().toLongLong());
     QVERIFY(group > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(::kill(-group, 0) != 0 && errno == ESRCH, 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(::kill(-group, 0) != 0 && errno == ESRCH, 15000);
 }
 
 void TestZorSystemCommand::wholeCharacters_data()

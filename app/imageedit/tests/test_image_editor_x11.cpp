@@ -5,6 +5,7 @@
 // of rows and copy the result.
 #include "zoratspifind.h"
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -91,13 +92,13 @@ void TestImageEditorX11::cutRowsAndCopy()
     putOldText(display);
 
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.ImageEdit)")}));
-    QTRY_VERIFY2_WITH_TIMEOUT(!pattern.overlayWindows().isEmpty(), qPrintable(zorbel.log()), 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!pattern.overlayWindows().isEmpty(), qPrintable(zorbel.log()), 15000);
     const QRect selection(QPoint(100, 120), QPoint(399, 319));
     const QPoint outside(selection.right() + 60, selection.bottom() + 60);
     const QRgb original = PatternWindow::colourAt(outside.x(), outside.y());
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.rootPixel(outside) != original, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.rootPixel(outside) != original, 10000);
     dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 10000);
     pattern.hide(); // the editor is a managed window, stacked below the picture
 
     // The editor opens on the selection. Any size it shows is taken, so a
@@ -137,7 +138,7 @@ void TestImageEditorX11::cutRowsAndCopy()
     const QRect confirm = findElement(zorbel.processId(), QStringLiteral("Crop"));
     QVERIFY2(confirm.isValid() && confirm != crop, qPrintable(zorbel.log()));
     click(display, confirm.center());
-    QTRY_VERIFY2_WITH_TIMEOUT(findElement(zorbel.processId(), QStringLiteral("Size: 300 x 200"), 500).isNull(),
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(findElement(zorbel.processId(), QStringLiteral("Size: 300 x 200"), 500).isNull(),
                               qPrintable(zorbel.log()), 10000);
 
     const QRect copyClose = findElement(zorbel.processId(), QStringLiteral("Copy and close"));

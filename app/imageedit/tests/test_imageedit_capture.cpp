@@ -11,6 +11,7 @@
 #include "zorsettings.h"
 #include "zortestscreens.h"
 #include "zorwidgetmouse.h"
+#include "zortesttime.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,8 +49,8 @@ private Q_SLOTS:
             editor->close();
         if (mWindow)
             mWindow->shotView()->exitShot();
-        QTRY_VERIFY(!mWindow);
-        QTRY_VERIFY(editors().isEmpty());
+        ZOR_TRY_VERIFY(!mWindow);
+        ZOR_TRY_VERIFY(editors().isEmpty());
         ZorTestScreens::uninstall();
     }
 
@@ -80,13 +81,13 @@ void TestImageEditCapture::editOpensTheSelectionAndEndsTheCapture()
     QVERIFY(!selection.isEmpty());
     const QImage expected = ZorTestScreens::expectedSceneImage(view->getShotRect());
     view->runAction(17);
-    QTRY_VERIFY(!mWindow);
+    ZOR_TRY_VERIFY(!mWindow);
     const QList<ImageEditWindow *> opened = editors();
     QCOMPARE(opened.size(), 1);
     QImage shown = opened.first()->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), expected.size());
     QCOMPARE(shown, expected.convertToFormat(QImage::Format_RGB32));
-    QTRY_COMPARE(QDir(dir.filePath(QStringLiteral("auto"))).entryList(QDir::Files).size(), 1);
+    ZOR_TRY_COMPARE(QDir(dir.filePath(QStringLiteral("auto"))).entryList(QDir::Files).size(), 1);
     gSet.saveAutoSaveEnable = false;
 }
 

@@ -21,6 +21,7 @@
 #include "zormsgbox.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
+#include "zortesttime.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -149,7 +150,7 @@ private Q_SLOTS:
     {
         if (mWindow)
             mWindow->close();
-        QTRY_VERIFY(!mWindow);
+        ZOR_TRY_VERIFY(!mWindow);
         mRoutes.reset();
         PinWindowRoute::release();
         LocalStorage.set(QStringLiteral("ImageEditWindow.StripDeleteConfirmDontAsk"), false);
@@ -407,8 +408,8 @@ void TestImageEditWindow::closingRemovesTheApplicationFilter()
     QVERIFY(bar);
     mWindow->close();
     QVERIFY(!mWindow || !mWindow->appFilterInstalled());
-    QTRY_VERIFY(!mWindow);
-    QTRY_VERIFY(!bar);
+    ZOR_TRY_VERIFY(!mWindow);
+    ZOR_TRY_VERIFY(!bar);
 }
 
 // ---------------------------------------------------------------- strip
@@ -685,7 +686,7 @@ void TestImageEditWindow::classicSaveCopiesUrlAndPathAndCloses()
         QMetaObject::invokeMethod(files, "accept");
     });
     mWindow->saveWithDialog();
-    QTRY_VERIFY(!mWindow);
+    ZOR_TRY_VERIFY(!mWindow);
     const QImage saved(path);
     QCOMPARE(saved.size(), QSize(120, 80));
     QVERIFY(saved.pixel(10, 30) != patternImage(120, 80, 1.0).pixel(10, 30)); // the annotation is in it
@@ -873,7 +874,7 @@ void TestImageEditWindow::copyAndCloseCopiesFullPixelSize()
     open(patternImage(200, 150, 2.0));
     drawRectangle(QPointF(10, 10), QPointF(60, 50));
     mWindow->copyAndClose();
-    QTRY_VERIFY(!mWindow);
+    ZOR_TRY_VERIFY(!mWindow);
     const QImage copied = QGuiApplication::clipboard()->image();
     QCOMPARE(copied.size(), QSize(200, 150));
 }

@@ -3,6 +3,7 @@
 
 #include "zorlogcapture.h"
 #include "zorlongimage.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +95,7 @@ bool encodeAndWait(ZorLongImage &image, const QString &path, QVector<int> *progr
     QSignalSpy finished(&image, &ZorLongImage::sigEncodeFinished);
     if (!image.startEncodeToFile(path))
         return false;
-    if (!finished.wait(60000))
+    if (!finished.wait(zorTestCeiling(60000)))
         return false;
     QObject::disconnect(&image, &ZorLongImage::sigEncodeProgress, nullptr, nullptr);
     if (progress)
@@ -261,12 +262,12 @@ void TestZorLongImageEncoder::suffixes()
     const bool started = image->startEncodeToFile(file);
     QCOMPARE(started, warning.isEmpty());
     if (started) {
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(zorTestCeiling(15000)));
         QVERIFY(finished.first().first().toBool());
         QVERIFY(!QImageReader(file).read().isNull());
     } else {
         QCOMPARE(log.count(warning), 1);
-        QVERIFY(!finished.wait(50));
+        QVERIFY(!finished.wait(zorTestCeiling(50)));
     }
 }
 
@@ -343,11 +344,11 @@ void TestZorLongImageEncoder::secondStartRefusedWhileRunning()
         QCOMPARE(log.count(QStringLiteral("[ZorLongImage::startEncodeToFile] Encode task is already running.")), 1);
     }
     resume.release();
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(zorTestCeiling(15000)));
     QVERIFY(finished.first().first().toBool());
     QVERIFY(image->startEncodeToFile(path(QStringLiteral("two.png"))));
     resume.release();
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(zorTestCeiling(15000)));
     QCOMPARE(finished.size(), 2);
     QVERIFY(QFile::exists(path(QStringLiteral("two.png"))));
 }
@@ -366,7 +367,7 @@ void TestZorLongImageEncoder::laterWritesDoNotReachTheFile()
     image->contactImage(black, 0);
     image->removeHead(100);
     resume.release();
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(zorTestCeiling(15000)));
     QVERIFY(finished.first().first().toBool());
     QCOMPARE(QImage(path(QStringLiteral("snapshot.png"))).convertToFormat(QImage::Format_ARGB32),
              pattern(64, 600, 0, QImage::Format_ARGB32));

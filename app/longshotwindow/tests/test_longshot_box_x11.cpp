@@ -12,6 +12,7 @@
 #include "zordialoganswer.h"
 #include "zorlocalstorage.h"
 #include "zorlongshottestpage.h"
+#include "zortesttime.h"
 
 #include <QScreen>
 #include <QTemporaryDir>
@@ -149,7 +150,7 @@ void TestLongShotBoxX11::matchFailedBoxClearsTheStrip()
     window->onTimeOut();
     state.now = start + 3000;
     window->onTimeOut();
-    QTRY_VERIFY_WITH_TIMEOUT(shown, 8000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(shown, 8000);
     const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
     const QString artifact = QStringLiteral("longshot-match-failed-%1.png").arg(name);
     QVERIFY(screenShot.save(ZorLongShotTestPage::artifactPath(artifact)));

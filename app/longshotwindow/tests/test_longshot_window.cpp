@@ -25,6 +25,7 @@
 #include "zorbelicon.h"
 #include "zoriconbutton.h"
 #include "zorpixelratio.h"
+#include "zortesttime.h"
 
 #include <QSignalSpy>
 
@@ -413,7 +414,7 @@ void TestLongShotWindow::superLongWarning()
         return;
     }
     QCOMPARE(window->isAutoScrollEnabled(), answer == QLatin1String("continue"));
-    QTRY_VERIFY(window->isCapturing());
+    ZOR_TRY_VERIFY(window->isCapturing());
     // Once per capture.
     window->onTimeOut();
     QTest::qWait(200);
@@ -939,7 +940,7 @@ void TestLongShotWindow::superLongQuickSave()
     QVERIFY(window->isSuperLongMode());
     window->quickSave();
     QVERIFY(window && window->isHidden()); // kept until the encode ends
-    QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!window, 20000);
     QVERIFY(!openProgressDialog());
 
     QImageReader reader(folder.filePath(written));
@@ -997,7 +998,7 @@ void TestLongShotWindow::superLongDialogSave()
         dialog->accept(); // QFileDialog::accept, reached through the base
     });
     window->saveToFile();
-    QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!window, 20000);
     QCOMPARE(offered.size(), offersJpeg ? 2 : 1);
     QVERIFY(offered.value(0).contains(QLatin1String("*.png")));
     if (written.isEmpty()) {
@@ -1063,7 +1064,7 @@ void TestLongShotWindow::cancelledSuperLongSaveReportsFailure()
     QVERIFY(dialog);
     dialog->close(); // the title bar's close: a cancel
     QCOMPARE(dialog->progressText(), QStringLiteral("Canceling..."));
-    QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!window, 20000);
     QCOMPARE(notificationMessage(), QStringLiteral("Failed save to \n %1").arg(gSet.saveQuickSave));
     QCOMPARE(state.reports, QStringList{QStringLiteral("encode_failed/save")});
     QVERIFY(!QFileInfo::exists(gSet.saveQuickSave));

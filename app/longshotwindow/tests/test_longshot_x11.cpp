@@ -11,6 +11,7 @@
 #include "zorlongshottestpage.h"
 #include "zortesseract.h"
 #include "zortestcompositor.h"
+#include "zortesttime.h"
 
 #include <QPainter>
 #include <QRegularExpression>
@@ -132,7 +133,7 @@ QVector<int> linesRead(const QImage &image, const QString &folder)
     zorTesseractOnOneThread(tesseract);
     tesseract.start(QStringLiteral("tesseract"), {path, QStringLiteral("stdout"), QStringLiteral("--psm"),
                                                   QStringLiteral("6")});
-    if (!tesseract.waitForFinished(120000))
+    if (!tesseract.waitForFinished(zorTestCeiling(120000)))
         return {};
     QVector<int> numbers;
     QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("(\\d{3})\\s+The\\s+quick"))
@@ -225,24 +226,24 @@ void TestLongShotX11::scrollsAndQuickSavesThePage()
         QVERIFY(shape.contains(QPoint(5, 5)));
 
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+1")});
-    QTRY_VERIFY2_WITH_TIMEOUT(view.top() == view.maxTop(), qPrintable(longShotLog(zorbel)), 30000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(view.top() == view.maxTop(), qPrintable(longShotLog(zorbel)), 30000);
     QTest::qWait(1000); // the last frames at the end of the page
     if (edit) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+5")});
-        QTRY_VERIFY2_WITH_TIMEOUT(!run(display, QStringLiteral("xdotool"),
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(!run(display, QStringLiteral("xdotool"),
                                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                         QStringLiteral("--name"), QStringLiteral("^Image Edit")})
                                        .trimmed()
                                        .isEmpty(),
                                   qPrintable(longShotLog(zorbel)), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(boundingShape(display, QStringLiteral("^Zorbel long screenshot mask$")).isEmpty(),
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(boundingShape(display, QStringLiteral("^Zorbel long screenshot mask$")).isEmpty(),
                                  10000);
         QVERIFY(savedPngs(desktop).isEmpty());
         QVERIFY(zorbel.isRunning());
         return;
     }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
-    QTRY_COMPARE_WITH_TIMEOUT(savedPngs(desktop).size(), 1, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(savedPngs(desktop).size(), 1, 15000);
     QTest::qWait(300);
     const QImage saved = QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst())
                              .convertToFormat(QImage::Format_RGB32);
@@ -294,13 +295,13 @@ void TestLongShotX11::terminalHoldsEveryLineOnce()
                  QStringLiteral("-geometry"), QStringLiteral("60x30+40+40"), QStringLiteral("-title"), title,
                  QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
                  command + QStringLiteral("; exec sleep 600")});
-    QVERIFY(xterm.waitForStarted(10000));
+    QVERIFY(xterm.waitForStarted(zorTestCeiling(10000)));
     const auto stopXterm = qScopeGuard([&xterm] {
         xterm.kill();
-        xterm.waitForFinished(5000);
+        xterm.waitForFinished(zorTestCeiling(5000));
     });
     QString id;
-    QTRY_VERIFY_WITH_TIMEOUT(!(id = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!(id = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
                                                               {QStringLiteral("search"), QStringLiteral("--name"),
                                                                QStringLiteral("^%1$").arg(title)}))
                                          .trimmed()
@@ -338,7 +339,7 @@ void TestLongShotX11::terminalHoldsEveryLineOnce()
                                                              + QStringLiteral("/longshot-e2e-terminal-screen.png"));
     }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
-    QTRY_COMPARE_WITH_TIMEOUT(savedPngs(desktop).size(), 1, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(savedPngs(desktop).size(), 1, 15000);
     QTest::qWait(300);
     const QImage saved = QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst())
                              .convertToFormat(QImage::Format_RGB32);

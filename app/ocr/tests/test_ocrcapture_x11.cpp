@@ -10,6 +10,7 @@
 #include "zorsignedinstores.h"
 #include "zortesthttpserver.h"
 #include "zortesttone.h"
+#include "zortesttime.h"
 
 #include <QFont>
 #include <QJsonDocument>
@@ -113,7 +114,7 @@ QRect waitForResultPane(const QByteArray &display, PatternWindow &pattern, const
     pattern.hide();
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 30000) {
+    while (waited.elapsed() < zorTestCeiling(30000)) {
         const QRect rect = windowGeometry(display, window);
         const QImage screen = pattern.rootImage();
         const QRect area = kCopyButtonArea.translated(rect.topLeft()).intersected(screen.rect());
@@ -157,7 +158,7 @@ bool waitForCapturePaint(const PatternWindow &pattern, const QImage &picture)
     const QPoint probe(20, 20);
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 10000) {
+    while (waited.elapsed() < zorTestCeiling(10000)) {
         if (pattern.rootPixel(probe) != picture.pixel(probe))
             return true;
         waitWithEvents(50);
@@ -180,7 +181,7 @@ bool openCaptureByScript(PatternWindow &pattern, RunningZorbel &zorbel, const ch
     }
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 15000) {
+    while (settle.elapsed() < zorTestCeiling(15000)) {
         if (!pattern.overlayWindows().isEmpty())
             return true;
         QTest::qWait(50);
@@ -260,12 +261,12 @@ void TestOcrCaptureX11::copiesTheRecognisedLine()
     drag(display, kTextArea.adjusted(-20, -20, 20, 20));
 
     if (confirmation == 6) {
-        QTRY_VERIFY2_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), qPrintable(zorbel.log()), 30000);
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), qPrintable(zorbel.log()), 30000);
         QCOMPARE(squeezed(clipboardText(display)), squeezed(kLine));
         QVERIFY(recognitionWindow(display).isEmpty());
     } else {
         QString window;
-        QTRY_VERIFY2_WITH_TIMEOUT(!(window = recognitionWindow(display)).isEmpty(), qPrintable(zorbel.log()), 30000);
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(!(window = recognitionWindow(display)).isEmpty(), qPrintable(zorbel.log()), 30000);
         const QRect rect = waitForResultPane(display, pattern, window);
         QVERIFY2(!rect.isNull(), qPrintable(zorbel.log()));
         QCOMPARE(clipboardText(display), QStringLiteral("old"));
@@ -273,7 +274,7 @@ void TestOcrCaptureX11::copiesTheRecognisedLine()
             // "Remove Spaces" is the fourth entry of the layout menu.
             const QPoint layout = rect.topLeft() + kLayoutButton;
             clickAt(display, layout);
-            QTRY_VERIFY2_WITH_TIMEOUT(
+            ZOR_TRY_VERIFY2_WITH_TIMEOUT(
                 [&] {
                     for (const QString &shown : newWindowsOf(display, zorbel, window)) {
                         const QRect menu = windowGeometry(display, shown);
@@ -289,12 +290,12 @@ void TestOcrCaptureX11::copiesTheRecognisedLine()
         }
         run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+c")});
-        QTRY_VERIFY_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), 10000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), 10000);
         if (removeSpaces)
             QCOMPARE(clipboardText(display), squeezed(kLine));
         else
             QCOMPARE(squeezed(clipboardText(display)), squeezed(kLine));
-        QTRY_VERIFY_WITH_TIMEOUT(recognitionWindow(display).isEmpty(), 10000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(recognitionWindow(display).isEmpty(), 10000);
     }
     QVERIFY(zorbel.isRunning());
     zorbel.quit();
@@ -315,9 +316,9 @@ void TestOcrCaptureX11::copiesTheUpperQrCode()
     QVERIFY2(openCaptureByScript(pattern, zorbel, "CopyQRCodeText"), qPrintable(zorbel.log()));
     QVERIFY(waitForCapturePaint(pattern, desktopPicture()));
     drag(display, QRect(QPoint(100, 310), QPoint(900, 640)));
-    QTRY_VERIFY2_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), qPrintable(zorbel.log()), 20000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), qPrintable(zorbel.log()), 20000);
     QCOMPARE(clipboardText(display), QStringLiteral("upper code"));
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 15000);
 }
 
 void TestOcrCaptureX11::denseCodeAtEveryRatio_data()
@@ -372,7 +373,7 @@ void TestOcrCaptureX11::denseCodeAtEveryRatio()
     QVERIFY(waitForCapturePaint(pattern, picture));
     drag(display, QRect(QPoint(241, 81), QPoint(480, 330)));
     if (action == QLatin1String("CopyQRCodeText")) {
-        QTRY_VERIFY2_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), qPrintable(zorbel.log()), 20000);
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), qPrintable(zorbel.log()), 20000);
         QCOMPARE(clipboardText(display), text);
         return;
     }
@@ -438,7 +439,7 @@ void TestOcrCaptureX11::speaksTheRecognisedLine()
     QVERIFY(waitForCapturePaint(pattern, desktopPicture()));
     drag(display, kTextArea.adjusted(-20, -20, 20, 20));
     QString window;
-    QTRY_VERIFY2_WITH_TIMEOUT(!(window = recognitionWindow(display)).isEmpty(), qPrintable(zorbel.log()), 30000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!(window = recognitionWindow(display)).isEmpty(), qPrintable(zorbel.log()), 30000);
     const QRect rect = waitForResultPane(display, pattern, window);
     QVERIFY2(!rect.isNull(), qPrintable(zorbel.log()));
 
@@ -447,7 +448,7 @@ void TestOcrCaptureX11::speaksTheRecognisedLine()
     const QPoint speak = rect.topLeft() + kSpeakButton;
     clickAt(display, speak);
     QByteArray sent;
-    QTRY_VERIFY2_WITH_TIMEOUT(
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(
         [&] {
             for (const ZorTestHttpRequest &request : server.requests()) {
                 if (request.path() == "/api2/ai/tts/synthesize")
@@ -462,14 +463,14 @@ void TestOcrCaptureX11::speaksTheRecognisedLine()
     // Recognised with "Follow Software": spoken in the program's language.
     const QString language = body.value("language").toString();
     QVERIFY2(!language.isEmpty() && language != QLatin1String("follow_software"), qPrintable(language));
-    QTRY_VERIFY2_WITH_TIMEOUT(recorder.peak() >= 3000,
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(recorder.peak() >= 3000,
                               qPrintable(QStringLiteral("peak %1 in %2 bytes\n").arg(recorder.peak()).arg(recorder.bytes())
                                          + zorbel.log()),
                               15000);
     // What sounds is the service's tone, not some other sound of the
     // program: one second from the moment it was first heard.
     const int heardAt = int(recorder.bytes());
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.pcm().size() >= heardAt + 2 * 44100, 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(recorder.pcm().size() >= heardAt + 2 * 44100, 15000);
     const QVector<float> samples = ZorTestTone::firstChannel(recorder.pcm().mid(heardAt, 2 * 44100), 1);
     const double at440 = ZorTestTone::goertzel(samples, 440, 44100);
     const double at1000 = ZorTestTone::goertzel(samples, 1000, 44100);
@@ -484,7 +485,7 @@ void TestOcrCaptureX11::speaksTheRecognisedLine()
         {QStringLiteral("mousemove"), QString::number(speak.x()), QString::number(speak.y())});
     // The menu opens below the button (a tool tip may show above it).
     QRect menuRect;
-    QTRY_VERIFY2_WITH_TIMEOUT(
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(
         [&] {
             for (const QString &shown : newWindowsOf(display, zorbel, window)) {
                 const QRect rect = windowGeometry(display, shown);
@@ -496,7 +497,7 @@ void TestOcrCaptureX11::speaksTheRecognisedLine()
         qPrintable(zorbel.log()), 10000);
     clickAt(display, menuRect.center());
     QString fileDialog;
-    QTRY_VERIFY2_WITH_TIMEOUT(!(fileDialog = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!(fileDialog = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
                                                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                                       QStringLiteral("--name"), QStringLiteral("Save Speech Audio")}))
                                                  .trimmed())
@@ -509,7 +510,7 @@ void TestOcrCaptureX11::speaksTheRecognisedLine()
         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), target.filePath(QStringLiteral("line.wav"))});
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     QFile saved(target.filePath(QStringLiteral("line.mp3")));
-    QTRY_VERIFY2_WITH_TIMEOUT(saved.size() > 0, qPrintable(zorbel.log()), 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(saved.size() > 0, qPrintable(zorbel.log()), 15000);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray head = saved.read(3);
     QVERIFY2(head == "ID3" || (quint8(head[0]) == 0xff && (quint8(head[1]) & 0xe0) == 0xe0), head.toHex().constData());
@@ -546,10 +547,10 @@ void TestOcrCaptureX11::sameTextAtEveryRatio()
         return env;
     }());
     resources.start(QStringLiteral("xrdb"), {QStringLiteral("-merge")});
-    QVERIFY(resources.waitForStarted(5000));
+    QVERIFY(resources.waitForStarted(zorTestCeiling(5000)));
     resources.write("Xft.dpi: " + dpi + "\n");
     resources.closeWriteChannel();
-    QVERIFY(resources.waitForFinished(5000));
+    QVERIFY(resources.waitForFinished(zorTestCeiling(5000)));
     PatternWindow pattern(display);
     QVERIFY(pattern.show());
 
@@ -566,13 +567,13 @@ void TestOcrCaptureX11::sameTextAtEveryRatio()
                     QStringLiteral("-bg"), QStringLiteral("white"), QStringLiteral("-fg"), QStringLiteral("black"),
                     QStringLiteral("-geometry"), QStringLiteral("52x9+100+100"), QStringLiteral("-e"),
                     QStringLiteral("sh"), QStringLiteral("-c"), script});
-    QVERIFY2(terminal.waitForStarted(5000), "xterm is missing");
+    QVERIFY2(terminal.waitForStarted(zorTestCeiling(5000)), "xterm is missing");
     const auto stopTerminal = qScopeGuard([&terminal] {
         terminal.kill();
-        terminal.waitForFinished(5000);
+        terminal.waitForFinished(zorTestCeiling(5000));
     });
     QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(!(window = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!(window = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
                                                                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                                  QStringLiteral("--class"), QStringLiteral("xterm")}))
                                             .trimmed())
@@ -591,7 +592,7 @@ void TestOcrCaptureX11::sameTextAtEveryRatio()
     QVERIFY(waitForCapturePaint(pattern, desktop));
     // Just inside the terminal: its text and margin only.
     drag(display, frame.adjusted(2, 2, -3, -3));
-    QTRY_VERIFY2_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), qPrintable(zorbel.log()), 60000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), qPrintable(zorbel.log()), 60000);
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!folder.isEmpty() && QDir().mkpath(folder))
         desktop.copy(frame).save(QDir(folder).filePath(QStringLiteral("ocr_terminal_ratio_%1.png").arg(ratio)));

@@ -4,6 +4,7 @@
 #include "ocrconfirmeddialog.h"
 #include "ocrlanguageconfig.h"
 #include "recognitionwindowframe.h"
+#include "zortesttime.h"
 
 #include <zorflatbutton.h>
 #include <zorimageview.h>
@@ -299,7 +300,7 @@ void TestOcrConfirmedDialog::staleResultAfterALanguageChange()
     // Another language while the first request runs: only its answer counts.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("OcrConfirmedDialog::onZorOcrError")));
     dialog.startOcr(languageWithoutModels());
-    QTRY_VERIFY(!dialog.frame()->isLoading());
+    ZOR_TRY_VERIFY(!dialog.frame()->isLoading());
     QTest::qWait(3000);
     QCOMPARE(recognised.count(), 0);
     QVERIFY(dialog.textEdit()->toPlainText().isEmpty());
@@ -427,7 +428,7 @@ void TestOcrConfirmedDialog::optionMenusRenderAgain()
     param.languageCode = QStringLiteral("en-us");
     param.showLanguage = true;
     OcrConfirmedDialog dialog(param);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.frame()->isLoading(), 30000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!dialog.frame()->isLoading(), 30000);
     QCOMPARE(squeezed(dialog.textEdit()->toPlainText()), squeezed(m_line));
     QVERIFY(dialog.textEdit()->toPlainText().contains(QLatin1Char(' ')));
     auto action = [](QMenu *menu, const QString &text) -> QAction * {
@@ -561,7 +562,7 @@ void TestOcrConfirmedDialog::renders()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     if (!loading)
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog.frame()->isLoading(), 30000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(!dialog.frame()->isLoading(), 30000);
     if (ratio != 1.0) {
         dialog.frame()->refreshLayoutForRatio(ratio);
         dialog.resize(dialog.size() * ratio);

@@ -6,6 +6,7 @@
 #include "ocrshellsetup.h"
 #include "zordialoganswer.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <zordownload.h>
 #include <zorocrmodels.h>
@@ -184,15 +185,15 @@ void TestOcrLanguages::defaultFallsBackAndFetchesTheDefault()
     config->setDefaultLanguage(QStringLiteral("ko-kr"));
     // That download asks both mirrors; its second request must not arrive
     // after the clearing below.
-    QTRY_COMPARE(m_server.requests().size(), 2);
+    ZOR_TRY_COMPARE(m_server.requests().size(), 2);
     ZorDownload::getInstance()->cancelAll();
     m_server.clearRequests();
     // The first entry whose model is present stands in, and the default's
     // model is fetched: one task, asking the first mirror first.
     QCOMPARE(config->getDefaultLanguageInfo().languageCode, QStringLiteral("follow_software"));
-    QTRY_VERIFY(!m_server.requests().isEmpty());
+    ZOR_TRY_VERIFY(!m_server.requests().isEmpty());
     QCOMPARE(m_server.requests().first().path(), QByteArray("/cn/ZorOcrBin/") + kKoreanRec.toLatin1());
-    QTRY_COMPARE(m_server.requests().size(), 2);
+    ZOR_TRY_COMPARE(m_server.requests().size(), 2);
     QTest::qWait(200);
     QCOMPARE(m_server.requests().size(), 2);
     QCOMPARE(m_server.requests().at(1).path(), QByteArray("/cdn/ZorOcrBin/") + kKoreanRec.toLatin1());
@@ -240,7 +241,7 @@ void TestOcrLanguages::downloadDialog()
         QCOMPARE(dialog.progressBar()->value(), 100);
     } else {
         dialog.show();
-        QTRY_COMPARE(dialog.errorLabel()->text(), QStringLiteral("Language download failed"));
+        ZOR_TRY_COMPARE(dialog.errorLabel()->text(), QStringLiteral("Language download failed"));
         QVERIFY(dialog.isVisible());
         // A failed download keeps nothing: the bar says so.
         QCOMPARE(dialog.progressBar()->value(), 0);
@@ -268,7 +269,7 @@ void TestOcrLanguages::uiLanguageWithoutEntryFailsAtOnce()
     QString shownError;
     zorAnswerNextDialog([&shownError](QDialog *dialog) {
         auto *download = qobject_cast<LanguageDownloadDialog *>(dialog);
-        QTRY_VERIFY(download && !download->errorLabel()->text().isEmpty());
+        ZOR_TRY_VERIFY(download && !download->errorLabel()->text().isEmpty());
         shownError = download->errorLabel()->text();
         download->cancelButton()->click();
     });

@@ -9,6 +9,7 @@
 #include "ocrspeechjob.h"
 #include "zordialoganswer.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <zorflatbutton.h>
 #include <zornetwork.h>
@@ -148,8 +149,8 @@ void TestOcrSpeech::chunksAreRequestedOnceThenCached()
     const QString text = letters(700); // two chunks: 600 and 100
     job.speak(text, QStringLiteral("en-us"));
     QCOMPARE(job.state(), OcrSpeechJob::State::Requesting);
-    QTRY_COMPARE(job.state(), OcrSpeechJob::State::Playing);
-    QTRY_COMPARE(gets(), 2);
+    ZOR_TRY_COMPARE(job.state(), OcrSpeechJob::State::Playing);
+    ZOR_TRY_COMPARE(gets(), 2);
     QCOMPARE(posts(), 2);
     const QJsonObject first = QJsonDocument::fromJson(m_server.requests().first().body).object();
     QCOMPARE(first.value("text").toString(), text.left(600));
@@ -160,9 +161,9 @@ void TestOcrSpeech::chunksAreRequestedOnceThenCached()
     QVERIFY(m_server.requests().at(1).header("authorization").isEmpty());
     QCOMPARE(player.played.size(), 1);
     player.end();
-    QTRY_COMPARE(player.played.size(), 2);
+    ZOR_TRY_COMPARE(player.played.size(), 2);
     player.end();
-    QTRY_COMPARE(job.state(), OcrSpeechJob::State::Idle);
+    ZOR_TRY_COMPARE(job.state(), OcrSpeechJob::State::Idle);
     const QStringList files = player.played;
     QCOMPARE(files.first(), ZorSpeechAudioUtils::CacheFilePath(text.left(600), QStringLiteral("en-us")));
 
@@ -179,7 +180,7 @@ void TestOcrSpeech::chunksAreRequestedOnceThenCached()
     QVERIFY(QFile::remove(files.last()));
     job.speak(text, QStringLiteral("en-us"));
     QCOMPARE(job.state(), OcrSpeechJob::State::Playing);
-    QTRY_COMPARE(gets(), 1);
+    ZOR_TRY_COMPARE(gets(), 1);
     QCOMPARE(posts(), 1);
     QCOMPARE(QJsonDocument::fromJson(m_server.requests().first().body).object().value("text").toString(),
              text.mid(600));
@@ -200,9 +201,9 @@ void TestOcrSpeech::firstChunkPlaysWhileNextIsFetched()
     FakePlayer player;
     OcrSpeechJob job(&player);
     job.speak(letters(700), QStringLiteral("en-us"));
-    QTRY_COMPARE(player.played.size(), 1);
+    ZOR_TRY_COMPARE(player.played.size(), 1);
     QCOMPARE(job.state(), OcrSpeechJob::State::Playing);
-    QTRY_COMPARE(posts(), 2);
+    ZOR_TRY_COMPARE(posts(), 2);
     QCOMPARE(gets(), 1);
     player.end();
     QTest::qWait(300);
@@ -254,7 +255,7 @@ void TestOcrSpeech::failures()
     OcrSpeechJob job(&player);
     QSignalSpy errors(&job, &OcrSpeechJob::sigError);
     job.speak(QStringLiteral("Hello."), QStringLiteral("en-us"));
-    QTRY_COMPARE(errors.count(), 1);
+    ZOR_TRY_COMPARE(errors.count(), 1);
     const QString message = errors.first().first().toString();
     if (expected.isEmpty())
         QVERIFY(!message.isEmpty());
@@ -273,7 +274,7 @@ void TestOcrSpeech::unplayableFileEndsTheJob()
     OcrSpeechJob job(&player);
     QSignalSpy errors(&job, &OcrSpeechJob::sigError);
     job.speak(QStringLiteral("Speak this."), QStringLiteral("en-us"));
-    QTRY_COMPARE(job.state(), OcrSpeechJob::State::Playing);
+    ZOR_TRY_COMPARE(job.state(), OcrSpeechJob::State::Playing);
     player.breakDown();
     QCOMPARE(job.state(), OcrSpeechJob::State::Idle);
     QCOMPARE(errors.count(), 1);
@@ -288,7 +289,7 @@ void TestOcrSpeech::downloadJoinsTheChunks()
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("speech.wav"));
     job.download(letters(700), QStringLiteral("en-us"), target);
-    QTRY_COMPARE(saved.count(), 1);
+    ZOR_TRY_COMPARE(saved.count(), 1);
     QCOMPARE(job.state(), OcrSpeechJob::State::Idle);
     QVERIFY(player.played.isEmpty());
     QFile file(target);
@@ -347,7 +348,7 @@ void TestOcrSpeech::speechMenuFollowsThePointer()
     const QRect both = menu->geometry().united(QRect(speak->mapToGlobal(QPoint(0, 0)), speak->size()));
     QCursor::setPos(both.bottomRight() + QPoint(40, 40));
     sendEvent(menu, QEvent::Leave);
-    QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), 1000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), 1000);
 }
 
 void TestOcrSpeech::speechMenuStaysClosed_data()
@@ -425,8 +426,8 @@ void TestOcrSpeech::savedFileTakesTheChosenType()
     dialog.ttsMenu()->actions().first()->trigger();
     QCOMPARE(caption, QStringLiteral("Save Speech Audio"));
     QFile file(folder.filePath(saved));
-    QTRY_VERIFY(file.exists());
-    QTRY_VERIFY(dialog.speechJob()->state() == OcrSpeechJob::State::Idle);
+    ZOR_TRY_VERIFY(file.exists());
+    ZOR_TRY_VERIFY(dialog.speechJob()->state() == OcrSpeechJob::State::Idle);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray head = file.read(4);
     // An MP3 file opens with its tag or a frame's sync bits.

@@ -8,6 +8,7 @@
 #include "zornullsinkrecorder.h"
 #include "zortesthttpserver.h"
 #include "zortesttone.h"
+#include "zortesttime.h"
 
 #include <zorflatbutton.h>
 #include <zornetwork.h>
@@ -64,9 +65,9 @@ void TestOcrSpeechX11::speechIsHeardAndEnds()
     QVERIFY(speak->isEnabled());
     QCOMPARE(speak->toolTip(), QStringLiteral("Speak"));
     speak->click();
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.speechJob()->state(), OcrSpeechJob::State::Playing, 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(dialog.speechJob()->state(), OcrSpeechJob::State::Playing, 10000);
     QCOMPARE(speak->toolTip(), QStringLiteral("Stop"));
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.speechJob()->state(), OcrSpeechJob::State::Idle, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(dialog.speechJob()->state(), OcrSpeechJob::State::Idle, 15000);
     QCOMPARE(speak->toolTip(), QStringLiteral("Speak"));
     QTest::qWait(200);
     const int peak = recorder.peak();

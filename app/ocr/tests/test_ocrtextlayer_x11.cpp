@@ -5,6 +5,7 @@
 #include "ocrtextlayeritem.h"
 #include "ocrtextlineitem.h"
 #include "zorxtestdesktop_x11.h"
+#include "zortesttime.h"
 
 #include <zorbelicon.h>
 #include <zorbubblemenu.h>
@@ -88,11 +89,11 @@ void TestOcrTextLayerX11::dragOpensMenuAndHighlighterMarks()
     desktop.move(toGlobal(10.8, 0.7));
     QTest::qWait(30);
     desktop.button(false);
-    QTRY_VERIFY(layer->bubbleMenu() && layer->bubbleMenu()->isVisible());
+    ZOR_TRY_VERIFY(layer->bubbleMenu() && layer->bubbleMenu()->isVisible());
     QCOMPARE(layer->getSelectedText(ZorOcr::Auto), QStringLiteral("highlight m"));
 
     ZorBubbleMenu *menu = layer->bubbleMenu();
-    QTRY_VERIFY(QTest::qWaitForWindowExposed(menu));
+    ZOR_TRY_VERIFY(QTest::qWaitForWindowExposed(menu));
     ZorBubbleMenuItem *highlighter = nullptr;
     for (ZorBubbleMenuItem *item : menu->items()) {
         if (item->action->text() == QStringLiteral("Highlighter"))
@@ -104,14 +105,14 @@ void TestOcrTextLayerX11::dragOpensMenuAndHighlighterMarks()
     desktop.button(true);
     QTest::qWait(30);
     desktop.button(false);
-    QTRY_COMPARE(changes, 1);
+    ZOR_TRY_COMPARE(changes, 1);
     QColor color;
     QVERIFY(line->getCharHighlightColor(0, HighlightMask, color));
     QVERIFY(line->getCharHighlightColor(10, HighlightMask, color));
     QVERIFY(!line->getCharHighlightColor(11, HighlightMask, color));
     QCOMPARE(color, QColor(QStringLiteral("#ff909c")));
 
-    QTRY_VERIFY(menu->subMenu()->isVisible());
+    ZOR_TRY_VERIFY(menu->subMenu()->isVisible());
     QTest::qWait(100);
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!folder.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "qrcodelayer.h"
 #include "qrcodepopupwidget.h"
 #include "qrcodewidget.h"
+#include "zortesttime.h"
 
 #include <trigergraphicscene.h>
 #include <zorbelicon.h>
@@ -178,7 +179,7 @@ void TestQRCodeLayer::hoverOpensAndLeavingHides()
     // Away from both: hidden 50 ms later.
     stage.layer->onMouseMove(QPointF(10, 10));
     QVERIFY(stage.layer->marker(0)->isHideTimerActive());
-    QTRY_VERIFY(!stage.layer->popupProxy(0)->isVisible());
+    ZOR_TRY_VERIFY(!stage.layer->popupProxy(0)->isVisible());
     QCOMPARE(popups.count(), 2);
     QCOMPARE(popups.last().first().toBool(), false);
 }

@@ -8,6 +8,7 @@
 #include "threadworker.h"
 #include "zorlogcapture.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -249,7 +250,7 @@ private Q_SLOTS:
         meta.pastePos = QPoint(3, 4);
         QVERIFY(ClipSetText(QString()));
         QVERIFY(ClipSetImage(opaqueImage(QSize(30, 20)), &meta, QString()));
-        QTRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasUrls());
+        ZOR_TRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasUrls());
         const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
         const QString file = mime->urls().constFirst().toLocalFile();
         QVERIFY(QFileInfo::exists(file));
@@ -365,7 +366,7 @@ private Q_SLOTS:
         for (int round = 0; round < 2; ++round) {
             QVERIFY(ClipSetText(QString()));
             QVERIFY(ClipSetImage(opaqueImage(QSize(12, 10)), nullptr, QString()));
-            QTRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasUrls());
+            ZOR_TRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasUrls());
             files << QGuiApplication::clipboard()->mimeData()->urls().constFirst().toLocalFile();
         }
         const QString temp = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Temp");
@@ -412,7 +413,7 @@ private Q_SLOTS:
             const ZorChmodRefusal refusal(answer);
             QVERIFY(ClipSetText(QString()));
             QVERIFY(ClipSetImage(opaqueImage(QSize(30, 20)), nullptr, QString()));
-            QTRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasUrls());
+            ZOR_TRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasUrls());
             file = QGuiApplication::clipboard()->mimeData()->urls().constFirst().toLocalFile();
         }
         QVERIFY2(file.startsWith(folder + QLatin1Char('/')), qPrintable(file));
@@ -480,7 +481,7 @@ private Q_SLOTS:
         QVERIFY(ClipSetText(QString()));
         QCOMPARE(ClipSetImage(opaqueImage(QSize(4, 4)), nullptr, QString()), copied);
         if (copied) {
-            QTRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasUrls());
+            ZOR_TRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasUrls());
             const QFileInfo privateInfo(folder);
             QVERIFY(privateInfo.isDir() && !privateInfo.isSymLink());
             QVERIFY(path.startsWith(folder + QLatin1Char('/')));
@@ -501,7 +502,7 @@ private Q_SLOTS:
             QVERIFY(ClipSetImage(opaqueImage(QSize(20, 20)), nullptr, QString()));
             QVERIFY(ClipSetText(QStringLiteral("newer")));
             latch.release();
-            QTRY_COMPARE(log.count(QStringLiteral("A newer clipboard content stands")), 1);
+            ZOR_TRY_COMPARE(log.count(QStringLiteral("A newer clipboard content stands")), 1);
         }
         QCoreApplication::processEvents();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("newer"));

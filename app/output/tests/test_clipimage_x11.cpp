@@ -4,6 +4,7 @@
 #include "clipboardoutput.h"
 #include "zorimageplugins.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -27,15 +28,15 @@ QByteArray paste(const QString &target)
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                           QStringLiteral("-t"), target, QStringLiteral("-o")});
-    if (!xclip.waitForStarted(5000))
+    if (!xclip.waitForStarted(zorTestCeiling(5000)))
         return QByteArray();
     QElapsedTimer timer;
     timer.start();
-    while (xclip.state() != QProcess::NotRunning && timer.elapsed() < 10000)
+    while (xclip.state() != QProcess::NotRunning && timer.elapsed() < zorTestCeiling(10000))
         QTest::qWait(20);
     if (xclip.state() != QProcess::NotRunning) {
         xclip.kill();
-        xclip.waitForFinished(2000);
+        xclip.waitForFinished(zorTestCeiling(2000));
         return QByteArray();
     }
     return xclip.readAllStandardOutput();
@@ -53,7 +54,7 @@ private Q_SLOTS:
         gSet.systemCopyImageFileFormat = -1;
         const QImage image = pattern(QSize(48, 32));
         QVERIFY(ClipSetImage(image, nullptr, QString()));
-        QTRY_VERIFY(QGuiApplication::clipboard()->ownsClipboard());
+        ZOR_TRY_VERIFY(QGuiApplication::clipboard()->ownsClipboard());
 
         const QStringList targets =
             QString::fromLatin1(paste(QStringLiteral("TARGETS"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -4,6 +4,7 @@
 #include "zorhostilegif.h"
 #include "zorsolidpng.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QMimeData>
@@ -66,7 +67,7 @@ class TestDownloadImage : public QObject
                                                       outcome = {true, image, error};
                                                   },
                                                   timeoutMs);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome.called, 15000); }();
+        [&] { ZOR_TRY_VERIFY_WITH_TIMEOUT(outcome.called, 15000); }();
         return outcome;
     }
 

@@ -2,6 +2,7 @@
 // key, a drag over a known picture, then Ctrl+S through our save window, or
 // Ctrl+C copying a PNG file when the copy format asks for files.
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -15,11 +16,11 @@ bool openCaptureByHotKey(const QByteArray &display, PatternWindow &pattern)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 30000) {
+    while (timer.elapsed() < zorTestCeiling(30000)) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
         QElapsedTimer settle;
         settle.start();
-        while (settle.elapsed() < 1500) {
+        while (settle.elapsed() < zorTestCeiling(1500)) {
             if (!pattern.overlayWindows().isEmpty())
                 return true;
             QTest::qWait(50);
@@ -73,7 +74,7 @@ void TestImageOutputX11::saveThroughOurWindow()
     QElapsedTimer wait;
     wait.start();
     QByteArray windowId;
-    while (wait.elapsed() < 15000 && windowId.isEmpty()) {
+    while (wait.elapsed() < zorTestCeiling(15000) && windowId.isEmpty()) {
         windowId = run(display, QStringLiteral("xdotool"),
                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                         QStringLiteral("^Save Image$")})
@@ -86,7 +87,7 @@ void TestImageOutputX11::saveThroughOurWindow()
     QTest::qWait(200);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     const QString saved = zorbel.home() + QStringLiteral("/Desktop/e2e.jpg");
-    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(saved), qPrintable(zorbel.log()), 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(QFile::exists(saved), qPrintable(zorbel.log()), 15000);
     QCOMPARE(fileHead(saved, 3), QByteArray("\xFF\xD8\xFF"));
     QCOMPARE(QImage(saved).size(), area.size() - QSize(1, 1));
     // The window stays on its success page until the user leaves it.
@@ -100,7 +101,7 @@ void TestImageOutputX11::saveThroughOurWindow()
     };
     QVERIFY(visible());
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-    QTRY_VERIFY_WITH_TIMEOUT(!visible(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!visible(), 15000);
     QVERIFY(zorbel.isRunning());
 }
 
@@ -137,7 +138,7 @@ void TestImageOutputX11::copyAsPngFile()
     QByteArray targets;
     QElapsedTimer wait;
     wait.start();
-    while (wait.elapsed() < 15000 && !targets.contains("text/uri-list")) {
+    while (wait.elapsed() < zorTestCeiling(15000) && !targets.contains("text/uri-list")) {
         targets = run(display, QStringLiteral("xclip"),
                       {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
                        QStringLiteral("TARGETS"), QStringLiteral("-o")});

@@ -10,6 +10,7 @@
 #include "zorpathformat.h"
 #include "zorsettings.h"
 #include "zortestqueuedcalls.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QSemaphore gate;
         for (int i = 0; i < ThreadWorker::kMaxThreads; ++i)
             ThreadWorker::globalInstance()->runCommonTask([&gate] { gate.acquire(); });
-        QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), ThreadWorker::kMaxThreads);
+        ZOR_TRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), ThreadWorker::kMaxThreads);
         QStringList paths;
         for (int i = 0; i < 10; ++i) {
             paths << AutoSaveImage(patternImage(QSize(8 + i, 8)), tmpl, FileSaveAddNumericSuffix, {});
@@ -159,9 +160,9 @@ private Q_SLOTS:
         }
         gate.release(ThreadWorker::kMaxThreads);
         QCOMPARE(QSet<QString>(paths.begin(), paths.end()).size(), 20);
-        QTRY_COMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 20);
+        ZOR_TRY_COMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 20);
         for (int i = 0; i < 10; ++i) {
-            QTRY_COMPARE(QImage(paths.at(2 * i)).size(), QSize(8 + i, 8));
+            ZOR_TRY_COMPARE(QImage(paths.at(2 * i)).size(), QSize(8 + i, 8));
             QCOMPARE(QImage(paths.at(2 * i + 1)).size(), QSize(8, 8 + i));
         }
     }
@@ -258,7 +259,7 @@ private Q_SLOTS:
         };
         const QString first = AutoSaveImage(patternImage(QSize(4, 4)), tmpl, FileSaveAddNumericSuffix, titled("Holiday"));
         QCOMPARE(first, dir.filePath(oldOwn));
-        QTRY_VERIFY(QFileInfo(first).size() > 0);
+        ZOR_TRY_VERIFY(QFileInfo(first).size() > 0);
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         setModified(first, old);
@@ -272,7 +273,7 @@ private Q_SLOTS:
         gSet.saveAutoSaveCleanupDays = 7;
         const QString second = AutoSaveImage(patternImage(QSize(5, 5)), tmpl, FileSaveAddNumericSuffix, titled("Trip"));
         QCOMPARE(second, dir.filePath(newOwn));
-        QTRY_VERIFY(!QFile::exists(first));
+        ZOR_TRY_VERIFY(!QFile::exists(first));
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QVERIFY(QFileInfo(second).size() > 0);
@@ -282,7 +283,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(dir.filePath("Zorbel_2020-01-02_03-04-07.png")).isSymLink());
         QCOMPARE(readFile(dir.filePath("elsewhere.bin")), QByteArray("target"));
         // The removed file's record goes, the new one's stays.
-        QTRY_COMPARE(AutoSaveRecords::inFolder(dir.path()), QStringList{second});
+        ZOR_TRY_COMPARE(AutoSaveRecords::inFolder(dir.path()), QStringList{second});
         gSet.saveAutoSaveAutoCleanupEnabled = false;
     }
 
@@ -355,8 +356,8 @@ private Q_SLOTS:
         });
         ShowAutoSaveFailureDialog("/no/such/a.png", "disk full");
         ShowAutoSaveFailureDialog("/no/such/b.png", "disk full");
-        QTRY_COMPARE(boxes.shown, 1);
-        QTRY_COMPARE(visibleBoxes, 1);
+        ZOR_TRY_COMPARE(boxes.shown, 1);
+        ZOR_TRY_COMPARE(visibleBoxes, 1);
         QCoreApplication::processEvents();
         QCOMPARE(boxes.shown, 1);
         QVERIFY(LocalStorage.get("AutoSave.FailureDialog.DontAskAgain").toBool());
@@ -381,8 +382,8 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PrepareDirectSavePath.*Folder could not be created"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AutoSaveImage.*Path could not be prepared"));
         QVERIFY(AutoSaveImage(patternImage(QSize(4, 4)), dir.path() + "/file/x.png", FileSaveCover, {}).isEmpty());
-        QTRY_COMPARE(boxes.shown, 1);
-        QTRY_VERIFY(message.contains("Automatic save failed."));
+        ZOR_TRY_COMPARE(boxes.shown, 1);
+        ZOR_TRY_VERIFY(message.contains("Automatic save failed."));
         QVERIFY(message.contains("file/<wbr/>x.png"));
     }
 
@@ -410,8 +411,8 @@ private Q_SLOTS:
         });
         if (contextGoesFirst)
             context.reset();
-        QTRY_VERIFY(QFile::exists(path));
-        QTRY_COMPARE_WITH_TIMEOUT(answers, contextGoesFirst ? 0 : 1, 2000);
+        ZOR_TRY_VERIFY(QFile::exists(path));
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(answers, contextGoesFirst ? 0 : 1, 2000);
         QCoreApplication::processEvents();
         QCOMPARE(answers, contextGoesFirst ? 0 : 1);
         QCOMPARE(counter.calls, 0);

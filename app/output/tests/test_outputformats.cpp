@@ -5,6 +5,7 @@
 #include "zorimageformats.h"
 #include "zorimageoutput.h"
 #include "zorpngio.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QProcess tool;
         tool.start(exiftool, {QStringLiteral("-validate"), QStringLiteral("-warning"), QStringLiteral("-a"),
                               QStringLiteral("-s"), path});
-        QVERIFY(tool.waitForFinished(60000));
+        QVERIFY(tool.waitForFinished(zorTestCeiling(60000)));
         const QString out = QString::fromUtf8(tool.readAllStandardOutput());
         QVERIFY2(out.contains(QLatin1String("OK")) && !out.contains(QLatin1String("Missing")), qPrintable(out));
     }

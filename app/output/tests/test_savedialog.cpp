@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include "zorimageoutput.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -80,7 +81,7 @@ int pdfPageCount(const QString &path)
 {
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {path});
-    if (!info.waitForFinished(20000))
+    if (!info.waitForFinished(zorTestCeiling(20000)))
         return -1;
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
@@ -166,7 +167,7 @@ private:
     // Until the first estimate arrives the size reads "--".
     static void waitIdle(ZorSaveDialogWindow *window)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isBusy() && window->settings()->estimatedSizeText() != QLatin1String("--")
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(!window->isBusy() && window->settings()->estimatedSizeText() != QLatin1String("--")
                                      && window->settings()->estimatedSizeText() != QLatin1String("Estimating..."),
                                  30000);
     }
@@ -294,9 +295,9 @@ private Q_SLOTS:
         QCOMPARE(input->value(), 99999);
         host.activateWindow();
         input->spinBox()->setFocus();
-        QTRY_VERIFY(input->property("focused").toBool());
+        ZOR_TRY_VERIFY(input->property("focused").toBool());
         input->spinBox()->clearFocus();
-        QTRY_VERIFY(!input->property("focused").toBool());
+        ZOR_TRY_VERIFY(!input->property("focused").toBool());
     }
 
     void sizeRowRender()
@@ -314,7 +315,7 @@ private Q_SLOTS:
         const QRect row = size->geometry();
         QVERIFY(row.width() > 0 && row.height() > 0);
         window->close();
-        QTRY_VERIFY(!guard);
+        ZOR_TRY_VERIFY(!guard);
     }
 
     // A drag across "W" or "H" steps the value by one per 2 pixels from the
@@ -363,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(label == QLatin1String("widthSuffixLabel") ? size->width() : size->height(), expected);
         QCOMPARE(window->pos(), windowAt);
         window->close();
-        QTRY_VERIFY(!guard);
+        ZOR_TRY_VERIFY(!guard);
     }
 
     // A new output size keeps the preview's chosen mode and shows the whole
@@ -419,7 +420,7 @@ private Q_SLOTS:
                                 .arg(preview->viewport()->width()).arg(preview->viewport()->height())
                                 .arg(preview->zoomLevel())));
         window->close();
-        QTRY_VERIFY(!guard);
+        ZOR_TRY_VERIFY(!guard);
     }
 
     void saveTaskFailuresKeepTheTarget()
@@ -486,7 +487,7 @@ private Q_SLOTS:
         worker.requestSave(taskFor(2));
         worker.requestSave(taskFor(3));
         worker.start();
-        QTRY_COMPARE(finished.size(), 1);
+        ZOR_TRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), 3);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("g1.png"))));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("g3.png"))));
@@ -499,7 +500,7 @@ private Q_SLOTS:
         ZorSaveImageEncoder::Params png;
         png.format = QStringLiteral("png");
         encoder.setParams(png);
-        QTRY_COMPARE(finished.size(), 1);
+        ZOR_TRY_COMPARE(finished.size(), 1);
         QVERIFY(encoder.encodedImageData().startsWith("\x89PNG"));
         ZorSaveImageEncoder::Params jpg = png;
         jpg.format = QStringLiteral("jpg");
@@ -508,12 +509,12 @@ private Q_SLOTS:
         QCOMPARE(encoder.encodedImageDataFor(png), encoder.encodedImageData());
         QVERIFY(encoder.encodedImageDataFor(jpg).isEmpty());
         encoder.setParams(jpg);
-        QTRY_COMPARE(finished.size(), 2);
+        ZOR_TRY_COMPARE(finished.size(), 2);
         QVERIFY(encoder.encodedImageDataFor(jpg).startsWith("\xFF\xD8\xFF"));
         ZorSaveImageEncoder::Params half = jpg;
         half.size = QSize(100, 60);
         encoder.setParams(half);
-        QTRY_COMPARE(finished.size(), 3);
+        ZOR_TRY_COMPARE(finished.size(), 3);
         QCOMPARE(finished.last().at(1).value<QImage>().size(), QSize(100, 60));
         encoder.setParams(half); // unchanged settings encode nothing
         QTest::qWait(50);
@@ -534,7 +535,7 @@ private Q_SLOTS:
         ZorSaveImageEncoder::Params bad;
         bad.format = QStringLiteral("nosuchformat");
         encoder->setParams(bad);
-        QTRY_VERIFY(panel->estimatedSizeText().startsWith(QLatin1String("--\n")));
+        ZOR_TRY_VERIFY(panel->estimatedSizeText().startsWith(QLatin1String("--\n")));
         QVERIFY(!window->imagePreview()->isEncodingAnimationVisible());
         window->close();
     }
@@ -814,7 +815,7 @@ private Q_SLOTS:
         QSignalSpy saved(window, &ZorSaveDialogWindow::fileSaved);
         window->settings()->nameInput->setImageFormat(QStringLiteral("JPG"));
         window->onSaveClicked(); // at once: the JPEG pass may not have ended
-        QTRY_COMPARE(saved.size(), 1);
+        ZOR_TRY_COMPARE(saved.size(), 1);
         QCOMPARE(fileHead(dir.filePath(QStringLiteral("x.jpg")), 3), QByteArray("\xFF\xD8\xFF"));
         window->close();
     }
@@ -834,14 +835,14 @@ private Q_SLOTS:
         setName(window, QStringLiteral("shot.jpg"));
         window->settings()->qualityControl->setQuality(75);
         window->onSaveClicked();
-        QTRY_COMPARE(saved.size(), 1);
+        ZOR_TRY_COMPARE(saved.size(), 1);
         QCOMPARE(saved.at(0).at(0).toString(), QDir::toNativeSeparators(dir.filePath(QStringLiteral("shot.jpg"))));
         QCOMPARE(quality.at(0).at(0).toInt(), 75);
         QVERIFY(window->isSuccessPageShown());
         QCOMPARE(LocalStorage.get(QStringLiteral("SaveDialog.LastSavePath")).toString(),
                  QDir::toNativeSeparators(dir.path()));
         window->close();
-        QTRY_VERIFY(!guard);
+        ZOR_TRY_VERIFY(!guard);
 
         // Saving again over the file asks; Cancel saves nothing.
         window = openWindow(screenshotLike(QSize(800, 3000)), dir.path(), QString());
@@ -867,10 +868,10 @@ private Q_SLOTS:
         waitIdle(window);
         QVERIFY(window->imagePreview()->pdfPageCount() > 1);
         window->onSaveClicked();
-        QTRY_COMPARE(again.size(), 1);
+        ZOR_TRY_COMPARE(again.size(), 1);
         QCOMPARE(pdfPageCount(dir.filePath(QStringLiteral("shot.pdf"))), window->imagePreview()->pdfPageCount());
         window->close();
-        QTRY_VERIFY(!guard);
+        ZOR_TRY_VERIFY(!guard);
     }
 
     void failedSaveShowsTheBoxAndStays()
@@ -885,7 +886,7 @@ private Q_SLOTS:
         QString title;
         answerNextBox(ZorMsgBox::Confirm, false, &title);
         window->onSaveClicked();
-        QTRY_COMPARE(title, QStringLiteral("Save Failed"));
+        ZOR_TRY_COMPARE(title, QStringLiteral("Save Failed"));
         QVERIFY(!window->isSuccessPageShown());
         QVERIFY(window->settings()->saveButton->isEnabled());
         window->close();
@@ -916,14 +917,14 @@ private Q_SLOTS:
         setName(window, QStringLiteral("modern.png"));
         waitIdle(window);
         window->onSaveClicked();
-        QTRY_COMPARE(outcomes.size(), 1);
+        ZOR_TRY_COMPARE(outcomes.size(), 1);
         QCOMPARE(outcomes.at(0).first, true);
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("modern.png"))));
         QCOMPARE(QGuiApplication::clipboard()->text(), QDir::toNativeSeparators(outcomes.at(0).second));
         QVERIFY(!writerCalled);
         QPointer<ZorSaveDialogWindow> guard(window);
         window->close();
-        QTRY_VERIFY(!guard);
+        ZOR_TRY_VERIFY(!guard);
         QVERIFY(parent.isVisible());
         QCOMPARE(parent.calls, (QStringList{"hide", "restore"}));
         QCOMPARE(outcomes.size(), 1);
@@ -935,7 +936,7 @@ private Q_SLOTS:
         QVERIFY(window);
         guard = window;
         window->close();
-        QTRY_VERIFY(!guard);
+        ZOR_TRY_VERIFY(!guard);
         QCOMPARE(outcomes.size(), 2);
         QCOMPARE(outcomes.at(1), qMakePair(false, QString()));
         QCOMPARE(parent.calls, (QStringList{"hide", "restore"}));
@@ -952,7 +953,7 @@ private Q_SLOTS:
             QVERIFY(!plain.isVisible());
             guard = window;
             window->close();
-            QTRY_VERIFY(!guard);
+            ZOR_TRY_VERIFY(!guard);
             QVERIFY(plain.isVisible());
             QCOMPARE(outcomes.size(), 3);
             outcomes.removeLast();
@@ -981,12 +982,12 @@ private Q_SLOTS:
             box->done(ZorMsgBox::Confirm);
         });
         window->findChild<QLabel *>(QStringLiteral("useClassicDialogLink"))->linkActivated(QStringLiteral("switchToClassic"));
-        QTRY_COMPARE(outcomes.size(), 3);
+        ZOR_TRY_COMPARE(outcomes.size(), 3);
         QCOMPARE(outcomes.at(2), qMakePair(true, dir.filePath(QStringLiteral("classic.png"))));
         QVERIFY(writerCalled);
         QVERIFY(parentHiddenInClassic);
         QCOMPARE(gSet.appearanceSaveDialogStyle, 0);
-        QTRY_VERIFY(!guard);
+        ZOR_TRY_VERIFY(!guard);
         QVERIFY(parent.isVisible());
         QCOMPARE(parent.calls, (QStringList{"hide", "restore"}));
         gSet.saveAfterSaveActions = 0;
@@ -1072,7 +1073,7 @@ private Q_SLOTS:
         QCOMPARE(window->imagePreview()->pdfPageCount(), 3);
         save(window, QStringLiteral("pdf"));
         window->onSaveClicked();
-        QTRY_VERIFY(window->isSuccessPageShown());
+        ZOR_TRY_VERIFY(window->isSuccessPageShown());
         save(window, QStringLiteral("success"));
         window->close();
         ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::Light);

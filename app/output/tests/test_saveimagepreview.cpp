@@ -2,6 +2,7 @@
 // user's view, re-encodings keep it too, a picture panned out of sight comes
 // back, PDF pages stack with their gap, and the read-out under the view.
 #include "imagepreview.h"
+#include "zortesttime.h"
 
 #include <QGraphicsPixmapItem>
 #include <QScrollBar>
@@ -125,7 +126,7 @@ private slots:
         QVERIFY(view);
         const int fitted = view->zoomLevel();
         view->resize(1200, 800);
-        QTRY_VERIFY(view->zoomLevel() > fitted); // still the whole picture, larger
+        ZOR_TRY_VERIFY(view->zoomLevel() > fitted); // still the whole picture, larger
         view->scaleAtPoint(QPointF(100, 100), 0.3);
         view->resize(500, 300);
         QCOMPARE(view->zoomLevel(), 30); // a chosen zoom stays

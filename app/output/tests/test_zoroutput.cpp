@@ -9,6 +9,7 @@
 #include "zorlogcapture.h"
 #include "zordialoganswer.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -234,7 +235,7 @@ private Q_SLOTS:
         QSemaphore release;
         for (int i = 0; i < ThreadWorker::kMaxThreads; ++i)
             worker->runCommonTask([&release] { release.acquire(); });
-        QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), ThreadWorker::kMaxThreads);
+        ZOR_TRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), ThreadWorker::kMaxThreads);
         QStringList paths;
         for (int i = 0; i < 8; ++i)
             paths << AutoSaveImage(pixmap, dir.filePath(QStringLiteral("auto-%1.png").arg(i)), FileSaveCover, {});
@@ -252,7 +253,7 @@ private Q_SLOTS:
         for (const QString &path : qAsConst(paths))
             QVERIFY2(QFile::exists(path), qPrintable(path));
         QCOMPARE(capture.count(QStringLiteral("[ThreadWorker::shutdown] Waiting for 9 image saves")), 1);
-        QTRY_VERIFY(dialogSaved);
+        ZOR_TRY_VERIFY(dialogSaved);
 
         const QString late = AutoSaveImage(pixmap, dir.filePath(QStringLiteral("late.png")), FileSaveCover, {});
         QCOMPARE(late, dir.filePath(QStringLiteral("late.png")));
@@ -406,7 +407,7 @@ private Q_SLOTS:
         QProcess pdftoppm;
         pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
                                                     QStringLiteral("-singlefile"), pdf, dir.filePath("page")});
-        QVERIFY(pdftoppm.waitForFinished(20000) && pdftoppm.exitCode() == 0);
+        QVERIFY(pdftoppm.waitForFinished(zorTestCeiling(20000)) && pdftoppm.exitCode() == 0);
         const QImage page(dir.filePath("page.png"));
         QVERIFY(!page.isNull());
         QRect printed;

@@ -7,6 +7,7 @@
 
 #include "zorlogcapture.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -168,7 +169,7 @@ private Q_SLOTS:
         });
         const QString link = m_server->url(QStringLiteral("/pic.png?x=1&y=2"));
         QPointer<DownloadImageWindow> window = start(QString(link).replace("&", "&amp;"));
-        QTRY_VERIFY(window.isNull());
+        ZOR_TRY_VERIFY(window.isNull());
         QCOMPARE(m_route->requests.size(), 1);
         QCOMPARE(m_route->requests.first().image.size(), QSize(30, 20));
         QCOMPARE(m_route->requests.first().image.pixelColor(5, 5), QColor(Qt::red));
@@ -205,7 +206,7 @@ private Q_SLOTS:
         });
         ZorLogCapture log;
         DownloadImageWindow *window = start(m_server->url(QStringLiteral("/private/path.png")));
-        QTRY_COMPARE(pageIndex(window), 1);
+        ZOR_TRY_COMPARE(pageIndex(window), 1);
         QVERIFY(failedMessage(window).startsWith(QStringLiteral("Unable to download the image.\n")));
         QVERIFY2(failedMessage(window).contains(reasonPart), qPrintable(failedMessage(window)));
         QVERIFY(m_route->requests.isEmpty());
@@ -225,7 +226,7 @@ private Q_SLOTS:
             return response;
         });
         DownloadImageWindow *window = start(m_server->url(QStringLiteral("/big.png")));
-        QTRY_COMPARE(pageIndex(window), 1);
+        ZOR_TRY_COMPARE(pageIndex(window), 1);
         QCOMPARE(failedMessage(window), QStringLiteral("Unable to download the image.\nResponse too large"));
         QVERIFY(m_route->requests.isEmpty());
     }
@@ -242,7 +243,7 @@ private Q_SLOTS:
         window->show();
         QCOMPARE(pageIndex(window), 0);
         saveArtifact(window, QStringLiteral("downloading"));
-        QTRY_COMPARE(pageIndex(window), 1);
+        ZOR_TRY_COMPARE(pageIndex(window), 1);
         QCOMPARE(failedMessage(window), QStringLiteral("Unable to download the image.\nRequest timed out."));
         QTest::qWait(400);
         QCOMPARE(failedMessage(window), QStringLiteral("Unable to download the image.\nRequest timed out."));
@@ -258,9 +259,9 @@ private Q_SLOTS:
             return response;
         });
         QPointer<DownloadImageWindow> window = start(m_server->url(QStringLiteral("/slow.png")));
-        QTRY_COMPARE(m_server->requests().size(), 1);
+        ZOR_TRY_COMPARE(m_server->requests().size(), 1);
         window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
-        QTRY_VERIFY(window.isNull());
+        ZOR_TRY_VERIFY(window.isNull());
         QTest::qWait(100);
         QVERIFY(m_route->requests.isEmpty());
     }
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(QString, message);
         DownloadImageWindow *window = start(link);
-        QTRY_COMPARE(pageIndex(window), 1);
+        ZOR_TRY_COMPARE(pageIndex(window), 1);
         QCOMPARE(failedMessage(window), message);
         QVERIFY(m_server->requests().isEmpty());
     }
@@ -287,7 +288,7 @@ private Q_SLOTS:
     void copyLinkAndPlacement()
     {
         DownloadImageWindow *window = start(QStringLiteral("ftp://a.test/p.png"));
-        QTRY_COMPARE(pageIndex(window), 1);
+        ZOR_TRY_COMPARE(pageIndex(window), 1);
         auto *copy = window->findChild<QLabel *>(QStringLiteral("copyLinkLabel"));
         emit copy->linkActivated(QStringLiteral("copy"));
         QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard), QStringLiteral("ftp://a.test/p.png"));

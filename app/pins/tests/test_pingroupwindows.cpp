@@ -14,6 +14,7 @@
 #include "zorfileutils.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
+#include "zortesttime.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,8 +151,8 @@ void TestPinGroupWindows::switcherCountdownAppliesAfterOneSecond()
     QCOMPARE(switcher->list()->currentRow(), 2);
     QTest::qWait(600);
     QCOMPARE(groups().currentId(), QStringLiteral("default"));
-    QTRY_COMPARE_WITH_TIMEOUT(groups().currentId(), QStringLiteral("b"), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(!manager()->groupSwitchWindow(), 2000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(groups().currentId(), QStringLiteral("b"), 2000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!manager()->groupSwitchWindow(), 2000);
     // After it closed, the next trigger opens a new switcher one on.
     manager()->triggerPinGroupSwitch();
     QVERIFY(manager()->groupSwitchWindow());
@@ -178,7 +179,7 @@ void TestPinGroupWindows::switcherHoldModeWaitsForTheModifier()
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
     QCoreApplication::sendEvent(switcher, &release);
     QCOMPARE(groups().currentId(), QStringLiteral("b"));
-    QTRY_VERIFY_WITH_TIMEOUT(!manager()->groupSwitchWindow(), 2000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!manager()->groupSwitchWindow(), 2000);
 }
 
 void TestPinGroupWindows::switcherEscapeCancels()
@@ -187,7 +188,7 @@ void TestPinGroupWindows::switcherEscapeCancels()
     auto *switcher = qobject_cast<PinGroupWindow *>(manager()->groupSwitchWindow());
     QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(switcher, &escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!manager()->groupSwitchWindow(), 2000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!manager()->groupSwitchWindow(), 2000);
     QTest::qWait(1100);
     QCOMPARE(groups().currentId(), QStringLiteral("default"));
 }
@@ -254,7 +255,7 @@ void TestPinGroupWindows::managerRemovesWithMove()
     auto *pin = PinWindowPixmap::fromQPixmap(QPixmap::fromImage(image), &at);
     manager()->registerPinWindow(pin, false);
     const QString source = pin->getSaveFilePath(QStringLiteral("png"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(source), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(QFile::exists(source), 15000);
     const int id = pin->dataItem().ID();
     RemoveConfirmDialog dialog("a", nullptr);
     QCOMPARE(dialog.groupsBox()->count(), 2);

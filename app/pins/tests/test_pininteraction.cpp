@@ -31,6 +31,7 @@
 #include "zorlogcapture.h"
 #include "zorstreamtypes.h"
 #include "zortouchpadpinch.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -647,7 +648,7 @@ void TestPinInteraction::indicatorRestarts()
     item->setOpacityVal(0.5);
     QCOMPARE(item->tipText(), QStringLiteral("Opacity: 50%"));
     QVERIFY(item->remainingMs() > 900);
-    QTRY_VERIFY_WITH_TIMEOUT(!item->isVisible(), 3000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!item->isVisible(), 3000);
     QVERIFY(item->tipText().isEmpty());
 }
 
@@ -676,7 +677,7 @@ void TestPinInteraction::titleBelowOrAbove()
         QCOMPARE(title->geometry().bottom(), window.top() + PinWindowTransfer::kFrameMargin / 2);
     // It follows the pin.
     pin->moveWindowBy(0, 40);
-    QTRY_COMPARE(title->geometry().center().x(), pin->geometry().center().x());
+    ZOR_TRY_COMPARE(title->geometry().center().x(), pin->geometry().center().x());
     QCOMPARE(title->geometry().top() - window.top(), title->geometry().top() - pin->geometry().top() + 40);
 }
 
@@ -688,7 +689,7 @@ void TestPinInteraction::titleCornersCutWithoutCompositor()
     pin->setTitle(QStringLiteral("Notes"));
     PinTitle *title = pin->titleWidget();
     QVERIFY(title);
-    QTRY_VERIFY(!title->mask().isEmpty());
+    ZOR_TRY_VERIFY(!title->mask().isEmpty());
     const QRegion mask = title->mask();
     const QRect r = title->rect();
     for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
@@ -1010,7 +1011,7 @@ void TestPinInteraction::dropReplaces()
     QDropEvent drop(middle, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(old, &drop);
     if (asFile)
-        QTRY_VERIFY(!PinWindowManager::manager()->pinWindows().isEmpty()
+        ZOR_TRY_VERIFY(!PinWindowManager::manager()->pinWindows().isEmpty()
                     && PinWindowManager::manager()->pinWindows().last() != old);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QList<PinWindow *> pins = PinWindowManager::manager()->pinWindows();
@@ -1134,14 +1135,14 @@ void TestPinInteraction::printToPdf()
         QSKIP("poppler-utils are not installed: the page is not read back");
     QProcess info;
     info.start(pdfinfo, {pdf});
-    QVERIFY(info.waitForFinished(20000));
+    QVERIFY(info.waitForFinished(zorTestCeiling(20000)));
     const QString pages = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(QRegularExpression(QStringLiteral("^Pages:\\s+1$"), QRegularExpression::MultilineOption).match(pages).hasMatch(),
              qPrintable(pages));
     QProcess render;
     render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
                             pdf, folder.filePath(QStringLiteral("page"))});
-    QVERIFY(render.waitForFinished(20000));
+    QVERIFY(render.waitForFinished(zorTestCeiling(20000)));
     const QImage page(folder.filePath(QStringLiteral("page.png")));
     QVERIFY(!page.isNull());
     // Red in the middle of the page, white at its corners.
@@ -1170,7 +1171,7 @@ void TestPinInteraction::saveReportsWhenWritten()
     pin->saveExportTo(pin->getConfiguredExportPixmap(false), path, false);
     // Nothing is claimed before the write has ended.
     QVERIFY(tipOf(pin).isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(tipOf(pin), tip, 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(tipOf(pin), tip, 10000);
     QCOMPARE(QImage(path).size() == QSize(200, 100), writable);
 }
 
@@ -1182,7 +1183,7 @@ void TestPinInteraction::afterSaveBothBits()
     const QString path = folder.filePath(QStringLiteral("pin.png"));
     QGuiApplication::clipboard()->clear();
     pin->saveExportTo(pin->getConfiguredExportPixmap(false), path, true);
-    QTRY_COMPARE_WITH_TIMEOUT(tipOf(pin), QStringLiteral("Save Success"), 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(tipOf(pin), QStringLiteral("Save Success"), 10000);
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
     QCOMPARE(mime->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
     QCOMPARE(mime->text(), path);
@@ -1413,7 +1414,7 @@ void TestPinInteraction::memorySnapshots()
     QCOMPARE(log.count(QStringLiteral("context: PinWindowPixmap created livePins=%1 imageBytes=20000 phase:").arg(live + 1)),
              1);
     pin->close();
-    QTRY_VERIFY(!pin);
+    ZOR_TRY_VERIFY(!pin);
     QCOMPARE(log.count(QStringLiteral("context: PinWindowPixmap destroyed livePins=%1 imageBytes=20000 phase: before_relief")
                            .arg(live)),
              1);

@@ -14,6 +14,7 @@
 #include "zorhostilegif.h"
 #include "zorsettings.h"
 #include "zortestmemoryceiling.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -221,7 +222,7 @@ void TestPinKindAnimated::apngPinAnimates()
     QCOMPARE(item.currentImage().pixelColor(0, 0), QColor(Qt::red));
     item.start();
     QVERIFY(item.isPlaying());
-    QTRY_VERIFY(!item.isPlaying());
+    ZOR_TRY_VERIFY(!item.isPlaying());
     QVERIFY(item.decodingFinished());
     QCOMPARE(item.currentFrame(), 2);
     QCOMPARE(item.currentImage().pixelColor(0, 0), QColor(Qt::blue));
@@ -263,7 +264,7 @@ void TestPinKindAnimated::webpCanvasOverTheCapRefused()
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
     PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
-    QTRY_VERIFY(!shownNotices().filter(QStringLiteral("too large")).isEmpty());
+    ZOR_TRY_VERIFY(!shownNotices().filter(QStringLiteral("too large")).isEmpty());
     QVERIFY(PinWindowManager::manager()->pinWindows().isEmpty());
 }
 
@@ -296,12 +297,12 @@ void TestPinKindAnimated::gifOverTheBudgetRefused()
             [&failure](int, const QString &message) { failure = message; });
     decoder.start();
     QVERIFY(decoder.wait(10000));
-    QTRY_VERIFY(!failure.isEmpty());
+    ZOR_TRY_VERIFY(!failure.isEmpty());
     QVERIFY2(failure.contains(QStringLiteral("budget")), qPrintable(failure));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
     PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
-    QTRY_VERIFY(!shownNotices().filter(QStringLiteral("too large")).isEmpty());
+    ZOR_TRY_VERIFY(!shownNotices().filter(QStringLiteral("too large")).isEmpty());
     // Nor is its first frame pinned as a still picture.
     QTest::qWait(500);
     QVERIFY(PinWindowManager::manager()->pinWindows().isEmpty());
@@ -323,7 +324,7 @@ void TestPinKindAnimated::stopWhileBlocked()
     int frames = 0;
     connect(&decoder, &DynamicImageDecodeThread::sigFrameDecoded, this, [&] { ++frames; });
     decoder.start();
-    QTRY_COMPARE(frames, DynamicImageDecodeThread::kFrameSlots);
+    ZOR_TRY_COMPARE(frames, DynamicImageDecodeThread::kFrameSlots);
     QTest::qWait(50);
     QCOMPARE(frames, DynamicImageDecodeThread::kFrameSlots);
     QElapsedTimer clock;
@@ -341,7 +342,7 @@ void TestPinKindAnimated::playsAndStopsAfterItsLoops()
     QCOMPARE(item.displaySize(), QSize(32, 24));
     item.start();
     QVERIFY(item.isPlaying());
-    QTRY_VERIFY(!item.isPlaying());
+    ZOR_TRY_VERIFY(!item.isPlaying());
     QVERIFY(item.decodingFinished());
     QCOMPARE(item.currentFrame(), 2);
     QCOMPARE(item.currentImage().pixelColor(0, 0), QColor(0, 0, 255));

@@ -17,6 +17,7 @@
 #include "pinwindowtext.h"
 #include "zorfileutils.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -239,7 +240,7 @@ void TestPinKindRenders::animated()
     pin->item()->pause();
     QList<QImage> frames;
     for (int frame = 0; frame < 3; ++frame) {
-        QTRY_COMPARE(pin->item()->currentFrame(), frame);
+        ZOR_TRY_COMPARE(pin->item()->currentFrame(), frame);
         frames << grabPin(pin);
         pin->item()->stepNextFrame();
     }

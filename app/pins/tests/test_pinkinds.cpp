@@ -11,6 +11,7 @@
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QAction>
 #include <QApplication>
@@ -309,7 +310,7 @@ void TestPinKinds::textStyleRefreshIsCoalesced()
     PinWindowManager::manager()->refreshTextPinStyle();
     PinWindowManager::manager()->refreshTextPinStyle();
     QCOMPARE(pin->geometry().size(), before);
-    QTRY_COMPARE(pin->geometry().size(), before + QSize(48, 48));
+    ZOR_TRY_COMPARE(pin->geometry().size(), before + QSize(48, 48));
     gSet.pinTextMaxTextPadding = 6;
 }
 

@@ -16,6 +16,7 @@
 #include "zorsettings.h"
 #include "zorslider.h"
 #include "zorstyletheme.h"
+#include "zortesttime.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -166,7 +167,7 @@ void TestPinMouseThrough::barFollowsPenetration()
     QVERIFY(ctrl);
     ActionsBar *bar = ctrl->toolBar();
     QVERIFY(bar);
-    QTRY_VERIFY(bar->isVisible());
+    ZOR_TRY_VERIFY(bar->isVisible());
     QCOMPARE(bar->mode(), ActionsBar::ActionsBarModeSubWindow);
     const QRect content = pin->getContentRect();
     const QRect real = bar->calcRealGlobalGeometry();
@@ -182,7 +183,7 @@ void TestPinMouseThrough::barFollowsPenetration()
     pin->show();
     QVERIFY(bar->isVisible());
     pin->moveWindowBy(40, 30);
-    QTRY_COMPARE(bar->calcRealGlobalGeometry().left(), pin->getContentRect().left());
+    ZOR_TRY_COMPARE(bar->calcRealGlobalGeometry().left(), pin->getContentRect().left());
 }
 
 void TestPinMouseThrough::exitEndsPenetration()
@@ -190,7 +191,7 @@ void TestPinMouseThrough::exitEndsPenetration()
     PinWindowPixmap *pin = makePin();
     pin->setMousePenetration(true);
     MouseThroughCtrl *ctrl = pin->mouseThroughCtrl();
-    QTRY_VERIFY(ctrl->toolBar()->isVisible());
+    ZOR_TRY_VERIFY(ctrl->toolBar()->isVisible());
     QVERIFY(ctrl->exitButton());
     QCOMPARE(ctrl->exitButton()->toolTip(), QStringLiteral("Exit mouse penetration"));
     ctrl->exitButton()->click();
@@ -248,13 +249,13 @@ void TestPinMouseThrough::guideShownOnce()
     PinWindowPixmap *pin = makePin();
     pin->setMousePenetration(true);
     MouseThroughCtrl *ctrl = pin->mouseThroughCtrl();
-    QTRY_VERIFY(guideVisible(ctrl));
+    ZOR_TRY_VERIFY(guideVisible(ctrl));
     // Leaving penetration takes the guide away; coming back shows it again
     // while "Don't show again" was not ticked.
     pin->setMousePenetration(false);
     QVERIFY(guideStaysAway(ctrl));
     pin->setMousePenetration(true);
-    QTRY_VERIFY(guideVisible(ctrl));
+    ZOR_TRY_VERIFY(guideVisible(ctrl));
 
     guideChild<QCheckBox>(ctrl, "ZorFeatureGuidePanelNoShowCheckBox")->setChecked(true);
     guideChild<QPushButton>(ctrl, "ZorFeatureGuidePanelAcceptButton")->click();
@@ -276,7 +277,7 @@ void TestPinMouseThrough::guideCancelEndsPenetration()
     PinWindowPixmap *pin = makePin();
     pin->setMousePenetration(true);
     MouseThroughCtrl *ctrl = pin->mouseThroughCtrl();
-    QTRY_VERIFY(guideVisible(ctrl));
+    ZOR_TRY_VERIFY(guideVisible(ctrl));
     guideChild<QPushButton>(ctrl, "ZorFeatureGuidePanelCancelButton")->click();
     QVERIFY(!pin->getMousePenetration());
     QVERIFY(guideStaysAway(ctrl));
@@ -297,7 +298,7 @@ void TestPinMouseThrough::restoredPinShowsBar()
     QVERIFY(restored);
     QVERIFY(restored->getMousePenetration());
     QVERIFY(restored->mouseThroughCtrl());
-    QTRY_VERIFY(restored->mouseThroughCtrl()->toolBar()->isVisible());
+    ZOR_TRY_VERIFY(restored->mouseThroughCtrl()->toolBar()->isVisible());
     QCOMPARE(restored->mouseThroughCtrl()->slider()->value(), 50.0);
 }
 
@@ -318,7 +319,7 @@ void TestPinMouseThrough::windowMoveIsFollowed()
     emit pin->mouseThroughCtrl()->toolBar()->sigMove(QPoint(100, 300));
     QCOMPARE(pin->pos(), QPoint(100, 300));
     QCOMPARE(pin->getContentRect().topLeft(), QPoint(115, 315));
-    QTRY_COMPARE(pin->mouseThroughCtrl()->toolBar()->calcRealGlobalGeometry().left(), 115);
+    ZOR_TRY_COMPARE(pin->mouseThroughCtrl()->toolBar()->calcRealGlobalGeometry().left(), 115);
     // Its own moves are left alone: a key move lands where it says.
     pin->moveWindowBy(3, 0);
     QCOMPARE(pin->getContentRect().topLeft(), QPoint(118, 315));
@@ -405,7 +406,7 @@ void TestPinMouseThrough::renders()
     PinWindowPixmap *pin = makePin(QSize(360, 160), QPoint(120, 330));
     pin->setMousePenetration(true);
     MouseThroughCtrl *ctrl = pin->mouseThroughCtrl();
-    QTRY_VERIFY(guideVisible(ctrl));
+    ZOR_TRY_VERIFY(guideVisible(ctrl));
     QTest::qWait(50);
     ActionsBar *bar = ctrl->toolBar();
     ZorFeatureGuidePanel *guide = ctrl->guidePanel();

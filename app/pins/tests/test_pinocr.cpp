@@ -29,6 +29,7 @@
 #include "zorocrobject.h"
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
+#include "zortesttime.h"
 
 #include <QAction>
 #include <QApplication>
@@ -295,7 +296,7 @@ void TestPinOcr::ownReadingLeavesTheTextToItsFirstUse()
     QVERIFY(pin->pixmapPinData()->value(QStringLiteral("OcrResult")).toString().isEmpty());
     // The pointer coming over it reads it.
     hoverOverFirstLine(pin);
-    QTRY_COMPARE_WITH_TIMEOUT(squeezed(pin->textLayer() ? pin->textLayer()->getAllText(ZorOcr::Auto) : QString()),
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(squeezed(pin->textLayer() ? pin->textLayer()->getAllText(ZorOcr::Auto) : QString()),
                               squeezed(kLine), 60000);
     QCOMPARE(squeezed(pin->pixmapPinData()->value(QStringLiteral("OcrResult")).toString()), squeezed(kLine));
     QCOMPARE(pin->getOcrState(), 2);
@@ -318,7 +319,7 @@ void TestPinOcr::pointerOverANewPinFindsTheReadingReady()
     ZorModelRunner::getInstance()->releaseSessions();
     ZorLogCapture log;
     PinWindowPixmap *pin = recognisedPin();
-    QTRY_VERIFY(pin->isVisible());
+    ZOR_TRY_VERIFY(pin->isVisible());
     const QRect frame = pin->frameGeometry();
     QCursor::setPos(pointerOver ? frame.center() : frame.bottomRight() + QPoint(40, 40));
     QVERIFY(linesFound(pin));
@@ -327,7 +328,7 @@ void TestPinOcr::pointerOverANewPinFindsTheReadingReady()
     const int readied = log.count(ready);
     log.clear();
     hoverOverFirstLine(pin);
-    QTRY_COMPARE_WITH_TIMEOUT(squeezed(pin->textLayer() ? pin->textLayer()->getAllText(ZorOcr::Auto) : QString()),
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(squeezed(pin->textLayer() ? pin->textLayer()->getAllText(ZorOcr::Auto) : QString()),
                               squeezed(kLine), 60000);
     // Sessions the reading under the pointer had to make first.
     QCOMPARE(log.count(QStringLiteral("Creating new ONNX Runtime session")), pointerOver ? 0 : 1);
@@ -346,7 +347,7 @@ void TestPinOcr::dragOverUnreadTextThenCopyAtOnce()
     const QPoint pinAt = pin->pos();
     drag(pin, from, to);
     pin->onDefaultCopy();
-    QTRY_COMPARE_WITH_TIMEOUT(squeezed(QApplication::clipboard()->text()), squeezed(kLine), 60000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(squeezed(QApplication::clipboard()->text()), squeezed(kLine), 60000);
     // The drag selected text and did not move the pin; the selection stands over the read text.
     QCOMPARE(pin->pos(), pinAt);
     QVERIFY(pin->textLayer()->hasSelectedText());
@@ -478,7 +479,7 @@ void TestPinOcr::windowOfThePinsReadingNamesItsLanguage()
     QVERIFY(recognised(pin));
     pin->copyFloatAllText();
     OcrConfirmedDialog *window = nullptr;
-    QTRY_VERIFY((window = [] {
+    ZOR_TRY_VERIFY((window = [] {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (auto *dialog = qobject_cast<OcrConfirmedDialog *>(top))
                 return dialog;
@@ -569,7 +570,7 @@ void TestPinOcr::recognitionWaitsUntilThePinRests()
     // Moved for twice the rest it waits for: still nothing runs.
     QElapsedTimer moving;
     moving.start();
-    while (moving.elapsed() < 2 * PinWindowPixmap::kIdleBeforeRecognitionMs) {
+    while (moving.elapsed() < zorTestCeiling(2) * PinWindowPixmap::kIdleBeforeRecognitionMs) {
         pin->enterMoveOrResize();
         QTest::qWait(50);
         QCOMPARE(requests(), 0);
@@ -690,7 +691,7 @@ void TestPinOcr::lateAnswerOfAReplacedRequestIsDropped()
     emit stale->sigZorOcrRecFinished();
     QVERIFY(pin->isRecognising());
     QCOMPARE(pin->getOcrState(), 1);
-    QTRY_VERIFY(stale.isNull());
+    ZOR_TRY_VERIFY(stale.isNull());
     QVERIFY(recognised(pin));
     QCOMPARE(pin->textLayer()->getAllText(ZorOcr::Auto), before);
 }
@@ -891,7 +892,7 @@ void TestPinOcr::bubbleMenuCloseQuestion()
         box->button(stop ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
     });
     pin->textLayer()->recognitionItem()->bubbleMenuCloseButtonClickedCallback();
-    QTRY_VERIFY(asked);
+    ZOR_TRY_VERIFY(asked);
     QCOMPARE(ConfStorage::instance()->get<bool>(menuKey), !stop);
     QCOMPARE(gSet.pinImageShowTextPopupMenu, !stop);
     QCOMPARE(LocalStorage.contains(noAsk), dontAskAgain);

@@ -11,6 +11,7 @@
 #include "scaleopacityindicateitem.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
+#include "zortesttime.h"
 
 #include <QCursor>
 #include <QDir>
@@ -349,9 +350,9 @@ void TestPinPixelRatio::moveDefersDrawing()
 {
     PinWindowPixmap *pin = makePin(QRect(100, 100, 200, 100));
     QWidget *viewport = pin->view()->viewport();
-    QTRY_VERIFY(viewport->isVisible());
+    ZOR_TRY_VERIFY(viewport->isVisible());
     // Placing the new window was a move too.
-    QTRY_VERIFY(!pin->isMovingOrResizing());
+    ZOR_TRY_VERIFY(!pin->isMovingOrResizing());
     auto *paints = new PaintCounter(viewport);
     QSignalSpy entered(pin, &PinWindowTransfer::sigEnterMoveOrResize);
     QSignalSpy left(pin, &PinWindowTransfer::sigLeaveMoveOrResize);
@@ -376,11 +377,11 @@ void TestPinPixelRatio::moveDefersDrawing()
         QCOMPARE(paints->count, before);
 
     // ...but once the window rests.
-    QTRY_COMPARE(left.count(), 1);
+    ZOR_TRY_COMPARE(left.count(), 1);
     QVERIFY2(sinceLastMove.elapsed() >= 180, qPrintable(QString::number(sinceLastMove.elapsed())));
     QVERIFY(!pin->isMovingOrResizing());
     QCOMPARE(pin->view()->viewportUpdateMode(), QGraphicsView::MinimalViewportUpdate);
-    QTRY_VERIFY(paints->count > before);
+    ZOR_TRY_VERIFY(paints->count > before);
     QCOMPARE(entered.count(), 1);
 
     // Each move starts the wait again (when the machine kept the 120 ms).
@@ -390,7 +391,7 @@ void TestPinPixelRatio::moveDefersDrawing()
     if (left.count() == 1) {
         pin->move(pin->pos() + QPoint(5, 0));
         sinceLastMove.restart();
-        QTRY_COMPARE(left.count(), 2);
+        ZOR_TRY_COMPARE(left.count(), 2);
         QVERIFY2(sinceLastMove.elapsed() >= 180, qPrintable(QString::number(sinceLastMove.elapsed())));
         QCOMPARE(entered.count(), 2);
     }

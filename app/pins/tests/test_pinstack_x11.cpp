@@ -9,6 +9,7 @@
 #include "pinwindowpixmap.h"
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -123,7 +124,7 @@ void TestPinStackX11::hideThenShowKeepsTheOrder()
     pins[1]->activateWindow();
     QTest::qWait(400);
     QList<PinWindowPixmap *> before;
-    QTRY_COMPARE_WITH_TIMEOUT((before = frontToBack(pins)).size(), 3, 3000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT((before = frontToBack(pins)).size(), 3, 3000);
     QCOMPARE(before.first(), pins[1]);
 
     PinWindowManager *manager = PinWindowManager::manager();
@@ -139,8 +140,8 @@ void TestPinStackX11::hideThenShowKeepsTheOrder()
 
     manager->hideAllPinWindow(false, {});
     QVERIFY(!manager->isHideAllPinWindow());
-    QTRY_COMPARE_WITH_TIMEOUT(frontToBack(pins), before, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), quint32(before.first()->winId()), 3000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(frontToBack(pins), before, 3000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(activeWindow(), quint32(before.first()->winId()), 3000);
 }
 
 void TestPinStackX11::hideOthersKeepsTheSelection()
@@ -157,7 +158,7 @@ void TestPinStackX11::hideOthersKeepsTheSelection()
     QVERIFY(pins[0]->isVisible() && pins[2]->isVisible());
     QVERIFY(!pins[1]->isVisible());
     QVERIFY(!manager->toggleHideOtherPins(pins[0]));
-    QTRY_VERIFY_WITH_TIMEOUT(pins[1]->isVisible(), 2000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pins[1]->isVisible(), 2000);
 }
 
 PIN_TEST_MAIN(TestPinStackX11)

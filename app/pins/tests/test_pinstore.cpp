@@ -14,6 +14,7 @@
 #include "zorlogcapture.h"
 #include "zorprivatemounts.h"
 #include "zortestqueuedcalls.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -331,7 +332,7 @@ void TestPinStore::failedWriteStaysPending()
     row.setTitle(title);
     row.update();
     QVERIFY(row.hasPendingChanges());
-    QTRY_COMPARE(shownNotices(), QStringList{notice});
+    ZOR_TRY_COMPARE(shownNotices(), QStringList{notice});
     for (int i = 1; i <= 20; ++i) {
         row.setPos(QPoint(i, i));
         row.update();
@@ -502,7 +503,7 @@ void TestPinStore::lockedFileAnswersAtOnce()
     QVERIFY(setAsideFiles().isEmpty());
     QVERIFY(row.hasPendingChanges());
     // The user hears of it once.
-    QTRY_COMPARE(shownNotices().size(), 1);
+    ZOR_TRY_COMPARE(shownNotices().size(), 1);
     row.update();
     QTest::qWait(50);
     QCOMPARE(shownNotices().size(), 1);
@@ -515,7 +516,7 @@ void TestPinStore::lockedFileAnswersAtOnce()
     // and the deleted pin goes with its files.
     lock.release();
     row.update();
-    QTRY_VERIFY(!row.hasPendingChanges());
+    ZOR_TRY_VERIFY(!row.hasPendingChanges());
     QVERIFY(row.ID() > kept.ID());
     QCOMPARE(PinDataQuery::queryItem(unsigned(row.ID())).first().title(), QStringLiteral("made while locked"));
     QCOMPARE(PinDataQuery::queryPinScreenItems(QString()).size(), 1);
@@ -565,19 +566,19 @@ void TestPinStore::heldStoreLeavesTheEventLoopFree()
     row.update();
     int waiting = -1;
     QTimer::singleShot(0, [&waiting] { waiting = PinDataQuery::entry()->writer()->pendingCount(); });
-    QTRY_VERIFY(waiting >= 0);
+    ZOR_TRY_VERIFY(waiting >= 0);
     QVERIFY2(waiting > 0, "the row was written before the loop ran");
     // The pin's meta file does not wait for the database.
     PinWindowData meta;
     meta.setInt(QStringLiteral("n"), 3);
     const QString metaPath = dataPath(row.saveBasename() + QStringLiteral(".meta"));
     PinDataQuery::saveMeta(meta, metaPath);
-    QTRY_VERIFY(QFile::exists(metaPath));
+    ZOR_TRY_VERIFY(QFile::exists(metaPath));
     QVERIFY(row.hasPendingChanges());
-    QTRY_COMPARE(shownNotices().size(), 1);
+    ZOR_TRY_COMPARE(shownNotices().size(), 1);
 
     lock.release();
-    QTRY_VERIFY(!row.hasPendingChanges());
+    ZOR_TRY_VERIFY(!row.hasPendingChanges());
     const QList<PinDataItem> written = PinDataQuery::queryItem(unsigned(row.ID()));
     QCOMPARE(written.size(), 1);
     QCOMPARE(written.first().title(), QStringLiteral("made while held"));
@@ -595,7 +596,7 @@ void TestPinStore::heldStoreCostsTheGuiThreadNothing()
     // The writer learns of the lock with its first try.
     row.setTitle(QStringLiteral("first"));
     row.update();
-    QTRY_COMPARE(shownNotices().size(), 1);
+    ZOR_TRY_COMPARE(shownNotices().size(), 1);
 
     qint64 slowest = 0;
     QElapsedTimer total;
@@ -614,7 +615,7 @@ void TestPinStore::heldStoreCostsTheGuiThreadNothing()
                                           .arg(total.elapsed())));
 
     lock.release();
-    QTRY_VERIFY(!row.hasPendingChanges());
+    ZOR_TRY_VERIFY(!row.hasPendingChanges());
     QCOMPARE(PinDataQuery::queryItem(unsigned(row.ID())).first().title(), QStringLiteral("title 19"));
 }
 
@@ -849,7 +850,7 @@ void TestPinStore::sourceSaveAnswersThroughTheApplication()
     });
     if (pinGoesFirst)
         pin.reset();
-    QTRY_VERIFY(save->isFinished());
+    ZOR_TRY_VERIFY(save->isFinished());
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QCOMPARE(counter.calls, 0);

@@ -8,6 +8,7 @@
 #include "pintesthome.h"
 #include "pinwindowmanager.h"
 #include "zorfileutils.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,7 +73,7 @@ void TestPinSwitcherX11::cleanup()
 void TestPinSwitcherX11::heldControlSwitchesOnRelease()
 {
     xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")});
-    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier, 2000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier, 2000);
     PinWindowManager::manager()->triggerPinGroupSwitch();
     PinWindowManager::manager()->triggerPinGroupSwitch();
     auto *switcher = qobject_cast<PinGroupWindow *>(PinWindowManager::manager()->groupSwitchWindow());
@@ -82,19 +83,19 @@ void TestPinSwitcherX11::heldControlSwitchesOnRelease()
     QTest::qWait(1500);
     QCOMPARE(groups().currentId(), QStringLiteral("default"));
     xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
-    QTRY_COMPARE_WITH_TIMEOUT(groups().currentId(), QStringLiteral("b"), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!PinWindowManager::manager()->groupSwitchWindow(), 3000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(groups().currentId(), QStringLiteral("b"), 3000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!PinWindowManager::manager()->groupSwitchWindow(), 3000);
 }
 
 void TestPinSwitcherX11::countdownSwitchesAfterOneSecond()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::queryKeyboardModifiers() == Qt::NoModifier, 2000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(QGuiApplication::queryKeyboardModifiers() == Qt::NoModifier, 2000);
     QElapsedTimer clock;
     clock.start();
     PinWindowManager::manager()->triggerPinGroupSwitch();
     auto *switcher = qobject_cast<PinGroupWindow *>(PinWindowManager::manager()->groupSwitchWindow());
     QVERIFY(switcher && switcher->isCountdownMode());
-    QTRY_COMPARE_WITH_TIMEOUT(groups().currentId(), QStringLiteral("a"), 4000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(groups().currentId(), QStringLiteral("a"), 4000);
     QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
 }
 

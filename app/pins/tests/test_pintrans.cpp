@@ -24,6 +24,7 @@
 #include "zortranslatedialog.h"
 #include "zortranslatelanguage.h"
 #include "ocrlanguageconfig.h"
+#include "zortesttime.h"
 
 #include <zornetwork.h>
 
@@ -711,7 +712,7 @@ void TestPinTrans::formulaRecognitionOpensItsWindow()
     QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
     // Its request to close the source pin closes the pin.
     emit window->sigCloseSourcePinRequested();
-    QTRY_VERIFY(!pin->isVisible());
+    ZOR_TRY_VERIFY(!pin->isVisible());
     window->close();
 }
 

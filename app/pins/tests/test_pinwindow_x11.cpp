@@ -16,6 +16,7 @@
 #include "zorstyletheme.h"
 #include "zorstreamtypes.h"
 #include "zortestcompositor.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -303,11 +304,11 @@ void TestPinWindowX11::desktopPlacement()
     PinWindowPixmap *pin = pinAt(QPoint(100, 100), QSize(120, 80));
     QVERIFY(QTest::qWaitForWindowExposed(pin));
     const xcb_window_t window = xcb_window_t(pin->winId());
-    QTRY_COMPARE(windowProperty(conn, window, "_NET_WM_DESKTOP"), QVector<quint32>{quint32(expected)});
+    ZOR_TRY_COMPARE(windowProperty(conn, window, "_NET_WM_DESKTOP"), QVector<quint32>{quint32(expected)});
     // The setting changed while the pin is open: back on every desktop.
     gSet.pinDesktopDisplayMode = 0;
     PinWindowManager::manager()->applyDesktopPlacement();
-    QTRY_COMPARE(windowProperty(conn, window, "_NET_WM_DESKTOP"), QVector<quint32>{0xFFFFFFFFu});
+    ZOR_TRY_COMPARE(windowProperty(conn, window, "_NET_WM_DESKTOP"), QVector<quint32>{0xFFFFFFFFu});
     xcb_disconnect(conn);
 }
 
@@ -363,7 +364,7 @@ void TestPinWindowX11::renders()
             QVERIFY(pin->isMarkEnable());
             ActionsBar *bar = pin->actionsBar();
             QVERIFY(bar);
-            QTRY_VERIFY(bar->isVisible());
+            ZOR_TRY_VERIFY(bar->isVisible());
             QTest::qWait(400);
             saveArtifact(screenImage(pin->geometry().united(bar->geometry()).adjusted(-10, -10, 10, 10)),
                          QStringLiteral("pin-window-annotating-") + suffix);

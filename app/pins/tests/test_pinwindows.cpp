@@ -21,6 +21,7 @@
 #include "zortesthttpserver.h"
 #include "zortestmemoryceiling.h"
 #include "zortrack.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -192,7 +193,7 @@ void TestPinWindows::init()
     // The statistics of earlier cases may still be on their way: a marker
     // sent now arrives after them.
     ZorTrack::instance()->trackEvent(QStringLiteral("PinTestMarker"), QJsonObject());
-    QTRY_VERIFY(!events(QStringLiteral("PinTestMarker")).isEmpty());
+    ZOR_TRY_VERIFY(!events(QStringLiteral("PinTestMarker")).isEmpty());
     m_statistics.clearRequests();
     startManager();
 }
@@ -424,7 +425,7 @@ void TestPinWindows::imageFileDensity()
     // Picture files are read in the background: the pin comes after the call.
     QVERIFY(!PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime, &ok));
     QVERIFY(ok);
-    QTRY_COMPARE(PinWindowManager::manager()->pinWindows().size(), 1);
+    ZOR_TRY_COMPARE(PinWindowManager::manager()->pinWindows().size(), 1);
     QCOMPARE(PinWindowManager::manager()->pinWindows().first()->getContentRect().size(), logical);
 }
 
@@ -440,7 +441,7 @@ void TestPinWindows::imageFileOverTheCapRefused()
     call.start();
     PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
     QVERIFY2(call.elapsed() < 500, qPrintable(QStringLiteral("the call took %1 ms").arg(call.elapsed())));
-    QTRY_VERIFY(!shownNotices().filter(QStringLiteral("too large")).isEmpty());
+    ZOR_TRY_VERIFY(!shownNotices().filter(QStringLiteral("too large")).isEmpty());
     QTest::qWait(200);
     QVERIFY(PinWindowManager::manager()->pinWindows().isEmpty());
 }
@@ -465,7 +466,7 @@ void TestPinWindows::filesBecomeOnePinEach()
     // Each image became a pin of its own once read, and the two text files
     // one file pin after them, in file order: the file pin is not hidden
     // under the pictures.
-    QTRY_COMPARE(PinWindowManager::manager()->pinWindows().size(), 4);
+    ZOR_TRY_COMPARE(PinWindowManager::manager()->pinWindows().size(), 4);
     QStringList kinds;
     QList<QSize> sizes;
     for (PinWindow *pin : PinWindowManager::manager()->pinWindows()) {
@@ -514,7 +515,7 @@ void TestPinWindows::manyFilesAsk()
     mime.setUrls(urls);
     PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
     QCOMPARE(wasAsked, asked);
-    QTRY_COMPARE(PinWindowManager::manager()->pinWindows().size(), pins);
+    ZOR_TRY_COMPARE(PinWindowManager::manager()->pinWindows().size(), pins);
 }
 
 void TestPinWindows::tinyPictureAsks_data()
@@ -551,7 +552,7 @@ void TestPinWindows::tinyPictureAsks()
     else
         mime.setImageData(picture(16, 12).toImage());
     PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
-    QTRY_COMPARE(asked, 1);
+    ZOR_TRY_COMPARE(asked, 1);
     QTest::qWait(300);
     const QList<PinWindow *> made = PinWindowManager::manager()->pinWindows();
     QStringList kinds;
@@ -582,7 +583,7 @@ void TestPinWindows::noSupportedKind()
     QVERIFY(!ok);
     QVERIFY(PinWindowManager::manager()->pinWindows().isEmpty());
     QVERIFY(!PinWindowRoute::instance()->LoadPinWindowFromMimeData(nullptr, &ok));
-    QTRY_COMPARE(events(QStringLiteral("CreatedPinFail")).size(), 1);
+    ZOR_TRY_COMPARE(events(QStringLiteral("CreatedPinFail")).size(), 1);
     QVERIFY(events(QStringLiteral("CreatedPin")).isEmpty());
 }
 
@@ -622,11 +623,11 @@ void TestPinWindows::repeatRule()
     // The statistics stub hears of the two pins made first, the repeat with
     // its action and a third pin only when one was made.
     static const char *const actions[] = {"None", "Shake", "RestoreLastClose", "PinAgain"};
-    QTRY_COMPARE(events(QStringLiteral("RepeatPin")).size(), 1);
+    ZOR_TRY_COMPARE(events(QStringLiteral("RepeatPin")).size(), 1);
     const QJsonObject repeat = events(QStringLiteral("RepeatPin")).constFirst();
     QCOMPARE(repeat.value("Action").toString(), QString::fromLatin1(actions[policy]));
     QCOMPARE(repeat.value("PinType").toString(), QStringLiteral("Image"));
-    QTRY_COMPARE(events(QStringLiteral("CreatedPin")).size(), secondMade ? 3 : 2);
+    ZOR_TRY_COMPARE(events(QStringLiteral("CreatedPin")).size(), secondMade ? 3 : 2);
     for (const QJsonObject &created : events(QStringLiteral("CreatedPin"))) {
         QCOMPARE(created.value("PinType").toString(), QStringLiteral("Image"));
         QCOMPARE(created.value("FromZorbel").toBool(), true);
@@ -909,9 +910,9 @@ void TestPinWindows::pinMadeWhileStoreLockedIsKept()
     QVERIFY(id > 0);
     // Its next try may be seconds away when the machine is busy: the wait
     // is for the try, not a deadline.
-    QTRY_COMPARE_WITH_TIMEOUT(rowCount(QStringLiteral("saveBasename = '%1'").arg(pin->dataItem().saveBasename())), 1,
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(rowCount(QStringLiteral("saveBasename = '%1'").arg(pin->dataItem().saveBasename())), 1,
                               15000);
-    QTRY_VERIFY_WITH_TIMEOUT(!pin->dataItem().hasPendingChanges() && !PinDataQuery::entry()->writer()->pendingCount(),
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!pin->dataItem().hasPendingChanges() && !PinDataQuery::entry()->writer()->pendingCount(),
                              15000);
     QSqlQuery image = PinDataQuery::query();
     QVERIFY(image.exec(QStringLiteral("SELECT Width FROM PinImageItem WHERE id = %1").arg(id)) && image.next());
@@ -932,7 +933,7 @@ void TestPinWindows::destroyLeavesNothing()
     pin->saveData();
     PinDataQuery::settle();
     QVERIFY(!QFile::exists(meta));
-    QTRY_VERIFY(!guard);
+    ZOR_TRY_VERIFY(!guard);
     QVERIFY(!QFile::exists(meta));
     QVERIFY(QDir(getAppDataPath(DataDir)).entryList(QDir::Files).filter(QStringLiteral(".png")).isEmpty());
     QVERIFY(PinDataQuery::queryItem(unsigned(id)).isEmpty());
@@ -991,7 +992,7 @@ void TestPinWindows::borderFollowsColourSettings()
     const bool locked = state == QLatin1String("locked");
     if (locked) {
         pin->activateWindow();
-        QTRY_VERIFY(pin->isActiveWindow());
+        ZOR_TRY_VERIFY(pin->isActiveWindow());
         pin->setLockedDirect(true);
     } else {
         pin->setMousePenetration(true);

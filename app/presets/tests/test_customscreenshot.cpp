@@ -13,6 +13,7 @@
 #include "zw2numberinput.h"
 #include "zw2pushbutton.h"
 #include "zw2switchtoggle.h"
+#include "zortesttime.h"
 
 #include <QDataStream>
 #include <QPainter>
@@ -344,7 +345,7 @@ void TestCustomScreenshot::startAsksTheCommandObject()
     window->applyParameters(chosen);
     window->executeScreenshot();
     QCOMPARE(gCalls, QStringList{call});
-    QTRY_VERIFY(!window);
+    ZOR_TRY_VERIFY(!window);
     QVERIFY(!CustomScreenshot::standaloneWindow());
 }
 
@@ -359,7 +360,7 @@ void TestCustomScreenshot::startStoresTheParameters()
         QCOMPARE(settings.value(QStringLiteral("sboxPoxY")).toInt(), 9);
         QCOMPARE(settings.value(QStringLiteral("sboxDelay")).toDouble(), 2.5);
     }
-    QTRY_VERIFY(!CustomScreenshot::standaloneWindow());
+    ZOR_TRY_VERIFY(!CustomScreenshot::standaloneWindow());
     CustomScreenshot::popup();
     QVERIFY(ScreenshotPresetsEqual(CustomScreenshot::standaloneWindow()->content()->parameters()->parameters(), chosen));
 }
@@ -392,7 +393,7 @@ void TestCustomScreenshot::boundWindowAdjustsTheView()
     window->executeScreenshot();
     QCOMPARE(view.calls, calls);
     QVERIFY(gCalls.isEmpty());
-    QTRY_VERIFY(!window);
+    ZOR_TRY_VERIFY(!window);
     QVERIFY(!QFile::exists(CustomScreenshotSettings::filePath()));
 }
 
@@ -452,7 +453,7 @@ void TestCustomScreenshot::escapeCloses()
     CustomScreenshot::popup();
     QPointer<CustomScreenshot> window = CustomScreenshot::standaloneWindow();
     QTest::keyClick(window.data(), Qt::Key_Escape);
-    QTRY_VERIFY(!window);
+    ZOR_TRY_VERIFY(!window);
     QVERIFY(gCalls.isEmpty());
 }
 
@@ -478,7 +479,7 @@ void TestCustomScreenshot::render()
     QTest::qWait(20);
     ScreenshotPresetSelect *select = window->content()->presetSelect();
     select->openPopup(false);
-    QTRY_VERIFY(select->popup()->isVisible());
+    ZOR_TRY_VERIFY(select->popup()->isVisible());
     QTest::qWait(50);
     // The popup is a window of its own: both are drawn on one picture.
     const QRect windowRect = window->frameGeometry();

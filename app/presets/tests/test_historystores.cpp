@@ -8,6 +8,7 @@
 #include "zordialoganswer.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -265,7 +266,7 @@ void TestHistoryStores::pendingRecordAnswersFromMemory()
     HistoryShot::instance()->push(record(7));
     QCOMPARE(HistoryShot::instance()->getData(-1), record(7));
     QCOMPARE(recordFiles(), QStringList());
-    QTRY_COMPARE(recordFiles().size(), 1);
+    ZOR_TRY_COMPARE(recordFiles().size(), 1);
     QCOMPARE(HistoryShot::instance()->getData(-1), record(7));
 }
 
@@ -414,7 +415,7 @@ void TestHistoryStores::clearChecked()
     QCOMPARE(HistoryShot::instance()->size(), historiesKept ? 1 : 0);
     QCOMPARE(recordFiles().size(), historiesKept ? 1 : 0);
     QCOMPARE(HistoryShotAreas::instance()->size(), historiesKept ? 1 : 0);
-    QTRY_VERIFY(!dialog);
+    ZOR_TRY_VERIFY(!dialog);
 }
 
 QTEST_MAIN(TestHistoryStores)

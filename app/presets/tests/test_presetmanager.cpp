@@ -11,6 +11,7 @@
 #include "zw2pushbutton.h"
 #include "zw2singlerowinput.h"
 #include "zw2switchtoggle.h"
+#include "zortesttime.h"
 
 #include <QDragMoveEvent>
 #include <QLabel>
@@ -411,7 +412,7 @@ void TestPresetManager::escapeClosesWithoutAsking()
     dialog->show();
     typeInto(dialog->form()->titleInput(), QStringLiteral("Unsaved"));
     QTest::keyClick(dialog.data(), Qt::Key_Escape);
-    QTRY_VERIFY(!dialog);
+    ZOR_TRY_VERIFY(!dialog);
     QCOMPARE(PresetShotRects().getRects().first().name, BuiltInPresetShotRects(ZorMetaDataClass::instance()->region).first().name);
 }
 

@@ -5,6 +5,7 @@
 // older window's presets are imported once however often Zorbel starts.
 #include "zoratspifind.h"
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -74,14 +75,14 @@ void TestPresetsX11::startCapturesTheStoredSize()
                     .trimmed()
                     .isEmpty();
     };
-    while (!start.isValid() && timer.elapsed() < 60000) {
+    while (!start.isValid() && timer.elapsed() < zorTestCeiling(60000)) {
         // A second Alt+1 while the window is up would only raise it again;
         // a slow look over the accessibility bus is waited out instead.
         if (!windowShown()) {
             run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+1")});
             QElapsedTimer shown;
             shown.start();
-            while (!windowShown() && shown.elapsed() < 3000)
+            while (!windowShown() && shown.elapsed() < zorTestCeiling(3000))
                 waitWithEvents(100);
         }
         if (windowShown())
@@ -100,7 +101,7 @@ void TestPresetsX11::startCapturesTheStoredSize()
 
     // Start: a capture whose selection is 300 x 200, centred on the pointer.
     ZorAtspi::click(display, start.center());
-    QTRY_VERIFY2_WITH_TIMEOUT(!pattern.overlayWindows().isEmpty(), qPrintable(zorbel.log()), 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!pattern.overlayWindows().isEmpty(), qPrintable(zorbel.log()), 15000);
     waitWithEvents(1500);
     if (!artifacts.isEmpty())
         pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("presets_x11_capture.png")));
@@ -129,7 +130,7 @@ void TestPresetsX11::legacyPresetsImportedOnce()
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display, legacyFiles()));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QTRY_COMPARE_WITH_TIMEOUT(occurrences(zorbel.home(), "\"Icon\""), 1, 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(occurrences(zorbel.home(), "\"Icon\""), 1, 10000);
     QCOMPARE(occurrences(zorbel.home(), "\"500x500\""), 0);
     zorbel.killNow();
     QVERIFY(zorbel.start(display));

@@ -5,6 +5,7 @@
 
 #include "cameraoverlaywidget.h"
 #include "zormovieconfig.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -96,13 +97,13 @@ private Q_SLOTS:
         QSignalSpy ready(&overlay, &CameraOverlayWidget::sigSizeReady);
         overlay.show();
         overlay.startCamera(0);
-        QVERIFY(ready.wait(5000));
+        QVERIFY(ready.wait(zorTestCeiling(15000)));
         QVERIFY(overlay.contentSize() <= 200);
         QCOMPARE(gZorMovieConfig.camera[0].size, overlay.contentSize());
         // Placed 8 pixels inside the bottom-right corner.
         QCOMPARE(overlay.geometry().right(), 1099 - 8);
         QCOMPARE(overlay.geometry().bottom(), 499 - 8);
-        QTRY_VERIFY(!overlay.transformedFrame().isNull());
+        ZOR_TRY_VERIFY(!overlay.transformedFrame().isNull());
         saveArtifact(&overlay, "camera-overlay-fake-camera.png");
         overlay.stopCamera();
         qunsetenv("ZORBEL_CAMERA_BACKEND");

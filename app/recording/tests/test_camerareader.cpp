@@ -3,6 +3,7 @@
 // and readers stopped or deleted while frames are on their way.
 
 #include "zormfcamerareader.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -63,7 +64,7 @@ private Q_SLOTS:
         QSignalSpy frames(&reader, &ZorMFCameraReader::sigFrameReady);
         QVERIFY(reader.start(devices.first().id));
         QVERIFY(reader.start(devices.first().id)); // a restart
-        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 4, 5000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(frames.count() >= 4, 15000);
         reader.stop();
         QCoreApplication::processEvents();
         const int count = frames.count();

@@ -10,6 +10,7 @@
 #include "zorplaybacktrackmanager.h"
 #include "zorrecordfolder.h"
 #include "zorxtestdesktop_x11.h"
+#include "zortesttime.h"
 
 #include <X11/keysym.h>
 
@@ -114,8 +115,8 @@ void TestKilledRecordingX11::tracksSurviveAKill()
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QStringLiteral(RECORDER_CHILD), {working});
-    QVERIFY(child.waitForStarted());
-    QVERIFY(child.waitForReadyRead(15000));
+    QVERIFY(child.waitForStarted(zorTestCeiling(30000)));
+    QVERIFY(child.waitForReadyRead(zorTestCeiling(15000)));
     QCOMPARE(child.readLine().trimmed(), QByteArray("recording"));
 
     QTest::qWait(500);
@@ -131,15 +132,15 @@ void TestKilledRecordingX11::tracksSurviveAKill()
 
     // Written while it records, chunk by chunk.
     TrackFiles running;
-    QTRY_VERIFY2_WITH_TIMEOUT(running.read(working) && running.holdsInput(),
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(running.read(working) && running.holdsInput(),
                               qPrintable(running.error.isEmpty() ? QStringLiteral("input not in the files")
                                                                  : running.error),
                               10000);
     // The video has its first frames on disk too.
     const QString video = working + ZorRecordFolder::kScreenDir + ZorRecordFolder::kScreenMkv;
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(video).size() > 4096, 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(QFileInfo(video).size() > 4096, 15000);
     QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
-    QVERIFY(child.waitForFinished(5000));
+    QVERIFY(child.waitForFinished(zorTestCeiling(5000)));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
     RecordingRecoveryManager manager(temp.path());

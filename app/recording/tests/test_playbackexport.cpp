@@ -8,6 +8,7 @@
 #include "zorplaybacksession.h"
 #include "zorplaybacktrackmanager.h"
 #include "zorplaybackvoicetrack.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QJsonObject>
@@ -47,7 +48,7 @@ QString probe(const QString &file, const QString &stream, const QString &entries
         args.prepend("-count_frames");
     QProcess ffprobe;
     ffprobe.start("ffprobe", args << file);
-    ffprobe.waitForFinished(60000);
+    ffprobe.waitForFinished(zorTestCeiling(60000));
     return QString::fromLatin1(ffprobe.readAllStandardOutput()).trimmed();
 }
 

@@ -15,6 +15,7 @@
 #include "zortestscreens.h"
 #include "zortesttone.h"
 #include "zorvideodecoder.h"
+#include "zortesttime.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -40,7 +41,7 @@ QList<double> frameTimes(const QString &mp4)
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time",
                                             "-of", "csv=p=0", mp4});
-    if (!probe.waitForFinished(20000))
+    if (!probe.waitForFinished(zorTestCeiling(20000)))
         return {};
     QList<double> times;
     for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
@@ -100,7 +101,7 @@ class TestQuickRecorder : public QObject
             const int due = int((r->recordingTime() * qMax(r->config().fps, 1) + 500) / 1000) + 1;
             QElapsedTimer wait;
             wait.start();
-            while (r->timelineFrames() < due && wait.elapsed() < 10000)
+            while (r->timelineFrames() < due && wait.elapsed() < zorTestCeiling(10000))
                 QTest::qWait(5);
             if (r->timelineFrames() != due)
                 return false;
@@ -240,7 +241,7 @@ private Q_SLOTS:
         if (asyncStop) {
             QSignalSpy stopped(r.get(), &QuickScreenRecorder::recordingStopped);
             r->stopRecordingAsync();
-            QVERIFY(stopped.wait(10000));
+            QVERIFY(stopped.wait(zorTestCeiling(10000)));
         } else {
             r->stopRecording();
         }
@@ -302,7 +303,7 @@ private Q_SLOTS:
                 Qt::DirectConnection);
         m_now = 0;
         QVERIFY(r->startRecording());
-        QTRY_VERIFY(interrupts > 0);
+        ZOR_TRY_VERIFY(interrupts > 0);
         QVERIFY(reporter.load() != QThread::currentThread());
         r->stopRecording();
         QCOMPARE(r->timelineFrames(), 0); // nothing to show, nothing handed over
@@ -372,7 +373,7 @@ private Q_SLOTS:
         r->stopRecordingAsync();
         QVERIFY(r->isStopping());
         r->stopRecordingAsync(); // a second one does nothing
-        QVERIFY(stopped.wait(10000));
+        QVERIFY(stopped.wait(zorTestCeiling(10000)));
         QStringList values;
         for (const QList<QVariant> &args : progress)
             values << args.first().toString();
@@ -412,7 +413,7 @@ private Q_SLOTS:
         QSignalSpy finished(r.get(), &QuickScreenRecorder::exportFinished);
         QSignalSpy progress(r.get(), &QuickScreenRecorder::exportProgressChanged);
         r->stopAndExportAsync(target);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(zorTestCeiling(10000)));
         QCOMPARE(finished.first().at(0).toBool(), true);
         QCOMPARE(finished.first().at(1).toString(), target);
         QCOMPARE(readAll(target), readAll(session + "/Screen/screen_record.mp4"));
@@ -437,7 +438,7 @@ private Q_SLOTS:
         QVERIFY(!r->config().recordMicrophone && !r->config().recordSystemAudio);
         QSignalSpy finished(r.get(), &QuickScreenRecorder::exportFinished);
         r->stopAndExportAsync(target);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(zorTestCeiling(10000)));
         QCOMPARE(finished.first().at(0).toBool(), true);
         QCOMPARE(ZorMediaStreams::kinds(target), QStringList{QStringLiteral("video")});
         QCOMPARE(frameCount(target), 25);
@@ -452,7 +453,7 @@ private Q_SLOTS:
         auto r = recorder(session);
         QSignalSpy finished(r.get(), &QuickScreenRecorder::exportFinished);
         r->stopAndExportAsync(target);
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(zorTestCeiling(20000)));
         QCOMPARE(finished.first().at(0).toBool(), true);
         QVERIFY(readAll(target).size() > readAll(session + "/Screen/screen_record.mp4").size());
         QCOMPARE(frameCount(target), 25);
@@ -493,11 +494,11 @@ private Q_SLOTS:
         } else if (step == QLatin1String("stop async")) {
             QSignalSpy stopped(r.get(), &QuickScreenRecorder::recordingStopped);
             r->stopRecordingAsync();
-            QVERIFY(stopped.count() == 1 || stopped.wait(10000));
+            QVERIFY(stopped.count() == 1 || stopped.wait(zorTestCeiling(10000)));
         } else {
             QSignalSpy finished(r.get(), &QuickScreenRecorder::exportFinished);
             r->stopAndExportAsync(m_dir.filePath("relief.mp4"));
-            QVERIFY(finished.wait(10000));
+            QVERIFY(finished.wait(zorTestCeiling(10000)));
             QCOMPARE(finished.first().at(0).toBool(), true);
         }
         QTest::qWait(100);
@@ -528,7 +529,7 @@ private Q_SLOTS:
         auto r = recorder(session);
         QSignalSpy finished(r.get(), &QuickScreenRecorder::exportFinished);
         r->stopAndExportAsync(target);
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(zorTestCeiling(20000)));
         QCOMPARE(finished.first().at(0).toBool(), false);
         QCOMPARE(finished.first().at(1).toString(), target);
         QCOMPARE(readAll(target), QByteArray("the user's earlier file"));

@@ -11,6 +11,7 @@
 #include "zormouseeffects.h"
 #include "zorvideodecoder.h"
 #include "zorwavfile.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -567,7 +568,7 @@ void TestRecordingMedia::queueLimitBelowOneIsOne()
     QVERIFY(encoder.isReady());
     const QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
     QVERIFY(encoder.addFrame(0, image));
-    QTRY_COMPARE(state->taken.load(), 1);
+    ZOR_TRY_COMPARE(state->taken.load(), 1);
     QVERIFY(encoder.addFrame(1, image));
     QVERIFY(!encoder.addFrame(2, image)); // refused at once, the worker is held
     state->hold = false;
@@ -612,7 +613,7 @@ void TestRecordingMedia::abortDropsTheQueue()
     ZorAsyncH264ExportEncoder encoder({QSize(8, 8), 6, QString(), 10, 80, 3}, fakeFactory(state));
     const QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
     QVERIFY(encoder.addFrame(0, image));
-    QTRY_COMPARE(state->taken.load(), 1);
+    ZOR_TRY_COMPARE(state->taken.load(), 1);
     QVERIFY(encoder.addFrame(1, image));
     QVERIFY(encoder.addFrame(2, image));
     std::thread release([state] {
@@ -635,8 +636,8 @@ void TestRecordingMedia::failedFrameEndsTheWorker()
     const QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
     QVERIFY(encoder.addFrame(0, image));
     QVERIFY(encoder.addFrame(1, image));
-    QTRY_VERIFY(encoder.hasFailed());
-    QTRY_VERIFY(encoder.isFinished());
+    ZOR_TRY_VERIFY(encoder.hasFailed());
+    ZOR_TRY_VERIFY(encoder.isFinished());
     QVERIFY(!encoder.isReady());
     QVERIFY(!encoder.addFrame(2, image));
     QVERIFY(!encoder.finish());

@@ -1,21 +1,35 @@
-// A 440 Hz tone through the real player into the session's null sink,
-// recorded back from its monitor: twice the gain is louder, and unclipped.
+// A 1 kHz tone through the real player into the session's null sink,
+// recorded back from its monitor: twice the gain is twice as loud, and
+// unclipped. The tone is measured at its own frequency, so whatever else the
+// sink carries meanwhile (another test's sound, a program's) does not count.
 
 #include "zoramplifiedaudioplayer.h"
+#include "zortesttime.h"
+#include "zortesttone.h"
 #include "zorwavfile.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtMath>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int kRate = 44100;
+constexpr double kToneHz = 1000;
+// 10 ms: ten whole periods of the tone, so a block measures it exactly.
+constexpr int kBlock = 441;
 
 struct Loudness
 {
-    double rms = 0;
+    // The tone's amplitude (0..1) in the middle of the blocks it sounds in.
+    double tone = 0;
     int peak = 0;
+    int toneBlocks = 0;
 };
 
 // Plays the file at the gain while parec records the monitor.
@@ -26,44 +40,44 @@ Loudness playAndRecord(const QString &wav, double gain, const QString &raw)
     parec.start(QStringLiteral("parec"), {QStringLiteral("--device=test_null.monitor"), QStringLiteral("--format=s16le"),
                                           QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
                                           QStringLiteral("--latency-msec=20")});
-    if (!parec.waitForStarted(5000))
+    if (!parec.waitForStarted(zorTestCeiling(5000)))
         return {};
-    QTest::qWait(300);
+    // Recording before the tone starts.
+    if (!QTest::qWaitFor([&raw] { return QFileInfo(raw).size() > 0; }, zorTestCeiling(kZorTestWaitMs)))
+        return {};
     ZorAmplifiedAudioPlayer player;
     player.setGain(gain);
     if (!player.load(wav))
         return {};
     player.play();
-    QTest::qWait(1800);
+    // Most of the 2 s tone, then the sink's last milliseconds reach the monitor.
+    zorTestPause(1800);
     player.stop();
-    QTest::qWait(200);
+    zorTestPause(200);
     // Stopped by its own pid.
     parec.terminate();
-    parec.waitForFinished(5000);
+    parec.waitForFinished(zorTestCeiling(5000));
     QFile file(raw);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.readAll();
-    const auto *s = reinterpret_cast<const qint16 *>(bytes.constData());
-    const int n = bytes.size() / 2;
-    // The mean is taken over the 10 ms blocks the tone sounds in, so the
-    // silence before and after it (which varies with timing) does not count.
+    const QVector<float> samples = ZorTestTone::firstChannel(file.readAll(), 1);
     Loudness loud;
-    constexpr int kBlock = 441;
-    double sum = 0;
-    qint64 counted = 0;
-    for (int start = 0; start + kBlock <= n; start += kBlock) {
-        double blockSum = 0;
-        for (int i = start; i < start + kBlock; ++i) {
-            blockSum += double(s[i]) * s[i];
-            loud.peak = qMax(loud.peak, qAbs(int(s[i])));
-        }
-        if (qSqrt(blockSum / kBlock) > 300) {
-            sum += blockSum;
-            counted += kBlock;
-        }
+    QVector<double> amplitudes;
+    for (int start = 0; start + kBlock <= samples.size(); start += kBlock) {
+        const QVector<float> block = samples.mid(start, kBlock);
+        for (float x : block)
+            loud.peak = qMax(loud.peak, qAbs(int(x * 32768)));
+        const double amplitude = 2 * qSqrt(ZorTestTone::goertzel(block, kToneHz, kRate));
+        if (amplitude > 0.02)
+            amplitudes.append(amplitude);
     }
-    loud.rms = counted > 0 ? qSqrt(sum / counted) : 0;
+    // The median: blocks the tone starts or stops in, or the player missed
+    // a moment of under load, are the few low ones.
+    loud.toneBlocks = amplitudes.size();
+    if (!amplitudes.isEmpty()) {
+        std::nth_element(amplitudes.begin(), amplitudes.begin() + amplitudes.size() / 2, amplitudes.end());
+        loud.tone = amplitudes.at(amplitudes.size() / 2);
+    }
     return loud;
 }
 
@@ -74,28 +88,52 @@ class TestRecordingMediaSound : public QObject
     Q_OBJECT
 
 private slots:
+    void gainTwoIsLouderAndUnclipped_data()
+    {
+        QTest::addColumn<bool>("otherSound");
+        QTest::newRow("alone") << false;
+        // A 440 Hz sound at a third of the tone's level plays into the same
+        // sink throughout.
+        QTest::newRow("beside another sound") << true;
+    }
+
     void gainTwoIsLouderAndUnclipped()
     {
+        QFETCH(bool, otherSound);
         if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
             QSKIP("parec is not installed");
         QTemporaryDir dir;
-        const QString wav = dir.filePath(QStringLiteral("a440.wav"));
-        const int rate = 44100;
-        QByteArray samples(rate * 2 * 2, '\0');
+        const QString wav = dir.filePath(QStringLiteral("tone.wav"));
+        QByteArray samples(kRate * 2 * 2, '\0');
         auto *s = reinterpret_cast<qint16 *>(samples.data());
-        for (int i = 0; i < rate * 2; ++i)
-            s[i] = qint16(32767 * 0.3 * qSin(2 * M_PI * 440 * i / rate));
+        for (int i = 0; i < kRate * 2; ++i)
+            s[i] = qint16(32767 * 0.3 * qSin(2 * M_PI * kToneHz * i / kRate));
         ZorWavWriter writer;
-        QVERIFY(writer.open(wav, rate, 1, 16) && writer.write(samples) && writer.close());
+        QVERIFY(writer.open(wav, kRate, 1, 16) && writer.write(samples) && writer.close());
+
+        QProcess other;
+        const auto stopOther = qScopeGuard([&other] {
+            // Stopped by its own pid.
+            other.kill();
+            other.waitForFinished(zorTestCeiling(5000));
+        });
+        if (otherSound) {
+            const QString otherWav = dir.filePath(QStringLiteral("other.wav"));
+            QVERIFY(ZorTestTone::writeToneWav(otherWav, 440, 30, kRate, 1, 0.1));
+            QVERIFY(ZorTestTone::startPlaying(other, otherWav));
+        }
 
         const Loudness one = playAndRecord(wav, 1.0, dir.filePath(QStringLiteral("one.raw")));
         const Loudness two = playAndRecord(wav, 2.0, dir.filePath(QStringLiteral("two.raw")));
-        qInfo() << "rms at gain 1:" << one.rms << "peak" << one.peak << "at gain 2:" << two.rms << "peak" << two.peak;
-        QVERIFY2(one.rms > 500, "nothing reached the null sink");
-        QVERIFY(two.rms > one.rms * 1.8);
-        // 0.6 of full scale needs no limiting: twice the peak, nowhere near the rail.
-        QVERIFY(two.peak > one.peak * 1.9);
-        QVERIFY(two.peak < 32000);
+        const QString measured = QStringLiteral("tone at gain 1: %1 (%2 blocks, peak %3), at gain 2: %4 (%5 blocks, peak %6)")
+                                     .arg(one.tone).arg(one.toneBlocks).arg(one.peak)
+                                     .arg(two.tone).arg(two.toneBlocks).arg(two.peak);
+        qInfo().noquote() << measured;
+        QVERIFY2(one.tone > 0.2, qPrintable(QStringLiteral("the tone did not reach the null sink: ") + measured));
+        // 0.6 of full scale needs no limiting: twice the amplitude, and
+        // nowhere near the rail.
+        QVERIFY2(two.tone > one.tone * 1.9 && two.tone < one.tone * 2.1, qPrintable(measured));
+        QVERIFY2(two.peak < 32000, qPrintable(measured));
     }
 };
 

@@ -6,6 +6,7 @@
 // differ. Both pictures go to the test artifacts.
 
 #include "settingspagestestsupport.h"
+#include "zortesttime.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -121,7 +122,7 @@ void TestSettingsFocusMarksX11::focusShows()
     QVERIFY2(takesKeyboard(control), qPrintable(kind + QStringLiteral(" takes no focus")));
     window->raise();
     window->activateWindow();
-    QTRY_VERIFY(window->isActiveWindow());
+    ZOR_TRY_VERIFY(window->isActiveWindow());
 
     // As a user reaches it: Tab until the control has the focus, then on
     // until a control outside it has it.

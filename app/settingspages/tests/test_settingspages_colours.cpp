@@ -12,6 +12,7 @@
 #include "zorcolorpalette.h"
 #include "zorcombobox.h"
 #include "zorslider.h"
+#include "zortesttime.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -223,7 +224,7 @@ void TestSettingsPagesColours::managerStoresOnOkOnly()
             manager->accept();
         else
             manager->reject();
-        QTRY_VERIFY(!row->findChild<ColorFormatManageDialog *>());
+        ZOR_TRY_VERIFY(!row->findChild<ColorFormatManageDialog *>());
     }
     QCOMPARE(changed.count(), 1);
     const QList<ColorFormatItem> stored = ZorColorFormatManager::parseFromString(store()->get<QString>(kFormats));
@@ -248,7 +249,7 @@ void TestSettingsPagesColours::managerOpensOnce()
     QCOMPARE(row->findChildren<ColorFormatManageDialog *>().size(), 1);
     QVERIFY(!manager->isMinimized());
     manager->reject();
-    QTRY_VERIFY(!row->findChild<ColorFormatManageDialog *>());
+    ZOR_TRY_VERIFY(!row->findChild<ColorFormatManageDialog *>());
 }
 
 // The layout box relays both palettes; an added colour is stored at once.

@@ -6,6 +6,7 @@
 #include "confwidgetconfigmanage.h"
 #include "settingspagestestsupport.h"
 #include "zortoastsmessage.h"
+#include "zortesttime.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>
@@ -252,7 +253,7 @@ void TestSettingsPagesConfManage::statusLineFollowsTheSync()
     QVERIFY(page->syncButton()->isEnabled());
     // No account service here: the sync ends in its failure path.
     page->syncButton()->click();
-    QTRY_COMPARE(sync->state(), ConfSync::Idle);
+    ZOR_TRY_COMPARE(sync->state(), ConfSync::Idle);
     QVERIFY(!page->stateLabel()->isHidden());
     QVERIFY(page->stateLabel()->text().startsWith(QStringLiteral("Last sync failed at: ")));
     QVERIFY(page->stateLabel()->text().contains(sync->lastSyncTime().toString("yyyy-MM-dd hh:mm:ss")));

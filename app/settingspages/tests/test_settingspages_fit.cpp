@@ -12,6 +12,7 @@
 #include "zorlookcheck.h"
 #include "zorpixelratio.h"
 #include "zorstartup.h"
+#include "zortesttime.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -151,7 +152,7 @@ void TestSettingsPagesFit::pagesFitTheWindow()
                                   screen->availableGeometry(), screen->geometry(),
                                   std::max(1.0, getPixelRatio(screen)), {})
                                   .size();
-    QTRY_COMPARE(window->size(), defaultSize);
+    ZOR_TRY_COMPARE(window->size(), defaultSize);
     // The main style sheet comes on a timer and the window sets its
     // smallest size once the page list took its sheet: neither grows it.
     QTest::qWait(200);

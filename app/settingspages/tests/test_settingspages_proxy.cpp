@@ -6,6 +6,7 @@
 #include "settingspagestestsupport.h"
 #include "zorcombobox.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -166,7 +167,7 @@ void TestSettingsPagesProxy::manualTypes()
     row->verifyButton()->click();
     QCOMPARE(row->verifyButton()->text(), QString("Verifying..."));
     QVERIFY(!row->verifyButton()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 15000);
     QCOMPARE(row->verifyButton()->text(), QString("Verify"));
     if (reachable) {
         QVERIFY2(shown.contains(QStringLiteral("Verification passed")), qPrintable(shown));

@@ -12,6 +12,7 @@
 #include "settingspagestestsupport.h"
 #include "zormetadataclass.h"
 #include "zorpixelratio.h"
+#include "zortesttime.h"
 
 #include <QScreen>
 #include <QScrollArea>
@@ -176,7 +177,7 @@ void TestSettingsPagesRender::pageRows()
     ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
     if (!ConfSync::instance()->lastSyncTime().isValid()) {
         ConfSync::instance()->sync();
-        QTRY_COMPARE(ConfSync::instance()->state(), ConfSync::Idle);
+        ZOR_TRY_COMPARE(ConfSync::instance()->state(), ConfSync::Idle);
     }
     KvConf::ConfigurationWindow *window = openPage(page);
     QVERIFY(window);

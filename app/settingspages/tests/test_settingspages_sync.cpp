@@ -11,6 +11,7 @@
 #include "zormetadataclass.h"
 #include "zornetwork.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -429,7 +430,7 @@ void TestSettingsPagesSync::userInfoTrigger()
     LocalStorage.set("cloudConfHash", "other");
     sync.onMemberInfoChanged();
     QCOMPARE(sync.state(), ConfSync::Pulling);
-    QTRY_COMPARE(sync.state(), ConfSync::Idle);
+    ZOR_TRY_COMPARE(sync.state(), ConfSync::Idle);
     // Automatic sync off: nothing.
     LocalStorage.set("SyncConfig", false);
     sync.onMemberInfoChanged();
@@ -464,7 +465,7 @@ void TestSettingsPagesSync::timerStep()
     sync.onTimerTask();
     QCOMPARE(sync.state(), ConfSync::Pulling);
     QVERIFY(!store->mChanged);
-    QTRY_COMPARE(sync.state(), ConfSync::Idle);
+    ZOR_TRY_COMPARE(sync.state(), ConfSync::Idle);
     QCOMPARE(requestsTo("/auth3/config/get"), 1);
 }
 
@@ -473,7 +474,7 @@ void TestSettingsPagesSync::syncWhilePullingDoesNothing()
     m_pullHangs = true;
     ConfSync sync(nullptr);
     sync.sync();
-    QTRY_COMPARE(requestsTo("/auth3/config/get"), 1);
+    ZOR_TRY_COMPARE(requestsTo("/auth3/config/get"), 1);
     sync.sync();
     sync.onMemberInfoChanged();
     QTest::qWait(300);

@@ -9,6 +9,7 @@
 #include "zormetadataclass.h"
 #include "zortesthttpserver.h"
 #include "zortranslate.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -207,7 +208,7 @@ void TestSettingsPagesTranslateKey::verification()
     row->verifyButton()->click();
     QCOMPARE(row->verifyButton()->text(), QString("Verifying..."));
     QVERIFY(!row->verifyButton()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 15000);
     QVERIFY2(shown.contains(message), qPrintable(shown));
     QCOMPARE(row->verifyButton()->text(), QString("Verify"));
     QVERIFY(row->verifyButton()->isEnabled());

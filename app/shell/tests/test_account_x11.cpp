@@ -11,6 +11,7 @@
 #include "zorlocalstorage.h"
 #include "zorstyletheme.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -233,7 +234,7 @@ void TestAccountX11::signInOnTheAccountPage()
     QPoint button(-1, -1);
     QElapsedTimer wait;
     wait.start();
-    while (button.x() < 0 && wait.elapsed() < 20000) {
+    while (button.x() < 0 && wait.elapsed() < zorTestCeiling(20000)) {
         waitWithEvents(200);
         button = findButton(screen.rootImage(), buttonColour);
     }
@@ -265,7 +266,7 @@ void TestAccountX11::signInOnTheAccountPage()
         return found;
     };
     wait.restart();
-    while (requestsTo("/login/password/reset/send").isEmpty() && wait.elapsed() < 10000)
+    while (requestsTo("/login/password/reset/send").isEmpty() && wait.elapsed() < zorTestCeiling(10000))
         waitWithEvents(200);
     screen.rootImage().save(QDir(artifacts).filePath(QStringLiteral("account-e2e-reset-code.png")));
     QCOMPARE(requestsTo("/login/password/reset/send").size(), 1);
@@ -281,7 +282,7 @@ void TestAccountX11::signInOnTheAccountPage()
     waitWithEvents(300);
     click(display, resetButton + QPoint(40, 8));
     wait.restart();
-    while (requestsTo("/login/password/reset/verify").isEmpty() && wait.elapsed() < 10000)
+    while (requestsTo("/login/password/reset/verify").isEmpty() && wait.elapsed() < zorTestCeiling(10000))
         waitWithEvents(200);
     QCOMPARE(requestsTo("/login/password/reset/verify").size(), 1);
     const QString newDigest =
@@ -307,7 +308,7 @@ void TestAccountX11::signInOnTheAccountPage()
 
     // The account page replaces the form.
     wait.restart();
-    while (findButton(screen.rootImage(), buttonColour).x() >= 0 && wait.elapsed() < 15000)
+    while (findButton(screen.rootImage(), buttonColour).x() >= 0 && wait.elapsed() < zorTestCeiling(15000))
         waitWithEvents(200);
     waitWithEvents(500);
     screen.rootImage().save(QDir(artifacts).filePath(QStringLiteral("account-e2e-signed-in.png")));
@@ -327,7 +328,7 @@ void TestAccountX11::signInOnTheAccountPage()
     QVERIFY(!signIns.first().body.contains(kPassword.toUtf8()));
 
     const QString sealed = zorbel.home() + QStringLiteral("/data/Zorbel/LoginDataG.bin2");
-    QTRY_VERIFY(QFileInfo::exists(sealed));
+    ZOR_TRY_VERIFY(QFileInfo::exists(sealed));
     QCOMPARE(QFileInfo(sealed).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
                                                  | QFileDevice::WriteOther),
              QFileDevice::Permissions());
@@ -345,7 +346,7 @@ void TestAccountX11::signInOnTheAccountPage()
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     bool profileFetched = false;
     wait.restart();
-    while (!profileFetched && wait.elapsed() < 15000) {
+    while (!profileFetched && wait.elapsed() < zorTestCeiling(15000)) {
         waitWithEvents(200);
         for (const ZorTestHttpRequest &request : server.requests())
             profileFetched = profileFetched

@@ -6,6 +6,7 @@
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -73,7 +74,7 @@ void TestDebugInfoDialog::oneWindowAtATime()
     QCOMPARE(visible, 1);
     first->reject();
     QVERIFY(!DebugInfoDialog::openDialog());
-    QTRY_VERIFY(!first);
+    ZOR_TRY_VERIFY(!first);
     DebugInfoDialog::showDebugInfoDialog();
     QVERIFY(DebugInfoDialog::openDialog());
 }
@@ -108,7 +109,7 @@ void TestDebugInfoDialog::downloadRows()
         known->getProgress(&done, &total);
         return total == 100 && done == 25;
     };
-    QTRY_VERIFY(partlyLoaded());
+    ZOR_TRY_VERIFY(partlyLoaded());
     dialog->refreshDownloadTasks();
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Model A"));
@@ -130,7 +131,7 @@ void TestDebugInfoDialog::downloadRows()
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Model B"));
     ZorDownload::getInstance()->cancel(known);
-    QTRY_COMPARE(table->rowCount(), 0); // the 500 ms refresh
+    ZOR_TRY_COMPARE(table->rowCount(), 0); // the 500 ms refresh
 }
 
 void TestDebugInfoDialog::copyScreenInfo()
@@ -141,7 +142,7 @@ void TestDebugInfoDialog::copyScreenInfo()
     QCOMPARE(button->text(), QStringLiteral("Copied"));
     QCOMPARE(QApplication::clipboard()->text(),
              dialog->findChild<QTextBrowser *>(QStringLiteral("textScreenInfo"))->toPlainText());
-    QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Copy Screen Information"), 3000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Copy Screen Information"), 3000);
 }
 
 void TestDebugInfoDialog::inputTestKeepsNewestLines()

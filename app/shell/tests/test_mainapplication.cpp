@@ -17,6 +17,7 @@
 #include "zorprivatesessionbus.h"
 #include "zorsystemfonts.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QAction>
 #include <QApplication>
@@ -257,10 +258,10 @@ void TestMainApplication::startUpRunsStepsInOrder()
     const QStringList afterIcon{QStringLiteral("settleFontSettings"), QStringLiteral("initOcrLanguages"), QStringLiteral("openPinDatabase"),
         QStringLiteral("registerUrlScheme"),
         QStringLiteral("restorePins"), QStringLiteral("refreshDesktopBar"), QStringLiteral("createTutorial")};
-    QTRY_COMPARE_WITH_TIMEOUT(m_trace.mid(constructor.size()), afterIcon, 3000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_trace.mid(constructor.size()), afterIcon, 3000);
     QVERIFY(!ZorbelIcon::IconFontName().isEmpty());
 
-    QTRY_VERIFY_WITH_TIMEOUT(m_trace.size() == constructor.size() + afterIcon.size() + 5, 3000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(m_trace.size() == constructor.size() + afterIcon.size() + 5, 3000);
     QVERIFY2(clock.elapsed() - tutorialAt >= MainApplication::kDelayInitMs, "the delayed start came early");
     QCOMPARE(m_trace.mid(constructor.size() + afterIcon.size()),
         (QStringList{QStringLiteral("fetchUserInfo"), QStringLiteral("startSettingsSync"),
@@ -296,7 +297,7 @@ void TestMainApplication::iconDrawsBeforeThePortalAnswers()
         // the icon, which may wait for the answer).
         QVERIFY(portal.waitForRead());
         portal.answer(1);
-        QTRY_COMPARE_WITH_TIMEOUT(tray->icon().pixmap(QSize(22, 22)).toImage(), dark, 3000);
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(tray->icon().pixmap(QSize(22, 22)).toImage(), dark, 3000);
     }
     setSystemThemeType(SystemThemeNeither);
 }
@@ -330,7 +331,7 @@ void TestMainApplication::trayMenuEntries()
 
     // Rendered as the user sees it.
     menu->popup(QPoint(100, 100));
-    QTRY_VERIFY(menu->isVisible());
+    ZOR_TRY_VERIFY(menu->isVisible());
     QVERIFY(menu->grab().save(artifact(QStringLiteral("tray-menu-offscreen.png"))));
     menu->hide();
 }
@@ -387,7 +388,7 @@ void TestMainApplication::repeatRunNotice()
     ZorNotificationWindow *window = ZorNotification::CurrentWindow();
     QVERIFY(window);
     QCOMPARE(window->displayInterval(), MainApplication::kRepeatRunDurationMs);
-    QTRY_VERIFY(window->isVisible());
+    ZOR_TRY_VERIFY(window->isVisible());
     QTest::qWait(400);
     const QImage image = window->grab().toImage();
     QVERIFY(image.save(artifact(QStringLiteral("repeat-run-offscreen.png"))));
@@ -446,7 +447,7 @@ void TestMainApplication::shortcutConflictNotice()
         shellSlots().conflictShortcutList = [conflicts] { return conflicts; };
         MainApplication application;
         // The check is one of the steps after the tray icon.
-        QTRY_VERIFY(application.startUpStepsDone());
+        ZOR_TRY_VERIFY(application.startUpStepsDone());
         QVERIFY2(ZorNotificationExists() == told.at(i), qPrintable(QStringLiteral("start %1").arg(i + 1)));
         if (!told.at(i))
             continue;
@@ -607,7 +608,7 @@ void TestMainApplication::codePreheatWindow()
     QCOMPARE(window->pos(), ZorScreenManager::instance()->wholeRect().bottomRight() + QPoint(1, 1));
     QVERIFY(qobject_cast<QLineEdit *>(window->centralWidget()));
     QVERIFY(window->grab().save(artifact(QStringLiteral("code-preheat-window.png"))));
-    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 2000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(window.isNull(), 2000);
 }
 
 // In a D-Bus session of its own, where no desktop portal owns its name

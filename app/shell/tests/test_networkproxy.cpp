@@ -8,6 +8,7 @@
 
 #include "confstorage.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -177,7 +178,7 @@ void TestNetworkProxy::verifier()
     verifier.setTimeoutMs(500);
     QSignalSpy answers(&verifier, &NetworkProxyVerifier::sigVerified);
     verifier.verify();
-    QTRY_COMPARE(answers.count(), 1);
+    ZOR_TRY_COMPARE(answers.count(), 1);
     QCOMPARE(answers.at(0).at(0).toBool(), success);
     const QString message = answers.at(0).at(1).toString();
     if (error == QLatin1String("*"))

@@ -7,6 +7,7 @@
 #include "zorproxysecret.h"
 
 #include "confstorage.h"
+#include "zortesttime.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -45,17 +46,17 @@ void TestNetworkProxySecret::initTestCase()
     m_keyring.setProcessEnvironment(environment);
     m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
         {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-    QVERIFY2(m_keyring.waitForStarted(5000), "gnome-keyring is missing: run scripts/install-deps.sh");
+    QVERIFY2(m_keyring.waitForStarted(zorTestCeiling(5000)), "gnome-keyring is missing: run scripts/install-deps.sh");
     m_keyring.write("test-keyring-password");
     m_keyring.closeWriteChannel();
-    QTRY_VERIFY_WITH_TIMEOUT(bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value(), 10000);
 }
 
 void TestNetworkProxySecret::cleanupTestCase()
 {
     if (m_keyring.state() != QProcess::NotRunning) {
         ::kill(pid_t(m_keyring.processId()), SIGTERM);
-        m_keyring.waitForFinished(5000);
+        m_keyring.waitForFinished(zorTestCeiling(5000));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "qwindowsmsgrecv.h"
 
 #include "screencaptureprotection.h"
+#include "zortesttime.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -144,9 +145,9 @@ void TestQWindowsMsgRecv::events()
 
     const QStringList names = name.split(QLatin1Char('|'));
     send(path, interface, names.first(), suspend);
-    QTRY_VERIFY(!guard.isAvailable());
+    ZOR_TRY_VERIFY(!guard.isAvailable());
     send(path, interface, names.last(), resume);
-    QTRY_VERIFY(guard.isAvailable());
+    ZOR_TRY_VERIFY(guard.isAvailable());
     QTest::qWait(50);
     QCOMPARE(unlocked.count(), unlockedSignals);
 }
@@ -203,7 +204,7 @@ void TestQWindowsMsgRecv::hookObjectDrivesThemeAndDisplay()
     hook.displayChanged();
     QTest::qWait(50);
     hook.displayChanged();
-    QTRY_COMPARE(display.count(), 1);
+    ZOR_TRY_COMPARE(display.count(), 1);
     QTest::qWait(150);
     QCOMPARE(display.count(), 1);
     setSystemThemeType(SystemThemeNeither);

@@ -11,6 +11,7 @@
 #include "zorcapturedesktop_x11.h"
 #include "zortesthttpserver.h"
 #include "zorxcb_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -167,7 +168,7 @@ void TestSelfShownWindowsE2eX11::keysStayWithTheTerminal()
                       << QStringLiteral("cat > '%1'").arg(typedFile);
     QProcess terminal;
     terminal.start(QStringLiteral("xterm"), terminalArguments);
-    QVERIFY2(terminal.waitForStarted(), "xterm is missing: run scripts/install-deps.sh");
+    QVERIFY2(terminal.waitForStarted(zorTestCeiling(30000)), "xterm is missing: run scripts/install-deps.sh");
     QString term;
     QVERIFY(waitFor([&] { return !(term = firstVisible(display, {"--name", "^The user's terminal$"})).isEmpty(); },
                     10000));
@@ -217,7 +218,7 @@ void TestSelfShownWindowsE2eX11::keysStayWithTheTerminal()
     qint64 shownAt = -1;
     bool prompted = false;
     int chunk = 0;
-    while (typing.elapsed() < 60000 && (shownAt < 0 || typing.elapsed() < shownAt + 2000)) {
+    while (typing.elapsed() < zorTestCeiling(60000) && (shownAt < 0 || typing.elapsed() < zorTestCeiling(shownAt) + 2000)) {
         if (!prompted && typing.elapsed() >= 2000) {
             prompted = true;
             if (update)
@@ -229,7 +230,7 @@ void TestSelfShownWindowsE2eX11::keysStayWithTheTerminal()
         QProcess type;
         type.start(QStringLiteral("xdotool"),
                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), keys});
-        QVERIFY(type.waitForStarted());
+        QVERIFY(type.waitForStarted(zorTestCeiling(30000)));
         while (type.state() != QProcess::NotRunning) {
             waitWithEvents(40);
             if (activeWindow(c) != term.toUInt())
@@ -277,7 +278,7 @@ void TestSelfShownWindowsE2eX11::keysStayWithTheTerminal()
                                                           .arg(frame.height())));
     }
     ::kill(pid_t(terminal.processId()), SIGTERM);
-    terminal.waitForFinished(5000);
+    terminal.waitForFinished(zorTestCeiling(5000));
 }
 
 QTEST_MAIN(TestSelfShownWindowsE2eX11)

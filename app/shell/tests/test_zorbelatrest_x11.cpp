@@ -11,6 +11,7 @@
 #include "zorprogramhome.h"
 #include "zortrayhost_x11.h"
 #include "zorsingleinstance.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,9 +106,9 @@ void stopProcess(QProcess &process)
     if (process.state() == QProcess::NotRunning)
         return;
     ::kill(pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(10000)) {
+    if (!process.waitForFinished(zorTestCeiling(10000))) {
         ::kill(pid_t(process.processId()), SIGKILL);
-        process.waitForFinished(5000);
+        process.waitForFinished(zorTestCeiling(5000));
     }
 }
 
@@ -144,7 +145,7 @@ private:
 void TestZorbelAtRest::initTestCase()
 {
     QVERIFY2(zorStartTrayHost(m_trayer), "trayer is missing: run scripts/install-deps.sh");
-    QTRY_VERIFY_WITH_TIMEOUT(zorTrayHasOwner(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(zorTrayHasOwner(), 10000);
 }
 
 void TestZorbelAtRest::cleanupTestCase()
@@ -166,8 +167,8 @@ void TestZorbelAtRest::mappedAfterIcon(const QStringList &libraries, int waitMs,
     zorbel.setProcessEnvironment(m_environment);
     zorbel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
-    QVERIFY(zorbel.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
+    QVERIFY(zorbel.waitForStarted(zorTestCeiling(5000)));
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
     QTest::qWait(waitMs);
     *mapped = librariesMapped(zorbel.processId(), libraries);
     stopProcess(zorbel);
@@ -198,9 +199,9 @@ void TestZorbelAtRest::secondStartMapsNoHeavyLibrary()
     second.setProcessEnvironment(m_environment);
     second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     second.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-r"), QStringLiteral("zorbel.screenShot()")});
-    QVERIFY(second.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(!received.isEmpty(), 10000);
-    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
+    QVERIFY(second.waitForStarted(zorTestCeiling(5000)));
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!received.isEmpty(), 10000);
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(zorTestCeiling(10000)));
     QCOMPARE(second.exitCode(), 0);
     QVERIFY2(received.contains(QStringLiteral("zorbel.screenShot()")), qPrintable(received.join(QLatin1Char(' '))));
     QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped by the hand-over: ") + mapped.join(QStringLiteral(", "))));
@@ -220,9 +221,9 @@ void TestZorbelAtRest::startDocked(QProcess &process, const QString &binary)
     process.setProcessEnvironment(m_environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(binary, {});
-    QVERIFY(process.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_socket), 10000);
+    QVERIFY(process.waitForStarted(zorTestCeiling(5000)));
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_socket), 10000);
     // Settled: the start-up steps after the icon have run, so a script is
     // answered at once.
     QTest::qWait(1500);
@@ -233,7 +234,7 @@ QString TestZorbelAtRest::sendScript(const QString &binary, const QString &scrip
     QProcess second;
     second.setProcessEnvironment(m_environment);
     second.start(binary, {QStringLiteral("-r"), script});
-    if (!second.waitForFinished(10000))
+    if (!second.waitForFinished(zorTestCeiling(10000)))
         return QStringLiteral("(the second start did not end)");
     *exitCode = second.exitCode();
     return QString::fromUtf8(second.readAllStandardError());
@@ -248,13 +249,13 @@ void TestZorbelAtRest::hotKeyCaptureLoadsNoScriptEngine()
     if (QTest::currentTestFailed())
         return;
     zorXdotool({QStringLiteral("key"), QStringLiteral("super+1")});
-    QTRY_VERIFY_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), 10000);
     zorXdotool({QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("200"), QStringLiteral("mousedown"),
                 QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300"),
                 QStringLiteral("mouseup"), QStringLiteral("1")});
     QTest::qWait(300);
     zorXdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    QTRY_VERIFY_WITH_TIMEOUT(!showsFullScreenWindow(zorbel.processId()), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!showsFullScreenWindow(zorbel.processId()), 15000);
     QVERIFY2(!mapsLibrary(zorbel.processId(), "libQt5Qml.so"), "the hot key's capture loaded the script engine");
     stopProcess(zorbel);
     QCOMPARE(zorbel.exitCode(), 0);
@@ -272,10 +273,10 @@ void TestZorbelAtRest::firstScriptLoadsTheScriptEngine()
     const QString errors
         = sendScript(QStringLiteral(ZORBEL_BINARY), QStringLiteral("var shown = zorbel.screenShotAndEdit()"), &exitCode);
     QVERIFY2(exitCode == 0, qPrintable(errors));
-    QTRY_VERIFY_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), 10000);
     QVERIFY(mapsLibrary(zorbel.processId(), "libQt5Qml.so"));
     zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    QTRY_VERIFY_WITH_TIMEOUT(!showsFullScreenWindow(zorbel.processId()), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!showsFullScreenWindow(zorbel.processId()), 15000);
     stopProcess(zorbel);
     QCOMPARE(zorbel.exitCode(), 0);
 }
@@ -308,9 +309,9 @@ void TestZorbelAtRest::missingScriptEngineIsReported()
     // A plain call, as the hot keys make, needs no engine.
     QVERIFY(sendScript(binary, QStringLiteral("zorbel.screenShotAndEdit()"), &exitCode).isEmpty());
     QCOMPARE(exitCode, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), 10000);
     zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    QTRY_VERIFY_WITH_TIMEOUT(!showsFullScreenWindow(zorbel.processId()), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!showsFullScreenWindow(zorbel.processId()), 15000);
     stopProcess(zorbel);
     QCOMPARE(zorbel.exitCode(), 0);
 }

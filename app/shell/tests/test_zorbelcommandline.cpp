@@ -3,6 +3,7 @@
 // wrong, the usage and its exit code. No instance runs; none is started.
 
 #include "zorprogramhome.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QProcess>
@@ -51,11 +52,11 @@ void TestZorbelCommandLine::answers()
     zorbel.setProcessEnvironment(zorProgramEnvironment(home.path()));
     zorbel.setWorkingDirectory(home.path());
     zorbel.start(QStringLiteral(ZORBEL_BINARY), arguments);
-    QVERIFY(zorbel.waitForStarted(5000));
-    const bool ended = zorbel.waitForFinished(5000);
+    QVERIFY(zorbel.waitForStarted(zorTestCeiling(5000)));
+    const bool ended = zorbel.waitForFinished(zorTestCeiling(5000));
     if (!ended) {
         zorbel.kill();
-        zorbel.waitForFinished(5000);
+        zorbel.waitForFinished(zorTestCeiling(5000));
     }
     QVERIFY2(ended, "the program started instead of answering");
     const QString out = QString::fromLocal8Bit(zorbel.readAllStandardOutput());

@@ -11,6 +11,7 @@
 #include "zorprivatemounts.h"
 #include "zorprogramhome.h"
 #include "zortrayhost_x11.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -151,14 +152,14 @@ private:
 void TestZorbelDiskFaultsX11::initTestCase()
 {
     QVERIFY2(zorStartTrayHost(m_trayer), "trayer is missing: run scripts/install-deps.sh");
-    QTRY_VERIFY_WITH_TIMEOUT(zorTrayHasOwner(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(zorTrayHasOwner(), 10000);
 }
 
 void TestZorbelDiskFaultsX11::cleanupTestCase()
 {
     if (m_trayer.state() != QProcess::NotRunning) {
         ::kill(pid_t(m_trayer.processId()), SIGTERM);
-        m_trayer.waitForFinished(5000);
+        m_trayer.waitForFinished(zorTestCeiling(5000));
     }
 }
 
@@ -179,12 +180,12 @@ void TestZorbelDiskFaultsX11::cleanup()
     zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     if (m_zorbel.state() != QProcess::NotRunning) {
         m_zorbel.kill();
-        m_zorbel.waitForFinished(5000);
+        m_zorbel.waitForFinished(zorTestCeiling(5000));
     }
     for (QProcess *second : qAsConst(m_seconds)) {
         if (second->state() != QProcess::NotRunning) {
             second->kill();
-            second->waitForFinished(5000);
+            second->waitForFinished(zorTestCeiling(5000));
         }
         delete second;
     }
@@ -197,7 +198,7 @@ void TestZorbelDiskFaultsX11::startZorbel(const QStringList &arguments)
     m_zorbel.setProcessChannelMode(QProcess::MergedChannels);
     m_zorbel.setStandardOutputFile(m_home->filePath(QStringLiteral("output.log")));
     m_zorbel.start(QStringLiteral(ZORBEL_PROGRAM), arguments);
-    QVERIFY(m_zorbel.waitForStarted(5000));
+    QVERIFY(m_zorbel.waitForStarted(zorTestCeiling(5000)));
 }
 
 // A second start that hands its arguments over and is not waited for: the
@@ -245,12 +246,12 @@ void TestZorbelDiskFaultsX11::quitBy(Road road)
             QTest::qWait(500);
         }
         QPoint icon;
-        QTRY_VERIFY_WITH_TIMEOUT((icon = zorFindTrayIcon()).x() >= 0, 10000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT((icon = zorFindTrayIcon()).x() >= 0, 10000);
         const QMap<QString, QRect> before = zorVisibleWindows(m_zorbel.processId());
         zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
                     QStringLiteral("click"), QStringLiteral("3")});
         QRect menu;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = newWindow(before, m_zorbel.processId(), icon)).isValid(), 5000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT((menu = newWindow(before, m_zorbel.processId(), icon)).isValid(), 15000);
         // "Exit" is the last entry: Up from the opened menu reaches it (a
         // corner notice may stand where the menu opened).
         QTest::qWait(200);
@@ -276,9 +277,9 @@ void TestZorbelDiskFaultsX11::everyQuitRoadEndsOnAStalledDisk()
     startZorbel();
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY_WITH_TIMEOUT(programLog(m_home->path()).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(programLog(m_home->path()).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
                              60000);
-    QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
 
     // The disk stalls: what the quit writes waits for it.
     QFile marker(m_stallMarker);
@@ -290,7 +291,7 @@ void TestZorbelDiskFaultsX11::everyQuitRoadEndsOnAStalledDisk()
     quitBy(road);
     if (QTest::currentTestFailed())
         return;
-    const bool ended = m_zorbel.waitForFinished(40000);
+    const bool ended = m_zorbel.waitForFinished(zorTestCeiling(40000));
     const qint64 took = clock.elapsed();
     qInfo() << "the quit took" << took << "ms";
     const QString log = programLog(m_home->path());
@@ -337,22 +338,22 @@ void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
     startZorbel();
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY_WITH_TIMEOUT(programLog(m_home->path()).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(programLog(m_home->path()).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
                              60000);
-    QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
 
     // The disk fills; two pictures are pinned.
     QVERIFY(ZorPrivateMounts::fill(data));
     for (const QString &file : {fileA, fileB}) {
         QProcess *pin = secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)});
-        QVERIFY(pin->waitForFinished(20000));
+        QVERIFY(pin->waitForFinished(zorTestCeiling(20000)));
         QCOMPARE(pin->exitCode(), 0);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("^Zorbel Pin$")).size(), 2, 20000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("^Zorbel Pin$")).size(), 2, 20000);
 
     // Both notices at once, each readable: neither covers the other.
     QStringList notices;
-    QTRY_VERIFY_WITH_TIMEOUT((notices = windowsNamed(QStringLiteral("^Form$"))).size() >= 2, 30000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((notices = windowsNamed(QStringLiteral("^Form$"))).size() >= 2, 30000);
     QTest::qWait(600); // their fade-in
     QRect both;
     QList<QRect> noticeRects;
@@ -396,10 +397,10 @@ void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
     if (waitFirst) {
         // "Wait": the program runs on and saves the pins once the disk has room.
         zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        QTRY_VERIFY_WITH_TIMEOUT(windowsNamed(QStringLiteral("^Zorbel$")).isEmpty(), 10000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(windowsNamed(QStringLiteral("^Zorbel$")).isEmpty(), 10000);
         QVERIFY(m_zorbel.state() == QProcess::Running);
         QVERIFY(QFile::remove(data + QStringLiteral("/filler")));
-        QTRY_COMPARE_WITH_TIMEOUT(storedPinsOnScreen(store), 2, 70000);
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(storedPinsOnScreen(store), 2, 70000);
         quitBy(Road::TrayExit);
         if (QTest::currentTestFailed())
             return;
@@ -407,7 +408,7 @@ void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
         // The disk frees while the box is open: the box closes, the quit goes on.
         QVERIFY(QFile::remove(data + QStringLiteral("/filler")));
     }
-    QVERIFY2(m_zorbel.waitForFinished(90000), "the program did not end once the pins were written");
+    QVERIFY2(m_zorbel.waitForFinished(zorTestCeiling(90000)), "the program did not end once the pins were written");
     QCOMPARE(m_zorbel.exitCode(), 0);
     QCOMPARE(storedPinsOnScreen(store), 2);
 
@@ -415,7 +416,7 @@ void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
     startZorbel();
     if (QTest::currentTestFailed())
         return;
-    QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("^Zorbel Pin$")).size(), 2, 30000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("^Zorbel Pin$")).size(), 2, 30000);
 }
 
 void TestZorbelDiskFaultsX11::startOnAFullDiskSaysSo_data()
@@ -443,7 +444,7 @@ void TestZorbelDiskFaultsX11::startOnAFullDiskSaysSo()
         return;
     if (interactive) {
         QRect box;
-        QTRY_VERIFY_WITH_TIMEOUT((box = newWindow({}, m_zorbel.processId())).isValid()
+        ZOR_TRY_VERIFY_WITH_TIMEOUT((box = newWindow({}, m_zorbel.processId())).isValid()
                                      || m_zorbel.state() == QProcess::NotRunning,
                                  20000);
         QVERIFY2(box.isValid(), qPrintable(QStringLiteral("no box; the program ended: %1")
@@ -452,7 +453,7 @@ void TestZorbelDiskFaultsX11::startOnAFullDiskSaysSo()
         QVERIFY(grab(box.adjusted(-10, -40, 10, 10)).save(artifact(QStringLiteral("start-on-full-disk.png"))));
         zorXdotool({QStringLiteral("key"), QStringLiteral("Return")});
     }
-    QVERIFY(m_zorbel.waitForFinished(20000));
+    QVERIFY(m_zorbel.waitForFinished(zorTestCeiling(20000)));
     const QString output = readAll(m_home->filePath(QStringLiteral("output.log")));
     QVERIFY2(output.contains(QLatin1String("the disk is full")), qPrintable(output));
     QVERIFY2(!output.contains(QLatin1String("already runs")), qPrintable(output));

@@ -4,6 +4,7 @@
 // another display with the running program's data folder is refused at once
 // with a message on its own display.
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -74,11 +75,11 @@ void TestZorbelDisplays::otherDisplayWithTheSameDataFolderIsRefusedAtOnce()
     QElapsedTimer timer;
     timer.start();
     refused.start(QStringLiteral(ZORBEL_PROGRAM), QStringList());
-    QVERIFY(refused.waitForStarted(5000));
+    QVERIFY(refused.waitForStarted(zorTestCeiling(5000)));
     const auto stopRefused = qScopeGuard([&refused] {
         if (refused.state() != QProcess::NotRunning) {
             refused.kill();
-            refused.waitForFinished(5000);
+            refused.waitForFinished(zorTestCeiling(5000));
         }
     });
 
@@ -107,7 +108,7 @@ void TestZorbelDisplays::otherDisplayWithTheSameDataFolderIsRefusedAtOnce()
         QStringLiteral("Zorbel already runs on display %1 with this data folder").arg(QString::fromLatin1(m_display));
     waitFor(
         [&] {
-            refused.waitForReadyRead(100);
+            refused.waitForReadyRead(zorTestCeiling(100));
             said += QString::fromLocal8Bit(refused.readAllStandardError());
             return said.contains(message);
         },
@@ -146,14 +147,14 @@ void TestZorbelDisplays::scriptFromOtherDisplayIsRefusedWithoutABox()
     refused.setProcessEnvironment(environment);
     refused.setWorkingDirectory(one.home());
     refused.start(QStringLiteral(ZORBEL_PROGRAM), arguments);
-    QVERIFY(refused.waitForStarted(5000));
-    const bool ended = refused.waitForFinished(8000);
+    QVERIFY(refused.waitForStarted(zorTestCeiling(5000)));
+    const bool ended = refused.waitForFinished(zorTestCeiling(8000));
     const QString shown = QString::fromUtf8(run(m_second.display, QStringLiteral("xdotool"),
                                                 {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Zorbel$")}))
                               .trimmed();
     if (!ended) {
         refused.kill();
-        refused.waitForFinished(5000);
+        refused.waitForFinished(zorTestCeiling(5000));
     }
     const QString said = QString::fromLocal8Bit(refused.readAllStandardError());
     QVERIFY2(ended, qPrintable(QStringLiteral("the start waited; a box on display 2: %1").arg(shown)));

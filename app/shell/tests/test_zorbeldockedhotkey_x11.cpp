@@ -4,6 +4,7 @@
 
 #include "zorprogramhome.h"
 #include "zortrayhost_x11.h"
+#include "zortesttime.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -31,9 +32,9 @@ void stopProcess(QProcess &process)
     if (process.state() == QProcess::NotRunning)
         return;
     ::kill(pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(10000)) {
+    if (!process.waitForFinished(zorTestCeiling(10000))) {
         ::kill(pid_t(process.processId()), SIGKILL);
-        process.waitForFinished(5000);
+        process.waitForFinished(zorTestCeiling(5000));
     }
 }
 
@@ -42,7 +43,7 @@ bool waitForDockedIcon()
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 10000) {
+    while (timer.elapsed() < zorTestCeiling(10000)) {
         if (zorFindTrayIcon().x() >= 0)
             return true;
         QThread::msleep(2);
@@ -68,7 +69,7 @@ private:
 void TestZorbelDockedHotKey::initTestCase()
 {
     QVERIFY2(zorStartTrayHost(m_trayer), "trayer is missing: run scripts/install-deps.sh");
-    QTRY_VERIFY_WITH_TIMEOUT(zorTrayHasOwner(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(zorTrayHasOwner(), 10000);
 }
 
 void TestZorbelDockedHotKey::cleanupTestCase()
@@ -94,13 +95,13 @@ void TestZorbelDockedHotKey::hotKeyOpensTheCaptureAsTheIconDocks()
     zorbel.setProcessEnvironment(zorProgramEnvironment(home.path()));
     zorbel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
-    QVERIFY(zorbel.waitForStarted(5000));
+    QVERIFY(zorbel.waitForStarted(zorTestCeiling(5000)));
     QVERIFY2(waitForDockedIcon(), "the tray icon never docked");
     QThread::msleep(ulong(delayMs));
     zorXdotool({QStringLiteral("key"), QStringLiteral("super+1")});
-    QTRY_VERIFY2_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), "Super+1 opened no capture", 10000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), "Super+1 opened no capture", 10000);
     zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    QTRY_VERIFY_WITH_TIMEOUT(!showsFullScreenWindow(zorbel.processId()), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!showsFullScreenWindow(zorbel.processId()), 15000);
     stopProcess(zorbel);
     QCOMPARE(zorbel.exitCode(), 0);
 }

@@ -10,6 +10,7 @@
 #include "zorcurtlistener.h"
 #include "zorhostilegif.h"
 #include "zorsingleinstance.h"
+#include "zortesttime.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -37,15 +38,15 @@ Ended startWith(const QProcessEnvironment &environment, const QStringList &argum
     QProcess start;
     start.setProcessEnvironment(environment);
     start.start(QStringLiteral(ZORBEL_PROGRAM), arguments);
-    if (!start.waitForStarted(5000))
+    if (!start.waitForStarted(zorTestCeiling(5000)))
         return ended;
     QElapsedTimer timer;
     timer.start();
-    while (start.state() != QProcess::NotRunning && timer.elapsed() < waitMs)
+    while (start.state() != QProcess::NotRunning && timer.elapsed() < zorTestCeiling(waitMs))
         QTest::qWait(20);
     if (start.state() != QProcess::NotRunning) {
         start.kill();
-        start.waitForFinished(5000);
+        start.waitForFinished(zorTestCeiling(5000));
         ended.errors = QStringLiteral("(did not end) ");
     } else if (start.exitStatus() == QProcess::NormalExit) {
         ended.exitCode = start.exitCode();
@@ -307,7 +308,7 @@ void TestZorbelHostileStarts::twoStartsTakeOverADeadSocket()
     const bool listening = first.listen();
     QElapsedTimer timer;
     timer.start();
-    while (rival.isRunning() && timer.elapsed() < 20000)
+    while (rival.isRunning() && timer.elapsed() < zorTestCeiling(20000))
         QTest::qWait(50);
     QVERIFY2(listening, "the first start lost");
     QVERIFY2(!rival.isRunning(), qPrintable(QStringLiteral("a second program runs, unreachable: ") + rival.log()));

@@ -4,6 +4,8 @@
 // library that took a symbol from it without needing the library itself
 // would fail only when a feature first runs.
 
+#include "zortesttime.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -37,7 +39,7 @@ void TestZorbelLinkage::findsEverySymbol()
     QFETCH(QString, file);
     QProcess ldd;
     ldd.start(QStringLiteral("ldd"), {QStringLiteral("-r"), file});
-    QVERIFY(ldd.waitForFinished(30000));
+    QVERIFY(ldd.waitForFinished(zorTestCeiling(30000)));
     const QString output = QString::fromLocal8Bit(ldd.readAllStandardOutput() + ldd.readAllStandardError());
     QStringList undefined;
     for (const QString &line : output.split(QLatin1Char('\n'))) {

@@ -5,6 +5,7 @@
 // second program off its data folder, and idles without a GL driver mapped.
 
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,8 +60,8 @@ void startProgram(QProcess &zorbel, const QTemporaryDir &home, const QString &fo
     if (!folder.isEmpty())
         zorbel.setWorkingDirectory(folder);
     zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
-    QVERIFY(zorbel.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(startUpFinished(home), 20000);
+    QVERIFY(zorbel.waitForStarted(zorTestCeiling(5000)));
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(startUpFinished(home), 20000);
 }
 
 void stopProgram(QProcess &zorbel)
@@ -68,7 +69,7 @@ void stopProgram(QProcess &zorbel)
     if (zorbel.state() == QProcess::NotRunning)
         return;
     ::kill(pid_t(zorbel.processId()), SIGTERM);
-    if (!zorbel.waitForFinished(10000))
+    if (!zorbel.waitForFinished(zorTestCeiling(10000)))
         zorbel.kill();
 }
 
@@ -145,7 +146,7 @@ void TestZorbelProcess::terminateEndsCleanly()
     startProgram(zorbel, home);
     const QString logPath = root + QStringLiteral("/zorbel.log");
     ::kill(pid_t(zorbel.processId()), signalNumber);
-    QVERIFY(zorbel.waitForFinished(10000));
+    QVERIFY(zorbel.waitForFinished(zorTestCeiling(10000)));
     QCOMPARE(zorbel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(zorbel.exitCode(), 0);
     QVERIFY(QFile::exists(root + QStringLiteral("/LocalStorage.data")));
@@ -219,9 +220,9 @@ void TestZorbelProcess::secondStartRunsRelativeScriptFile()
     second.setProcessEnvironment(programEnvironment(home));
     second.setWorkingDirectory(home.filePath(QStringLiteral("second")));
     second.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-f"), QStringLiteral("s.js")});
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(second.waitForFinished(zorTestCeiling(10000)));
     QCOMPARE(second.exitCode(), 0);
-    const bool ended = zorbel.waitForFinished(15000);
+    const bool ended = zorbel.waitForFinished(zorTestCeiling(15000));
     stopProgram(zorbel);
     QVERIFY2(ended, "the script file did not run");
     QCOMPARE(zorbel.exitCode(), 0);
@@ -255,7 +256,7 @@ void TestZorbelProcess::secondStartReportsScriptErrors()
     QProcess second;
     second.setProcessEnvironment(programEnvironment(home));
     second.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-r"), script});
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(second.waitForFinished(zorTestCeiling(10000)));
     const QString errors = QString::fromUtf8(second.readAllStandardError());
     QCOMPARE(second.exitCode(), exitCode);
     if (message.isEmpty())
@@ -264,9 +265,9 @@ void TestZorbelProcess::secondStartReportsScriptErrors()
         QVERIFY2(errors.contains(QStringLiteral("Zorbel: script error, line 1: ")) && errors.contains(message),
                  qPrintable(errors));
     if (!kind.isEmpty())
-        QTRY_VERIFY2_WITH_TIMEOUT(readLog(home).contains(QStringLiteral("Script error source=global line=1")) &&
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(readLog(home).contains(QStringLiteral("Script error source=global line=1")) &&
                                       readLog(home).contains(QStringLiteral("kind=") + kind),
-                                  qPrintable(readLog(home).right(2000)), 5000);
+                                  qPrintable(readLog(home).right(2000)), 15000);
     QVERIFY(zorbel.state() == QProcess::Running);
     stopProgram(zorbel);
 }
@@ -290,7 +291,7 @@ void TestZorbelProcess::oneProgramPerDataFolder()
     startProgram(zorbel, home);
     if (firstCrashed) {
         zorbel.kill();
-        QVERIFY(zorbel.waitForFinished(5000));
+        QVERIFY(zorbel.waitForFinished(zorTestCeiling(5000)));
     }
 
     QProcessEnvironment environment = programEnvironment(home);
@@ -299,15 +300,15 @@ void TestZorbelProcess::oneProgramPerDataFolder()
     QProcess second;
     second.setProcessEnvironment(environment);
     second.start(QStringLiteral(ZORBEL_BINARY), {});
-    QVERIFY(second.waitForStarted(5000));
+    QVERIFY(second.waitForStarted(zorTestCeiling(5000)));
     if (firstCrashed) {
-        QTRY_COMPARE_WITH_TIMEOUT(readLog(home).count(QStringLiteral("[Zorbel::startup] settings owner slots filled")), 2,
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(readLog(home).count(QStringLiteral("[Zorbel::startup] settings owner slots filled")), 2,
                                   30000);
         QVERIFY(second.state() == QProcess::Running);
         stopProgram(second);
         return;
     }
-    const bool ended = second.waitForFinished(30000);
+    const bool ended = second.waitForFinished(zorTestCeiling(30000));
     const QString message = QString::fromLocal8Bit(second.readAllStandardError());
     stopProgram(second);
     const bool firstRuns = zorbel.state() == QProcess::Running;

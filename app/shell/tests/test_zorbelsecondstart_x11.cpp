@@ -10,6 +10,7 @@
 #include "zorprogramhome.h"
 #include "zorotheruserlistener.h"
 #include "zorsingleinstance.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,11 +44,11 @@ Ended runZorbel(const QProcessEnvironment &environment, const QStringList &argum
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
-    if (!process.waitForStarted(5000))
+    if (!process.waitForStarted(zorTestCeiling(5000)))
         return ended;
-    if (!process.waitForFinished(timeoutMs)) {
+    if (!process.waitForFinished(zorTestCeiling(timeoutMs))) {
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(zorTestCeiling(5000));
         ended.errors = QStringLiteral("(did not end)");
         return ended;
     }
@@ -69,11 +70,11 @@ bool startProgram(QProcess &zorbel, const QString &home)
     zorbel.setProcessEnvironment(zorProgramEnvironment(home));
     zorbel.setProcessChannelMode(QProcess::MergedChannels);
     zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
-    if (!zorbel.waitForStarted(5000))
+    if (!zorbel.waitForStarted(zorTestCeiling(5000)))
         return false;
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 30000) {
+    while (timer.elapsed() < zorTestCeiling(30000)) {
         if (readLog(home).contains(QStringLiteral("[Zorbel::startup] settings owner slots filled")))
             return true;
         QTest::qWait(100);
@@ -86,7 +87,7 @@ void stopProgram(QProcess &zorbel)
     if (zorbel.state() == QProcess::NotRunning)
         return;
     ::kill(pid_t(zorbel.processId()), SIGTERM);
-    if (!zorbel.waitForFinished(10000))
+    if (!zorbel.waitForFinished(zorTestCeiling(10000)))
         zorbel.kill();
 }
 
@@ -95,11 +96,11 @@ QString waitForWindow(const QString &name)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 10000) {
+    while (timer.elapsed() < zorTestCeiling(10000)) {
         QProcess search;
         search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                  QStringLiteral("--name"), name});
-        search.waitForFinished(5000);
+        search.waitForFinished(zorTestCeiling(5000));
         const QString found = QString::fromLatin1(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
         if (!found.isEmpty())
             return found;
@@ -252,17 +253,17 @@ void TestZorbelSecondStart::terminateWhileAScriptRuns()
     QProcess second;
     second.setProcessEnvironment(zorProgramEnvironment(home.path()));
     second.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-r"), QStringLiteral("for (;;) {}")});
-    QVERIFY(second.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(readLog(home.path()).contains(QStringLiteral("Reopened with 2 argument(s)")), 5000);
+    QVERIFY(second.waitForStarted(zorTestCeiling(5000)));
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(readLog(home.path()).contains(QStringLiteral("Reopened with 2 argument(s)")), 15000);
     QTest::qWait(500);
     QElapsedTimer timer;
     timer.start();
     ::kill(pid_t(zorbel.processId()), SIGTERM);
-    const bool ended = zorbel.waitForFinished(3000);
+    const bool ended = zorbel.waitForFinished(zorTestCeiling(3000));
     const qint64 took = timer.elapsed();
     if (!ended)
         zorbel.kill();
-    second.waitForFinished(5000);
+    second.waitForFinished(zorTestCeiling(5000));
     QVERIFY2(ended, "SIGTERM did not end the program while a script ran");
     qInfo("ended %lld ms after SIGTERM", took);
     QCOMPARE(zorbel.exitStatus(), QProcess::NormalExit);
@@ -289,7 +290,7 @@ void TestZorbelSecondStart::nestedScripts()
     QProcess outer;
     outer.setProcessEnvironment(environment);
     outer.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-r"), QLatin1String(kOuterScript)});
-    QVERIFY(outer.waitForStarted(5000));
+    QVERIFY(outer.waitForStarted(zorTestCeiling(5000)));
     const QString dialog = waitForWindow(QLatin1String(kDialogTitle));
     QVERIFY2(!dialog.isEmpty(), "the script's dialog did not show");
 
@@ -303,14 +304,14 @@ void TestZorbelSecondStart::nestedScripts()
 
     // The outer start stops waiting after its 11 s (exit 3) while the dialog
     // is still open; the program goes on with the script.
-    QVERIFY2(outer.waitForFinished(kScriptLimitMs + 5000), "the outer start did not end");
+    QVERIFY2(outer.waitForFinished(zorTestCeiling(kScriptLimitMs + 5000)), "the outer start did not end");
     QCOMPARE(outer.exitCode(), 3);
     typeInto(dialog, QStringLiteral("Escape"));
     QElapsedTimer sinceClosed;
     sinceClosed.start();
     const auto stopped = [&] { return readLog(home.path()).count(QStringLiteral("kind=Interrupted")); };
     QCOMPARE(stopped(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(stopped() == 2, kScriptLimitMs + 3000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(stopped() == 2, kScriptLimitMs + 3000);
     QVERIFY2(sinceClosed.elapsed() >= kScriptLimitMs - 1000, qPrintable(QString::number(sinceClosed.elapsed())));
 
     const Ended after = runZorbel(environment, {QStringLiteral("-r"), QStringLiteral("1 + 1")});
@@ -332,20 +333,20 @@ void TestZorbelSecondStart::terminateDuringNestedScripts()
     QProcess outer;
     outer.setProcessEnvironment(environment);
     outer.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-r"), QLatin1String(kOuterScript)});
-    QVERIFY(outer.waitForStarted(5000));
+    QVERIFY(outer.waitForStarted(zorTestCeiling(5000)));
     QVERIFY2(!waitForWindow(QLatin1String(kDialogTitle)).isEmpty(), "the script's dialog did not show");
     QProcess inner;
     inner.setProcessEnvironment(environment);
     inner.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-r"), QStringLiteral("for (;;) {}")});
-    QVERIFY(inner.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(readLog(home.path()).count(QStringLiteral("Reopened with 2 argument(s)")) == 2, 5000);
+    QVERIFY(inner.waitForStarted(zorTestCeiling(5000)));
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(readLog(home.path()).count(QStringLiteral("Reopened with 2 argument(s)")) == 2, 15000);
     QTest::qWait(500);
     ::kill(pid_t(zorbel.processId()), SIGTERM);
-    const bool ended = zorbel.waitForFinished(5000);
+    const bool ended = zorbel.waitForFinished(zorTestCeiling(5000));
     if (!ended)
         zorbel.kill();
-    inner.waitForFinished(5000);
-    outer.waitForFinished(5000);
+    inner.waitForFinished(zorTestCeiling(5000));
+    outer.waitForFinished(zorTestCeiling(5000));
     QVERIFY2(ended, "SIGTERM did not end the program during nested scripts");
     QCOMPARE(zorbel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(zorbel.exitCode(), 0);

@@ -6,6 +6,7 @@
 // launch's startup id or activation token, which were the program's own.
 
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -90,7 +91,7 @@ void TestZorbelStartedPrograms::startedProgramsGetTheUsersEnvironment()
     QProcess second;
     second.setProcessEnvironment(m_zorbel.environment());
     second.start(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), script});
-    QVERIFY(second.waitForFinished(20000));
+    QVERIFY(second.waitForFinished(zorTestCeiling(20000)));
     QCOMPARE(second.exitCode(), 0);
     QFile file(m_user.filePath(notes));
     QVERIFY2(waitFor([&] { return file.exists(); }, 10000),

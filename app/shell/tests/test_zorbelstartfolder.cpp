@@ -2,6 +2,8 @@
 // name of each library it needs: none of them is loaded from there, and
 // the loader never looks into the working folder.
 
+#include "zortesttime.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -16,7 +18,7 @@ QStringList neededLibraries(const QString &program)
 {
     QProcess readelf;
     readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), program});
-    if (!readelf.waitForFinished(10000))
+    if (!readelf.waitForFinished(zorTestCeiling(10000)))
         return {};
     QStringList names;
     const QRegularExpression needed(QStringLiteral("\\(NEEDED\\)\\s+Shared library: \\[([^\\]]+)\\]"));
@@ -53,8 +55,8 @@ void TestZorbelStartFolder::plantedLibrariesAreNotLoaded()
     zorbel.setProcessEnvironment(environment);
     zorbel.setWorkingDirectory(folder.path());
     zorbel.start(program, {QStringLiteral("--version")});
-    QVERIFY(zorbel.waitForStarted(5000));
-    const bool ended = zorbel.waitForFinished(10000);
+    QVERIFY(zorbel.waitForStarted(zorTestCeiling(5000)));
+    const bool ended = zorbel.waitForFinished(zorTestCeiling(10000));
     if (!ended)
         zorbel.kill();
     const QString loaderLog = QString::fromLocal8Bit(zorbel.readAllStandardError());

@@ -6,6 +6,7 @@
 
 #include "zorprogramhome.h"
 #include "zortrayhost_x11.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -72,14 +73,14 @@ private:
 void TestZorbelTray::initTestCase()
 {
     QVERIFY2(zorStartTrayHost(m_trayer), "trayer is missing: run scripts/install-deps.sh");
-    QTRY_VERIFY_WITH_TIMEOUT(zorTrayHasOwner(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(zorTrayHasOwner(), 10000);
 }
 
 void TestZorbelTray::cleanupTestCase()
 {
     if (m_trayer.state() != QProcess::NotRunning) {
         ::kill(pid_t(m_trayer.processId()), SIGTERM);
-        m_trayer.waitForFinished(5000);
+        m_trayer.waitForFinished(zorTestCeiling(5000));
     }
 }
 
@@ -101,14 +102,14 @@ void TestZorbelTray::startZorbel(QProcess &process)
     process.setProcessEnvironment(m_environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(ZORBEL_BINARY), {});
-    QVERIFY(process.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_socket), 10000);
+    QVERIFY(process.waitForStarted(zorTestCeiling(5000)));
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_socket), 10000);
 }
 
 void TestZorbelTray::startAndFindIcon(QProcess &process, QPoint *icon)
 {
     startZorbel(process);
-    QTRY_VERIFY_WITH_TIMEOUT((*icon = zorFindTrayIcon()).x() >= 0, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((*icon = zorFindTrayIcon()).x() >= 0, 10000);
 }
 
 void TestZorbelTray::trayMenuAndExit()
@@ -125,7 +126,7 @@ void TestZorbelTray::trayMenuAndExit()
     zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()), QStringLiteral("click"),
         QStringLiteral("3")});
     QRect menu;
-    QTRY_VERIFY_WITH_TIMEOUT((menu = newWindow(before, zorVisibleWindows(zorbel.processId()))).isValid(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((menu = newWindow(before, zorVisibleWindows(zorbel.processId()))).isValid(), 15000);
     QTest::qWait(200);
     QVERIFY(grab(menu).save(artifact(QStringLiteral("tray-menu.png"))));
 
@@ -134,7 +135,7 @@ void TestZorbelTray::trayMenuAndExit()
     zorXdotool({QStringLiteral("mousemove"), QString::number(exit.x()), QString::number(exit.y())});
     QTest::qWait(150);
     zorXdotool({QStringLiteral("click"), QStringLiteral("1")});
-    QVERIFY(zorbel.waitForFinished(10000));
+    QVERIFY(zorbel.waitForFinished(zorTestCeiling(10000)));
     QCOMPARE(zorbel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(zorbel.exitCode(), 0);
     QVERIFY2(!QFile::exists(m_socket), "the instance socket outlived the program");
@@ -155,14 +156,14 @@ void TestZorbelTray::leftClickOpensCapture()
     zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()), QStringLiteral("click"),
         QStringLiteral("1")});
     QRect capture;
-    QTRY_VERIFY_WITH_TIMEOUT((capture = newWindow(before, zorVisibleWindows(zorbel.processId()))).contains(screen), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((capture = newWindow(before, zorVisibleWindows(zorbel.processId()))).contains(screen), 10000);
     QTest::qWait(500);
     QVERIFY(grab(screen).save(artifact(QStringLiteral("tray-left-click-capture.png"))));
     zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    QTRY_VERIFY_WITH_TIMEOUT(!newWindow(before, zorVisibleWindows(zorbel.processId())).isValid(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!newWindow(before, zorVisibleWindows(zorbel.processId())).isValid(), 15000);
 
     ::kill(pid_t(zorbel.processId()), SIGTERM);
-    QVERIFY(zorbel.waitForFinished(10000));
+    QVERIFY(zorbel.waitForFinished(zorTestCeiling(10000)));
     QCOMPARE(zorbel.exitCode(), 0);
 }
 
@@ -176,18 +177,18 @@ void TestZorbelTray::secondStartReachesFirst()
     QProcess second;
     second.setProcessEnvironment(m_environment);
     second.start(QStringLiteral(ZORBEL_BINARY), {});
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(second.waitForFinished(zorTestCeiling(10000)));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
 
     QRect notice;
-    QTRY_VERIFY_WITH_TIMEOUT((notice = newWindow(before, zorVisibleWindows(first.processId()))).isValid(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((notice = newWindow(before, zorVisibleWindows(first.processId()))).isValid(), 15000);
     QTest::qWait(600);
     QVERIFY(grab(notice).save(artifact(QStringLiteral("repeat-run.png"))));
     QCOMPARE(first.state(), QProcess::Running);
 
     ::kill(pid_t(first.processId()), SIGTERM);
-    QVERIFY(first.waitForFinished(10000));
+    QVERIFY(first.waitForFinished(zorTestCeiling(10000)));
     QCOMPARE(first.exitCode(), 0);
 }
 

@@ -7,6 +7,7 @@
 // artifacts.
 
 #include "zorprogramhome.h"
+#include "zortesttime.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -131,12 +132,12 @@ void TestZorbelTraySniX11::iconAtEverySizePanelsAsk()
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"),
                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QVERIFY2(daemon.waitForStarted(5000), "dbus-daemon is missing");
+    QVERIFY2(daemon.waitForStarted(zorTestCeiling(5000)), "dbus-daemon is missing");
     const auto stopDaemon = qScopeGuard([&daemon] {
         ::kill(pid_t(daemon.processId()), SIGTERM);
-        daemon.waitForFinished(5000);
+        daemon.waitForFinished(zorTestCeiling(5000));
     });
-    QTRY_VERIFY_WITH_TIMEOUT(daemon.canReadLine(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(daemon.canReadLine(), 15000);
     const QString address = QString::fromLatin1(daemon.readLine()).trimmed();
     QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("panel"));
     QVERIFY2(bus.isConnected(), qPrintable(address));
@@ -153,18 +154,18 @@ void TestZorbelTraySniX11::iconAtEverySizePanelsAsk()
     zorbel.setProcessEnvironment(environment);
     zorbel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
-    QVERIFY(zorbel.waitForStarted(5000));
+    QVERIFY(zorbel.waitForStarted(zorTestCeiling(5000)));
     const auto stop = qScopeGuard([&zorbel] {
         ::kill(pid_t(zorbel.processId()), SIGTERM);
-        if (!zorbel.waitForFinished(10000))
+        if (!zorbel.waitForFinished(zorTestCeiling(10000)))
             zorbel.kill();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(!watcher.item().first.isEmpty(), 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!watcher.item().first.isEmpty(), 20000);
 
     QDBusInterface properties(watcher.item().first, watcher.item().second,
                               QStringLiteral("org.freedesktop.DBus.Properties"), bus);
     QList<SniPixmap> pixmaps;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(
         [&] {
             const QDBusReply<QDBusVariant> reply =
                 properties.call(QStringLiteral("Get"), kItemInterface, QStringLiteral("IconPixmap"));

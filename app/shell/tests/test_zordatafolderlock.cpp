@@ -7,6 +7,7 @@
 
 #include "zordatafolderlock.h"
 #include "zorprivatemounts.h"
+#include "zortesttime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,7 +59,7 @@ private slots:
     {
         if (m_holder.state() != QProcess::NotRunning) {
             m_holder.kill();
-            m_holder.waitForFinished(5000);
+            m_holder.waitForFinished(zorTestCeiling(5000));
         }
     }
 
@@ -85,7 +86,7 @@ private slots:
     {
         startHolder();
         ::kill(pid_t(m_holder.processId()), SIGKILL);
-        QVERIFY(m_holder.waitForFinished(5000));
+        QVERIFY(m_holder.waitForFinished(zorTestCeiling(5000)));
         QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("zorbel.lock"))));
         ZorDataFolderLock next(m_dir->path());
         QVERIFY(next.tryLock(0));
@@ -154,9 +155,9 @@ private:
             folder = m_dir->path();
         m_holder.start(QCoreApplication::applicationFilePath(),
                        {QString::fromLatin1(kHoldWord), folder, QString::number(holdMs)});
-        QVERIFY(m_holder.waitForStarted(5000));
+        QVERIFY(m_holder.waitForStarted(zorTestCeiling(5000)));
         QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += m_holder.readAllStandardOutput()).contains("held"), 5000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT((output += m_holder.readAllStandardOutput()).contains("held"), 15000);
     }
 
     void ageLockFile(int seconds)

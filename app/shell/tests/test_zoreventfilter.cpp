@@ -1,5 +1,6 @@
 #include "zoreventfilter.h"
 #include "zorshellslots.h"
+#include "zortesttime.h"
 
 #include <QCoreApplication>
 #include <QFileOpenEvent>
@@ -129,7 +130,7 @@ void TestZorEventFilter::imeCheckerRunsOnceAndStops()
     }
     QCOMPARE(m_raises, 51);
     QVERIFY(!ImeWindowChecker::running());
-    QTRY_VERIFY(!checker);
+    ZOR_TRY_VERIFY(!checker);
     QCoreApplication::sendEvent(qApp, &event);
     QVERIFY(ImeWindowChecker::running());
     ImeWindowChecker::running()->check();
@@ -144,7 +145,7 @@ void TestZorEventFilter::imeCheckerStopsWhenRaised()
     QCoreApplication::sendEvent(qApp, &event);
     QPointer<ImeWindowChecker> checker = ImeWindowChecker::running();
     QVERIFY(checker);
-    QTRY_VERIFY(!checker);
+    ZOR_TRY_VERIFY(!checker);
     QCOMPARE(m_raises, 1);
     QVERIFY(!ImeWindowChecker::running());
 }

@@ -8,6 +8,7 @@
 #include "zorquit.h"
 #include "zorshellslots.h"
 #include "zorsingleinstance.h"
+#include "zortesttime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,11 +92,11 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         QProcess first;
         first.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kProbeWord), folder.path()});
-        QVERIFY(first.waitForFinished(10000 + int(kLingerMs)));
+        QVERIFY(first.waitForFinished(zorTestCeiling(10000 + int(kLingerMs))));
         QCOMPARE(first.exitCode(), 0);
         // The new instance listens at once, while the old one is still
         // ending, and is not handed over to it.
-        QTRY_COMPARE_WITH_TIMEOUT(probeLines(folder.path()).size(), 2, 10000);
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(probeLines(folder.path()).size(), 2, 10000);
         const QStringList lines = probeLines(folder.path());
         QVERIFY2(lines.at(0).startsWith(QLatin1String("listening ")), qPrintable(lines.join(QLatin1Char(';'))));
         QVERIFY2(lines.at(1).startsWith(QLatin1String("listening ")), qPrintable(lines.join(QLatin1Char(';'))));
@@ -103,7 +104,7 @@ private Q_SLOTS:
         // The restarted one ends by itself; wait for it before the folder goes.
         const pid_t restarted = pid_t(lines.at(1).section(QLatin1Char(' '), 1).toLongLong());
         QVERIFY(restarted > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(::kill(restarted, 0) != 0, 15000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(::kill(restarted, 0) != 0, 15000);
     }
 };
 

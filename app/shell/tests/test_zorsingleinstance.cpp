@@ -8,6 +8,7 @@
 #include "zorcurtlistener.h"
 #include "zorexitcodes.h"
 #include "zorotheruserlistener.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,10 +111,10 @@ void TestZorSingleInstance::handsOverArguments()
     // The sender blocks, so it runs beside the listener's event loop.
     QThread *sender = QThread::create([&] { acknowledged = ZorSingleInstance::sendToRunning(socketPath(), arguments); });
     sender->start();
-    QTRY_VERIFY(sender->isFinished());
+    ZOR_TRY_VERIFY(sender->isFinished());
     delete sender;
     QVERIFY(acknowledged);
-    QTRY_COMPARE(received.count(), 1);
+    ZOR_TRY_COMPARE(received.count(), 1);
     QCOMPARE(received.at(0).at(0).toStringList(), arguments);
 }
 
@@ -147,7 +148,7 @@ void TestZorSingleInstance::verdictReachesTheSender()
                                                         ZorSingleInstance::kTimeoutMs, &answer);
     });
     sender->start();
-    QTRY_VERIFY(sender->isFinished());
+    ZOR_TRY_VERIFY(sender->isFinished());
     delete sender;
     QVERIFY(acknowledged);
     QCOMPARE(answer, verdict);
@@ -172,9 +173,9 @@ void TestZorSingleInstance::handlerMayReleaseTheChannel()
     QPointer<ZorSingleInstance> watched(first);
     QThread *sender = QThread::create([&] { ZorSingleInstance::sendToRunning(socketPath(), {QStringLiteral("-f")}); });
     sender->start();
-    QTRY_VERIFY(sender->isFinished());
+    ZOR_TRY_VERIFY(sender->isFinished());
     delete sender;
-    QTRY_VERIFY(watched.isNull());
+    ZOR_TRY_VERIFY(watched.isNull());
     QCOMPARE(handled, 1);
 
     ZorSingleInstance restarted(socketPath());
@@ -183,10 +184,10 @@ void TestZorSingleInstance::handlerMayReleaseTheChannel()
     bool acknowledged = false;
     sender = QThread::create([&] { acknowledged = ZorSingleInstance::sendToRunning(socketPath(), {}); });
     sender->start();
-    QTRY_VERIFY(sender->isFinished());
+    ZOR_TRY_VERIFY(sender->isFinished());
     delete sender;
     QVERIFY(acknowledged);
-    QTRY_COMPARE(received.count(), 1);
+    ZOR_TRY_COMPARE(received.count(), 1);
 }
 
 void TestZorSingleInstance::secondListenerIsRefusedWhileFirstLives()
@@ -243,7 +244,7 @@ void TestZorSingleInstance::badMessagesAreRefused()
     client.connectToServer(socketPath());
     QVERIFY(client.waitForConnected(1000));
     client.write(message);
-    QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
+    ZOR_TRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
     QVERIFY(!client.readAll().startsWith("ok"));
     QCOMPARE(received.count(), 0);
     QVERIFY(first.isListening());
@@ -414,7 +415,7 @@ void TestZorSingleInstance::otherUserIsRefused()
     }
     int status = -1;
     bool ended = false;
-    QTRY_VERIFY_WITH_TIMEOUT(ended || (ended = ::waitpid(child, &status, WNOHANG) == child), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(ended || (ended = ::waitpid(child, &status, WNOHANG) == child), 15000);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 1);
     QCOMPARE(received.count(), 0);

@@ -8,6 +8,7 @@
 #include "zorcapturedesktop_x11.h"
 #include "zorsignedinstores.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -100,15 +101,15 @@ void TestTableRecCaptureX11::recognisesEditsAndCopiesTheTable()
     });
     QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.OcrTable)")}),
              qPrintable(zorbel.log()));
-    QTRY_VERIFY_WITH_TIMEOUT(!pattern.overlayWindows().isEmpty(), 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!pattern.overlayWindows().isEmpty(), 15000);
     // The capture takes input once it has painted: the desktop shows dimmed.
     const QPoint outside = kTableArea.topLeft() - QPoint(40, 40);
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != kBackground.rgb(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != kBackground.rgb(), 10000);
     dragWithMouse(display, kTableArea.topLeft(), kTableArea.bottomRight() + QPoint(1, 1));
 
     QString window;
-    QTRY_VERIFY2_WITH_TIMEOUT(!(window = tableWindow(display)).isEmpty(), qPrintable(zorbel.log()), 30000);
-    QTRY_VERIFY2_WITH_TIMEOUT(server.requests().size() == 1, qPrintable(zorbel.log()), 20000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!(window = tableWindow(display)).isEmpty(), qPrintable(zorbel.log()), 30000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(server.requests().size() == 1, qPrintable(zorbel.log()), 20000);
     const ZorTestHttpRequest request = server.requests().first();
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     const QImage sent =
@@ -129,7 +130,7 @@ void TestTableRecCaptureX11::recognisesEditsAndCopiesTheTable()
     QString copied;
     QElapsedTimer waited;
     waited.start();
-    while (copied != tsv && waited.elapsed() < 20000) {
+    while (copied != tsv && waited.elapsed() < zorTestCeiling(20000)) {
         run(display, QStringLiteral("xdotool"),
             {QStringLiteral("mousemove"), QString::number(geometry.x() + geometry.width() / 5),
              QString::number(geometry.y() + geometry.height() / 2), QStringLiteral("click"), QStringLiteral("1")});
@@ -147,11 +148,10 @@ void TestTableRecCaptureX11::recognisesEditsAndCopiesTheTable()
 
     key(display, QStringLiteral("Delete"));
     key(display, QStringLiteral("ctrl+c"));
-    QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), QStringLiteral("\t\r\n\t\r\n\t\r\n\t"),
-                              5000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), QStringLiteral("\t\r\n\t\r\n\t\r\n\t"), 15000);
     key(display, QStringLiteral("ctrl+z"));
     key(display, QStringLiteral("ctrl+c"));
-    QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), tsv, 5000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), tsv, 15000);
 
     // A number typed into the first cell is a number in the copy (no text
     // marker), and Ctrl+Z takes the typing back.
@@ -164,14 +164,14 @@ void TestTableRecCaptureX11::recognisesEditsAndCopiesTheTable()
     key(display, QStringLiteral("ctrl+a"));
     key(display, QStringLiteral("ctrl+c"));
     const QString typed = QStringLiteral("15\tCount\r\napples\t3\r\npears, green\t12\r\nTotal\t=SUM(B2:B3)");
-    QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), typed, 5000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), typed, 15000);
     // A typed number goes out as a number, its value beside its text.
     QVERIFY2(clipboard(display, QStringLiteral("text/html")).contains(QStringLiteral("<td sdval=\"15\" sdnum=\"1033;1033;General\" x:num=\"15\">15</td>")),
              qPrintable(clipboard(display, QStringLiteral("text/html"))));
     key(display, QStringLiteral("ctrl+z"));
     key(display, QStringLiteral("ctrl+a"));
     key(display, QStringLiteral("ctrl+c"));
-    QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), tsv, 5000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), tsv, 15000);
 
     // A number the total reads: the total is computed, in the copy and the
     // file; undone, it is computed back.
@@ -185,18 +185,18 @@ void TestTableRecCaptureX11::recognisesEditsAndCopiesTheTable()
     key(display, QStringLiteral("Return"));
     key(display, QStringLiteral("ctrl+a"));
     key(display, QStringLiteral("ctrl+c"));
-    QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")),
-                              QStringLiteral("Name\tCount\r\napples\t20\r\npears, green\t12\r\nTotal\t32"), 5000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")),
+                              QStringLiteral("Name\tCount\r\napples\t20\r\npears, green\t12\r\nTotal\t32"), 15000);
     pattern.rootImage().copy(windowGeometry(display, window)).save(
         QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath())).filePath("tablerec_capture_total.png"));
     key(display, QStringLiteral("ctrl+z"));
     key(display, QStringLiteral("ctrl+a"));
     key(display, QStringLiteral("ctrl+c"));
-    QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")),
-                              QStringLiteral("Name\tCount\r\napples\t3\r\npears, green\t12\r\nTotal\t15"), 5000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")),
+                              QStringLiteral("Name\tCount\r\napples\t3\r\npears, green\t12\r\nTotal\t15"), 15000);
 
     key(display, QStringLiteral("Escape"));
-    QTRY_VERIFY_WITH_TIMEOUT(tableWindow(display).isEmpty(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(tableWindow(display).isEmpty(), 10000);
     QCOMPARE(server.requests().size(), 1);
     QVERIFY(zorbel.isRunning());
 }

@@ -7,6 +7,7 @@
 #include "zortablerecexceltableview.h"
 #include "zortablerecselection.h"
 #include "zortablerecworkbook.h"
+#include "zortesttime.h"
 
 #include <zorlocalstorage.h>
 
@@ -80,7 +81,7 @@ QString libreOfficeCsv(const QString &soffice, const QString &html, const QStrin
                            QStringLiteral("--headless"), QStringLiteral("--infilter=") + filter,
                            QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):") + csvOptions,
                            QStringLiteral("--outdir"), dir.path(), file.fileName()});
-    office.waitForFinished(120000);
+    office.waitForFinished(zorTestCeiling(120000));
     QFile csv(dir.filePath(QStringLiteral("copy.csv")));
     if (!csv.open(QIODevice::ReadOnly)) {
         *error = QString::fromLocal8Bit(office.readAllStandardError());

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include "zortablerecexceltableview.h"
+#include "zortesttime.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -97,26 +98,26 @@ void TestTableRecOpenX11::openHandsTheEditedWorkbookToTheDefaultApplication()
     QCOMPARE(dialog.openButton()->text(), QStringLiteral("Open in Fake Sheet"));
     // The user clicks the cell and types over it, as in a spreadsheet.
     dialog.activateWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.isActiveWindow(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(dialog.isActiveWindow(), 15000);
     QTableView *view = dialog.tableView();
     const QRect cell = view->visualRect(view->model()->index(1, 0));
     const QPoint at = view->viewport()->mapToGlobal(cell.center());
     const auto xdotool = [](const QStringList &arguments) {
         QProcess tool;
         tool.start(QStringLiteral("xdotool"), arguments);
-        return tool.waitForFinished(10000) && tool.exitCode() == 0;
+        return tool.waitForFinished(zorTestCeiling(10000)) && tool.exitCode() == 0;
     };
     QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                      QStringLiteral("click"), QStringLiteral("1")}));
-    QTRY_COMPARE_WITH_TIMEOUT(view->currentIndex(), view->model()->index(1, 0), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(view->currentIndex(), view->model()->index(1, 0), 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 15000);
     QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("plums")}));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     auto *model = static_cast<QStandardItemModel *>(view->model());
-    QTRY_COMPARE_WITH_TIMEOUT(model->item(1, 0)->text(), QStringLiteral("plums"), 5000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(model->item(1, 0)->text(), QStringLiteral("plums"), 15000);
     TableRecTest::saveArtifact(&dialog, QStringLiteral("tablerec_typed_over_a_cell.png"));
     dialog.onBtnOpenExcelClick();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 10000);
     ZorTableRecWorkbook opened;
     QVERIFY(opened.loadFromFile(received));
     QCOMPARE(opened.currentModel()->index(1, 0).data().toString(), QStringLiteral("plums"));
@@ -135,7 +136,7 @@ void TestTableRecOpenX11::withoutADefaultTheButtonNamesNoProgram()
     // GIO notices the change from its file monitors, served by the event loop.
     ZorTableRecDialogParam param;
     param.tableData = TableRecTest::workbook({{QStringLiteral("a")}});
-    QTRY_COMPARE_WITH_TIMEOUT(ZorTableRecDialog(param).openButton()->text(), QStringLiteral("Open in spreadsheet"), 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(ZorTableRecDialog(param).openButton()->text(), QStringLiteral("Open in spreadsheet"), 10000);
 }
 
 // Starts again with the test's desktop in the environment, made before

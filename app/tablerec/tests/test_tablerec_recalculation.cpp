@@ -10,6 +10,7 @@
 #include "zortablerecexceltableview.h"
 #include "zortablerecselection.h"
 #include "zortablerecundomanager.h"
+#include "zortesttime.h"
 
 #include <zorbelicon.h>
 #include <zorlocalstorage.h>
@@ -195,7 +196,7 @@ QJsonObject openpyxlRead(const QString &path, const QStringList &cells)
                                  "print(json.dumps(out))\n"),
                   path}
                      + cells);
-    python.waitForFinished(60000);
+    python.waitForFinished(zorTestCeiling(60000));
     if (python.exitCode() != 0)
         qWarning().noquote() << "openpyxl failed:" << python.readAllStandardError();
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
@@ -213,7 +214,7 @@ QString libreOfficeCsv(const QString &path)
                            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
                            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false"),
                            QStringLiteral("--outdir"), dir.path(), path});
-    office.waitForFinished(120000);
+    office.waitForFinished(zorTestCeiling(120000));
     QFile csv(dir.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".csv")));
     if (!csv.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "LibreOffice wrote no CSV" << office.readAllStandardError();

@@ -15,6 +15,7 @@
 #include "settingsowners.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -144,7 +145,7 @@ void TestDeskBar::endBar()
     QPointer<QObject> bar = ZorDesktopBar::getInstance();
     ZorDesktopBar::destroy();
     if (bar)
-        QTRY_VERIFY(!bar);
+        ZOR_TRY_VERIFY(!bar);
 }
 
 void TestDeskBar::createTwiceKeepsTheFirst()
@@ -325,7 +326,7 @@ void TestDeskBar::upgradePrompt()
     QCOMPARE(desktopBarUpgradePrompt() != nullptr, shown);
     if (QWidget *prompt = desktopBarUpgradePrompt()) {
         prompt->close();
-        QTRY_VERIFY(!desktopBarUpgradePrompt());
+        ZOR_TRY_VERIFY(!desktopBarUpgradePrompt());
     }
     refreshDesktopBarEnabled();
     QVERIFY(!desktopBarUpgradePrompt());
@@ -376,7 +377,7 @@ void TestDeskBar::closePermanentlyEndsAfterTheCaller()
     QVERIFY(ball);
     QVERIFY(ZorDesktopBar::getInstance());
     QCOMPARE(gSet.systemDesktopToolBar, 2);
-    QTRY_VERIFY(!ball);
+    ZOR_TRY_VERIFY(!ball);
     QVERIFY(!ZorDesktopBar::getInstance());
     ConfStorage::instance()->setChangeHook("System.DesktopToolBar", {});
     ConfStorage::instance()->setToDefault("System.DesktopToolBar", false);
@@ -386,7 +387,7 @@ void TestDeskBar::hideForTodayUntilMidnight()
 {
     createDesktopBar();
     emit ZorDesktopBar::getInstance()->ball()->sigCloseToday();
-    QTRY_VERIFY(!ZorDesktopBar::getInstance());
+    ZOR_TRY_VERIFY(!ZorDesktopBar::getInstance());
     const qint64 until = LocalStorage.get("ZorDesktopBar.CloseUntil").toLongLong();
     QCOMPARE(QDateTime::fromMSecsSinceEpoch(until), QDateTime(QDate(2024, 5, 2), QTime(0, 0)));
     refreshDesktopBarEnabled();
@@ -531,7 +532,7 @@ void TestDeskBar::iconItemsTellWhatTheyDo()
         }
         return QString();
     };
-    QTRY_COMPARE_WITH_TIMEOUT(shownTip(), QStringLiteral("a tip"), 4000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(shownTip(), QStringLiteral("a tip"), 4000);
 }
 
 void TestDeskBar::closeDialogGestures_data()

@@ -17,6 +17,7 @@
 #include "zorlookcheck.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,7 +53,7 @@ void TestDeskBarRenders::cleanup()
 {
     QPointer<QObject> bar = ZorDesktopBar::getInstance();
     ZorDesktopBar::destroy();
-    QTRY_VERIFY(!bar);
+    ZOR_TRY_VERIFY(!bar);
     ZorSetCompositorOverride(-1);
 }
 

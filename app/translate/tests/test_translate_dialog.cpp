@@ -10,6 +10,7 @@
 #include "translatetestsupport.h"
 #include "zordialoganswer.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <zorbelicon.h>
 #include <zoriconbutton.h>
@@ -154,7 +155,7 @@ void TestTranslateDialog::cleanup()
     m_signedIn = true;
     if (m_dialog)
         m_dialog->close();
-    QTRY_VERIFY(!m_dialog);
+    ZOR_TRY_VERIFY(!m_dialog);
     pointEndpointAt(m_server.url());
 }
 
@@ -203,7 +204,7 @@ void TestTranslateDialog::requestBody()
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"), target, fallback);
     auto *targetCombo = dialog->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
     QCOMPARE(targetCombo->currentData().toString(), sentTarget);
-    QTRY_COMPARE(m_server.requests().size(), 1);
+    ZOR_TRY_COMPARE(m_server.requests().size(), 1);
     const ZorTestHttpRequest request = m_server.requests().first();
     QCOMPARE(request.path(), QByteArray("/api2/ai/translate/text"));
     const QJsonObject body = lastBody();
@@ -221,7 +222,7 @@ void TestTranslateDialog::resultShown()
     QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Waiting);
     QCOMPARE(dialog->size(), ZorTranslateDialog::scaledSize(ZorTranslateDialog::waitingSize(), dialog->pixelRatio()));
     saveRender(dialog, QStringLiteral("translate_dialog_waiting.png"));
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
     const QJsonObject result = finished.first().first().toJsonObject();
     QCOMPARE(result.value("translatedText").toString(), QStringLiteral("你好😀"));
@@ -230,7 +231,7 @@ void TestTranslateDialog::resultShown()
     auto *translated = dialog->findChild<QTextEdit *>(QStringLiteral("translatedTextEdit"));
     QCOMPARE(translated->toPlainText(), QStringLiteral("你好😀"));
     // One line shows whole: the theme's padding is part of the fitted height.
-    QTRY_COMPARE(translated->verticalScrollBar()->maximum(), 0);
+    ZOR_TRY_COMPARE(translated->verticalScrollBar()->maximum(), 0);
     // An emoji is one character to the reader.
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("sourceCharacterCountLabel"))->text(), QStringLiteral("7"));
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("translatedCharacterCountLabel"))->text(), QStringLiteral("3"));
@@ -249,7 +250,7 @@ void TestTranslateDialog::resultShown()
     thumbsUp->click();
     QVERIFY(thumbsUp->isChecked());
     QVERIFY(!thumbsUp->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->findChild<QWidget *>(QStringLiteral("ratingWidget"))->isVisible(), 3000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!dialog->findChild<QWidget *>(QStringLiteral("ratingWidget"))->isVisible(), 3000);
     QCOMPARE(finished.count(), 1);
 }
 
@@ -259,7 +260,7 @@ void TestTranslateDialog::refusedConnectionRetriesSameBytes()
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"), QStringLiteral("ja-jp"), QStringLiteral("en-us"));
     QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
     QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Error);
     auto *retry = dialog->findChild<QAbstractButton *>(QStringLiteral("translateRetryButton"));
     QVERIFY(retry->isVisible());
@@ -269,7 +270,7 @@ void TestTranslateDialog::refusedConnectionRetriesSameBytes()
     pointEndpointAt(m_server.url());
     retry->click();
     QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Waiting);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     QCOMPARE(m_server.requests().size(), 1);
     const QByteArray expected = TranslateV3::textRequestBody(QStringLiteral("Hello world"), QStringLiteral("auto"),
                                                              QStringLiteral("ja-jp"), QStringLiteral("en-us"));
@@ -283,7 +284,7 @@ void TestTranslateDialog::serviceErrorOffersNoRetry()
     };
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
     QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
-    QTRY_COMPARE(errors.count(), 1);
+    ZOR_TRY_COMPARE(errors.count(), 1);
     QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Error);
     QVERIFY(!dialog->findChild<QAbstractButton *>(QStringLiteral("translateRetryButton"))->isVisible());
 }
@@ -325,7 +326,7 @@ void TestTranslateDialog::failureWords()
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
     QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Error);
     const QString text = shownError(dialog);
@@ -351,7 +352,7 @@ void TestTranslateDialog::receivedRequestNotResent()
     };
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
     QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
-    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
     QTest::qWait(1700);
     QCOMPARE(m_server.requests().size(), 1);
     QVERIFY2(shownError(dialog).contains("broke off"), qPrintable(shownError(dialog)));
@@ -368,7 +369,7 @@ void TestTranslateDialog::cancelEndsWaitAtOnce()
     };
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
     QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
-    QTRY_COMPARE(m_server.requests().size(), 1);
+    ZOR_TRY_COMPARE(m_server.requests().size(), 1);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     auto *waiting = dialog->findChild<QLabel *>(QStringLiteral("waitingTextLabel"));
     QVERIFY2(waiting->text().contains(QLatin1String("up to 30 seconds")), qPrintable(waiting->text()));
@@ -384,7 +385,7 @@ void TestTranslateDialog::cancelEndsWaitAtOnce()
     m_reply = [](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json(answer(QStringLiteral("你好"))); };
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
     dialog->findChild<QAbstractButton *>(QStringLiteral("translateRetryButton"))->click();
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     QCOMPARE(m_server.requests().size(), 2);
 }
 
@@ -401,10 +402,10 @@ void TestTranslateDialog::failedSwitchKeepsResult()
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
     QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     auto *target = dialog->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
     target->setCurrentIndex(target->findData(QStringLiteral("ko-kr")));
-    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
     QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
     auto *translated = dialog->findChild<QTextEdit *>(QStringLiteral("translatedTextEdit"));
     QCOMPARE(translated->toPlainText(), QStringLiteral("你好，世界"));
@@ -420,7 +421,7 @@ void TestTranslateDialog::failedSwitchKeepsResult()
         return ZorTestHttpResponse::json(answer(QStringLiteral("안녕하세요"), "en", "ko-kr"));
     };
     retry->click();
-    QTRY_COMPARE(finished.count(), 2);
+    ZOR_TRY_COMPARE(finished.count(), 2);
     QCOMPARE(translated->toPlainText(), QStringLiteral("안녕하세요"));
     QVERIFY(!bar->isVisible());
 }
@@ -431,7 +432,7 @@ void TestTranslateDialog::speechWhenSignedOut()
 {
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     m_signedIn = false;
     QString shown;
     QStringList buttons;
@@ -443,7 +444,7 @@ void TestTranslateDialog::speechWhenSignedOut()
         box->reject();
     }, 10000);
     dialog->findChild<QAbstractButton *>(QStringLiteral("sourceTTSButton"))->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
     QVERIFY2(shown.contains(QLatin1String("TTS Error|")), qPrintable(shown));
     QVERIFY2(shown.contains(QLatin1String("Failed to generate speech: ")), qPrintable(shown));
     QVERIFY2(shown.contains(QLatin1String("not signed in"), Qt::CaseInsensitive), qPrintable(shown));
@@ -493,7 +494,7 @@ void TestTranslateDialog::speechSaveProposesSideName()
     QFETCH(QString, proposed);
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     QString offered;
     QStringList filters;
     QTimer answer;
@@ -527,7 +528,7 @@ void TestTranslateDialog::speechFailureBoxes()
     QFETCH(QString, message);
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     QStringList shown;
     zorAnswerNextDialog([&](QDialog *box) {
         for (QLabel *label : box->findChildren<QLabel *>())
@@ -557,12 +558,12 @@ void TestTranslateDialog::staleReplyIgnored()
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
     QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     auto *target = dialog->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
     target->setCurrentIndex(target->findData(QStringLiteral("ja-jp")));
-    QTRY_COMPARE(m_server.requests().size(), 2);
+    ZOR_TRY_COMPARE(m_server.requests().size(), 2);
     target->setCurrentIndex(target->findData(QStringLiteral("ko-kr")));
-    QTRY_COMPARE(finished.count(), 2);
+    ZOR_TRY_COMPARE(finished.count(), 2);
     QTest::qWait(100);
     QCOMPARE(finished.count(), 2);
     QCOMPARE(errors.count(), 0);
@@ -573,12 +574,12 @@ void TestTranslateDialog::languageChangeSendsNoFallback()
 {
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"), QStringLiteral("zh-cn"), QStringLiteral("en-us"));
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     QVERIFY(lastBody().contains("backupLang"));
 
     auto *source = dialog->findChild<QComboBox *>(QStringLiteral("sourceLanguageComboBox"));
     source->setCurrentIndex(source->findData(QStringLiteral("en-us")));
-    QTRY_COMPARE(finished.count(), 2);
+    ZOR_TRY_COMPARE(finished.count(), 2);
     QCOMPARE(lastBody().value("sourceLang").toString(), QStringLiteral("en-us"));
     QVERIFY(!lastBody().contains("backupLang"));
 
@@ -588,7 +589,7 @@ void TestTranslateDialog::languageChangeSendsNoFallback()
     auto *retranslate = dialog->findChild<QAbstractButton *>(QStringLiteral("retranslateButton"));
     QVERIFY(retranslate->isVisible());
     retranslate->click();
-    QTRY_COMPARE(finished.count(), 3);
+    ZOR_TRY_COMPARE(finished.count(), 3);
     QCOMPARE(lastBody().value("text").toString(), QStringLiteral("Good morning"));
     QVERIFY(!lastBody().contains("backupLang"));
     QVERIFY(!retranslate->isVisible());
@@ -607,11 +608,11 @@ void TestTranslateDialog::swapAfterDetection()
     };
     ZorTranslateDialog *dialog = open(QStringLiteral("こんにちは"), QStringLiteral("en-us"));
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     auto *source = dialog->findChild<QComboBox *>(QStringLiteral("sourceLanguageComboBox"));
     QCOMPARE(source->currentText(), QStringLiteral("Auto Detect(Japanese)"));
     dialog->findChild<QAbstractButton *>(QStringLiteral("languageSwapButton"))->click();
-    QTRY_COMPARE(finished.count(), 2);
+    ZOR_TRY_COMPARE(finished.count(), 2);
     QCOMPARE(m_server.requests().size(), 2);
     QCOMPARE(lastBody().value("sourceLang").toString(), QStringLiteral("en-us"));
     QCOMPARE(lastBody().value("targetLang").toString(), QStringLiteral("ja-jp"));
@@ -660,7 +661,7 @@ void TestTranslateDialog::fallbackTip()
         1500);
     ZorTranslateDialog *dialog = open(QStringLiteral("こんにちは"), QStringLiteral("ja-jp"), QStringLiteral("zh-cn"));
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     QTest::qWait(1700);
     QCOMPARE(message.contains(QStringLiteral("Japanese")), shown);
     QCOMPARE(message.contains(QStringLiteral("Simplified Chinese")), shown);
@@ -732,7 +733,7 @@ void TestTranslateDialog::secondWindowStandsApart()
 {
     ZorTranslateDialog *first = open(QStringLiteral("Hello world"));
     QSignalSpy firstFinished(first, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(firstFinished.count(), 1);
+    ZOR_TRY_COMPARE(firstFinished.count(), 1);
     ZorTranslateDialog::TextParams params;
     params.text = QStringLiteral("Hello world");
     params.targetLanguage = QStringLiteral("zh-cn");
@@ -740,16 +741,16 @@ void TestTranslateDialog::secondWindowStandsApart()
     ZorTranslateDialog::placeApartFromOthers(second);
     second->show();
     QSignalSpy secondFinished(second.data(), &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(secondFinished.count(), 1);
+    ZOR_TRY_COMPARE(secondFinished.count(), 1);
     QCOMPARE(second->frameGeometry().center() - first->frameGeometry().center(), QPoint(32, 32));
 
     const QPoint placed = second->pos();
     auto *target = second->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
     target->setCurrentIndex(target->findData(QStringLiteral("ja-jp")));
-    QTRY_COMPARE(secondFinished.count(), 2);
+    ZOR_TRY_COMPARE(secondFinished.count(), 2);
     QCOMPARE(second->pos(), placed);
     second->close();
-    QTRY_VERIFY(!second);
+    ZOR_TRY_VERIFY(!second);
 }
 QTEST_MAIN(TestTranslateDialog)
 #include "test_translate_dialog.moc"

@@ -12,6 +12,7 @@
 #include "translatetestartifacts.h"
 #include "translatetestsupport.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <zorbelicon.h>
 #include <zoriconbutton.h>
@@ -184,7 +185,7 @@ void TestTranslateDialogControls::cleanup()
     setScreenPixelRatioSourceForTests({});
     if (m_dialog)
         m_dialog->close();
-    QTRY_VERIFY(!m_dialog);
+    ZOR_TRY_VERIFY(!m_dialog);
 }
 
 ZorTranslateDialog *TestTranslateDialogControls::openImage()
@@ -259,7 +260,7 @@ void TestTranslateDialogControls::textPanesGrowWithText()
     m_dialog = new ZorTranslateDialog(params);
     m_dialog->show();
     ZorTranslateDialog *dialog = m_dialog;
-    QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    ZOR_TRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QTest::qWait(100);
     const int limit = int(std::lround(220 * dialog->pixelRatio()));
@@ -316,14 +317,14 @@ void TestTranslateDialogControls::imageSectionControls()
     ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(theme));
     const QString name = QStringLiteral("%1-%2").arg(theme == ZorStyleTheme::Light ? "light" : "dark", ratioSuffix());
     ZorTranslateDialog *dialog = openImage();
-    QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    ZOR_TRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
     // The offscreen screen (800x600) squeezes a ratio-2 window below its
     // minimum; it is looked at in the size a screen of that ratio gives it.
     const QSize designed = ZorTranslateDialog::initialWindowSizes(true, dialog->pixelRatio(), QRect()).size;
     if (dialog->width() < designed.width() || dialog->height() < designed.height()) {
         dialog->setMinimumSize(ZorTranslateDialog::initialWindowSizes(true, dialog->pixelRatio(), QRect()).minimum);
         dialog->resize(designed);
-        QTRY_COMPARE(dialog->size(), designed);
+        ZOR_TRY_COMPARE(dialog->size(), designed);
         // As the first fit there: the whole page, at most at 100 %.
         ImageTranslateResultWidget *view = dialog->imageResultView();
         view->fitInView(true);
@@ -340,7 +341,7 @@ void TestTranslateDialogControls::imageSectionControls()
     QCOMPARE(combo->count(), 3);
     QCOMPARE(combo->currentData().toInt(), 0);
     QVERIFY(textPanes->isVisible() && imageSection->isVisible());
-    QTRY_VERIFY(toggle->isVisible());
+    ZOR_TRY_VERIFY(toggle->isVisible());
     // However narrow the pane, the rating text keeps off the character count.
     auto *count = dialog->findChild<QWidget *>(QStringLiteral("translatedCharacterCountLabel"));
     auto *rating = dialog->findChild<QWidget *>(QStringLiteral("ratingLabel"));
@@ -363,7 +364,7 @@ void TestTranslateDialogControls::imageSectionControls()
     QVERIFY(imageSection->isVisible());
     QCOMPARE(LocalStorage.get(QStringLiteral("Translate.ImageTranslationDisplayMode")).toInt(), 1);
     // The image takes the room the texts had.
-    QTRY_VERIFY(imageSection->width() > dialog->findChild<QWidget *>(QStringLiteral("contentWidget"))->width() * 3 / 4);
+    ZOR_TRY_VERIFY(imageSection->width() > dialog->findChild<QWidget *>(QStringLiteral("contentWidget"))->width() * 3 / 4);
     saveRender(dialog, QStringLiteral("translate-dialog-image-only-%1.png").arg(name));
     combo->setCurrentIndex(combo->findData(ZorTranslateDialog::ShowTextOnly));
     QVERIFY(textPanes->isVisible());
@@ -373,7 +374,7 @@ void TestTranslateDialogControls::imageSectionControls()
     // The menu a click on Settings opens.
     dialog->findChild<QAbstractButton *>(QStringLiteral("translateSettingsButton"))->click();
     auto *menu = dialog->findChild<QMenu *>(QStringLiteral("translateSettingsMenu"));
-    QTRY_VERIFY(menu->isVisible());
+    ZOR_TRY_VERIFY(menu->isVisible());
     QCOMPARE(menu->actions().size(), 6);
     saveRender(menu, QStringLiteral("translate-dialog-settings-menu-%1.png").arg(name));
     menu->hide();
@@ -394,7 +395,7 @@ void TestTranslateDialogControls::storedDisplayMode()
     QFETCH(int, shown);
     LocalStorage.set(QStringLiteral("Translate.ImageTranslationDisplayMode"), stored);
     ZorTranslateDialog *dialog = openImage();
-    QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    ZOR_TRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
     QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("displayModeComboBox"))->currentData().toInt(), shown);
     QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("contentSplitter"))->isVisible(), shown != 1);
     QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("imageTranslationSection"))->isVisible(), shown != 2);
@@ -404,7 +405,7 @@ void TestTranslateDialogControls::showOriginalText()
 {
     LocalStorage.set(QStringLiteral("Translate.ShowOriginalText"), false);
     openText();
-    QTRY_COMPARE(m_dialog->page(), ZorTranslateDialog::Page::Content);
+    ZOR_TRY_COMPARE(m_dialog->page(), ZorTranslateDialog::Page::Content);
     auto *check = m_dialog->findChild<QCheckBox *>(QStringLiteral("showOriginalCheckBox"));
     auto *source = m_dialog->findChild<QWidget *>(QStringLiteral("sourceGroupFrame"));
     QVERIFY(!check->isChecked());
@@ -426,7 +427,7 @@ void TestTranslateDialogControls::showOriginalText()
 void TestTranslateDialogControls::windowOnTopAndAutoClose()
 {
     ZorTranslateDialog *dialog = openImage();
-    QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    ZOR_TRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
     QVERIFY(dialog->isTopmost());
     auto *menu = dialog->findChild<QMenu *>(QStringLiteral("translateSettingsMenu"));
     QAction *onTop = actionNamed(menu, QStringLiteral("Window on top"));
@@ -461,7 +462,7 @@ void TestTranslateDialogControls::defaultLanguages()
     ZorTranslateDialog *dialog = openImage();
     BindTranslateDialogConfiguration(dialog);
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     auto *menu = dialog->findChild<QMenu *>(QStringLiteral("translateSettingsMenu"));
     QMenu *targets = subMenuNamed(menu, QStringLiteral("Default target language"));
     QMenu *sources = subMenuNamed(menu, QStringLiteral("Default source language"));
@@ -473,12 +474,12 @@ void TestTranslateDialogControls::defaultLanguages()
     QCOMPARE(gSet.systemTranslateLanguage, QStringLiteral("ja-jp"));
     QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"))->currentData().toString(),
              QStringLiteral("ja-jp"));
-    QTRY_COMPARE(finished.count(), 2);
+    ZOR_TRY_COMPARE(finished.count(), 2);
     QCOMPARE(body(1).value("targetLang").toString(), QStringLiteral("ja-jp"));
 
     languageAction(sources, QStringLiteral("en-us"))->trigger();
     QCOMPARE(LocalStorage.get(QStringLiteral("Translate.DefaultSourceLanguage")).toString(), QStringLiteral("en-us"));
-    QTRY_COMPARE(finished.count(), 3);
+    ZOR_TRY_COMPARE(finished.count(), 3);
     QCOMPARE(body(2).value("sourceLang").toString(), QStringLiteral("en-us"));
     // The one already in effect is only stored.
     languageAction(sources, QStringLiteral("en-us"))->trigger();
@@ -513,12 +514,12 @@ void TestTranslateDialogControls::zoomSteps()
 void TestTranslateDialogControls::zoomModeButton()
 {
     ZorTranslateDialog *dialog = openImage();
-    QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    ZOR_TRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
     ImageTranslateResultWidget *view = dialog->imageResultView();
     auto *button = dialog->findChild<ZorIconButton *>(QStringLiteral("imageTranslationZoomModeButton"));
     auto *label = dialog->findChild<QLabel *>(QStringLiteral("imageTranslationZoomLabel"));
     // A small image starts at 100 %: the button offers to fit it.
-    QTRY_COMPARE(button->toolTip(), view->currentScale() < 0.999 ? QStringLiteral("Actual size")
+    ZOR_TRY_COMPARE(button->toolTip(), view->currentScale() < 0.999 ? QStringLiteral("Actual size")
                                                                    : QStringLiteral("Fit to window"));
     dialog->findChild<QAbstractButton *>(QStringLiteral("imageTranslationZoomInButton"))->click();
     const int percent = int(std::lround(view->currentScale() * 100));
@@ -577,7 +578,7 @@ void TestTranslateDialogControls::windowSizesOnThisScreen()
     QWidget *frame = dialog->findChild<QWidget *>(QStringLiteral("waitingFrame"));
     QVERIFY(frame->parentWidget()->rect().contains(frame->geometry()));
     saveRender(dialog, QStringLiteral("translate-dialog-waiting-light-%1.png").arg(ratioSuffix()));
-    QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    ZOR_TRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
     const QRect available = QGuiApplication::screenAt(QCursor::pos())
         ? QGuiApplication::screenAt(QCursor::pos())->availableGeometry()
         : QRect();
@@ -669,7 +670,7 @@ void TestTranslateDialogControls::followsScreenRatio()
     ZorTranslateDialog *dialog = openText();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     if (!waiting)
-        QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+        ZOR_TRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
     QCOMPARE(dialog->page(), waiting ? ZorTranslateDialog::Page::Waiting : ZorTranslateDialog::Page::Content);
     const double before = dialog->pixelRatio();
     const double other = before < 1.5 ? 2.0 : 1.0;
@@ -689,10 +690,10 @@ void TestTranslateDialogControls::followsScreenRatio()
     const QPoint farSide(other > before ? inner.right() : inner.left(), probe.y());
     const QPoint cursor = cursorAtCentre ? probe : farSide;
     QCursor::setPos(cursor);
-    QTRY_COMPARE(QCursor::pos(), cursor);
+    ZOR_TRY_COMPARE(QCursor::pos(), cursor);
     const QSize sizeBefore = dialog->size();
     dialog->move(to);
-    QTRY_VERIFY(dialog->pos() == to || dialog->pixelRatio() != before);
+    ZOR_TRY_VERIFY(dialog->pos() == to || dialog->pixelRatio() != before);
     QCoreApplication::processEvents();
     saveRender(dialog, QStringLiteral("translate-dialog-%1moved-%2-%3.png")
                            .arg(waiting ? "waiting-" : "", ratioSuffix(), follows ? "followed" : "refused"));
@@ -742,7 +743,7 @@ void TestTranslateDialogControls::resultAfterTheScreenChanged()
     const double before = dialog->pixelRatio();
     const double other = before < 1.5 ? 2.0 : 1.0;
     setScreenPixelRatioSourceForTests([other](const QPoint &) { return other; });
-    QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    ZOR_TRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
     QCOMPARE(dialog->pixelRatio(), other);
     QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("sourceGroupFrame"))->layout()->contentsMargins().left(),
              int(std::lround(16 * other)));
@@ -754,21 +755,21 @@ void TestTranslateDialogControls::imageFittedOnce()
 {
     ZorTranslateDialog *dialog = openImage();
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     QScreen *screen = QGuiApplication::screenAt(dialog->frameGeometry().center());
     QVERIFY(screen);
     const QSize available = screen->availableGeometry().size();
     const int pad = std::max(int(std::lround(10 * dialog->pixelRatio())), 1);
     QWidget *viewport = dialog->imageResultView()->viewport();
     const QSize image(600, 200);
-    QTRY_VERIFY(dialog->size() == available
+    ZOR_TRY_VERIFY(dialog->size() == available
                 || (viewport->width() >= image.width() + 2 * pad
                     && viewport->height() >= image.height() + 2 * pad + dialog->imageResultView()->fitTopReserve));
     QVERIFY(dialog->width() >= dialog->minimumWidth() && dialog->height() >= dialog->minimumHeight());
 
     const QSize chosen = dialog->minimumSize();
     dialog->resize(chosen);
-    QTRY_COMPARE(dialog->size(), chosen);
+    ZOR_TRY_COMPARE(dialog->size(), chosen);
     auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("displayModeComboBox"));
     combo->setCurrentIndex(combo->findData(ZorTranslateDialog::ShowImageOnly));
     QTest::qWait(50);
@@ -780,16 +781,16 @@ void TestTranslateDialogControls::imageFittedOnce()
 void TestTranslateDialogControls::contentSplitterAtMinimumHeight()
 {
     openText();
-    QTRY_COMPARE(m_dialog->page(), ZorTranslateDialog::Page::Content);
+    ZOR_TRY_COMPARE(m_dialog->page(), ZorTranslateDialog::Page::Content);
     auto *splitter = static_cast<DraggableSplitter *>(m_dialog->findChild<QSplitter *>(QStringLiteral("contentSplitter")));
     m_dialog->resize(m_dialog->width(), m_dialog->minimumHeight());
-    QTRY_COMPARE(m_dialog->height(), m_dialog->minimumHeight());
+    ZOR_TRY_COMPARE(m_dialog->height(), m_dialog->minimumHeight());
     const QList<int> kept = splitter->sizes();
     splitter->moveSplitter(kept.at(0) + 30, 1);
     QCOMPARE(splitter->sizes(), kept);
 
     m_dialog->resize(m_dialog->width(), m_dialog->minimumHeight() + 200);
-    QTRY_VERIFY(m_dialog->height() > m_dialog->minimumHeight());
+    ZOR_TRY_VERIFY(m_dialog->height() > m_dialog->minimumHeight());
     QTest::qWait(50);
     const QList<int> before = splitter->sizes();
     splitter->moveSplitter(before.at(0) + 20, 1);
@@ -806,11 +807,11 @@ void TestTranslateDialogControls::sizesKeptAcrossLanguageChange()
 {
     ZorTranslateDialog *dialog = openImage();
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     auto *splitter = dialog->findChild<QSplitter *>(QStringLiteral("imageTranslationSplitter"));
     const QSize chosen = dialog->size() + QSize(40, 30);
     dialog->resize(chosen);
-    QTRY_COMPARE(dialog->size(), chosen);
+    ZOR_TRY_COMPARE(dialog->size(), chosen);
     const int total = splitter->sizes().at(0) + splitter->sizes().at(1);
     splitter->setSizes({total / 3, total - total / 3});
     const QList<int> split = splitter->sizes();
@@ -818,7 +819,7 @@ void TestTranslateDialogControls::sizesKeptAcrossLanguageChange()
     auto *target = dialog->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
     target->setCurrentIndex(target->findData(QStringLiteral("de-de")));
     QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Waiting);
-    QTRY_COMPARE(finished.count(), 2);
+    ZOR_TRY_COMPARE(finished.count(), 2);
     QCOMPARE(dialog->size(), chosen);
     QCOMPARE(splitter->sizes(), split);
 }
@@ -970,7 +971,7 @@ void TestTranslateDialogControls::recognisedResume()
         return;
     }
     QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Waiting);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     QCOMPARE(m_server.requests().size(), 1);
     QCOMPARE(m_server.requests().first().path(), requestPath);
     QCOMPARE(body(0).value("targetLang").toString(), QStringLiteral("zh-cn"));

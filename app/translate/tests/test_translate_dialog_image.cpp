@@ -11,6 +11,7 @@
 #include "translatetestartifacts.h"
 #include "translatetestsupport.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <zorbelicon.h>
 #include <zoriconbutton.h>
@@ -111,7 +112,7 @@ void TestTranslateDialogImage::cleanup()
 {
     if (m_dialog)
         m_dialog->close();
-    QTRY_VERIFY(!m_dialog);
+    ZOR_TRY_VERIFY(!m_dialog);
 }
 
 ZorTranslateDialog *TestTranslateDialogImage::open(const QImage &image, const QString &fallback, bool withModels)
@@ -140,7 +141,7 @@ void TestTranslateDialogImage::imageRequestAndResult()
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
     QVERIFY(dialog->isImageMode());
     QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Waiting);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     QCOMPARE(m_server.requests().size(), 1);
     QCOMPARE(m_server.requests().first().path(), QByteArray("/api2/ai/translate/image"));
 
@@ -189,7 +190,7 @@ void TestTranslateDialogImage::languageChangeSendsTextsOnly()
 {
     ZorTranslateDialog *dialog = open(pageImage(600, 200), QStringLiteral("en-us"));
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     m_reply = [](const ZorTestHttpRequest &) {
         return ZorTestHttpResponse::json(v3Answer({okBlock("part-0-block-0", "text", "Hello world", "Hallo Welt"),
                                                    okBlock("part-0-block-1", "text", "12345", "12345")},
@@ -197,7 +198,7 @@ void TestTranslateDialogImage::languageChangeSendsTextsOnly()
     };
     auto *target = dialog->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
     target->setCurrentIndex(target->findData(QStringLiteral("de-de")));
-    QTRY_COMPARE(finished.count(), 2);
+    ZOR_TRY_COMPARE(finished.count(), 2);
     QCOMPARE(m_server.requests().size(), 2);
     QCOMPARE(m_server.requests().at(1).path(), QByteArray("/api2/ai/translate/image"));
     // No recognition again, no patch again, and no fallback for a picked language.
@@ -227,11 +228,11 @@ void TestTranslateDialogImage::failedPatchKeepsItsImage()
     ZorTranslateDialog *dialog = open(pageImage(600, 200));
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
     QSignalSpy failed(dialog, &ZorTranslateDialog::sigTranslateError);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     auto *target = dialog->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
     target->setCurrentIndex(target->findData(QStringLiteral("ja-jp")));
-    QTRY_COMPARE(m_server.requests().size(), 2);
-    QTRY_COMPARE(finished.count(), 2);
+    ZOR_TRY_COMPARE(m_server.requests().size(), 2);
+    ZOR_TRY_COMPARE(finished.count(), 2);
     // The block the service could not read is sent again as its patch,
     // never as an empty text block that every later request would refuse.
     QCOMPARE(failed.count(), 0);
@@ -247,7 +248,7 @@ void TestTranslateDialogImage::editedTextRetranslatedAsText()
 {
     ZorTranslateDialog *dialog = open(pageImage(600, 200));
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     m_reply = [](const ZorTestHttpRequest &) {
         return ZorTestHttpResponse::json(
             QJsonDocument(QJsonObject{{"result", QStringLiteral("早上好")}, {"srcLang", "en"}, {"dstLang", "zh-cn"}})
@@ -257,7 +258,7 @@ void TestTranslateDialogImage::editedTextRetranslatedAsText()
     auto *retranslate = dialog->findChild<QAbstractButton *>(QStringLiteral("retranslateButton"));
     QVERIFY(retranslate->isVisible());
     retranslate->click();
-    QTRY_COMPARE(finished.count(), 2);
+    ZOR_TRY_COMPARE(finished.count(), 2);
     QCOMPARE(m_server.requests().at(1).path(), QByteArray("/api2/ai/translate/text"));
     QCOMPARE(body(1).value("text").toString(), QStringLiteral("Good morning"));
     const QJsonObject result = finished.at(1).first().toJsonObject();
@@ -280,7 +281,7 @@ void TestTranslateDialogImage::tallImageInSegments()
     };
     ZorTranslateDialog *dialog = open(tall);
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     QCOMPARE(m_segmentSizes.size(), 2);
     QCOMPARE(m_segmentSizes.at(0).height() + m_segmentSizes.at(1).height(), 4500);
     // The second segment's block sits below the first segment in the image.
@@ -332,7 +333,7 @@ void TestTranslateDialogImage::failures()
     if (!answer.isEmpty())
         m_reply = [answer](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json(answer); };
     ZorTranslateDialog *dialog = open(pageImage(600, 200), QString(), withModels);
-    QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Error);
+    ZOR_TRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Error);
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("errorTextLabel"))->text(), shown);
     QCOMPARE(m_server.requests().size(), answer.isEmpty() ? 0 : 1);
     if (!render.isEmpty())
@@ -407,7 +408,7 @@ void TestTranslateDialogImage::requestTimeoutOfBlocks()
     };
     ZorTranslateDialog *dialog = open(pageImage(600, 400));
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
-    QTRY_COMPARE(finished.count(), 1);
+    ZOR_TRY_COMPARE(finished.count(), 1);
     QCOMPARE(body(0).value("blocks").toArray().size(), blockCount);
     QCOMPARE(timeoutAtService, timeout);
 }

@@ -13,6 +13,7 @@
 #include "zornullsinkrecorder.h"
 #include "zortesthttpserver.h"
 #include "zortesttone.h"
+#include "zortesttime.h"
 
 #include <zorauthtoken.h>
 #include <zorlocalstorage.h>
@@ -116,7 +117,7 @@ QString openOnTheClipboard(const QByteArray &display, ZorTestHttpServer &server,
     QString window;
     QElapsedTimer waited;
     waited.start();
-    while ((window = translationWindow(display)).isEmpty() && waited.elapsed() < 20000) {
+    while ((window = translationWindow(display)).isEmpty() && waited.elapsed() < zorTestCeiling(20000)) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+F12")});
         QTest::qWait(1000);
     }
@@ -275,7 +276,7 @@ void TestTranslateE2eX11::translatesTheClipboard()
     QVERIFY2(!window.isEmpty(), qPrintable(zorbel.log()));
 
     QByteArray sent;
-    QTRY_VERIFY2_WITH_TIMEOUT(
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(
         [&] {
             for (const ZorTestHttpRequest &request : server.requests()) {
                 if (request.path() == "/api2/ai/translate/text")
@@ -289,14 +290,14 @@ void TestTranslateE2eX11::translatesTheClipboard()
     // The result page: the translated pane's Copy button sits at its
     // bottom left, a fixed distance from the window's bottom-left corner.
     QRect geometry;
-    QTRY_VERIFY_WITH_TIMEOUT((geometry = windowGeometry(display, window)).height() > 300, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((geometry = windowGeometry(display, window)).height() > 300, 10000);
     QTest::qWait(500);
     geometry = windowGeometry(display, window);
     const QPoint copy(geometry.left() + 70, geometry.bottom() - 61);
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(copy.x()), QString::number(copy.y()), QStringLiteral("click"),
          QStringLiteral("1")});
-    QTRY_COMPARE_WITH_TIMEOUT(clipboardText(display), QStringLiteral("你好，世界"), 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(clipboardText(display), QStringLiteral("你好，世界"), 10000);
     QVERIFY(zorbel.isRunning());
 }
 
@@ -320,7 +321,7 @@ void TestTranslateE2eX11::secondWindowOpensApartAndOnTop()
     QTest::qWait(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+F12")});
     QString second;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(
         [&] {
             for (const QString &id : translationWindow(display).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
                 if (id.trimmed() != first)

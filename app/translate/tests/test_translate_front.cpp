@@ -13,6 +13,7 @@
 #include "zorsettings.h"
 #include "zorsolidpng.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <zorcipher.h>
 #include <zornetwork.h>
@@ -137,7 +138,7 @@ void TestTranslateFront::followSoftwareTarget()
     translate.translate(QStringLiteral("<b>Hallo</b>"), QStringLiteral("Hallo"), QStringLiteral("follow_software"),
                         QStringLiteral("auto"));
     QCOMPARE(translate.state, ZorTranslate::Translating);
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(zorTestCeiling(15000)));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(translate.state, ZorTranslate::Finished);
     QCOMPARE(translate.targetLanguage, QStringLiteral("en-us"));
@@ -204,7 +205,7 @@ void TestTranslateFront::imageResult()
     translate.translate(source, QStringLiteral("en-us"), QStringLiteral("auto"));
     QCOMPARE(translate.sourceSize, QSize(800, 600));
     QCOMPARE(translate.pixelRatio, double(ratio));
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(zorTestCeiling(15000)));
     QCOMPARE(translate.state, ZorTranslate::Finished);
 
     QBuffer stored(&translate.renderImage);
@@ -228,7 +229,7 @@ void TestTranslateFront::imageReplyNotAnImage()
     ZorTranslate translate(nullptr, false);
     QSignalSpy finished(&translate, &ZorTranslate::sigTranslateFinished);
     translate.translate(QPixmap(20, 10), QStringLiteral("en-us"), QStringLiteral("auto"));
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(zorTestCeiling(15000)));
     QCOMPARE(translate.state, ZorTranslate::Failed);
     QCOMPARE(translate.errorMsg, QStringLiteral("Translate error."));
     QVERIFY(translate.renderImage.isEmpty());
@@ -245,7 +246,7 @@ void TestTranslateFront::imageReplyOverTheCap()
     ZorTranslate translate(nullptr, false);
     QSignalSpy finished(&translate, &ZorTranslate::sigTranslateFinished);
     translate.translate(QPixmap(20, 10), QStringLiteral("en-us"), QStringLiteral("auto"));
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(zorTestCeiling(15000)));
     QCOMPARE(translate.state, ZorTranslate::Failed);
     QVERIFY2(translate.errorMsg.contains(QStringLiteral("too large")), qPrintable(translate.errorMsg));
     QVERIFY(translate.renderImage.isEmpty());
@@ -257,7 +258,7 @@ void TestTranslateFront::engineError()
     ZorTranslate translate(nullptr, false);
     QSignalSpy finished(&translate, &ZorTranslate::sigTranslateFinished);
     translate.translate(QString(), QStringLiteral("a"), QStringLiteral("de-de"), QStringLiteral("auto"));
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(zorTestCeiling(15000)));
     QTest::qWait(50);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(translate.state, ZorTranslate::Failed);

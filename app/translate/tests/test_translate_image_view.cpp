@@ -4,6 +4,7 @@
 
 #include "translatetestartifacts.h"
 #include "zorimagetranslateresultwidget.h"
+#include "zortesttime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -499,7 +500,7 @@ private slots:
 
         ShownView shown(QSize(801, 601));
         shown.view.fitTopReserve = 40;
-        QTRY_COMPARE(shown.view.viewport()->size(), QSize(801, 601));
+        ZOR_TRY_COMPARE(shown.view.viewport()->size(), QSize(801, 601));
         QCOMPARE(shown.view.zoomAnchorPoint(), QPointF(400, 320));
 
         ShownView small(QSize(1000, 800));
@@ -516,7 +517,7 @@ private slots:
         ToggleView &view = shown.view;
         view.fitTopReserve = 40;
         view.setSourceImage(page(QSize(1200, 900)));
-        QTRY_COMPARE(view.viewport()->size(), QSize(600, 400));
+        ZOR_TRY_COMPARE(view.viewport()->size(), QSize(600, 400));
         view.resetViewTransform(0.5);
         view.handleToggleViewAction(QPointF(10, 10));
         QCOMPARE(view.currentScale(), 1.0);
@@ -556,7 +557,7 @@ private slots:
 
         view.resetViewTransform(1.5);
         QVERIFY(!view.drawsDirectly());
-        QTRY_VERIFY(!view.highResTileList().isEmpty());
+        ZOR_TRY_VERIFY(!view.highResTileList().isEmpty());
         const double ds = std::max(view.viewport()->devicePixelRatioF(), 1.0);
         for (const ImageTranslateResultWidget::BlockTile &tile : view.highResTileList())
             QCOMPARE(tile.image.devicePixelRatio(), 1.5 * ds);
@@ -568,7 +569,7 @@ private slots:
         QCOMPARE(view.highResTileList().at(0).image.cacheKey(), before.at(0).image.cacheKey());
 
         view.resetViewTransform(1.0);
-        QTRY_VERIFY(view.drawsDirectly());
+        ZOR_TRY_VERIFY(view.drawsDirectly());
     }
 
     // Renders of a translated page at ratio 1 and 2, for the eye.

@@ -9,6 +9,7 @@
 #include "zorspeechaudioutils.h"
 #include "zorwavutils.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <zornetwork.h>
 #include <zornetworkinterfacefetchjwt.h>
@@ -175,17 +176,17 @@ void TestTranslateSpeech::speakTwoSegments()
     m_speech->setOwnerCaches(&owner, &ownerSource, &ownerTranslated);
     m_speech->speak(TranslateSpeech::SourceSide, longText(), QStringLiteral("en-us"));
     QVERIFY(m_speech->isLoading());
-    QTRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(count("/audio/"), 2, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(count("/audio/"), 2, 15000);
     QCOMPARE(count("/api2/ai/tts/synthesize"), 2);
     const QJsonObject body = QJsonDocument::fromJson(m_server.requests().first().body).object();
     QCOMPARE(body, (QJsonObject{{"text", QString(560, 'a') + "."}, {"language", "en-us"}, {"voice", "Cherry"}}));
     QCOMPARE(m_server.requests().first().header("authorization"), QByteArray("Bearer test-token"));
     QVERIFY(m_speech->isPlaying());
     m_player->end();
-    QTRY_COMPARE(m_player->played.size(), 2);
+    ZOR_TRY_COMPARE(m_player->played.size(), 2);
     m_player->end();
-    QTRY_VERIFY(!m_speech->isPlaying());
+    ZOR_TRY_VERIFY(!m_speech->isPlaying());
     QCOMPARE(m_speech->side(), TranslateSpeech::NoSide);
     // Files are stored repaired and named by the cache.
     QCOMPARE(m_player->played.first(), ZorSpeechAudioUtils::CacheFilePath(QString(560, 'a') + ".", "en-us"));
@@ -202,15 +203,15 @@ void TestTranslateSpeech::firstSegmentPlaysWhileNextIsFetched()
 {
     m_heldSynthesis = 2;
     m_speech->speak(TranslateSpeech::SourceSide, longText(), QStringLiteral("en-us"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
     QCOMPARE(m_player->played.first(), ZorSpeechAudioUtils::CacheFilePath(QString(560, 'a') + ".", "en-us"));
-    QTRY_COMPARE_WITH_TIMEOUT(count("/api2/ai/tts/synthesize"), 2, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(count("/api2/ai/tts/synthesize"), 2, 15000);
     QCOMPARE(count("/audio/"), 1);
     QVERIFY(m_speech->isPlaying());
     QVERIFY(!m_speech->isLoading());
 
     m_player->end();
-    QTRY_VERIFY_WITH_TIMEOUT(m_speech->isLoading(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(m_speech->isLoading(), 15000);
     QVERIFY(m_speech->isPlaying());
     QCOMPARE(m_player->played.size(), 1);
     m_speech->stop();
@@ -224,7 +225,7 @@ void TestTranslateSpeech::segmentFailureWhilePlaying()
     m_failedSynthesis = 2;
     QSignalSpy errors(m_speech, &TranslateSpeech::sigError);
     m_speech->speak(TranslateSpeech::SourceSide, longText(), QStringLiteral("pt-pt"));
-    QVERIFY(errors.wait(15000));
+    QVERIFY(errors.wait(zorTestCeiling(15000)));
     QCOMPARE(errors.first().first().toString(), QStringLiteral("quota"));
     QCOMPARE(m_player->played.size(), 1);
     QCOMPARE(m_player->stops, 1);
@@ -240,11 +241,11 @@ void TestTranslateSpeech::segmentFailureWhilePlaying()
 void TestTranslateSpeech::cachedReplay()
 {
     m_speech->speak(TranslateSpeech::TranslatedSide, longText(), QStringLiteral("de-de"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
     m_player->end();
-    QTRY_COMPARE(m_player->played.size(), 2);
+    ZOR_TRY_COMPARE(m_player->played.size(), 2);
     m_player->end();
-    QTRY_VERIFY(!m_speech->isPlaying());
+    ZOR_TRY_VERIFY(!m_speech->isPlaying());
     m_server.clearRequests();
 
     m_speech->speak(TranslateSpeech::TranslatedSide, longText(), QStringLiteral("de-de"));
@@ -274,8 +275,8 @@ void TestTranslateSpeech::cachedReplayWhereModesAreNotHeld()
 void TestTranslateSpeech::deletedFileResynthesised()
 {
     m_speech->speak(TranslateSpeech::SourceSide, longText(), QStringLiteral("fr-fr"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_speech->cache(TranslateSpeech::SourceSide).files.size(), 2, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_speech->cache(TranslateSpeech::SourceSide).files.size(), 2, 15000);
     m_speech->stop();
     QVERIFY(QFile::remove(m_speech->cache(TranslateSpeech::SourceSide).files.last()));
     m_server.clearRequests();
@@ -284,9 +285,9 @@ void TestTranslateSpeech::deletedFileResynthesised()
     m_speech->speak(TranslateSpeech::SourceSide, longText(), QStringLiteral("fr-fr"));
     QCOMPARE(m_player->played.size(), 2);
     QCOMPARE(m_player->played.at(1), m_player->played.at(0));
-    QTRY_COMPARE_WITH_TIMEOUT(count("/audio/"), 1, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(count("/audio/"), 1, 15000);
     m_player->end();
-    QTRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 3, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 3, 15000);
     QCOMPARE(count("/api2/ai/tts/synthesize"), 1);
     QCOMPARE(m_speech->cache(TranslateSpeech::SourceSide).files.size(), 2);
 }
@@ -294,7 +295,7 @@ void TestTranslateSpeech::deletedFileResynthesised()
 void TestTranslateSpeech::sameSideStopsOtherSwitches()
 {
     m_speech->speak(TranslateSpeech::SourceSide, QStringLiteral("Hello."), QStringLiteral("en-us"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
     m_speech->speak(TranslateSpeech::SourceSide, QStringLiteral("Hello."), QStringLiteral("en-us"));
     QVERIFY(!m_speech->isPlaying());
     QCOMPARE(m_player->stops, 1);
@@ -306,19 +307,19 @@ void TestTranslateSpeech::sameSideStopsOtherSwitches()
     QVERIFY(m_speech->isLoading());
     // The end of the stopped file arrives late and changes nothing.
     m_player->end();
-    QTRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 3, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 3, 15000);
     QVERIFY(m_player->played.last() != m_player->played.first());
 }
 
 void TestTranslateSpeech::unplayableFileSkipped()
 {
     m_speech->speak(TranslateSpeech::SourceSide, longText(), QStringLiteral("es-es"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
     QSignalSpy states(m_speech, &TranslateSpeech::sigStateChanged);
     m_player->end(ZorSpeechPlayer::Ending::Unplayable);
-    QTRY_COMPARE(m_player->played.size(), 2);
+    ZOR_TRY_COMPARE(m_player->played.size(), 2);
     m_player->end(ZorSpeechPlayer::Ending::Unplayable);
-    QTRY_VERIFY(!m_speech->isPlaying());
+    ZOR_TRY_VERIFY(!m_speech->isPlaying());
     QCOMPARE(m_player->played.size(), 2);
 }
 
@@ -328,7 +329,7 @@ void TestTranslateSpeech::saveWav()
     const QString target = folder.filePath(QStringLiteral("speech.wav"));
     QSignalSpy saved(m_speech, &TranslateSpeech::sigSaved);
     m_speech->save(TranslateSpeech::SourceSide, longText(), QStringLiteral("it-it"), target);
-    QVERIFY(saved.wait(15000));
+    QVERIFY(saved.wait(zorTestCeiling(15000)));
     QCOMPARE(saved.first().first().toString(), target);
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -350,7 +351,7 @@ void TestTranslateSpeech::ownerGone()
     m_speech->setOwnerCaches(owner, &ownerSource, nullptr);
     m_speech->speak(TranslateSpeech::SourceSide, QStringLiteral("Bye."), QStringLiteral("en-us"));
     delete owner;
-    QTRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
     QCOMPARE(ownerSource.text, QStringLiteral("before"));
     QCOMPARE(m_speech->cache(TranslateSpeech::SourceSide).text, QStringLiteral("Bye."));
 }
@@ -377,7 +378,7 @@ void TestTranslateSpeech::badReplies()
     m_synthesisReply = reply;
     QSignalSpy errors(m_speech, &TranslateSpeech::sigError);
     m_speech->speak(TranslateSpeech::SourceSide, QStringLiteral("Hello."), QStringLiteral("en-us"));
-    QVERIFY(errors.wait(15000));
+    QVERIFY(errors.wait(zorTestCeiling(15000)));
     QCOMPARE(errors.first().first().toString(), error);
     QCOMPARE(m_server.requests().size(), 1);
     QVERIFY(!m_speech->isLoading());
@@ -404,7 +405,7 @@ void TestTranslateSpeech::audioAddressOfAnOutsideService()
             [this] { m_serviceBase = QStringLiteral("https://tts.example.com"); });
     QSignalSpy errors(m_speech, &TranslateSpeech::sigError);
     m_speech->speak(TranslateSpeech::SourceSide, QStringLiteral("Hello."), QStringLiteral("en-us"));
-    const bool failed = errors.wait(15000);
+    const bool failed = errors.wait(zorTestCeiling(15000));
     disconnect(&m_server, &ZorTestHttpServer::requestReceived, this, nullptr);
     m_serviceBase = m_server.url();
     QVERIFY(failed);

@@ -2,6 +2,7 @@
 // files play to their end, and a file that is no audio is reported as such.
 
 #include "zorspeechplayer.h"
+#include "zortesttime.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -64,7 +65,7 @@ void TestTranslateSpeechX11::playsToTheEnd()
         QVERIFY(!path.isEmpty());
         const int before = ended.count();
         player.play(path);
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), before + 1, 20000);
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(ended.count(), before + 1, 20000);
         QCOMPARE(ended.last().first().value<ZorSpeechPlayer::Ending>(), ZorSpeechPlayer::Ending::Finished);
     }
 }
@@ -75,7 +76,7 @@ void TestTranslateSpeechX11::reportsUnplayable()
     ZorMediaSpeechPlayer player;
     QSignalSpy ended(&player, &ZorSpeechPlayer::sigEnded);
     player.play(write(dir, QStringLiteral("broken.wav"), QByteArray("<html>not audio</html>")));
-    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
     QCOMPARE(ended.first().first().value<ZorSpeechPlayer::Ending>(), ZorSpeechPlayer::Ending::Unplayable);
 }
 

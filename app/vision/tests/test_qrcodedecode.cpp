@@ -2,6 +2,7 @@
 // the JSON form survives a round trip and the picking order is top, then left.
 #include "qrcoderunable.h"
 #include "zorqrcode.h"
+#include "zortesttime.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -99,7 +100,7 @@ void TestQrCodeDecode::workerReportsShiftedJson()
     QSignalSpy finished(job, &QRCodeRunable::finished);
     QThreadPool pool;
     pool.start(job);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000); // the job may finish before a wait() starts
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000); // the job may finish before a wait() starts
     const QRCodeResult result = QRCodeResult::fromJson(finished.at(0).at(0).toString());
     QCOMPARE(result.textList, QStringList{QStringLiteral("worker")});
     QCOMPARE(result.boundRect(0), inImage.translated(100, 50));
@@ -108,7 +109,7 @@ void TestQrCodeDecode::workerReportsShiftedJson()
     QSignalSpy none(empty, &QRCodeRunable::finished);
     QTest::ignoreMessage(QtWarningMsg, "QRCodeRunable: Image is null!");
     pool.start(empty);
-    QTRY_COMPARE_WITH_TIMEOUT(none.count(), 1, 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(none.count(), 1, 10000);
     QVERIFY(none.at(0).at(0).toString().isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include "zorlogcapture.h"
 #include "zw2tooltip.h"
 #include "zorstyletheme.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -148,9 +149,9 @@ void TestActionsBar::hidingTheBarHidesTheKitTooltip()
     ActionsBar bar(1, ActionsBar::ActionsBarModeSubWidget, &parent);
     bar.show();
     ZorWidget2::ZorTooltip::showText(QPoint(50, 50), "Rectangle", &parent);
-    QTRY_VERIFY(ZorWidget2::ZorTooltip::isVisible());
+    ZOR_TRY_VERIFY(ZorWidget2::ZorTooltip::isVisible());
     bar.setVisible("capture", false);
-    QTRY_VERIFY(!ZorWidget2::ZorTooltip::isVisible());
+    ZOR_TRY_VERIFY(!ZorWidget2::ZorTooltip::isVisible());
 }
 
 void TestActionsBar::rescaleFromSourceSize()
@@ -313,7 +314,7 @@ void TestActionsBar::sizeRequestsCoalesce()
     bar.prepareReAdjustSize();
     bar.prepareReAdjustSize(false);
     QCOMPARE(placed.count(), 0);
-    QTRY_COMPARE(placed.count(), 1);
+    ZOR_TRY_COMPARE(placed.count(), 1);
     QTest::qWait(20);
     QCOMPARE(placed.count(), 1);
 

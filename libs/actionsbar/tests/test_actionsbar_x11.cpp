@@ -7,6 +7,7 @@
 #include "actionsbarplacement.h"
 #include "zortranslucency.h"
 #include "zorxtestdesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -73,7 +74,7 @@ void TestActionsBarX11::landsAtTheComputedPlaceAndDrags()
     in.barSize = bar.size();
     const QPoint expected = computeActionsBarPlacement(in).topLeft;
     const xcb_window_t window = xcb_window_t(bar.winId());
-    QTRY_COMPARE(desktop.rootGeometry(window), QRect(expected, bar.size()));
+    ZOR_TRY_COMPARE(desktop.rootGeometry(window), QRect(expected, bar.size()));
     // No compositor in this session: the window is cut to its panels, so
     // its room for growth on the left shows nothing.
     QVERIFY(!ZorWidget::TranslucencyAvailable());
@@ -96,8 +97,8 @@ void TestActionsBarX11::landsAtTheComputedPlaceAndDrags()
         QTest::qWait(30);
     }
     desktop.button(false);
-    QTRY_COMPARE(bar.posMode(), ActionsBar::PosModeManual);
-    QTRY_COMPARE(desktop.rootGeometry(window).topLeft(), expected + QPoint(40, -32));
+    ZOR_TRY_COMPARE(bar.posMode(), ActionsBar::PosModeManual);
+    ZOR_TRY_COMPARE(desktop.rootGeometry(window).topLeft(), expected + QPoint(40, -32));
 }
 
 void TestActionsBarX11::rowAboveThePanelFollowsTheRoundedBody()
@@ -115,7 +116,7 @@ void TestActionsBarX11::rowAboveThePanelFollowsTheRoundedBody()
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     bar.prepareReAdjustSize(true);
     QVERIFY(!ZorWidget::TranslucencyAvailable());
-    QTRY_VERIFY(row->isVisible() && !bar.mask().isEmpty());
+    ZOR_TRY_VERIFY(row->isVisible() && !bar.mask().isEmpty());
     ActionsBarLayer *layer = bar.getLayer(0);
     const QRect box(row->mapTo(&bar, QPoint()), row->size());
     // The row's outer corners are the body's rounded corners: the bar fills
@@ -139,7 +140,7 @@ void TestActionsBarX11::rowAboveThePanelFollowsTheRoundedBody()
         QTest::qWait(50);
         desktop.button(true);
         desktop.button(false);
-        QTRY_COMPARE(row->presses.size(), before + 1);
+        ZOR_TRY_COMPARE(row->presses.size(), before + 1);
         QCOMPARE(row->presses.last(), row->mapFrom(&bar, point));
     }
 }

@@ -18,6 +18,7 @@
 #include "zoriconbutton.h"
 #include "zorlogcapture.h"
 #include "zorpixelratio.h"
+#include "zortesttime.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -186,7 +187,7 @@ void TestZorAuthAccountFlows::getCreateCode(CreateAccountWidget *page)
     m_service.answer("/login/code/send", {{"session_id", kSessionId}, {"expireTimeS", 300}});
     child<QLineEdit>(page, "edtAccount")->setText(kEmail);
     page->onSendCodeClicked();
-    QTRY_COMPARE(page->sessionId(), QString(kSessionId));
+    ZOR_TRY_COMPARE(page->sessionId(), QString(kSessionId));
 }
 
 void TestZorAuthAccountFlows::createAccountChecks_data()
@@ -259,7 +260,7 @@ void TestZorAuthAccountFlows::createAccountSendsDigest()
     create->click();
     QCOMPARE(create->text(), QString("Creating account..."));
     QVERIFY(!child<QLineEdit>(page, "edtPassword")->isEnabled());
-    QTRY_COMPARE(success.count(), 1);
+    ZOR_TRY_COMPARE(success.count(), 1);
     const QJsonObject body = bodyOf(m_service.requestsTo("/login/code/verify").first());
     QCOMPARE(body.value("registerPassword").toString(), digestOf(kPassword));
     QCOMPARE(body.value("registerPassword").toString().size(), 40);
@@ -302,9 +303,9 @@ void TestZorAuthAccountFlows::createAccountReplies()
     m_service.answerRaw("/login/code/verify", reply);
     QSignalSpy created(page, &CreateAccountWidget::sigCreateAccountSuccess);
     page->onCreateAccountClicked();
-    QTRY_COMPARE(m_service.requestsTo("/login/code/verify").size(), 1);
+    ZOR_TRY_COMPARE(m_service.requestsTo("/login/code/verify").size(), 1);
     auto *create = child<QPushButton>(page, "btnCreateAccount");
-    QTRY_COMPARE(create->text(), QString("Create account"));
+    ZOR_TRY_COMPARE(create->text(), QString("Create account"));
     QCOMPARE(generalError(page), message);
     QCOMPARE(child<QWidget>(page, "widLoginBindPhone")->isVisibleTo(page), bindPage);
     QCOMPARE(child<QWidget>(page, "widAccountInputs")->isVisibleTo(page), !bindPage);
@@ -353,7 +354,7 @@ void TestZorAuthAccountFlows::createCodeReplies()
     m_service.answerRaw(path, reply);
     child<QLineEdit>(page, "edtAccount")->setText(kEmail);
     page->onSendCodeClicked();
-    QTRY_COMPARE(generalError(page), message);
+    ZOR_TRY_COMPARE(generalError(page), message);
     QVERIFY(page->sessionId().isEmpty());
     QCOMPARE(page->countdown(), 0);
     // The link is offered again at once.
@@ -408,7 +409,7 @@ void TestZorAuthAccountFlows::lateCodeReplyAfterEditIgnored()
     send();
     // The edit lands before the reply does.
     account->setText(page == "newphone" ? QStringLiteral("13800002222") : account->text() + "x");
-    QTRY_COMPARE(m_service.requestsTo(path).size(), 1);
+    ZOR_TRY_COMPARE(m_service.requestsTo(path).size(), 1);
     QTest::qWait(300);
     QVERIFY(session().isEmpty());
 }
@@ -428,7 +429,7 @@ void TestZorAuthAccountFlows::getCodeInactiveWhileSending()
     child<QLineEdit>(page, "edtPassword")->setText("abc");
     QVERIFY(!sendCode->isEnabled());
     page->onSendCodeClicked();
-    QTRY_COMPARE(m_service.requestsTo("/login/password/reset/send").size(), 1);
+    ZOR_TRY_COMPARE(m_service.requestsTo("/login/password/reset/send").size(), 1);
     QTest::qWait(100);
     QCOMPARE(m_service.requestsTo("/login/password/reset/send").size(), 1);
 }
@@ -498,7 +499,7 @@ void TestZorAuthAccountFlows::resetReplies()
     m_service.answerRaw("/login/password/reset/verify", reply);
     child<QLineEdit>(page, "edtAccount")->setText(kEmail);
     page->onSendCodeClicked();
-    QTRY_COMPARE(page->sessionId(), QString(kSessionId));
+    ZOR_TRY_COMPARE(page->sessionId(), QString(kSessionId));
     QCOMPARE(bodyOf(m_service.requestsTo("/login/password/reset/send").first()), QJsonObject({{"account", kEmail}}));
     child<QLineEdit>(page, "edtVerificationCode")->setText(kCode);
     child<QLineEdit>(page, "edtPassword")->setText(kPassword);
@@ -507,8 +508,8 @@ void TestZorAuthAccountFlows::resetReplies()
     page->onResetPasswordClicked();
     auto *reset = child<QPushButton>(page, "btnResetPassword");
     QCOMPARE(reset->text(), QString("Resetting password..."));
-    QTRY_COMPARE(m_service.requestsTo("/login/password/reset/verify").size(), 1);
-    QTRY_VERIFY(done.count() == 1 || reset->isEnabled());
+    ZOR_TRY_COMPARE(m_service.requestsTo("/login/password/reset/verify").size(), 1);
+    ZOR_TRY_VERIFY(done.count() == 1 || reset->isEnabled());
     QCOMPARE(done.count(), success ? 1 : 0);
     QCOMPARE(generalError(page), message);
     QCOMPARE(reset->isEnabled(), !success);
@@ -526,7 +527,7 @@ void TestZorAuthAccountFlows::resetSessionEndsWithAccountEdit()
     auto *account = child<QLineEdit>(page, "edtAccount");
     account->setText(kEmail);
     page->onSendCodeClicked();
-    QTRY_COMPARE(page->sessionId(), QString(kSessionId));
+    ZOR_TRY_COMPARE(page->sessionId(), QString(kSessionId));
     QCOMPARE(page->countdown(), 60);
     // The code went to the old address: a new one needs its own code.
     account->setText(QStringLiteral("other@example.org"));
@@ -574,7 +575,7 @@ void TestZorAuthAccountFlows::oldPhoneCountdown()
     auto *send = child<QPushButton>(page, "btnSendCode");
     send->click();
     QCOMPARE(send->text(), QString("Sending..."));
-    QTRY_COMPARE(send->text(), QString("Resend (59)"));
+    ZOR_TRY_COMPARE(send->text(), QString("Resend (59)"));
     QCOMPARE(bodyOf(m_service.requestsTo("/verify/send").first()),
              QJsonObject({{"verifyFor", "DeleteAccount"}, {"verifyType", "Phone"}, {"account", "13912345678"}}));
     page->onSendCodeClicked();
@@ -607,7 +608,7 @@ void TestZorAuthAccountFlows::newPhoneCountdownAndBinding()
     phone->setText("13800001111");
     QVERIFY(send->isEnabled());
     send->click();
-    QTRY_COMPARE(send->text(), QString("Resend (60s)"));
+    ZOR_TRY_COMPARE(send->text(), QString("Resend (60s)"));
     for (int i = 0; i < 59; ++i)
         page->updateCountdown();
     QCOMPARE(send->text(), QString("Resend (1s)"));
@@ -616,7 +617,7 @@ void TestZorAuthAccountFlows::newPhoneCountdownAndBinding()
     child<QLineEdit>(page, "edtVerifyCode")->setText(kCode);
     QSignalSpy completed(page, &VerifyNewPhoneWidget::verificationCompleted);
     child<QPushButton>(page, "btnBind")->click();
-    QTRY_COMPARE(completed.count(), 1);
+    ZOR_TRY_COMPARE(completed.count(), 1);
     QCOMPARE(completed.first().first().toString(), QString("new-sess"));
     QCOMPARE(bodyOf(m_service.requestsTo("/bind/phone").first()),
              QJsonObject({{"verifySessionOld", "old-sess"}, {"verifySessionNew", "new-sess"}}));
@@ -634,7 +635,7 @@ void TestZorAuthAccountFlows::emailChecksTheAddressTheCodeWentTo()
     auto *email = child<QLineEdit>(page, "edtEmail");
     email->setText(kEmail);
     page->onSendCodeClicked();
-    QTRY_COMPARE(page->sessionId(), QString(kVerifySession));
+    ZOR_TRY_COMPARE(page->sessionId(), QString(kVerifySession));
     // Another address has no code: its check is refused before any request.
     email->setText(QStringLiteral("other@example.org"));
     child<QLineEdit>(page, "edtVerifyCode")->setText(kCode);
@@ -680,12 +681,12 @@ void TestZorAuthAccountFlows::verifyReplies()
     m_widgets.append(page);
     page->show();
     page->onSendCodeClicked();
-    QTRY_COMPARE(page->sessionId(), QString(kVerifySession));
+    ZOR_TRY_COMPARE(page->sessionId(), QString(kVerifySession));
     child<QLineEdit>(page, "edtVerifyCode")->setText(kCode);
     QSignalSpy completed(page, &ZorAuth::CodeVerifyWidget::verificationCompleted);
     page->onVerifyClicked();
     auto *error = child<QLabel>(page, "lblError");
-    QTRY_VERIFY(error->isVisibleTo(page));
+    ZOR_TRY_VERIFY(error->isVisibleTo(page));
     QCOMPARE(error->text(), message);
     QCOMPARE(completed.count(), 0);
     const QJsonObject body = bodyOf(m_service.requestsTo("/verify/verifyCode").first());
@@ -727,7 +728,7 @@ void TestZorAuthAccountFlows::wechatPolling()
             boxShown = true;
             box->accept();
         });
-    QTRY_VERIFY_WITH_TIMEOUT(done.count() + failed.count() > 0, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(done.count() + failed.count() > 0, 10000);
     QCOMPARE(done.count(), completed);
     QCOMPARE(failed.isEmpty() ? QString() : failed.first().first().toString(), failure);
     QCOMPARE(boxShown, messageBox);
@@ -834,7 +835,7 @@ void TestZorAuthAccountFlows::bindResults()
     QCOMPARE(dialog->stack()->currentWidget(), result);
     QCOMPARE(result->status(), BindStatusWidget::InProgress);
     QVERIFY(!child<QPushButton>(result, "btnClose")->isVisibleTo(result));
-    QTRY_VERIFY(result->status() != BindStatusWidget::InProgress);
+    ZOR_TRY_VERIFY(result->status() != BindStatusWidget::InProgress);
     QCOMPARE(int(result->status()), status);
     QCOMPARE(result->message(), message);
     QCOMPARE(child<QLabel>(result, "lblMessage")->property("InputErrorTips").toString(),
@@ -922,7 +923,7 @@ void TestZorAuthAccountFlows::deletionReplies()
     page->onDeleteButtonClicked();
     auto *button = child<QPushButton>(page, "deleteButton");
     QCOMPARE(button->text(), QString("Deleting..."));
-    QTRY_COMPARE(completed.count() + failed.count(), 1);
+    ZOR_TRY_COMPARE(completed.count() + failed.count(), 1);
     QCOMPARE(completed.count(), deleted ? 1 : 0);
     if (!deleted) {
         QCOMPARE(failed.first().first().toString(), message);
@@ -948,10 +949,10 @@ void TestZorAuthAccountFlows::deletionFromAccountPage()
         auto *verify = deletion->findChild<VerifyOldPhoneWidget *>();
         QVERIFY(verify);
         verify->onSendCodeClicked();
-        QTRY_VERIFY(!verify->sessionId().isEmpty());
+        ZOR_TRY_VERIFY(!verify->sessionId().isEmpty());
         verify->findChild<QLineEdit *>("edtVerifyCode")->setText(kCode);
         verify->onVerifyClicked();
-        QTRY_COMPARE(deletion->stack()->currentIndex(), 1);
+        ZOR_TRY_COMPARE(deletion->stack()->currentIndex(), 1);
         deletion->confirmPage()->onDeleteButtonClicked();
     });
     child<QPushButton>(page, "btnDelete")->click();

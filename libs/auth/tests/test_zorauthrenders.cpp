@@ -16,6 +16,7 @@
 #include "zorpixelratio.h"
 #include "zorqrcodewidget.h"
 #include "zorstyletheme.h"
+#include "zortesttime.h"
 
 #include <QBitmap>
 #include <QDir>
@@ -117,7 +118,7 @@ void TestZorAuthRenders::renders()
     form->findChild<QLineEdit *>(QStringLiteral("edtSignInAccount"))->setText(QStringLiteral("robin@example.org"));
     form->findChild<QLineEdit *>(QStringLiteral("edtSignInPass"))->setText(QStringLiteral("password"));
     form->onSignInClicked();
-    QTRY_VERIFY(form->findChild<QWidget *>(QStringLiteral("widLoginBindPhone"))->isVisible());
+    ZOR_TRY_VERIFY(form->findChild<QWidget *>(QStringLiteral("widLoginBindPhone"))->isVisible());
     form->findChild<QLineEdit *>(QStringLiteral("edtPhoneNumber"))->setText(QStringLiteral("13912345678"));
     save(dialog, QStringLiteral("bindphone"));
     delete dialog;
@@ -131,7 +132,7 @@ void TestZorAuthRenders::renders()
     ZorSetCompositorOverride(1);
     dialog = qobject_cast<LoginDialog *>(LoginDialog::ShowDialog());
     dialog->findChild<QPushButton *>(QStringLiteral("signWithWechat"))->click();
-    QTRY_VERIFY(dialog->findChild<ZorQrCodeWidget *>());
+    ZOR_TRY_VERIFY(dialog->findChild<ZorQrCodeWidget *>());
     save(dialog, QStringLiteral("qr"));
     delete dialog;
     ZorSetCompositorOverride(-1);
@@ -145,7 +146,7 @@ void TestZorAuthRenders::renders()
     auto *create = dialog->loginWidget()->mainWidget();
     create->findChild<QLineEdit *>(QStringLiteral("edtAccount"))->setText(QStringLiteral("robin@example.org"));
     QMetaObject::invokeMethod(create, "onSendCodeClicked");
-    QTRY_VERIFY(create->findChild<QLabel *>(QStringLiteral("lblSendCode"))->text().contains(QLatin1String("Resend")));
+    ZOR_TRY_VERIFY(create->findChild<QLabel *>(QStringLiteral("lblSendCode"))->text().contains(QLatin1String("Resend")));
     create->findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(QStringLiteral("short"));
     QMetaObject::invokeMethod(create, "onPasswordFocusLost");
     save(dialog, QStringLiteral("create"));
@@ -180,7 +181,7 @@ void TestZorAuthRenders::renders()
         DeviceManageDialog devices;
         devices.setAttribute(Qt::WA_DeleteOnClose, false);
         devices.show();
-        QTRY_COMPARE(devices.listContainer()->layout()->count(), 4);
+        ZOR_TRY_COMPARE(devices.listContainer()->layout()->count(), 4);
         save(&devices, QStringLiteral("devices"));
     }
     for (bool hidden : {false, true}) {
@@ -203,7 +204,7 @@ void TestZorAuthRenders::renders()
         bind.findChild<QLineEdit *>(QStringLiteral("edtEmail"))->setText(QStringLiteral("robin@example.org"));
         save(&bind, QStringLiteral("bind-email"));
         emit bind.findChild<VerifyNewEmailWidget *>()->verificationCompleted(QStringLiteral("s"));
-        QTRY_COMPARE(bind.resultPage()->status(), BindStatusWidget::Success);
+        ZOR_TRY_COMPARE(bind.resultPage()->status(), BindStatusWidget::Success);
         save(&bind, QStringLiteral("bind-result"));
     }
     {
@@ -212,7 +213,7 @@ void TestZorAuthRenders::renders()
         unbind.show();
         save(&unbind, QStringLiteral("unbind-wechat"));
         emit unbind.findChild<VerifyOldPhoneWidget *>()->verificationCompleted(QStringLiteral("s"));
-        QTRY_COMPARE(unbind.resultPage()->status(), BindStatusWidget::Failed);
+        ZOR_TRY_COMPARE(unbind.resultPage()->status(), BindStatusWidget::Failed);
         save(&unbind, QStringLiteral("unbind-failed"));
     }
     {

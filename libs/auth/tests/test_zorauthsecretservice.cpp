@@ -10,6 +10,7 @@
 #include "zorlogcapture.h"
 #include "zorsecurekeystore.h"
 #include "zorsecurestorage.h"
+#include "zortesttime.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -90,7 +91,7 @@ bool TestZorAuthSecretService::startDaemon()
     m_daemon.setProcessEnvironment(env);
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_daemon.start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
-    if (!m_daemon.waitForStarted(5000))
+    if (!m_daemon.waitForStarted(zorTestCeiling(5000)))
         return false;
     m_daemon.write(kPassword);
     m_daemon.closeWriteChannel();
@@ -98,7 +99,7 @@ bool TestZorAuthSecretService::startDaemon()
     auto store = ZorSystemSecureKeyStore::create();
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 10000) {
+    while (timer.elapsed() < zorTestCeiling(10000)) {
         if (store->read(QStringLiteral("probe")).error == NotFound)
             return true;
         QTest::qWait(50);
@@ -111,11 +112,11 @@ void TestZorAuthSecretService::stopDaemon()
     if (m_daemon.state() == QProcess::NotRunning)
         return;
     m_daemon.terminate();
-    if (!m_daemon.waitForFinished(5000)) {
+    if (!m_daemon.waitForFinished(zorTestCeiling(5000))) {
         m_daemon.kill();
-        m_daemon.waitForFinished(2000);
+        m_daemon.waitForFinished(zorTestCeiling(2000));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(ZorSystemSecureKeyStore::create()->read(kName).error, int(Unavailable), 5000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(ZorSystemSecureKeyStore::create()->read(kName).error, int(Unavailable), 15000);
 }
 
 void TestZorAuthSecretService::withoutServiceTheKeyLivesInAnOwnerOnlyFile()

@@ -9,6 +9,7 @@
 #include "zorstorage.h"
 #include "zorsolidpng.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -140,7 +141,7 @@ void TestZorAuthSession::init()
     m_apiBase = m_server.url();
     ZorMetaDataClass::instance()->applyRegion(ZorMetaDataClass::International);
     Application::instance()->clearLoginInfo();
-    QTRY_VERIFY(!ZorAuth::AccessTokenManage::instance()->isFetching());
+    ZOR_TRY_VERIFY(!ZorAuth::AccessTokenManage::instance()->isFetching());
     m_server.clearRequests();
     m_notices.clear();
     m_accountPageShown = 0;
@@ -262,7 +263,7 @@ void TestZorAuthSession::threeRequestsNearExpiryShareOneRefresh()
     QStringList done;
     for (int i = 0; i < 3; ++i)
         bearerGet("UserConfigGet", &errors, &done);
-    QTRY_COMPARE(done.size() + errors.size(), 3);
+    ZOR_TRY_COMPARE(done.size() + errors.size(), 3);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(';')));
     QCOMPARE(requestsTo("/auth3/token/new_access_token").size(), 1);
     const QList<ZorTestHttpRequest> calls = requestsTo("/auth3/config/get");
@@ -288,7 +289,7 @@ void TestZorAuthSession::rotationReplacesRefreshToken()
     QStringList errors;
     QStringList done;
     bearerGet("UserConfigGet", &errors, &done);
-    QTRY_COMPARE(done.size(), 1);
+    ZOR_TRY_COMPARE(done.size(), 1);
     QCOMPARE(ZorStorage::instance()->refreshTokenValue(), QString("refresh-rotated"));
     QVERIFY(log.first("Access token refreshed").endsWith("refreshRotated= true"));
 }
@@ -312,7 +313,7 @@ void TestZorAuthSession::badRefreshReplies()
     QStringList errors;
     QStringList done;
     bearerGet("UserConfigGet", &errors, &done);
-    QTRY_COMPARE(errors.size(), 1);
+    ZOR_TRY_COMPARE(errors.size(), 1);
     QCOMPARE(errors.first(), "JWT fetch failed: " + error);
     QCOMPARE(ZorStorage::instance()->accessTokenValue(), QString("access-old"));
     QCOMPARE(ZorStorage::instance()->refreshTokenValue(), QString("refresh-old"));
@@ -327,13 +328,13 @@ void TestZorAuthSession::refreshFailureReachesEveryWaiterThenRetries()
     QStringList done;
     bearerGet("UserConfigGet", &errors, &done);
     bearerGet("UserConfigGet", &errors, &done);
-    QTRY_COMPARE(errors.size(), 2);
+    ZOR_TRY_COMPARE(errors.size(), 2);
     QCOMPARE(errors.first(), QString("JWT fetch failed: token service down"));
     QCOMPARE(requestsTo("/auth3/token/new_access_token").size(), 1);
     m_refreshStatus = 200;
     m_refreshReply = QJsonDocument(QJsonObject{{"access", "access-new"}, {"accessExpiresAt", isoIn(7200)}}).toJson();
     bearerGet("UserConfigGet", &errors, &done);
-    QTRY_COMPARE(done.size(), 1);
+    ZOR_TRY_COMPARE(done.size(), 1);
     QCOMPARE(requestsTo("/auth3/token/new_access_token").size(), 2);
 }
 
@@ -345,7 +346,7 @@ void TestZorAuthSession::refreshReplyAfterLogoutIsDropped()
     QStringList errors;
     QStringList done;
     bearerGet("UserConfigGet", &errors, &done);
-    QTRY_COMPARE(errors.size(), 1);
+    ZOR_TRY_COMPARE(errors.size(), 1);
     QCOMPARE(errors.first(), QString("JWT fetch failed: Not signed in"));
     QVERIFY(!ZorStorage::instance()->hasAccessToken());
     QVERIFY(!ZorStorage::instance()->hasRefreshToken());
@@ -361,7 +362,7 @@ void TestZorAuthSession::refreshTokenNearExpiryEndsSessionOnce()
     QStringList done;
     bearerGet("UserConfigGet", &errors, &done);
     bearerGet("UserConfigGet", &errors, &done);
-    QTRY_COMPARE(errors.size(), 2);
+    ZOR_TRY_COMPARE(errors.size(), 2);
     QVERIFY(errors.contains("JWT fetch failed: signed in expired"));
     QCOMPARE(expired.count(), 1);
     QCOMPARE(logout.count(), 1);
@@ -375,7 +376,7 @@ void TestZorAuthSession::noRefreshTokenFailsWithoutRequest()
     QStringList errors;
     QStringList done;
     bearerGet("UserConfigGet", &errors, &done);
-    QTRY_COMPARE(errors.size(), 1);
+    ZOR_TRY_COMPARE(errors.size(), 1);
     QCOMPARE(errors.first(), QString("JWT fetch failed: Not signed in"));
     QVERIFY(m_server.requests().isEmpty());
 }
@@ -407,7 +408,7 @@ void TestZorAuthSession::sessionCodeSignsOutOnce()
         ZorNetworkReply *reply = ZorNetwork::instance()->post(params, this);
         connect(reply, &ZorNetworkReply::replyError, this, [&errors](const QString &e) { errors.append(e); });
     }
-    QTRY_COMPARE(errors.size(), 2);
+    ZOR_TRY_COMPARE(errors.size(), 2);
     QCOMPARE(errors, (QStringList{"Your account has been logged out.", "Your account has been logged out."}));
     QCOMPARE(logout.count(), 1);
     QCOMPARE(m_notices.size(), 1);
@@ -430,7 +431,7 @@ void TestZorAuthSession::sessionCodeInFetchUserInfo()
     QSignalSpy failed(Application::instance(), &Application::sigFetchUserInfoFailed);
     QSignalSpy logout(Application::instance(), &Application::sigUserLogout);
     Application::instance()->fetchUserInfo(true);
-    QTRY_COMPARE(failed.count(), 1);
+    ZOR_TRY_COMPARE(failed.count(), 1);
     QCOMPARE(failed.first().first().toString(),
              QString("Your account has been logged out because it was used on too many devices."));
     QCOMPARE(logout.count(), 1);
@@ -451,14 +452,14 @@ void TestZorAuthSession::fetchUserInfo()
     Application::instance()->fetchUserInfo(false);
     Application::instance()->fetchUserInfo(false);
     QCOMPARE(started.count(), 2);
-    QTRY_COMPARE(refreshed.count(), 1);
+    ZOR_TRY_COMPARE(refreshed.count(), 1);
     QCOMPARE(requestsTo("/auth3/info/userinfo").size(), 1);
     QCOMPARE(Application::instance()->userInfo().nickname(), QString("Renamed"));
     QCOMPARE(ZorStorage::instance()->userInfoObject().value("nickName").toString(), QString("Renamed"));
 
     m_userInfoReply = "{\"nickName\":\"no id\"}";
     Application::instance()->fetchUserInfo(false);
-    QTRY_COMPARE(requestsTo("/auth3/info/userinfo").size(), 2);
+    ZOR_TRY_COMPARE(requestsTo("/auth3/info/userinfo").size(), 2);
     QTest::qWait(50);
     QCOMPARE(refreshed.count(), 1);
     QCOMPARE(Application::instance()->userInfo().nickname(), QString("Renamed"));
@@ -471,7 +472,7 @@ void TestZorAuthSession::logoutWithServerDown()
     QSignalSpy logout(Application::instance(), &Application::sigUserLogout);
     Application::instance()->logout();
     QVERIFY(Application::instance()->isLogined());
-    QTRY_COMPARE(logout.count(), 1);
+    ZOR_TRY_COMPARE(logout.count(), 1);
     QVERIFY(!Application::instance()->isLogined());
     QVERIFY(!ZorStorage::instance()->hasRefreshToken());
 }
@@ -515,7 +516,7 @@ void TestZorAuthSession::avatar()
     QVERIFY(requestsTo("/auth3/info/userinfo").isEmpty());
 
     ZorAuth::setNetImageToQLabel(&label, m_server.url("/avatar.png"), true);
-    QTRY_VERIFY(!label.pixmap(Qt::ReturnByValue).isNull());
+    ZOR_TRY_VERIFY(!label.pixmap(Qt::ReturnByValue).isNull());
     const QImage picture = label.pixmap(Qt::ReturnByValue).toImage();
     QCOMPARE(picture.size(), QSize(40, 40));
     QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
@@ -527,7 +528,7 @@ void TestZorAuthSession::avatar()
     QPainter painter(&shown);
     painter.drawImage(10, 10, picture);
     ZorAuth::setNetImageToQLabel(&label, m_server.url("/avatar.png"), false);
-    QTRY_VERIFY(qAlpha(label.pixmap(Qt::ReturnByValue).toImage().pixel(0, 0)) == 255);
+    ZOR_TRY_VERIFY(qAlpha(label.pixmap(Qt::ReturnByValue).toImage().pixel(0, 0)) == 255);
     painter.drawImage(70, 10, label.pixmap(Qt::ReturnByValue).toImage());
     painter.end();
     QVERIFY(shown.save(QDir(folder).filePath("auth_avatar_round_and_square.png")));
@@ -535,7 +536,7 @@ void TestZorAuthSession::avatar()
     QLabel thin;
     thin.resize(41, 1);
     ZorAuth::setNetImageToQLabel(&thin, m_server.url("/avatar.png"), true);
-    QTRY_COMPARE(requestsTo("/avatar.png").size(), 3);
+    ZOR_TRY_COMPARE(requestsTo("/avatar.png").size(), 3);
     QTest::qWait(50);
     QVERIFY(thin.pixmap(Qt::ReturnByValue).isNull());
 }
@@ -563,7 +564,7 @@ void TestZorAuthSession::avatarAddress()
     label.resize(41, 41);
     ZorAuth::setNetImageToQLabel(&label, m_server.url(picture), true);
     if (fetched) {
-        QTRY_VERIFY(!label.pixmap(Qt::ReturnByValue).isNull());
+        ZOR_TRY_VERIFY(!label.pixmap(Qt::ReturnByValue).isNull());
         const QList<ZorTestHttpRequest> requests = requestsTo(picture.toLatin1());
         QCOMPARE(requests.size(), 1);
         QVERIFY2(!requests.first().header("user-agent").contains("Zorbel"), requests.first().header("user-agent").constData());
@@ -583,8 +584,8 @@ void TestZorAuthSession::avatarOverTheCap()
     label.resize(41, 41);
     ZorLogCapture log;
     ZorAuth::setNetImageToQLabel(&label, m_server.url("/huge.png"), true);
-    QTRY_COMPARE(requestsTo("/huge.png").size(), 1);
-    QTRY_COMPARE(log.count("too large"), 1);
+    ZOR_TRY_COMPARE(requestsTo("/huge.png").size(), 1);
+    ZOR_TRY_COMPARE(log.count("too large"), 1);
     QVERIFY(label.pixmap(Qt::ReturnByValue).isNull());
 }
 

@@ -29,6 +29,7 @@
 #include <QSettings>
 #include <QValidator>
 #include "zoriconbutton.h"
+#include "zortesttime.h"
 #include <QtTest>
 
 #include <memory>
@@ -235,7 +236,7 @@ void TestZorAuthWindows::passwordSignInBody()
     QVERIFY(button->isEnabled());
     button->click();
     QCOMPARE(button->text(), QStringLiteral("Signing in..."));
-    QTRY_COMPARE(m_service.requestsTo("/login/password").size(), 1);
+    ZOR_TRY_COMPARE(m_service.requestsTo("/login/password").size(), 1);
     const ZorTestHttpRequest request = m_service.requestsTo("/login/password").first();
     const QJsonObject body = bodyOf(request);
     QCOMPARE(body.keys(), (QStringList{"account", "osinfo", "password"}));
@@ -246,7 +247,7 @@ void TestZorAuthWindows::passwordSignInBody()
     // The indented form with sorted keys.
     QCOMPARE(request.body, QJsonDocument(body).toJson(QJsonDocument::Indented));
     QCOMPARE(body.value("osinfo").toObject().value("appid").toString(), QStringLiteral("zorbel"));
-    QTRY_COMPARE(button->text(), QStringLiteral("Sign in"));
+    ZOR_TRY_COMPARE(button->text(), QStringLiteral("Sign in"));
     QCOMPARE(child<QLabel>(form, "lblErrorLabel")->text(), QStringLiteral("Invalid account or password"));
 }
 
@@ -281,7 +282,7 @@ void TestZorAuthWindows::unreachableServiceGetsPlainWords()
     typeInto(child<QLineEdit>(form, "edtSignInPass"), kPassword);
     child<QPushButton>(form, "btnSignInWithPassword")->click();
     auto *error = child<QLabel>(form, "lblErrorLabel");
-    QTRY_VERIFY_WITH_TIMEOUT(!error->text().isEmpty(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!error->text().isEmpty(), 10000);
     QCOMPARE(error->text(),
              QStringLiteral("Could not reach the account service. Check your connection and try again."));
 }
@@ -294,7 +295,7 @@ void TestZorAuthWindows::switchingModesClearsTheError()
     typeInto(child<QLineEdit>(form, "edtSignInAccount"), kEmail);
     auto *error = child<QLabel>(form, "lblErrorLabel");
     form->onGetCodeClicked();
-    QTRY_VERIFY_WITH_TIMEOUT(!error->text().isEmpty(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!error->text().isEmpty(), 10000);
     form->setSignInType(SignInWidget::Password);
     QVERIFY2(error->text().isEmpty() || !error->isVisible(), qPrintable(error->text()));
 }
@@ -309,7 +310,7 @@ void TestZorAuthWindows::errorMemberReachesErrorHandler()
     typeInto(child<QLineEdit>(form, "edtSignInPass"), kPassword);
     child<QPushButton>(form, "btnSignInWithPassword")->click();
     auto *error = child<QLabel>(form, "lblErrorLabel");
-    QTRY_COMPARE(error->text(), QStringLiteral("x"));
+    ZOR_TRY_COMPARE(error->text(), QStringLiteral("x"));
     QVERIFY(error->isVisible());
     QCOMPARE(success.count(), 0);
     QVERIFY(child<QPushButton>(form, "btnSignInWithPassword")->isEnabled());
@@ -388,7 +389,7 @@ void TestZorAuthWindows::segmentIndexChanges()
         QCOMPARE(control.slider()->geometry().x(), segment->geometry().x());
     }
     if (animates)
-        QTRY_COMPARE(control.slider()->geometry(),
+        ZOR_TRY_COMPARE(control.slider()->geometry(),
                      control.calculateSliderGeometry(control.findChildren<QLabel *>("segmentLabel").at(index)));
 }
 
@@ -585,7 +586,7 @@ void TestZorAuthWindows::backToSignInKeepsTheForm()
     typeInto(child<QLineEdit>(form, "edtSignInAccount"), kEmail);
     typeInto(child<QLineEdit>(form, "edtSignInPass"), QStringLiteral("half-typed"));
     login->setLoginState(LoginWidget::LoginState(page));
-    QTRY_VERIFY(!login->findChild<SignInWidget *>() || !login->findChild<SignInWidget *>()->isVisible());
+    ZOR_TRY_VERIFY(!login->findChild<SignInWidget *>() || !login->findChild<SignInWidget *>()->isVisible());
     auto *link = login->mainWidget()->findChild<QLabel *>(back);
     QVERIFY2(link, qPrintable(back));
     emit link->linkActivated(QStringLiteral("back"));
@@ -637,27 +638,27 @@ void TestZorAuthWindows::signInReplies()
     typeInto(child<QLineEdit>(form, "edtSignInAccount"), kEmail);
     if (mode == SignInWidget::Code) {
         form->onGetCodeClicked();
-        QTRY_COMPARE(child<QLabel>(form, "lblSendCode")->text().contains("Resend (60)"), true);
+        ZOR_TRY_COMPARE(child<QLabel>(form, "lblSendCode")->text().contains("Resend (60)"), true);
         typeInto(child<QLineEdit>(form, "edtSignInCode"), kCode);
     } else {
         typeInto(child<QLineEdit>(form, "edtSignInPass"), kPassword);
     }
     form->onSignInClicked();
     const QByteArray path = mode == SignInWidget::Code ? "/login/code/verify" : "/login/password";
-    QTRY_COMPARE(m_service.requestsTo(path).size(), 1);
+    ZOR_TRY_COMPARE(m_service.requestsTo(path).size(), 1);
     if (mode == SignInWidget::Code)
         QCOMPARE(bodyOf(m_service.requestsTo(path).first()).value("sid").toString(), QString(kSessionId));
     auto *errorLabel = child<QLabel>(form, "lblErrorLabel");
     if (signedIn) {
-        QTRY_COMPARE(success.count(), 1);
+        ZOR_TRY_COMPARE(success.count(), 1);
         QCOMPARE(success.first().first().toJsonObject(), zorLoginInfo().value("token").isObject() ? success.first().first().toJsonObject() : QJsonObject());
         QCOMPARE(success.first().first().toJsonObject().value("userInfo").toObject().value("userId").toString(),
                  QStringLiteral("user-1"));
     } else if (bindPage) {
-        QTRY_VERIFY(child<QWidget>(form, "widLoginBindPhone")->isVisible());
+        ZOR_TRY_VERIFY(child<QWidget>(form, "widLoginBindPhone")->isVisible());
         QVERIFY(!child<QWidget>(form, "widPassOrCode")->isVisible());
     } else {
-        QTRY_COMPARE(errorLabel->text(), error);
+        ZOR_TRY_COMPARE(errorLabel->text(), error);
         QVERIFY(child<QPushButton>(form, "btnSignInWithPassword")->isEnabled());
     }
     QCOMPARE(success.count(), signedIn ? 1 : 0);
@@ -673,7 +674,7 @@ void TestZorAuthWindows::codeRequestAndCountdown()
     form->onGetCodeClicked();
     QVERIFY(sendCode->text().contains("Sending..."));
     QVERIFY(!sendCode->isEnabled());
-    QTRY_VERIFY(sendCode->text().contains("Resend (60)"));
+    ZOR_TRY_VERIFY(sendCode->text().contains("Resend (60)"));
     QCOMPARE(bodyOf(m_service.requestsTo("/login/code/send").first()), QJsonObject({{"account", kEmail}}));
     form->onCountdownTick();
     QVERIFY(sendCode->text().contains("Resend (59)"));
@@ -698,7 +699,7 @@ void TestZorAuthWindows::codeReplyWithoutExpiryFails()
     SignInWidget *form = showSignIn();
     typeInto(child<QLineEdit>(form, "edtSignInAccount"), kEmail);
     form->onGetCodeClicked();
-    QTRY_COMPARE(child<QLabel>(form, "lblErrorLabel")->text(),
+    ZOR_TRY_COMPARE(child<QLabel>(form, "lblErrorLabel")->text(),
                  QStringLiteral("Failed to send verification code. Please try again."));
     QVERIFY(child<QLabel>(form, "lblSendCode")->isEnabled());
     typeInto(child<QLineEdit>(form, "edtSignInCode"), kCode);
@@ -714,7 +715,7 @@ void TestZorAuthWindows::accountEditForgetsCodeSession()
     auto *account = child<QLineEdit>(form, "edtSignInAccount");
     typeInto(account, kEmail);
     form->onGetCodeClicked();
-    QTRY_VERIFY(child<QLabel>(form, "lblSendCode")->text().contains("Resend (60)"));
+    ZOR_TRY_VERIFY(child<QLabel>(form, "lblSendCode")->text().contains("Resend (60)"));
     typeInto(account, QStringLiteral("someone.else@example.org"));
     typeInto(child<QLineEdit>(form, "edtSignInCode"), kCode);
     const int logged = m_log->count(QStringLiteral("No session ID available"));
@@ -735,7 +736,7 @@ void TestZorAuthWindows::getCodeInactiveWhileSending()
     typeInto(account, QStringLiteral("other@example.org"));
     QVERIFY(!sendCode->isEnabled());
     form->onGetCodeClicked();
-    QTRY_COMPARE(m_service.requestsTo("/login/code/send").size(), 1);
+    ZOR_TRY_COMPARE(m_service.requestsTo("/login/code/send").size(), 1);
     QTest::qWait(100);
     QCOMPARE(m_service.requestsTo("/login/code/send").size(), 1);
 }
@@ -749,9 +750,9 @@ void TestZorAuthWindows::lateCodeReplyAfterEditIgnored()
     form->onGetCodeClicked();
     // Edited before the reply arrives: the code belongs to the old account.
     typeInto(account, QStringLiteral("other@example.org"));
-    QTRY_COMPARE(m_service.requestsTo("/login/code/send").size(), 1);
+    ZOR_TRY_COMPARE(m_service.requestsTo("/login/code/send").size(), 1);
     auto *sendCode = child<QLabel>(form, "lblSendCode");
-    QTRY_VERIFY(sendCode->isEnabled());
+    ZOR_TRY_VERIFY(sendCode->isEnabled());
     QVERIFY(sendCode->text().contains("Get code"));
     typeInto(child<QLineEdit>(form, "edtSignInCode"), kCode);
     form->onSignInClicked();
@@ -786,7 +787,7 @@ void TestZorAuthWindows::enterKey()
         typeInto(child<QLineEdit>(form, "edtSignInAccount"), kEmail);
         typeInto(child<QLineEdit>(form, "edtSignInPass"), kPassword);
         form->onSignInClicked();
-        QTRY_COMPARE(m_service.requestsTo("/login/password").size(), 1);
+        ZOR_TRY_COMPARE(m_service.requestsTo("/login/password").size(), 1);
     }
     QTest::keyClick(child<QLineEdit>(form, "edtSignInAccount"), Qt::Key_Return);
     if (provider.isEmpty()) {
@@ -811,7 +812,7 @@ void TestZorAuthWindows::bindPhonePage()
     typeInto(child<QLineEdit>(form, "edtSignInPass"), kPassword);
     form->onSignInClicked();
     auto *page = child<LoginBindPhoneWidget>(form, "widLoginBindPhone");
-    QTRY_VERIFY(page->isVisible());
+    ZOR_TRY_VERIFY(page->isVisible());
     auto *phone = child<QLineEdit>(page, "edtPhoneNumber");
     auto *code = child<QLineEdit>(page, "edtVerifyCode");
     QVERIFY(!code->isEnabled());
@@ -822,11 +823,11 @@ void TestZorAuthWindows::bindPhonePage()
     page->onBindClicked();
     QCOMPARE(child<QLabel>(page, "lblErrorLabel")->text(), QStringLiteral("Please get verification code first"));
     page->onGetCodeClicked();
-    QTRY_VERIFY(child<QLabel>(page, "lblSendCode")->text().contains("Resend (60)"));
+    ZOR_TRY_VERIFY(child<QLabel>(page, "lblSendCode")->text().contains("Resend (60)"));
     QCOMPARE(bodyOf(m_service.requestsTo("/login/code/verify/bindphone/send").first()).value("phoneNumber").toString(),
              QStringLiteral("13912345678"));
     page->onBindClicked();
-    QTRY_COMPARE(success.count(), 1);
+    ZOR_TRY_COMPARE(success.count(), 1);
     const QJsonObject verify = bodyOf(m_service.requestsTo("/login/code/verify/bindphone/verify").first());
     QCOMPARE(verify.value("sid").toString(), QStringLiteral("bind-sess-1"));
     QCOMPARE(verify.value("verifyCode").toString(), QString(kCode));
@@ -892,7 +893,7 @@ void TestZorAuthWindows::bindPhoneSendReplies()
     page.init(kSessionId, kEmail);
     typeInto(child<QLineEdit>(&page, "edtPhoneNumber"), QStringLiteral("13912345678"));
     page.onGetCodeClicked();
-    QTRY_COMPARE(child<QLabel>(&page, "lblErrorLabel")->text(), error);
+    ZOR_TRY_COMPARE(child<QLabel>(&page, "lblErrorLabel")->text(), error);
     QVERIFY(child<QLabel>(&page, "lblSendCode")->isEnabled());
     QCOMPARE(bodyOf(m_service.requestsTo("/login/code/verify/bindphone/send").first()).value("sid").toString(),
              QString(kSessionId));
@@ -954,10 +955,10 @@ void TestZorAuthWindows::socialSessions()
     page->show();
     QCOMPARE(page->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Sign in with Google"));
     if (!error.isEmpty()) {
-        QTRY_COMPARE(errorTextOf(page), error);
+        ZOR_TRY_COMPARE(errorTextOf(page), error);
         QCOMPARE(page->state(), SignInWithWidget::FetchLoginUrl);
     } else {
-        QTRY_COMPARE(page->state(), SignInWithWidget::FetchLoginResult);
+        ZOR_TRY_COMPARE(page->state(), SignInWithWidget::FetchLoginResult);
         QCOMPARE(bool(qobject_cast<ZorQrCodeWidget *>(page->mainWidget())), qr);
         QVERIFY(page->fetchResultTimer().isActive());
     }
@@ -998,11 +999,11 @@ void TestZorAuthWindows::socialPolling()
     page->fetchResultTimer().setInterval(10);
     QSignalSpy success(page, &SignInWithWidget::sigSignInSuccess);
     if (signedIn) {
-        QTRY_COMPARE(success.count(), 1);
+        ZOR_TRY_COMPARE(success.count(), 1);
         QCOMPARE(success.first().first().toJsonObject().value("userInfo").toObject().value("userId").toString(),
                  QStringLiteral("user-1"));
     } else {
-        QTRY_COMPARE(errorTextOf(page), error);
+        ZOR_TRY_COMPARE(errorTextOf(page), error);
         QVERIFY(!page->fetchResultTimer().isActive());
     }
     const QList<ZorTestHttpRequest> checks = m_service.requestsTo("/login/social/check");
@@ -1023,12 +1024,12 @@ void TestZorAuthWindows::socialRetryTakesNewPair()
     auto *page = new SignInWithWidget(QStringLiteral("Apple"));
     m_widgets.append(page);
     page->show();
-    QTRY_COMPARE(errorTextOf(page), QStringLiteral("Failed to get session id"));
+    ZOR_TRY_COMPARE(errorTextOf(page), QStringLiteral("Failed to get session id"));
     const QString firstChallenge = page->pkce().challenge;
     m_service.answer("/login/social/new", {{"sid", "s2"}, {"url", "https://login.example.org"}});
     m_service.hang("/login/social/check");
     page->findChild<QPushButton *>(QStringLiteral("retryButton"))->click();
-    QTRY_COMPARE(page->state(), SignInWithWidget::FetchLoginResult);
+    ZOR_TRY_COMPARE(page->state(), SignInWithWidget::FetchLoginResult);
     QVERIFY(page->pkce().challenge != firstChallenge);
     const QList<ZorTestHttpRequest> creates = m_service.requestsTo("/login/social/new");
     QCOMPARE(creates.size(), 2);
@@ -1042,7 +1043,7 @@ void TestZorAuthWindows::socialPageDeletedMidPoll()
     m_service.hang("/login/social/check");
     auto *page = new SignInWithWidget(QStringLiteral("Google"));
     page->fetchResultTimer().setInterval(10);
-    QTRY_COMPARE(m_service.requestsTo("/login/social/check").size(), 1);
+    ZOR_TRY_COMPARE(m_service.requestsTo("/login/social/check").size(), 1);
     delete page;
     QTest::qWait(100);
     QCOMPARE(m_service.requestsTo("/login/social/check").size(), 1);
@@ -1060,12 +1061,12 @@ void TestZorAuthWindows::socialPollingStopsAfterTenMinutes()
     m_widgets.append(page);
     page->show();
     page->fetchResultTimer().setInterval(10);
-    QTRY_VERIFY(m_service.requestsTo("/login/social/check").size() >= 2);
+    ZOR_TRY_VERIFY(m_service.requestsTo("/login/social/check").size() >= 2);
     run.now += SignInWithWidget::kPollLimitMs - 1;
     QTest::qWait(50);
     QVERIFY(errorTextOf(page).isEmpty());
     run.now += 1;
-    QTRY_COMPARE(errorTextOf(page), QStringLiteral("Failed to verify"));
+    ZOR_TRY_COMPARE(errorTextOf(page), QStringLiteral("Failed to verify"));
     const int sent = m_service.requestsTo("/login/social/check").size();
     QTest::qWait(100);
     QCOMPARE(m_service.requestsTo("/login/social/check").size(), sent);
@@ -1086,7 +1087,7 @@ void TestZorAuthWindows::dialogIsSingle()
     QPointer<QWidget> guard(first);
     dialog->closeButton()->click();
     QCOMPARE(finished.count(), 1);
-    QTRY_VERIFY(!guard);
+    ZOR_TRY_VERIFY(!guard);
     QVERIFY(!LoginDialog::currentDialog());
     QWidget *second = LoginDialog::ShowDialog();
     auto *fresh = qobject_cast<LoginDialog *>(second);
@@ -1111,7 +1112,7 @@ void TestZorAuthWindows::dialogSize()
     auto *tall = new QWidget;
     tall->setMinimumHeight(900);
     dialog->loginWidget()->setMainWidget(tall);
-    QTRY_VERIFY(dialog->height() >= 900 + 48);
+    ZOR_TRY_VERIFY(dialog->height() >= 900 + 48);
     QCOMPARE(dialog->pos(), topLeft);
 }
 
@@ -1127,7 +1128,7 @@ void TestZorAuthWindows::regionLink()
     emit region->linkActivated(QStringLiteral("anything"));
     QCOMPARE(ZorMetaDataClass::instance()->region, QStringLiteral("cn"));
     QVERIFY(region->text().contains("Switch to Global Account"));
-    QTRY_VERIFY(!before);
+    ZOR_TRY_VERIFY(!before);
     QCOMPARE(child<QLabel>(switcher->mainWidget(), "lblAccount")->text(), QStringLiteral("Email/Phone"));
     switcher->setLoginState(LoginWidget::ResetPassword);
     QVERIFY(!region->isVisible());
@@ -1144,8 +1145,8 @@ void TestZorAuthWindows::signInThroughDialog()
     typeInto(child<QLineEdit>(dialog, "edtSignInAccount"), kEmail);
     typeInto(child<QLineEdit>(dialog, "edtSignInPass"), kPassword);
     QTest::keyClick(child<QLineEdit>(dialog, "edtSignInPass"), Qt::Key_Return);
-    QTRY_COMPARE(loggedIn.count(), 1);
-    QTRY_VERIFY(!guard);
+    ZOR_TRY_COMPARE(loggedIn.count(), 1);
+    ZOR_TRY_VERIFY(!guard);
     QVERIFY(Application::instance()->isLogined());
     QCOMPARE(Application::instance()->userInfo().userId(), QStringLiteral("user-1"));
 }
@@ -1187,7 +1188,7 @@ void TestZorAuthWindows::containerSwaps()
     QPointer<QWidget> page = container->mainWidget();
     Application::instance()->clearLoginInfo();
     QVERIFY(qobject_cast<LoginWidget *>(container->mainWidget()));
-    QTRY_VERIFY(!page);
+    ZOR_TRY_VERIFY(!page);
     auto *loginOnly = new ZorAuth::ZorAuthWidget(ZorAuth::ZorAuthWidget::LoginOnly);
     m_widgets.append(loginOnly);
     QVERIFY(Application::instance()->onReceiveLoginInfo(zorLoginInfo()));
@@ -1363,7 +1364,7 @@ void TestZorAuthWindows::deviceListOrder()
     m_widgets.append(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     QLayout *list = dialog->listContainer()->layout();
-    QTRY_COMPARE(list->count(), 5);
+    ZOR_TRY_COMPARE(list->count(), 5);
     QStringList names;
     for (int i = 0; i < 4; ++i)
         names << list->itemAt(i)->widget()->findChild<QLabel *>(QStringLiteral("lblName"))->text();
@@ -1401,7 +1402,7 @@ void TestZorAuthWindows::deviceSignOut()
     // Not shown: the window-modal dialog would be the modal widget the
     // message box answer looks for.
     QLayout *list = dialog->listContainer()->layout();
-    QTRY_COMPARE(list->count(), 3);
+    ZOR_TRY_COMPARE(list->count(), 3);
     QWidget *first = list->itemAt(0)->widget();
     QString shown;
     zorAnswerNextDialog([&shown](QDialog *box) {
@@ -1414,11 +1415,11 @@ void TestZorAuthWindows::deviceSignOut()
     QCOMPARE(bodyOf(m_service.requestsTo("/login_session/logout").value(0)).value("sid").toString(),
              m_service.requestsTo("/login_session/logout").isEmpty() ? QString() : QStringLiteral("s-a"));
     if (removed) {
-        QTRY_COMPARE(list->count(), 2);
+        ZOR_TRY_COMPARE(list->count(), 2);
         QCOMPARE(list->itemAt(0)->widget()->findChild<QLabel *>(QStringLiteral("lblName"))->text(),
                  QStringLiteral("b(Unknown)"));
     } else {
-        QTRY_VERIFY(shown.contains(message));
+        ZOR_TRY_VERIFY(shown.contains(message));
         QCOMPARE(button->text(), QStringLiteral("Sign Out"));
         QVERIFY(button->isEnabled());
         QCOMPARE(list->count(), 3);
@@ -1433,7 +1434,7 @@ void TestZorAuthWindows::deviceListError()
     m_widgets.append(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     QLayout *list = dialog->listContainer()->layout();
-    QTRY_COMPARE(list->count(), 2);
+    ZOR_TRY_COMPARE(list->count(), 2);
     QCOMPARE(qobject_cast<QLabel *>(list->itemAt(0)->widget())->text(),
              QStringLiteral("Failed to load device list: Service busy"));
 }

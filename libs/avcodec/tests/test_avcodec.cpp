@@ -11,6 +11,7 @@
 #include "zorvideodecoder.h"
 #include "zorvideoencoder.h"
 #include "zorwavfile.h"
+#include "zortesttime.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -117,7 +118,7 @@ QVector<float> decodeAudioTrack(const QString &path)
                                             QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-ac"),
                                             QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
                                             QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-")});
-    ffmpeg.waitForFinished(60000);
+    ffmpeg.waitForFinished(zorTestCeiling(60000));
     const QByteArray bytes = ffmpeg.readAllStandardOutput();
     QVector<float> samples(bytes.size() / 4);
     memcpy(samples.data(), bytes.constData(), size_t(samples.size()) * 4);
@@ -130,7 +131,7 @@ double probeDuration(const QString &path, const QString &stream = QStringLiteral
     probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                                             stream + QStringLiteral("=duration"), QStringLiteral("-of"),
                                             QStringLiteral("csv=p=0"), path});
-    probe.waitForFinished(30000);
+    probe.waitForFinished(zorTestCeiling(30000));
     return QString::fromLatin1(probe.readAllStandardOutput()).split(QLatin1Char('\n')).first().trimmed().toDouble();
 }
 
@@ -541,7 +542,7 @@ void TestAvCodec::gifStoresOnlyWhatChanges()
     QCOMPARE(probeDuration(moving), scenes * kCount / 10.0);
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", moving, "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
-    QVERIFY(ffmpeg.waitForFinished(60000));
+    QVERIFY(ffmpeg.waitForFinished(zorTestCeiling(60000)));
     const QByteArray raw = ffmpeg.readAllStandardOutput();
     const int frameBytes = 320 * 240 * 4;
     QCOMPARE(raw.size(), scenes * kCount * frameBytes);
@@ -576,7 +577,7 @@ void TestAvCodec::gifOfMovingContentKeepsItsColours()
     QVERIFY2(beyond == 0, qPrintable(QStringLiteral("%1 of %2 images use colours beyond their table").arg(beyond).arg(kCount)));
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
-    QVERIFY(ffmpeg.waitForFinished(60000));
+    QVERIFY(ffmpeg.waitForFinished(zorTestCeiling(60000)));
     const QByteArray raw = ffmpeg.readAllStandardOutput();
     const int frameBytes = 320 * 240 * 4;
     QCOMPARE(raw.size() / frameBytes, kCount);
@@ -686,7 +687,7 @@ void TestAvCodec::fragmentsReachTheFileWhileEncoding()
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(onDisk().contains("moof"), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(onDisk().contains("moof"), 10000);
     QVERIFY(onDisk().contains("moov"));
     QVERIFY(!encoder.isClosed());
     encoder.waitForClosed();

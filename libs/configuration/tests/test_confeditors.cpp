@@ -5,6 +5,7 @@
 
 #include "conftestsupport.h"
 #include "fakeglobalshortcut.h"
+#include "zortesttime.h"
 
 #include <zorcolorbuttons.h>
 #include <zorcombobox.h>
@@ -292,7 +293,7 @@ void TestConfEditors::spinWheel()
     QCOMPARE(spin->value(), 5);
     QCOMPARE(m_int, 5);
     spin->setFocus();
-    QTRY_VERIFY(spin->hasFocus());
+    ZOR_TRY_VERIFY(spin->hasFocus());
     wheel();
     QCOMPARE(m_int, 6);
     QCOMPARE(writesOf(item->key()), 1);

@@ -1,6 +1,7 @@
 #include "confstorage.h"
 
 #include "conftestsupport.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -269,7 +270,7 @@ void TestConfStorage::realTimerSavesAfterDelay()
     store.set<qint32>("Pin.Size", 2);
     QVERIFY(store.saveTimer()->isActive());
     store.saveTimer()->start(1);   // same wiring, without the 3000 ms wait
-    QTRY_VERIFY(QFile::exists(store.mLocalSaveFile));
+    ZOR_TRY_VERIFY(QFile::exists(store.mLocalSaveFile));
     QVERIFY(!store.mChanged);
 }
 

@@ -5,6 +5,7 @@
 #include "kvconfmanage.h"
 
 #include "conftestsupport.h"
+#include "zortesttime.h"
 
 #include <zorlocalstorage.h>
 #include <zorxcb_x11.h>
@@ -69,8 +70,8 @@ void TestSettingsX11::recordsChordHeldAsHotKey()
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    QTRY_COMPARE(QWidget::keyboardGrabber(), edit);
+    ZOR_TRY_VERIFY(edit->hasFocus());
+    ZOR_TRY_COMPARE(QWidget::keyboardGrabber(), edit);
     QTest::qWait(100);
 
     zorFakeKey(c, keyCtrl, true);
@@ -80,7 +81,7 @@ void TestSettingsX11::recordsChordHeldAsHotKey()
     zorFakeKey(c, keyShift, false);
     zorFakeKey(c, keyCtrl, false);
     xcb_flush(c);
-    QTRY_COMPARE(edit->keySequence(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    ZOR_TRY_COMPARE(edit->keySequence(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
 
     // The hot key's owner saw nothing of it.
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
@@ -91,7 +92,7 @@ void TestSettingsX11::recordsChordHeldAsHotKey()
     }
     // Leaving the control gives the hot key back.
     edit->clearFocus();
-    QTRY_VERIFY(QWidget::keyboardGrabber() == nullptr);
+    ZOR_TRY_VERIFY(QWidget::keyboardGrabber() == nullptr);
 }
 
 void TestSettingsX11::recordingEnds_data()
@@ -123,7 +124,7 @@ void TestSettingsX11::recordingEnds()
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     edit->setFocus();
-    QTRY_COMPARE(QWidget::keyboardGrabber(), edit);
+    ZOR_TRY_COMPARE(QWidget::keyboardGrabber(), edit);
 
     // Any question box that comes up is noted and dismissed.
     QStringList boxes;
@@ -142,7 +143,7 @@ void TestSettingsX11::recordingEnds()
         QTest::keyClick(edit, Qt::Key_Escape);
     else
         QTest::mouseClick(space, Qt::LeftButton, Qt::NoModifier, space->rect().center());
-    QTRY_VERIFY(QWidget::keyboardGrabber() == nullptr);
+    ZOR_TRY_VERIFY(QWidget::keyboardGrabber() == nullptr);
     QVERIFY(!edit->hasFocus());
     QCOMPARE(edit->keySequence(), expected);
     QCOMPARE(boxes, QStringList());
@@ -163,7 +164,7 @@ void TestSettingsX11::windowReopensWhereItWas()
     const QPoint wanted = area.topLeft() + QPoint(60, 40);
     window->resize(700, 500);
     window->move(wanted);
-    QTRY_COMPARE(window->frameGeometry().topLeft(), wanted);
+    ZOR_TRY_COMPARE(window->frameGeometry().topLeft(), wanted);
     QTest::qWait(100);
     const QRect before = window->geometry();
     window->close();
@@ -172,7 +173,7 @@ void TestSettingsX11::windowReopensWhereItWas()
 
     window = registry.ShowWindow(QString());
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_COMPARE(window->geometry(), before);
+    ZOR_TRY_COMPARE(window->geometry(), before);
     // The frame stays inside the available area.
     QVERIFY(area.contains(window->frameGeometry()));
     window->close();

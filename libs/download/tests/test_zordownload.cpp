@@ -2,6 +2,7 @@
 #include "zordownloaditem.h"
 #include "zornetwork.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -195,8 +196,8 @@ void TestZorDownload::leavePartialFilesAfterCut(FileServer &files, const QString
     ZorDownloadItem *first = newItem({m_server->url("/model")}, md5);
     const QString temp = first->temporaryFilePath();
     const QString meta = first->metadataFilePath();
-    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(temp).size(), qint64(kMiB), 15000);
-    QTRY_VERIFY(QJsonDocument::fromJson(readFile(meta)).object().value("downloadedBytes").toInt() == kMiB);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(QFileInfo(temp).size(), qint64(kMiB), 15000);
+    ZOR_TRY_VERIFY(QJsonDocument::fromJson(readFile(meta)).object().value("downloadedBytes").toInt() == kMiB);
     const QByteArray partial = readFile(temp);
     const QByteArray metadata = readFile(meta);
     delete first; // releases its files, as a clean shutdown does
@@ -340,7 +341,7 @@ void TestZorDownload::setUrlsOnCompletedTaskDownloadsAgain()
     QVERIFY(item->setUrl(m_server->url("/g"), md5Of(content)));
     QCOMPARE(item->state(), ZorDownloadItem::Running);
     QCOMPARE(item->getProgressPercent(), 0);
-    QTRY_COMPARE(finish.spy.count(), 2);
+    ZOR_TRY_COMPARE(finish.spy.count(), 2);
     QVERIFY(finish.spy.last().first().toBool());
     QCOMPARE(readFile(m_target), content);
 }
@@ -353,7 +354,7 @@ void TestZorDownload::cancelRemovesPartialFilesWithoutSignal()
     m_server->setHandler([&](const ZorTestHttpRequest &r) { return files.answer(r); });
     ZorDownloadItem *item = newItem({m_server->url("/model")}, QString());
     Finish finish(item);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(item->temporaryFilePath()).size() > 0, 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(QFileInfo(item->temporaryFilePath()).size() > 0, 15000);
     QVERIFY(QFile::exists(item->metadataFilePath()));
     item->cancel();
     QVERIFY(!QFile::exists(item->temporaryFilePath()));
@@ -392,7 +393,7 @@ void TestZorDownload::managerReusesRunningTask()
     });
     ZorDownload manager;
     ZorDownloadItem *first = manager.download("model", m_server->url("/m"), m_target, QString());
-    QTRY_COMPARE(m_server->requests().size(), 1);
+    ZOR_TRY_COMPARE(m_server->requests().size(), 1);
     QCOMPARE(first->objectName(), QString("model"));
     QCOMPARE(manager.download("model", m_server->url("/m"), m_target, QString()), first);
     QTest::qWait(100);
@@ -413,7 +414,7 @@ void TestZorDownload::managerReplaysCompletedTask()
     Finish first(item);
     QVERIFY(first.wait());
     QCOMPARE(manager.download("model", m_server->url("/m"), m_target, md5Of(content)), item);
-    QTRY_COMPARE(first.spy.count(), 2);
+    ZOR_TRY_COMPARE(first.spy.count(), 2);
     QCOMPARE(m_server->requests().size(), 1);
 }
 
@@ -429,9 +430,9 @@ void TestZorDownload::managerReplacesChangedRequest()
     ZorDownloadItem *replacement = manager.download("model", m_server->url("/v2"), m_target, QString());
     QVERIFY(replacement != old.data());
     QCOMPARE(manager.downloadItems(), QList<ZorDownloadItem *>{replacement});
-    QTRY_VERIFY(old.isNull());
+    ZOR_TRY_VERIFY(old.isNull());
     // The replacement's files survive the old task's deletion.
-    QTRY_VERIFY(QFile::exists(replacement->metadataFilePath()));
+    ZOR_TRY_VERIFY(QFile::exists(replacement->metadataFilePath()));
 }
 
 void TestZorDownload::emptyTaskNameUsesTargetName()
@@ -457,11 +458,11 @@ void TestZorDownload::quitCancelsRunningTasks()
     ZorDownload manager;
     QPointer<ZorDownloadItem> item = manager.download("model", m_server->url("/m"), m_target, QString());
     const QString temp = item->temporaryFilePath();
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(temp).size() > 0, 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(QFileInfo(temp).size() > 0, 15000);
     QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit"));
     QVERIFY(manager.downloadItems().isEmpty());
     QVERIFY(!QFile::exists(temp));
-    QTRY_VERIFY(item.isNull());
+    ZOR_TRY_VERIFY(item.isNull());
 }
 
 QTEST_GUILESS_MAIN(TestZorDownload)

@@ -9,6 +9,7 @@
 #include "mathml/zorlatex2mathml.h"
 #include "tex/texparser_p.h"
 #include "zorformulatext.h"
+#include "zortesttime.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -441,7 +442,7 @@ QJsonArray runNodeReader(const QString &script, const QString &package, const QS
     node.start(QStringLiteral("node"), {QStringLiteral(ZORBEL_READERS_DIR "/") + script});
     node.write(QJsonDocument(QJsonArray::fromStringList(inputs)).toJson());
     node.closeWriteChannel();
-    if (!node.waitForFinished(300000) || node.exitCode() != 0) {
+    if (!node.waitForFinished(zorTestCeiling(300000)) || node.exitCode() != 0) {
         why = QString::fromUtf8(node.readAllStandardError());
         return {};
     }
@@ -456,11 +457,11 @@ QStringList pandocFormulas(const QString &path, const QString &format, QString &
 {
     QProcess pandoc;
     pandoc.start(QStringLiteral("pandoc"), {QStringLiteral("-f"), format, QStringLiteral("-t"), QStringLiteral("latex"), path});
-    if (!pandoc.waitForStarted()) {
+    if (!pandoc.waitForStarted(zorTestCeiling(30000))) {
         why = QStringLiteral("pandoc is not installed (scripts/install-deps.sh installs it)");
         return {};
     }
-    pandoc.waitForFinished(120000);
+    pandoc.waitForFinished(zorTestCeiling(120000));
     QStringList formulas;
     const QString latex = QString::fromUtf8(pandoc.readAllStandardOutput());
     const QRegularExpression display(QStringLiteral("\\\\\\[(.*?)\\\\\\]"), QRegularExpression::DotMatchesEverythingOption);

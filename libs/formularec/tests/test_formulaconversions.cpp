@@ -3,6 +3,7 @@
 // compiler and asciimath2tex (from third_party/npm), and pandoc for .docx.
 #include "mathml/zorlatex2mathml.h"
 #include "zorformulatext.h"
+#include "zortesttime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -180,7 +181,7 @@ QJsonArray runNodeReader(const QString &script, const QString &package, const QS
     node.start(QStringLiteral("node"), {QStringLiteral(ZORBEL_READERS_DIR "/") + script});
     node.write(QJsonDocument(QJsonArray::fromStringList(inputs)).toJson());
     node.closeWriteChannel();
-    if (!node.waitForFinished(120000) || node.exitCode() != 0) {
+    if (!node.waitForFinished(zorTestCeiling(120000)) || node.exitCode() != 0) {
         why = QString::fromUtf8(node.readAllStandardError());
         return {};
     }
@@ -281,11 +282,11 @@ void TestFormulaConversions::initTestCase()
     QProcess pandoc;
     pandoc.start(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
                                             QStringLiteral("latex"), path});
-    if (!pandoc.waitForStarted()) {
+    if (!pandoc.waitForStarted(zorTestCeiling(30000))) {
         m_wordMissing = QStringLiteral("pandoc is not installed (scripts/install-deps.sh installs it)");
         return;
     }
-    QVERIFY(pandoc.waitForFinished(60000));
+    QVERIFY(pandoc.waitForFinished(zorTestCeiling(60000)));
     QCOMPARE(pandoc.exitCode(), 0);
     const QString latex = QString::fromUtf8(pandoc.readAllStandardOutput());
     const QRegularExpression display(QStringLiteral("\\\\\\[(.*?)\\\\\\]"), QRegularExpression::DotMatchesEverythingOption);
@@ -381,9 +382,9 @@ void TestFormulaConversions::wordAndMathMLSpaceAndNestAsLatex()
     QProcess pandoc;
     pandoc.start(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
                                             QStringLiteral("latex"), path});
-    if (!pandoc.waitForStarted())
+    if (!pandoc.waitForStarted(zorTestCeiling(30000)))
         QSKIP("pandoc is not installed (scripts/install-deps.sh installs it)");
-    QVERIFY(pandoc.waitForFinished(60000));
+    QVERIFY(pandoc.waitForFinished(zorTestCeiling(60000)));
     const QString read = QString::fromUtf8(pandoc.readAllStandardOutput()).simplified();
     QVERIFY2(read.contains(pandocReads), qPrintable(read));
 }

@@ -3,6 +3,7 @@
 #include "mathml/zorlatex2mathml.h"
 
 #include "zorteststacklimit.h"
+#include "zortesttime.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -143,8 +144,8 @@ void TestFormulaMathML::docxRoundTripsThroughPandoc()
     QProcess pandoc;
     pandoc.start(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
                                             QStringLiteral("latex"), path});
-    QVERIFY2(pandoc.waitForStarted(), "pandoc is needed (scripts/install-deps.sh installs it)");
-    QVERIFY(pandoc.waitForFinished(60000));
+    QVERIFY2(pandoc.waitForStarted(zorTestCeiling(30000)), "pandoc is needed (scripts/install-deps.sh installs it)");
+    QVERIFY(pandoc.waitForFinished(zorTestCeiling(60000)));
     QCOMPARE(pandoc.exitCode(), 0);
     const QString latex = QString::fromUtf8(pandoc.readAllStandardOutput());
     QVERIFY2(latex.contains(QStringLiteral("x^{2}")), qPrintable(latex));

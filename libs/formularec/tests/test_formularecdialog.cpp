@@ -14,6 +14,7 @@
 #include "zorformulatext.h"
 #include "zorstartedprogram.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <zorbelicon.h>
 #include <zorlocalstorage.h>
@@ -218,7 +219,7 @@ void TestFormulaRecDialog::requestCarriesTheImage()
     FormulaRectApi api;
     QSignalSpy results(&api, &ZorFormulaRecInterface::onRecognize);
     api.recognize(picture(123, 45));
-    QVERIFY(results.wait(15000));
+    QVERIFY(results.wait(zorTestCeiling(15000)));
     QCOMPARE(m_server.requests().size(), 1);
     const ZorTestHttpRequest &request = m_server.requests().first();
     QCOMPARE(request.method, QByteArray("POST"));
@@ -264,7 +265,7 @@ void TestFormulaRecDialog::replies()
     QSignalSpy results(&api, &ZorFormulaRecInterface::onRecognize);
     QSignalSpy errors(&api, &ZorFormulaRecInterface::onError);
     api.recognize(picture(20, 20));
-    QTRY_COMPARE_WITH_TIMEOUT(results.size() + errors.size(), 1, 15000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(results.size() + errors.size(), 1, 15000);
     if (error.isEmpty()) {
         QCOMPARE(results.size(), 1);
         QCOMPARE(results.first().first().toStringList(), latex);
@@ -287,7 +288,7 @@ void TestFormulaRecDialog::newerCallSupersedes()
     QSignalSpy errors(&api, &ZorFormulaRecInterface::onError);
     api.recognize(picture(20, 20));
     api.recognize(picture(30, 30));
-    QVERIFY(results.wait(15000));
+    QVERIFY(results.wait(zorTestCeiling(15000)));
     QTest::qWait(300);
     m_server.setHandler([this](const ZorTestHttpRequest &) { return m_response; });
     QCOMPARE(results.size(), 1);
@@ -498,7 +499,7 @@ void TestFormulaRecDialog::singleWindowMode()
     first->setAttribute(Qt::WA_DeleteOnClose);
     first->show();
     auto *second = recognized(R"({"result":["y"]})");
-    QTRY_VERIFY(!first);
+    ZOR_TRY_VERIFY(!first);
     QVERIFY(second->singleWindowMode());
 }
 
@@ -522,7 +523,7 @@ void TestFormulaRecDialog::closePinOnlyAfterAFormula()
     QSignalSpy spy(&dialog, &ZorFormulaRecDialog::sigCloseSourcePinRequested);
     dialog.recognize(picture(30, 30));
     auto *loading = dialog.findChild<QWidget *>(QStringLiteral("loadingWidget"));
-    QTRY_VERIFY_WITH_TIMEOUT(loading->isHidden(), 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(loading->isHidden(), 15000);
     QCOMPARE(spy.size(), closes);
 }
 
@@ -830,8 +831,8 @@ void TestFormulaRecDialog::copyToastQuestion()
             box->button(ZorMsgBox::ButtonType(button))->click();
     });
     ZorFormulaRecDialog::handleCopySuccessMessageClose();
-    QTRY_VERIFY(asked);
-    QTRY_COMPARE(LocalStorage.get(QStringLiteral("FormulaRec.CopySuccessToast.ShowToast")).toBool(), showToast);
+    ZOR_TRY_VERIFY(asked);
+    ZOR_TRY_COMPARE(LocalStorage.get(QStringLiteral("FormulaRec.CopySuccessToast.ShowToast")).toBool(), showToast);
     QCOMPARE(LocalStorage.get(QStringLiteral("FormulaRec.CopySuccessToast.DontAskAgain"), false).toBool(), dontAsk);
 }
 
@@ -994,7 +995,7 @@ void TestFormulaRecDialog::docxHoldsTheSelection()
         QProcess pandoc;
         pandoc.start(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
                                                 QStringLiteral("native"), path});
-        pandoc.waitForFinished(60000);
+        pandoc.waitForFinished(zorTestCeiling(60000));
         const QString native = QString::fromUtf8(pandoc.readAllStandardOutput());
         return native.count(QStringLiteral("DisplayMath")) + native.count(QStringLiteral("InlineMath"));
     };

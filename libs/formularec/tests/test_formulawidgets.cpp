@@ -6,6 +6,7 @@
 #include "formulalist.h"
 #include "zorformulaloadingindicator.h"
 #include "zorformularender.h"
+#include "zortesttime.h"
 
 #include <zorbelicon.h>
 
@@ -274,16 +275,16 @@ void TestFormulaWidgets::dividersAndSingleMode()
     QVERIFY(!view.dividerItems().at(0)->isVisible());
     view.showAllFormulas();
     QVERIFY(view.layoutPending());
-    QTRY_VERIFY(!view.layoutPending());
+    ZOR_TRY_VERIFY(!view.layoutPending());
     QVERIFY(view.dividerItems().at(0)->isVisible());
 
     view.deleteFormulaItemAtIndex(1);
     QCOMPARE(view.formulaItems().size(), 2);
     QCOMPARE(view.dividerItems().size(), 1);
-    QTRY_VERIFY(!view.layoutPending());
+    ZOR_TRY_VERIFY(!view.layoutPending());
     view.deleteFormulaItemAtIndex(1);
     QCOMPARE(view.dividerItems().size(), 1);
-    QTRY_VERIFY(!view.layoutPending());
+    ZOR_TRY_VERIFY(!view.layoutPending());
     QCOMPARE(view.dividerItems().size(), 0);
 }
 
@@ -467,7 +468,7 @@ void TestFormulaWidgets::spinnerArc()
 void TestFormulaWidgets::spinnerTurns()
 {
     ZorFormulaRec::LoadingIndicator spinner(1.0);
-    QTRY_VERIFY(spinner.angle() >= 10);
+    ZOR_TRY_VERIFY(spinner.angle() >= 10);
     QVERIFY(spinner.angle() % 5 == 0 && spinner.angle() < 360);
 }
 

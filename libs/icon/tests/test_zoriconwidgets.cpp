@@ -1,6 +1,7 @@
 #include "zorbelicon.h"
 #include "zoriconbutton.h"
 #include "zoriconlabel.h"
+#include "zortesttime.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -183,7 +184,7 @@ void TestZorIconWidgets::sameCharacterDoesNotRepaint()
     QCoreApplication::sendPostedEvents();
     QCOMPARE(counter.paints, 0);
     button.setIconChar(QChar(0xE6C6));
-    QTRY_VERIFY(counter.paints > 0);
+    ZOR_TRY_VERIFY(counter.paints > 0);
 }
 
 // A button that shows only a glyph tells a screen reader what its tooltip

@@ -4,6 +4,7 @@
 #include "qxtglobalshortcut.h"
 
 #include "zorxcb_x11.h"
+#include "zortesttime.h"
 
 #include <xcb/xcb_keysyms.h>
 #include <X11/keysym.h>
@@ -18,7 +19,7 @@ bool xdotool(const QStringList &args)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), args);
-    return process.waitForFinished(5000) && process.exitCode() == 0;
+    return process.waitForFinished(zorTestCeiling(5000)) && process.exitCode() == 0;
 }
 
 // Waits long enough for a key that should not fire to have arrived.
@@ -76,7 +77,7 @@ void TestQxtGlobalShortcutX11::pressFiresOnce()
     if (!lockKey.isEmpty())
         QVERIFY(xdotool({QStringLiteral("key"), lockKey}));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("super+1")}));
-    QTRY_COMPARE(activated.count(), 1);
+    ZOR_TRY_COMPARE(activated.count(), 1);
     QCOMPARE(activated.first().first().value<QxtGlobalShortcut *>(), &shortcut);
     // Other modifiers make another key.
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("super+shift+1")}));
@@ -100,7 +101,7 @@ void TestQxtGlobalShortcutX11::heldKeyFiresOnce()
     settle();
     QCOMPARE(activated.count(), 1);
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("super+1")}));
-    QTRY_COMPARE(activated.count(), 2);
+    ZOR_TRY_COMPARE(activated.count(), 2);
 }
 
 // What a hot key opens can take the keyboard at once, before the user lets
@@ -111,7 +112,7 @@ void TestQxtGlobalShortcutX11::keyboardIsFreeWhileTheHotKeyIsHeld()
     QVERIFY(shortcut.isValid());
     QSignalSpy activated(&shortcut, &QxtGlobalShortcut::activated);
     QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("super+1")}));
-    QTRY_COMPARE(activated.count(), 1);
+    ZOR_TRY_COMPARE(activated.count(), 1);
 
     ZorXcbConnection other;
     QVERIFY(other.isValid());
@@ -127,7 +128,7 @@ void TestQxtGlobalShortcutX11::keyboardIsFreeWhileTheHotKeyIsHeld()
     settle();
 
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("super+1")}));
-    QTRY_COMPARE(activated.count(), 2);
+    ZOR_TRY_COMPARE(activated.count(), 2);
 }
 
 void TestQxtGlobalShortcutX11::keyTakenByAnotherClientIsInvalid()
@@ -161,7 +162,7 @@ void TestQxtGlobalShortcutX11::keyTakenByAnotherClientIsInvalid()
     QVERIFY(shortcut.isValid());
     QSignalSpy activated(&shortcut, &QxtGlobalShortcut::activated);
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("alt+2")}));
-    QTRY_COMPARE(activated.count(), 1);
+    ZOR_TRY_COMPARE(activated.count(), 1);
 }
 
 void TestQxtGlobalShortcutX11::switchedOffKeyStaysSilent_data()
@@ -197,7 +198,7 @@ void TestQxtGlobalShortcutX11::switchedOffKeyStaysSilent()
     shortcut.setEnabled(QxtGlobalShortcut::DisableByConfig, true);
     QCOMPARE(shortcut.state(), QxtGlobalShortcut::StateRegistered);
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}));
-    QTRY_COMPARE(activated.count(), 1);
+    ZOR_TRY_COMPARE(activated.count(), 1);
 }
 
 void TestQxtGlobalShortcutX11::changingTheKeyReleasesTheOldOne()
@@ -209,7 +210,7 @@ void TestQxtGlobalShortcutX11::changingTheKeyReleasesTheOldOne()
     QSignalSpy firstActivated(&first, &QxtGlobalShortcut::activated);
     QSignalSpy secondActivated(&second, &QxtGlobalShortcut::activated);
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("super+3")}));
-    QTRY_COMPARE(secondActivated.count(), 1);
+    ZOR_TRY_COMPARE(secondActivated.count(), 1);
     QCOMPARE(firstActivated.count(), 0);
     QVERIFY(first.setShortcut(QKeySequence()));
     QCOMPARE(first.state(), QxtGlobalShortcut::StateEmpty);

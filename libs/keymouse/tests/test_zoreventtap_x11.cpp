@@ -4,6 +4,7 @@
 #include "recordinghook.h"
 #include "xtestdesktop.h"
 #include "zoreventtap_p.h"
+#include "zortesttime.h"
 
 // The XKB header names a field `explicit`, a C++ keyword.
 #define explicit xkb_explicit
@@ -91,13 +92,13 @@ void TestZorEventTapX11::strayMessageLeavesPointerFree()
 
     const QPoint start(300, 300), target(420, 360);
     m_desktop->move(start);
-    QTRY_COMPARE(m_desktop->pointer(), start);
+    ZOR_TRY_COMPARE(m_desktop->pointer(), start);
     m_desktop->button(true);
     m_desktop->move(target);
-    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->pointer(), target, 2000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_desktop->pointer(), target, 2000);
     m_desktop->button(false);
     // The reader is alive: the press reached the hook.
-    QTRY_VERIFY(std::any_of(hook.mice.cbegin(), hook.mice.cend(), [](const ZorMouseEvent &e) { return e.type == 1; }));
+    ZOR_TRY_VERIFY(std::any_of(hook.mice.cbegin(), hook.mice.cend(), [](const ZorMouseEvent &e) { return e.type == 1; }));
 }
 
 void TestZorEventTapX11::typingReachesOnlyHooksThatAsk_data()
@@ -121,7 +122,7 @@ void TestZorEventTapX11::typingReachesOnlyHooksThatAsk()
     m_desktop->key(XK_a, false);
     m_desktop->key(XK_Shift_L, true);
     m_desktop->key(XK_Shift_L, false);
-    QTRY_VERIFY(!hook.keys.isEmpty() && hook.keys.last().key == Qt::Key_Shift && hook.keys.last().type == 2);
+    ZOR_TRY_VERIFY(!hook.keys.isEmpty() && hook.keys.last().key == Qt::Key_Shift && hook.keys.last().type == 2);
     QVector<int> received;
     for (const ZorKeyboardEvent &e : qAsConst(hook.keys))
         received << e.key;
@@ -150,7 +151,7 @@ void TestZorEventTapX11::wheelButtons()
     // The modifier's release comes after the wheel step.
     m_desktop->key(XK_Shift_L, true);
     m_desktop->key(XK_Shift_L, false);
-    QTRY_VERIFY(!hook.keys.isEmpty() && hook.keys.last().type == 2);
+    ZOR_TRY_VERIFY(!hook.keys.isEmpty() && hook.keys.last().type == 2);
     QCOMPARE(hook.wheels.size(), 1);
     QCOMPARE(hook.wheels[0].delta, delta);
     QCOMPARE(hook.wheels[0].horizontal, horizontal);
@@ -175,7 +176,7 @@ void TestZorEventTapX11::sentEventsAreNoInput()
 
     m_desktop->key(XK_Shift_L, true);
     m_desktop->key(XK_Shift_L, false);
-    QTRY_VERIFY(!hook.keys.isEmpty() && hook.keys.last().key == Qt::Key_Shift && hook.keys.last().type == 2);
+    ZOR_TRY_VERIFY(!hook.keys.isEmpty() && hook.keys.last().key == Qt::Key_Shift && hook.keys.last().type == 2);
     QCOMPARE(hook.keys.size(), 2);
     QCOMPARE(hook.keys.first().key, int(Qt::Key_Shift));
 }

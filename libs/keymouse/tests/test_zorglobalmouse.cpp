@@ -1,6 +1,7 @@
 #include "fakeeventtap.h"
 #include "zorglobalmouse.h"
 #include "zorwindownotify.h"
+#include "zortesttime.h"
 
 #include <QCursor>
 #include <QtTest>
@@ -149,7 +150,7 @@ void TestZorGlobalMouse::dragWithCombination()
     QCOMPARE(m_mouse->state(), 2);
     QVERIFY(!mouse(ZorRawLeftDragged, {101, 100}));
     QCOMPARE(m_mouse->state(), 3);
-    QTRY_COMPARE(move.count(), 1);
+    ZOR_TRY_COMPARE(move.count(), 1);
     QCOMPARE(start.count(), 1);
     QCOMPARE(start[0][0].toInt(), kCtrl | kLeftDrag);
     QCOMPARE(start[0][1].toPoint(), QPoint(100, 100));
@@ -157,10 +158,10 @@ void TestZorGlobalMouse::dragWithCombination()
 
     QVERIFY(mouse(ZorRawLeftUp, {120, 130}));
     QCOMPARE(m_mouse->state(), 0);
-    QTRY_COMPARE(release.count(), 1);
+    ZOR_TRY_COMPARE(release.count(), 1);
     QCOMPARE(release[0][0].toInt(), kCtrl | kLeftDrag);
     QCOMPARE(release[0][1].toPoint(), QPoint(120, 130));
-    QTRY_COMPARE(m_mouse->hookType(), kWaiting);
+    ZOR_TRY_COMPARE(m_mouse->hookType(), kWaiting);
     QVERIFY(m_clicks.isEmpty());
 }
 
@@ -170,7 +171,7 @@ void TestZorGlobalMouse::pressAndReleaseWithoutMoveReplaysClick()
     QVERIFY(mouse(ZorRawLeftDown, {40, 50}));
     QVERIFY(mouse(ZorRawLeftUp, {40, 50}));
     QCOMPARE(m_mouse->state(), 0);
-    QTRY_COMPARE(m_clicks.size(), 1);
+    ZOR_TRY_COMPARE(m_clicks.size(), 1);
     QCOMPARE(m_clicks[0].button, Qt::LeftButton);
     QCOMPARE(m_clicks[0].press, QPoint(40, 50));
     QCOMPARE(m_clicks[0].release, QPoint(40, 50));
@@ -184,7 +185,7 @@ void TestZorGlobalMouse::clickActionKeepsPressedState()
     QSignalSpy click(m_mouse.get(), &ZorGloabalMouse::sigGlobalMouseClick);
     QVERIFY(mouse(ZorRawLeftDown, {5, 5}));
     QVERIFY(mouse(ZorRawLeftUp, {6, 7}));
-    QTRY_COMPARE(click.count(), 1);
+    ZOR_TRY_COMPARE(click.count(), 1);
     QCOMPARE(click[0][1].toPoint(), QPoint(6, 7));
     QCOMPARE(m_mouse->state(), 2);
     QVERIFY(m_clicks.isEmpty());
@@ -352,9 +353,9 @@ void TestZorGlobalMouse::timeoutWhileDraggingReleases()
     mouse(ZorRawLeftDown, {10, 10});
     mouse(ZorRawLeftDragged, {20, 10});
     QTest::ignoreMessage(QtWarningMsg, "ZorGloabalMouse: Reset state to wait modifier due to timeout");
-    QTRY_COMPARE(release.count(), 1);
+    ZOR_TRY_COMPARE(release.count(), 1);
     QCOMPARE(m_mouse->state(), 0);
-    QTRY_COMPARE(m_mouse->hookType(), kWaiting);
+    ZOR_TRY_COMPARE(m_mouse->hookType(), kWaiting);
 }
 
 void TestZorGlobalMouse::pressWhileWaitingPasses()

@@ -6,6 +6,7 @@
 #include "zorkeymouseutils.h"
 
 #include "xtestdesktop.h"
+#include "zortesttime.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -73,7 +74,7 @@ void TestZorGlobalMouseX11::init()
     m_mouse = std::make_unique<ZorGloabalMouse>();
     m_mouse->onSettingChanged({kCtrlDrag});
     m_desktop->move(inWindow(10, 10));
-    QTRY_COMPARE(QCursor::pos(), inWindow(10, 10));
+    ZOR_TRY_COMPARE(QCursor::pos(), inWindow(10, 10));
 }
 
 void TestZorGlobalMouseX11::cleanup()
@@ -110,20 +111,20 @@ void TestZorGlobalMouseX11::desktopInput()
     m_desktop->move(pressPos);
     if (holdControl) {
         m_desktop->control(true);
-        QTRY_COMPARE(m_mouse->state(), 1);
+        ZOR_TRY_COMPARE(m_mouse->state(), 1);
     }
     m_desktop->button(true);
     if (holdControl)
-        QTRY_COMPARE(m_mouse->state(), 2);
+        ZOR_TRY_COMPARE(m_mouse->state(), 2);
     if (drag) {
         m_desktop->move(endPos);
-        QTRY_VERIFY(!move.isEmpty());
-        QTRY_COMPARE(move.last()[1].toPoint(), endPos);
+        ZOR_TRY_VERIFY(!move.isEmpty());
+        ZOR_TRY_COMPARE(move.last()[1].toPoint(), endPos);
     }
     m_desktop->button(false);
-    QTRY_COMPARE(release.count(), drags);
-    QTRY_COMPARE(m_window->presses, windowPresses);
-    QTRY_COMPARE(m_window->releases, windowPresses);
+    ZOR_TRY_COMPARE(release.count(), drags);
+    ZOR_TRY_COMPARE(m_window->presses, windowPresses);
+    ZOR_TRY_COMPARE(m_window->releases, windowPresses);
     QCOMPARE(start.count(), drags);
     if (drags) {
         QCOMPARE(start[0][0].toInt(), kCtrlDrag);
@@ -134,14 +135,14 @@ void TestZorGlobalMouseX11::desktopInput()
     }
     if (holdControl)
         m_desktop->control(false);
-    QTRY_COMPARE(m_mouse->hookType(), int(ZorHookModifierKeys));
+    ZOR_TRY_COMPARE(m_mouse->hookType(), int(ZorHookModifierKeys));
     // A plain click after the case: once it arrives, every earlier press the
     // window could have received has arrived too.
     const QPoint sentinel = inWindow(5, 5);
     m_desktop->move(sentinel);
     m_desktop->button(true);
     m_desktop->button(false);
-    QTRY_COMPARE(m_window->lastPress, sentinel);
+    ZOR_TRY_COMPARE(m_window->lastPress, sentinel);
     QCOMPARE(m_window->presses, windowPresses + 1);
 }
 
@@ -149,7 +150,7 @@ void TestZorGlobalMouseX11::stalledGuiThreadNeverFreezesPointer()
 {
     m_desktop->move(inWindow(20, 20));
     m_desktop->control(true);
-    QTRY_COMPARE(m_mouse->hookType(), ZorHookModifierKeys | ZorHookMouseButton | ZorHookMouseMove | ZorHookWheel);
+    ZOR_TRY_COMPARE(m_mouse->hookType(), ZorHookModifierKeys | ZorHookMouseButton | ZorHookMouseMove | ZorHookWheel);
 
     // The GUI thread blocks while another thread presses and moves: the
     // grab's press must be replayed so that the pointer keeps moving.
@@ -161,7 +162,7 @@ void TestZorGlobalMouseX11::stalledGuiThreadNeverFreezesPointer()
         desktop->move(target);
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 3000) {
+        while (clock.elapsed() < zorTestCeiling(3000)) {
             if (desktop->pointer() == target)
                 break;
         }
@@ -170,7 +171,7 @@ void TestZorGlobalMouseX11::stalledGuiThreadNeverFreezesPointer()
         return reached;
     });
     QVERIFY(moved.get());
-    QTRY_COMPARE(m_window->presses, 1);
+    ZOR_TRY_COMPARE(m_window->presses, 1);
 }
 
 void TestZorGlobalMouseX11::pollWorkerSeesHeldCombination()
@@ -180,9 +181,9 @@ void TestZorGlobalMouseX11::pollWorkerSeesHeldCombination()
     QSignalSpy leave(&worker, &ZorModifierPollWorker::sigModifierLeave);
     worker.start({kCtrlDrag});
     m_desktop->control(true);
-    QTRY_COMPARE(enter.count(), 1);
+    ZOR_TRY_COMPARE(enter.count(), 1);
     m_desktop->control(false);
-    QTRY_COMPARE(leave.count(), 1);
+    ZOR_TRY_COMPARE(leave.count(), 1);
     QCOMPARE(enter.count(), 1);
     worker.stop();
 }
@@ -204,9 +205,9 @@ void TestZorGlobalMouseX11::nudgeMovesCursorByOnePixel()
     QFETCH(QPoint, delta);
     const QPoint start = inWindow(30, 30);
     m_desktop->move(start);
-    QTRY_COMPARE(m_desktop->pointer(), start);
+    ZOR_TRY_COMPARE(m_desktop->pointer(), start);
     AdjustMouseByKey(key);
-    QTRY_COMPARE(m_desktop->pointer(), start + delta);
+    ZOR_TRY_COMPARE(m_desktop->pointer(), start + delta);
 }
 
 QTEST_MAIN(TestZorGlobalMouseX11)

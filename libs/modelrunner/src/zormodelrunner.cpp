@@ -571,6 +571,10 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
     }
     // Plain bytes handed in before find their session without being hashed again.
     std::shared_ptr<Ort::Session> session;
+    // A key known before the model is read (its path) is claimed here: the
+    // calls that want it meanwhile wait for this one's session instead of
+    // reading and decrypting the model each.
+    bool claimed = false;
     {
         QMutexLocker locker(&mutex);
         if (cacheKey.key.isEmpty() && cacheCount >= 1 && !params.modelData.isEmpty() && params.decryptKey.isEmpty()) {
@@ -579,7 +583,27 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
                 cacheKey = { known, known };
         }
         session = findCachedSession(cacheKey.key);
+        while (!session && !cacheKey.key.isEmpty() && sessionsInMaking.contains(cacheKey.key)) {
+            sessionMade.wait(&mutex);
+            session = findCachedSession(cacheKey.key);
+        }
+        if (!session && !cacheKey.key.isEmpty()) {
+            sessionsInMaking.insert(cacheKey.key);
+            claimed = true;
+        }
     }
+    // Whatever the making ends in (a model that cannot be read included),
+    // the calls waiting for it go on.
+    QString madeKey = cacheKey.key;
+    const auto made = qScopeGuard([this, &madeKey] {
+        if (madeKey.isEmpty())
+            return;
+        QMutexLocker again(&mutex);
+        sessionsInMaking.remove(madeKey);
+        sessionMade.wakeAll();
+    });
+    if (!claimed)
+        madeKey.clear();
     if (session) {
         qDebug() << "[ZorModelRunnerPrivate::inference] Using cached ONNX Runtime session." << "cacheKey:"
                 << cacheKey.logForm;
@@ -617,13 +641,18 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
             cacheKey = { known, known };
         }
     }
-    session = findCachedSession(cacheKey.key);
-    while (!session && !cacheKey.key.isEmpty() && sessionsInMaking.contains(cacheKey.key)) {
-        sessionMade.wait(&mutex);
+    if (!claimed) {
+        // A key known only from the bytes (the data handed in, hashed).
         session = findCachedSession(cacheKey.key);
+        while (!session && !cacheKey.key.isEmpty() && sessionsInMaking.contains(cacheKey.key)) {
+            sessionMade.wait(&mutex);
+            session = findCachedSession(cacheKey.key);
+        }
+        if (!session && !cacheKey.key.isEmpty()) {
+            sessionsInMaking.insert(cacheKey.key);
+            madeKey = cacheKey.key;
+        }
     }
-    if (!session && !cacheKey.key.isEmpty())
-        sessionsInMaking.insert(cacheKey.key);
     locker.unlock();
     if (session) {
         qInfo() << "[ZorModelRunnerPrivate::inference] Using cached ONNX Runtime session after loading model data."
@@ -634,12 +663,6 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
             << "cacheEnabled:" << !cacheKey.key.isEmpty() << "cacheKey:" << cacheKey.logForm << "modelPath:" << safePath
             << "modelDataSize:" << modelBytes.size() << "singleThreaded:" << params.singleThreaded
             << "ownPool:" << ownPool;
-    // Whatever the making ends in, the calls waiting for it go on.
-    const auto made = qScopeGuard([this, key = cacheKey.key] {
-        QMutexLocker again(&mutex);
-        sessionsInMaking.remove(key);
-        sessionMade.wakeAll();
-    });
     session = createSession(modelBytes, params.singleThreaded, ownPool ? ZorModelRunner::kBackgroundThreads : 0);
     locker.relock();
     cacheSession(cacheKey.key, session, dataKey ? modelBytes : QByteArray(), variant);
@@ -679,9 +702,10 @@ ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Pa
     // Runs share the session outside the lock: the runtime allows concurrent
     // runs of one session, and a session dropped from the cache meanwhile
     // lives on in this reference.
-    // The lock guards the cache alone: a session is made outside it, so a
-    // call never waits for another's session, least of all for one a
-    // background thread of the lowest priority is making.
+    // The lock guards the cache alone: a session is made outside it. A call
+    // waits only for a session of its own key being made, never for one a
+    // background thread of the lowest priority is making (those have a key
+    // of their own).
     std::shared_ptr<Ort::Session> session = this->session(params, outcome);
     result.metadata = readMetadata(*session, params.metadataKeys);
     result.declaredOutputShapes = declaredOutputShapes(*session);

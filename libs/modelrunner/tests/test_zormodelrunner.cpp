@@ -3,6 +3,7 @@
 #include "zormodelrunnerthreads_p.h"
 #include "zorlogcapture.h"
 #include "zortestthreads.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -234,17 +235,26 @@ void TestZorModelRunner::declaredOutputShapes()
 void TestZorModelRunner::callsFromManyThreads_data()
 {
     QTest::addColumn<bool>("singleThreaded");
-    QTest::newRow("shared pool") << false;
-    QTest::newRow("each on its own thread") << true;
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("shared pool, bytes") << false << false;
+    QTest::newRow("each on its own thread, bytes") << true << false;
+    QTest::newRow("shared pool, file") << false << true;
+    QTest::newRow("each on its own thread, file") << true << true;
 }
 
-// Runs of one cached session from several threads at once each get their own answer.
+// Runs of one cached session from several threads at once each get their
+// own answer; the model is read once, by the call that makes the session,
+// while the others wait for it.
 void TestZorModelRunner::callsFromManyThreads()
 {
     QFETCH(bool, singleThreaded);
+    QFETCH(bool, fromFile);
     ZorModelRunner::setSessionCacheCount(2);
     ZorModelRunner::Params params;
-    params.modelData = readFixture("doubler.onnx");
+    if (fromFile)
+        params.modelPath = fixture("doubler.onnx");
+    else
+        params.modelData = readFixture("doubler.onnx");
     params.singleThreaded = singleThreaded;
     constexpr int kThreads = 8;
     constexpr int kCalls = 20;
@@ -273,6 +283,7 @@ void TestZorModelRunner::callsFromManyThreads()
     QCOMPARE(log.count("Creating new ONNX Runtime session"), 1);
     QVERIFY(log.first("Creating new ONNX Runtime session").contains(
         singleThreaded ? "singleThreaded: true" : "singleThreaded: false"));
+    QCOMPARE(log.count("Loaded model file."), fromFile ? 1 : 0);
 }
 
 void TestZorModelRunner::cacheOffCreatesEverySession()
@@ -687,7 +698,7 @@ void TestZorModelRunner::foregroundDoesNotWaitForABackgroundSession()
         neighbour.join();
         background.join();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(log.count(kCreating) == 1, 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(log.count(kCreating) == 1, 20000);
 
     QElapsedTimer timer;
     timer.start();

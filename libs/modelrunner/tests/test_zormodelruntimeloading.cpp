@@ -5,6 +5,7 @@
 
 #include "zormodelrunner.h"
 #include "zortestthreads.h"
+#include "zortesttime.h"
 
 #include <QFile>
 #include <QProcess>
@@ -156,7 +157,7 @@ void TestZorModelRuntimeLoading::threadsEndWithTheLastSession()
         QVERIFY(threadCount() > m_idleThreads);
     std::thread([&] { runner->releaseSessions(); }).join();
     QCOMPARE(runner->cachedSessionCount(), 0);
-    QTRY_COMPARE(threadCount(), m_idleThreads);
+    ZOR_TRY_COMPARE(threadCount(), m_idleThreads);
     ZorModelRunner::setSessionCacheCount(0);
 }
 
@@ -172,7 +173,7 @@ void TestZorModelRuntimeLoading::missingRuntimeFailsTheRun()
     environment.insert(QStringLiteral("LD_LIBRARY_PATH"), folder.path());
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kRunWithoutRuntime)});
-    QVERIFY(child.waitForFinished(30000));
+    QVERIFY(child.waitForFinished(zorTestCeiling(30000)));
     const QString output = QString::fromUtf8(child.readAllStandardOutput());
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);

@@ -10,6 +10,7 @@
 #include "zorsystemaudiorecord.h"
 #include "zortesttone.h"
 #include "zorwavfile.h"
+#include "zortesttime.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -75,7 +76,7 @@ private Q_SLOTS:
         connect(&recorder, &ZorSystemAudioRecord::flowing, this, [&startUs] { startUs = now(); });
         QSignalSpy flowing(&recorder, &ZorSystemAudioRecord::flowing);
         QVERIFY2(recorder.startRecording(), qPrintable(recorder.errorString()));
-        QVERIFY(flowing.wait(ZorSystemAudioRecord::kStartTimeoutMs));
+        QVERIFY(flowing.wait(zorTestCeiling(ZorSystemAudioRecord::kStartTimeoutMs)));
         // A buffer a busy machine does not run dry: that would be silence of its own.
         ZorFlashBeep source(QRect(0, 0, 10, 10), 200);
         QString error;
@@ -128,13 +129,13 @@ private Q_SLOTS:
         ZorSystemAudioRecord recorder(out);
         QSignalSpy flowing(&recorder, &ZorSystemAudioRecord::flowing);
         QVERIFY2(recorder.startRecording(), qPrintable(recorder.errorString()));
-        QVERIFY(flowing.wait(ZorSystemAudioRecord::kStartTimeoutMs));
+        QVERIFY(flowing.wait(zorTestCeiling(ZorSystemAudioRecord::kStartTimeoutMs)));
         QProcess player;
         QVERIFY(ZorTestTone::startPlaying(player, m_tone));
         QTest::qWait(1500);
         recorder.stopRecording();
         player.kill();
-        player.waitForFinished(3000);
+        player.waitForFinished(zorTestCeiling(3000));
         const Recorded r = readWav(out);
         QCOMPARE(r.info.sampleRate, 48000);
         QCOMPARE(r.info.channels, 2);
@@ -152,7 +153,7 @@ private Q_SLOTS:
         ZorSystemAudioRecord recorder(out);
         QSignalSpy flowing(&recorder, &ZorSystemAudioRecord::flowing);
         QVERIFY(recorder.startRecording());
-        QVERIFY(flowing.wait(ZorSystemAudioRecord::kStartTimeoutMs));
+        QVERIFY(flowing.wait(zorTestCeiling(ZorSystemAudioRecord::kStartTimeoutMs)));
         QTest::qWait(1000);
         recorder.pauseRecording();
         QVERIFY(recorder.isPaused());
@@ -177,7 +178,7 @@ private Q_SLOTS:
         // The caller goes on at once; the failure is told when it is known.
         QVERIFY(recorder.startRecording());
         QVERIFY(clock.elapsed() < 100);
-        QVERIFY(recorderFailed.wait(ZorSystemAudioRecord::kStartTimeoutMs + 500));
+        QVERIFY(recorderFailed.wait(zorTestCeiling(ZorSystemAudioRecord::kStartTimeoutMs + 500)));
         QVERIFY(clock.elapsed() < ZorSystemAudioRecord::kStartTimeoutMs + 500);
         QVERIFY(!recorder.isRecording());
         QVERIFY(!recorder.errorString().isEmpty());
@@ -189,7 +190,7 @@ private Q_SLOTS:
         QSignalSpy failed(&track, &ZorRecordVoiceTrack::systemAudioFailed);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("System audio is not recorded"));
         track.start();
-        QVERIFY(failed.wait(ZorSystemAudioRecord::kStartTimeoutMs + 500));
+        QVERIFY(failed.wait(zorTestCeiling(ZorSystemAudioRecord::kStartTimeoutMs + 500)));
         QCOMPARE(failed.count(), 1);
         QVERIFY(track.isRecording());
         track.stop(0, 0);
@@ -215,7 +216,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             QSignalSpy started(&track, &ZorRecordVoiceTrack::started);
             track.start();
-            QVERIFY(started.count() == 1 || started.wait(ZorSystemAudioRecord::kStartTimeoutMs));
+            QVERIFY(started.count() == 1 || started.wait(zorTestCeiling(ZorSystemAudioRecord::kStartTimeoutMs)));
             stretch.start();
             QTest::qWait(700);
             recorded += stretch.elapsed();
@@ -225,7 +226,7 @@ private Q_SLOTS:
         }
         track.stop(0, 0);
         player.kill();
-        player.waitForFinished(3000);
+        player.waitForFinished(zorTestCeiling(3000));
         QVERIFY(!track.isRecording());
         QCOMPARE(QDir(folder).entryList({"*_part*.wav"}, QDir::Files), QStringList());
         const Recorded r = readWav(track.microphonePath());

@@ -11,6 +11,7 @@
 #include "zorscreenpixels.h"
 #include "zortestscreens.h"
 #include "zorvideodecoder.h"
+#include "zortesttime.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -50,17 +51,17 @@ private Q_SLOTS:
         QSignalSpy started(&recorder, &ZorMultiTrackRecorder::recordingStarted);
         QVERIFY(recorder.startRecording());
         QCOMPARE(started.count(), 1);
-        QTRY_COMPARE(recorder.logicalFrames(), 1);
+        ZOR_TRY_COMPARE(recorder.logicalFrames(), 1);
         // One late capture covers ten logical frames.
         m_now = 1000;
-        QTRY_COMPARE(recorder.logicalFrames(), 11);
+        ZOR_TRY_COMPARE(recorder.logicalFrames(), 11);
         recorder.pauseRecording();
         QVERIFY(recorder.isPaused());
         m_now = 5000; // paused time adds no frames
         QTest::qWait(50);
         QVERIFY(recorder.startRecording());
         m_now = 5100;
-        QTRY_COMPARE(recorder.logicalFrames(), 12);
+        ZOR_TRY_COMPARE(recorder.logicalFrames(), 12);
         QSignalSpy stopped(&recorder, &ZorMultiTrackRecorder::recordingStopped);
         recorder.stopRecording();
         QCOMPARE(stopped.count(), 1);
@@ -120,7 +121,7 @@ private Q_SLOTS:
             const ZorChmodRefusal refusal(answer);
             QVERIFY(recorder.startRecording());
         }
-        QTRY_VERIFY(recorder.logicalFrames() >= 1);
+        ZOR_TRY_VERIFY(recorder.logicalFrames() >= 1);
         recorder.stopRecording();
         QString error;
         ZorRecordMeta meta;
@@ -141,7 +142,7 @@ private Q_SLOTS:
         m_now = 0;
         QVERIFY(recorder.startRecording());
         m_now = 500;
-        QTRY_COMPARE(recorder.logicalFrames(), 6);
+        ZOR_TRY_COMPARE(recorder.logicalFrames(), 6);
         recorder.stopRecording();
 
         QString error;
@@ -169,10 +170,10 @@ private Q_SLOTS:
         ZorTestScreens::noteGrabThreads();
         QVERIFY(recorder.startRecording());
         for (int frame = 1; frame <= 5; ++frame) {
-            QTRY_COMPARE(recorder.logicalFrames(), frame);
+            ZOR_TRY_COMPARE(recorder.logicalFrames(), frame);
             m_now += 100;
         }
-        QTRY_COMPARE(recorder.logicalFrames(), 6);
+        ZOR_TRY_COMPARE(recorder.logicalFrames(), 6);
         recorder.stopRecording();
         const QList<QThread *> threads = ZorTestScreens::grabThreads();
         QVERIFY2(threads.size() >= 6, qPrintable(QString::number(threads.size())));
@@ -212,9 +213,9 @@ private Q_SLOTS:
         recorder.setRecordArea(zorLogicalFromDevice(device), device);
         m_now = 0;
         QVERIFY(recorder.startRecording());
-        QTRY_COMPARE(recorder.logicalFrames(), 1);
+        ZOR_TRY_COMPARE(recorder.logicalFrames(), 1);
         m_now += 100;
-        QTRY_COMPARE(recorder.logicalFrames(), 2);
+        ZOR_TRY_COMPARE(recorder.logicalFrames(), 2);
         recorder.stopRecording();
         ZorTestScreens::installStandard();
         ffv1Decoder video(config.folder + "/Screen/screen_record.mkv");
@@ -300,9 +301,9 @@ private Q_SLOTS:
         recorder.setRecordArea(QRect(10, 20, 64, 48));
         m_now = 0;
         QVERIFY(recorder.startRecording());
-        QTRY_COMPARE(recorder.logicalFrames(), 1);
+        ZOR_TRY_COMPARE(recorder.logicalFrames(), 1);
         m_now = 1500;
-        QTRY_COMPARE(recorder.logicalFrames(), 16);
+        ZOR_TRY_COMPARE(recorder.logicalFrames(), 16);
         ZorCallbackOnKeyboardEvent({Qt::Key_K, 1});
         ZorCallbackOnMouseEvent({int(Qt::LeftButton), QPoint(30, 40), 1});
 
@@ -315,7 +316,7 @@ private Q_SLOTS:
                  qPrintable(error));
         QCOMPARE(moves.size(), 10);
         ZorKeyMeta keys;
-        QTRY_VERIFY_WITH_TIMEOUT(ZorKeyMeta::read(folder + "/Keyboard/keyboard.keymeta", &keys, &error)
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(ZorKeyMeta::read(folder + "/Keyboard/keyboard.keymeta", &keys, &error)
                                      && keys.records.size() == 1,
                                  3000);
         QCOMPARE(keys.records[0].frame, 15);

@@ -2,6 +2,7 @@
 #include "zornetworkreply.h"
 #include "zorservicesettings.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QFile>
 #include <QImage>
@@ -260,7 +261,7 @@ void TestZorNetwork::refusingProxyAnswersOnce()
     QList<QPair<bool, QString>> answers;
     ZorNetwork::instance()->verifyProxy(proxy, "example.com", 443, 300, this,
                                         [&](bool ok, const QString &message) { answers.append({ok, message}); });
-    QTRY_COMPARE(answers.size(), 1);
+    ZOR_TRY_COMPARE(answers.size(), 1);
     QTest::qWait(500); // past the time-out: still one answer
     QCOMPARE(answers.size(), 1);
     QCOMPARE(answers.first().first, false);

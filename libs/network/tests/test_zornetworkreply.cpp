@@ -3,6 +3,7 @@
 #include "zornetworkinterfacefetchjwt.h"
 #include "zornetworkreply.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
@@ -367,7 +368,7 @@ void TestZorNetworkReply::receiverEndsReply()
     connect(reply, &ZorNetworkReply::replyFinished, this, end);
     connect(reply, &ZorNetworkReply::replyError, this, end);
     QPointer<ZorNetworkReply> watch(reply);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 10000);
     QTest::qWait(50);
     QCOMPARE(signalCount, 1);
 }
@@ -386,7 +387,7 @@ void TestZorNetworkReply::tokenPhaseTimesOut()
     QVERIFY(outcome.waitEnded());
     QCOMPARE(outcome.error(), QString("Request timeout"));
     // The dropped provider is gone, so a late token has nowhere to go.
-    QTRY_VERIFY(TestJwtProvider::s_last.isNull());
+    ZOR_TRY_VERIFY(TestJwtProvider::s_last.isNull());
     QCOMPARE(m_server->requests().size(), 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "zorlocalstorage.h"
 #include "zornotification.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,7 +36,7 @@ void settle(QPointer<ZorNotificationWindow> window)
 {
     if (window)
         window->closeImmediately();
-    QTRY_VERIFY(window.isNull());
+    ZOR_TRY_VERIFY(window.isNull());
 }
 
 } // namespace
@@ -149,7 +150,7 @@ void TestNotification::closePaths()
         ZorNotificationClear();
     else if (path != "timeout")
         window->findChild<QPushButton *>(path)->click();
-    QTRY_VERIFY(window.isNull());
+    ZOR_TRY_VERIFY(window.isNull());
     QCOMPARE(closes, onClose);
     QCOMPARE(timeouts, onTimeout);
     QCOMPARE(mains, onMain);
@@ -182,7 +183,7 @@ void TestNotification::suppression()
         ZorNotificationClear();
     else if (path != "timeout")
         window->findChild<QPushButton *>(path)->click();
-    QTRY_VERIFY(window.isNull());
+    ZOR_TRY_VERIFY(window.isNull());
     QCOMPARE(LocalStorage.get(key, false).toBool(), stored);
 
     g_sounds = 0;
@@ -203,7 +204,7 @@ void TestNotification::followUpFromMainButtonIsShown()
     QVERIFY(second);
     QVERIFY(second != first);
     QVERIFY(first->isClosing());
-    QTRY_VERIFY(first.isNull());
+    ZOR_TRY_VERIFY(first.isNull());
     QVERIFY(second);
     QVERIFY(second->isVisible());
     QCOMPARE(second->findChild<QLabel *>("lblText")->text(), QString("follow-up"));

@@ -3,6 +3,7 @@
 
 #include "zorfeatureguidepanel.h"
 #include "zorlocalstorage.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -62,9 +63,9 @@ void TestGuidePanel::presentAndDismiss()
     panel.setTitleText("Mouse Penetration");
     panel.setNoShowText("Don't show again", "Guide.Shown");
     panel.present();
-    QTRY_VERIFY(panel.isVisible());
+    ZOR_TRY_VERIFY(panel.isVisible());
     panel.dismiss();
-    QTRY_VERIFY(!panel.isVisible());
+    ZOR_TRY_VERIFY(!panel.isVisible());
 }
 
 void TestGuidePanel::acceptStoresOnlyWhenTicked()
@@ -151,9 +152,9 @@ void TestGuidePanel::arrowFollowsTheAnchorAtTheEdge()
     panel.setAnchorWidgets(&anchor, &anchor);
     panel.setTitleText("Multi-window screenshot");
     panel.present();
-    QTRY_VERIFY(panel.isVisible());
+    ZOR_TRY_VERIFY(panel.isVisible());
     const int centre = anchor.mapToGlobal(QPoint(20, 15)).x();
-    QTRY_COMPARE(panel.arrowPosition(), centre - panel.geometry().left());
+    ZOR_TRY_COMPARE(panel.arrowPosition(), centre - panel.geometry().left());
     QVERIFY(panel.geometry().right() <= area.right());
     QVERIFY(panel.arrowPosition() > panel.width() / 2);
     QVERIFY(panel.stylePixelRatio() > 0);

@@ -11,6 +11,7 @@
 #include "zornotification.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -209,7 +210,7 @@ void TestNotificationRender::render()
     guide.setNoShowText("Don't show again", QString());
     guide.setButtonTexts("Enable", "Cancel");
     guide.present();
-    QTRY_VERIFY(guide.isVisible());
+    ZOR_TRY_VERIFY(guide.isVisible());
     QCoreApplication::processEvents();
     sheet.place("Feature guide panel", grab(&guide), 1);
     guide.dismiss();

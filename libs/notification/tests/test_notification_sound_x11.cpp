@@ -3,6 +3,7 @@
 
 #include "zornotification.h"
 #include "zornullsinkrecorder.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,7 +38,7 @@ void TestNotificationSound::chimeIsRecorded()
     int peak = 0;
     QElapsedTimer listening;
     listening.start();
-    while (listening.elapsed() < 4000 && peak < 3000) {
+    while (listening.elapsed() < zorTestCeiling(4000) && peak < 3000) {
         QTest::qWait(100);
         peak = recorder.peak();
     }

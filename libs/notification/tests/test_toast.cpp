@@ -5,6 +5,7 @@
 #include "zorcontrast.h"
 #include "zortoastsmessage.h"
 #include "zortoaststack.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,11 +86,11 @@ void TestToast::autoCloseTimeline()
     clock.start();
     toast->popup();
     QVERIFY(toast->isVisible());
-    QVERIFY(autoClosed.wait(3000));
+    QVERIFY(autoClosed.wait(zorTestCeiling(3000)));
     // Display time plus one 300 ms fade-out; the fade-in overlaps the display time.
     QVERIFY2(clock.elapsed() >= 650, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(manuallyClosed.count(), 0);
-    QTRY_VERIFY(toast.isNull());
+    ZOR_TRY_VERIFY(toast.isNull());
 }
 
 void TestToast::zeroDurationWaitsForTheCloseGlyph()
@@ -107,10 +108,10 @@ void TestToast::zeroDurationWaitsForTheCloseGlyph()
     QElapsedTimer clock;
     clock.start();
     toast->closeButton()->click();
-    QVERIFY(manuallyClosed.wait(2000));
+    QVERIFY(manuallyClosed.wait(zorTestCeiling(2000)));
     QVERIFY(clock.elapsed() >= 250);
     QCOMPARE(autoClosed.count(), 0);
-    QTRY_VERIFY(toast.isNull());
+    ZOR_TRY_VERIFY(toast.isNull());
 }
 
 void TestToast::closeDuringFadeIn()
@@ -121,7 +122,7 @@ void TestToast::closeDuringFadeIn()
     QSignalSpy manuallyClosed(toast.data(), &ZorToastsMessage::sigMessageManuallyClosed);
     toast->closeToast();
     QCOMPARE(toast->windowOpacity(), 1.0); // jumps to opaque and fades from there
-    QVERIFY(manuallyClosed.wait(2000));
+    QVERIFY(manuallyClosed.wait(zorTestCeiling(2000)));
 }
 
 void TestToast::placementOnScreen()

@@ -7,6 +7,7 @@
 #include "zorocrtestpages.h"
 #include "zorocrtesttext.h"
 #include "zorocrtestwidgetscreens.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -190,7 +191,7 @@ void TestZorOcrParagraphModel::readsTwoColumnsInColumnOrder()
     params.paragraphParams.modelPath = kModel;
     ZorOcrObject object(page.image, params, DetLayoutRec);
     QSignalSpy finished(&object, &ZorOcrObject::sigZorOcrRecFinished);
-    QVERIFY2(finished.wait(120000), qPrintable(object.getError().toString()));
+    QVERIFY2(finished.wait(zorTestCeiling(120000)), qPrintable(object.getError().toString()));
     const TextBlockList list = object.getLayoutResult();
     const double middle = style.size.width() / 2.0;
     for (const TextBlock &block : list.blocks) {

@@ -10,6 +10,7 @@
 #include "zorocrtesttext.h"
 #include "zorocrtestthreads.h"
 #include "zormodelrunner.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -121,7 +122,7 @@ QByteArray run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+    if (!process.waitForFinished(zorTestCeiling(120000)) || process.exitCode() != 0)
         return QByteArray("failed: ") + process.readAllStandardError();
     return {};
 }

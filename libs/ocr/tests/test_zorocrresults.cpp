@@ -5,6 +5,7 @@
 #include "zorocrtesttext.h"
 #include "zorocrtestthreads.h"
 #include "zormodelrunner.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -93,7 +94,7 @@ QStringList readPage(const QImage &image)
     ZorOcrObject object(image, ZorOcrTestText::shippedModelParams(), DetLayoutRec);
     QSignalSpy finished(&object, &ZorOcrObject::sigZorOcrRecFinished);
     QSignalSpy failed(&object, &ZorOcrObject::sigError);
-    if (!finished.wait(600000) || !failed.isEmpty())
+    if (!finished.wait(zorTestCeiling(600000)) || !failed.isEmpty())
         return { QStringLiteral("no result: ") + object.getError().toString() };
     return describe(object.getLayoutResult());
 }

@@ -8,6 +8,7 @@
 #include "zorocrtesttext.h"
 #include "zorocrtext.h"
 #include "zorlogcapture.h"
+#include "zortesttime.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -252,7 +253,7 @@ void TestZorOcrRunner::scaledScreenPictureReadAtModelScale()
     const auto read = [](const QImage &image) {
         auto *object = new ZorOcrObject(image, requestParams(), DetLayoutRec);
         QSignalSpy finished(object, &ZorOcrObject::sigZorOcrRecFinished);
-        const bool done = finished.wait(60000);
+        const bool done = finished.wait(zorTestCeiling(60000));
         const TextBlockList result = object->getLayoutResult();
         delete object;
         return done ? result : TextBlockList();
@@ -334,7 +335,7 @@ void TestZorOcrRunner::modeOutsideTheRange()
     // Handed to the runner directly, such a task is answered with an error.
     RunnerLog log;
     const QString id = ZorOcrRunner::instance()->submitTask(runnerTask(textImage({ "mode" }), OcrMode(3)));
-    QTRY_COMPARE(log.events, QStringList{ "error:" + id });
+    ZOR_TRY_COMPARE(log.events, QStringList{ "error:" + id });
     QVERIFY(log.errors.value(id).contains("OCR mode 3"));
 }
 
@@ -344,7 +345,7 @@ void TestZorOcrRunner::argbImageIsConverted()
     const QImage before = image;
     ZorOcrObject object(image, requestParams(), Det);
     QSignalSpy done(&object, &ZorOcrObject::sigZorOcrDetFinished);
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.wait(zorTestCeiling(30000)));
     QCOMPARE(object.getDetResult().size(), 1);
     QVERIFY(object.getLayoutResult().blocks.isEmpty());
     QCOMPARE(image.format(), QImage::Format_ARGB32);
@@ -360,7 +361,7 @@ void TestZorOcrRunner::idsInSubmissionOrder()
         ids << runner->submitTask(runnerTask(textImage({ QStringLiteral("task %1").arg(i) }), Det));
     QCOMPARE(ids.at(1).toLongLong(), ids.at(0).toLongLong() + 1);
     QCOMPARE(ids.at(2).toLongLong(), ids.at(1).toLongLong() + 1);
-    QTRY_COMPARE_WITH_TIMEOUT(log.events, (QStringList{ "det:" + ids.at(0), "det:" + ids.at(1), "det:" + ids.at(2) }), 60000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(log.events, (QStringList{ "det:" + ids.at(0), "det:" + ids.at(1), "det:" + ids.at(2) }), 60000);
 }
 
 void TestZorOcrRunner::cancelQueuedTask()
@@ -373,7 +374,7 @@ void TestZorOcrRunner::cancelQueuedTask()
     QVERIFY(runner->cancelTask(second));
     QVERIFY(!runner->cancelTask(second));
     QVERIFY(!runner->cancelTask(QString()));
-    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{ "det:" + first }, 60000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{ "det:" + first }, 60000);
     QCOMPARE(capture.count("taskID: \"" + second + "\""), 3); // queued, removed, not found
     QCOMPARE(capture.count("[ZorOcrRunner::read] OCR task started taskID: \"" + second + "\""), 0);
 }
@@ -385,13 +386,13 @@ void TestZorOcrRunner::cancelActiveTask()
     ZorOcrRunner *runner = ZorOcrRunner::instance();
     const QString id = runner->submitTask(runnerTask(slowPage(), DetLayoutRec));
     const QString started = "OCR task started taskID: \"" + id + "\"";
-    QTRY_COMPARE_WITH_TIMEOUT(capture.count(started), 1, 30000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(capture.count(started), 1, 30000);
     QVERIFY(runner->cancelTask(id));
     QVERIFY(capture.first("Active OCR task marked as canceled").contains("inferenceContinuesUntilCurrentInputFinishes: true"));
     const QString finished = "OCR task state released taskID: \"" + id + "\"";
-    QTRY_COMPARE_WITH_TIMEOUT(capture.count(finished), 1, 60000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(capture.count(finished), 1, 60000);
     QVERIFY(capture.first(finished).contains("wasCanceled: true willNotify: false"));
-    QTRY_VERIFY(capture.count("ZorOcrRunner canceled task resources released") > 0);
+    ZOR_TRY_VERIFY(capture.count("ZorOcrRunner canceled task resources released") > 0);
     QCOMPARE(log.events, QStringList());
 }
 
@@ -404,7 +405,7 @@ void TestZorOcrRunner::objectCancel()
     object.cancel();
     object.cancel();
     QSignalSpy busyDone(&busy, &ZorOcrObject::sigZorOcrDetFinished);
-    QVERIFY(busyDone.wait(60000));
+    QVERIFY(busyDone.wait(zorTestCeiling(60000)));
     QCOMPARE(capture.count("[ZorOcrRunner::cancelTask]"), 1);
     QCOMPARE(done.count(), 0);
     busy.cancel(); // finished: nothing to do
@@ -417,7 +418,7 @@ void TestZorOcrRunner::twoObjectsBackToBack()
     ZorOcrObject two(textImage({ "Second line here", "has two lines" }), requestParams(), DetLayoutRec);
     QSignalSpy oneDone(&one, &ZorOcrObject::sigZorOcrRecFinished);
     QSignalSpy twoDone(&two, &ZorOcrObject::sigZorOcrRecFinished);
-    QTRY_COMPARE_WITH_TIMEOUT(oneDone.count() + twoDone.count(), 2, 60000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(oneDone.count() + twoDone.count(), 2, 60000);
     QCOMPARE(one.getLayoutResult().getText(MultiLine, NoAction, RightToLeft), QString("First request only"));
     QCOMPARE(two.getLayoutResult().getText(MultiLine, NoAction, RightToLeft), QString("Second line here\nhas two lines"));
     QCOMPARE(two.getTextLineResult().size(), 2);
@@ -433,7 +434,7 @@ void TestZorOcrRunner::deleteWhilePending()
     QVERIFY(capture.first("OCR object destroyed").contains("hadActiveTask: true"));
     ZorOcrObject next(textImage({ "Read after a deletion" }), requestParams(), DetLayoutRec);
     QSignalSpy done(&next, &ZorOcrObject::sigZorOcrRecFinished);
-    QVERIFY(done.wait(60000));
+    QVERIFY(done.wait(zorTestCeiling(60000)));
     QCOMPARE(next.getLayoutResult().getText(Auto, NoAction, RightToLeft), QString("Read after a deletion"));
 }
 
@@ -445,7 +446,7 @@ void TestZorOcrRunner::failedStageThenNextTask()
     ZorOcrObject next(textImage({ "Still working" }), requestParams(), DetLayoutRec);
     QSignalSpy errors(&failing, &ZorOcrObject::sigError);
     QSignalSpy done(&next, &ZorOcrObject::sigZorOcrRecFinished);
-    QTRY_COMPARE_WITH_TIMEOUT(errors.count() + done.count(), 2, 60000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(errors.count() + done.count(), 2, 60000);
     QCOMPARE(failing.getError().code, 6001);
     QVERIFY(failing.getError().message.contains("no-such-model.bin"));
     QCOMPARE(next.getLayoutResult().getText(Auto, NoAction, RightToLeft), QString("Still working"));
@@ -457,7 +458,7 @@ void TestZorOcrRunner::blankImageGivesEmptyEnvelope()
     QImage blank(320, 200, QImage::Format_RGB888);
     blank.fill(Qt::white);
     const QString id = ZorOcrRunner::instance()->submitTask(runnerTask(blank, DetLayoutRec));
-    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{ "rec:" + id }, 30000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{ "rec:" + id }, 30000);
     const QJsonObject envelope = log.documents.value(id).object();
     QCOMPARE(envelope.value("blocks").toArray().size(), 0);
     QCOMPARE(envelope.value("textDirection").toInt(-1), 0);
@@ -494,19 +495,19 @@ void TestZorOcrRunner::sessionsGoWhenTheRunnersRest()
         params.background = background;
         ZorOcrObject object(image, params, DetLayoutRec);
         QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
-        QVERIFY(done.wait(60000));
+        QVERIFY(done.wait(zorTestCeiling(60000)));
         QCOMPARE(object.getLayoutResult().blocks.size(), 1);
         QVERIFY(models->cachedSessionCount() > 0); // kept for a next request at first
-        QTRY_COMPARE_WITH_TIMEOUT(models->cachedSessionCount(), 0, 10000);
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(models->cachedSessionCount(), 0, 10000);
     }
     // The background thread ends too, with what the runtime kept for it,
     // and the next request starts it again.
-    QTRY_VERIFY_WITH_TIMEOUT(!ZorOcrRunner::backgroundInstance()->isRunning(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!ZorOcrRunner::backgroundInstance()->isRunning(), 15000);
     ZorOcrParams params = requestParams();
     params.background = true;
     ZorOcrObject again(textImage({ QStringLiteral("Started once more") }), params, DetLayoutRec);
     QSignalSpy done(&again, &ZorOcrObject::sigZorOcrRecFinished);
-    QVERIFY(done.wait(60000));
+    QVERIFY(done.wait(zorTestCeiling(60000)));
     QCOMPARE(again.getLayoutResult().blocks.size(), 1);
     ZorOcrRunner::setReleaseModelsDelayForTests(0);
 }
@@ -522,7 +523,7 @@ void TestZorOcrRunner::sessionsKeepNoModelFileBeside()
         params.background = background;
         ZorOcrObject object(textImage({ QStringLiteral("Models read once") }), params, DetLayoutRec);
         QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
-        QVERIFY(done.wait(60000));
+        QVERIFY(done.wait(zorTestCeiling(60000)));
         QCOMPARE(object.getLayoutResult().blocks.size(), 1);
         QVERIFY(models->cachedSessionCount() > 0);
         QCOMPARE(models->heldModelBytes(), qint64(0));
@@ -542,14 +543,14 @@ void TestZorOcrRunner::modelsWantedSoonAfterTheyWentStayLonger()
         ZorOcrObject object(textImage({ QStringLiteral("Round %1 of reading").arg(round) }), requestParams(),
                             DetLayoutRec);
         QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
-        QVERIFY(done.wait(60000));
+        QVERIFY(done.wait(zorTestCeiling(60000)));
         // Past the shortest rest, well before a long one.
         QTest::qWait(ZorOcrRunner::kHandBackDelayMs + 1000);
     }
     const int released = capture.count(QStringLiteral("Sessions released"));
     QVERIFY2(released <= 2, qPrintable(QStringLiteral("the sessions went %1 times in 6 readings").arg(released)));
     // A longer rest still lets them go.
-    QTRY_COMPARE_WITH_TIMEOUT(models->cachedSessionCount(), 0, 30000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(models->cachedSessionCount(), 0, 30000);
     ZorOcrRunner::setReleaseModelsDelayForTests(0);
 }
 
@@ -598,7 +599,7 @@ void TestZorOcrRunner::backgroundReadsAPictureOnce()
     auto read = [&image](const ZorOcrParams &params) {
         ZorOcrObject object(image, params, DetLayoutRec);
         QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
-        return done.wait(60000) ? object.getLayoutResult().toJson() : QJsonObject();
+        return done.wait(zorTestCeiling(60000)) ? object.getLayoutResult().toJson() : QJsonObject();
     };
     const QJsonObject first = read(background);
     QVERIFY(!first.isEmpty());
@@ -619,7 +620,7 @@ void TestZorOcrRunner::memoryGoesBackAfterTask()
         capture.clear();
         ZorOcrObject object(slowPage(), requestParams(), DetLayoutRec);
         QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
-        const bool finished = done.wait(60000);
+        const bool finished = done.wait(zorTestCeiling(60000));
         // The models keep the page's working memory for a next one, and
         // hand it back once none has come.
         const bool handedBack = QTest::qWaitFor([&capture] { return capture.count("Working memory handed back") > 0; },
@@ -637,12 +638,16 @@ void TestZorOcrRunner::memoryGoesBackAfterTask()
 }
 
 namespace {
-QAtomicInt g_infoLines;
+QMutex g_infoLinesMutex;
+QStringList g_infoLines;
 QtMessageHandler g_handlerBeforeCount = nullptr;
-void countInfoLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Runner threads log too.
+void keepInfoLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtInfoMsg)
-        g_infoLines.fetchAndAddRelaxed(1);
+    if (type == QtInfoMsg) {
+        const QMutexLocker locker(&g_infoLinesMutex);
+        g_infoLines.append(message);
+    }
     g_handlerBeforeCount(type, context, message);
 }
 } // namespace
@@ -657,18 +662,30 @@ void keepQueuedLineTypes(QtMsgType type, const QMessageLogContext &context, cons
 
 // The log keeps the days before a fault: one page's reading must not fill it
 // with a line for every text line the models read.
+// A reading writes each of its steps to the ordinary log once: a line per
+// inference, or a model read again by every worker that wanted its session
+// while the first was making it, would fill the log of a user who reads a lot.
+// How many workers ask at once depends on the machine's load, so the test
+// asserts no line twice, not a count.
 void TestZorOcrRunner::oneReadingLogsAFewInfoLines()
 {
     ZorModelRunner::getInstance()->handBackWorkingMemory();
-    g_infoLines = 0;
-    g_handlerBeforeCount = qInstallMessageHandler(countInfoLines);
+    g_infoLines.clear();
+    g_handlerBeforeCount = qInstallMessageHandler(keepInfoLines);
     {
         ZorOcrObject object(slowPage(), requestParams(), DetLayoutRec);
         QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
-        QVERIFY(done.wait(60000));
+        QVERIFY(done.wait(zorTestCeiling(60000)));
     }
     qInstallMessageHandler(g_handlerBeforeCount);
-    QVERIFY2(g_infoLines.loadRelaxed() <= 12, qPrintable(QString::number(g_infoLines.loadRelaxed())));
+    const QMutexLocker locker(&g_infoLinesMutex);
+    QStringList twice;
+    for (const QString &line : qAsConst(g_infoLines)) {
+        if (g_infoLines.count(line) > 1 && !twice.contains(line))
+            twice.append(line);
+    }
+    QVERIFY2(twice.isEmpty(), qPrintable(QStringLiteral("logged more than once:\n") + twice.join(QLatin1Char('\n'))));
+    QVERIFY(g_infoLines.filter(QStringLiteral("OCR result received")).size() == 1);
 }
 
 // A queued task is a line of the ordinary log, not of the debug log.
@@ -705,7 +722,7 @@ void TestZorOcrRunner::keptMemoryGoesBackBeforeLargePictures()
     large.fill(Qt::white);
     const QString first = ZorOcrRunner::instance()->submitTask(runnerTask(slowPage(), DetLayoutRec));
     const QString next = ZorOcrRunner::instance()->submitTask(runnerTask(large, DetLayoutRec));
-    QTRY_COMPARE_WITH_TIMEOUT(log.events, (QStringList{ "rec:" + first, "rec:" + next }), 60000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(log.events, (QStringList{ "rec:" + first, "rec:" + next }), 60000);
     const QStringList lines = capture.lines();
     auto indexOf = [&lines](const QString &part, const QString &id) {
         for (int i = 0; i < lines.size(); ++i) {
@@ -719,7 +736,7 @@ void TestZorOcrRunner::keptMemoryGoesBackBeforeLargePictures()
     QVERIFY(firstEnded >= 0 && nextStarted > firstEnded);
     QCOMPARE(lines.mid(firstEnded, nextStarted - firstEnded).filter("Working memory handed back").size(), handBacksBetween);
     // And once no task follows, whatever is still kept goes back.
-    QTRY_VERIFY_WITH_TIMEOUT(!ZorModelRunner::getInstance()->holdsWorkingMemory(), ZorOcrRunner::kHandBackDelayMs + 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!ZorModelRunner::getInstance()->holdsWorkingMemory(), ZorOcrRunner::kHandBackDelayMs + 10000);
 }
 
 void TestZorOcrRunner::twoColumnPageInColumnOrder()
@@ -734,7 +751,7 @@ void TestZorOcrRunner::twoColumnPageInColumnOrder()
     const ZorOcrTestPages::Page page = ZorOcrTestPages::twoColumnPage("Zorbel Weekly", left, right, "Page 3", style);
     ZorOcrObject object(page.image, requestParams(), DetLayoutRec);
     QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
-    QVERIFY(done.wait(60000));
+    QVERIFY(done.wait(zorTestCeiling(60000)));
     for (int layout : { int(Auto), int(MultiLine) }) {
         const QStringList read = object.getLayoutResult().getText(LayoutType(layout), NoAction, RightToLeft).split('\n');
         const QVector<int> matched = matchedTruth(read, page.truth);
@@ -776,7 +793,7 @@ void TestZorOcrRunner::verticalColumnMakesAMixedList()
     image.save(artifactPath("ocr-runner-vertical-input.png"));
     ZorOcrObject object(image, requestParams(), DetLayoutRec);
     QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
-    QVERIFY(done.wait(60000));
+    QVERIFY(done.wait(zorTestCeiling(60000)));
     const TextBlockList &list = object.getLayoutResult();
     QCOMPARE(list.textDirection, int(Mixed));
     QVERIFY(list.blocks.size() >= 3);
@@ -798,10 +815,10 @@ void TestZorOcrRunner::linesFoundBeforeAreReadAlone()
     QFETCH(QImage, image);
     ZorOcrObject whole(image, requestParams(), DetLayoutRec);
     QSignalSpy wholeDone(&whole, &ZorOcrObject::sigZorOcrRecFinished);
-    QVERIFY(wholeDone.wait(60000));
+    QVERIFY(wholeDone.wait(zorTestCeiling(60000)));
     ZorOcrObject found(image, requestParams(), DetLayout);
     QSignalSpy foundDone(&found, &ZorOcrObject::sigZorOcrLayoutFinished);
-    QVERIFY(foundDone.wait(60000));
+    QVERIFY(foundDone.wait(zorTestCeiling(60000)));
     const TextBlockList lines = found.getLayoutResult();
     QVERIFY(!lines.blocks.isEmpty());
     QVERIFY(lines.getText(Auto, NoAction, RightToLeft).trimmed().isEmpty());
@@ -814,7 +831,7 @@ void TestZorOcrRunner::linesFoundBeforeAreReadAlone()
     });
     ZorOcrObject read(image, requestParams(), lines);
     QSignalSpy readDone(&read, &ZorOcrObject::sigZorOcrRecFinished);
-    const bool answered = readDone.wait(60000);
+    const bool answered = readDone.wait(zorTestCeiling(60000));
     setStageSink({});
     QVERIFY(answered);
     const TextBlockList &text = read.getLayoutResult();
@@ -841,7 +858,7 @@ void TestZorOcrRunner::annotatedPages()
     for (const auto &input : inputs) {
         ZorOcrObject object(input.second, requestParams(), DetLayoutRec);
         QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
-        QVERIFY(done.wait(60000));
+        QVERIFY(done.wait(zorTestCeiling(60000)));
         QVERIFY(!object.getLayoutResult().blocks.isEmpty());
         QVERIFY(annotate(input.second, object.getLayoutResult()).save(artifactPath(input.first)));
     }

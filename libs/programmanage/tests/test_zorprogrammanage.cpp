@@ -5,6 +5,7 @@
 
 #include "zorlogcapture.h"
 #include "zorprogrammanage.h"
+#include "zortesttime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -123,13 +124,13 @@ void TestZorProgramManage::loginItemUpdatesCoalesce()
     ZorProgramManage::init(params);
     for (bool change : changes)
         ZorProgramManage::instance()->setAutoRun(change);
-    QTRY_COMPARE_WITH_TIMEOUT(m_writes.size(), 1, 2000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_writes.size(), 1, 2000);
     QTest::qWait(300);
     QCOMPARE(m_writes, QList<bool>{written});
 
     // A change after the update schedules a new one.
     ZorProgramManage::instance()->setRunAsAdmin(true);
-    QTRY_COMPARE_WITH_TIMEOUT(m_writes.size(), 2, 2000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_writes.size(), 2, 2000);
     QCOMPARE(m_writes.last(), written);
 }
 
@@ -156,9 +157,9 @@ void TestZorProgramManage::restartStartsSameProgramAfterExit()
     probe.setWorkingDirectory(folder.path());
     probe.start(QCoreApplication::applicationFilePath(),
                 {QLatin1String(kProbeWord), log, QStringLiteral("with space"), QStringLiteral("-r")});
-    QVERIFY(probe.waitForFinished(10000));
+    QVERIFY(probe.waitForFinished(zorTestCeiling(10000)));
     QCOMPARE(probe.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(probeStarts(log).size(), 2, 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(probeStarts(log).size(), 2, 10000);
 
     const QStringList starts = probeStarts(log);
     const QStringList first = starts.at(0).split(QLatin1Char('\t'));

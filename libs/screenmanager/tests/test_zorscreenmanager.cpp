@@ -3,6 +3,7 @@
 #include "zorscreenmanager.h"
 #include "zorscreenstreamer.h"
 #include "zortestwindow.h"
+#include "zortesttime.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -24,7 +25,7 @@ void saveArtifact(const QImage &image, const QString &name)
 // provoke one wait it out on the real clock, without sleeping.
 void waitUntilGuardAvailable()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(ScreenCaptureProtection::instance()->isAvailable(), 8000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(ScreenCaptureProtection::instance()->isAvailable(), 8000);
 }
 
 } // namespace
@@ -85,9 +86,8 @@ void TestZorScreenManager::grabsRedWindowExactly()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const QRect target(100, 100, 200, 100);
     QImage image;
-    QTRY_VERIFY_WITH_TIMEOUT((image = ZorScreenManager::instance()->grabScreen(target, false).toImage(),
-                              !image.isNull() && image.pixel(100, 50) == qRgb(255, 0, 0)),
-                             5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((image = ZorScreenManager::instance()->grabScreen(target, false).toImage(),
+                              !image.isNull() && image.pixel(100, 50) == qRgb(255, 0, 0)), 15000);
     saveArtifact(image, "screenmanager-red-window.png");
     QCOMPARE(image.size(), QSize(200, 100));
     QCOMPARE(image.devicePixelRatio(), 1.0);
@@ -171,7 +171,7 @@ void TestZorScreenManager::qtFallbackEnumerates()
 void TestZorScreenManager::cursorFromXFixes()
 {
     QCursor::setPos(400, 300);
-    QTRY_COMPARE(QCursor::pos(), QPoint(400, 300));
+    ZOR_TRY_COMPARE(QCursor::pos(), QPoint(400, 300));
     QSharedPointer<ZorCursorPixmap> first = ZorCursorPixmap::GetCursor(QRect());
     QSharedPointer<ZorCursorPixmap> second = ZorCursorPixmap::GetCursor(QRect());
     QCOMPARE(first->pos, QPoint(400, 300));
@@ -195,9 +195,8 @@ void TestZorScreenManager::grabWithCursorDrawsIt()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCursor::setPos(400, 300);
     const QRect area(300, 200, 200, 200);
-    QTRY_VERIFY_WITH_TIMEOUT(ZorScreenManager::instance()->grabScreen(area, false).toImage().pixel(100, 100) ==
-                                 qRgb(0, 255, 0),
-                             5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(ZorScreenManager::instance()->grabScreen(area, false).toImage().pixel(100, 100) ==
+                                 qRgb(0, 255, 0), 15000);
     const QSharedPointer<ZorCursorPixmap> cursor = ZorCursorPixmap::GetCursor(QRect());
     const QImage plain = ZorScreenManager::instance()->grabScreen(area, false).toImage();
     const QImage withCursor = ZorScreenManager::instance()->grabScreen(area, true).toImage();
@@ -239,8 +238,7 @@ void TestZorScreenManager::streamerOnItsOwnThread()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCursor::setPos(400, 300);
     const QRect area(300, 200, 200, 200);
-    QTRY_VERIFY_WITH_TIMEOUT(ZorScreenManager::instance()->grabScreenImage(area, false).pixel(10, 10) == qRgb(0, 0, 255),
-                             5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(ZorScreenManager::instance()->grabScreenImage(area, false).pixel(10, 10) == qRgb(0, 0, 255), 15000);
     std::unique_ptr<ZorScreenStreamer> streamer(ZorScreenManager::instance()->createScreenStreamer(area, false));
     QImage plain, withCursor;
     std::unique_ptr<QThread> thread(QThread::create([&] {

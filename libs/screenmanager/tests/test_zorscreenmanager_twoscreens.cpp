@@ -4,6 +4,7 @@
 #include "screencaptureprotection.h"
 #include "zormonitortestdisplay.h"
 #include "zorscreenmanager.h"
+#include "zortesttime.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -76,9 +77,8 @@ void TestZorScreenManagerTwoScreens::spanningGrabHasTransparentGap()
 {
     const QRect span(600, 400, 100, 150);
     QImage image;
-    QTRY_VERIFY_WITH_TIMEOUT((image = ZorScreenManager::instance()->grabScreen(span, false).toImage(),
-                              !image.isNull() && image.pixel(60, 10) == qRgb(0, 0, 255)),
-                             5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((image = ZorScreenManager::instance()->grabScreen(span, false).toImage(),
+                              !image.isNull() && image.pixel(60, 10) == qRgb(0, 0, 255)), 15000);
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!folder.isEmpty() && QDir().mkpath(folder))
         image.save(folder + "/screenmanager-two-screens-span.png");
@@ -111,7 +111,7 @@ void TestZorScreenManagerTwoScreens::refusedPartMakesWholeGrabNull()
     guard->setSuspended(ScreenCaptureProtection::ScreenLocked, true);
     QVERIFY(ZorScreenManager::instance()->grabScreen(QRect(600, 400, 100, 150), false).isNull());
     guard->setSuspended(ScreenCaptureProtection::ScreenLocked, false);
-    QTRY_VERIFY_WITH_TIMEOUT(guard->isAvailable(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(guard->isAvailable(), 15000);
     QVERIFY(!ZorScreenManager::instance()->grabScreen(QRect(600, 400, 100, 150), false).isNull());
 }
 

@@ -4,6 +4,7 @@
 #include "zormonitortestdisplay.h"
 #include "zorscreenchanges.h"
 #include "zorscreenmanager.h"
+#include "zortesttime.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -54,12 +55,12 @@ void TestZorScreenMonitorsX11::followsMonitorRemovalAndAddition()
 {
     QSignalSpy changed(ZorScreenChanges::instance(), &ZorScreenChanges::screensChanged);
     QVERIFY(xrandr({"--delmonitor", "RIGHT"}));
-    QVERIFY(changed.wait(5000));
+    QVERIFY(changed.wait(zorTestCeiling(15000)));
     QCOMPARE(geometries(), QList<QRect>{QRect(0, 0, 320, 240)});
 
     changed.clear();
     QVERIFY(xrandr({"--setmonitor", "RIGHT", "800/211x600/159+640+0", "none"}));
-    QVERIFY(changed.wait(5000));
+    QVERIFY(changed.wait(zorTestCeiling(15000)));
     QCOMPARE(geometries(), (QList<QRect>{QRect(0, 0, 320, 240), QRect(320, 0, 400, 300)}));
 }
 

@@ -4,6 +4,7 @@
 // run on it (the test's DISPLAY points there).
 
 #include "zorprivatexvfb.h"
+#include "zortesttime.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -18,5 +19,5 @@ inline bool xrandr(const QStringList &arguments)
 {
     QProcess process;
     process.start("xrandr", arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit;
+    return process.waitForFinished(zorTestCeiling(10000)) && process.exitStatus() == QProcess::NormalExit;
 }

@@ -5,6 +5,7 @@
 #include "zormetadataclass.h"
 #include "zornetwork.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -184,7 +185,7 @@ void TestZorTrack::pauseAfterFailure()
     m_intl.setHandler([](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json("{}", 500); });
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ZorTrack network error occurred: charSize=\\d+ textHash="));
     track.trackEvent("First", {});
-    QTRY_COMPARE(track.lastErrorTime(), m_now);
+    ZOR_TRY_COMPARE(track.lastErrorTime(), m_now);
     m_intl.setHandler([](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json("{}"); });
     const qint64 failedAt = m_now;
     m_now = failedAt + ZorTrack::kPauseAfterErrorMs - 1;

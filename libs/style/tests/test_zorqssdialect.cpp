@@ -1,5 +1,6 @@
 #include "zorqssexpander.h"
 #include "zorstyletheme.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -188,7 +189,7 @@ void TestZorQssDialect::mainSheetReloadIsDebounced()
     for (int i = 0; i < 10; ++i)
         theme->loadMainQss();
     QCOMPARE(g_loadingLines, 0);
-    QTRY_COMPARE(g_loadedLines, 1);
+    ZOR_TRY_COMPARE(g_loadedLines, 1);
     QCOMPARE(g_loadingLines, 1);
     QVERIFY(qApp->styleSheet().contains("QMenu"));
     QVERIFY(!qApp->styleSheet().contains("sys#win"));

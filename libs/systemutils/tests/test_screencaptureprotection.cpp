@@ -1,5 +1,6 @@
 #include "screencaptureprotection.h"
 #include "zorlogcapture.h"
+#include "zortesttime.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -170,7 +171,7 @@ void TestScreenCaptureProtection::busyDoesNotMakeUnavailable()
             std::this_thread::yield();
         m_guard->finish(true);
     });
-    QTRY_VERIFY(begun);
+    ZOR_TRY_VERIFY(begun);
     QVERIFY(m_guard->isAvailable());
     QVERIFY(!m_guard->tryBegin(ScreenCaptureProtection::Capture, "mine"));
     release = true;

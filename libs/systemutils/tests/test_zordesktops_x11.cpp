@@ -4,6 +4,7 @@
 
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
+#include "zortesttime.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -39,7 +40,7 @@ void TestZorDesktopsX11::initTestCase()
     zorSendRootMessage(m_conn.get(), m_conn.root(), m_conn.root(), zorInternAtom(m_conn.get(), "_NET_NUMBER_OF_DESKTOPS"),
                        {4, 0, 0, 0, 0});
     xcb_flush(m_conn.get());
-    QTRY_COMPARE(GetMacVirtualDesktops().size(), 4);
+    ZOR_TRY_COMPARE(GetMacVirtualDesktops().size(), 4);
 }
 
 void TestZorDesktopsX11::cleanupTestCase()
@@ -47,7 +48,7 @@ void TestZorDesktopsX11::cleanupTestCase()
     zorSendRootMessage(m_conn.get(), m_conn.root(), m_conn.root(), zorInternAtom(m_conn.get(), "_NET_NUMBER_OF_DESKTOPS"),
                        {m_desktopsBefore, 0, 0, 0, 0});
     xcb_flush(m_conn.get());
-    QTRY_COMPARE(uint32_t(GetMacVirtualDesktops().size()), m_desktopsBefore);
+    ZOR_TRY_COMPARE(uint32_t(GetMacVirtualDesktops().size()), m_desktopsBefore);
 }
 
 void TestZorDesktopsX11::listsDesktops()
@@ -79,7 +80,7 @@ void TestZorDesktopsX11::movesWindowAndReadsBack()
     QVERIFY(SetMacWindowOnDesktop(&pin, 3));
     if (!shownFirst)
         pin.show();
-    QTRY_COMPARE(windowDesktop(&pin), uint32_t(2));
+    ZOR_TRY_COMPARE(windowDesktop(&pin), uint32_t(2));
 }
 
 void TestZorDesktopsX11::invalidInput_data()
@@ -112,9 +113,9 @@ void TestZorDesktopsX11::allDesktopsEndsWithMove()
     pin.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pin));
     SetWindowOnAllDesktops(&pin, true);
-    QTRY_COMPARE(windowDesktop(&pin), 0xFFFFFFFFu);
+    ZOR_TRY_COMPARE(windowDesktop(&pin), 0xFFFFFFFFu);
     QVERIFY(SetMacWindowsOnDesktop({quint64(pin.winId())}, 2));
-    QTRY_COMPARE(windowDesktop(&pin), 1u);
+    ZOR_TRY_COMPARE(windowDesktop(&pin), 1u);
     QTest::ignoreMessage(QtWarningMsg, "[PinWindowMacUtils::SetMacWindowOnDesktop] Window is null");
     QVERIFY(!SetMacWindowOnDesktop(nullptr, 2));
 }

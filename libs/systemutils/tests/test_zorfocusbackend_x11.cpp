@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "zorprivatesessionbus.h"
+#include "zortesttime.h"
 
 
 class TestZorFocusBackend : public QObject
@@ -50,8 +51,8 @@ void TestZorFocusBackend::ownFocus()
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     widgets[focus]->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), widgets[focus]);
-    QTRY_COMPARE(ZorFocusUtils::hasSystemInputFocus(), takesText);
+    ZOR_TRY_COMPARE(QApplication::focusWidget(), widgets[focus]);
+    ZOR_TRY_COMPARE(ZorFocusUtils::hasSystemInputFocus(), takesText);
 }
 
 void TestZorFocusBackend::pasteReachesFocusedField()
@@ -63,7 +64,7 @@ void TestZorFocusBackend::pasteReachesFocusedField()
     edit.setFocus();
     QApplication::clipboard()->setText("pasted by XTest");
     QVERIFY(ZorFocusUtils::pasteToFocusedInput());
-    QTRY_COMPARE(edit.text(), QString("pasted by XTest"));
+    ZOR_TRY_COMPARE(edit.text(), QString("pasted by XTest"));
 }
 
 void TestZorFocusBackend::otherApplicationOverAtSpi_data()
@@ -83,10 +84,10 @@ void TestZorFocusBackend::otherApplicationOverAtSpi()
     env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     app.setProcessEnvironment(env);
     app.start(QCoreApplication::applicationDirPath() + "/focus_testapp", {focus});
-    QVERIFY(app.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(app.canReadLine(), 10000);
+    QVERIFY(app.waitForStarted(zorTestCeiling(5000)));
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(app.canReadLine(), 10000);
     if (takesText) {
-        QTRY_VERIFY_WITH_TIMEOUT(ZorFocusUtils::hasSystemInputFocus(), 15000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(ZorFocusUtils::hasSystemInputFocus(), 15000);
         // The walk takes the lock node by node, never for the whole tree.
         const quint64 before = ZorAtspiLock::takenOnThisThreadForTesting();
         QVERIFY(ZorFocusUtils::hasSystemInputFocus());
@@ -94,10 +95,10 @@ void TestZorFocusBackend::otherApplicationOverAtSpi()
     } else {
         // The field case shows the application is reachable; here the answer
         // must stay false once its window is the active one.
-        QTRY_VERIFY_WITH_TIMEOUT(!ZorFocusUtils::hasSystemInputFocus(), 5000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(!ZorFocusUtils::hasSystemInputFocus(), 15000);
     }
     app.terminate();
-    app.waitForFinished(5000);
+    app.waitForFinished(zorTestCeiling(5000));
 }
 
 // In a D-Bus session of its own (see zorprivatesessionbus.h).

@@ -2,6 +2,7 @@
 #include "zorlogcapture.h"
 #include "zorpermissions.h"
 #include "zorsoundsources.h"
+#include "zortesttime.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -80,7 +81,7 @@ void TestZorPermissions::screenRefusedWhileLocked()
         QCOMPARE(log.count("Screen permission"), 0);
     }
     ScreenCaptureProtection::instance()->setSuspended(ScreenCaptureProtection::ScreenLocked, false);
-    QTRY_VERIFY_WITH_TIMEOUT(ScreenCaptureProtection::instance()->isAvailable(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(ScreenCaptureProtection::instance()->isAvailable(), 15000);
 }
 
 void TestZorPermissions::screenDeniedAsksOnce()
@@ -171,15 +172,15 @@ void TestZorPermissions::microphoneAsksTheSoundServer()
     for (const QString &module : modules)
         arguments << "-L" << module;
     server.start("pulseaudio", arguments);
-    QVERIFY(server.waitForStarted());
+    QVERIFY(server.waitForStarted(zorTestCeiling(30000)));
     const QByteArray address = "unix:" + socket.toLocal8Bit();
-    QTRY_VERIFY_WITH_TIMEOUT(zorSoundServerMicrophone(address.constData(), 200).answered, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(zorSoundServerMicrophone(address.constData(), 200).answered, 10000);
     QCOMPARE(zorSoundServerMicrophone(address.constData()).source, microphone);
     const QByteArray before = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", address);
     const int present = CheckPermissionWithPrompt(Microphone, false);
     ::kill(pid_t(server.processId()), SIGTERM);
-    QVERIFY(server.waitForFinished(10000));
+    QVERIFY(server.waitForFinished(zorTestCeiling(10000)));
     const int missing = CheckPermissionWithPrompt(Microphone, false);
     const ZorMicrophoneAnswer gone = zorSoundServerMicrophone(address.constData());
     if (before.isEmpty())
@@ -252,7 +253,7 @@ void TestZorPermissions::settingsPanels()
         QFile file(record);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
     };
-    QTRY_COMPARE(started(), (QStringList{bin.filePath(program)} + arguments).join(' '));
+    ZOR_TRY_COMPARE(started(), (QStringList{bin.filePath(program)} + arguments).join(' '));
     QVERIFY(!OpenAutomationSetting());
 }
 

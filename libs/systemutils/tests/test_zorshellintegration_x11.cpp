@@ -2,6 +2,7 @@
 // clicks, on the test display and session bus.
 
 #include "zorshellintegration.h"
+#include "zortesttime.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -77,7 +78,7 @@ void TestZorShellIntegrationX11::revealAsksFileManager()
     QVERIFY(bus.registerObject("/org/freedesktop/FileManager1", &manager, QDBusConnection::ExportAllSlots));
     QVERIFY(bus.registerService("org.freedesktop.FileManager1"));
     RevealInExplorerView(m_png);
-    QTRY_COMPARE(manager.shown, QStringList{QUrl::fromLocalFile(m_png).toString(QUrl::FullyEncoded)});
+    ZOR_TRY_COMPARE(manager.shown, QStringList{QUrl::fromLocalFile(m_png).toString(QUrl::FullyEncoded)});
     bus.unregisterService("org.freedesktop.FileManager1");
     bus.unregisterObject("/org/freedesktop/FileManager1");
 }
@@ -163,11 +164,11 @@ void TestZorShellIntegrationX11::wheelClicksReachWindow()
     target.show();
     QVERIFY(QTest::qWaitForWindowExposed(&target));
     SimulateMouseWheel(target.geometry().center(), 3);
-    QTRY_COMPARE(target.deltas.size(), 3);
+    ZOR_TRY_COMPARE(target.deltas.size(), 3);
     QVERIFY(target.deltas.first() > 0);
     target.deltas.clear();
     SimulateMouseScroll(true, true, 25); // -10 px: one click down
-    QTRY_COMPARE(target.deltas.size(), 1);
+    ZOR_TRY_COMPARE(target.deltas.size(), 1);
     QVERIFY(target.deltas.first() < 0);
 }
 

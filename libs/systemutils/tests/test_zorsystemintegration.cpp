@@ -1,5 +1,6 @@
 #include "zorappintegration.h"
 #include "zorsystemlanguage.h"
+#include "zortesttime.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -95,7 +96,7 @@ void TestZorSystemIntegration::reopenRunsLatestHandlerOnce()
     SetDockClickHandler([&] { ++second; });
     QVERIFY(!MacOSUtils::handleReopen());
     QCOMPARE(second, 0); // not inside the caller's call
-    QTRY_COMPARE(second, 1);
+    ZOR_TRY_COMPARE(second, 1);
     QCOMPARE(first, 0);
 
     MacOSUtils::setDockClickHandler();

@@ -7,6 +7,7 @@
 #include "zorxinput_x11.h"
 
 #include "processpause_x11.h"
+#include "zortesttime.h"
 
 #include <xcb/shape.h>
 
@@ -59,8 +60,8 @@ private:
     {
         other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+700+500"),
                                                  QStringLiteral("focus test")});
-        QVERIFY(other.waitForStarted());
-        QTRY_COMPARE(activePid(), other.processId());
+        QVERIFY(other.waitForStarted(zorTestCeiling(30000)));
+        ZOR_TRY_COMPARE(activePid(), other.processId());
         SaveActiveWindow();
         own.setGeometry(100, 100, 200, 150);
         own.show();
@@ -146,20 +147,20 @@ void TestZorWindowFocusX11::clicksPassThroughIgnoringWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&below));
     above.show();
     QVERIFY(QTest::qWaitForWindowExposed(&above));
-    QTRY_VERIFY(stackIndex(&above) > stackIndex(&below));
+    ZOR_TRY_VERIFY(stackIndex(&above) > stackIndex(&below));
     const QPoint middle = below.geometry().center();
 
     SetWindowIgnoreMouse(&above, true);
     click(middle);
-    QTRY_COMPARE(below.presses, 1);
+    ZOR_TRY_COMPARE(below.presses, 1);
     QCOMPARE(above.presses, 0);
 
     SetWindowIgnoreMouse(&above, false);
     // The click raised the window below; put the other back on top.
     RestoreCandidateWindowZOrder({quint64(above.winId()), quint64(below.winId())});
-    QTRY_VERIFY(stackIndex(&above) > stackIndex(&below));
+    ZOR_TRY_VERIFY(stackIndex(&above) > stackIndex(&below));
     click(middle);
-    QTRY_COMPARE(above.presses, 1);
+    ZOR_TRY_COMPARE(above.presses, 1);
     QCOMPARE(below.presses, 1);
 }
 
@@ -175,8 +176,8 @@ void TestZorWindowFocusX11::restoreOrderStacksListOrder()
     }
     hidden.winId();
     RestoreCandidateWindowZOrder({quint64(a.winId()), quint64(hidden.winId()), quint64(b.winId()), quint64(c.winId())});
-    QTRY_VERIFY(stackIndex(&a) > stackIndex(&b) && stackIndex(&b) > stackIndex(&c));
-    QTRY_VERIFY(a.isActiveWindow());
+    ZOR_TRY_VERIFY(stackIndex(&a) > stackIndex(&b) && stackIndex(&b) > stackIndex(&c));
+    ZOR_TRY_VERIFY(a.isActiveWindow());
     QCOMPARE(GetCandidateWindowZOrder({quint64(c.winId()), quint64(a.winId()), quint64(b.winId())}),
              (QList<quint64>{quint64(a.winId()), quint64(b.winId()), quint64(c.winId())}));
 }
@@ -201,7 +202,7 @@ void TestZorWindowFocusX11::windowOverBypassingOnesShowsItsFrame()
     const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
     xcb_configure_window(m_conn.get(), xcb_window_t(cover.winId()), XCB_CONFIG_WINDOW_STACK_MODE, above);
     xcb_flush(m_conn.get());
-    QTRY_VERIFY(rootChildren().indexOf(xcb_window_t(cover.winId())) > rootChildren().indexOf(frame));
+    ZOR_TRY_VERIFY(rootChildren().indexOf(xcb_window_t(cover.winId())) > rootChildren().indexOf(frame));
     // The screen shows the window over the frame.
     QTest::qWait(500);
 
@@ -251,11 +252,11 @@ void TestZorWindowFocusX11::activateTopmostSkipsHidden()
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
     }
-    QTRY_VERIFY(stackIndex(&first) > stackIndex(&second) && stackIndex(&second) > stackIndex(&third));
+    ZOR_TRY_VERIFY(stackIndex(&first) > stackIndex(&second) && stackIndex(&second) > stackIndex(&third));
     first.hide();
-    QTRY_VERIFY(first.isActiveWindow() == false && stackIndex(&first) < 0);
+    ZOR_TRY_VERIFY(first.isActiveWindow() == false && stackIndex(&first) < 0);
     QVERIFY(ActivateTopmostCandidateWindow({quint64(first.winId()), quint64(third.winId()), quint64(second.winId())}));
-    QTRY_VERIFY(second.isActiveWindow());
+    ZOR_TRY_VERIFY(second.isActiveWindow());
     QVERIFY(!ActivateWindowInForeground(&first));
 }
 
@@ -267,18 +268,18 @@ void TestZorWindowFocusX11::restoreActiveWindowOnce()
     if (QTest::currentTestFailed())
         return;
     RestoreActiveWindow();
-    QTRY_COMPARE(activePid(), other.processId());
+    ZOR_TRY_COMPARE(activePid(), other.processId());
 
     // The user goes back to our window: a click, at the server's time of
     // now. (Qt's own request would carry the last time Qt has seen, which
     // on a busy machine can be older than the restore; X refuses it then.)
     click(own.geometry().center());
-    QTRY_COMPARE(activePid(), QCoreApplication::applicationPid());
+    ZOR_TRY_COMPARE(activePid(), QCoreApplication::applicationPid());
     RestoreActiveWindow(); // nothing remembered any more
     QCoreApplication::processEvents();
     QCOMPARE(activePid(), QCoreApplication::applicationPid());
     other.kill();
-    other.waitForFinished();
+    other.waitForFinished(zorTestCeiling(30000));
 }
 
 void TestZorWindowFocusX11::restoreOutlastsAStalledWindowManager()
@@ -291,7 +292,7 @@ void TestZorWindowFocusX11::restoreOutlastsAStalledWindowManager()
     otherProgramRememberedThenOwnActive(other, own);
     if (QTest::currentTestFailed())
         return;
-    QTRY_COMPARE(activePid(), QCoreApplication::applicationPid());
+    ZOR_TRY_COMPARE(activePid(), QCoreApplication::applicationPid());
     {
         // The window manager is too busy to follow: the keyboard is given
         // to our window again meanwhile, later than anything the window
@@ -310,10 +311,10 @@ void TestZorWindowFocusX11::restoreOutlastsAStalledWindowManager()
             xcb_get_input_focus_reply(m_conn.get(), xcb_get_input_focus(m_conn.get()), nullptr));
         return focus ? zorWindowPid(m_conn.get(), focus->focus) : 0;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(focusPid(), other.processId(), 10000);
-    QTRY_COMPARE(activePid(), other.processId());
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(focusPid(), other.processId(), 10000);
+    ZOR_TRY_COMPARE(activePid(), other.processId());
     other.kill();
-    other.waitForFinished();
+    other.waitForFinished(zorTestCeiling(30000));
 }
 
 void TestZorWindowFocusX11::markedTextIsDiscardedNotCommitted()

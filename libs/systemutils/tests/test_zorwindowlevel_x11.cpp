@@ -7,6 +7,7 @@
 
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
+#include "zortesttime.h"
 
 #include <QColorDialog>
 #include <QDialog>
@@ -106,7 +107,7 @@ void TestZorWindowLevelX11::hiddenDialogIsRaisedAfterEventLoop()
     QDialog dialog;
     SetWindowTopmost(&dialog, true, Dialog);
     QCOMPARE(GetWindowLevel(&dialog), 0);
-    QTRY_COMPARE(GetWindowLevel(&dialog), 103);
+    ZOR_TRY_COMPARE(GetWindowLevel(&dialog), 103);
 
     dialog.show();
     SetWindowTopmost(&dialog, true, ToolBar);
@@ -134,18 +135,18 @@ void TestZorWindowLevelX11::raisedWindowAsksToStayAbove()
     auto w = shownWindow({20, 20, 100, 100});
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     SetWindowTopmost(w.get(), true, Default);
-    QTRY_VERIFY(hasAboveState(w.get()));
+    ZOR_TRY_VERIFY(hasAboveState(w.get()));
     // Kept over hide and show.
     w->hide();
     const auto managed = [this, &w] {
         return zorClientStacking(m_conn.get(), m_conn.root()).contains(xcb_window_t(w->winId()));
     };
-    QTRY_VERIFY(!managed());
+    ZOR_TRY_VERIFY(!managed());
     w->show();
-    QTRY_VERIFY(managed());
-    QTRY_VERIFY(hasAboveState(w.get()));
+    ZOR_TRY_VERIFY(managed());
+    ZOR_TRY_VERIFY(hasAboveState(w.get()));
     SetWindowTopmost(w.get(), false, Default);
-    QTRY_VERIFY(!hasAboveState(w.get()));
+    ZOR_TRY_VERIFY(!hasAboveState(w.get()));
 }
 
 bool TestZorWindowLevelX11::captureAboveToolbar(const LeveledPair &pair)
@@ -170,7 +171,7 @@ void TestZorWindowLevelX11::showLeveledPair(LeveledPair &pair)
     QVERIFY(QTest::qWaitForWindowExposed(pair.toolbar.get()));
     SetWindowTopmost(pair.capture.get(), true, ScreenShot);
     SetWindowTopmost(pair.toolbar.get(), true, ToolBar);
-    QTRY_VERIFY_WITH_TIMEOUT(settledOrder(pair), kWindowManagerTimeoutMs);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(settledOrder(pair), kWindowManagerTimeoutMs);
 }
 
 // Asks the window manager to raise a window over the others, as a click on
@@ -190,8 +191,8 @@ void TestZorWindowLevelX11::higherLevelStaysAboveAfterWindowManagerRaise()
         return;
     const int before = zorLevelRestackCount();
     askToRaise(pair.toolbar.get());
-    QTRY_VERIFY_WITH_TIMEOUT(zorLevelRestackCount() > before, kWindowManagerTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(settledOrder(pair), kWindowManagerTimeoutMs);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(zorLevelRestackCount() > before, kWindowManagerTimeoutMs);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(settledOrder(pair), kWindowManagerTimeoutMs);
 }
 
 void TestZorWindowLevelX11::slowWindowManagerIsAskedOnceAndSettles()
@@ -218,16 +219,16 @@ void TestZorWindowLevelX11::slowWindowManagerIsAskedOnceAndSettles()
         xcb_change_property(m_conn.get(), XCB_PROP_MODE_REPLACE, m_conn.root(), stackingAtom, XCB_ATOM_WINDOW, 32,
                             uint32_t(raised.size()), raised.constData());
         xcb_flush(m_conn.get());
-        QTRY_VERIFY_WITH_TIMEOUT(zorLevelRestackCount() > before, kWindowManagerTimeoutMs);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(zorLevelRestackCount() > before, kWindowManagerTimeoutMs);
         // Requests the window manager has not read yet are not sent again.
         QTest::qWait(400);
         QCOMPARE(zorLevelRestackCount(), before + 1);
     }
     // Once it runs again it works through its queue; the order then holds.
-    QTRY_VERIFY_WITH_TIMEOUT(settledOrder(pair), kWindowManagerTimeoutMs);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(settledOrder(pair), kWindowManagerTimeoutMs);
     QElapsedTimer held;
     held.start();
-    while (held.elapsed() < 1000) {
+    while (held.elapsed() < zorTestCeiling(1000)) {
         QVERIFY2(captureAboveToolbar(pair), "the order came undone after it had settled");
         QTest::qWait(20);
     }
@@ -273,12 +274,12 @@ void TestZorWindowLevelX11::autoRaisedColorDialogStartsMonitor()
     QColorDialog colors;
     colors.setOption(QColorDialog::DontUseNativeDialog);
     colors.show();
-    QTRY_COMPARE(GetWindowLevel(&colors), 103);
+    ZOR_TRY_COMPARE(GetWindowLevel(&colors), 103);
     QVERIFY(hasSetWindowLevelMonitor);
 
     QWidget later;
     later.show();
-    QTRY_COMPARE(GetWindowLevel(&later), 103);
+    ZOR_TRY_COMPARE(GetWindowLevel(&later), 103);
 
     colors.close();
     QWidget afterClose;
@@ -297,7 +298,7 @@ void TestZorWindowLevelX11::monitorSurvivesDestroyedKnownWindow()
     known.reset();
     QWidget fresh;
     fresh.show();
-    QTRY_COMPARE(GetWindowLevel(&fresh), 26);
+    ZOR_TRY_COMPARE(GetWindowLevel(&fresh), 26);
     setNewWindowLevelMonitor(false, 0);
 }
 
@@ -307,16 +308,16 @@ void TestZorWindowLevelX11::activatedDialogRisesToNotificationLevel()
     SetDialogFocusLevelNotification(&dialog, true);
     dialog.show();
     dialog.activateWindow();
-    QTRY_COMPARE(GetWindowLevel(&dialog), 103);
+    ZOR_TRY_COMPARE(GetWindowLevel(&dialog), 103);
 
     SetWindowTopmost(&dialog, false, Dialog);
     SetDialogFocusLevelNotification(&dialog, false);
     QWidget other;
     other.show();
     other.activateWindow();
-    QTRY_VERIFY(other.isActiveWindow());
+    ZOR_TRY_VERIFY(other.isActiveWindow());
     dialog.activateWindow();
-    QTRY_VERIFY(dialog.isActiveWindow());
+    ZOR_TRY_VERIFY(dialog.isActiveWindow());
     QCOMPARE(GetWindowLevel(&dialog), 0);
 }
 

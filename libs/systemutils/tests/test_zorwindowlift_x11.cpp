@@ -10,6 +10,7 @@
 #include "zorforeignwindows_x11.h"
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
+#include "zortesttime.h"
 
 #include <QDialog>
 #include <QProcess>
@@ -419,7 +420,7 @@ void TestZorWindowLiftX11::pinStaysOutOfTaskBarsOverHideAndShow()
     QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
     QCOMPARE(pin->windowType(), Qt::Window);
     for (int round = 0; round < 2; ++round) {
-        QTRY_VERIFY(hasState(pin.get(), "_NET_WM_STATE_SKIP_TASKBAR") && hasState(pin.get(), "_NET_WM_STATE_SKIP_PAGER"));
+        ZOR_TRY_VERIFY(hasState(pin.get(), "_NET_WM_STATE_SKIP_TASKBAR") && hasState(pin.get(), "_NET_WM_STATE_SKIP_PAGER"));
         QVERIFY(hasState(pin.get(), "_NET_WM_STATE_ABOVE"));
         pin->hide();
         QTest::qWait(300);

@@ -3,6 +3,7 @@
 #include "zorforeignwindows_x11.h"
 #include "zortestwindow.h"
 #include "zorxcb_x11.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -128,7 +129,7 @@ void TestZorWindowList::listsWindowWithDetails()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const WinRect *found = nullptr;
     QList<WinRect> list;
-    QTRY_VERIFY((list = freshList(), found = findTitle(list, "Window list probé")) != nullptr
+    ZOR_TRY_VERIFY((list = freshList(), found = findTitle(list, "Window list probé")) != nullptr
                 && found->rect == window->frameGeometry());
     QCOMPARE(found->pid, int(getpid()));
     QCOMPARE(found->ownerName, QString("Zorbel"));
@@ -156,9 +157,9 @@ void TestZorWindowList::listsManyWindowsAsSet()
     }
     ZorForeignWindows windows(specs);
     QVERIFY(windows.isValid());
-    QTRY_VERIFY(windows.allManaged());
+    ZOR_TRY_VERIFY(windows.allManaged());
     QList<WinRect> list;
-    QTRY_VERIFY((list = freshList()).size() >= 50
+    ZOR_TRY_VERIFY((list = freshList()).size() >= 50
                 && std::all_of(specs.begin(), specs.end(), [&](const ZorForeignWindowSpec &spec) {
                        const WinRect *found = findTitle(list, spec.title);
                        return found && found->rect.topLeft() == spec.geometry.topLeft();
@@ -202,7 +203,7 @@ void TestZorWindowList::excludedViewsAreLeftOut()
 {
     auto window = zorShowTestWindow("Excluded probe", QRect(100, 100, 200, 100));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY(findTitle(freshList(), "Excluded probe"));
+    ZOR_TRY_VERIFY(findTitle(freshList(), "Excluded probe"));
     QVERIFY(!findTitle(freshList({quint64(window->winId())}), "Excluded probe"));
 }
 
@@ -215,7 +216,7 @@ void TestZorWindowList::notRecordWindowsAreLeftOut()
     QVERIFY(GetWindowIsNotRecord(hidden->winId()));
     QVERIFY(!GetWindowIsNotRecord(normal->winId()));
     QVERIFY(!GetWindowIsNotRecord(0));
-    QTRY_VERIFY(findTitle(freshList(), "Recorded"));
+    ZOR_TRY_VERIFY(findTitle(freshList(), "Recorded"));
     QVERIFY(!findTitle(freshList(), "Not recorded"));
     SetWindowNotRecord(hidden.get(), false);
     QVERIFY(!GetWindowIsNotRecord(hidden->winId()));
@@ -229,14 +230,14 @@ void TestZorWindowList::aboveWindowsHaveTheirLayer()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const WinRect *found = nullptr;
     QList<WinRect> list;
-    QTRY_VERIFY((list = freshList(), found = findTitle(list, "Above probe")) && found->layer == ZorWindowLayer::Above);
+    ZOR_TRY_VERIFY((list = freshList(), found = findTitle(list, "Above probe")) && found->layer == ZorWindowLayer::Above);
 }
 
 void TestZorWindowList::windowUnderPoint()
 {
     auto window = zorShowTestWindow("Point probe", QRect(600, 400, 200, 100));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_COMPARE(getWindowRectUnderPoint(QPoint(700, 450)), window->frameGeometry());
+    ZOR_TRY_COMPARE(getWindowRectUnderPoint(QPoint(700, 450)), window->frameGeometry());
     const QRect frame = window->frameGeometry();
     QCOMPARE(getWindowRectUnderPoint(frame.bottomRight()), frame);
     // Threads share the one connection and still get whole answers.
@@ -261,15 +262,15 @@ void TestZorWindowList::activeWindowRect()
     auto window = zorShowTestWindow("Active probe", QRect(300, 300, 200, 100));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();
-    QTRY_VERIFY(window->isActiveWindow());
+    ZOR_TRY_VERIFY(window->isActiveWindow());
     // Our own window counts only when it is a tracked one; otherwise the
     // front window of another application answers.
     const WinRect *other = nullptr;
     QList<WinRect> list;
-    QTRY_VERIFY((list = freshList(), other = findTitle(list, "Foreign")) != nullptr);
-    QTRY_COMPARE(getActiveWindowRect(), other->rect);
+    ZOR_TRY_VERIFY((list = freshList(), other = findTitle(list, "Foreign")) != nullptr);
+    ZOR_TRY_COMPARE(getActiveWindowRect(), other->rect);
     window->setProperty("ZorApplicationWindowManager.TrackedWindow", true);
-    QTRY_COMPARE(getActiveWindowRect(), window->frameGeometry());
+    ZOR_TRY_COMPARE(getActiveWindowRect(), window->frameGeometry());
 }
 
 void TestZorWindowList::fullScreenWindowOfAnotherApplication()
@@ -278,17 +279,17 @@ void TestZorWindowList::fullScreenWindowOfAnotherApplication()
     auto own = zorShowTestWindow("Own full screen", screen);
     own->showFullScreen();
     QVERIFY(QTest::qWaitForWindowExposed(own.get()));
-    QTRY_COMPARE(own->geometry(), screen);
+    ZOR_TRY_COMPARE(own->geometry(), screen);
     QVERIFY(!HasFullScreenWindowOnScreen(screen, {}));
     QVERIFY(!HasFullScreenWindowOnScreen(QRect(), {}));
     own.reset();
     {
         ForeignWindow foreign(true);
-        QTRY_VERIFY(HasFullScreenWindowOnScreen(screen, {}));
+        ZOR_TRY_VERIFY(HasFullScreenWindowOnScreen(screen, {}));
         QVERIFY(HasFullScreenWindowOnScreen(screen.adjusted(1, 1, -1, -1), {}));
         QVERIFY(!HasFullScreenWindowOnScreen(QRect(0, 0, 1280, 900), {}));
     }
-    QTRY_VERIFY(!HasFullScreenWindowOnScreen(screen, {}));
+    ZOR_TRY_VERIFY(!HasFullScreenWindowOnScreen(screen, {}));
 }
 
 void TestZorWindowList::pixelColour()
@@ -296,11 +297,11 @@ void TestZorWindowList::pixelColour()
     auto window = zorShowTestWindow("Colour probe", QRect(500, 500, 100, 100), QColor(10, 200, 30),
                                     Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_COMPARE(GetScreenPixelColor(QPoint(550, 550)), QColor(10, 200, 30));
+    ZOR_TRY_COMPARE(GetScreenPixelColor(QPoint(550, 550)), QColor(10, 200, 30));
     ScreenCaptureProtection::instance()->setSuspended(ScreenCaptureProtection::ScreenLocked, true);
     QVERIFY(!GetScreenPixelColor(QPoint(550, 550)).isValid());
     ScreenCaptureProtection::instance()->setSuspended(ScreenCaptureProtection::ScreenLocked, false);
-    QTRY_VERIFY_WITH_TIMEOUT(ScreenCaptureProtection::instance()->isAvailable(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(ScreenCaptureProtection::instance()->isAvailable(), 15000);
     QCOMPARE(GetScreenPixelColor(QPoint(550, 550)), QColor(10, 200, 30));
 }
 

@@ -6,6 +6,7 @@
 
 #include "zorwindowmapping.h"
 #include "zorscreenpixels.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,9 +94,8 @@ void TestZorWindowMappingX11::managedWindowLeavesWithItsFrame()
     for (int round = 0; round < kRounds; ++round) {
         window.show();
         xcb_window_t frame = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((frame = topLevelOf(xcb_window_t(window.winId()))) != xcb_window_t(window.winId())
-                                     && isViewable(frame),
-                                 5000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT((frame = topLevelOf(xcb_window_t(window.winId()))) != xcb_window_t(window.winId())
+                                     && isViewable(frame), 15000);
         QTest::qWait(20);
         window.hide();
         QVERIFY(WaitUntilUnmapped({&window}, 1000));
@@ -132,20 +132,20 @@ void TestZorWindowMappingX11::stalePlaceIsCorrected()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const auto id = xcb_window_t(window.winId());
-    QTRY_COMPARE_WITH_TIMEOUT(serverPlace(id), zorDeviceFromLogical(QPoint(301, 151)), 5000);
-    QTRY_COMPARE(window.pos(), QPoint(301, 151));
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(serverPlace(id), zorDeviceFromLogical(QPoint(301, 151)), 15000);
+    ZOR_TRY_COMPARE(window.pos(), QPoint(301, 151));
 
     reportStalePlace(id, QPoint(0, 0), window.size() * window.devicePixelRatioF());
-    QTRY_COMPARE(window.pos(), QPoint(0, 0));
+    ZOR_TRY_COMPARE(window.pos(), QPoint(0, 0));
     if (movedByProgram) {
         window.move(201, 101);
-        QTRY_COMPARE_WITH_TIMEOUT(serverPlace(id), zorDeviceFromLogical(QPoint(201, 101)), 5000);
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(serverPlace(id), zorDeviceFromLogical(QPoint(201, 101)), 15000);
         QTest::qWait(600);
         QCOMPARE(window.pos(), QPoint(201, 101));
         return;
     }
     if (kept) {
-        QTRY_COMPARE_WITH_TIMEOUT(window.pos(), QPoint(301, 151), 3000);
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(window.pos(), QPoint(301, 151), 3000);
     } else {
         // Without it Qt keeps the stale place for good.
         QTest::qWait(600);

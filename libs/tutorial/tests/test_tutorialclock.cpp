@@ -5,6 +5,7 @@
 #include "animationwidget.h"
 #include "tutorialtestsupport.h"
 #include "zorlogcapture.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -268,8 +269,8 @@ void TestTutorialClock::loopingEmitsOnlyLooped()
     QSignalSpy finished(&clock, &AnimationWidget::sigFinished);
     QSignalSpy looped(&clock, &AnimationWidget::sigLooped);
     clock.play();
-    QVERIFY(looped.wait(2000));
-    QVERIFY(looped.wait(2000));
+    QVERIFY(looped.wait(zorTestCeiling(2000)));
+    QVERIFY(looped.wait(zorTestCeiling(2000)));
     QCOMPARE(finished.count(), 0);
     QCOMPARE(clock.playbackState(), AnimationWidget::Playing);
 }
@@ -283,7 +284,7 @@ void TestTutorialClock::finishingStopsBeforeFinished()
     SignalLog log(&clock);
     QSignalSpy finished(&clock, &AnimationWidget::sigFinished);
     clock.play();
-    QVERIFY(finished.wait(2000));
+    QVERIFY(finished.wait(zorTestCeiling(2000)));
     QCOMPARE(log.names, (QStringList{QStringLiteral("state1"), QStringLiteral("step2"), QStringLiteral("state0"),
                                      QStringLiteral("finished")}));
     QCOMPARE(clock.currentTime(), 60);
@@ -314,14 +315,14 @@ void TestTutorialClock::hidingFreezesThePicture()
     clock.show();
     clock.setTimeline(5000, {0}, {QStringLiteral("only")});
     clock.play();
-    QTRY_VERIFY(clock.currentTime() > 0);
+    ZOR_TRY_VERIFY(clock.currentTime() > 0);
     clock.hide();
     const int frozen = clock.currentTime();
     QTest::qWait(80);
     QCOMPARE(clock.currentTime(), frozen);
     QCOMPARE(clock.playbackState(), AnimationWidget::Playing);
     clock.show();
-    QTRY_VERIFY(clock.currentTime() > frozen);
+    ZOR_TRY_VERIFY(clock.currentTime() > frozen);
     QVERIFY(clock.currentTime() < frozen + 2000);
 }
 
@@ -350,7 +351,7 @@ void TestTutorialClock::rateTwoHalvesTheRun()
     elapsed.start();
     clock.play();
     QCOMPARE(clock.clock()->duration(), 200);
-    QVERIFY(finished.wait(3000));
+    QVERIFY(finished.wait(zorTestCeiling(3000)));
     // Loose bounds: the run shares the machine.
     QVERIFY2(elapsed.elapsed() >= 150 && elapsed.elapsed() < 1500, qPrintable(QString::number(elapsed.elapsed())));
     // Re-timing mid-run keeps the position and stretches only the rest.

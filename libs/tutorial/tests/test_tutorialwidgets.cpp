@@ -14,6 +14,7 @@
 #include "zw2scrollbar.h"
 #include "zw2switchtoggle.h"
 #include "zw2themecontrol.h"
+#include "zortesttime.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -254,7 +255,7 @@ void TestTutorialWidgets::progressJumpsWhenItCannotGlide()
     widget.setStep(2);
     QCOMPARE(widget.transitionProgress(), progress);
     if (progress == 0) {
-        QTRY_COMPARE(widget.transitionProgress(), 1.0);
+        ZOR_TRY_COMPARE(widget.transitionProgress(), 1.0);
         widget.setStep(3);
         widget.setTransitionProgress(0.5);
         // Halfway, the weight leaves step 2 for step 3.

@@ -22,6 +22,7 @@
 #include "zw2shortcutinput.h"
 #include "zw2taskcompletion.h"
 #include "zw2themecontrol.h"
+#include "zortesttime.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -335,7 +336,7 @@ private Q_SLOTS:
         window.move(120, 90);
         window.show();
         window.setFont(QFont(window.font().family(), 11));
-        QTRY_COMPARE(window.pos(), avail.topLeft());
+        ZOR_TRY_COMPARE(window.pos(), avail.topLeft());
         QCOMPARE(window.size(), avail.size());
     }
 

@@ -4,6 +4,7 @@
 #include "tutorialwindow.h"
 #include "zorlocalstorage.h"
 #include "zw2shortcutinput.h"
+#include "zortesttime.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,7 +17,7 @@ WId activeWindow()
 {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    if (!xprop.waitForFinished(5000))
+    if (!xprop.waitForFinished(zorTestCeiling(5000)))
         return 0;
     const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
     const int hash = text.indexOf(QLatin1Char('#'));
@@ -43,14 +44,14 @@ private Q_SLOTS:
         other.resize(200, 100);
         other.show();
         other.activateWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), other.winId(), 5000);
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(activeWindow(), other.winId(), 15000);
 
         std::unique_ptr<ZorTutorial::OnboardingWindow> window(ZorTutorial::OnboardingWindow::create());
         QVERIFY(window);
         QCOMPARE(window->findChildren<ZorWidget2::ShortcutInput *>().size(), 1);
         window->showAndActivate();
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window->winId(), 5000);
-        QTRY_VERIFY(window->isActiveWindow());
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(activeWindow(), window->winId(), 15000);
+        ZOR_TRY_VERIFY(window->isActiveWindow());
     }
 };
 

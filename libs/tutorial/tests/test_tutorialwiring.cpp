@@ -11,6 +11,7 @@
 #include "tutorialwindow.h"
 #include "tutorialtestsupport.h"
 #include "zortutorialhost.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -167,7 +168,7 @@ void TestTutorialWiring::everyLessonPlays()
             QVERIFY2(demo->isPlaying(), demo->metaObject()->className());
             // A widget put into a shown layout appears on the next turn of
             // the event loop.
-            QTRY_VERIFY2(demo->isVisible(), demo->metaObject()->className());
+            ZOR_TRY_VERIFY2(demo->isVisible(), demo->metaObject()->className());
             seen.append(list.at(i));
             emit window.lesson()->sigContinueRequested();
         }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "zorprivatesessionbus.h"
+#include "zortesttime.h"
 
 
 class TestUiElementFinderLive : public QObject
@@ -39,8 +40,8 @@ void TestUiElementFinderLive::initTestCase()
     m_app.setProcessEnvironment(env);
     m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_app.start(QCoreApplication::applicationDirPath() + "/atspi_testapp", QStringList());
-    QVERIFY(m_app.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(m_app.canReadLine(), 10000);
+    QVERIFY(m_app.waitForStarted(zorTestCeiling(5000)));
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(m_app.canReadLine(), 10000);
     const QList<QByteArray> parts = m_app.readLine().trimmed().split(' ');
     QCOMPARE(parts.size(), 5);
     QCOMPARE(parts.at(0), QByteArray("READY"));
@@ -50,7 +51,7 @@ void TestUiElementFinderLive::initTestCase()
 void TestUiElementFinderLive::cleanupTestCase()
 {
     m_app.terminate();
-    m_app.waitForFinished(5000);
+    m_app.waitForFinished(zorTestCeiling(5000));
 }
 
 void TestUiElementFinderLive::findsPushButton()
@@ -59,7 +60,7 @@ void TestUiElementFinderLive::findsPushButton()
     QRect found;
     // The application registers with the accessibility bus shortly after it
     // shows its window; each try takes a fresh window snapshot.
-    QTRY_VERIFY_WITH_TIMEOUT((found = UiElementFinder(UiElementFinderParams()).WinGetWinRectByPoint(inside.x(), inside.y()))
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((found = UiElementFinder(UiElementFinderParams()).WinGetWinRectByPoint(inside.x(), inside.y()))
                                  == m_button,
                              15000);
     UiElementFinder finder{UiElementFinderParams()};
@@ -80,7 +81,7 @@ void TestUiElementFinderLive::workerReportsPushButton()
     params.initialPoint = m_button.center() - params.origin;
     auto *worker = new UiElementFinderThreadWarp(params);
     QSignalSpy spy(worker, &UiElementFinderThreadWarp::sigNewRectDetected);
-    QVERIFY(spy.wait(10000));
+    QVERIFY(spy.wait(zorTestCeiling(10000)));
     QCOMPARE(spy.first().at(0).toRect(), m_button.translated(-params.origin));
     QRectF first;
     QVERIFY(worker->getFirstRect(&first));
@@ -88,7 +89,7 @@ void TestUiElementFinderLive::workerReportsPushButton()
     QCOMPARE(worker->GetWinTitle(m_button.center()), QString("Finder probe"));
     QPointer<UiElementFinderThreadWarp> guard(worker);
     worker->StopAndDeleteLater();
-    QTRY_VERIFY(guard.isNull());
+    ZOR_TRY_VERIFY(guard.isNull());
 }
 
 // The element finder and the text focus query both use libatspi; from two
@@ -101,7 +102,7 @@ void TestUiElementFinderLive::finderAndFocusQueryShareOneLock()
     // it over AT-SPI.
     quint64 taken = ZorAtspiLock::takenOnThisThreadForTesting();
     bool focusAnswer = false;
-    QTRY_VERIFY_WITH_TIMEOUT((focusAnswer = ZorFocusUtils::hasSystemInputFocus(),
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((focusAnswer = ZorFocusUtils::hasSystemInputFocus(),
                               ZorAtspiLock::takenOnThisThreadForTesting() > taken),
                              10000);
 

@@ -1,6 +1,7 @@
 // Without an accessibility bus the finder answers window rectangles.
 #include "uielementfinder.h"
 #include "zorpermissions.h"
+#include "zortesttime.h"
 
 #include <QWidget>
 #include <QtTest>
@@ -21,7 +22,7 @@ void TestUiElementFinderNoBus::answersWindowRectangles()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QRect found;
-    QTRY_COMPARE((found = UiElementFinder(UiElementFinderParams()).WinGetWinRectByPoint(400, 360)), window.frameGeometry());
+    ZOR_TRY_COMPARE((found = UiElementFinder(UiElementFinderParams()).WinGetWinRectByPoint(400, 360)), window.frameGeometry());
     QTest::ignoreMessage(QtWarningMsg, "[UiElementFinder::DirectGetRect] Failed to reach the accessibility desktop");
     QCOMPARE(UiElementFinder::DirectGetRect(QPoint(5, 5), false), QRect());
 }

@@ -4,6 +4,7 @@
 #include "uielementfinder.h"
 #include "zorforeignwindows_x11.h"
 #include "zortestwindow.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -22,7 +23,7 @@ void TestUiElementFinderWindows::findsFrameRectanglesUnderCaptureWindow()
     };
     ZorForeignWindows windows(specs);
     QVERIFY(windows.isValid());
-    QTRY_VERIFY(windows.allManaged());
+    ZOR_TRY_VERIFY(windows.allManaged());
     auto capture = zorShowTestWindow("Capture probe", QRect(0, 0, 1280, 800), QColor(0, 0, 0, 255),
                                      Qt::Window | Qt::FramelessWindowHint);
     QVERIFY(QTest::qWaitForWindowExposed(capture.get()));
@@ -32,7 +33,7 @@ void TestUiElementFinderWindows::findsFrameRectanglesUnderCaptureWindow()
     params.desktopRect = QRect(0, 0, 1280, 800);
     const QPoint insideLeft = specs.at(0).geometry.center();
     // Without the exclusion the capture window covers everything.
-    QTRY_COMPARE(UiElementFinder(params).WinGetWinRectByPoint(insideLeft.x(), insideLeft.y()), capture->frameGeometry());
+    ZOR_TRY_COMPARE(UiElementFinder(params).WinGetWinRectByPoint(insideLeft.x(), insideLeft.y()), capture->frameGeometry());
 
     params.excludedWindows = {capture->winId()};
     for (int i = 0; i < specs.size(); ++i) {
@@ -42,7 +43,7 @@ void TestUiElementFinderWindows::findsFrameRectanglesUnderCaptureWindow()
         for (const QPoint &p : {specs.at(i).geometry.center(), specs.at(i).geometry.topLeft() + QPoint(2, 2),
                                 frame.bottomRight()}) {
             UiElementFinder finder(params);
-            QTRY_COMPARE(finder.WinGetWinRectByPoint(p.x(), p.y()), frame);
+            ZOR_TRY_COMPARE(finder.WinGetWinRectByPoint(p.x(), p.y()), frame);
             QCOMPARE(finder.GetWinTitle(p), specs.at(i).title);
         }
     }

@@ -1,5 +1,6 @@
 #include "finderscene.h"
 #include "uielementfinderthreadwarp.h"
+#include "zortesttime.h"
 
 #include <QPointer>
 #include <QSemaphore>
@@ -94,7 +95,7 @@ void TestUiElementFinderThreadWarp::firstRectIsKept()
     QRectF first;
     QVERIFY(!worker->getFirstRect(&first));
     openGate();
-    QTRY_VERIFY(worker->getFirstRect(&first));
+    ZOR_TRY_VERIFY(worker->getFirstRect(&first));
     QVERIFY(!worker->getFirstRect(nullptr));
     QCOMPARE(first, QRectF(10, 10, 50, 20));
     worker->AsyncGetWinRectByPoint(QPoint(110, 110));
@@ -112,7 +113,7 @@ void TestUiElementFinderThreadWarp::originTranslation()
     std::unique_ptr<UiElementFinderThreadWarp> worker(startWorker(params));
     QSignalSpy spy(worker.get(), &UiElementFinderThreadWarp::sigNewRectDetected);
     openGate();
-    QVERIFY(spy.count() > 0 || spy.wait(5000));
+    QVERIFY(spy.count() > 0 || spy.wait(zorTestCeiling(15000)));
     QCOMPARE(spy.first().at(0).toRect(), QRect(0, 50, 50, 20));
     QCOMPARE(spy.first().at(1).toPoint(), QPoint(10, 60));
     // Titles take global points.
@@ -128,13 +129,13 @@ void TestUiElementFinderThreadWarp::stopAnswersWaitingCaller()
     QPointer<UiElementFinderThreadWarp> worker(startWorker());
     QString title;
     std::thread caller([&] { title = worker->GetWinTitle(QPoint(20, 20)); });
-    QTRY_COMPARE(worker->queuedRequestCount(), 2);
+    ZOR_TRY_COMPARE(worker->queuedRequestCount(), 2);
     std::thread opener([this] { openGate(); });
     worker->StopAndDeleteLater();
     caller.join();
     opener.join();
     QCOMPARE(title, QString("Editor"));
-    QTRY_VERIFY(worker.isNull());
+    ZOR_TRY_VERIFY(worker.isNull());
 }
 
 void TestUiElementFinderThreadWarp::destructorAnswersWaitingCaller()
@@ -142,7 +143,7 @@ void TestUiElementFinderThreadWarp::destructorAnswersWaitingCaller()
     auto *worker = startWorker();
     QString title;
     std::thread caller([&] { title = worker->GetWinProcessName(QPoint(20, 20)); });
-    QTRY_COMPARE(worker->queuedRequestCount(), 2);
+    ZOR_TRY_COMPARE(worker->queuedRequestCount(), 2);
     std::thread opener([this] { openGate(); });
     delete worker;
     caller.join();
@@ -195,7 +196,7 @@ void TestUiElementFinderThreadWarp::waitingCallAfterStopReturnsAtOnce()
     worker->StopAndDeleteLater();
     QCOMPARE(worker->GetWinTitle(QPoint(20, 20)), QString());
     QCOMPARE(worker->SyncGetWinRectByPoint(QPoint(20, 20)), QRectF());
-    QTRY_VERIFY(worker.isNull());
+    ZOR_TRY_VERIFY(worker.isNull());
 }
 
 // A capture closed just before the application ends leaves its worker

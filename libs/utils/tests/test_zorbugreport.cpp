@@ -3,6 +3,7 @@
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -118,7 +119,7 @@ void TestZorBugReport::handlerNotFoundKeepsReportingOff()
     QVERIFY(ZorBugReportDetail::isStarted());
     sendErrorLogToBugReport("after start");
     QSignalSpy spy(m_server, &ZorTestHttpServer::requestReceived);
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(zorTestCeiling(15000)));
     QCOMPARE(exceptionOf(eventOf(m_server->requests().first().body)).value("value").toString(),
              QStringLiteral("after start"));
 }
@@ -135,7 +136,7 @@ void TestZorBugReport::withoutUploadNothingIsSent()
     QVERIFY(ZorBugReportDetail::isUploading());
     sendErrorLogToBugReport("uploaded");
     QSignalSpy spy(m_server, &ZorTestHttpServer::requestReceived);
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(zorTestCeiling(15000)));
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(exceptionOf(eventOf(m_server->requests().first().body)).value("value").toString(),
              QStringLiteral("uploaded"));
@@ -162,9 +163,9 @@ void TestZorBugReport::uploadSendsEvents()
 
     QSignalSpy spy(m_server, &ZorTestHttpServer::requestReceived);
     sendErrorLogToBugReport("disk full");
-    QVERIFY(spy.wait());
+    QVERIFY(spy.wait(zorTestCeiling(15000)));
     sendExceptionToBugReport(std::runtime_error("bad state"));
-    QTRY_COMPARE(m_server->requests().size(), 2);
+    ZOR_TRY_COMPARE(m_server->requests().size(), 2);
 
     const ZorTestHttpRequest &first = m_server->requests().at(0);
     QCOMPARE(first.requestLine, QByteArray("POST /api/42/envelope/ HTTP/1.1"));
@@ -212,7 +213,7 @@ void TestZorBugReport::endpointFailuresAreLogged()
     qInstallMessageHandler(captureMessages);
     InitBugReport(true);
     sendErrorLogToBugReport("x");
-    QTRY_VERIFY(!g_messages.filter(expected).isEmpty());
+    ZOR_TRY_VERIFY(!g_messages.filter(expected).isEmpty());
 }
 
 void TestZorBugReport::kitStartFailure_data()

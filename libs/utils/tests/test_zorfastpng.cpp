@@ -1,6 +1,7 @@
 #include "fastpngtestimages.h"
 #include "zortestmemoryceiling.h"
 #include "zorfastpng.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QLoggingCategory>
@@ -427,7 +428,7 @@ void TestZorFastPng::pngcheckAccepts()
             file.close();
             QProcess process;
             process.start(pngcheck, {QStringLiteral("-v"), path});
-            QVERIFY(process.waitForFinished());
+            QVERIFY(process.waitForFinished(zorTestCeiling(30000)));
             QVERIFY2(process.exitCode() == 0, process.readAllStandardOutput().constData());
         }
     }

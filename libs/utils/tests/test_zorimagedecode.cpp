@@ -6,6 +6,7 @@
 #include "zorhostilegif.h"
 #include "zorimagedecode.h"
 #include "zorsolidpng.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -80,7 +81,7 @@ private slots:
             refused = over;
         });
         ZorDecodeImageFileCappedInBackground(file.fileName(), cap, &context, [&](const QImage &, bool) { ++answers; });
-        QTRY_COMPARE(answers, 2);
+        ZOR_TRY_COMPARE(answers, 2);
         QCOMPARE(later, size);
         QCOMPARE(refused, tooLarge);
     }

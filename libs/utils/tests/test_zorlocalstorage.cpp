@@ -11,6 +11,7 @@
 #include "zoreventloopstallprobe.h"
 #include "zorprivatemounts.h"
 #include "zorbindfsmount.h"
+#include "zortesttime.h"
 
 #include <atomic>
 #include <chrono>
@@ -115,7 +116,7 @@ void idle(int ms)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms)
+    while (clock.elapsed() < zorTestCeiling(ms))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
@@ -455,7 +456,7 @@ void TestZorLocalStorage::everyLaterReadIsChecked()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ZorLocalStorage::" + caller
                                                           + "\\] dropped 1 unreadable values path=nameHash="));
     if (reader == "update")
-        QTRY_VERIFY(readFile(path()).contains("mine=3"));
+        ZOR_TRY_VERIFY(readFile(path()).contains("mine=3"));
     else if (reader == "close")
         store.reset();
     else if (reader == "init")
@@ -490,9 +491,9 @@ ChildRun runChild(const QString &role, const QString &path, const QStringList &m
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), QStringList{role, path} + more);
     ChildRun run;
-    if (!child.waitForFinished(30000)) {
+    if (!child.waitForFinished(zorTestCeiling(30000))) {
         child.kill();
-        child.waitForFinished(5000);
+        child.waitForFinished(zorTestCeiling(5000));
         run.output = "the child did not finish in 30 s";
         return run;
     }
@@ -650,7 +651,7 @@ void TestZorLocalStorage::writesPerBurst()
                     QCoreApplication::processEvents();
             }
             const int writes = (burst + 1) * writesPerBurst;
-            QTRY_COMPARE_WITH_TIMEOUT(renames.count(), writes, 10000);
+            ZOR_TRY_COMPARE_WITH_TIMEOUT(renames.count(), writes, 10000);
             idle(300);   // a second write of the burst would be seen by now
             QCOMPARE(renames.count(), writes);
         }
@@ -718,7 +719,7 @@ void TestZorLocalStorage::valuesReadBackWhileTheWriterSyncs()
     QString lost;
     QElapsedTimer clock;
     clock.start();
-    for (int round = 0; clock.elapsed() < 3000 && lost.isEmpty(); ++round) {
+    for (int round = 0; clock.elapsed() < zorTestCeiling(3000) && lost.isEmpty(); ++round) {
         const QString key = QStringLiteral("Stress/k%1").arg(round % 25);
         store.set(key, round);
         store.set(QStringLiteral("Stress/flag"), true);
@@ -765,12 +766,12 @@ void TestZorLocalStorage::othersChangesReadBackAfterTheNextWrite()
     store.set("burst", 1);
     QElapsedTimer clock;
     clock.start();
-    while (!readFile(path()).contains("burst=1") && clock.elapsed() < 10000)
+    while (!readFile(path()).contains("burst=1") && clock.elapsed() < zorTestCeiling(10000))
         QThread::msleep(5);
     QThread::msleep(50);   // the writer has handed the merged values over by now
     store.set("mine", 7);
     store.remove("kept");
-    QTRY_COMPARE(store.get("other").toInt(), 5);
+    ZOR_TRY_COMPARE(store.get("other").toInt(), 5);
     QCOMPARE(store.get("mine").toInt(), 7);
     QCOMPARE(store.get("burst").toInt(), 1);
     QVERIFY(!store.contains("kept"));
@@ -931,7 +932,7 @@ void TestZorLocalStorage::tempSwappedForALinkIsNeverWrittenThrough()
     });
     QElapsedTimer clock;
     clock.start();
-    for (int round = 0; clock.elapsed() < 4000 || (swaps < 1500 && clock.elapsed() < 30000); ++round) {
+    for (int round = 0; clock.elapsed() < zorTestCeiling(4000) || (swaps < 1500 && clock.elapsed() < zorTestCeiling(30000)); ++round) {
         ZorLocalStorage store;
         store.init(path());
         for (int i = 0; i < 5; ++i) {
@@ -1001,7 +1002,7 @@ int actAsCaller(const QString &path, const QString &kind, const QString &trouble
         QProcess next;
         next.setProcessChannelMode(QProcess::MergedChannels);
         next.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-handed"), path});
-        next.waitForFinished(30000);
+        next.waitForFinished(zorTestCeiling(30000));
         std::printf("read=%s\n", next.readAll().trimmed().constData());
         std::fflush(stdout);
     }
@@ -1038,7 +1039,7 @@ int main(int argc, char **argv)
         }
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 10000) {
+        while (clock.elapsed() < zorTestCeiling(10000)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             // Read as bytes: QSettings would keep what it read of the file before.
             if (readFile(path).contains("\nburst=49\n"))

@@ -1,4 +1,5 @@
 #include "zormemoryutils.h"
+#include "zortesttime.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -85,7 +86,7 @@ void TestZorMemoryUtils::workerThreadCallIsForwarded()
     QVERIFY(worker->wait(5000));
     delete worker;
     QVERIFY(g_log.records.isEmpty()); // nothing until the GUI loop runs
-    QTRY_COMPARE(g_log.records.value(0), QString("worker before_relief"));
+    ZOR_TRY_COMPARE(g_log.records.value(0), QString("worker before_relief"));
 }
 
 void TestZorMemoryUtils::realRecordFormat()
@@ -101,7 +102,7 @@ void TestZorMemoryUtils::taskRunsOnAnotherThread()
 {
     QAtomicPointer<QThread> ranOn(nullptr);
     RunTaskInNewThread([&ranOn] { ranOn.storeRelease(QThread::currentThread()); });
-    QTRY_VERIFY(ranOn.loadAcquire() != nullptr);
+    ZOR_TRY_VERIFY(ranOn.loadAcquire() != nullptr);
     QVERIFY(ranOn.loadAcquire() != QThread::currentThread());
 }
 

@@ -11,6 +11,7 @@
 
 #include "zorbindfsmount.h"
 #include "zorfatmount.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QProcess>
@@ -105,9 +106,9 @@ ChildRun runChild(const QStringList &arguments, const QProcessEnvironment &envir
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), arguments);
     ChildRun run;
-    if (!child.waitForFinished(30000)) {
+    if (!child.waitForFinished(zorTestCeiling(30000))) {
         child.kill();
-        child.waitForFinished(5000);
+        child.waitForFinished(zorTestCeiling(5000));
         run.output = "the child did not finish in 30 s";
         return run;
     }
@@ -378,9 +379,9 @@ void TestZorSaveFile::savesSideBySideLoseNone()
             expected << "p" + QString::number(i) + "-0.png";
         }
         for (auto &child : children) {
-            if (!child->waitForFinished(120000)) {
+            if (!child->waitForFinished(zorTestCeiling(120000))) {
                 child->kill();
-                child->waitForFinished(5000);
+                child->waitForFinished(zorTestCeiling(5000));
             }
             if (child->exitStatus() != QProcess::NormalExit || child->exitCode() != 0)
                 failures += child->readAll();

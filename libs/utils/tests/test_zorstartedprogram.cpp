@@ -7,6 +7,7 @@
 // compares the bytes; no source starts a program another way.
 
 #include "zorstartedprogram.h"
+#include "zortesttime.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -61,7 +62,7 @@ int playTheProgram(const QString &road)
     if (road == QLatin1String("process object")) {
         QProcess process;
         ZorStartedProgram::start(process, QString::fromLatin1(kNoteProgram), {});
-        if (!process.waitForFinished(10000))
+        if (!process.waitForFinished(zorTestCeiling(10000)))
             return 2;
         return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? 0 : 3;
     }
@@ -151,7 +152,7 @@ void TestZorStartedProgram::startedProgramsGetTheBytesOfTheStart()
     program.setProcessEnvironment(user);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--play-the-program"), road});
-    QVERIFY(program.waitForFinished(20000));
+    QVERIFY(program.waitForFinished(zorTestCeiling(20000)));
     QCOMPARE(program.exitCode(), 0);
 
     // What the program was started with, less the launch's tokens.
@@ -165,7 +166,7 @@ void TestZorStartedProgram::startedProgramsGetTheBytesOfTheStart()
                                   }),
                    expected.end());
     const QString note = notes.filePath(QLatin1String(road == QLatin1String("xdg-open") ? kOpener : kNoteProgram));
-    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(note), "the started program wrote no note", 10000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(QFile::exists(note), "the started program wrote no note", 10000);
     QCOMPARE(readNote(note), expected);
 }
 
@@ -187,7 +188,7 @@ void TestZorStartedProgram::aProgramThatCannotStartIsReported()
     QProcess process;
     process.setWorkingDirectory(workingFolder);
     ZorStartedProgram::start(process, program, {});
-    QVERIFY(!process.waitForStarted(10000));
+    QVERIFY(!process.waitForStarted(zorTestCeiling(10000)));
     QCOMPARE(process.error(), QProcess::FailedToStart);
 }
 

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include "zorpixelratio.h"
+#include "zortesttime.h"
 #include <QVBoxLayout>
 
 namespace {
@@ -113,7 +114,7 @@ void TestFloatPanel::hoverShowsAndLeavingHidesAfterGrace()
     Host h;
     QSignalSpy visible(h.panel, &FloatPanel::sigVisibleChanged);
     enter(h.label);
-    QTRY_VERIFY(h.panel->isVisible());
+    ZOR_TRY_VERIFY(h.panel->isVisible());
     QCOMPARE(FloatPanel::currentPanel(), h.panel);
     QCOMPARE(visible.count(), 1);
     leave(h.label);
@@ -126,7 +127,7 @@ void TestFloatPanel::hoverShowsAndLeavingHidesAfterGrace()
     leave(h.panel);
     QElapsedTimer timer;
     timer.start();
-    QTRY_VERIFY(!h.panel->isVisible());
+    ZOR_TRY_VERIFY(!h.panel->isVisible());
     QVERIFY(timer.elapsed() >= 150);
     QCOMPARE(visible.last().at(0).toBool(), false);
     QVERIFY(FloatPanel::currentPanel() != h.panel);
@@ -159,18 +160,18 @@ void TestFloatPanel::checkableHostShowsOnlyWhileChecked()
     QTest::qWait(30);
     QVERIFY(!panel->isVisible());
     button->setChecked(true);
-    QTRY_VERIFY(panel->isVisible());
+    ZOR_TRY_VERIFY(panel->isVisible());
     button->setChecked(false);
-    QTRY_VERIFY(!panel->isVisible());
+    ZOR_TRY_VERIFY(!panel->isVisible());
 }
 
 void TestFloatPanel::hideManualClearsHover()
 {
     Host h;
     enter(h.label);
-    QTRY_VERIFY(h.panel->isVisible());
+    ZOR_TRY_VERIFY(h.panel->isVisible());
     h.panel->hideManual();
-    QTRY_VERIFY(!h.panel->isVisible());
+    ZOR_TRY_VERIFY(!h.panel->isVisible());
     QVERIFY(!h.panel->isAttachedHovered());
     QVERIFY(!h.panel->isSelfHovered());
     QTest::qWait(100);
@@ -182,9 +183,9 @@ void TestFloatPanel::displayEnableOffHides()
 {
     Host h;
     enter(h.label);
-    QTRY_VERIFY(h.panel->isVisible());
+    ZOR_TRY_VERIFY(h.panel->isVisible());
     h.panel->setDisplayEnable(false);
-    QTRY_VERIFY(!h.panel->isVisible());
+    ZOR_TRY_VERIFY(!h.panel->isVisible());
     enter(h.label);
     QTest::qWait(30);
     QVERIFY(!h.panel->isVisible());
@@ -196,14 +197,14 @@ void TestFloatPanel::secondPanelHidesFirstWithin50ms()
     Host first(QPoint(100, 100));
     Host second(QPoint(300, 100));
     enter(first.label);
-    QTRY_VERIFY(first.panel->isVisible());
+    ZOR_TRY_VERIFY(first.panel->isVisible());
     // The pointer moves on: the first panel would wait out its 200 ms grace.
     leave(first.label);
     QElapsedTimer timer;
     timer.start();
     enter(second.label);
-    QTRY_VERIFY(second.panel->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!first.panel->isVisible(), 150);
+    ZOR_TRY_VERIFY(second.panel->isVisible());
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!first.panel->isVisible(), 150);
     QVERIFY(timer.elapsed() < 150);
     QCOMPARE(FloatPanel::currentPanel(), second.panel);
     delete first.panel;
@@ -215,12 +216,12 @@ void TestFloatPanel::destroyedHostDeletesPanel()
     Host h;
     QPointer<FloatPanel> panel = h.panel;
     enter(h.label);
-    QTRY_VERIFY(panel->isVisible());
+    ZOR_TRY_VERIFY(panel->isVisible());
     delete h.label;
     QVERIFY(!panel.isNull());
     QVERIFY(!panel->isVisible());
     QVERIFY(!panel->parentWidget());
-    QTRY_VERIFY(panel.isNull());
+    ZOR_TRY_VERIFY(panel.isNull());
     QVERIFY(FloatPanel::currentPanel() == nullptr);
 }
 
@@ -229,7 +230,7 @@ void TestFloatPanel::placementBelowAndFlipsAbove()
     {
         Host h(availableArea().topLeft() + QPoint(200, 100));
         enter(h.label);
-        QTRY_VERIFY(h.panel->isVisible());
+        ZOR_TRY_VERIFY(h.panel->isVisible());
         const QPoint hostBottom = h.label->mapToGlobal(QPoint(0, h.label->height()));
         QCOMPARE(h.panel->geometry().top(), hostBottom.y());
         QCOMPARE(h.panel->arrowSide(), 1);
@@ -240,7 +241,7 @@ void TestFloatPanel::placementBelowAndFlipsAbove()
     {
         Host h(QPoint(availableArea().left() + 200, availableArea().bottom() - 40));
         enter(h.label);
-        QTRY_VERIFY(h.panel->isVisible());
+        ZOR_TRY_VERIFY(h.panel->isVisible());
         QCOMPARE(h.panel->geometry().bottom(), h.label->mapToGlobal(QPoint(0, 0)).y());
         QCOMPARE(h.panel->arrowSide(), 0);
         delete h.panel;
@@ -252,7 +253,7 @@ void TestFloatPanel::placementAboveFlipsBelow()
     Host h(availableArea().topLeft() + QPoint(200, 5));
     h.window.setProperty("ActionsBarArrangeType", 1);
     enter(h.label);
-    QTRY_VERIFY(h.panel->isVisible());
+    ZOR_TRY_VERIFY(h.panel->isVisible());
     QCOMPARE(h.panel->arrowSide(), 1);
     QCOMPARE(h.panel->geometry().top(), h.label->mapToGlobal(QPoint(0, h.label->height())).y());
     delete h.panel;
@@ -260,7 +261,7 @@ void TestFloatPanel::placementAboveFlipsBelow()
     Host low(availableArea().topLeft() + QPoint(200, 400));
     low.window.setProperty("ActionsBarArrangeType", 1);
     enter(low.label);
-    QTRY_VERIFY(low.panel->isVisible());
+    ZOR_TRY_VERIFY(low.panel->isVisible());
     QCOMPARE(low.panel->arrowSide(), 0);
     QCOMPARE(low.panel->geometry().bottom(), low.label->mapToGlobal(QPoint(0, 0)).y());
     delete low.panel;
@@ -271,7 +272,7 @@ void TestFloatPanel::wideningPanelIsRightAligned()
     Host h(availableArea().topLeft() + QPoint(100, 100));
     h.panel->centralWidget()->setMinimumWidth(availableArea().width() + 200);
     enter(h.label);
-    QTRY_VERIFY(h.panel->isVisible());
+    ZOR_TRY_VERIFY(h.panel->isVisible());
     QCOMPARE(h.panel->geometry().right(), availableArea().right());
     delete h.panel;
 }
@@ -283,7 +284,7 @@ void TestFloatPanel::besidePlacementPrefersLeft()
     h.panel->placementMode = 2;
     h.label->setProperty("PreferExpandLeft", true);
     enter(h.label);
-    QTRY_VERIFY(h.panel->isVisible());
+    ZOR_TRY_VERIFY(h.panel->isVisible());
     QCOMPARE(h.panel->geometry().right(), h.label->mapToGlobal(QPoint(0, 0)).x());
     delete h.panel;
 
@@ -292,7 +293,7 @@ void TestFloatPanel::besidePlacementPrefersLeft()
     right.panel->placementMode = 2;
     right.label->setProperty("PreferExpandLeft", false);
     enter(right.label);
-    QTRY_VERIFY(right.panel->isVisible());
+    ZOR_TRY_VERIFY(right.panel->isVisible());
     QCOMPARE(right.panel->geometry().left(), right.label->mapToGlobal(QPoint(right.label->width(), 0)).x());
     delete right.panel;
 }
@@ -302,7 +303,7 @@ void TestFloatPanel::arrowTipStaysOffTheCorners()
     // A host at the very left: the arrow would sit on the rounded corner.
     Host h(availableArea().topLeft() + QPoint(0, 100), QSize(4, 30));
     enter(h.label);
-    QTRY_VERIFY(h.panel->isVisible());
+    ZOR_TRY_VERIFY(h.panel->isVisible());
     const QPainterPath shape = h.panel->bodyShape();
     // The tip is the top-most point of the outline.
     QPointF tip(0, 1e9);
@@ -350,7 +351,7 @@ void TestFloatPanel::logLines()
     QCOMPARE(capture.count("[FloatPanel::setAttachParentWidget] Attached widget destroyed panel=" + address
                            + " widget=" + widgetAddress),
              1);
-    QTRY_COMPARE(capture.count("[FloatPanel::~FloatPanel] Destroying panel=" + address
+    ZOR_TRY_COMPARE(capture.count("[FloatPanel::~FloatPanel] Destroying panel=" + address
                                + " attachedWidget=null parentWidget=null visible=false"),
                  1);
 }
@@ -361,7 +362,7 @@ void TestFloatPanel::windowStateFollowsOwner()
     h.window.setProperty("ExcludeFromCapture", true);
     h.window.setProperty("NoTopmost", true);
     enter(h.label);
-    QTRY_VERIFY(h.panel->isVisible());
+    ZOR_TRY_VERIFY(h.panel->isVisible());
     QVERIFY(h.panel->windowFlags() & Qt::Tool);
     QVERIFY(h.panel->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     QVERIFY(h.panel->testAttribute(Qt::WA_TranslucentBackground));
@@ -407,7 +408,7 @@ void TestFloatPanel::deletingPanelClearsHost()
     auto *button = new ButtonWithFloatPanel;
     button->setPanel(owned);
     delete button;
-    QTRY_VERIFY(owned.isNull());
+    ZOR_TRY_VERIFY(owned.isNull());
 }
 
 void TestFloatPanel::dropArrowOnlyWhileChecked()

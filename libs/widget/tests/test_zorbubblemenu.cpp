@@ -1,5 +1,6 @@
 #include "zorbubblemenu.h"
 #include "zorwidgettest.h"
+#include "zortesttime.h"
 
 #include <QAction>
 #include <QPointer>
@@ -158,7 +159,7 @@ void TestZorBubbleMenu::pressOutsideClosesAndHidesSubMenu()
     other.setGeometry(0, 500, 50, 50);
     other.show();
     QTest::mousePress(&other, Qt::LeftButton, {}, QPoint(5, 5));
-    QTRY_VERIFY(!menu);
+    ZOR_TRY_VERIFY(!menu);
 }
 
 void TestZorBubbleMenu::closeButtonEmitsThenCloses()
@@ -170,7 +171,7 @@ void TestZorBubbleMenu::closeButtonEmitsThenCloses()
     menu->closeButton()->click();
     QCOMPARE(spy.count(), 1);
     QVERIFY(menu); // closes on the next turn
-    QTRY_VERIFY(!menu);
+    ZOR_TRY_VERIFY(!menu);
 }
 
 void TestZorBubbleMenu::subMenuFlipsBelowWhenItNoLongerFits()

@@ -1,6 +1,7 @@
 #include "zorcolorbuttons.h"
 #include "zorfontcombobox.h"
 #include "zorwidgettest.h"
+#include "zortesttime.h"
 
 #include <QColorDialog>
 #include <QLabel>
@@ -162,7 +163,7 @@ void TestZorChoosers::radioKindTwoOpensOnlyWhenChecked()
     QCOMPARE(answer.opened, 0);
     QCOMPARE(spy.count(), 1); // through toggled
     QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
-    QTRY_COMPARE(answer.opened, 1);
+    ZOR_TRY_COMPARE(answer.opened, 1);
     QCOMPARE(button.color(), QColor(Qt::cyan));
     QCOMPARE(spy.last().at(0).value<QColor>(), QColor(Qt::cyan));
 }
@@ -192,7 +193,7 @@ void TestZorChoosers::fontListAnnouncesOncePerRow()
     ZorFontListView *view = combo.fontView();
     combo.show();
     combo.showPopup();
-    QTRY_VERIFY(view->tooltip());
+    ZOR_TRY_VERIFY(view->tooltip());
     const QRect row0 = view->visualRect(view->model()->index(0, 0));
     const QRect row1 = view->visualRect(view->model()->index(1, 0));
     view->onMousePosChange(row0.center());

@@ -6,6 +6,7 @@
 #include "zorstyletheme.h"
 #include "zorwheellimit_p.h"
 #include "zorwidgettest.h"
+#include "zortesttime.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -248,7 +249,7 @@ void TestZorControls::multiSelectClickThatClosedDoesNotReopen()
     box->setClock([&now] { return now; });
     QCursor::setPos(window.mapToGlobal(QPoint(280, 280)));
     box->showPopup();
-    QTRY_VERIFY(box->view()->isVisible());
+    ZOR_TRY_VERIFY(box->view()->isVisible());
     box->hidePopup();
     QVERIFY(!box->view()->isVisible());
     now += 100;
@@ -256,7 +257,7 @@ void TestZorControls::multiSelectClickThatClosedDoesNotReopen()
     QVERIFY(!box->view()->isVisible());
     now += 600;
     QTest::mouseRelease(box->textEdit(), Qt::LeftButton);
-    QTRY_VERIFY(box->view()->isVisible());
+    ZOR_TRY_VERIFY(box->view()->isVisible());
     box->hidePopup();
 }
 
@@ -436,14 +437,14 @@ void TestZorControls::flatButtonPopupLook()
     // The menus are watched on the next turn of the event loop.
     QCoreApplication::processEvents();
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-    QTRY_VERIFY(button->property("popupActive").toBool());
+    ZOR_TRY_VERIFY(button->property("popupActive").toBool());
     sub->popup(QPoint(300, 300));
-    QTRY_VERIFY(sub->isVisible());
+    ZOR_TRY_VERIFY(sub->isVisible());
     sub->hide();
     QTest::qWait(20);
     QVERIFY(button->property("popupActive").toBool());
     menu->hide();
-    QTRY_VERIFY(!button->property("popupActive").toBool());
+    ZOR_TRY_VERIFY(!button->property("popupActive").toBool());
     QVERIFY(!button->isDown());
     QVERIFY(!button->testAttribute(Qt::WA_UnderMouse));
 }
@@ -517,13 +518,13 @@ void TestZorControls::elidedLabelGetsItsTextBack()
 
     row.resize(whole / 3, 30);
     row.show();
-    QTRY_VERIFY(label->text() != text);
+    ZOR_TRY_VERIFY(label->text() != text);
     QVERIFY(label->text().endsWith(QChar(0x2026)));
     QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
     QVERIFY(label->sizeHint().width() >= whole);
 
     row.resize(whole * 3, 30);
-    QTRY_COMPARE(label->text(), text);
+    ZOR_TRY_COMPARE(label->text(), text);
     QCOMPARE(label->fullText(), text);
 }
 

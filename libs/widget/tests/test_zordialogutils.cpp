@@ -2,6 +2,7 @@
 #include "zordialogutils.h"
 #include "zorlogcapture.h"
 #include "zorwidgettest.h"
+#include "zortesttime.h"
 
 #include <QColorDialog>
 #include <QFontDialog>
@@ -225,7 +226,7 @@ void TestZorDialogUtils::saveHiddenParentGetsAnchor()
     QVERIFY(path.isEmpty());
     QCOMPARE(modality, Qt::ApplicationModal);
     QPointer<QWidget> guard(anchor);
-    QTRY_VERIFY(!guard);
+    ZOR_TRY_VERIFY(!guard);
 }
 
 void TestZorDialogUtils::closeGlobalDialogEndsModal()

@@ -2,6 +2,7 @@
 #include "zorpermissiondialog.h"
 #include "zorwidgettest.h"
 #include "zorwindowlevel.h"
+#include "zortesttime.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -102,7 +103,7 @@ void TestZorPermissionDialog::cardsDividerOthers()
     FakePlatform platform;
     P dialog({P::ScreenRecording, P::ScreenRecording, P::Accessibility}, "Screenshot");
     dialog.show();
-    QTRY_COMPARE(platform.calls.size(), 4);
+    ZOR_TRY_COMPARE(platform.calls.size(), 4);
     QCOMPARE(cardTitles(dialog), (QStringList{"Screen Recording & System Audio", "Accessibility", "--", "Microphone",
                                               "Camera"}));
     QCOMPARE(dialog.pathPermissionLabel()->text(), QString("Screen Recording & System Audio"));
@@ -122,7 +123,7 @@ void TestZorPermissionDialog::acceptsWhenRequestedGranted()
     P dialog({P::Camera}, "Camera");
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     dialog.show();
-    QTRY_COMPARE(accepted.count(), 1);
+    ZOR_TRY_COMPARE(accepted.count(), 1);
 }
 
 void TestZorPermissionDialog::recheckAtMostOncePerSecond()
@@ -130,7 +131,7 @@ void TestZorPermissionDialog::recheckAtMostOncePerSecond()
     FakePlatform platform;
     P dialog({P::ScreenRecording}, "Screenshot");
     dialog.show();
-    QTRY_COMPARE(platform.calls.size(), 4);
+    ZOR_TRY_COMPARE(platform.calls.size(), 4);
     auto *again = dialog.findChild<ZorFlatButton *>();
     QVERIFY(again);
     platform.now += 400;
@@ -160,13 +161,13 @@ void TestZorPermissionDialog::accessibilitySettingsPromptsThenRechecks()
     FakePlatform platform;
     P dialog({P::Accessibility}, "Screenshot");
     dialog.show();
-    QTRY_COMPARE(platform.calls.size(), 4);
+    ZOR_TRY_COMPARE(platform.calls.size(), 4);
     platform.status[P::Accessibility] = 3; // switching the bus on worked
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     dialog.openPermissionSetting(P::Accessibility);
     QCOMPARE(platform.calls.at(4), qMakePair(int(P::Accessibility), true));
     QCOMPARE(platform.calls.size(), 9); // one prompt, then a full re-check at once
-    QTRY_COMPARE(accepted.count(), 1);
+    ZOR_TRY_COMPARE(accepted.count(), 1);
 }
 
 void TestZorPermissionDialog::settingsButtons_data()
@@ -244,7 +245,7 @@ void TestZorPermissionDialog::descriptionsGetTheirHeight()
     FakePlatform platform;
     P dialog({P::Microphone}, "Screen Recording");
     dialog.show();
-    QTRY_COMPARE(platform.calls.size(), 4);
+    ZOR_TRY_COMPARE(platform.calls.size(), 4);
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCoreApplication::processEvents();
     const QList<QLabel *> descriptions = dialog.findChildren<QLabel *>("permissionCardDescription");

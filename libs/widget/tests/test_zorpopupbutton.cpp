@@ -1,6 +1,7 @@
 #include "zorflatbutton.h"
 #include "zorpopupbutton.h"
 #include "zorwidgettest.h"
+#include "zortesttime.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -188,16 +189,16 @@ void TestZorPopupButton::listChoiceAndReselect()
     button->expandMenu();
     ZorPopupMenu *menu = button->dropdownButton()->menu();
     QVERIFY(menu);
-    QTRY_VERIFY(menu->isVisible());
+    ZOR_TRY_VERIFY(menu->isVisible());
     menu->actions().at(1)->trigger();
     QCOMPARE(r.log, QStringList({"selected:ellipse", "changed:ellipse"}));
     QVERIFY(button->isSelected());
     QCOMPARE(button->iconButton()->iconChar(), QChar(0xE602));
     r.log.clear();
-    QTRY_VERIFY(!button->dropdownButton()->isChecked());
+    ZOR_TRY_VERIFY(!button->dropdownButton()->isChecked());
     QTest::qWait(220);
     button->expandMenu();
-    QTRY_VERIFY(button->dropdownButton()->isMenuOpen());
+    ZOR_TRY_VERIFY(button->dropdownButton()->isMenuOpen());
     button->dropdownButton()->menu()->actions().at(1)->trigger();
     QCOMPARE(r.log, QStringList({"selected:ellipse"}));
     r.log.clear();
@@ -206,7 +207,7 @@ void TestZorPopupButton::listChoiceAndReselect()
     QVERIFY(!button->dropdownButton()->isChecked());
     QTest::qWait(220);
     button->expandMenu();
-    QTRY_VERIFY(button->dropdownButton()->isMenuOpen());
+    ZOR_TRY_VERIFY(button->dropdownButton()->isMenuOpen());
     button->dropdownButton()->menu()->actions().at(2)->trigger();
     QCOMPARE(r.log, QStringList({"blocked:arrow"}));
     QCOMPARE(button->getCurrentValue(), QString("ellipse"));
@@ -220,7 +221,7 @@ void TestZorPopupButton::listRowsShowState()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     button->setBlockedValues({"arrow"});
     button->expandMenu();
-    QTRY_VERIFY(button->dropdownButton()->isMenuOpen());
+    ZOR_TRY_VERIFY(button->dropdownButton()->isMenuOpen());
     // Not selected: the current value's row is not highlighted.
     QList<ZorPopupMenuItem *> rows = button->dropdownButton()->menu()->rows();
     QCOMPARE(rows.size(), 3);
@@ -230,11 +231,11 @@ void TestZorPopupButton::listRowsShowState()
              QString("color: rgba(90, 90, 90, 230);"));
     QCOMPARE(rows.at(0)->findChild<QLabel *>("ZorPopupMenuItemShortcutLabel")->text(), QString("R"));
     button->dropdownButton()->click();
-    QTRY_VERIFY(!button->dropdownButton()->menu());
+    ZOR_TRY_VERIFY(!button->dropdownButton()->menu());
     button->setSelected("rect");
     QTest::qWait(220);
     button->expandMenu();
-    QTRY_VERIFY(button->dropdownButton()->isMenuOpen());
+    ZOR_TRY_VERIFY(button->dropdownButton()->isMenuOpen());
     rows = button->dropdownButton()->menu()->rows();
     QVERIFY(rows.at(0)->isSelected());
     QCOMPARE(rows.at(0)->findChild<QLabel *>("ZorPopupMenuItemTitleLabel")->styleSheet(), QString("color: white;"));
@@ -253,7 +254,7 @@ void TestZorPopupButton::adjustClosesFirst()
     connect(button, &ZorPopupButton::sigAdjustClicked,
             [button, &menuOpenAtAdjust] { menuOpenAtAdjust = button->dropdownButton()->isMenuOpen(); });
     button->expandMenu();
-    QTRY_VERIFY(button->dropdownButton()->isMenuOpen());
+    ZOR_TRY_VERIFY(button->dropdownButton()->isMenuOpen());
     auto *adjust = button->dropdownButton()->menu()->findChild<ZorFlatButton *>("btnAdjust");
     QVERIFY(adjust);
     QCOMPARE(adjust->iconChar(), QChar(0xE695));
@@ -270,13 +271,13 @@ void TestZorPopupButton::clickOnArrowWhileOpenDoesNotReopen()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ZorPopupDropdownButton *arrow = button->dropdownButton();
     arrow->click();
-    QTRY_VERIFY(arrow->isMenuOpen());
+    ZOR_TRY_VERIFY(arrow->isMenuOpen());
     // The outside click closes the list; its press lands on the arrow.
     arrow->menu()->close();
-    QTRY_VERIFY(!arrow->menu());
+    ZOR_TRY_VERIFY(!arrow->menu());
     arrow->click();
     QVERIFY(!arrow->isMenuOpen());
-    QTRY_VERIFY(!arrow->isChecked());
+    ZOR_TRY_VERIFY(!arrow->isChecked());
 }
 
 void TestZorPopupButton::listOpensWhereThereIsRoom()
@@ -290,7 +291,7 @@ void TestZorPopupButton::listOpensWhereThereIsRoom()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCursor::setPos(window.geometry().center());
     button->expandMenu();
-    QTRY_VERIFY(button->dropdownButton()->isMenuOpen());
+    ZOR_TRY_VERIFY(button->dropdownButton()->isMenuOpen());
     const QPoint arrowBottom = button->dropdownButton()->mapToGlobal(QPoint(0, button->dropdownButton()->height()));
     QCOMPARE(button->dropdownButton()->menu()->geometry().top(), arrowBottom.y());
     QCOMPARE(button->dropdownButton()->menu()->geometry().left(), arrowBottom.x());
@@ -311,7 +312,7 @@ void TestZorPopupButton::rightClickOpensTheList()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(button->iconButton(), Qt::RightButton);
-    QTRY_VERIFY(button->dropdownButton()->isMenuOpen());
+    ZOR_TRY_VERIFY(button->dropdownButton()->isMenuOpen());
     QVERIFY(!button->isSelected());
 }
 

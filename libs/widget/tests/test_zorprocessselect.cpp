@@ -2,6 +2,7 @@
 #include "zorprocessselect_p.h"
 #include "zorprocessselectdialog.h"
 #include "zorwidgettest.h"
+#include "zortesttime.h"
 
 #include <QCheckBox>
 #include <QPointer>
@@ -195,7 +196,7 @@ void TestZorProcessSelect::chosenRowDeletesItselfSafely()
     first->deleteButton()->click();
     QVERIFY(first); // still alive while its handler returns
     QCOMPARE(dialog.currentList(), QStringList{"b.exe"});
-    QTRY_VERIFY(!first);
+    ZOR_TRY_VERIFY(!first);
     // A pattern shows whole: its file name alone would read "*".
     SelectedProcessWidget pattern("games/*", 1.0, {}, {});
     QCOMPARE(pattern.labelText(), QString("games/*"));

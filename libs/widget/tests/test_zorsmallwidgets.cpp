@@ -10,6 +10,7 @@
 #include "zorcombobox.h"
 #include "zortogglebutton.h"
 #include "zorwidgettest.h"
+#include "zortesttime.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -175,12 +176,12 @@ void TestZorSmallWidgets::countdownZeroSeconds()
     QVERIFY(dialog->isVisible());
     QElapsedTimer clock;
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->isHidden(), 50);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(dialog->isHidden(), 50);
     QCOMPARE(timeout.count(), 0);
-    QVERIFY(timeout.wait(1000));
+    QVERIFY(timeout.wait(zorTestCeiling(1000)));
     QVERIFY(clock.elapsed() >= 95);
     QVERIFY(dialog);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog, 3000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!dialog, 3000);
     QVERIFY(clock.elapsed() >= 1900); // coarse timers may run 5 % early
     QCOMPARE(timeout.count(), 1);
     QCOMPARE(canceled.count(), 0);
@@ -197,7 +198,7 @@ void TestZorSmallWidgets::countdownTextAndTicks()
     QCOMPARE(dialog->size(), QSize(250, 50));
     QCOMPARE(dialog->pos(), QPoint(349 - 125, 300 - 50 - 8));
     QCOMPARE(dialog->closeButtonRect(), QRect(250 - 20 - 12, 15, 20, 20));
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->shownText(), QString("Starting (2)"), 1500);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(dialog->shownText(), QString("Starting (2)"), 1500);
     delete dialog;
 }
 
@@ -211,7 +212,7 @@ void TestZorSmallWidgets::countdownSameKeyReplaces()
     QSignalSpy firstCanceled(first.data(), &ZorCountdownDialog::sigCanceled);
     QPointer<ZorCountdownDialog> second = ZorCountdownDialog::startCountdown(params);
     QCOMPARE(firstCanceled.count(), 1);
-    QTRY_VERIFY(!first);
+    ZOR_TRY_VERIFY(!first);
     // The first one's end leaves the second in the registry: a third start
     // closes the second.
     QSignalSpy secondCanceled(second.data(), &ZorCountdownDialog::sigCanceled);
@@ -234,7 +235,7 @@ void TestZorSmallWidgets::countdownCloseCrossCancels()
     QSignalSpy canceled(dialog.data(), &ZorCountdownDialog::sigCanceled);
     QTest::mousePress(dialog.data(), Qt::LeftButton, {}, dialog->closeButtonRect().center());
     QCOMPARE(canceled.count(), 1);
-    QTRY_VERIFY(!dialog);
+    ZOR_TRY_VERIFY(!dialog);
 }
 
 void TestZorSmallWidgets::qrEncodes_data()

@@ -3,6 +3,7 @@
 #include "zordragsnapshot.h"
 #include "zortranslucency.h"
 #include "zorwidgettest.h"
+#include "zortesttime.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -162,7 +163,7 @@ void TestZorTranslucency::popupListBecomesOpaqueWithoutCompositor()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     combo->showPopup();
-    QTRY_VERIFY(combo->view()->isVisible());
+    ZOR_TRY_VERIFY(combo->view()->isVisible());
     QCOMPARE(combo->view()->window()->testAttribute(Qt::WA_TranslucentBackground), translucent);
     combo->hidePopup();
 }
@@ -199,9 +200,9 @@ void TestZorTranslucency::roundedListIsCutToWhatItPaints()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     combo->showPopup();
     QWidget *popup = combo->view()->window();
-    QTRY_VERIFY(popup->isVisible());
+    ZOR_TRY_VERIFY(popup->isVisible());
     if (!compositor)
-        QTRY_VERIFY(!popup->mask().isEmpty());
+        ZOR_TRY_VERIFY(!popup->mask().isEmpty());
     QTest::qWait(20);
     const QRegion mask = popup->mask();
     combo->hidePopup();
@@ -231,8 +232,8 @@ void TestZorTranslucency::colourButtonMenuIsCutToWhatItPaints()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     menu->popup(window.mapToGlobal(QPoint(10, 10)));
-    QTRY_VERIFY(menu->isVisible());
-    QTRY_VERIFY(!menu->mask().isEmpty());
+    ZOR_TRY_VERIFY(menu->isVisible());
+    ZOR_TRY_VERIFY(!menu->mask().isEmpty());
     const QRegion mask = menu->mask();
     const QRect r = menu->rect();
     menu->hide();
@@ -248,11 +249,11 @@ void TestZorTranslucency::cutFollowsTheBodyAsTheWindowGrows()
     window.resize(60, 40);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(window.mask().boundingRect(), QRect(8, 8, 44, 24));
+    ZOR_TRY_COMPARE(window.mask().boundingRect(), QRect(8, 8, 44, 24));
     // Cut again once it is already cut: the new cut is where the body now
     // is, neither shifted by the old one nor bounded by it.
     window.resize(100, 50);
-    QTRY_COMPARE(window.mask().boundingRect(), QRect(8, 8, 84, 34));
+    ZOR_TRY_COMPARE(window.mask().boundingRect(), QRect(8, 8, 84, 34));
     QCOMPARE(window.mask(), QRegion(8, 8, 84, 34));
 }
 
@@ -274,7 +275,7 @@ void TestZorTranslucency::dragSnapshotIsCutToItsPicture()
     snapshot->move(40, 40);
     snapshot->show();
     QVERIFY(QTest::qWaitForWindowExposed(snapshot.get()));
-    QTRY_VERIFY(!snapshot->mask().isEmpty());
+    ZOR_TRY_VERIFY(!snapshot->mask().isEmpty());
     const QRegion mask = snapshot->mask();
     const QRect r = snapshot->rect();
     const QString kept = keptCorner(mask, r);

@@ -9,6 +9,7 @@
 #include "zorstyletheme.h"
 #include "zortestcompositor.h"
 #include "zortestwindow.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,7 +96,7 @@ void TestZorWidgetCompositor::showScene(Scene &scene)
     scene.panel->setAttachParentWidget(host);
     scene.panel->forceVisible = true;
     scene.panel->refreshVisible();
-    QTRY_VERIFY(scene.panel->isVisible());
+    ZOR_TRY_VERIFY(scene.panel->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(scene.panel));
     scene.dialog->raise();
     QTest::qWait(400);

@@ -9,6 +9,7 @@
 #include "zordialog.h"
 #include "zorwindowlist.h"
 #include "zorxcb_x11.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -66,12 +67,12 @@ void TestZorWidgetX11::pinSetsAboveState()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // The window manager may still be taking the new window in.
-    QTRY_VERIFY(!hasAboveState(&dialog));
+    ZOR_TRY_VERIFY(!hasAboveState(&dialog));
     dialog.findChild<QAbstractButton *>("topMostButton")->click();
     QVERIFY(dialog.isTopmost());
-    QTRY_VERIFY(hasAboveState(&dialog));
+    ZOR_TRY_VERIFY(hasAboveState(&dialog));
     dialog.setTopmost(false);
-    QTRY_VERIFY(!hasAboveState(&dialog));
+    ZOR_TRY_VERIFY(!hasAboveState(&dialog));
 }
 
 void TestZorWidgetX11::xtestPointerShowsAndHidesPanel()
@@ -89,11 +90,11 @@ void TestZorWidgetX11::xtestPointerShowsAndHidesPanel()
     movePointer(window.mapToGlobal(QPoint(250, 180)));
     QTest::qWait(100);
     movePointer(host->mapToGlobal(host->rect().center()));
-    QTRY_VERIFY(panel->isVisible());
+    ZOR_TRY_VERIFY(panel->isVisible());
     QCOMPARE(FloatPanel::currentPanel(), panel);
-    QTRY_COMPARE(panel->geometry().top(), host->mapToGlobal(QPoint(0, host->height())).y());
+    ZOR_TRY_COMPARE(panel->geometry().top(), host->mapToGlobal(QPoint(0, host->height())).y());
     movePointer(window.mapToGlobal(QPoint(280, 40)));
-    QTRY_VERIFY(!panel->isVisible());
+    ZOR_TRY_VERIFY(!panel->isVisible());
 }
 
 void TestZorWidgetX11::panelOfExcludedWindowIsExcluded()
@@ -109,13 +110,13 @@ void TestZorWidgetX11::panelOfExcludedWindowIsExcluded()
     panel->setCentralWidget(new QLabel("Panel"));
     panel->setAttachParentWidget(host);
     panel->onParentHoverEvent(true);
-    QTRY_VERIFY(panel->isVisible());
+    ZOR_TRY_VERIFY(panel->isVisible());
     QVERIFY(GetWindowIsNotRecord(panel->winId()));
     panel->hideManual();
-    QTRY_VERIFY(!panel->isVisible());
+    ZOR_TRY_VERIFY(!panel->isVisible());
     window.setProperty("ExcludeFromCapture", false);
     panel->onParentHoverEvent(true);
-    QTRY_VERIFY(panel->isVisible());
+    ZOR_TRY_VERIFY(panel->isVisible());
     QVERIFY(!GetWindowIsNotRecord(panel->winId()));
     delete panel;
 }
@@ -131,9 +132,9 @@ void TestZorWidgetX11::maximizeFillsAvailableArea()
     const QRect before = dialog.geometry();
     dialog.toggleMaximizeRestore();
     const QRect area = QGuiApplication::screenAt(before.center())->availableGeometry();
-    QTRY_COMPARE(dialog.geometry(), area.adjusted(-24, -24, 24, 24));
+    ZOR_TRY_COMPARE(dialog.geometry(), area.adjusted(-24, -24, 24, 24));
     dialog.toggleMaximizeRestore();
-    QTRY_COMPARE(dialog.geometry(), before);
+    ZOR_TRY_COMPARE(dialog.geometry(), before);
 }
 
 void TestZorWidgetX11::screenPickTakesColourUnderPointer_data()
@@ -158,7 +159,7 @@ void TestZorWidgetX11::screenPickTakesColourUnderPointer()
     red.show();
     QVERIFY(QTest::qWaitForWindowExposed(&red));
     movePointer(QPoint(80, 80));
-    QTRY_COMPARE(QCursor::pos(), QPoint(80, 80));
+    ZOR_TRY_COMPARE(QCursor::pos(), QPoint(80, 80));
     QTest::qWait(100);
 
     ZorColorPicker picker(QColor(0, 0, 255));

@@ -1,5 +1,6 @@
 #include "zorwidgetutils.h"
 #include "zorwidgettest.h"
+#include "zortesttime.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -156,7 +157,7 @@ void TestZorWidgetGeometry::trackerFollowsVisibleWindows()
     window->hide();
     // The hide is settled on the next turn of the event loop.
     QCOMPARE(ZorApplicationWindowManager::CurrentActivationPolicy(), 0);
-    QTRY_COMPARE(ZorApplicationWindowManager::CurrentActivationPolicy(), 1);
+    ZOR_TRY_COMPARE(ZorApplicationWindowManager::CurrentActivationPolicy(), 1);
     window->show();
     QCOMPARE(ZorApplicationWindowManager::CurrentActivationPolicy(), 0);
     delete window;

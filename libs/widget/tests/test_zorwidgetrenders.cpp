@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "zorrenderhelpers.h"
+#include "zortesttime.h"
 
 using namespace zorrender;
 
@@ -111,7 +112,7 @@ void TestZorWidgetRenders::floatPanels()
             panel->setCentralWidget(content);
             host->setPanel(panel);
             panel->onParentHoverEvent(true);
-            QTRY_VERIFY(panel->isVisible());
+            ZOR_TRY_VERIFY(panel->isVisible());
             QCOMPARE(panel->arrowSide(), nearBottom ? 0 : 1);
             images << zorRender(*panel);
             delete panel;
@@ -181,7 +182,7 @@ void TestZorWidgetRenders::comboBoxes()
         const QImage closed = zorRender(surface);
         styled->showPopup();
         QWidget *popup = styled->view()->window();
-        QTRY_VERIFY(popup->isVisible());
+        ZOR_TRY_VERIFY(popup->isVisible());
         const QImage open = zorRender(*popup);
         styled->hidePopup();
         save(compose({closed, open}, theme.backdrop, sca(8)), "combo-box", theme);
@@ -210,7 +211,7 @@ void TestZorWidgetRenders::multiSelect()
         QCursor::setPos(QPoint(0, 0));
         box->showPopup();
         QWidget *popup = box->view()->window();
-        QTRY_VERIFY(popup->isVisible());
+        ZOR_TRY_VERIFY(popup->isVisible());
         const QImage open = zorRender(*popup);
         box->hidePopup();
         save(compose({closed, open}, theme.backdrop, sca(8)), "multi-select", theme);
@@ -357,7 +358,7 @@ void TestZorWidgetRenders::popupButton()
         button->expandMenu();
         ZorPopupMenu *menu = button->dropdownButton()->menu();
         QVERIFY(menu);
-        QTRY_VERIFY(menu->isVisible());
+        ZOR_TRY_VERIFY(menu->isVisible());
         const QImage list = zorRender(*menu);
         menu->close();
         save(compose({closed, list}, theme.backdrop, sca(8)), "popup-button", theme);

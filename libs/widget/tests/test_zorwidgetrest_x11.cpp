@@ -13,6 +13,7 @@
 #include "zortestwindow.h"
 #include "zorwidgettest.h"
 #include "zorwindowlist.h"
+#include "zortesttime.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,7 +67,7 @@ void TestZorWidgetRestX11::initTestCase()
 
 void TestZorWidgetRestX11::chooserFindsOwnWindow()
 {
-    QTRY_VERIFY(GetWindowedProcessIds().contains(QCoreApplication::applicationPid()));
+    ZOR_TRY_VERIFY(GetWindowedProcessIds().contains(QCoreApplication::applicationPid()));
     const QList<ProcessEntry> entries = ZorListProcesses("/proc", GetWindowedProcessIds());
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     bool found = false;
@@ -112,14 +113,14 @@ void TestZorWidgetRestX11::checkPill(bool composited)
     QPointer<ZorCountdownDialog> pill = ZorCountdownDialog::startCountdown(params);
     QVERIFY(pill->isVisible()); // shown, then gone at the next turn
     const QRect g = pill->geometry();
-    QTRY_VERIFY(pill->isHidden());
+    ZOR_TRY_VERIFY(pill->isHidden());
     QTest::qWait(200);
     // Gone from the screen: the capture that follows sees the green only.
     const QImage shot = grabArea(g);
     QVERIFY(shot.save(zorArtifactPath(QString("widget-rest-pill-compositor-%1.png").arg(composited ? "on" : "off"))));
     QVERIFY(isGreen(shot.pixel(g.width() / 2, g.height() / 2)));
     QVERIFY(isGreen(shot.pixel(5, 5)));
-    QTRY_VERIFY_WITH_TIMEOUT(!pill, 3000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!pill, 3000);
 }
 
 void TestZorWidgetRestX11::bubbleAndPillWithoutAndWithCompositor()

@@ -20,6 +20,7 @@
 #include "zortogglebutton.h"
 #include "zorbelicon.h"
 #include "zorrenderhelpers.h"
+#include "zortesttime.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -341,7 +342,7 @@ void TestZorWidgetRestRenders::permissionDialog()
         dialog.refreshStyleSheet(ratio());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTRY_VERIFY(!dialog.shownPendingTypes().isEmpty() && dialog.shownPendingTypes().size() == 3);
+        ZOR_TRY_VERIFY(!dialog.shownPendingTypes().isEmpty() && dialog.shownPendingTypes().size() == 3);
         QTest::qWait(20);
         save(compose({zorRender(dialog)}, theme.backdrop, sca(8)), "permissiondialog", theme);
     }

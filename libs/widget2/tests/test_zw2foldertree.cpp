@@ -9,6 +9,7 @@
 #include "zw2testsupport.h"
 #include "zorbelicon.h"
 #include "zorteststacklimit.h"
+#include "zortesttime.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -738,10 +739,10 @@ void TestFolderTree::focusLossCommitsName()
     QVERIFY(tree->setSelectedFolder("work"));
     QSignalSpy renamed(tree, &ZorFolderTree::sigFolderRenamed);
     QVERIFY(tree->beginRenameSelectedFolder());
-    QTRY_VERIFY(tree->nameEditor()->hasFocus());
+    ZOR_TRY_VERIFY(tree->nameEditor()->hasFocus());
     tree->nameEditor()->setText("Office");
     other->setFocus(Qt::MouseFocusReason);
-    QTRY_COMPARE(renamed.count(), 1);
+    ZOR_TRY_COMPARE(renamed.count(), 1);
     QCOMPARE(tree->folder("work").name, QStringLiteral("Office"));
     QVERIFY(!tree->nameEditor()->isVisible());
 }

@@ -12,6 +12,7 @@
 #include "zortranslucency.h"
 
 #include "xtestdesktop.h"
+#include "zortesttime.h"
 
 #include <QScreen>
 #include <QWindow>
@@ -65,7 +66,7 @@ void TestInputsX11::cleanup()
 void TestInputsX11::click(QPoint global)
 {
     m_desktop->move(global);
-    QTRY_COMPARE(QCursor::pos(), global);
+    ZOR_TRY_COMPARE(QCursor::pos(), global);
     m_desktop->button(true);
     m_desktop->button(false);
 }
@@ -75,7 +76,7 @@ void TestInputsX11::waitUntilShown(QWidget *window)
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->activateWindow();
-    QTRY_VERIFY(window->isActiveWindow());
+    ZOR_TRY_VERIFY(window->isActiveWindow());
 }
 
 DropdownSelect *TestInputsX11::makeSelect(QPoint at)
@@ -96,16 +97,16 @@ void TestInputsX11::popupOpensAboveNearTheBottom()
     waitUntilShown(m_window.get());
     click(select->mapToGlobal(select->rect().center()));
     DropdownSelectPopup *popup = select->popup();
-    QTRY_VERIFY(popup->isVisible());
+    ZOR_TRY_VERIFY(popup->isVisible());
     QVERIFY(popup->isOpenedAbove());
     QVERIFY(popup->geometry().bottom() < select->mapToGlobal(QPoint(0, 0)).y());
     QCOMPARE(popup->windowHandle()->transientParent(), m_window->windowHandle());
-    QTRY_COMPARE(select->chevronAngle(), 180.0);
+    ZOR_TRY_COMPARE(select->chevronAngle(), 180.0);
 
     const double r = popup->PixelRatio();
     click(popup->mapToGlobal(popup->itemRect(3, r).center().toPoint()));
-    QTRY_COMPARE(select->value(), 4ull);
-    QTRY_VERIFY(!popup->isVisible());
+    ZOR_TRY_COMPARE(select->value(), 4ull);
+    ZOR_TRY_VERIFY(!popup->isVisible());
 }
 
 void TestInputsX11::tallListReachesItsLastRow()
@@ -116,16 +117,16 @@ void TestInputsX11::tallListReachesItsLastRow()
     waitUntilShown(m_window.get());
     click(select->mapToGlobal(select->rect().center()));
     DropdownSelectPopup *popup = select->popup();
-    QTRY_VERIFY(popup->isVisible());
+    ZOR_TRY_VERIFY(popup->isVisible());
     QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(popup->geometry()));
     m_desktop->key(XK_End, true);
     m_desktop->key(XK_End, false);
-    QTRY_COMPARE(popup->currentIndex(), 119);
+    ZOR_TRY_COMPARE(popup->currentIndex(), 119);
     const double r = popup->PixelRatio();
     const QPointF last = popup->itemRect(119, r).center() - QPointF(0, popup->scrollOffset());
     QVERIFY(popup->rect().contains(last.toPoint()));
     click(popup->mapToGlobal(last.toPoint()));
-    QTRY_COMPARE(select->value(), 120ull);
+    ZOR_TRY_COMPARE(select->value(), 120ull);
 }
 
 void TestInputsX11::floatingWindowsWithAndWithoutCompositor()
@@ -169,17 +170,17 @@ void TestInputsX11::floatingWindowsWithAndWithoutCompositor()
     QVERIFY(popup->isVisible());
     QVERIFY(popup->mask().isEmpty());
     QVERIFY(popup->revealProgress() < 1.0);
-    QTRY_COMPARE(popup->revealProgress(), 1.0);
+    ZOR_TRY_COMPARE(popup->revealProgress(), 1.0);
     popup->hide();
     QTest::qWait(200);
     multi->showPreview();
     QVERIFY(preview->isVisible());
     QVERIFY(preview->mask().isEmpty());
     QVERIFY(preview->windowOpacity() < 1.0);
-    QTRY_COMPARE(preview->windowOpacity(), 1.0);
+    ZOR_TRY_COMPARE(preview->windowOpacity(), 1.0);
     preview->hide();
     QVERIFY(preview->transition()->isShowingSnapshot());
-    QTRY_VERIFY(!preview->transition()->isShowingSnapshot());
+    ZOR_TRY_VERIFY(!preview->transition()->isShowingSnapshot());
     QCOMPARE(preview->windowOpacity(), 1.0);
     ThemeControl::instance()->setAnimationEnable(false);
     QVERIFY(compositor.stop([] { return ZorWidget::TranslucencyAvailable(); }));
@@ -193,16 +194,16 @@ void TestInputsX11::shortcutRecordsTypedCombination()
     input->setGeometry(20, 20, 200, input->height());
     waitUntilShown(m_window.get());
     click(input->mapToGlobal(input->rect().center()));
-    QTRY_VERIFY(input->isListening());
+    ZOR_TRY_VERIFY(input->isListening());
     QSignalSpy edited(input, &ShortcutInput::sigKeySequenceEdited);
     m_desktop->key(XK_Control_L, true);
     m_desktop->key(XK_Shift_L, true);
-    QTRY_COMPARE(input->displayText(), QStringLiteral("Ctrl+Shift"));
+    ZOR_TRY_COMPARE(input->displayText(), QStringLiteral("Ctrl+Shift"));
     m_desktop->key(XK_a, true);
     m_desktop->key(XK_a, false);
     m_desktop->key(XK_Shift_L, false);
     m_desktop->key(XK_Control_L, false);
-    QTRY_COMPARE(edited.count(), 1);
+    ZOR_TRY_COMPARE(edited.count(), 1);
     QCOMPARE(ShortcutInput::QKeySeqToStr(input->keySequence()), QStringLiteral("Ctrl+Shift+A"));
     QTest::qWait(50);
     QCOMPARE(edited.count(), 1);

@@ -3,6 +3,7 @@
 #include "zw2tooltipmanager_p.h"
 #include "zw2testsupport.h"
 #include "zorpopupbutton.h"
+#include "zortesttime.h"
 
 #include <QHelpEvent>
 #include <QSignalSpy>
@@ -236,7 +237,7 @@ void TestTooltip::registrationReplacesToolkitTooltip()
     sendHelp(m_anchor);
     QVERIFY(ZorTooltip::isVisible());
     QCOMPARE(ZorTooltip::text(), QStringLiteral("Pin to screen"));
-    QTRY_VERIFY(!QToolTip::isVisible());
+    ZOR_TRY_VERIFY(!QToolTip::isVisible());
     QCOMPARE(badgeTexts(ZorTooltipManager::instance(false)->window()), QStringList({"Ctrl", "P"}));
     m_anchor->setEnabled(false);
     QVERIFY(!ZorTooltip::isVisible());

@@ -3,6 +3,7 @@
 #include "zw2windowtitlebar.h"
 #include "zw2testsupport.h"
 #include "zorbelicon.h"
+#include "zortesttime.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -112,7 +113,7 @@ void TestWindow::pixelRatioNotificationsCoalesce()
     window.schedulePixelRatioRefresh();
     window.schedulePixelRatioRefresh();
     QCOMPARE(spy.count(), 0);
-    QTRY_COMPARE(spy.count(), 1);
+    ZOR_TRY_COMPARE(spy.count(), 1);
     QTest::qWait(20);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(window.PixelRatio(), 2.0);

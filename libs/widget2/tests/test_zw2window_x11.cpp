@@ -11,6 +11,7 @@
 #include "zorxcb_x11.h"
 
 #include "xtestdesktop.h"
+#include "zortesttime.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -66,7 +67,7 @@ bool TestWindowX11::hasAboveState()
 void TestWindowX11::click(QPoint global)
 {
     m_desktop->move(global);
-    QTRY_COMPARE(QCursor::pos(), global);
+    ZOR_TRY_COMPARE(QCursor::pos(), global);
     m_desktop->button(true);
     m_desktop->button(false);
 }
@@ -74,7 +75,7 @@ void TestWindowX11::click(QPoint global)
 void TestWindowX11::drag(QPoint from, QPoint delta)
 {
     m_desktop->move(from);
-    QTRY_COMPARE(QCursor::pos(), from);
+    ZOR_TRY_COMPARE(QCursor::pos(), from);
     m_desktop->button(true);
     QTest::qWait(50);
     for (int step = 1; step <= 5; ++step) {
@@ -104,8 +105,8 @@ void TestWindowX11::init()
     m_window->setGeometry(200, 150, 480, 320);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTRY_COMPARE(cardinals("_NET_FRAME_EXTENTS").size(), 4);
-    QTRY_COMPARE(m_window->geometry().topLeft(), QPoint(200, 150));
+    ZOR_TRY_COMPARE(cardinals("_NET_FRAME_EXTENTS").size(), 4);
+    ZOR_TRY_COMPARE(m_window->geometry().topLeft(), QPoint(200, 150));
 }
 
 void TestWindowX11::cleanup()
@@ -125,11 +126,11 @@ void TestWindowX11::pinKeepsAbove()
     const QPoint centre = pin->mapToGlobal(pin->rect().center());
     QVERIFY(!hasAboveState());
     click(centre);
-    QTRY_VERIFY(m_bar->isTopmost());
-    QTRY_VERIFY(hasAboveState());
+    ZOR_TRY_VERIFY(m_bar->isTopmost());
+    ZOR_TRY_VERIFY(hasAboveState());
     click(centre);
-    QTRY_VERIFY(!m_bar->isTopmost());
-    QTRY_VERIFY(!hasAboveState());
+    ZOR_TRY_VERIFY(!m_bar->isTopmost());
+    ZOR_TRY_VERIFY(!hasAboveState());
 }
 
 void TestWindowX11::dragOnTitleTextMoves()
@@ -137,7 +138,7 @@ void TestWindowX11::dragOnTitleTextMoves()
     QLabel *label = m_bar->titleLabel();
     const QPoint start = label->mapToGlobal(label->rect().center());
     drag(start, QPoint(60, 40));
-    QTRY_COMPARE(m_window->geometry().topLeft(), QPoint(260, 190));
+    ZOR_TRY_COMPARE(m_window->geometry().topLeft(), QPoint(260, 190));
 }
 
 void TestWindowX11::dragOnPinDoesNotMove()
@@ -152,7 +153,7 @@ void TestWindowX11::edgeDragResizes()
 {
     const QPoint edge = m_window->mapToGlobal(QPoint(m_window->width() - 2, 200));
     drag(edge, QPoint(80, 0));
-    QTRY_VERIFY(qAbs(m_window->width() - 560) <= 2);
+    ZOR_TRY_VERIFY(qAbs(m_window->width() - 560) <= 2);
     QCOMPARE(m_window->geometry().left(), 200);
 }
 
@@ -161,7 +162,7 @@ void TestWindowX11::closeButtonCloses()
     WindowTitleButton *close = m_bar->buttonGroup()->windowButton(WindowTitleButton::Close);
     QVERIFY(close->isVisible());
     click(close->mapToGlobal(close->rect().center()));
-    QTRY_VERIFY(!m_window->isVisible());
+    ZOR_TRY_VERIFY(!m_window->isVisible());
 }
 
 // Rests the pointer on a widget with a tooltip and returns the tooltip window.
@@ -193,7 +194,7 @@ void TestWindowX11::hoverShowsKitTooltip()
     ZorTooltip::setKeySequence(target, QKeySequence(Qt::CTRL | Qt::Key_P));
     target->show();
     m_window->activateWindow();
-    QTRY_VERIFY(m_window->isActiveWindow());
+    ZOR_TRY_VERIFY(m_window->isActiveWindow());
     ThemeControl::instance()->setAnimationEnable(true);
 
     // No compositor: shown at once, fully opaque, cut to its rounded body.
@@ -209,7 +210,7 @@ void TestWindowX11::hoverShowsKitTooltip()
     const QRect cursor = TooltipGeometry::CursorRect(tip->screen());
     QVERIFY(!tip->geometry().intersects(cursor));
     m_desktop->move(m_window->mapToGlobal(QPoint(400, 250)));
-    QTRY_VERIFY(!ZorTooltip::isVisible());
+    ZOR_TRY_VERIFY(!ZorTooltip::isVisible());
     QVERIFY(!tip->QWidget::isVisible());
 
     // With xcompmgr: unmasked and fading in.
@@ -220,11 +221,11 @@ void TestWindowX11::hoverShowsKitTooltip()
     QVERIFY(tip->isComposited());
     QVERIFY(tip->mask().isEmpty());
     QVERIFY(tip->opacity() < 1.0);
-    QTRY_COMPARE(tip->opacity(), 1.0);
+    ZOR_TRY_COMPARE(tip->opacity(), 1.0);
     QVERIFY(!tip->geometry().intersects(TooltipGeometry::CursorRect(tip->screen())));
     ZorTooltip::hideText();
     QVERIFY(tip->QWidget::isVisible());
-    QTRY_VERIFY(!tip->QWidget::isVisible());
+    ZOR_TRY_VERIFY(!tip->QWidget::isVisible());
     ThemeControl::instance()->setAnimationEnable(false);
     QVERIFY(compositor.stop([] { return ZorWidget::TranslucencyAvailable(); }));
 }

@@ -2,6 +2,7 @@
 // watcher finds its process and executable.
 
 #include "zorwindownotify.h"
+#include "zortesttime.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ void TestZorWindowNotifyX11::followsTheActiveWindow()
     own.show();
     own.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&own));
-    QTRY_COMPARE(notify->activeWindowId(), quint64(own.winId()));
+    ZOR_TRY_COMPARE(notify->activeWindowId(), quint64(own.winId()));
     QCOMPARE(notify->activeProcessId(), QCoreApplication::applicationPid());
     QCOMPARE(notify->activeProcessPath(), QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
 
@@ -42,14 +43,14 @@ void TestZorWindowNotifyX11::followsTheActiveWindow()
     QProcess other;
     other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+400+400"),
                                              QStringLiteral("zorbel watcher test")});
-    QVERIFY(other.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(order.contains("process"), 10000);
+    QVERIFY(other.waitForStarted(zorTestCeiling(30000)));
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(order.contains("process"), 10000);
     QCOMPARE(order.mid(0, 2), (QStringList{"window", "process"}));
     QCOMPARE(notify->activeProcessId(), other.processId());
     QCOMPARE(pathAtSignal, QFileInfo(QStringLiteral("/usr/bin/xmessage")).canonicalFilePath());
     QCOMPARE(notify->activeProcessName(), QFileInfo(pathAtSignal).fileName());
     other.kill();
-    other.waitForFinished();
+    other.waitForFinished(zorTestCeiling(30000));
 }
 
 // A tray program at rest must not wake: the watcher waits for the window

@@ -1,5 +1,6 @@
 #include "zorprivatexvfb.h"
 #include "zorxcbgrabber_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -52,7 +53,7 @@ void TestZorXcbGrabber::methodsAgree()
 
     const QRect rect(40, 50, 50, 40);
     QImage a;
-    QTRY_VERIFY((a = shared.grab(rect), !a.isNull() && a.pixel(20, 20) == qRgb(0x12, 0x34, 0x56)));
+    ZOR_TRY_VERIFY((a = shared.grab(rect), !a.isNull() && a.pixel(20, 20) == qRgb(0x12, 0x34, 0x56)));
     const QImage b = plain.grab(rect);
     QCOMPARE(a.size(), rect.size());
     QCOMPARE(a, b);
@@ -75,7 +76,7 @@ void TestZorXcbGrabber::reusedFrameBuffers()
     const xcb_window_t window = showColour(grabber, QRect(0, 0, 64, 48), 0x204060);
     const QRect rect(8, 8, 40, 30);
     QImage first;
-    QTRY_VERIFY((first = grabber.grab(rect), !first.isNull() && first.pixel(5, 5) == qRgb(0x20, 0x40, 0x60)));
+    ZOR_TRY_VERIFY((first = grabber.grab(rect), !first.isNull() && first.pixel(5, 5) == qRgb(0x20, 0x40, 0x60)));
     const uchar *firstBuffer = first.constBits();
 
     const QImage held = grabber.grab(rect);
@@ -131,7 +132,7 @@ void TestZorXcbGrabber::offRootGrabKeepsSharedMemory()
     xcb_connection_t *c = grabber.connection().get();
     const xcb_window_t window = showColour(grabber, QRect(corner - QPoint(20, 20), QSize(20, 20)), 0x123456);
     const QRect inside(corner - QPoint(20, 20), QSize(20, 20));
-    QTRY_COMPARE(grabber.grab(inside).pixel(5, 5), qRgb(0x12, 0x34, 0x56));
+    ZOR_TRY_COMPARE(grabber.grab(inside).pixel(5, 5), qRgb(0x12, 0x34, 0x56));
 
     const QRect offRoot(corner + offset, QSize(40, 40));
     const QImage image = grabber.grab(offRoot);
@@ -192,7 +193,7 @@ void TestZorXcbGrabber::paddedRowsOf16BitScreen()
 
     const QPoint corner = block.bottomRight() - rect.topLeft();
     QImage image;
-    QTRY_VERIFY((image = grabber.grab(rect), !image.isNull() && image.pixel(corner) == qRgb(255, 0, 0)));
+    ZOR_TRY_VERIFY((image = grabber.grab(rect), !image.isNull() && image.pixel(corner) == qRgb(255, 0, 0)));
     QCOMPARE(grabber.lastGrabWasShared(), method == ZorXcbScreenGrabber::Method::Auto);
     QCOMPARE(image.size(), rect.size());
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");

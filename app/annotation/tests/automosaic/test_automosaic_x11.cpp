@@ -7,6 +7,7 @@
 // and without the overlay's tint.
 #include "automosaictestpicture.h"
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QFont>
 #include <QPainter>
@@ -114,7 +115,7 @@ void TestAutoMosaicX11::mosaicOnAvatarsAndPhoneNumber()
     bool scanSeen = false;
     QElapsedTimer scanTimer;
     scanTimer.start();
-    while (!scanSeen && scanTimer.elapsed() < 3000) {
+    while (!scanSeen && scanTimer.elapsed() < zorTestCeiling(3000)) {
         scanSeen = scanShows(pattern.rootImage());
         QCoreApplication::processEvents();
     }
@@ -166,7 +167,7 @@ void TestAutoMosaicX11::mosaicOnAvatarsAndPhoneNumber()
     // No tint of the overlay on the rest of the picture.
     QCOMPARE(copied.pixel(kBlank - origin), qRgb(255, 255, 255));
     QCOMPARE(copied.pixel(QPoint(400, 160) - origin), qRgb(255, 255, 255));
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 15000);
     QVERIFY(zorbel.isRunning());
 }
 

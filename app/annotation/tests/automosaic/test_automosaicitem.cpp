@@ -15,6 +15,7 @@
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
 #include "zorstyletheme.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QFont>
@@ -203,7 +204,7 @@ void TestAutoMosaicItem::detectionRun()
     QVERIFY(item->isDetecting());
     QVERIFY(item->scanItem() && item->scanItem()->isVisible() && item->scanItem()->isAnimating());
     QCOMPARE(item->scanItem()->zValue(), EditItemAutoMosaic::kScanZValue);
-    QTRY_VERIFY_WITH_TIMEOUT(item->isDetectionCompleted(), 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(item->isDetectionCompleted(), 20000);
     QVERIFY(!item->isDetecting());
     QVERIFY(!item->scanItem());
     QCOMPARE(item->detectionRect(), QRectF(0, 0, kWidth, kHeight));
@@ -324,7 +325,7 @@ void TestAutoMosaicItem::staleRunIgnored()
     // An older run's result, with a phone number, arrives too.
     const QPixmap picture = QPixmap::fromImage(chatPicture());
     item->runMosaicDetection(item->runSerial() - 1, picture, QRectF(0, 0, kWidth, kHeight), phoneText(), {});
-    QTRY_VERIFY_WITH_TIMEOUT(item->isDetectionCompleted(), 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(item->isDetectionCompleted(), 20000);
     QTest::qWait(200); // the stale result has surely come back by now
     QCOMPARE(enabledKinds(item), (QList<int>{Type::Nickname, Type::Nickname, Type::Avatar, Type::Avatar}));
 }

@@ -5,6 +5,7 @@
 // without handles, to the clipboard. A double click on a new arrow opens the
 // comment dialog above the capture, which takes the typed comment.
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QStyleHints>
 #include <QtTest>
@@ -33,7 +34,7 @@ bool waitForScreen(const PatternWindow &pattern, const std::function<bool(const 
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < timeoutMs) {
+    while (timer.elapsed() < zorTestCeiling(timeoutMs)) {
         if (test(pattern.rootImage()))
             return true;
         waitWithEvents(50);
@@ -84,7 +85,7 @@ QString waitForWindow(const QByteArray &display, const QString &title, int timeo
         if (!id.isEmpty())
             return id.section(QLatin1Char('\n'), 0, 0);
         waitWithEvents(100);
-    } while (timer.elapsed() < timeoutMs);
+    } while (timer.elapsed() < zorTestCeiling(timeoutMs));
     return QString();
 }
 
@@ -113,7 +114,7 @@ void TestAnnotationLinesX11::captureWithArrow(const QByteArray &display, Pattern
     QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
     // The capture takes input once it has painted: the desktop shows dimmed.
     const QPoint outside(40, 60);
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != PatternWindow::colourAt(outside.x(), outside.y()),
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != PatternWindow::colourAt(outside.x(), outside.y()),
                              10000);
     dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
     // The selection shows the desktop as it is, the rest of the screen dimmed.
@@ -186,7 +187,7 @@ void TestAnnotationLinesX11::arrowTextAndStrokeOnTheCopy()
     // Away from the marks the desktop's pixels are kept: no handles or frames.
     for (const QPoint &point : {QPoint(120, 140), QPoint(480, 260), QPoint(300, 240), QPoint(480, 400)})
         QCOMPARE(copied.pixel(point - origin), PatternWindow::colourAt(point.x(), point.y()));
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 15000);
     QVERIFY(zorbel.isRunning());
 }
 

@@ -16,6 +16,7 @@
 #include "zorfontcombobox.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -309,7 +310,7 @@ void TestAnnotationSerial::globalCounterContinues()
     QCOMPARE(badge->serialIndex(), 12);
     QCOMPARE(actions->getCurSerialIndex(), 13);
     // Written by the store's own thread, soon.
-    QTRY_COMPARE(QSettings(mDir.filePath(QStringLiteral("local.ini")), QSettings::IniFormat)
+    ZOR_TRY_COMPARE(QSettings(mDir.filePath(QStringLiteral("local.ini")), QSettings::IniFormat)
                      .value(SerialGlobalCounter::kKey)
                      .toInt(),
                  13);

@@ -6,6 +6,7 @@
 #include "watermarkconfig.h"
 #include "watermarkitem.h"
 #include "zorstreamtypes.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -199,7 +200,7 @@ void TestAnnotationWatermark::emptyTextCreatesAndKeepsNothing()
     // The option panel deletes the item once the text is empty.
     WatermarkConfigApp.setText(QString());
     item->deleteThisItem();
-    QTRY_VERIFY(!WatermarkItem::getRelateItem(canvas.session, false));
+    ZOR_TRY_VERIFY(!WatermarkItem::getRelateItem(canvas.session, false));
     QVERIFY(!WatermarkItem::getRelateItem(canvas.session, true));
     QVERIFY(canvas.session->editItems().isEmpty());
 }

@@ -6,6 +6,7 @@
 
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -28,7 +29,7 @@ public:
         m_process.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                                    QStringLiteral("-quiet"), QStringLiteral("-t"),
                                                    QString::fromLatin1(type), QStringLiteral("-i")});
-        if (!m_process.waitForStarted(5000))
+        if (!m_process.waitForStarted(zorTestCeiling(5000)))
             return false;
         m_process.write(bytes);
         m_process.closeWriteChannel();
@@ -40,9 +41,9 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.terminate();
-        if (!m_process.waitForFinished(3000))
+        if (!m_process.waitForFinished(zorTestCeiling(3000)))
             m_process.kill();
-        m_process.waitForFinished(2000);
+        m_process.waitForFinished(zorTestCeiling(2000));
     }
     ~ClipboardOwner() { stop(); }
 

@@ -5,6 +5,7 @@
 // pictures; and how they start it and pin a region, as a user does.
 
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -73,7 +74,7 @@ inline QString waitForPin(const QByteArray &display, int timeoutMs = 20000)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < timeoutMs) {
+    while (timer.elapsed() < zorTestCeiling(timeoutMs)) {
         const QStringList pins = pinWindows(display);
         if (pins.size() == 1)
             return pins.first();

@@ -5,6 +5,7 @@
 // itself is intact its pins come back.
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -236,7 +237,7 @@ void TestHostileFoldersE2eX11::tempSwappedWhileCopyingAndSaving()
     QElapsedTimer clock;
     clock.start();
     int rounds = 0;
-    while ((swaps < 1500 || rounds < 6) && clock.elapsed() < 60000) {
+    while ((swaps < 1500 || rounds < 6) && clock.elapsed() < zorTestCeiling(60000)) {
         // A copy of a fixed area (its selection goes to the store) and a
         // change of the store saved at once.
         zorbel.secondStart({QStringLiteral("-r"),

@@ -11,6 +11,7 @@
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QSqlDatabase>
@@ -87,7 +88,7 @@ void TestPinE2eX11::pinAnnotateRestart()
     const QPoint from = content.topLeft() + QPoint(40, 60);
     const QPoint to = content.topLeft() + QPoint(180, 60);
     drawStrokeOnPin(display, content, from, to);
-    QTRY_VERIFY2_WITH_TIMEOUT(strokePixels(pattern.rootImage(), from + QPoint(10, 0), to - QPoint(10, 0)) > 30,
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(strokePixels(pattern.rootImage(), from + QPoint(10, 0), to - QPoint(10, 0)) > 30,
                               qPrintable(zorbel.log()), 10000);
     // Only the stroke: a line 30 pixels below it shows the desktop unchanged.
     QCOMPARE(strokePixels(pattern.rootImage(), from + QPoint(10, 30), to + QPoint(-10, 30)), 0);
@@ -99,7 +100,7 @@ void TestPinE2eX11::pinAnnotateRestart()
     QCOMPARE(windowGeometry(display, restored), window);
     QVERIFY(run(display, QStringLiteral("xprop"), {QStringLiteral("-id"), restored, QStringLiteral("_NET_WM_STATE")})
                 .contains("_NET_WM_STATE_ABOVE"));
-    QTRY_VERIFY2_WITH_TIMEOUT(strokePixels(pattern.rootImage(), from + QPoint(10, 0), to - QPoint(10, 0)) > 30,
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(strokePixels(pattern.rootImage(), from + QPoint(10, 0), to - QPoint(10, 0)) > 30,
                               qPrintable(zorbel.log()), 10000);
     saveArtifact(pattern.rootImage(), window.adjusted(-10, -10, 10, 10), QStringLiteral("pin-window-e2e-restored.png"));
     const QString database = zorbel.home() + QStringLiteral("/data/Zorbel/Data/PinWindowd.sqlite");
@@ -114,8 +115,8 @@ void TestPinE2eX11::pinAnnotateRestart()
     waitWithEvents(1000);
     QCOMPARE(pinWindows(display).size(), 1);
     key(display, QStringLiteral("Return"));
-    QTRY_VERIFY2_WITH_TIMEOUT(pinWindows(display).isEmpty(), qPrintable(zorbel.log()), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(onScreenRows(database), 0, 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(pinWindows(display).isEmpty(), qPrintable(zorbel.log()), 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(onScreenRows(database), 0, 15000);
 }
 
 void TestPinE2eX11::htmlImageLinkFromClipboard_data()
@@ -179,7 +180,7 @@ void TestPinE2eX11::htmlImageLinkFromClipboard()
         QVERIFY2(waitFor([&] { return !downloadWindows().isEmpty(); }, 10000), qPrintable(zorbel.log()));
         owner.stop();
         QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-        QTRY_VERIFY2_WITH_TIMEOUT(!zorbel.isRunning(), qPrintable(zorbel.log()), 20000);
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(!zorbel.isRunning(), qPrintable(zorbel.log()), 20000);
         return;
     }
     const QString pin = PinE2e::waitForNewPin(display, {});
@@ -197,7 +198,7 @@ void TestPinE2eX11::htmlImageLinkFromClipboard()
 
     // The download window is gone and nothing holds the quit up.
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    QTRY_VERIFY2_WITH_TIMEOUT(!zorbel.isRunning(), qPrintable(zorbel.log()), 20000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!zorbel.isRunning(), qPrintable(zorbel.log()), 20000);
 }
 
 // The finder is not waited for, and the program's own windows are answered

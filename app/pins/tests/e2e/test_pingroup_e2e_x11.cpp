@@ -6,6 +6,7 @@
 // choosing "Default Group" brings them back.
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -94,7 +95,7 @@ bool TestPinGroupE2eX11::offerOnClipboard(const QByteArray &display, const QByte
     m_clipboard.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
                                                 QStringLiteral("clipboard"), QStringLiteral("-t"),
                                                 QStringLiteral("image/png"), QStringLiteral("-i"), path});
-    if (!m_clipboard.waitForStarted(5000))
+    if (!m_clipboard.waitForStarted(zorTestCeiling(5000)))
         return false;
     waitWithEvents(300);
     return true;
@@ -105,7 +106,7 @@ void TestPinGroupE2eX11::stopClipboardOwner()
     if (m_clipboard.state() == QProcess::NotRunning)
         return;
     ::kill(pid_t(m_clipboard.processId()), SIGTERM);
-    m_clipboard.waitForFinished(3000);
+    m_clipboard.waitForFinished(zorTestCeiling(3000));
 }
 
 bool TestPinGroupE2eX11::openPinGroupsMenu(const QByteArray &display, const QPoint &icon)
@@ -129,7 +130,7 @@ void TestPinGroupE2eX11::selectDragAndSwitchGroups()
     PatternWindow pattern(display);
     QVERIFY(pattern.show());
     pattern.lowerToBottom();
-    QTRY_VERIFY_WITH_TIMEOUT(trayHasOwner(pattern.connection()), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(trayHasOwner(pattern.connection()), 10000);
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));

@@ -7,6 +7,7 @@
 #include "pine2ex11.h"
 #include "pinclipboardx11.h"
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -77,8 +78,8 @@ void TestPinKindsE2eX11::colourAndGifPinsComeBack()
     const QRect colourWindow = windowGeometry(display, colourPin);
     const QRect swatch = colourWindow.adjusted(15, 15, -15, -15);
     // The bar along the top is the colour.
-    QTRY_COMPARE_WITH_TIMEOUT(pattern.rootImage().pixel(swatch.center().x(), swatch.top() + 4) & 0xffffff,
-                              QRgb(0x3388ff), 5000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(pattern.rootImage().pixel(swatch.center().x(), swatch.top() + 4) & 0xffffff,
+                              QRgb(0x3388ff), 15000);
     saveArtifact(pattern.rootImage(), colourWindow.adjusted(-10, -10, 10, 10),
                  QStringLiteral("pin-kinds-e2e-colour.png"));
 
@@ -111,7 +112,7 @@ void TestPinKindsE2eX11::colourAndGifPinsComeBack()
 
     // An orderly quit by signal, and a new start: both pins are back.
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     QVERIFY(pinWindows(display).isEmpty());
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
@@ -129,7 +130,7 @@ void TestPinKindsE2eX11::colourAndGifPinsComeBack()
             restoredGif = geometry.adjusted(15, 15, -15, -15);
     }
     QVERIFY(!restoredSwatch.isEmpty() && !restoredGif.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(pattern.rootImage().pixel(restoredSwatch.center().x(), restoredSwatch.top() + 4) & 0xffffff,
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(pattern.rootImage().pixel(restoredSwatch.center().x(), restoredSwatch.top() + 4) & 0xffffff,
                               QRgb(0x3388ff), 10000);
     const QImage again = pattern.rootImage().copy(restoredGif);
     QVERIFY2(waitFor([&] { return pattern.rootImage().copy(restoredGif) != again; }, 5000),

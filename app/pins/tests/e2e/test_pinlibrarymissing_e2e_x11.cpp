@@ -5,6 +5,7 @@
 
 #include "pine2ex11.h"
 #include "zorapngwriter.h"
+#include "zortesttime.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -67,7 +68,7 @@ void TestPinLibraryMissing::pinsWithoutTheLibrary()
 
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles(['%1'])").arg(picture)}));
     const QString pin = waitForPin(display);
-    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log().contains(told) || !zorbel.isRunning(), qPrintable(zorbel.log()), 10000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log().contains(told) || !zorbel.isRunning(), qPrintable(zorbel.log()), 10000);
     QTest::qWait(500);
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {

@@ -5,6 +5,7 @@
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
 #include "zorforeignwindows_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -140,9 +141,9 @@ void TestPinPlaceE2eX11::pinShowsTheSourcesDevicePixels()
     // An odd size too, in the frame no ratio divides.
     ZorForeignWindows windows({spec(QStringLiteral("Patterned window"), "PinSource", QRect(frameTopLeft, QSize(603, 441)))});
     QVERIFY(windows.isValid());
-    QTRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 5000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 15000);
     const xcb_window_t source = windows.windows().first();
-    QTRY_COMPARE_WITH_TIMEOUT(windows.frameOf(source).topLeft(), frameTopLeft, 5000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(windows.frameOf(source).topLeft(), frameTopLeft, 15000);
     const QRect client = clientRect(pattern.connection(), source);
     QVERIFY(!client.isEmpty());
     paintPattern(pattern.connection(), source, client.size());

@@ -5,6 +5,7 @@
 #include "pine2ex11.h"
 #include "zorwmstacking_x11.h"
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -103,14 +104,14 @@ public:
                                                   QStringLiteral("-title"), QStringLiteral("typing-target"),
                                                   QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
                                                   QStringLiteral("stty -echo; cat > '%1'").arg(output)});
-        return m_process.waitForStarted(5000);
+        return m_process.waitForStarted(zorTestCeiling(5000));
     }
     ~TypingTarget()
     {
         if (m_process.state() == QProcess::NotRunning)
             return;
         ::kill(pid_t(m_process.processId()), SIGTERM);
-        m_process.waitForFinished(3000);
+        m_process.waitForFinished(zorTestCeiling(3000));
     }
 
 private:
@@ -294,7 +295,7 @@ void TestPinRestoreE2eX11::aStartKilledWhileRestoringOpensNoPin()
                          QStringLiteral("-ex"), QStringLiteral("shell cp '%1' '%2'").arg(store, atTheStop),
                          QStringLiteral("-ex"), QStringLiteral("kill"),
                          QStringLiteral("--args"), QStringLiteral(ZORBEL_PROGRAM)});
-    const bool ended = debugged.waitForFinished(90000);
+    const bool ended = debugged.waitForFinished(zorTestCeiling(90000));
     if (!ended)
         debugged.kill();
     const QByteArray gdbOutput = debugged.readAll();

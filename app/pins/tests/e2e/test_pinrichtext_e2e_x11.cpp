@@ -7,6 +7,7 @@
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
 #include "zorprogramhome.h"
+#include "zortesttime.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -31,9 +32,9 @@ int answerMs(const QProcessEnvironment &environment, QString *told)
     QElapsedTimer timer;
     timer.start();
     start.start(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), QStringLiteral("1+1")});
-    if (!start.waitForFinished(30000)) {
+    if (!start.waitForFinished(zorTestCeiling(30000))) {
         start.kill();
-        start.waitForFinished(5000);
+        start.waitForFinished(zorTestCeiling(5000));
         *told = QStringLiteral("(did not end within 30 s)");
         return -1;
     }
@@ -137,7 +138,7 @@ void TestPinRichTextE2eX11::deeplyNestedRichText()
     since.start();
     QString pin;
     int longest = 0;
-    while (since.elapsed() < 4000 || (pin.isEmpty() && since.elapsed() < 20000)) {
+    while (since.elapsed() < zorTestCeiling(4000) || (pin.isEmpty() && since.elapsed() < zorTestCeiling(20000))) {
         const int ms = answerMs(zorbel.environment(), &told);
         QVERIFY2(ms >= 0, qPrintable(QStringLiteral("%1 s after the hot key the program did not answer: %2")
                                          .arg(since.elapsed() / 1000.0)

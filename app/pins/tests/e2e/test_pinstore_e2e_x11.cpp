@@ -16,6 +16,7 @@
 #include "zorcapturedesktop_x11.h"
 #include "zorguistallprobe_x11.h"
 #include "zorprivatemounts.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -107,14 +108,14 @@ public:
     {
         m_database = database;
         m_process.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral("BEGIN EXCLUSIVE;"), database});
-        return m_process.waitForStarted(5000) && waitFor([this] { return isLocked(); }, 5000);
+        return m_process.waitForStarted(zorTestCeiling(5000)) && waitFor([this] { return isLocked(); }, 5000);
     }
     void stop()
     {
         if (m_process.state() == QProcess::NotRunning)
             return;
         ::kill(pid_t(m_process.processId()), SIGTERM);
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(zorTestCeiling(5000));
     }
     ~StoreLockHolder() { stop(); }
 
@@ -182,7 +183,7 @@ void TestPinStoreE2eX11::damagedPictureKeepsThePin()
     const QRect content = windowGeometry(display, pin).adjusted(15, 15, -15, -15);
     drawStrokeOnPin(display, content, content.topLeft() + QPoint(40, 60), content.topLeft() + QPoint(180, 60));
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     const QStringList pins = storedPins(storePath(zorbel), true);
     QCOMPARE(pins.size(), 1);
     const QDir data(dataFolder(zorbel));
@@ -216,7 +217,7 @@ void TestPinStoreE2eX11::linkedMetaIsNotFollowed()
     QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
     QVERIFY2(!pinRegionByHotKey(display, pattern, kSelection).isEmpty(), qPrintable(zorbel.log()));
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     const QStringList pins = storedPins(storePath(zorbel), true);
     QCOMPARE(pins.size(), 1);
     const QDir data(dataFolder(zorbel));
@@ -244,7 +245,7 @@ void TestPinStoreE2eX11::linkedMetaIsNotFollowed()
         waitWithEvents(1500);
     }
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
 
     QFile after(target);
     QVERIFY(after.open(QIODevice::ReadOnly));
@@ -299,7 +300,7 @@ void TestPinStoreE2eX11::unusableStoreIsSetAside()
     QVERIFY(pinFile(zorbel, file));
     QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     QCOMPARE(onScreenRows(storePath(zorbel)), 1);
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
@@ -320,7 +321,7 @@ void TestPinStoreE2eX11::unreadableStoreIsLeftAsItIs()
     QVERIFY(pinFile(zorbel, writePicture(scratch.path())));
     QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     QCOMPARE(onScreenRows(storePath(zorbel)), 1);
     QFile store(storePath(zorbel));
     QVERIFY(store.open(QIODevice::ReadOnly));
@@ -336,7 +337,7 @@ void TestPinStoreE2eX11::unreadableStoreIsLeftAsItIs()
                          QStringLiteral("pinstore-e2e-not-read.png")),
              qPrintable(zorbel.log()));
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     QCOMPARE(QDir(dataFolder(zorbel)).entryList({QStringLiteral("PinWindowd.sqlite.broken-*")}, QDir::Files),
              QStringList());
     QVERIFY(store.open(QIODevice::ReadOnly));
@@ -391,9 +392,9 @@ void TestPinStoreE2eX11::lockedStoreKeepsAnswering()
 
     // Once the lock is gone the save timer writes the pin.
     lock.stop();
-    QTRY_VERIFY2_WITH_TIMEOUT(onScreenRows(storePath(zorbel)) == 1, qPrintable(zorbel.log()), 20000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(onScreenRows(storePath(zorbel)) == 1, qPrintable(zorbel.log()), 20000);
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
@@ -414,7 +415,7 @@ void TestPinStoreE2eX11::quitDuringALockKeepsThePin()
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
     waitWithEvents(1000);
     lock.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     QCOMPARE(storedPins(storePath(zorbel), true).size(), 1);
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
@@ -437,7 +438,7 @@ void TestPinStoreE2eX11::killDuringALockKeepsThePin()
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
-    QTRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 1, 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 1, 10000);
 }
 
 // While another program holds the store, a pin is made and dragged about
@@ -472,7 +473,7 @@ void TestPinStoreE2eX11::lockedStoreLeavesNoStall()
     QVERIFY(probe.answers() > 20);
     QVERIFY2(probe.longestStallMs() < 100, qPrintable(QStringLiteral("the GUI thread stalled %1 ms").arg(probe.longestStallMs())));
     lock.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 1, 20000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 1, 20000);
 }
 
 void TestPinStoreE2eX11::refusingFolderKeepsThePin_data()
@@ -515,7 +516,7 @@ void TestPinStoreE2eX11::refusingFolderKeepsThePin()
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY(pinFile(zorbel, fileA));
     QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
-    QTRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 1, 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 1, 10000);
 
     if (full) {
         QVERIFY(ZorPrivateMounts::fill(folder));
@@ -560,7 +561,7 @@ void TestPinStoreE2eX11::refusingFolderKeepsThePin()
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY2(waitFor([&] { return pinWindows(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
-    QTRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 2, 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 2, 10000);
 }
 
 QTEST_MAIN(TestPinStoreE2eX11)

@@ -9,6 +9,7 @@
 #include "pine2ex11.h"
 #include "zorsignedinstores.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QFontMetrics>
@@ -241,7 +242,7 @@ void TestPinTransE2eX11::translatesAPinnedTextWindow()
     // An orderly quit by signal, and a new start: the pin is back translated,
     // and nothing is asked of the service again.
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QString restored;

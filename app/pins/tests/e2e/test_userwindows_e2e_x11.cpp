@@ -12,6 +12,7 @@
 #include "zorwmstacking_x11.h"
 #include "zorcapturedesktop_x11.h"
 #include "zorxcb_x11.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -128,7 +129,7 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
     QVERIFY(showDesktop(pattern));
-    QTRY_VERIFY_WITH_TIMEOUT(trayHasOwner(pattern.connection()), 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(trayHasOwner(pattern.connection()), 10000);
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
@@ -168,7 +169,7 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
         // waited for here.
         scriptStart.setProcessEnvironment(zorbel.environment());
         scriptStart.start(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), steps.first()});
-        QVERIFY(scriptStart.waitForStarted());
+        QVERIFY(scriptStart.waitForStarted(zorTestCeiling(30000)));
     } else {
         for (const QString &pin : qAsConst(pins))
             clickAt(display, windowGeometry(display, pin).center(), QStringLiteral("1"), true);
@@ -221,7 +222,7 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
     // leaves no window active, to be looked into.)
     if (road == QLatin1String("script")) {
         xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")});
-        QVERIFY(scriptStart.waitForFinished(20000));
+        QVERIFY(scriptStart.waitForFinished(zorTestCeiling(20000)));
         QVERIFY2(scriptStart.exitCode() == 0 || scriptStart.exitCode() == 3,
                  qPrintable(QString::fromLocal8Bit(scriptStart.readAllStandardError())));
         return;
@@ -233,7 +234,7 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
                                              QStringLiteral("-title"), QStringLiteral("The user's terminal"),
                                              QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
                                              QStringLiteral("cat > '%1'").arg(typedFile)});
-    QVERIFY2(terminal.waitForStarted(), "xterm is missing: run scripts/install-deps.sh");
+    QVERIFY2(terminal.waitForStarted(zorTestCeiling(30000)), "xterm is missing: run scripts/install-deps.sh");
     QString term;
     QVERIFY(waitFor(
         [&] {
@@ -286,7 +287,7 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
     if (road == QLatin1String("script")) {
         // Answered once the dialog closed (0), or told that the script still
         // waited in it when the start's own wait ended (3).
-        QVERIFY(scriptStart.waitForFinished(20000));
+        QVERIFY(scriptStart.waitForFinished(zorTestCeiling(20000)));
         QVERIFY2(scriptStart.exitCode() == 0 || scriptStart.exitCode() == 3,
                  qPrintable(QString::fromLocal8Bit(scriptStart.readAllStandardError())));
     }

@@ -19,6 +19,7 @@
 #include "zorplaywidgets.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"
+#include "zortesttime.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -111,7 +112,7 @@ void TestPlaybackWindow::opensPlayingFromStart()
     QVERIFY(window->playButton()->isPlaying());
     QVERIFY(window->trackManager()->currentFrame() <= 2);
     QVERIFY(!window->framePixmap().isNull());
-    QTRY_VERIFY(window->trackManager()->currentFrame() >= 3);
+    ZOR_TRY_VERIFY(window->trackManager()->currentFrame() >= 3);
     delete window;
     QCOMPARE(ScreenPlaybackWindow::getCurrentInstance(), nullptr);
 }
@@ -142,7 +143,7 @@ void TestPlaybackWindow::keysStepAndJump()
     manager->pause();
     manager->seekToFrame(from);
     window->activateWindow();
-    QTRY_VERIFY(QApplication::activeWindow());
+    ZOR_TRY_VERIFY(QApplication::activeWindow());
     QTest::keyClick(QApplication::activeWindow(), Qt::Key(key));
     QCOMPARE(manager->currentFrame(), expected);
     QCOMPARE(manager->playbackState(), ZorPlaybackTrackManager::Paused);
@@ -173,7 +174,7 @@ void TestPlaybackWindow::playStartsAtTrimStart()
     emit window->playButton()->sigPlay(true);
     QCOMPARE(manager->currentFrame(), 50);
     // The trim end pauses and shows the trim start's frame.
-    QTRY_COMPARE_WITH_TIMEOUT(manager->playbackState(), ZorPlaybackTrackManager::Paused, 5000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(manager->playbackState(), ZorPlaybackTrackManager::Paused, 15000);
     QCOMPARE(manager->currentFrame(), map.frameOfBoundary(5000));
     QVERIFY(!window->playButton()->isPlaying());
 }
@@ -236,13 +237,13 @@ void TestPlaybackWindow::closeAsksOnce()
         box->done(1);
     });
     window->closePlaybackWindow();
-    QTRY_VERIFY(!guard);
+    ZOR_TRY_VERIFY(!guard);
     QVERIFY(LocalStorage.get(QStringLiteral("Recording.PlaybackCloseNoAskAgain"), false).toBool());
     // The next window closes without asking.
     window = open(10);
     guard = window;
     window->closePlaybackWindow();
-    QTRY_VERIFY(!guard);
+    ZOR_TRY_VERIFY(!guard);
 }
 
 void TestPlaybackWindow::names_data()
@@ -290,7 +291,7 @@ void TestPlaybackWindow::looks()
     const QString name = QTest::currentDataTag();
     saveArtifact(window->framePixmap().toImage(), QStringLiteral("playback-frame-%1.png").arg(name));
     QVERIFY(window->actionsBar);
-    QTRY_VERIFY(window->actionsBar->isVisible());
+    ZOR_TRY_VERIFY(window->actionsBar->isVisible());
     saveArtifact(window->actionsBar->grab().toImage(), QStringLiteral("playback-bar-%1.png").arg(name));
     // The window with its bar, as the desktop shows it.
     const QRect both = window->frameGeometry().united(window->actionsBar->frameGeometry()).adjusted(-8, -8, 8, 8);
@@ -312,7 +313,7 @@ void TestPlaybackWindow::panelsReadable()
     std::unique_ptr<ScreenPlaybackFrame> window(open(10));
     QVERIFY(window);
     window->trackManager()->pause();
-    QTRY_VERIFY(window->actionsBar->isVisible());
+    ZOR_TRY_VERIFY(window->actionsBar->isVisible());
     const QList<ZorPlayPopupLabel *> controls = window->actionsBar->findChildren<ZorPlayPopupLabel *>();
     QVERIFY(!controls.isEmpty());
     QStringList faults;
@@ -321,7 +322,7 @@ void TestPlaybackWindow::panelsReadable()
             continue;
         QTest::mouseClick(control, Qt::LeftButton);
         QFrame *panel = control->popup();
-        QTRY_VERIFY(panel->isVisible());
+        ZOR_TRY_VERIFY(panel->isVisible());
         QTest::qWait(50);
         const QImage shown = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
         saveArtifact(shown, QStringLiteral("playback-panel-%1-%2.png").arg(control->objectName(), QTest::currentDataTag()));

@@ -26,6 +26,7 @@
 #include "zorrecordfolder.h"
 #include "zortestcompositor.h"
 #include "zortesttone.h"
+#include "zortesttime.h"
 
 #include <functional>
 #include <memory>
@@ -74,7 +75,7 @@ QByteArray ffmpegOut(const QStringList &arguments)
 {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + arguments);
-    ffmpeg.waitForFinished(60000);
+    ffmpeg.waitForFinished(zorTestCeiling(60000));
     return ffmpeg.readAllStandardOutput();
 }
 
@@ -154,7 +155,7 @@ QString probe(const QString &file, const QString &entries, const QString &stream
     ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
                                               stream, QStringLiteral("-show_entries"), entries, QStringLiteral("-of"),
                                               QStringLiteral("default=nw=1:nk=1"), file});
-    ffprobe.waitForFinished(30000);
+    ffprobe.waitForFinished(zorTestCeiling(30000));
     return QString::fromLatin1(ffprobe.readAllStandardOutput()).trimmed();
 }
 
@@ -356,12 +357,12 @@ struct QuickRecordingScene
     {
         QElapsedTimer waited;
         waited.start();
-        while (QFileInfo(target).size() <= 0 && waited.elapsed() < 30000)
+        while (QFileInfo(target).size() <= 0 && waited.elapsed() < zorTestCeiling(30000))
             QTest::qWait(100);
         QTest::qWait(500);
         if (player.state() != QProcess::NotRunning) {
             player.kill();
-            player.waitForFinished(2000);
+            player.waitForFinished(zorTestCeiling(2000));
         }
         return QFileInfo(target).size() > 0;
     }
@@ -712,7 +713,7 @@ void TestRecordingX11::gifExportKeepsEveryFrame()
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
     QTest::qWait(5000);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                               qPrintable(recordingLog(zorbel)), 20000);
     QString folder;
     QDirIterator it(zorbel.home(), {QStringLiteral("frame_indexes.dat")}, QDir::Files, QDirIterator::Subdirectories);
@@ -726,7 +727,7 @@ void TestRecordingX11::gifExportKeepsEveryFrame()
 
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
     QString saved;
-    QTRY_VERIFY2_WITH_TIMEOUT(
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(
         [&] {
             const QFileInfoList found = QDir(zorbel.home() + QStringLiteral("/Videos"))
                                             .entryInfoList({QStringLiteral("counter_*.gif")}, QDir::Files);
@@ -734,7 +735,7 @@ void TestRecordingX11::gifExportKeepsEveryFrame()
             return !saved.isEmpty();
         }(),
         qPrintable(recordingLog(zorbel)), 60000);
-    QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(folder), qPrintable(zorbel.log()), 30000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(folder), qPrintable(zorbel.log()), 30000);
     QImageReader reader(saved);
     int frames = 0;
     int shownMs = 0;
@@ -814,7 +815,7 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QString folder;
     QElapsedTimer wait;
     wait.start();
-    while (folder.isEmpty() && wait.elapsed() < 20000) {
+    while (folder.isEmpty() && wait.elapsed() < zorTestCeiling(20000)) {
         QDirIterator it(zorbel.home(), {QStringLiteral("keyboard.keymeta")}, QDir::Files, QDirIterator::Subdirectories);
         if (it.hasNext())
             folder = QFileInfo(it.next()).dir().absolutePath().section(QLatin1Char('/'), 0, -2);
@@ -822,11 +823,11 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     }
     QVERIFY2(!folder.isEmpty(), qPrintable(zorbel.log()));
     QVERIFY(folder.contains(QLatin1String("/RecordTempFile/")));
-    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                               qPrintable(recordingLog(zorbel)), 15000);
     if (player.state() != QProcess::NotRunning) {
         player.kill();
-        player.waitForFinished(2000);
+        player.waitForFinished(zorTestCeiling(2000));
     }
 
     QString error;
@@ -869,7 +870,7 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     // MP4 lands in the quick-save folder and the window closes.
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
     QString saved;
-    QTRY_VERIFY2_WITH_TIMEOUT(
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(
         [&] {
             const QFileInfoList found = QDir(zorbel.home() + QStringLiteral("/Videos"))
                                             .entryInfoList({QStringLiteral("playback_*.mp4")}, QDir::Files);
@@ -877,14 +878,14 @@ void TestRecordingX11::multiTrackKeysAndMouse()
             return !saved.isEmpty();
         }(),
         qPrintable(zorbel.log()), 60000);
-    QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(folder), qPrintable(zorbel.log()), 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(folder), qPrintable(zorbel.log()), 15000);
     QCOMPARE(probe(saved, QStringLiteral("stream=codec_name"), QStringLiteral("v:0")), QStringLiteral("h264"));
     QProcess counter;
     counter.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
                                               QStringLiteral("-select_streams"), QStringLiteral("v:0"),
                                               QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
                                               QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), saved});
-    counter.waitForFinished(30000);
+    counter.waitForFinished(zorTestCeiling(30000));
     const int frames = counter.readAllStandardOutput().trimmed().toInt();
     QVERIFY2(qAbs(frames - meta.totalFrames) <= 1,
              qPrintable(QStringLiteral("%1 frames exported, %2 recorded").arg(frames).arg(meta.totalFrames)));
@@ -960,10 +961,10 @@ void TestRecordingX11::soundInStepWithPicture()
 
     QString file;
     if (multiTrack) {
-        QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                                   qPrintable(recordingLog(zorbel)), 20000);
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
-        QTRY_VERIFY2_WITH_TIMEOUT(
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(
             [&] {
                 const QFileInfoList found = QDir(zorbel.home() + QStringLiteral("/Videos"))
                                                 .entryInfoList({QStringLiteral("sync_*.mp4")}, QDir::Files);
@@ -972,12 +973,12 @@ void TestRecordingX11::soundInStepWithPicture()
             }(),
             qPrintable(recordingLog(zorbel)), 60000);
         // Written through a file beside it: there once complete.
-        QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("ScreenPlaybackWindow")) &&
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("ScreenPlaybackWindow")) &&
                                       !probe(file, QStringLiteral("stream=codec_name"), QStringLiteral("a:0")).isEmpty(),
                                   qPrintable(recordingLog(zorbel)), 30000);
     } else {
         file = quick;
-        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(file).size() > 0, qPrintable(recordingLog(zorbel)), 30000);
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(QFileInfo(file).size() > 0, qPrintable(recordingLog(zorbel)), 30000);
         QTest::qWait(500);
     }
     source.stop();
@@ -1140,7 +1141,7 @@ void TestRecordingX11::playbackBarShapeWithoutCompositor()
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
     QTest::qWait(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                               qPrintable(recordingLog(zorbel)), 20000);
     QTest::qWait(1500);
     const QList<ShownWindow> windows = shownWindows(display, zorbel.processId());
@@ -1177,7 +1178,7 @@ void TestRecordingX11::quickRecordingQuestionInView()
     const QList<ShownWindow> &before = scene.before;
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QString question;
-    QTRY_VERIFY2_WITH_TIMEOUT(!scene.questions(display).isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!scene.questions(display).isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
     question = scene.questions(display).first().id;
     QTest::qWait(1000);
     const QList<ShownWindow> windows = shownWindows(display, zorbel.processId());
@@ -1235,7 +1236,7 @@ public:
     {
         QProcess pactl;
         pactl.start(QStringLiteral("pactl"), QStringList{QStringLiteral("load-module")} + arguments);
-        pactl.waitForFinished(10000);
+        pactl.waitForFinished(zorTestCeiling(10000));
         m_index = QString::fromLatin1(pactl.readAllStandardOutput()).trimmed();
         return pactl.exitCode() == 0 && !m_index.isEmpty();
     }
@@ -1286,7 +1287,7 @@ void TestRecordingX11::virtualMicrophoneHeard()
     QProcess player;
     // A short buffer, as a microphone's own sound has.
     player.start(QStringLiteral("paplay"), {QStringLiteral("--device=zorbel_virtual_mic_sink"), QStringLiteral("--latency-msec=20"), wav});
-    QVERIFY(player.waitForStarted(5000));
+    QVERIFY(player.waitForStarted(zorTestCeiling(5000)));
 
     NumberedColours colours;
     colours.show();
@@ -1308,10 +1309,10 @@ void TestRecordingX11::virtualMicrophoneHeard()
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
     QTest::qWait(2500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(target).size() > 0, qPrintable(recordingLog(zorbel)), 30000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(QFileInfo(target).size() > 0, qPrintable(recordingLog(zorbel)), 30000);
     QTest::qWait(500);
     player.kill();
-    player.waitForFinished(2000);
+    player.waitForFinished(zorTestCeiling(2000));
     const QString codec = probe(target, QStringLiteral("stream=codec_name"), QStringLiteral("a:0"));
     QVERIFY2(codec == QLatin1String("aac"), qPrintable(QStringLiteral("audio stream: '%1'\n").arg(codec) + zorbel.log(-1).right(3000)));
     const QVector<float> samples = ZorTestTone::firstChannel(
@@ -1354,7 +1355,7 @@ void TestRecordingX11::oneStartQuestionForTwoPresses()
     // while it shows.
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"),
                                              QStringLiteral("super+1"), QStringLiteral("super+1")});
-    QTRY_VERIFY2_WITH_TIMEOUT(!questions().isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!questions().isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QTest::qWait(2000);
     const QStringList shown = questions();
@@ -1424,7 +1425,7 @@ void TestRecordingX11::questionsClearOfToolbar()
         QTest::qWait(2500);
     }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    QTRY_VERIFY2_WITH_TIMEOUT(!scene.questions(display).isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!scene.questions(display).isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
     QTest::qWait(1000);
     const QList<ShownWindow> asked = scene.questions(display);
     const QList<ShownWindow> bars = scene.toolbars(display);
@@ -1515,16 +1516,16 @@ void TestRecordingX11::interruptedRecordingRecovered()
         QDirIterator it(zorbel.home(), {videoName}, QDir::Files, QDirIterator::Subdirectories);
         return it.hasNext() ? it.next() : QString();
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(video()).size() > 4096, qPrintable(recordingLog(zorbel)), 30000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(QFileInfo(video()).size() > 4096, qPrintable(recordingLog(zorbel)), 30000);
     QVERIFY2(video().contains(workingFolder), qPrintable(video()));
     zorbel.killNow();
 
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QTRY_VERIFY2_WITH_TIMEOUT(video().contains(QLatin1String("/RecordingRecovery/")), qPrintable(zorbel.log()), 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(video().contains(QLatin1String("/RecordingRecovery/")), qPrintable(zorbel.log()), 15000);
     // Return on the offer; the recovered session then plays.
     QString offer;
-    QTRY_VERIFY2_WITH_TIMEOUT(
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(
         !(offer = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
                                           {QStringLiteral("search"), QStringLiteral("--name"),
                                            QStringLiteral("^Recover Recording$")}))
@@ -1534,7 +1535,7 @@ void TestRecordingX11::interruptedRecordingRecovered()
         qPrintable(recordingLog(zorbel)), 15000);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), offer});
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                               qPrintable(recordingLog(zorbel)), 90000);
     QVERIFY(QFileInfo::exists(video()));
     // The pointer track was written as the recording ran, so it plays too.
@@ -1560,7 +1561,7 @@ void TestRecordingX11::interruptedRecordingRecovered()
         return found.isEmpty() ? QString() : found.first().absoluteFilePath();
     };
     QString saved;
-    QTRY_VERIFY2_WITH_TIMEOUT(!(saved = written()).isEmpty() && QFileInfo(saved).size() > 0,
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!(saved = written()).isEmpty() && QFileInfo(saved).size() > 0,
                               qPrintable(recordingLog(zorbel)), 60000);
     QVERIFY2(saved.endsWith(QLatin1Char('.') + exported), qPrintable(saved));
     // The animation decodes, frame after frame, at the recorded size (ffmpeg
@@ -1604,7 +1605,7 @@ void TestRecordingX11::exportedRecordingNotOffered()
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
     QTest::qWait(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                               qPrintable(recordingLog(zorbel)), 20000);
     const auto sessions = [&zorbel](const QString &within) {
         QStringList found;
@@ -1620,7 +1621,7 @@ void TestRecordingX11::exportedRecordingNotOffered()
 
     // Quick Save; the export's completion page stays up with the playback.
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
-    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ZorPlaybackExportDialog::startExport] Export completed")),
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ZorPlaybackExportDialog::startExport] Export completed")),
                               qPrintable(recordingLog(zorbel)), 60000);
     const QFileInfoList saved =
         QDir(zorbel.home() + QStringLiteral("/Videos")).entryInfoList({QStringLiteral("saved_*.mp4")}, QDir::Files);
@@ -1632,7 +1633,7 @@ void TestRecordingX11::exportedRecordingNotOffered()
 
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QTRY_VERIFY2_WITH_TIMEOUT(sessions(QStringLiteral("/RecordingRecovery/")).size() == 1, qPrintable(zorbel.log()), 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(sessions(QStringLiteral("/RecordingRecovery/")).size() == 1, qPrintable(zorbel.log()), 15000);
     // The offer comes half a second into the start, when there is one.
     const auto offer = [&display] {
         return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
@@ -1642,7 +1643,7 @@ void TestRecordingX11::exportedRecordingNotOffered()
     };
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 5000) {
+    while (waited.elapsed() < zorTestCeiling(5000)) {
         QVERIFY2(offer().isEmpty(), qPrintable(QStringLiteral("\"Recover Recording\" offered for an exported recording\n") +
                                                recordingLog(zorbel)));
         QTest::qWait(250);
@@ -1695,7 +1696,7 @@ void TestRecordingX11::missingFfmpegIsReported()
     QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     const QString expected = QStringLiteral("Recording needs FFmpeg (libavcodec.so.59), which could not be loaded: ");
-    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log().contains(expected) || !zorbel.isRunning(), qPrintable(zorbel.log()), 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log().contains(expected) || !zorbel.isRunning(), qPrintable(zorbel.log()), 15000);
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {
         QTest::qWait(300);

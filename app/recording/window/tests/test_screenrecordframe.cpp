@@ -28,6 +28,7 @@
 #include "zorstyletheme.h"
 #include "zorsystemaudiorecord.h"
 #include "zortoastsmessage.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QLabel>
@@ -117,7 +118,7 @@ void TestScreenRecordFrame::cleanup()
 {
     if (m_frame) {
         m_frame->closeWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_frame, 10000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(!m_frame, 10000);
     }
 }
 
@@ -149,7 +150,7 @@ void TestScreenRecordFrame::stopAndInterruptionInCountdown()
     QVERIFY(countdown);
     if (interrupt) {
         emit ScreenCaptureProtection::instance()->sigCaptureInterrupted();
-        QTRY_COMPARE(m_frame->state(), ScreenRecordFrame::Prepare);
+        ZOR_TRY_COMPARE(m_frame->state(), ScreenRecordFrame::Prepare);
     } else {
         m_frame->setRecording(false);
         QCOMPARE(m_frame->state(), ScreenRecordFrame::Prepare);
@@ -157,7 +158,7 @@ void TestScreenRecordFrame::stopAndInterruptionInCountdown()
     QVERIFY(!m_frame->isRecording());
     QVERIFY(!m_frame->multiTrackRecorder());
     QVERIFY(!m_frame->quickRecorder());
-    QTRY_VERIFY(!countdown || !countdown->isVisible());
+    ZOR_TRY_VERIFY(!countdown || !countdown->isVisible());
     // The countdown's own end no longer starts anything.
     QTest::qWait(3500);
     QCOMPARE(m_frame->state(), ScreenRecordFrame::Prepare);
@@ -185,7 +186,7 @@ void TestScreenRecordFrame::quickStopProgressAndExport()
     QVERIFY(m_frame && m_frame->isVisible());
     QVERIFY(QFileInfo::exists(session));
     // The export ends, the file is there and the window closes.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_frame, 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!m_frame, 20000);
     QVERIFY(QFileInfo(target).size() > 0);
 }
 
@@ -282,7 +283,7 @@ void TestScreenRecordFrame::multiTrackStopReportsFeatures()
     for (const QList<QVariant> &signal : qAsConst(used))
         reported << signal.at(0).toInt();
     QCOMPARE(reported, features);
-    QTRY_VERIFY(!m_frame);
+    ZOR_TRY_VERIFY(!m_frame);
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/TrackManager.meta")));
     QVERIFY(QDir(folder).removeRecursively());
 }
@@ -300,7 +301,7 @@ void TestScreenRecordFrame::recorderErrorToastsAndPrepares()
     emit recorder->recordingError(QStringLiteral("The screen video cannot be written"));
     QCOMPARE(m_frame->state(), ScreenRecordFrame::Prepare);
     QVERIFY(!m_frame->multiTrackRecorder());
-    QTRY_VERIFY(!recorder);
+    ZOR_TRY_VERIFY(!recorder);
     QVERIFY(!QFileInfo::exists(folder));
     bool toasted = false;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -338,7 +339,7 @@ void TestScreenRecordFrame::defaultCameraShowsOnce()
         }
         return overlays;
     };
-    QTRY_VERIFY(!visibleOverlays().isEmpty());
+    ZOR_TRY_VERIFY(!visibleOverlays().isEmpty());
     QTest::qWait(500); // frames arrive every 33 ms and place the overlays
     const QList<CameraOverlayWidget *> overlays = visibleOverlays();
     qunsetenv("ZORBEL_CAMERA_BACKEND");
@@ -395,7 +396,7 @@ void TestScreenRecordFrame::cameraUnavailableByPermission()
     m_frame = new ScreenRecordFrame(QRect(60, 60, 400, 240));
     m_frame->show();
     QTest::qWait(dialogShown ? 0 : 700);
-    QTRY_COMPARE(!shown.isEmpty(), dialogShown);
+    ZOR_TRY_COMPARE(!shown.isEmpty(), dialogShown);
     if (dialogShown) {
         QCOMPARE(shown.first(), QStringLiteral("Camera"));
         QVERIFY2(shown.last().contains(QStringLiteral("Camera Overlay")), qPrintable(shown.last()));
@@ -486,7 +487,7 @@ void TestScreenRecordFrame::microphoneNoneRecordsNoSound()
     }
     QTest::qWait(600);
     m_frame->setRecording(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_frame, 20000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!m_frame, 20000);
     if (recordMode == 1) {
         QCOMPARE(ZorMediaStreams::kinds(target), QStringList{QStringLiteral("video")});
     } else {
@@ -538,7 +539,7 @@ void TestScreenRecordFrame::clickInsideTheRingReachesTheWindowBelow()
     const int b = m_frame->getBorderWidth();
     QCOMPARE(placed.size(), area.size() + QSize(2 * b, 2 * b));
     const QRect outer(QPoint(0, 0), placed.size());
-    QTRY_COMPARE(WindowInputShape(m_frame), QRegion(outer).subtracted(QRegion(outer.adjusted(b, b, -b, -b))));
+    ZOR_TRY_COMPARE(WindowInputShape(m_frame), QRegion(outer).subtracted(QRegion(outer.adjusted(b, b, -b, -b))));
     // What the user sees: the ring over the window below, nothing inside.
     const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!dir.isEmpty()) {
@@ -550,7 +551,7 @@ void TestScreenRecordFrame::clickInsideTheRingReachesTheWindowBelow()
     desktop.move(placed.center());
     desktop.button(true);
     desktop.button(false);
-    QTRY_COMPARE(below.presses, 1);
+    ZOR_TRY_COMPARE(below.presses, 1);
     desktop.move(QPoint(placed.center().x(), placed.top() + b / 2));
     desktop.button(true);
     desktop.button(false);
@@ -573,7 +574,7 @@ void TestScreenRecordFrame::toolbarLooks()
     m_frame->show();
     ActionsBar *bar = m_frame->toolbar();
     QVERIFY(bar);
-    QTRY_VERIFY(bar->isVisible());
+    ZOR_TRY_VERIFY(bar->isVisible());
     QTest::qWait(300);
     // The panel as it shows: the bar's window reaches further left, clear.
     const QRect panel = bar->calcRealGlobalGeometry().translated(-bar->getPosGlobal());

@@ -2,6 +2,7 @@
 #include "zorquit.h"
 
 #include "zorlogcapture.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QImage>
@@ -102,7 +103,7 @@ void TestThreadWorker::shutdown()
         ThreadWorker *worker = ThreadWorker::globalInstance();
         for (int i = 0; i < ThreadWorker::kMaxThreads; ++i)
             worker->runCommonTask([&release] { release.acquire(); });
-        QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), ThreadWorker::kMaxThreads);
+        ZOR_TRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), ThreadWorker::kMaxThreads);
         worker->runCommonTask([&commonRan] { commonRan = true; });
         QImage image(8, 8, QImage::Format_ARGB32);
         image.fill(Qt::red);
@@ -144,7 +145,7 @@ void TestThreadWorker::processEndsCleanly()
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {mode});
-    QVERIFY(child.waitForFinished(30000));
+    QVERIFY(child.waitForFinished(zorTestCeiling(30000)));
     const QByteArray output = child.readAll();
     QVERIFY2(child.exitStatus() == QProcess::NormalExit, output.constData());
     QVERIFY2(child.exitCode() == 0, output.constData());
@@ -184,7 +185,7 @@ void TestThreadWorker::failedSaveIsReported()
     QPixmap pixmap(4, 4);
     pixmap.fill(Qt::blue);
     ThreadWorker::globalInstance()->savePixmap(pixmap, path, nullptr, -1);
-    QTRY_COMPARE(reported, path);
+    ZOR_TRY_COMPARE(reported, path);
     const QString line = capture.first(QStringLiteral("[ThreadWorker::savePixmap] Failed to save image"));
     QVERIFY(line.contains(QStringLiteral("suffix=png")));
     QVERIFY(!line.contains(QStringLiteral("secret-name")));
@@ -201,8 +202,8 @@ void TestThreadWorker::cancelTaskOnlyWarns()
     ThreadWorker::globalInstance()->cancelTask(task);
     QCOMPARE(capture.count(QStringLiteral("can not cancelTask")), 1);
     ThreadWorker::globalInstance()->addTask(task);
-    QTRY_VERIFY(ran);
-    QTRY_VERIFY(deleted);
+    ZOR_TRY_VERIFY(ran);
+    ZOR_TRY_VERIFY(deleted);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "zortoastsmessage.h"
 
 #include "zorfileutils.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -74,7 +75,7 @@ void TestZorStartup::startUpOrder()
                    .arg(LocalStorage.get(QStringLiteral("Kept")).toInt());
     QCOMPARE(m_trace, QStringList({"account log=0", "after log=1 store=1"}));
     QVERIFY(!LocalStorage.contains(QStringLiteral("Ocr.RemoveSpaces")));
-    QTRY_VERIFY(!QSettings(storePath, QSettings::IniFormat).contains(QStringLiteral("Ocr.RemoveSpaces")));
+    ZOR_TRY_VERIFY(!QSettings(storePath, QSettings::IniFormat).contains(QStringLiteral("Ocr.RemoveSpaces")));
     QSettings stored(storePath, QSettings::IniFormat);
     QCOMPARE(stored.value(QStringLiteral("Kept")).toInt(), 1);
     QVERIFY(QApplication::testAttribute(Qt::AA_DisableWindowContextHelpButton));
@@ -103,7 +104,7 @@ void TestZorStartup::failedSaveShowsAToast()
         }
         return false;
     };
-    QTRY_VERIFY(toastShown());
+    ZOR_TRY_VERIFY(toastShown());
 }
 
 // A store file cut short (by another program, a crash of the disk) is set
@@ -125,7 +126,7 @@ void TestZorStartup::cutLocalStoreIsToldToTheUser()
         }
         return false;
     };
-    QTRY_VERIFY(toastShown());
+    ZOR_TRY_VERIFY(toastShown());
     QSettings written(LocalStorage.path(), QSettings::IniFormat);
     QCOMPARE(written.value(QStringLiteral("TestZorStartup/kept")).toInt(), 1);
 }
@@ -199,7 +200,7 @@ void TestZorStartup::identityReports()
 
     InitializeDelayed1s();
 
-    QTRY_COMPARE(m_server.requests().size(), 1 + events.size());
+    ZOR_TRY_COMPARE(m_server.requests().size(), 1 + events.size());
     QJsonObject identity;
     QStringList sent;
     for (const ZorTestHttpRequest &request : m_server.requests()) {

@@ -6,6 +6,7 @@
 #include "zorlocalstorage.h"
 #include "zoronboardingwindow.h"
 #include "zortutorialhost.h"
+#include "zortesttime.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -289,7 +290,7 @@ private Q_SLOTS:
         m_window->enterLesson(2);
         if (deferred) {
             m_window->deleteLater();
-            QTRY_VERIFY(m_window.isNull());
+            ZOR_TRY_VERIFY(m_window.isNull());
         } else {
             delete m_window.data();
         }

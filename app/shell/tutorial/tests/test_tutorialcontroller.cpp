@@ -15,6 +15,7 @@
 #include "zorsettings.h"
 #include "zortranslatedialog.h"
 #include "zortutorialhost.h"
+#include "zortesttime.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -127,19 +128,19 @@ private Q_SLOTS:
         ImagePinWindow pin;
         pin.show();
         QCOMPARE(spy.count(), 0); // queued
-        QTRY_COMPARE(spy.count(), 1);
+        ZOR_TRY_COMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).value<Feature>(), ZorTutorial::PinToScreen);
         QVERIFY(ZorTutorial::HasFeatureBeenUsed(ZorTutorial::PinToScreen));
         pin.hide();
         pin.show();
-        QTRY_COMPARE(spy.count(), 2);
+        ZOR_TRY_COMPARE(spy.count(), 2);
 
         // The real window; without a text it stops on its error page.
         ZorTranslateDialog translate(ZorTranslateDialog::TextParams{});
         QWidget plain;
         plain.show();
         translate.show();
-        QTRY_COMPARE(spy.count(), 3);
+        ZOR_TRY_COMPARE(spy.count(), 3);
         QCOMPARE(spy.at(2).at(0).value<Feature>(), ZorTutorial::ImageTranslation);
         QTest::qWait(20);
         QCOMPARE(spy.count(), 3);

@@ -6,6 +6,7 @@
 
 #include "tutorialwindow_x11.h"
 #include "zortesseract.h"
+#include "zortesttime.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -119,7 +120,7 @@ QString readText(const QImage &image)
     QProcess tesseract;
     zorTesseractOnOneThread(tesseract);
     tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("11")});
-    if (!tesseract.waitForFinished(30000))
+    if (!tesseract.waitForFinished(zorTestCeiling(30000)))
         return QString();
     return QString::fromUtf8(tesseract.readAllStandardOutput());
 }

@@ -19,6 +19,7 @@
 #include "zortesthttpserver.h"
 #include "zortrack.h"
 #include "zw2shortcutinput.h"
+#include "zortesttime.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -170,8 +171,8 @@ private Q_SLOTS:
         QVERIFY(!window->parentWidget());
         QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(window->isVisible());
-        QTRY_VERIFY(window->isActiveWindow());
-        QTRY_COMPARE(startedRuns(), 1);
+        ZOR_TRY_VERIFY(window->isActiveWindow());
+        ZOR_TRY_COMPARE(startedRuns(), 1);
 
         window->showMinimized();
         controller.show();
@@ -183,12 +184,12 @@ private Q_SLOTS:
         QCOMPARE(startedRuns(), 1);
 
         window->close();
-        QTRY_VERIFY(window.isNull());
+        ZOR_TRY_VERIFY(window.isNull());
         QVERIFY(!controller.window());
         controller.show();
         QVERIFY(controller.window());
         QCOMPARE(m_created, 2);
-        QTRY_COMPARE(startedRuns(), 2);
+        ZOR_TRY_COMPARE(startedRuns(), 2);
     }
 
     void closingWhileListeningRestoresHotKeys_data()
@@ -219,7 +220,7 @@ private Q_SLOTS:
         // The field never reports that it stopped.
         input->blockSignals(true);
         window->close();
-        QTRY_VERIFY(window.isNull());
+        ZOR_TRY_VERIFY(window.isNull());
         QCOMPARE(silencedHotKeys(), 0);
     }
 
@@ -280,12 +281,12 @@ private Q_SLOTS:
         shellSlots().executePendingScript = [&delayedStartDone] { delayedStartDone = true; };
         MainApplication application;
         // The tutorial's controller comes with the steps after the tray icon.
-        QTRY_VERIFY(application.startUpStepsDone());
+        ZOR_TRY_VERIFY(application.startUpStepsDone());
         auto *controller = qobject_cast<TutorialController *>(application.tutorialController());
         QVERIFY(controller);
         QCOMPARE(controller->parent(), &application);
         QVERIFY(!controller->window());
-        QTRY_VERIFY_WITH_TIMEOUT(delayedStartDone, 3000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(delayedStartDone, 3000);
         QCOMPARE(m_created, firstRun ? 1 : 0);
         QCOMPARE(bool(controller->window()), firstRun);
         if (firstRun)

@@ -5,6 +5,7 @@
 
 #include "updatewindow.h"
 #include "zorstartedprogram.h"
+#include "zortesttime.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -153,7 +154,7 @@ void TestUpdateWindow::showsBetaUpdateWithNotes()
     QTest::mouseClick(button("btnDetails"), Qt::LeftButton);
     QCOMPARE(m_pages.pages, QStringList{"https://zorbel.example/download"});
     QTest::mouseClick(button("btnUpdateLater"), Qt::LeftButton);
-    QTRY_VERIFY(!ZorUpgrade::getInstance()->updateWindow());
+    ZOR_TRY_VERIFY(!ZorUpgrade::getInstance()->updateWindow());
     QCOMPARE(ZorUpgrade::getInstance()->state(), ZorUpgrade::UpdateAvailable);
 }
 
@@ -175,7 +176,7 @@ void TestUpdateWindow::foundByTheCheckShowsWithoutTheKeyboard()
     QCOMPARE(manager->updateWindow(), window);
     QVERIFY(!window->testAttribute(Qt::WA_ShowWithoutActivating));
     QTest::mouseClick(button("btnUpdateLater"), Qt::LeftButton);
-    QTRY_VERIFY(!manager->updateWindow());
+    ZOR_TRY_VERIFY(!manager->updateWindow());
 }
 
 void TestUpdateWindow::downloadStartedHereInstallsAtTheEnd()
@@ -189,7 +190,7 @@ void TestUpdateWindow::downloadStartedHereInstallsAtTheEnd()
     QVERIFY(ZorUpgrade::getInstance()->updateWindow()->grab().save(png));
 
     // Finished: the box announces the restart, then the hand-over fails here.
-    QTRY_COMPARE_WITH_TIMEOUT(m_stand.boxes.size(), 2, 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_stand.boxes.size(), 2, 10000);
     QCOMPARE(m_stand.boxes.at(0), QStringLiteral("Download finished|Zorbel will be temporarily closed for software updates"));
     QCOMPARE(m_stand.boxes.at(1), QStringLiteral("Update failed|Failed to start the software update. Please try again."));
     QCOMPARE(ZorUpgrade::getInstance()->state(), ZorUpgrade::Downloaded);
@@ -219,7 +220,7 @@ void TestUpdateWindow::failedDownloadOffersManualPage()
     QVERIFY(popUp(2, entry));
     m_stand.boxAnswer = QMessageBox::StandardButton(answer);
     QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_stand.boxes.size(), 1, 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(m_stand.boxes.size(), 1, 10000);
     QVERIFY2(m_stand.boxes.first().startsWith(QStringLiteral("Download failed|"))
                  && m_stand.boxes.first().endsWith(QStringLiteral("\nWhether to open the page for manual download.")),
              qPrintable(m_stand.boxes.first()));
@@ -234,7 +235,7 @@ void TestUpdateWindow::downloadedArchiveGoesStraightToInstall()
     ZorUpgrade *manager = ZorUpgrade::getInstance();
     QSignalSpy ready(manager, &ZorUpgrade::sigUpgradeFileReady);
     QVERIFY(popUp(1, m_stand.entry(QStringLiteral("2.0.0"), "archive")));
-    QVERIFY(ready.wait(10000));
+    QVERIFY(ready.wait(zorTestCeiling(10000)));
     QCOMPARE(manager->state(), ZorUpgrade::ScheduledForRestart);
     QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
     QCOMPARE(m_stand.boxes, QStringList{"Update failed|Failed to start the software update. Please try again."});
@@ -247,7 +248,7 @@ void TestUpdateWindow::automaticDownloadShowsNoFinishedBox()
     ZorUpgrade *manager = ZorUpgrade::getInstance();
     QSignalSpy ready(manager, &ZorUpgrade::sigUpgradeFileReady);
     QVERIFY(popUp(1, m_stand.entry(QStringLiteral("2.0.0"), "archive")));
-    QVERIFY(ready.wait(10000));
+    QVERIFY(ready.wait(zorTestCeiling(10000)));
     QTest::qWait(50);
     QCOMPARE(m_stand.boxes, QStringList());
     QVERIFY(manager->updateWindow()->isVisible());
@@ -260,7 +261,7 @@ void TestUpdateWindow::cancelDuringDownloadCancelsPlan()
     QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
     QCOMPARE(ZorUpgrade::getInstance()->state(), ZorUpgrade::Downloading);
     QTest::mouseClick(button("btnCancelUpdate"), Qt::LeftButton);
-    QTRY_VERIFY(!ZorUpgrade::getInstance()->updateWindow());
+    ZOR_TRY_VERIFY(!ZorUpgrade::getInstance()->updateWindow());
     QCOMPARE(ZorUpgrade::getInstance()->state(), ZorUpgrade::Idle);
     QVERIFY(!ZorUpgrade::getInstance()->downloadItem());
     m_stand.stallDownloads = false;
@@ -281,7 +282,7 @@ void TestUpdateWindow::skipRemembersVersion()
 {
     QVERIFY(popUp(2, m_stand.entry(QStringLiteral("2.0.0"), "archive")));
     QTest::mouseClick(button("btnSkipVersion"), Qt::LeftButton);
-    QTRY_VERIFY(!ZorUpgrade::getInstance()->updateWindow());
+    ZOR_TRY_VERIFY(!ZorUpgrade::getInstance()->updateWindow());
     QCOMPARE(LocalStorage.get(QString::fromLatin1(ZorUpgradeInternal::kSkipUpgradeVersion)).toString(),
              QStringLiteral("2.0.0"));
     QCOMPARE(ZorUpgrade::getInstance()->state(), ZorUpgrade::Idle);
@@ -317,7 +318,7 @@ void TestUpdateWindow::aCopyThatIsNotInstalledOffersNoUpdate()
 
     // In the automatic mode nothing is downloaded or planned for a restart.
     window->close();
-    QTRY_VERIFY(!ZorUpgrade::getInstance()->updateWindow());
+    ZOR_TRY_VERIFY(!ZorUpgrade::getInstance()->updateWindow());
     m_mode = 1;
     ZorUpgrade::getInstance()->onHasNewVersionInfo(
         QJsonDocument(QJsonArray{m_stand.entry(QStringLiteral("2.0.1"), "archive")}).toJson());

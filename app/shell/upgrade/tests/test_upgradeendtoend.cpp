@@ -5,6 +5,7 @@
 // 2.0.0; the start after that reports the upgrade.
 
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -67,7 +68,7 @@ bool TestUpgradeEndToEnd::tool(const QString &program, const QStringList &args)
 {
     QProcess process;
     process.start(program, args);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+    if (!process.waitForFinished(zorTestCeiling(30000)) || process.exitCode() != 0) {
         qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
         return false;
     }
@@ -110,7 +111,7 @@ void TestUpgradeEndToEnd::initTestCase()
     QProcess zipper;
     zipper.setWorkingDirectory(release);
     zipper.start(QStringLiteral("zip"), {QStringLiteral("-qry"), zip, QStringLiteral("Zorbel")});
-    QVERIFY(zipper.waitForFinished(30000) && zipper.exitCode() == 0);
+    QVERIFY(zipper.waitForFinished(zorTestCeiling(30000)) && zipper.exitCode() == 0);
     m_archive = readFile(zip);
     QVERIFY(!m_archive.isEmpty());
 
@@ -166,9 +167,9 @@ Run TestUpgradeEndToEnd::runDriver(const QString &word)
     process.start(m_dir.filePath(QStringLiteral("opt/Zorbel/bin/Zorbel")),
                   word.isEmpty() ? QStringList() : QStringList{word});
     Run run;
-    if (!finished.wait(30000)) {
+    if (!finished.wait(zorTestCeiling(30000))) {
         process.kill();
-        process.waitForFinished(2000);
+        process.waitForFinished(zorTestCeiling(2000));
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -198,7 +199,7 @@ void TestUpgradeEndToEnd::upgradesAcrossThreeRuns()
     // The installer swaps the folders, starts 2.0.0, watches it, then tidies up.
     // A loaded machine (the whole suite in parallel) can take well over the
     // few seconds this needs alone; the wait ends as soon as it holds.
-    QTRY_VERIFY2_WITH_TIMEOUT(versionOf(installed) == QLatin1String("2.0.0") && !workingFolderLeft()
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(versionOf(installed) == QLatin1String("2.0.0") && !workingFolderLeft()
                                   && driverStarts().last().endsWith(QStringLiteral(" 2.0.0 start")),
                               qPrintable(driverStarts().join(QLatin1String("; ")) + QLatin1Char('\n') + handOver.err),
                               60000);

@@ -7,6 +7,7 @@
 
 #include "updatewindow.h"
 #include "zordeviceinfo.h"
+#include "zortesttime.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -91,7 +92,7 @@ Result TestUpgradeManager::check(int mode, bool manual)
     m_mode = mode;
     QSignalSpy results(ZorUpgrade::getInstance(), &ZorUpgrade::sigCheckVersionResult);
     ZorUpgrade::getInstance()->checkNewVersion(manual);
-    if (!results.wait(10000))
+    if (!results.wait(zorTestCeiling(10000)))
         return Result(-1);
     return results.last().at(0).value<Result>();
 }
@@ -313,7 +314,7 @@ void TestUpgradeManager::automaticCheckWithModeNoCheckSendsNothing()
     m_mode = 0;
     QSignalSpy results(ZorUpgrade::getInstance(), &ZorUpgrade::sigCheckVersionResult);
     ZorUpgrade::getInstance()->checkNewVersion(false);
-    QVERIFY(!results.wait(300));
+    QVERIFY(!results.wait(zorTestCeiling(300)));
     QVERIFY(m_stand.checkPaths.isEmpty());
 }
 
@@ -324,7 +325,7 @@ void TestUpgradeManager::automaticModeDownloadsAndSchedules()
     ZorUpgrade *manager = ZorUpgrade::getInstance();
     QSignalSpy ready(manager, &ZorUpgrade::sigUpgradeFileReady);
     QCOMPARE(check(1, false), ZorUpgrade::NewVersion);
-    QVERIFY(ready.wait(10000));
+    QVERIFY(ready.wait(zorTestCeiling(10000)));
     QCOMPARE(manager->state(), ZorUpgrade::ScheduledForRestart);
     QVERIFY(manager->isRestartToUpdateAvailable());
     QVERIFY(!manager->updateWindow());
@@ -358,13 +359,13 @@ void TestUpgradeManager::manualCheckJoinsRunningOne()
     QSignalSpy results(manager, &ZorUpgrade::sigCheckVersionResult);
     manager->checkNewVersion(false);
     manager->checkNewVersion(true);
-    QVERIFY(results.wait(10000));
+    QVERIFY(results.wait(zorTestCeiling(10000)));
     QTest::qWait(100);
     QCOMPARE(results.size(), 1);
     QCOMPARE(m_stand.checkPaths.size(), 1);
     // The answer counts as manual: the window comes up beside the download.
     QVERIFY(manager->updateWindow());
-    QTRY_COMPARE(manager->state(), ZorUpgrade::ScheduledForRestart);
+    ZOR_TRY_COMPARE(manager->state(), ZorUpgrade::ScheduledForRestart);
 }
 
 void TestUpgradeManager::manualCheckSeesEveryRelease()
@@ -402,7 +403,7 @@ void TestUpgradeManager::channelChangeDropsAnswerAndChecksAgain()
     m_channel = 1;
     if (throughHook)
         manager->onUpgradeTypeChanged(1);
-    QVERIFY(results.wait(10000));
+    QVERIFY(results.wait(zorTestCeiling(10000)));
     QTest::qWait(200);
     QCOMPARE(results.size(), 1);
     QCOMPARE(m_stand.checkPaths.size(), 2);
@@ -424,7 +425,7 @@ void TestUpgradeManager::skippedVersionIsForgottenOnChannelChange()
     m_channel = 1;
     manager->onUpgradeTypeChanged(1);
     QVERIFY(!LocalStorage.contains(QString::fromLatin1(kSkipUpgradeVersion)));
-    QVERIFY(results.wait(10000));
+    QVERIFY(results.wait(zorTestCeiling(10000)));
     QCOMPARE(results.last().at(0).value<Result>(), ZorUpgrade::NewVersion);
 }
 
@@ -434,14 +435,14 @@ void TestUpgradeManager::sameUpdateKeepsDownloadNewMd5DeletesIt()
     ZorUpgrade *manager = ZorUpgrade::getInstance();
     QSignalSpy ready(manager, &ZorUpgrade::sigUpgradeFileReady);
     QCOMPARE(check(1, false), ZorUpgrade::NewVersion);
-    QVERIFY(ready.wait(10000));
+    QVERIFY(ready.wait(zorTestCeiling(10000)));
     const QString file = manager->upgradeFilePath();
     QVERIFY(QFile::exists(file));
 
     // Announced again unchanged: the archive and the plan stay.
     QCOMPARE(check(1, false), ZorUpgrade::NewVersion);
     QVERIFY(QFile::exists(file));
-    QTRY_COMPARE(manager->state(), ZorUpgrade::ScheduledForRestart);
+    ZOR_TRY_COMPARE(manager->state(), ZorUpgrade::ScheduledForRestart);
     QVERIFY(LocalStorage.contains(QString::fromLatin1(kUpgradeFilePath)));
 
     // A new MD5 for the same version: the old archive goes; the new download
@@ -453,7 +454,7 @@ void TestUpgradeManager::sameUpdateKeepsDownloadNewMd5DeletesIt()
     QCOMPARE(check(1, false), ZorUpgrade::NewVersion);
     QVERIFY(!QFile::exists(file));
     QVERIFY(!LocalStorage.contains(QString::fromLatin1(kUpgradeFilePath)));
-    QTRY_COMPARE(manager->state(), ZorUpgrade::Failed);
+    ZOR_TRY_COMPARE(manager->state(), ZorUpgrade::Failed);
 }
 
 void TestUpgradeManager::md5MismatchFails()
@@ -464,7 +465,7 @@ void TestUpgradeManager::md5MismatchFails()
     ZorUpgrade *manager = ZorUpgrade::getInstance();
     QSignalSpy ready(manager, &ZorUpgrade::sigUpgradeFileReady);
     QCOMPARE(check(1, false), ZorUpgrade::NewVersion);
-    QTRY_COMPARE_WITH_TIMEOUT(manager->state(), ZorUpgrade::Failed, 10000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(manager->state(), ZorUpgrade::Failed, 10000);
     QCOMPARE(ready.size(), 0);
     QVERIFY(!QFile::exists(manager->upgradeFilePath()));
     QCOMPARE(UpgradeTestStand::planKeys(), QStringList());
@@ -480,7 +481,7 @@ void TestUpgradeManager::modeChangeToPopupsKeepsUpdateWithoutPlan()
     manager->init({&m_mode, &m_channel, nullptr});
     QSignalSpy ready(manager, &ZorUpgrade::sigUpgradeFileReady);
     QCOMPARE(check(1, false), ZorUpgrade::NewVersion);
-    QVERIFY(ready.wait(10000));
+    QVERIFY(ready.wait(zorTestCeiling(10000)));
     QCOMPARE(manager->state(), ZorUpgrade::ScheduledForRestart);
 
     QSignalSpy canceled(manager, &ZorUpgrade::sigUpgradePlanCanceled);
@@ -494,7 +495,7 @@ void TestUpgradeManager::modeChangeToPopupsKeepsUpdateWithoutPlan()
     // Back to automatic: the known update downloads and is planned again.
     m_mode = 1;
     manager->onUpgradeModeChanged(1);
-    QVERIFY(ready.wait(10000));
+    QVERIFY(ready.wait(zorTestCeiling(10000)));
     QCOMPARE(manager->state(), ZorUpgrade::ScheduledForRestart);
     QCOMPARE(m_stand.checkPaths.size(), 1);
 }
@@ -505,7 +506,7 @@ void TestUpgradeManager::unlockHandsOverOnlyWithoutOpenWork()
     ZorUpgrade *manager = ZorUpgrade::getInstance();
     QSignalSpy ready(manager, &ZorUpgrade::sigUpgradeFileReady);
     QCOMPARE(check(1, false), ZorUpgrade::NewVersion);
-    QVERIFY(ready.wait(10000));
+    QVERIFY(ready.wait(zorTestCeiling(10000)));
 
     // The installer cannot start here (no helper), which shows as the box.
     SetHandOverLocator([] { return HandOverPaths{QStringLiteral("/nonexistent/ZorbelAuxiliary"), QString()}; });
@@ -527,13 +528,13 @@ void TestUpgradeManager::unlockHandsOverOnlyWithoutOpenWork()
 
     otherWorkOpen = false;
     manager->onSessionUnlocked();
-    QTRY_COMPARE(m_stand.boxes,
+    ZOR_TRY_COMPARE(m_stand.boxes,
                  QStringList{"Update failed|Failed to start the software update. Please try again."});
     QCOMPARE(manager->state(), ZorUpgrade::ScheduledForRestart);
 
     m_stand.boxes.clear();
     manager->restartToUpdate();
-    QTRY_COMPARE(m_stand.boxes.size(), 1);
+    ZOR_TRY_COMPARE(m_stand.boxes.size(), 1);
 }
 
 void TestUpgradeManager::installRefusesWhatIsNoLongerNewer()
@@ -542,7 +543,7 @@ void TestUpgradeManager::installRefusesWhatIsNoLongerNewer()
     ZorUpgrade *manager = ZorUpgrade::getInstance();
     QSignalSpy ready(manager, &ZorUpgrade::sigUpgradeFileReady);
     QCOMPARE(check(1, false), ZorUpgrade::NewVersion);
-    QVERIFY(ready.wait(10000));
+    QVERIFY(ready.wait(zorTestCeiling(10000)));
 
     // Meanwhile 2.0.0 got installed by other means (the manifest says so):
     // the downloaded 2.0.0 is not handed to the installer.

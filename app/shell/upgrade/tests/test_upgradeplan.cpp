@@ -5,6 +5,7 @@
 #include "upgradeteststand.h"
 
 #include "zornotification.h"
+#include "zortesttime.h"
 
 #include <QCheckBox>
 #include <QDirIterator>
@@ -164,7 +165,7 @@ void TestUpgradePlan::pendingPlanAtStart()
     expected.sort();
     QCOMPARE(present, expected);
     QCOMPARE(QFile::exists(genUpgradeFileName(kArchive)), archiveLeft);
-    QTRY_COMPARE(stagedHelpers().size(), handedOver ? 2 : 0); // the copy and the words it wrote
+    ZOR_TRY_COMPARE(stagedHelpers().size(), handedOver ? 2 : 0); // the copy and the words it wrote
 }
 
 void TestUpgradePlan::startedInstallerGetsItsWords()
@@ -176,7 +177,7 @@ void TestUpgradePlan::startedInstallerGetsItsWords()
     QVERIFY(ZorUpgrade::RunUpgrade(genUpgradeFileName(kArchive)));
     QCOMPARE(quits, 1);
 
-    QTRY_COMPARE(stagedHelpers().size(), 2);
+    ZOR_TRY_COMPARE(stagedHelpers().size(), 2);
     const QString staged = stagedHelpers().filter(QRegularExpression(QStringLiteral("^[^.]*$"))).value(0);
     QVERIFY2(QRegularExpression(QStringLiteral("^ZorbelAuxiliary-[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$"))
                  .match(staged)
@@ -186,7 +187,7 @@ void TestUpgradePlan::startedInstallerGetsItsWords()
     QVERIFY(permissions & QFile::ExeOwner && permissions & QFile::ExeGroup && permissions & QFile::ExeOther);
 
     QFile words(QDir(getAppDataPath(TempDir)).filePath(staged + QStringLiteral(".words")));
-    QTRY_VERIFY(words.size() > 0);
+    ZOR_TRY_VERIFY(words.size() > 0);
     QVERIFY(words.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(words.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              (QStringList{"Upgrade", m_installFolder, genUpgradeFileName(kArchive),

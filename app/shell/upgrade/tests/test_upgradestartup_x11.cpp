@@ -2,6 +2,8 @@
 // upgrade plan at start-up: it hands the plan to the installer and ends with
 // exit code 0 before it builds anything else.
 
+#include "zortesttime.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -46,7 +48,7 @@ void TestUpgradeStartup::handsPlannedUpgradeOverBeforeAnyWindow()
     QProcess install;
     install.start(QStringLiteral(ZORBEL_CMAKE_COMMAND),
                   {QStringLiteral("--install"), QStringLiteral(ZORBEL_BUILD_DIR), QStringLiteral("--prefix"), prefix});
-    QVERIFY(install.waitForFinished(120000));
+    QVERIFY(install.waitForFinished(zorTestCeiling(120000)));
     QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
     QVERIFY(QFile::exists(prefix + QStringLiteral("/share/zorbel/manifest.json")));
 
@@ -74,7 +76,7 @@ void TestUpgradeStartup::handsPlannedUpgradeOverBeforeAnyWindow()
     QElapsedTimer timer;
     timer.start();
     zorbel.start(prefix + QStringLiteral("/bin/Zorbel"), QStringList());
-    QVERIFY(zorbel.waitForFinished(20000));
+    QVERIFY(zorbel.waitForFinished(zorTestCeiling(20000)));
     QCOMPARE(zorbel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(zorbel.exitCode(), 0);
     qInfo("Zorbel ended after %lld ms", timer.elapsed());
@@ -91,7 +93,7 @@ void TestUpgradeStartup::handsPlannedUpgradeOverBeforeAnyWindow()
                                    .entryList({QStringLiteral("ZorbelAuxiliary-*")}, QDir::Files);
     QCOMPARE(staged.size(), 1);
     const QString helper = data + QStringLiteral("/Zorbel/Temp/") + staged.first();
-    QTRY_VERIFY_WITH_TIMEOUT(processesRunning(helper).isEmpty(), 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(processesRunning(helper).isEmpty(), 15000);
     QVERIFY(QFile::exists(prefix + QStringLiteral("/bin/Zorbel")));
     QVERIFY(QDir(dir.path()).entryList({QStringLiteral(".ZorbelUpgrade-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }

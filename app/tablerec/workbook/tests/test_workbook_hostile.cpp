@@ -2,6 +2,8 @@
 // process limited to 1 GiB of address space: each is refused or clipped to
 // the sheet limits, and none crashes the process.
 
+#include "zortesttime.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,7 +27,7 @@ void TestWorkbookHostile::initTestCase()
     QProcess script;
     script.start(QStringLiteral(ZORBEL_SYSTEM_PYTHON),
                  {QStringLiteral(ZORBEL_HOSTILE_FIXTURE_SCRIPT), m_folder.path()});
-    QVERIFY(script.waitForFinished(240000));
+    QVERIFY(script.waitForFinished(zorTestCeiling(240000)));
     QVERIFY2(script.exitCode() == 0, script.readAllStandardError().constData());
 }
 
@@ -65,7 +67,7 @@ void TestWorkbookHostile::load()
     child.start(QStringLiteral("prlimit"),
                 {QStringLiteral("--as=1073741824"), QCoreApplication::applicationDirPath() + QStringLiteral("/workbook_probe"),
                  QStringLiteral("load"), m_folder.filePath(file)});
-    QVERIFY(child.waitForFinished(120000));
+    QVERIFY(child.waitForFinished(zorTestCeiling(120000)));
     const QByteArray errors = child.readAllStandardError();
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, errors.constData());
     QCOMPARE(child.readAllStandardOutput().trimmed(), result);

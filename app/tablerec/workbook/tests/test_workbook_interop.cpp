@@ -4,6 +4,7 @@
 #include "zortablerecnumberformat.h"
 #include "zortablerecworkbook.h"
 #include "zortablerectestpackage.h"
+#include "zortesttime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,7 +25,7 @@ QJsonObject openpyxlRead(const QString &path)
     QProcess python;
     python.start(QStringLiteral(ZORBEL_OPENPYXL_PYTHON),
                  {QStringLiteral(ZORBEL_WORKBOOK_INTEROP_SCRIPT), QStringLiteral("read"), path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+    if (!python.waitForFinished(zorTestCeiling(60000)) || python.exitCode() != 0) {
         qWarning().noquote() << "openpyxl failed:" << python.readAllStandardError();
         return QJsonObject();
     }
@@ -62,7 +63,7 @@ QMap<QString, QString> libreOfficeSheets(const QString &soffice, const QString &
                            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
                            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
                            QStringLiteral("--outdir"), dir.path(), path});
-    office.waitForFinished(120000);
+    office.waitForFinished(zorTestCeiling(120000));
     QMap<QString, QString> texts;
     for (const QString &sheet : sheets) {
         QFile csv(dir.filePath(QFileInfo(path).completeBaseName() + QLatin1Char('-') + sheet + QStringLiteral(".csv")));
@@ -221,7 +222,7 @@ void TestWorkbookInterop::formatsAndFormulasRoundTrip()
     QProcess python;
     python.start(QStringLiteral(ZORBEL_OPENPYXL_PYTHON),
                  {QStringLiteral(ZORBEL_WORKBOOK_INTEROP_SCRIPT), QStringLiteral("make-formats"), made});
-    QVERIFY(python.waitForFinished(60000));
+    QVERIFY(python.waitForFinished(zorTestCeiling(60000)));
     QCOMPARE(python.exitCode(), 0);
 
     ZorTableRecWorkbook workbook;

@@ -5,6 +5,7 @@
 // a peak of resident memory far below that limit.
 
 #include "zortablerectestpackage.h"
+#include "zortesttime.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -106,7 +107,7 @@ void TestWorkbookLimits::limits()
         arguments << m_folder.filePath(QStringLiteral("saved.xlsx"));
     QProcess child;
     child.start(QStringLiteral("prlimit"), arguments);
-    QVERIFY(child.waitForFinished(240000));
+    QVERIFY(child.waitForFinished(zorTestCeiling(240000)));
     const QByteArray errors = child.readAllStandardError();
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, errors.right(2000).constData());
     QCOMPARE(child.readAllStandardOutput().trimmed(), result);

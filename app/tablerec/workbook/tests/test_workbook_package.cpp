@@ -3,6 +3,7 @@
 
 #include "zortablerecworkbook.h"
 #include "zortablerectestpackage.h"
+#include "zortesttime.h"
 
 #include <zorlogcapture.h>
 
@@ -325,7 +326,7 @@ void TestWorkbookPackage::failedWriteKeepsTarget()
 
     QProcess child;
     child.start(QStringLiteral("prlimit"), {QStringLiteral("--fsize=16384"), probe(), QStringLiteral("save"), source, target});
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(child.waitForFinished(zorTestCeiling(60000)));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("failed"));
     QVERIFY(old.open(QIODevice::ReadOnly));
@@ -333,7 +334,7 @@ void TestWorkbookPackage::failedWriteKeepsTarget()
     old.close();
 
     child.start(QStringLiteral("prlimit"), {QStringLiteral("--fsize=1000000"), probe(), QStringLiteral("save"), source, target});
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(child.waitForFinished(zorTestCeiling(60000)));
     QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("saved"));
     QVERIFY(workbook.loadFromFile(target));
     QCOMPARE(workbook.currentModel()->rowCount(), 3004);

@@ -1,6 +1,7 @@
 #include "zorspeechaudioutils.h"
 #include "zorspeechsegments.h"
 #include "zorwavutils.h"
+#include "zortesttime.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -325,7 +326,7 @@ void TestSpeechAudio::saveAsMp3()
     probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                                             QStringLiteral("format=format_name:stream=start_time,duration"),
                                             QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), target});
-    QVERIFY(probe.waitForFinished(30000));
+    QVERIFY(probe.waitForFinished(zorTestCeiling(30000)));
     const QString report = QString::fromUtf8(probe.readAllStandardOutput());
     QVERIFY2(report.contains(QLatin1String("format_name=mp3")), qPrintable(report));
     const auto start = QRegularExpression(QStringLiteral("start_time=([0-9.]+)")).match(report);
