@@ -380,16 +380,19 @@ inline QRect sizeLabelRect(const QImage &screen, const QRect &selection)
 {
     const int left = std::max(1, selection.left() - 8);
     const int right = std::min(screen.width() - 1, selection.left() + 450);
-    // The box's rows hold a long run of its one light colour.
-    const auto boxRunIn = [&](int y) {
+    // The box's rows hold a long run of its one colour: light in the light
+    // theme; in the dark theme dark, and then bounded on both sides by
+    // other colours, as the dimmed black desktop around it is not.
+    const auto boxRunIn = [&](int y, bool light) {
         QPair<int, int> best(0, -1);
         int start = left;
         for (int x = left; x <= right + 1; ++x) {
             const bool same = x <= right && screen.pixel(x, y) == screen.pixel(x - 1, y)
-                              && qGray(screen.pixel(x, y)) > 200;
+                              && (light ? qGray(screen.pixel(x, y)) > 200 : qGray(screen.pixel(x, y)) < 100);
             if (same)
                 continue;
-            if (x - start > best.second - best.first)
+            const bool bounded = light || (start > left && x <= right);
+            if (bounded && x - start > best.second - best.first)
                 best = {start, x - 1};
             start = x;
         }
@@ -397,15 +400,28 @@ inline QRect sizeLabelRect(const QImage &screen, const QRect &selection)
     };
     // Its lowest such row, then up its left padding, which text never enters.
     QRect box;
-    for (int y = selection.top() - 3; y > selection.top() - 80 && y >= 0 && box.isNull(); --y) {
-        const QPair<int, int> run = boxRunIn(y);
-        if (run.second - run.first >= 40)
-            box = QRect(QPoint(run.first, y), QPoint(run.second, y));
+    bool light = true;
+    for (const bool shade : {true, false}) {
+        for (int y = selection.top() - 3; y > selection.top() - 80 && y >= 0 && box.isNull(); --y) {
+            const QPair<int, int> run = boxRunIn(y, shade);
+            if (run.second - run.first >= 40)
+                box = QRect(QPoint(run.first, y), QPoint(run.second, y));
+        }
+        if (!box.isNull()) {
+            light = shade;
+            break;
+        }
     }
     if (box.isNull())
         return QRect();
+    // Up its left padding, which text never enters, while it is the box's:
+    // light, or dark and not the desktop beside the box.
     const int padding = box.left() + 4;
-    while (box.top() > 0 && qGray(screen.pixel(padding, box.top() - 1)) > 200)
+    const auto inBox = [&](int y) {
+        const QRgb pixel = screen.pixel(padding, y);
+        return light ? qGray(pixel) > 200 : qGray(pixel) < 100 && pixel != screen.pixel(left, y);
+    };
+    while (box.top() > 0 && inBox(box.top() - 1))
         box.setTop(box.top() - 1);
     box.adjust(3, 2, -3, -2);
     if (box.width() < 20 || box.height() < 8)
@@ -417,8 +433,11 @@ inline QRect sizeLabelRect(const QImage &screen, const QRect &selection)
     QList<int> numbers;
     for (int attempt = 0; attempt < 6; ++attempt) {
         const int scale = 2 + attempt / 2;
-        screen.copy(box)
-            .convertToFormat(QImage::Format_Grayscale8)
+        QImage label = screen.copy(box).convertToFormat(QImage::Format_Grayscale8);
+        // Dark text on light, as Tesseract reads best.
+        if (!light)
+            label.invertPixels();
+        label
             .scaled(box.size() * scale, Qt::IgnoreAspectRatio,
                     attempt % 2 ? Qt::FastTransformation : Qt::SmoothTransformation)
             .save(file);
