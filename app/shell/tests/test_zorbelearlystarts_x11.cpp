@@ -20,7 +20,8 @@ using ZorCaptureDesktop::RunningZorbel;
 namespace {
 
 // Counts its runs in the engine and answers with the count.
-const char kCountingScript[] = "globalThis.earlyRuns = (globalThis.earlyRuns || 0) + 1; 'run ' + earlyRuns";
+const char kCountingScript[] = "earlyRuns = (typeof earlyRuns === 'number' ? earlyRuns : 0) + 1; 'run ' + earlyRuns";
+const char kCountScript[] = "typeof earlyRuns === 'number' ? earlyRuns : 0";
 
 struct Ended
 {
@@ -128,6 +129,8 @@ void TestZorbelEarlyStarts::scriptsDuringStartUp()
         } else {
             QVERIFY2(!one.errors.trimmed().isEmpty(),
                      qPrintable(QStringLiteral("a start failed without a word: ") + told(one)));
+            // The script is sound: only the start-up may keep it from an answer.
+            QVERIFY2(!one.errors.contains(QLatin1String("script error")), qPrintable(told(one)));
             ++failed;
         }
     }
@@ -135,7 +138,7 @@ void TestZorbelEarlyStarts::scriptsDuringStartUp()
     // Once started, the engine counted every script that ran, once each:
     // every answered one, and at most those that failed besides.
     QVERIFY2(program.waitUntilReady(), qPrintable(program.log()));
-    auto count = startSecond(environment, {QStringLiteral("-r"), QStringLiteral("globalThis.earlyRuns || 0")});
+    auto count = startSecond(environment, {QStringLiteral("-r"), QLatin1String(kCountScript)});
     const Ended counted = endOf(*count);
     QVERIFY2(counted.exitCode == 0, qPrintable(told(counted)));
     const int runs = counted.output.trimmed().toInt();
