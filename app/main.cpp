@@ -647,6 +647,18 @@ int main(int argc, char *argv[])
         return 1;
     }
     instance.setHandler(&onSecondStart);
+    // This start's own script runs once the program is ready, before the
+    // starts that came meanwhile; what it prints and why it failed reach
+    // this start's terminal.
+    if (!arguments.isEmpty()) {
+        instance.keepOwn(arguments, [](const ZorSecondStartVerdict &verdict) {
+            ZorSingleInstance::HandOver ran;
+            ran.status = ZorSingleInstance::HandOver::Delivered;
+            ran.answer = ZorSingleInstance::HandOver::Answered;
+            ran.verdict = verdict;
+            ZorSecondStartReport::finish(ran, QString(), 0);
+        });
+    }
     shellSlots().releaseInstanceChannel = [&instance] { instance.release(); };
 
     shellSlots().initAccount = [] {

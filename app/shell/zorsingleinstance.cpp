@@ -450,11 +450,16 @@ void ZorSingleInstance::onReadyRead(QLocalSocket *socket)
     // the socket that is still delivering this line.
     const QPointer<QLocalSocket> peer(socket);
     if (m_holding) {
-        m_kept.append({arguments, peer});
+        m_kept.append({arguments, peer, {}});
         return;
     }
     QMetaObject::invokeMethod(
         this, [this, arguments, peer] { answer(arguments, peer); }, Qt::QueuedConnection);
+}
+
+void ZorSingleInstance::keepOwn(const QStringList &arguments, std::function<void(const ZorSecondStartVerdict &)> tell)
+{
+    m_kept.prepend({arguments, nullptr, std::move(tell)});
 }
 
 void ZorSingleInstance::open()
@@ -465,13 +470,18 @@ void ZorSingleInstance::open()
     const QList<Kept> kept = std::exchange(m_kept, {});
     for (const Kept &message : kept) {
         QMetaObject::invokeMethod(
-            this, [this, message] { answer(message.arguments, message.peer); }, Qt::QueuedConnection);
+            this, [this, message] { answer(message.arguments, message.peer, message.tell); }, Qt::QueuedConnection);
     }
 }
 
-void ZorSingleInstance::answer(const QStringList &arguments, const QPointer<QLocalSocket> &peer)
+void ZorSingleInstance::answer(const QStringList &arguments, const QPointer<QLocalSocket> &peer,
+                               const std::function<void(const ZorSecondStartVerdict &)> &tell)
 {
     const ZorSecondStartVerdict verdict = m_handler ? m_handler(arguments) : ZorSecondStartVerdict();
+    if (tell) {
+        tell(verdict);
+        return;
+    }
     emit sigMessageReceived(arguments);
     if (peer && peer->state() == QLocalSocket::ConnectedState) {
         peer->write(encodeVerdict(verdict));

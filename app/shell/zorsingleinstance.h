@@ -17,9 +17,10 @@
 // (holdUntilOpened() until open()), messages are acknowledged at once and
 // kept; open() hands them on. A later start waits for its verdict within its
 // own limit, so one that came during the start-up is answered once the
-// program is ready, or told that the running instance is still at it.
-// Callers: main (holds from before listen() until the start-up's last step),
-// the tests of this folder.
+// program is ready, or told that the running instance is still at it. The
+// program's own arguments (keepOwn()) go first, their verdict to `tell`.
+// Callers: main (holds from before listen() until the start-up's last step,
+// keeps its own start's arguments), the tests of this folder.
 
 #include "zorsecondstartverdict.h"
 
@@ -119,6 +120,8 @@ public:
     // Messages are kept, acknowledged, until open(): the program that
     // listens before it can run them answers them once it can.
     void holdUntilOpened() { m_holding = true; }
+    // Kept as a message of its own: the arguments this program started with.
+    void keepOwn(const QStringList &arguments, std::function<void(const ZorSecondStartVerdict &)> tell);
     // Hands every kept message on, in the order they came, from the event
     // loop; later ones go on as they come.
     void open();
@@ -146,12 +149,14 @@ private:
     void onReadyRead(QLocalSocket *socket);
     // Runs the handler on one message and sends its verdict to the peer
     // that is still connected.
-    void answer(const QStringList &arguments, const QPointer<QLocalSocket> &peer);
+    void answer(const QStringList &arguments, const QPointer<QLocalSocket> &peer,
+                const std::function<void(const ZorSecondStartVerdict &)> &tell = {});
 
     struct Kept
     {
         QStringList arguments;
         QPointer<QLocalSocket> peer;
+        std::function<void(const ZorSecondStartVerdict &)> tell;
     };
 
     QString m_socketPath;

@@ -2,9 +2,10 @@
 // soon as it listens, and a little later, several at once and one after the
 // other. Each start either gets its script's answer, and the script ran
 // exactly once, or ends with a failure and says why; none ends with success
-// and nothing done.
+// and nothing done. A first start's own script runs once it has started.
 
 #include "zorcapturedesktop_x11.h"
+#include "zorprogramhome.h"
 #include "zorsingleinstance.h"
 #include "zortesttime.h"
 
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -33,16 +35,6 @@ struct Ended
 QString told(const Ended &ended)
 {
     return QStringLiteral("exit %1, output \"%2\", errors \"%3\"").arg(ended.exitCode).arg(ended.output, ended.errors);
-}
-
-// The instance socket of a start with this environment.
-QString socketOf(const QProcessEnvironment &environment)
-{
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", environment.value(QStringLiteral("XDG_RUNTIME_DIR")).toLocal8Bit());
-    const QString path = ZorSingleInstance::defaultSocketPath();
-    qputenv("XDG_RUNTIME_DIR", saved);
-    return path;
 }
 
 std::unique_ptr<QProcess> startSecond(const QProcessEnvironment &environment, const QStringList &arguments)
@@ -76,6 +68,7 @@ class TestZorbelEarlyStarts : public QObject
 private slots:
     void scriptsDuringStartUp_data();
     void scriptsDuringStartUp();
+    void ownScriptRunsOnceStarted();
 };
 
 void TestZorbelEarlyStarts::scriptsDuringStartUp_data()
@@ -94,7 +87,7 @@ void TestZorbelEarlyStarts::scriptsDuringStartUp()
     RunningZorbel program;
     QVERIFY(program.start(display));
     const QProcessEnvironment environment = program.environment();
-    const QString socket = socketOf(environment);
+    const QString socket = zorInstanceSocket(program.home());
     // The earliest a second start can reach it: before that, a second start
     // would be a first one itself.
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(QFile::exists(socket), qPrintable(program.log()), 30000);
@@ -148,6 +141,32 @@ void TestZorbelEarlyStarts::scriptsDuringStartUp()
                             .arg(answers.size())
                             .arg(failed)));
     QVERIFY2(program.isRunning(), qPrintable(program.log()));
+}
+
+// A start that finds none running becomes the program and runs its own
+// script once, when it is ready, before the starts that came meanwhile; what
+// the script printed reaches its terminal.
+void TestZorbelEarlyStarts::ownScriptRunsOnceStarted()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QProcessEnvironment environment = zorProgramEnvironment(home.path());
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(ZORBEL_PROGRAM),
+                {QStringLiteral("-r"), QStringLiteral("ownRuns = (typeof ownRuns === 'number' ? ownRuns : 0) + 1; "
+                                                      "'own ' + ownRuns")});
+    QVERIFY(first.waitForStarted(zorTestCeiling(10000)));
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(QFile::exists(zorInstanceSocket(home.path())), 30000);
+    auto count = startSecond(environment, {QStringLiteral("-r"), QStringLiteral("typeof ownRuns === 'number' ? ownRuns : 0")});
+    const Ended counted = endOf(*count);
+    ::kill(pid_t(first.processId()), SIGTERM);
+    if (!first.waitForFinished(zorTestCeiling(10000)))
+        first.kill();
+    const QString output = QString::fromLocal8Bit(first.readAllStandardOutput());
+    QVERIFY2(counted.exitCode == 0, qPrintable(told(counted)));
+    QCOMPARE(counted.output, QStringLiteral("1\n"));
+    QVERIFY2(output.contains(QLatin1String("own 1\n")), qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(TestZorbelEarlyStarts)
