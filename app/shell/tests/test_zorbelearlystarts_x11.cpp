@@ -158,7 +158,8 @@ void TestZorbelEarlyStarts::ownScriptRunsOnceStarted()
                                                       "'own ' + ownRuns")});
     QVERIFY(first.waitForStarted(zorTestCeiling(10000)));
     ZOR_TRY_VERIFY_WITH_TIMEOUT(QFile::exists(zorInstanceSocket(home.path())), 30000);
-    auto count = startSecond(environment, {QStringLiteral("-r"), QStringLiteral("typeof ownRuns === 'number' ? ownRuns : 0")});
+    auto count =
+        startSecond(environment, {QStringLiteral("-r"), QStringLiteral("typeof ownRuns === 'number' ? ownRuns : 0")});
     const Ended counted = endOf(*count);
     ::kill(pid_t(first.processId()), SIGTERM);
     if (!first.waitForFinished(zorTestCeiling(10000)))

@@ -567,25 +567,32 @@ void TestZorSingleInstance::heldMessagesRunOnceOpened_data()
     QTest::addColumn<int>("held");
     QTest::addColumn<int>("leaving"); // the held sender that leaves before open(), or -1
     QTest::addColumn<bool>("handlerBeforeOpen");
-    QTest::newRow("none held") << 0 << -1 << true;
-    QTest::newRow("one") << 1 << -1 << true;
-    QTest::newRow("three") << 3 << -1 << true;
-    QTest::newRow("three, handler set at open") << 3 << -1 << false;
-    QTest::newRow("three, the middle one left") << 3 << 1 << true;
-    QTest::newRow("one that left") << 1 << 0 << true;
+    QTest::addColumn<bool>("own"); // the program's own arguments kept too
+    for (const bool own : {false, true}) {
+        const char *withOwn = own ? ", own arguments" : "";
+        QTest::addRow("none held%s", withOwn) << 0 << -1 << true << own;
+        QTest::addRow("one%s", withOwn) << 1 << -1 << true << own;
+        QTest::addRow("three%s", withOwn) << 3 << -1 << true << own;
+        QTest::addRow("three, handler set at open%s", withOwn) << 3 << -1 << false << own;
+        QTest::addRow("three, the middle one left%s", withOwn) << 3 << 1 << true << own;
+        QTest::addRow("one that left%s", withOwn) << 1 << 0 << true << own;
+    }
 }
 
 // Held messages are acknowledged at once and answered only after open(),
 // each run once, in the order they came; a sender that left still has its
-// run; one that comes after open() goes straight on.
+// run; one that comes after open() goes straight on. The program's own
+// arguments run first, their verdict to their own receiver, not to a signal.
 void TestZorSingleInstance::heldMessagesRunOnceOpened()
 {
     QFETCH(int, held);
     QFETCH(int, leaving);
     QFETCH(bool, handlerBeforeOpen);
+    QFETCH(bool, own);
     ZorSingleInstance first(socketPath());
     first.holdUntilOpened();
     QVERIFY(first.listen());
+    QSignalSpy received(&first, &ZorSingleInstance::sigMessageReceived);
     QStringList ran;
     const auto handler = [&ran](const QStringList &arguments) {
         ran.append(arguments.value(1));
@@ -596,6 +603,7 @@ void TestZorSingleInstance::heldMessagesRunOnceOpened()
     if (handlerBeforeOpen)
         first.setHandler(handler);
 
+    QStringList told;
     std::vector<std::unique_ptr<QLocalSocket>> senders;
     const auto send = [&](int number) {
         auto sender = std::make_unique<QLocalSocket>();
@@ -611,7 +619,16 @@ void TestZorSingleInstance::heldMessagesRunOnceOpened()
         send(i);
         if (QTest::currentTestFailed())
             return;
+        // The program's own arguments are kept after the first sender came,
+        // and still run before it.
+        if (own && i == 0)
+            first.keepOwn({QStringLiteral("-r"), QStringLiteral("own")}, [&told](const ZorSecondStartVerdict &verdict) {
+                told.append(verdict.output);
+            });
     }
+    if (own && held == 0)
+        first.keepOwn({QStringLiteral("-r"), QStringLiteral("own")},
+                      [&told](const ZorSecondStartVerdict &verdict) { told.append(verdict.output); });
     if (leaving >= 0)
         senders.at(size_t(leaving))->abort();
     zorTestPause(200);
@@ -623,6 +640,8 @@ void TestZorSingleInstance::heldMessagesRunOnceOpened()
         first.setHandler(handler);
     first.open();
     QStringList inOrder;
+    if (own)
+        inOrder.append(QStringLiteral("own"));
     for (int i = 0; i < held; ++i)
         inOrder.append(QString::number(i));
     ZOR_TRY_COMPARE(ran, inOrder);
@@ -636,11 +655,15 @@ void TestZorSingleInstance::heldMessagesRunOnceOpened()
         QCOMPARE(verdict.output, QStringLiteral("ran %1").arg(i));
     }
 
+    QCOMPARE(told, own ? QStringList{QStringLiteral("ran own")} : QStringList());
+    QCOMPARE(received.count(), held);
+
     send(held);
     inOrder.append(QString::number(held));
     ZOR_TRY_COMPARE(ran, inOrder);
     zorTestPause(100);
     QCOMPARE(ran, inOrder);
+    QCOMPARE(told.size(), own ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestZorSingleInstance)
