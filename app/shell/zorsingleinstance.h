@@ -13,7 +13,8 @@
 // never removes the socket another has just made live.
 //
 // Invariant: every acknowledged message gets one run of the handler and one
-// verdict, in the order the messages came. While the instance holds
+// verdict, in the order the messages came; only a program that ends first
+// leaves one unanswered, and its peer sees the connection close. While the instance holds
 // (holdUntilOpened() until open()), messages are acknowledged at once and
 // kept; open() hands them on. A later start waits for its verdict within its
 // own limit, so one that came during the start-up is answered once the
