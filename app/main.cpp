@@ -377,9 +377,10 @@ void logEmptySlots(const char *kind, const QMap<QString, bool> &states)
 }
 
 // A second start's arguments reach the command handler as the message a
-// start writes: the program followed by its arguments. Scripts that arrive
-// before the delayed start-up has finished wait for its last step.
-void connectSecondStart()
+// start writes: the program followed by its arguments. The channel keeps
+// what arrives before the delayed start-up has finished and hands it on at
+// its last step, each start answered once its script ran.
+void connectSecondStart(ZorSingleInstance &instance)
 {
     SetProgramHost({[] { return gProgramReady; },
                     [] {
@@ -388,11 +389,12 @@ void connectSecondStart()
                     },
                     [] { Zorbel::instance()->screenShotAndEdit(); }});
     shellSlots().handleArguments = &HandleSecondStartArguments;
-    shellSlots().executePendingScript = [] {
+    shellSlots().executePendingScript = [&instance] {
         gProgramReady = true;
         logEmptySlots("shell", shellSlotStates());
         logEmptySlots("settings owner", settingsOwnerStates());
         ExecutePendingScript();
+        instance.open();
     };
     shellSlots().isFirstRun = [] { return Zorbel::instance()->isFirstRun(); };
     static RecordingRecoveryManager recovery(getTempFileName(QString()));
@@ -458,7 +460,7 @@ void startCommandRoad()
 
 // The application object's steps that the command road and the settings
 // registry own.
-void connectApplicationSteps()
+void connectApplicationSteps(ZorSingleInstance &instance)
 {
     shellSlots().initSettings = [] {
         connectCommandRoadToSettings();
@@ -486,7 +488,7 @@ void connectApplicationSteps()
     SetOcrFeatureUsedReporter([](int feature) { emit Zorbel::instance()->sigFeatureUsed(feature); });
     shellSlots().initCommandRoad = &startCommandRoad;
     shellSlots().registerUrlScheme = [] { Zorbel::instance()->initUrlHandler(); };
-    connectSecondStart();
+    connectSecondStart(instance);
     shellSlots().areShortcutsSuspended = [] { return Zorbel::instance()->isDisableShortcuts(); };
     shellSlots().setShortcutsDisabled = [](bool disabled) { Zorbel::instance()->disableShortcuts(disabled); };
     shellSlots().conflictShortcutList = [] { return ZorbelActionManage::instance()->conflictShortcutList(); };
@@ -617,7 +619,10 @@ int main(int argc, char *argv[])
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &shutDownBackgroundWork);
 
     // A start that came in meanwhile holds the socket: hand over to it.
+    // Starts that come once it listens wait until this program can run
+    // what they ask.
     ZorSingleInstance instance(ZorSingleInstance::defaultSocketPath());
+    instance.holdUntilOpened();
     if (!instance.listen())
         return ZorSecondStartReport::finish(handOverToRunning(instance.socketPath(), arguments), instance.socketPath(),
                                             kHandOverWaitMs);
@@ -642,6 +647,18 @@ int main(int argc, char *argv[])
         return 1;
     }
     instance.setHandler(&onSecondStart);
+    // This start's own script runs once the program is ready, before the
+    // starts that came meanwhile; what it prints and why it failed reach
+    // this start's terminal.
+    if (!arguments.isEmpty()) {
+        instance.keepOwn(arguments, [](const ZorSecondStartVerdict &verdict) {
+            ZorSingleInstance::HandOver ran;
+            ran.status = ZorSingleInstance::HandOver::Delivered;
+            ran.answer = ZorSingleInstance::HandOver::Answered;
+            ran.verdict = verdict;
+            ZorSecondStartReport::finish(ran, QString(), 0);
+        });
+    }
     shellSlots().releaseInstanceChannel = [&instance] { instance.release(); };
 
     shellSlots().initAccount = [] {
@@ -658,7 +675,7 @@ int main(int argc, char *argv[])
         return 0;
 
     ZorQuitSignalHandler signalHandler;
-    connectApplicationSteps();
+    connectApplicationSteps(instance);
     auto application = std::make_unique<MainApplication>();
     // Switching shortcuts from a script updates the check mark and the icon.
     QObject::connect(ZorbelActionManage::instance(), &ZorbelActionManage::sigConfigEnableChanged, application.get(), [] {
@@ -678,6 +695,7 @@ int main(int argc, char *argv[])
     application.reset();
     ZorScreenManager::release();
     shellSlots().releaseInstanceChannel = nullptr;
+    shellSlots().executePendingScript = nullptr;
     app.reset();
     return code;
 }

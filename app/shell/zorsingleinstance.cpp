@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -447,17 +448,44 @@ void ZorSingleInstance::onReadyRead(QLocalSocket *socket)
     // Handed over from the event loop, not from inside the socket's own
     // signal: a handler may quit and release the channel, which deletes
     // the socket that is still delivering this line.
-    QPointer<QLocalSocket> peer(socket);
+    const QPointer<QLocalSocket> peer(socket);
+    if (m_holding) {
+        m_kept.append({arguments, peer, {}});
+        return;
+    }
     QMetaObject::invokeMethod(
-        this,
-        [this, arguments, peer] {
-            const ZorSecondStartVerdict verdict = m_handler ? m_handler(arguments) : ZorSecondStartVerdict();
-            emit sigMessageReceived(arguments);
-            if (peer && peer->state() == QLocalSocket::ConnectedState) {
-                peer->write(encodeVerdict(verdict));
-                peer->flush();
-                peer->disconnectFromServer();
-            }
-        },
-        Qt::QueuedConnection);
+        this, [this, arguments, peer] { answer(arguments, peer); }, Qt::QueuedConnection);
+}
+
+void ZorSingleInstance::keepOwn(const QStringList &arguments, std::function<void(const ZorSecondStartVerdict &)> tell)
+{
+    m_kept.prepend({arguments, nullptr, std::move(tell)});
+}
+
+void ZorSingleInstance::open()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    const QList<Kept> kept = std::exchange(m_kept, {});
+    for (const Kept &message : kept) {
+        QMetaObject::invokeMethod(
+            this, [this, message] { answer(message.arguments, message.peer, message.tell); }, Qt::QueuedConnection);
+    }
+}
+
+void ZorSingleInstance::answer(const QStringList &arguments, const QPointer<QLocalSocket> &peer,
+                               const std::function<void(const ZorSecondStartVerdict &)> &tell)
+{
+    const ZorSecondStartVerdict verdict = m_handler ? m_handler(arguments) : ZorSecondStartVerdict();
+    if (tell) {
+        tell(verdict);
+        return;
+    }
+    emit sigMessageReceived(arguments);
+    if (peer && peer->state() == QLocalSocket::ConnectedState) {
+        peer->write(encodeVerdict(verdict));
+        peer->flush();
+        peer->disconnectFromServer();
+    }
 }

@@ -11,10 +11,23 @@
 // hands nothing to a listener of another user either. Starts that find the
 // socket dead take it over one at a time (a lock file beside it), so one
 // never removes the socket another has just made live.
+//
+// Invariant: every acknowledged message gets one run of the handler and one
+// verdict, in the order the messages came; only a program that ends first
+// leaves one unanswered, and its peer sees the connection close. While the instance holds
+// (holdUntilOpened() until open()), messages are acknowledged at once and
+// kept; open() hands them on. A later start waits for its verdict within its
+// own limit, so one that came during the start-up is answered once the
+// program is ready, or told that the running instance is still at it. The
+// program's own arguments (keepOwn()) go first, their verdict to `tell`.
+// Callers: main (holds from before listen() until the start-up's last step,
+// keeps its own start's arguments), the tests of this folder.
 
 #include "zorsecondstartverdict.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -105,6 +118,14 @@ public:
     bool isListening() const;
     // Runs on every message from the event loop, before sigMessageReceived.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // Messages are kept, acknowledged, until open(): the program that
+    // listens before it can run them answers them once it can.
+    void holdUntilOpened() { m_holding = true; }
+    // Kept as a message of its own: the arguments this program started with.
+    void keepOwn(const QStringList &arguments, std::function<void(const ZorSecondStartVerdict &)> tell);
+    // Hands every kept message on, in the order they came, from the event
+    // loop; later ones go on as they come.
+    void open();
     // Runs when listen() found the socket dead, before it takes it over:
     // tests start a rival there.
     void setBeforeTakeOverHook(std::function<void()> hook) { m_beforeTakeOver = std::move(hook); }
@@ -127,11 +148,24 @@ private:
     bool restrictToUser();
     void onNewConnection();
     void onReadyRead(QLocalSocket *socket);
+    // Runs the handler on one message and sends its verdict to the peer
+    // that is still connected.
+    void answer(const QStringList &arguments, const QPointer<QLocalSocket> &peer,
+                const std::function<void(const ZorSecondStartVerdict &)> &tell = {});
+
+    struct Kept
+    {
+        QStringList arguments;
+        QPointer<QLocalSocket> peer;
+        std::function<void(const ZorSecondStartVerdict &)> tell;
+    };
 
     QString m_socketPath;
     QLocalServer *m_server = nullptr;
     Handler m_handler;
     std::function<void()> m_beforeTakeOver;
+    bool m_holding = false;
+    QList<Kept> m_kept;
 };
 
 // The uid of the process at the other end of a local socket, or -1.

@@ -1,6 +1,7 @@
 // The single-instance channel over real local sockets: hand-over and
 // acknowledgement, refusal of bad or oversized messages and of other users,
-// take-over of a dead socket, release for a restart.
+// take-over of a dead socket, release for a restart, messages held until the
+// program can run them.
 
 #include "zorsecondstartreport.h"
 #include "zorsingleinstance.h"
@@ -27,6 +28,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -79,6 +82,8 @@ private slots:
     void socketPathsAlwaysFit_data();
     void socketPathsAlwaysFit();
     void otherUsersListenerGetsNothing();
+    void heldMessagesRunOnceOpened_data();
+    void heldMessagesRunOnceOpened();
 
 private:
     QString socketPath() const { return m_dir.filePath(QStringLiteral("zorbel-instance")); }
@@ -555,6 +560,110 @@ void TestZorSingleInstance::otherUsersListenerGetsNothing()
     QTest::qWait(200);
     QVERIFY(!listener.receivedBytes());
     ::chmod(QFile::encodeName(m_dir.path()).constData(), 0700);
+}
+
+void TestZorSingleInstance::heldMessagesRunOnceOpened_data()
+{
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("leaving"); // the held sender that leaves before open(), or -1
+    QTest::addColumn<bool>("handlerBeforeOpen");
+    QTest::addColumn<bool>("own"); // the program's own arguments kept too
+    for (const bool own : {false, true}) {
+        const char *withOwn = own ? ", own arguments" : "";
+        QTest::addRow("none held%s", withOwn) << 0 << -1 << true << own;
+        QTest::addRow("one%s", withOwn) << 1 << -1 << true << own;
+        QTest::addRow("three%s", withOwn) << 3 << -1 << true << own;
+        QTest::addRow("three, handler set at open%s", withOwn) << 3 << -1 << false << own;
+        QTest::addRow("three, the middle one left%s", withOwn) << 3 << 1 << true << own;
+        QTest::addRow("one that left%s", withOwn) << 1 << 0 << true << own;
+    }
+}
+
+// Held messages are acknowledged at once and answered only after open(),
+// each run once, in the order they came; a sender that left still has its
+// run; one that comes after open() goes straight on. The program's own
+// arguments run first, their verdict to their own receiver, not to a signal.
+void TestZorSingleInstance::heldMessagesRunOnceOpened()
+{
+    QFETCH(int, held);
+    QFETCH(int, leaving);
+    QFETCH(bool, handlerBeforeOpen);
+    QFETCH(bool, own);
+    ZorSingleInstance first(socketPath());
+    first.holdUntilOpened();
+    QVERIFY(first.listen());
+    QSignalSpy received(&first, &ZorSingleInstance::sigMessageReceived);
+    QStringList ran;
+    const auto handler = [&ran](const QStringList &arguments) {
+        ran.append(arguments.value(1));
+        ZorSecondStartVerdict verdict;
+        verdict.output = QStringLiteral("ran ") + arguments.value(1);
+        return verdict;
+    };
+    if (handlerBeforeOpen)
+        first.setHandler(handler);
+
+    QStringList told;
+    std::vector<std::unique_ptr<QLocalSocket>> senders;
+    const auto send = [&](int number) {
+        auto sender = std::make_unique<QLocalSocket>();
+        sender->connectToServer(socketPath());
+        QVERIFY(sender->waitForConnected(zorTestCeiling(2000)));
+        sender->write(ZorSingleInstance::encodeMessage({QStringLiteral("-r"), QString::number(number)}) + '\n');
+        QLocalSocket *raw = sender.get();
+        ZOR_TRY_VERIFY(raw->bytesAvailable() >= 3);
+        QCOMPARE(raw->read(3), QByteArray("ok\n"));
+        senders.push_back(std::move(sender));
+    };
+    for (int i = 0; i < held; ++i) {
+        send(i);
+        if (QTest::currentTestFailed())
+            return;
+        // The program's own arguments are kept after the first sender came,
+        // and still run before it.
+        if (own && i == 0)
+            first.keepOwn({QStringLiteral("-r"), QStringLiteral("own")}, [&told](const ZorSecondStartVerdict &verdict) {
+                told.append(verdict.output);
+            });
+    }
+    if (own && held == 0)
+        first.keepOwn({QStringLiteral("-r"), QStringLiteral("own")},
+                      [&told](const ZorSecondStartVerdict &verdict) { told.append(verdict.output); });
+    if (leaving >= 0)
+        senders.at(size_t(leaving))->abort();
+    zorTestPause(200);
+    QVERIFY2(ran.isEmpty(), qPrintable(ran.join(QLatin1Char(' '))));
+    for (const auto &sender : senders)
+        QCOMPARE(sender->bytesAvailable(), qint64(0));
+
+    if (!handlerBeforeOpen)
+        first.setHandler(handler);
+    first.open();
+    QStringList inOrder;
+    if (own)
+        inOrder.append(QStringLiteral("own"));
+    for (int i = 0; i < held; ++i)
+        inOrder.append(QString::number(i));
+    ZOR_TRY_COMPARE(ran, inOrder);
+    for (int i = 0; i < held; ++i) {
+        if (i == leaving)
+            continue;
+        QLocalSocket *sender = senders.at(size_t(i)).get();
+        ZOR_TRY_VERIFY(sender->canReadLine());
+        ZorSecondStartVerdict verdict;
+        QVERIFY(ZorSingleInstance::parseVerdict(sender->readLine().trimmed(), &verdict));
+        QCOMPARE(verdict.output, QStringLiteral("ran %1").arg(i));
+    }
+
+    QCOMPARE(told, own ? QStringList{QStringLiteral("ran own")} : QStringList());
+    QCOMPARE(received.count(), held);
+
+    send(held);
+    inOrder.append(QString::number(held));
+    ZOR_TRY_COMPARE(ran, inOrder);
+    zorTestPause(100);
+    QCOMPARE(ran, inOrder);
+    QCOMPARE(told.size(), own ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestZorSingleInstance)
