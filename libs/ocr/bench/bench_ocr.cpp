@@ -57,6 +57,10 @@
 // lines: the best of 3 runs each. ZORBEL_BENCH_GRAPH_PEER=<other build>/bin
 // adds that build's figures in the same run (this program on its libraries).
 //
+// ZORBEL_BENCH_SETS=detection reads each page set with the float and then
+// the 8-bit detection model: CER, boxes and detection time of each, and both
+// bare models on one 960x960 tile.
+//
 // ZORBEL_BENCH_SETS=large reads 3840x2160 and 2560x1440 desktops of 12 and
 // 13 px text once each: CER, truth words missing from the text, lines read.
 
@@ -664,13 +668,14 @@ QString modelFolder()
     return chosen.isEmpty() ? QStringLiteral(ZOR_TEST_MODEL_DIR) : chosen;
 }
 
-QString readWithZorbel(const QImage &image, OcrMode mode = DetLayoutRec)
+// `detModel`: the detection model file to read with instead of the default.
+QString readWithZorbel(const QImage &image, OcrMode mode = DetLayoutRec, const QString &detModel = QString())
 {
     ZorOcrParams params;
     const ModelParams files = getModelParams(QStringLiteral("zh-cn"));
     const QString folder = modelFolder();
     params.lang = QStringLiteral("zh-cn");
-    params.detParams.modelPath = QDir(folder).filePath(files.detModelFileName);
+    params.detParams.modelPath = detModel.isEmpty() ? QDir(folder).filePath(files.detModelFileName) : detModel;
     params.recParams.modelPath = QDir(folder).filePath(files.recModelFileName);
     ZorOcrObject object(image, params, mode);
     QEventLoop loop;
@@ -776,6 +781,90 @@ void printProfile(const QString &file)
     for (int i = 0; i < std::min(8, int(sorted.size())); ++i)
         printf("      %-24s %8.1f ms %5.1f%%\n", qPrintable(sorted.at(i).second), sorted.at(i).first,
                100.0 * sorted.at(i).first / std::max(total, 1e-9));
+}
+
+// Each page set read with the float and then the 8-bit detection model at
+// the same threads: CER, boxes found and detection ms per image (after a
+// warm-up page); then both bare models, alternating, on a 960x960 tile of
+// the document set's first page (median of 7 runs each, intra-op `threads`).
+void compareDetectionModels(const std::vector<std::pair<const char *, std::vector<Page>>> &sets, int threads)
+{
+    const QDir folder(modelFolder());
+    const QString models[] = { folder.filePath(QString::fromLatin1(kDetModelFile)),
+                               folder.filePath(QString::fromLatin1(kInt8DetModelFile)) };
+    const char *names[] = { "float", "8-bit" };
+    for (const auto &[setName, pages] : sets) {
+        for (int m = 0; m < 2; ++m) {
+            DetParams params;
+            params.modelPath = models[m];
+            Score total;
+            int boxes = 0;
+            double detMs = 0;
+            for (size_t i = 0; i < pages.size(); ++i) {
+                if (i == 0)
+                    ZorOcrDetSplitRaw(toCVMat(pages[i].image), params); // warm-up: the session
+                QElapsedTimer timer;
+                timer.start();
+                boxes += int(ZorOcrDetSplitRaw(toCVMat(pages[i].image), params).size());
+                if (i > 0 || pages.size() == 1)
+                    detMs += timer.nsecsElapsed() / 1e6;
+                const Score s = score(readWithZorbel(pages[i].image, DetLayoutRec, models[m]), pages[i].truth);
+                total.edits += s.edits;
+                total.truthCharacters += s.truthCharacters;
+            }
+            printf("detect   %-8s %-5s threads=%-2d CER=%6.2f%%  boxes=%5d  detection_ms_per_image=%8.1f\n", setName,
+                   names[m], threads, 100.0 * total.edits / std::max(1, total.truthCharacters), boxes,
+                   detMs / double(std::max<size_t>(1, pages.size() - 1)));
+            fflush(stdout);
+        }
+    }
+
+    Ort::InitApi(OrtGetApiBase()->GetApi(23));
+    Ort::Env env(ORT_LOGGING_LEVEL_WARNING, "detection");
+    const Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtDeviceAllocator, OrtMemTypeCPU);
+    const auto document = std::find_if(sets.begin(), sets.end(), [](const auto &set) { return qstrcmp(set.first, "document") == 0; });
+    if (document == sets.end() || document->second.empty())
+        return;
+    const cv::Mat page = toCVMat(document->second.front().image);
+    cv::Mat pixels;
+    page(cv::Rect(0, 0, std::min(960, page.cols), std::min(960, page.rows))).convertTo(pixels, CV_32FC3, 1.0 / 255.0);
+    cv::copyMakeBorder(pixels, pixels, 0, 960 - pixels.rows, 0, 960 - pixels.cols, cv::BORDER_CONSTANT, cv::Scalar::all(1));
+    cv::subtract(pixels, cv::Scalar(0.485, 0.456, 0.406), pixels);
+    cv::divide(pixels, cv::Scalar(0.229, 0.224, 0.225), pixels);
+    QVector<float> input = chw(pixels);
+    std::vector<std::unique_ptr<Ort::Session>> sessions;
+    for (const QString &path : models) {
+        Ort::SessionOptions options;
+        options.SetIntraOpNumThreads(threads);
+        options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
+        const QByteArray bytes = getDecFileData(path);
+        sessions.push_back(std::make_unique<Ort::Session>(env, bytes.constData(), size_t(bytes.size()), options));
+    }
+    const int64_t shape[] = { 1, 3, 960, 960 };
+    const char *inputName = "x", *outputName = "sigmoid_0.tmp_0";
+    auto tileMs = [&](Ort::Session &session) {
+        Ort::Value value = Ort::Value::CreateTensor<float>(memory, input.data(), size_t(input.size()), shape, 4);
+        QElapsedTimer timer;
+        timer.start();
+        session.Run(Ort::RunOptions{ nullptr }, &inputName, &value, 1, &outputName, 1);
+        return timer.nsecsElapsed() / 1e6;
+    };
+    std::vector<double> times[2];
+    for (int round = 0; round < 8; ++round) {
+        for (int m = 0; m < 2; ++m) {
+            const double ms = tileMs(*sessions[size_t(m)]);
+            if (round > 0) // the first round warms both up
+                times[m].push_back(ms);
+        }
+    }
+    double median[2];
+    for (int m = 0; m < 2; ++m) {
+        std::sort(times[m].begin(), times[m].end());
+        median[m] = times[m][times[m].size() / 2];
+    }
+    printf("detect   960x960 tile, bare model, intra-op threads=%d: float %.1f ms, 8-bit %.1f ms (%.2fx)\n", threads,
+           median[0], median[1], median[1] / median[0]);
+    fflush(stdout);
 }
 
 // The floor the engine is measured against: the bare models through plain
@@ -1429,6 +1518,11 @@ int main(int argc, char **argv)
         timeParagraphGraph();
     if (only.contains(QLatin1String("road")))
         readOnTheRoad();
+    if (only.contains(QLatin1String("detection"))) {
+        compareDetectionModels({ { "widgets", widgetSet() }, { "page", pageSet() }, { "document", documentSet() },
+                                 { "mixed", mixedSet() }, { "columns", columnSet() } },
+                               n);
+    }
     // ZORBEL_BENCH_SETS=floor: the bare models on every page of each set;
     // ZORBEL_BENCH_ORT_PROFILE=<folder> adds the runtime's profile of the
     // columns page.

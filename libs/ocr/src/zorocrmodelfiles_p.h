@@ -12,10 +12,12 @@ namespace ZorOcr {
 // (PP-OCRv4 detection; PP-OCRv4 recognition with its character table), both
 // rewritten by scripts/fuse-ocr-model.py.
 constexpr const char kDetModelFile[] = "57c4fac87c5314ae1086a6a1dc9c6fc8.bin";
-// PP-OCRv4 detection in 8 bits (scripts/quantize-ocr-model.py), about twice
-// as fast. Not read yet: its box edges move by a pixel or two, which changes
-// the spaces read on some lines (one line of the mixed Chinese and English
-// screens, the kept results of the engine's own test pictures).
+// PP-OCRv4 detection in 8 bits (scripts/quantize-ocr-model.py). Not read:
+// on a processor without VNNI its box edges move by a pixel or two, which
+// cuts descenders ("digit" read as "diqit"), splits a line or adds a space,
+// so the document pages read worse than with the float model, for a
+// detection stage at most a quarter faster there and on some sets no faster
+// (bench_ocr's detection set compares the two).
 constexpr const char kInt8DetModelFile[] = "eb3405569236e6dcc5d7a29646f91318.bin";
 constexpr const char kDefaultRecModelFile[] = "affe35e538edd529cb9c2b90442ac833.bin";
 // PP-OCRv4 recognition with its convolutional backbone in 8 bits, which
