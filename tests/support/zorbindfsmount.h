@@ -6,6 +6,7 @@
 // not allowed, isMounted() is false and whyNot() says why: the test skips
 // with it.
 
+#include "zorfusemount.h"
 #include "zortesttime.h"
 
 #include <QDir>
@@ -14,10 +15,10 @@
 #include <QStandardPaths>
 #include <QString>
 
-class ZorBindfsMount
+class ZorBindfsMount : public ZorFuseMount
 {
 public:
-    ZorBindfsMount(const QString &source, const QString &mountPoint) : m_point(mountPoint)
+    ZorBindfsMount(const QString &source, const QString &mountPoint) : ZorFuseMount(mountPoint)
     {
         const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
         if (bindfs.isEmpty()) {
@@ -36,24 +37,4 @@ public:
         if (!m_mounted)
             m_whyNot = QStringLiteral("bindfs could not mount: ") + QString::fromLocal8Bit(mount.readAll()).trimmed();
     }
-    ~ZorBindfsMount()
-    {
-        if (!m_mounted)
-            return;
-        for (const char *tool : {"fusermount3", "fusermount"}) {
-            const QString path = QStandardPaths::findExecutable(QString::fromLatin1(tool));
-            if (!path.isEmpty() && QProcess::execute(path, {QStringLiteral("-u"), m_point}) == 0)
-                return;
-        }
-    }
-    ZorBindfsMount(const ZorBindfsMount &) = delete;
-    ZorBindfsMount &operator=(const ZorBindfsMount &) = delete;
-
-    bool isMounted() const { return m_mounted; }
-    QString whyNot() const { return m_whyNot; }
-
-private:
-    QString m_point;
-    QString m_whyNot;
-    bool m_mounted = false;
 };

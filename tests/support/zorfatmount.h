@@ -10,17 +10,19 @@
 
 #include "zortesttime.h"
 
+#include "zorfusemount.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 
-class ZorFatMount
+class ZorFatMount : public ZorFuseMount
 {
 public:
     // An image of sizeMb at image is made unless it is there.
-    ZorFatMount(const QString &image, const QString &mountPoint, int sizeMb = 32) : m_point(mountPoint)
+    ZorFatMount(const QString &image, const QString &mountPoint, int sizeMb = 32) : ZorFuseMount(mountPoint)
     {
         const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
         QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"));
@@ -48,21 +50,6 @@ public:
         if (run(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, mountPoint}))
             m_mounted = true;
     }
-    ~ZorFatMount()
-    {
-        if (!m_mounted)
-            return;
-        for (const char *tool : {"fusermount3", "fusermount"}) {
-            const QString path = QStandardPaths::findExecutable(QString::fromLatin1(tool));
-            if (!path.isEmpty() && QProcess::execute(path, {QStringLiteral("-u"), m_point}) == 0)
-                return;
-        }
-    }
-    ZorFatMount(const ZorFatMount &) = delete;
-    ZorFatMount &operator=(const ZorFatMount &) = delete;
-
-    bool isMounted() const { return m_mounted; }
-    QString whyNot() const { return m_whyNot; }
 
 private:
     bool run(const QString &program, const QStringList &arguments)
@@ -76,8 +63,4 @@ private:
             + QString::fromLocal8Bit(process.readAll()).trimmed();
         return false;
     }
-
-    QString m_point;
-    QString m_whyNot;
-    bool m_mounted = false;
 };
