@@ -1,3 +1,4 @@
+#include "zorocrmodelfiles_p.h"
 #include "zorocrmodels.h"
 #include "zorocrobject.h"
 #include "zorocrtesttext.h"
@@ -42,6 +43,35 @@ QString readText(const QImage &image)
     return object.getLayoutResult().getText(Auto, NoAction, RightToLeft);
 }
 
+// The rows the reader does not get right yet: why, and what it reads on
+// each class of processor (the 8-bit kernels with and without VNNI sum
+// differently in the last digits); null where no reading was seen yet.
+struct NotMended
+{
+    const char *tag;
+    const char *why;
+    const char *withoutVnni;
+    const char *withVnni;
+};
+
+const NotMended kNotMended[] = {
+    { "DejaVu Serif 42 px, line 3", "the model reads \"O\" with no doubt of \"0\"", "exit status O on success",
+      nullptr },
+    { "DejaVu Serif 42 px, line 5", "the model reads \"fles\"", "about 1,000 fles, e.g. this one", nullptr },
+    { "DejaVu Sans Mono 13 px, line 1", "detection cuts the line at the blank", "-A,\n--catenate", nullptr },
+    { "DejaVu Sans Mono 42 px, line 3", "detection cuts the line at the blank", "exit status 0 on s\nsuccess",
+      nullptr },
+};
+
+const NotMended *notMended(const QString &tag)
+{
+    for (const NotMended &row : kNotMended) {
+        if (tag == QLatin1String(row.tag))
+            return &row;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void TestZorOcrSymbols::readsSymbolsAsDrawn_data()
@@ -73,22 +103,32 @@ void TestZorOcrSymbols::readsSymbolsAsDrawn()
                                                 QSize(std::max(320, pixelSize * 24), pixelSize * 4));
     image.save(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath()))
                    .filePath(QStringLiteral("ocr-symbols-%1.png").arg(QTest::currentDataTag()).replace(' ', '_')));
-    // Not mended yet: the model's own reading of 300 dpi serif ("O" with no
-    // doubt of "0", "fles"), and detection cutting a line of wide-set
-    // monospace in two at a blank. Processors' 8-bit kernels differ in the
-    // last digits, so one of these may come out right on another.
-    static const QHash<QString, const char *> notMended{
-        { QStringLiteral("DejaVu Serif 42 px, line 3"), "the model reads \"O\" with no doubt of \"0\"" },
-        { QStringLiteral("DejaVu Serif 42 px, line 5"), "the model reads \"fles\"" },
-        { QStringLiteral("DejaVu Sans Mono 13 px, line 1"), "detection cuts the line at the blank" },
-        { QStringLiteral("DejaVu Sans Mono 42 px, line 3"), "detection cuts the line at the blank" },
-    };
     const QString text = readText(image).trimmed();
-    const QString tag = QString::fromLatin1(QTest::currentDataTag());
-    const QByteArray why = QByteArray(notMended.value(tag)) + ": read \"" + text.toUtf8().replace('\n', "\\n") + '"';
-    if (text != line && notMended.contains(tag))
+    const NotMended *known = notMended(QString::fromLatin1(QTest::currentDataTag()));
+    if (!known) {
+        QCOMPARE(text, line);
+        return;
+    }
+    // A row not mended yet reads as it was seen to read on this class of
+    // processor, so that a mend shows as much as a new misreading does.
+    const bool vnni = cpuHasVnni();
+    const char *seen = vnni ? known->withVnni : known->withoutVnni;
+    const QString shown = QString(text).replace('\n', QStringLiteral("\\n"));
+    if (!seen) {
+        // Not seen on this class yet: the right line would be a mend.
+        const QByteArray why = QStringLiteral("%1; read \"%2\" with%3 VNNI, a reading not kept yet")
+                                   .arg(QString::fromLatin1(known->why), shown, vnni ? "" : "out")
+                                   .toUtf8();
         QEXPECT_FAIL("", why.constData(), Continue);
-    QCOMPARE(text, line);
+        QCOMPARE(text, line);
+        return;
+    }
+    const QString expected = QString::fromUtf8(seen);
+    QVERIFY2(text == expected,
+             qPrintable(QStringLiteral("%1: read \"%2\", where processors with%3 VNNI read \"%4\"%5")
+                            .arg(QString::fromLatin1(known->why), shown, vnni ? "" : "out",
+                                 QString(expected).replace('\n', QStringLiteral("\\n")),
+                                 text == line ? QStringLiteral(": read right, mended") : QString())));
 }
 
 QTEST_MAIN(TestZorOcrSymbols)
