@@ -30,6 +30,7 @@ class PinWindowPixmapOcrTable;
 class QAction;
 class QMimeData;
 class ZorFloatTextLayerItem;
+class LoadingLabel;
 class ZorTranslate;
 class ZorTranslateDialog;
 struct OcrConfirmedDialogParam;
@@ -110,6 +111,9 @@ public:
     static constexpr int kIdleBeforeRecognitionMs = 1500;
     // How often read text waits for a drag over the lines to end.
     static constexpr int kTakeReadTextRetryMs = 30;
+    // A copy or selection that waits for the text longer than this shows
+    // the wait mark on the pin; a quicker one never flashes it.
+    static constexpr int kWaitMarkDelayMs = 200;
 
     PinWindowPixmap(const QPixmap &pixmap, const QPoint *capturePos);
     explicit PinWindowPixmap(PinDataItem &row);
@@ -142,11 +146,15 @@ public:
     QImage sourceImageForRecognition();
     PinWindowPixmapOcrTable *ocrTableAddOn() const { return m_ocrTable; }
 
+    // How a reading of the picture runs: the pin's own, which nobody waits
+    // on, finds the lines alone on the background runner (the lowest
+    // priority, one thread); a user's finds the lines, or reads all the
+    // text, at the user's priority on the user's threads.
+    enum class Reading { Unasked, LinesNow, TextNow };
     // Text recognition of the picture: one request at a time on the OCR
     // runner; a result or error of a request that is no longer the current
-    // one is dropped. The pin's own recognition, which nobody waits on, goes
-    // to the background runner.
-    void detectText(const ZorOcr::OcrLanguageInfo &info, bool inBackground = false);
+    // one is dropped.
+    void detectText(const ZorOcr::OcrLanguageInfo &info, Reading reading = Reading::TextNow);
     void clearOcrObject();
     void setOcrResult(const ZorOcr::TextBlockList &list);
     const ZorOcr::TextBlockList &ocrResult() const { return m_ocrResult; }
@@ -159,6 +167,10 @@ public:
     bool isReadingText() const { return m_textReading != nullptr; }
     // A request runs, or the pin waits to be idle before its own one.
     bool isRecognising() const { return m_ocrObject != nullptr || m_idleRecognition.isActive(); }
+    // The pin's own reading is still to come or runs in the background.
+    bool isReadingUnasked() const { return m_idleRecognition.isActive() || (m_ocrObject && m_ocrUnasked); }
+    // Ctrl+A came before the lines were found: they are selected as they come.
+    bool isSelectAllWaiting() const { return m_selectAllWaits; }
     // 1 recognising, 2 text found, 3 nothing found, 0 never recognised.
     int getOcrState() const;
     void refreshTextLayer();
@@ -230,6 +242,7 @@ protected:
     void onMouseActionCopyText(int code, QMouseEvent *event) override;
     bool hasTextAt(const QPoint &viewportPos) const override;
     void onPointerOverText(const QPoint &viewportPos) override;
+    void onPointerOverContent(const QPoint &globalPos) override;
     void clearTextSelection() override;
     // Thumbnail mode hides the text layer unless text stays selectable there.
     void onDisplayModeApplied(int mode) override;
@@ -283,6 +296,17 @@ private:
     // on them; the selection made meanwhile is made again on the text, marks
     // stay, the steps that waited run, and the rest is read next.
     void takeReadText();
+    // The pin's own reading, still to come or in the background, goes to
+    // the user's priority and threads (`reading`: what the user wants).
+    void readForTheUser(Reading reading);
+    // Once the lines are found: a select all that came before them, and
+    // the copy that waited on it.
+    void selectWhatWaited();
+    void dropWaitsForLines();
+    // The wait mark shows while a copy or a selection the user made waits
+    // for the text.
+    void refreshWaitMark();
+    void showWaitMark();
     void showOcrResult();
     // The stored form of the result and its marks is made from them when
     // the pin's data is written: a 1080p screen's text held as a JSON
@@ -325,6 +349,15 @@ private:
     QVector<LinesToRead> m_readingLines; // in the reading's order
     QTimer m_takeReadText;
     QList<std::function<void()>> m_afterReading;
+    // m_ocrObject is the pin's own reading, on the background runner.
+    bool m_ocrUnasked = false;
+    bool m_selectAllWaits = false;
+    bool m_copyWaits = false; // Ctrl+C after a select all that waits
+    QTimer m_waitMarkDelay;
+    QPointer<LoadingLabel> m_waitMark;
+    // Where the pointer was as the pin was made: a pin made under it (a
+    // capture pinned over itself) is not the user's until it moves.
+    QPoint m_pointerAtPinning;
     ZorOcr::TextBlockList m_ocrResult;
     // The marks on the text, stored with it under kOcrTextJson.
     QJsonObject m_ocrHighlights;

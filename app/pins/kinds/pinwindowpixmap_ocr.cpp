@@ -12,6 +12,7 @@
 #include "ocrtextlayeritem.h"
 #include "ocrtextlineitem.h"
 #include "zorfloattextlayeritem.h"
+#include "zorloading.h"
 #include "zorlocalstorage.h"
 #include "zormemoryutils.h"
 #include "zormsgbox.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -45,7 +47,7 @@ ZorOcr::LayoutType PinWindowPixmap::textLayout() const
     return ZorOcr::LayoutType(gSet.systemOcrLayout);
 }
 
-void PinWindowPixmap::detectText(const ZorOcr::OcrLanguageInfo &info, bool inBackground)
+void PinWindowPixmap::detectText(const ZorOcr::OcrLanguageInfo &info, Reading reading)
 {
     clearOcrObject();
     if (!info.isDownloaded()) {
@@ -56,16 +58,20 @@ void PinWindowPixmap::detectText(const ZorOcr::OcrLanguageInfo &info, bool inBac
     params.lang = info.languageCode;
     params.detParams.modelPath = info.detModelFilePath;
     params.recParams.modelPath = info.recModelFilePath;
-    params.background = inBackground;
+    params.background = reading == Reading::Unasked;
     // The pointer over a pin of selectable text: the text is the next thing
     // it may rest on.
-    params.prepareReading = inBackground && isTextSelectable() && frameGeometry().contains(QCursor::pos());
+    params.prepareReading = reading == Reading::LinesNow
+                            || (reading == Reading::Unasked && isTextSelectable()
+                                && frameGeometry().contains(QCursor::pos()));
     const QImage image = sourceImageForRecognition();
     LogMemorySnapshot(QStringLiteral("PinWindowPixmap OCR submitted imageBytes=%1")
                           .arg(qint64(image.bytesPerLine()) * image.height()));
     // Unasked, the pin only finds its lines: reading their text is most of
     // the work, and waits for the text's first use.
-    m_ocrObject = new ZorOcr::ZorOcrObject(image, params, inBackground ? ZorOcr::DetLayout : ZorOcr::DetLayoutRec, this);
+    m_ocrObject = new ZorOcr::ZorOcrObject(image, params,
+                                           reading == Reading::TextNow ? ZorOcr::DetLayoutRec : ZorOcr::DetLayout, this);
+    m_ocrUnasked = reading == Reading::Unasked;
     m_ocrResult = ZorOcr::TextBlockList();
     connect(m_ocrObject, &ZorOcr::ZorOcrObject::sigZorOcrRecFinished, this, &PinWindowPixmap::onOcrFinish);
     connect(m_ocrObject, &ZorOcr::ZorOcrObject::sigZorOcrLayoutFinished, this, &PinWindowPixmap::onOcrFinish);
@@ -94,6 +100,7 @@ void PinWindowPixmap::endOcrRequest(const char *reason)
     m_ocrObject->disconnect(this);
     m_ocrObject->deleteLater();
     m_ocrObject = nullptr;
+    m_ocrUnasked = false;
     ScheduleMemoryPressureRelief(QString::fromLatin1(reason));
 }
 
@@ -104,6 +111,7 @@ void PinWindowPixmap::onOcrFinish()
     const ZorOcr::TextBlockList result = m_ocrObject->getLayoutResult();
     endOcrRequest("PinWindowPixmap OCR finished");
     setOcrResult(result);
+    selectWhatWaited();
 }
 
 void PinWindowPixmap::onOcrError(const ZorOcr::ZorOcrError &error)
@@ -112,16 +120,73 @@ void PinWindowPixmap::onOcrError(const ZorOcr::ZorOcrError &error)
         return;
     qWarning().noquote() << "[PinWindowPixmap::onOcrError] OCR failed:" << error.toString();
     endOcrRequest("PinWindowPixmap OCR failed");
+    dropWaitsForLines();
 }
 
 void PinWindowPixmap::clearOcrObject()
 {
     m_idleRecognition.stop();
     dropTextReading();
+    dropWaitsForLines();
     if (!m_ocrObject)
         return;
     m_ocrObject->cancel();
     endOcrRequest("PinWindowPixmap OCR canceled");
+}
+
+void PinWindowPixmap::readForTheUser(Reading reading)
+{
+    if (!isReadingUnasked() || !isTextSelectable())
+        return;
+    const ZorOcr::OcrLanguageInfo info = getOcrLanguageInfo();
+    if (!info.isDownloaded())
+        return;
+    // What the background did so far is dropped: at the lowest priority
+    // on one thread it is a small part of what the user's threads do in
+    // the same time.
+    detectText(info, reading);
+}
+
+void PinWindowPixmap::selectWhatWaited()
+{
+    const bool select = std::exchange(m_selectAllWaits, false);
+    const bool copy = std::exchange(m_copyWaits, false);
+    if (select) {
+        if (!selectAllText())
+            showTips(tr("No text detected"));
+        else if (copy)
+            copyFloatSelectedText();
+    }
+    refreshWaitMark();
+}
+
+void PinWindowPixmap::dropWaitsForLines()
+{
+    m_selectAllWaits = false;
+    m_copyWaits = false;
+    refreshWaitMark();
+}
+
+void PinWindowPixmap::refreshWaitMark()
+{
+    const bool waits = m_selectAllWaits || m_copyWaits || !m_afterReading.isEmpty();
+    if (!waits) {
+        m_waitMarkDelay.stop();
+        delete m_waitMark;
+        return;
+    }
+    if (!m_waitMark && !m_waitMarkDelay.isActive())
+        m_waitMarkDelay.start();
+}
+
+void PinWindowPixmap::showWaitMark()
+{
+    if (m_waitMark || !view())
+        return;
+    m_waitMark = new LoadingLabel(tr("Reading text..."), view()->viewport());
+    // The text under it stays the pointer's to select.
+    m_waitMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_waitMark->show();
 }
 
 namespace {
@@ -183,12 +248,19 @@ void PinWindowPixmap::onPointerOverText(const QPoint &viewportPos)
         startReadingText(view()->mapToScene(viewportPos));
 }
 
+void PinWindowPixmap::onPointerOverContent(const QPoint &globalPos)
+{
+    if (globalPos != m_pointerAtPinning && isReadingUnasked())
+        readForTheUser(Reading::LinesNow);
+}
+
 bool PinWindowPixmap::deferUntilTextRead(const std::function<void()> &step, bool selectionOnly)
 {
     if (!(selectionOnly ? isSelectionUnread() : isTextUnread()))
         return false;
     m_afterReading.append(step);
     startReadingText();
+    refreshWaitMark();
     return true;
 }
 
@@ -237,6 +309,7 @@ void PinWindowPixmap::startReadingText(const QPointF &nearScenePos)
     const ZorOcr::OcrLanguageInfo info = getOcrLanguageInfo();
     if (!info.isDownloaded()) {
         m_afterReading.clear();
+        refreshWaitMark();
         showTips(tr("Language not supported"));
         return;
     }
@@ -269,6 +342,7 @@ void PinWindowPixmap::startReadingText(const QPointF &nearScenePos)
         qWarning().noquote() << "[PinWindowPixmap::startReadingText] Failed to start reading:"
                              << m_textReading->getError().toString();
         m_afterReading.clear();
+        refreshWaitMark();
         endTextReading("PinWindowPixmap text reading failed");
     }
 }
@@ -287,6 +361,7 @@ void PinWindowPixmap::dropTextReading()
     m_readText = ZorOcr::TextBlockList();
     m_readingLines.clear();
     m_afterReading.clear();
+    refreshWaitMark();
     if (!m_textReading)
         return;
     m_textReading->cancel();
@@ -315,6 +390,7 @@ void PinWindowPixmap::onTextReadError(const ZorOcr::ZorOcrError &error)
     // The lines stay unread: their next use tries again.
     qWarning().noquote() << "[PinWindowPixmap::onTextReadError] Reading the text failed:" << error.toString();
     m_afterReading.clear();
+    refreshWaitMark();
     m_readingLines.clear();
     endTextReading("PinWindowPixmap text reading failed");
 }
@@ -387,6 +463,7 @@ void PinWindowPixmap::takeReadText()
         m_textLayer->recognitionItem()->replaySelectionGesture(gesture, menu);
     for (const std::function<void()> &step : steps)
         step();
+    refreshWaitMark();
     // The rest of the text follows the part the pointer wanted first.
     if (isTextUnread())
         startReadingText();
@@ -445,6 +522,10 @@ void PinWindowPixmap::detectTextOnItsOwn()
 
 void PinWindowPixmap::initIdleRecognition()
 {
+    m_pointerAtPinning = QCursor::pos();
+    m_waitMarkDelay.setSingleShot(true);
+    m_waitMarkDelay.setInterval(kWaitMarkDelayMs);
+    connect(&m_waitMarkDelay, &QTimer::timeout, this, &PinWindowPixmap::showWaitMark);
     m_takeReadText.setSingleShot(true);
     m_takeReadText.setInterval(kTakeReadTextRetryMs);
     connect(&m_takeReadText, &QTimer::timeout, this, &PinWindowPixmap::takeReadText);
@@ -458,7 +539,7 @@ void PinWindowPixmap::initIdleRecognition()
         }
         const ZorOcr::OcrLanguageInfo info = getOcrLanguageInfo();
         if (info.isDownloaded())
-            detectText(info, true);
+            detectText(info, Reading::Unasked);
     });
 }
 
@@ -589,6 +670,14 @@ void PinWindowPixmap::clearTextSelection()
 
 bool PinWindowPixmap::selectAllText()
 {
+    if (!m_textLayer && isRecognising() && isTextSelectable() && m_hideOcrLayerReasons.isEmpty()) {
+        // The lines are not found yet: found for the user now, and all
+        // selected as they come.
+        readForTheUser(Reading::TextNow);
+        m_selectAllWaits = true;
+        refreshWaitMark();
+        return true;
+    }
     if (!m_textLayer || !m_textLayer->GraphicItem()->isVisible())
         return false;
     m_textLayer->selectedAllText();
@@ -666,6 +755,12 @@ void PinWindowPixmap::onDefaultCopy()
 {
     if (m_textLayer && m_textLayer->hasSelectedText()) {
         copyFloatSelectedText();
+        return;
+    }
+    if (m_selectAllWaits) {
+        // The text the select all waits for is what is copied.
+        m_copyWaits = true;
+        refreshWaitMark();
         return;
     }
     // The picture with its clip metadata, as "Copy Image" copies it.

@@ -30,6 +30,8 @@
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
 #include "zortesttime.h"
+#include "zorloading.h"
+#include "zorocrtestpages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,6 +90,16 @@ QPixmap linesPicture(int lines, const QString &seed)
 QString squeezed(QString text)
 {
     return text.remove(QLatin1Char(' ')).trimmed();
+}
+
+// The share of the truth's lines found, blanks aside, in the text read.
+double shareOfLinesRead(const QString &text, const QStringList &truth)
+{
+    const QString read = squeezed(text).remove(QLatin1Char('\n'));
+    int found = 0;
+    for (const QString &line : truth)
+        found += read.contains(squeezed(line)) ? 1 : 0;
+    return truth.isEmpty() ? 0.0 : double(found) / truth.size();
 }
 
 PinWindowManager *startManager()
@@ -203,6 +215,8 @@ private Q_SLOTS:
     void selectionRenders_data() { addThemeRatioRows(); }
     void selectionRenders();
     void recognitionWaitsUntilThePinRests();
+    void userOnAPinStillReadingReadsItNow_data();
+    void userOnAPinStillReadingReadsItNow();
     void ownRecognitionRunsLowOnTwoThreads();
     void samePictureIsReadOnce();
     void pictureWithoutText();
@@ -577,6 +591,95 @@ void TestPinOcr::recognitionWaitsUntilThePinRests()
     }
     QVERIFY(recognised(pin));
     QCOMPARE(squeezed(pin->textLayer()->getAllText(ZorOcr::Auto)), squeezed(kLine));
+}
+
+void TestPinOcr::userOnAPinStillReadingReadsItNow_data()
+{
+    QTest::addColumn<bool>("ownReadingRuns"); // the pin's own reading started before the user came
+    QTest::addColumn<bool>("pointer");        // the pointer moved over it; otherwise Ctrl+A, Ctrl+C
+    QTest::addColumn<int>("seed");            // a page of its own: the background keeps what it read
+    QTest::newRow("Ctrl+A, Ctrl+C at once") << false << false << 1;
+    QTest::newRow("Ctrl+A, Ctrl+C as its own reading runs") << true << false << 2;
+    QTest::newRow("pointer as its own reading runs") << true << true << 3;
+}
+
+// A page pinned and used before its own reading (the lines alone, in the
+// background, at the lowest priority on one thread) has found its lines:
+// the pointer over it or Ctrl+A takes the reading to the user's priority
+// and threads; Ctrl+C after Ctrl+A waits for the text with the wait mark
+// on the pin, and copies the text, not the picture.
+void TestPinOcr::userOnAPinStillReadingReadsItNow()
+{
+    QFETCH(bool, ownReadingRuns);
+    QFETCH(bool, pointer);
+    QFETCH(int, seed);
+    const ZorOcrTestPages::Page page = ZorOcrTestPages::documentPage({ QStringLiteral("DejaVu Sans"), 10, 1, 300 }, seed);
+    ZorLogCapture log;
+    auto *pin = PinWindowPixmap::fromQPixmap(QPixmap::fromImage(page.image), nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    ZOR_TRY_VERIFY(pin->isVisible());
+    if (ownReadingRuns)
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("background: true")) == 1, 20000);
+    QVERIFY2(pin->getOcrState() == 1, "the lines were found before the user came");
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    log.clear();
+    const QHash<int, ZorTestThreads::ThreadState> before = ZorTestThreads::states();
+    QHash<int, ZorTestThreads::ThreadState> during;
+    const auto sample = [&during] {
+        const QHash<int, ZorTestThreads::ThreadState> now = ZorTestThreads::states();
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            during.insert(it.key(), it.value());
+    };
+    QImage waiting;
+    if (pointer) {
+        sendMouse(pin, QEvent::MouseMove, pin->getContentRect().center(), Qt::NoButton, Qt::NoButton);
+        // The lines for the user: the text under the pointer is read on its rest there.
+        QVERIFY(zorWaitFor([&] {
+            sample();
+            return pin->getOcrState() != 1;
+        }, 60000, "the lines found"));
+        QCOMPARE(pin->getOcrState(), 2);
+    } else {
+        const bool selected = pin->selectAllText();
+        pin->actionCopy()->trigger();
+        const QMimeData *copied = QApplication::clipboard()->mimeData();
+        QVERIFY2(selected && copied->formats() == QStringList{ QStringLiteral("text/plain") }
+                     && copied->text() == QLatin1String("old"),
+                 qPrintable(QStringLiteral("Ctrl+A %1; Ctrl+C put on the clipboard: %2 (\"%3\")")
+                                .arg(selected ? "selected" : "selected nothing", copied->formats().join(", "),
+                                     copied->text())));
+        QVERIFY(zorWaitFor([&] {
+            sample();
+            const auto *mark = pin->findChild<LoadingLabel *>();
+            if (waiting.isNull() && mark && mark->isVisible())
+                waiting = pin->grab().toImage();
+            return QApplication::clipboard()->text() != QLatin1String("old");
+        }, 60000, "the text on the clipboard"));
+        QVERIFY2(!waiting.isNull(), "no wait mark on the pin while the copy waited");
+        saveRenderArtifact(waiting, QStringLiteral("pin-text-wait-mark.png"));
+        const double share = shareOfLinesRead(QApplication::clipboard()->text(), page.truth);
+        QVERIFY2(share >= 0.9, qPrintable(QStringLiteral("%1 of the page's lines on the clipboard:\n%2")
+                                              .arg(share)
+                                              .arg(QApplication::clipboard()->text())));
+        QVERIFY2(!pin->findChild<LoadingLabel *>(), "the wait mark stayed");
+        QVERIFY(pin->textLayer() && pin->textLayer()->hasSelectedText());
+    }
+    // The user's reading ran at the user's priority, on the user's threads.
+    QCOMPARE(log.count(QStringLiteral("background: true")), 0);
+    QVERIFY2(log.count(QStringLiteral("background: false")) >= 1,
+             qPrintable(QStringLiteral("no reading at the user's priority: ")
+                        + log.lines().filter(QStringLiteral("OCR task")).join('\n')));
+    QStringList working;
+    int normal = 0;
+    for (auto it = during.cbegin(); it != during.cend(); ++it) {
+        if (it.key() == int(QCoreApplication::applicationPid()) || it.value().ticks - before.value(it.key()).ticks < 5)
+            continue;
+        const bool lowest = it.value().nice == 19 || it.value().policy == SCHED_IDLE;
+        working << QStringLiteral("nice %1 policy %2").arg(it.value().nice).arg(it.value().policy);
+        normal += lowest ? 0 : 1;
+    }
+    const QString seen = QStringLiteral("%1 threads worked: %2").arg(working.size()).arg(working.join(", "));
+    QVERIFY2(normal >= std::min(2, ZorModelRunner::threadCount()), qPrintable(seen));
 }
 
 void TestPinOcr::ownRecognitionRunsLowOnTwoThreads()

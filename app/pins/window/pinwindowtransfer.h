@@ -294,6 +294,8 @@ protected:
     virtual bool hasTextAt(const QPoint &) const { return false; }
     // The pointer came over that text, resting or pressed: its first use.
     virtual void onPointerOverText(const QPoint &) {}
+    // The pointer moved over the content, no button held (global position).
+    virtual void onPointerOverContent(const QPoint &) {}
     // A left press beside the text: the text layer's selection goes.
     virtual void clearTextSelection() {}
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -185,8 +185,10 @@ bool PinWindowTransfer::filterViewPointer(QMouseEvent *event)
         break;
     }
     pointerFromView(event);
-    if (event->type() == QEvent::MouseMove && event->buttons() == Qt::NoButton)
+    if (event->type() == QEvent::MouseMove && event->buttons() == Qt::NoButton) {
+        onPointerOverContent(event->globalPos());
         updateTextCursor(event->pos());
+    }
     return true;
 }
 

@@ -6,14 +6,18 @@
 // menu closes the menu only; the result window a pin opens comes up above
 // the pin, active; Escape in the recognition window of a capture made while
 // a pin was active closes that window only, with or without the pin's close
-// question.
+// question; a 300 dpi page pinned from a file and copied at once with
+// Ctrl+A, Ctrl+C puts its text on the clipboard, with a wait mark on the pin
+// until then.
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
+#include "zorocrtestpages.h"
 
 #include <QBuffer>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ZorCaptureDesktop;
@@ -55,6 +59,29 @@ QByteArray textWindowPng()
 QString squeezed(QString text)
 {
     return text.remove(QLatin1Char(' ')).trimmed();
+}
+
+// The share of the truth's lines found, blanks aside, in the text read.
+double shareOfLinesRead(const QString &text, const QStringList &truth)
+{
+    const QString read = squeezed(text).remove(QLatin1Char('\n'));
+    int found = 0;
+    for (const QString &line : truth)
+        found += read.contains(squeezed(line)) ? 1 : 0;
+    return truth.isEmpty() ? 0.0 : double(found) / truth.size();
+}
+
+// Pixels of the wait mark's box (the loading label's grey) in an area.
+int waitMarkPixels(const QImage &screen, const QRect &area)
+{
+    const QRgb grey = qRgb(64, 64, 64);
+    int count = 0;
+    const QRect inside = area.intersected(screen.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += (screen.pixel(x, y) & 0xffffff) == (grey & 0xffffff) ? 1 : 0;
+    }
+    return count;
 }
 
 void keys(const QByteArray &display, const QString &combo)
@@ -172,6 +199,7 @@ private Q_SLOTS:
     void selectAllAndCopyRecognisedText();
     void dragOverWordCopiesThatWord();
     void dragAndCopyAsSoonAsTheLinesAreFound();
+    void pagePinnedFromAFileCopiesItsTextAtOnce();
     void escapeClosesOnlyTheMenu();
     void recognitionWindowOpensAbovePin();
     void escapeInCaptureRecognitionLeavesThePin_data();
@@ -248,6 +276,68 @@ void TestPinOcrE2eX11::dragAndCopyAsSoonAsTheLinesAreFound()
     QVERIFY2(copied, qPrintable(QStringLiteral("clipboard: \"%1\"\n%2").arg(clipboardText(display), text.zorbel.log())));
     qInfo("the word on the clipboard %lld ms after the copy", copying.elapsed());
     QCOMPARE(windowGeometry(display, text.pin), before);
+}
+
+// A printed page scanned at 300 dpi, pinned from its file, and Ctrl+A,
+// Ctrl+C pressed as soon as the pin shows, before its own reading found the
+// lines: the copy waits for the text with a mark on the pin, then the
+// clipboard holds the page's text, not the picture.
+void TestPinOcrE2eX11::pagePinnedFromAFileCopiesItsTextAtOnce()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    const ZorOcrTestPages::Page page = ZorOcrTestPages::documentPage({ QStringLiteral("DejaVu Sans"), 10, 1, 300 });
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("page.png"));
+    QVERIFY(page.image.save(file));
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel,
+                            { { QStringLiteral("Config/ZorbelConfig.json"), kCopyDirectly } }),
+             qPrintable(zorbel.log()));
+    putOldTextOnClipboard(display);
+    QVERIFY2(zorbel.secondStart({ QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file) }),
+             qPrintable(zorbel.log()));
+    const QString pin = waitForNewPin(display, {});
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    // The keys go to the pin without the pointer coming over it.
+    run(display, QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), pin });
+    const QRect window = windowGeometry(display, pin);
+    const int before = waitMarkPixels(pattern.rootImage(), window);
+    keys(display, QStringLiteral("ctrl+a"));
+    keys(display, QStringLiteral("ctrl+c"));
+    QElapsedTimer copying;
+    copying.start();
+    QImage marked;
+    QString text;
+    const bool copied = waitFor(
+        [&] {
+            if (marked.isNull()) {
+                const QImage screen = pattern.rootImage();
+                if (waitMarkPixels(screen, window) > before + 2000)
+                    marked = screen;
+            }
+            text = clipboardText(display);
+            return text != QLatin1String("old");
+        },
+        90000);
+    const double ms = copying.nsecsElapsed() / 1e6;
+    saveArtifact(pattern.rootImage(), window, QStringLiteral("pin-page-copied-e2e.png"));
+    if (!marked.isNull())
+        saveArtifact(marked, window, QStringLiteral("pin-page-wait-mark-e2e.png"));
+    QVERIFY2(copied, qPrintable(zorbel.log()));
+    const QString targets = QString::fromLatin1(run(display, QStringLiteral("xclip"),
+        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("TARGETS"),
+          QStringLiteral("-o") }));
+    QVERIFY2(!targets.contains(QLatin1String("image/")),
+             qPrintable(QStringLiteral("Ctrl+C copied the picture: %1\n%2").arg(targets.simplified(), text)));
+    const double share = shareOfLinesRead(text, page.truth);
+    QVERIFY2(share >= 0.9, qPrintable(QStringLiteral("%1 of the page's lines on the clipboard:\n%2").arg(share).arg(text)));
+    QVERIFY2(!marked.isNull(), "no wait mark on the pin while the text was read");
+    // The mark goes with the wait.
+    QVERIFY2(waitFor([&] { return waitMarkPixels(pattern.rootImage(), window) < before + 200; }, 5000),
+             "the wait mark stayed after the copy");
+    qInfo("the page's text on the clipboard %.0f ms after Ctrl+C", ms);
 }
 
 void TestPinOcrE2eX11::escapeClosesOnlyTheMenu()
