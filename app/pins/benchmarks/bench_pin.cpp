@@ -20,6 +20,12 @@
 //      pointer is there, then select all, and the processor time of the
 //      whole (pin included), each in a fresh child; medians of 3.
 //      ZORBEL_BENCH_FIRST_USE_ONLY=1 runs this row alone.
+//  (f) a printed page scanned at 300 dpi (A4, 2479x3508) pinned from its
+//      file, Ctrl+A and Ctrl+C at once, as the pin shows: the time from the
+//      request to the page's text on the clipboard and the processor time
+//      of it, each in a fresh child, beside `tesseract page.png -` at its
+//      default threads on the same file in the same run, the two
+//      alternating; medians of 3. ZORBEL_BENCH_PAGE_ONLY=1 runs this row alone.
 //  (e) whole-screen 1920x1080 pins with their text read, one after another:
 //      resident memory after the 5th and the 20th as the last reading ends,
 //      1 s, 3 s and 12 s later (the models gone), in a child that starts
@@ -44,9 +50,13 @@
 #include "zormemoryutils.h"
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
+#include "zorocrprofile_p.h"
+#include "zorocrtestpages.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,12 +68,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QUrl>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -471,6 +483,137 @@ int firstUseChild(const QByteArray &picture)
     std::_Exit(0);
 }
 
+// The share of the truth's lines found, blanks aside, in the text read.
+double shareOfLinesRead(QString text, const QStringList &truth)
+{
+    text.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+    int found = 0;
+    for (QString line : truth)
+        found += text.contains(line.remove(QLatin1Char(' '))) ? 1 : 0;
+    return truth.isEmpty() ? 0.0 : double(found) / truth.size();
+}
+
+ZorOcrTestPages::Page printedPage()
+{
+    return ZorOcrTestPages::documentPage({QStringLiteral("DejaVu Sans"), 10, 1, 300});
+}
+
+// The child of row (f): the page's file pinned, Ctrl+A and Ctrl+C as the pin
+// shows. Prints "<ms to the text on the clipboard> <processor seconds>
+// <share of the page's lines on the clipboard> <detection ms> <layout ms>
+// <recognition ms>", the stages' times summed over the threads they ran on.
+int pageCopyChild(const QString &file)
+{
+    setUpTextPins(true);
+    gSet.systemCopyTextConfirmation = 0; // the copy goes to the clipboard directly
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    std::mutex stagesMutex;
+    double stageMs[3] = {0, 0, 0};
+    ZorOcr::setStageSink([&](const ZorOcr::StageTime &time) {
+        const QByteArray stage(time.stage);
+        const int kind = stage.startsWith("detection") ? 0 : stage.startsWith("layout") ? 1 : 2;
+        const std::lock_guard<std::mutex> lock(stagesMutex);
+        stageMs[kind] += time.ms;
+    });
+    const double cpuBefore = processCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    PinWindowPixmap *pin = nullptr;
+    PinWindowRoute::instance()->LoadPinWindowFromMimeDataThen(&mime, [&pin](QWidget *made) {
+        pin = qobject_cast<PinWindowPixmap *>(made);
+        if (!pin)
+            return;
+        pin->selectAllText();
+        pin->actionCopy()->trigger();
+    });
+    const bool copied = waitUntil([] { return QApplication::clipboard()->text() != QLatin1String("old"); });
+    const double ms = clock.nsecsElapsed() / 1e6;
+    const std::lock_guard<std::mutex> lock(stagesMutex);
+    std::printf("%.1f %.3f %.3f %.1f %.1f %.1f\n", copied ? ms : -1.0, processCpuSeconds() - cpuBefore,
+                shareOfLinesRead(QApplication::clipboard()->text(), printedPage().truth), stageMs[0], stageMs[1],
+                stageMs[2]);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Processor seconds of the children waited for so far.
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Row (f).
+void printPageCopy()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("page.png"));
+    const ZorOcrTestPages::Page page = printedPage();
+    if (!page.image.save(file)) {
+        std::printf("a 300 dpi page pinned from its file: cannot write the page\n");
+        return;
+    }
+    std::vector<double> ours, oursCpu, theirs, theirsCpu, detection, layout, recognition;
+    double share = 0, theirShare = 0;
+    for (int run = 0; run <= 3; ++run) { // run 0 warms both up: their files come from the disk
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--page-copy"), file});
+        if (!child.waitForFinished(180000)) {
+            child.kill();
+            child.waitForFinished();
+            continue;
+        }
+        const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+        QProcess tesseract;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+        tesseract.setProcessEnvironment(environment);
+        const double cpuBefore = childrenCpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-")});
+        const bool read = tesseract.waitForFinished(180000) && tesseract.exitCode() == 0;
+        const double theirMs = clock.nsecsElapsed() / 1e6;
+        if (!read) {
+            std::printf("a 300 dpi page pinned from its file: tesseract did not read it\n");
+            return;
+        }
+        if (run == 0 || values.size() != 6 || values[0].toDouble() < 0)
+            continue;
+        ours.push_back(values[0].toDouble());
+        oursCpu.push_back(values[1].toDouble());
+        share = values[2].toDouble();
+        detection.push_back(values[3].toDouble());
+        layout.push_back(values[4].toDouble());
+        recognition.push_back(values[5].toDouble());
+        theirs.push_back(theirMs);
+        theirsCpu.push_back(childrenCpuSeconds() - cpuBefore);
+        theirShare = shareOfLinesRead(QString::fromUtf8(tesseract.readAllStandardOutput()), page.truth);
+        if (qEnvironmentVariableIsSet("ZORBEL_BENCH_VERBOSE"))
+            std::fprintf(stderr, "page run %d: ours %.0f ms (%.2f s processor time), tesseract %.0f ms\n", run,
+                         ours.back(), oursCpu.back(), theirMs);
+    }
+    if (ours.empty() || theirs.empty()) {
+        std::printf("a 300 dpi page pinned from its file, Ctrl+A, Ctrl+C: no figures\n");
+        return;
+    }
+    const double ratio = median(ours) / median(theirs);
+    const QString missed = QStringLiteral("; missed: its reading took detection %1 ms, layout %2 ms, recognition "
+                                          "%3 ms (summed over their threads)")
+                               .arg(median(detection), 0, 'f', 0)
+                               .arg(median(layout), 0, 'f', 0)
+                               .arg(median(recognition), 0, 'f', 0);
+    std::printf("a 300 dpi page pinned from its file, Ctrl+A, Ctrl+C at once: its text on the clipboard %.0f ms after "
+                "the request, %.2f s processor time, %.0f %% of its lines; tesseract at its default threads %.0f ms, "
+                "%.2f s processor time, %.0f %% of its lines; ratio %.2f (target <= 1.0)%s\n",
+                median(ours), median(oursCpu), 100 * share, median(theirs), median(theirsCpu), 100 * theirShare, ratio,
+                ratio <= 1.0 ? "" : qPrintable(missed));
+    std::fflush(stdout);
+}
+
 constexpr int kMemoryPinCounts[] = {5, 20};
 
 // The child of row (e): whole-screen 1920x1080 pins with the text layer on,
@@ -619,6 +762,13 @@ int main(int argc, char **argv)
         return textPinsChild(QByteArray(argv[2]) == "on");
     if (argc == 3 && QByteArray(argv[1]) == "--first-use")
         return firstUseChild(QByteArray(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--page-copy")
+        return pageCopyChild(QString::fromLocal8Bit(argv[2]));
+    if (qEnvironmentVariableIsSet("ZORBEL_BENCH_PAGE_ONLY")) {
+        printPageCopy();
+        ThreadWorker::shutdown(60000);
+        return 0;
+    }
     // ZORBEL_BENCH_FIRST_USE_ONLY=1: row (d) alone.
     if (qEnvironmentVariableIsSet("ZORBEL_BENCH_FIRST_USE_ONLY")) {
         printFirstUse("desktop", "a 1920x1080 desktop", 2);
@@ -719,6 +869,7 @@ int main(int argc, char **argv)
                 on.pointerBlockMs, on.firstUseMs, on.firstUseCpuSeconds, on.charactersRead);
     printFirstUse("desktop", "a 1920x1080 desktop", 2);
     printFirstUse("dense", "a dense page (four columns of 44 lines of 13 pt text)", 3);
+    printPageCopy();
     printMemoryPins();
     ThreadWorker::shutdown(60000);
     return 0;
