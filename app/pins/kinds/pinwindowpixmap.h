@@ -169,8 +169,6 @@ public:
     bool isRecognising() const { return m_ocrObject != nullptr || m_idleRecognition.isActive(); }
     // The pin's own reading is still to come or runs in the background.
     bool isReadingUnasked() const { return m_idleRecognition.isActive() || (m_ocrObject && m_ocrUnasked); }
-    // Ctrl+A came before the lines were found: they are selected as they come.
-    bool isSelectAllWaiting() const { return m_selectAllWaits; }
     // 1 recognising, 2 text found, 3 nothing found, 0 never recognised.
     int getOcrState() const;
     void refreshTextLayer();
@@ -303,6 +301,8 @@ private:
     // the copy that waited on it.
     void selectWhatWaited();
     void dropWaitsForLines();
+    // The steps that waited for the text are forgotten.
+    void dropStepsAfterReading();
     // The wait mark shows while a copy or a selection the user made waits
     // for the text.
     void refreshWaitMark();

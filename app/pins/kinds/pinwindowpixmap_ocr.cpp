@@ -147,6 +147,12 @@ void PinWindowPixmap::readForTheUser(Reading reading)
     detectText(info, reading);
 }
 
+void PinWindowPixmap::dropStepsAfterReading()
+{
+    m_afterReading.clear();
+    refreshWaitMark();
+}
+
 void PinWindowPixmap::selectWhatWaited()
 {
     const bool select = std::exchange(m_selectAllWaits, false);
@@ -308,8 +314,7 @@ void PinWindowPixmap::startReadingText(const QPointF &nearScenePos)
         return;
     const ZorOcr::OcrLanguageInfo info = getOcrLanguageInfo();
     if (!info.isDownloaded()) {
-        m_afterReading.clear();
-        refreshWaitMark();
+        dropStepsAfterReading();
         showTips(tr("Language not supported"));
         return;
     }
@@ -341,8 +346,7 @@ void PinWindowPixmap::startReadingText(const QPointF &nearScenePos)
     if (m_textReading->hasError()) {
         qWarning().noquote() << "[PinWindowPixmap::startReadingText] Failed to start reading:"
                              << m_textReading->getError().toString();
-        m_afterReading.clear();
-        refreshWaitMark();
+        dropStepsAfterReading();
         endTextReading("PinWindowPixmap text reading failed");
     }
 }
@@ -360,8 +364,7 @@ void PinWindowPixmap::dropTextReading()
     m_takeReadText.stop();
     m_readText = ZorOcr::TextBlockList();
     m_readingLines.clear();
-    m_afterReading.clear();
-    refreshWaitMark();
+    dropStepsAfterReading();
     if (!m_textReading)
         return;
     m_textReading->cancel();
@@ -389,8 +392,7 @@ void PinWindowPixmap::onTextReadError(const ZorOcr::ZorOcrError &error)
         return;
     // The lines stay unread: their next use tries again.
     qWarning().noquote() << "[PinWindowPixmap::onTextReadError] Reading the text failed:" << error.toString();
-    m_afterReading.clear();
-    refreshWaitMark();
+    dropStepsAfterReading();
     m_readingLines.clear();
     endTextReading("PinWindowPixmap text reading failed");
 }
