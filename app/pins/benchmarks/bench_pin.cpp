@@ -74,6 +74,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -263,6 +264,12 @@ QImage densePagePicture(int seed)
     return image;
 }
 
+double loadAverage()
+{
+    double load[1] = {-1};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 double median(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
@@ -399,6 +406,31 @@ int textPinsChild(bool textLayer)
     std::_Exit(0);
 }
 
+// The engine's stage times by kind (detection, layout, recognition), summed
+// over the threads they ran on, from the moment the sink is installed.
+class StageTotals
+{
+public:
+    void install()
+    {
+        ZorOcr::setStageSink([this](const ZorOcr::StageTime &time) {
+            const QByteArray stage(time.stage);
+            const int kind = stage.startsWith("detection") ? 0 : stage.startsWith("layout") ? 1 : 2;
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_ms[kind] += time.ms;
+        });
+    }
+    double ms(int kind)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_ms[kind];
+    }
+
+private:
+    std::mutex m_mutex;
+    double m_ms[3] = {0, 0, 0};
+};
+
 void waitWithEvents(int ms)
 {
     QElapsedTimer timer;
@@ -432,6 +464,8 @@ bool waitUntil(const std::function<bool()> &done)
 int firstUseChild(const QByteArray &picture)
 {
     setUpTextPins(true);
+    StageTotals stages;
+    stages.install();
     const QImage image = picture == "dense" ? densePagePicture(0) : desktopPicture(1920, 1080, 0);
     const double cpuBefore = processCpuSeconds();
     QElapsedTimer clock;
@@ -446,7 +480,9 @@ int firstUseChild(const QByteArray &picture)
         QCursor::setPos(pin->frameGeometry().center());
     waitUntil([pin] { return pin && pin->getOcrState() == 2 && pin->textLayer() && pin->textLayer()->recognitionItem(); });
     const double foundMs = clock.nsecsElapsed() / 1e6;
-    double pointerMs = -1, allMs = -1;
+    const double cpuFound = processCpuSeconds() - cpuBefore;
+    double cpuPointer = cpuFound;
+    double pointerMs = -1, allMs = -1, pointerRecognitionMs = -1;
     int characters = 0;
     if (pin && pin->getOcrState() == 2 && pin->textLayer() && pin->textLayer()->recognitionItem()) {
         // The line nearest the picture's middle.
@@ -464,6 +500,7 @@ int firstUseChild(const QByteArray &picture)
         }
         QWidget *viewport = pin->view()->viewport();
         const QPoint at = pin->view()->mapFromScene(line->sceneBoundingRect().center());
+        const double recognitionBefore = stages.ms(2);
         QElapsedTimer pointer;
         pointer.start();
         QMouseEvent move(QEvent::MouseMove, at, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
@@ -471,6 +508,8 @@ int firstUseChild(const QByteArray &picture)
         QCoreApplication::sendEvent(viewport, &move);
         waitUntil([pin] { return pin->textLayer() && !pin->textLayer()->getAllText(ZorOcr::Auto).trimmed().isEmpty(); });
         pointerMs = pointer.nsecsElapsed() / 1e6;
+        pointerRecognitionMs = stages.ms(2) - recognitionBefore;
+        cpuPointer = processCpuSeconds() - cpuBefore;
         QElapsedTimer all;
         all.start();
         pin->selectAllText();
@@ -478,7 +517,8 @@ int firstUseChild(const QByteArray &picture)
         allMs = all.nsecsElapsed() / 1e6;
         characters = pin->textLayer() ? pin->textLayer()->getAllText(ZorOcr::Auto).size() : 0;
     }
-    std::printf("%.1f %.1f %.1f %.3f %d\n", foundMs, pointerMs, allMs, processCpuSeconds() - cpuBefore, characters);
+    std::printf("%.1f %.1f %.1f %.3f %d %.1f %.3f %.3f\n", foundMs, pointerMs, allMs, processCpuSeconds() - cpuBefore,
+                characters, pointerRecognitionMs, cpuFound, cpuPointer);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -507,14 +547,8 @@ int pageCopyChild(const QString &file)
     setUpTextPins(true);
     gSet.systemCopyTextConfirmation = 0; // the copy goes to the clipboard directly
     QApplication::clipboard()->setText(QStringLiteral("old"));
-    std::mutex stagesMutex;
-    double stageMs[3] = {0, 0, 0};
-    ZorOcr::setStageSink([&](const ZorOcr::StageTime &time) {
-        const QByteArray stage(time.stage);
-        const int kind = stage.startsWith("detection") ? 0 : stage.startsWith("layout") ? 1 : 2;
-        const std::lock_guard<std::mutex> lock(stagesMutex);
-        stageMs[kind] += time.ms;
-    });
+    StageTotals stages;
+    stages.install();
     const double cpuBefore = processCpuSeconds();
     QElapsedTimer clock;
     clock.start();
@@ -530,10 +564,9 @@ int pageCopyChild(const QString &file)
     });
     const bool copied = waitUntil([] { return QApplication::clipboard()->text() != QLatin1String("old"); });
     const double ms = clock.nsecsElapsed() / 1e6;
-    const std::lock_guard<std::mutex> lock(stagesMutex);
     std::printf("%.1f %.3f %.3f %.1f %.1f %.1f\n", copied ? ms : -1.0, processCpuSeconds() - cpuBefore,
-                shareOfLinesRead(QApplication::clipboard()->text(), printedPage().truth), stageMs[0], stageMs[1],
-                stageMs[2]);
+                shareOfLinesRead(QApplication::clipboard()->text(), printedPage().truth), stages.ms(0), stages.ms(1),
+                stages.ms(2));
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -544,6 +577,33 @@ double childrenCpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor seconds and milliseconds of `tesseract <file> -` at `threads`
+// (0: its default); false when it could not read the file.
+bool tesseractRun(const QString &file, int threads, double *cpuSeconds, double *ms, QString *text = nullptr)
+{
+    QProcess tesseract;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (threads > 0)
+        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QString::number(threads));
+    else
+        environment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+    tesseract.setProcessEnvironment(environment);
+    const double cpuBefore = childrenCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-")});
+    if (!tesseract.waitForFinished(180000) || tesseract.exitCode() != 0) {
+        tesseract.kill();
+        tesseract.waitForFinished();
+        return false;
+    }
+    *ms = clock.nsecsElapsed() / 1e6;
+    *cpuSeconds = childrenCpuSeconds() - cpuBefore;
+    if (text)
+        *text = QString::fromUtf8(tesseract.readAllStandardOutput());
+    return true;
 }
 
 // Row (f).
@@ -567,17 +627,9 @@ void printPageCopy()
             continue;
         }
         const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-        QProcess tesseract;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
-        tesseract.setProcessEnvironment(environment);
-        const double cpuBefore = childrenCpuSeconds();
-        QElapsedTimer clock;
-        clock.start();
-        tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-")});
-        const bool read = tesseract.waitForFinished(180000) && tesseract.exitCode() == 0;
-        const double theirMs = clock.nsecsElapsed() / 1e6;
-        if (!read) {
+        double theirMs = 0, theirCpuSeconds = 0;
+        QString theirText;
+        if (!tesseractRun(file, 0, &theirCpuSeconds, &theirMs, &theirText)) {
             std::printf("a 300 dpi page pinned from its file: tesseract did not read it\n");
             return;
         }
@@ -590,8 +642,8 @@ void printPageCopy()
         layout.push_back(values[4].toDouble());
         recognition.push_back(values[5].toDouble());
         theirs.push_back(theirMs);
-        theirsCpu.push_back(childrenCpuSeconds() - cpuBefore);
-        theirShare = shareOfLinesRead(QString::fromUtf8(tesseract.readAllStandardOutput()), page.truth);
+        theirsCpu.push_back(theirCpuSeconds);
+        theirShare = shareOfLinesRead(theirText, page.truth);
         if (qEnvironmentVariableIsSet("ZORBEL_BENCH_VERBOSE"))
             std::fprintf(stderr, "page run %d: ours %.0f ms (%.2f s processor time), tesseract %.0f ms\n", run,
                          ours.back(), oursCpu.back(), theirMs);
@@ -690,10 +742,14 @@ TextPinsFigures runTextPinsChild(bool textLayer)
     return figures;
 }
 
-// Row (d): pin + first use of each picture, the median of three children.
+// Row (d): pin + first use of each picture, the median of three children,
+// beside tesseract's processor time at one thread on the same picture.
 void printFirstUse(const char *picture, const char *description, double cpuTarget)
 {
-    std::vector<double> found, pointer, all, cpu;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("picture.png"));
+    (QByteArray(picture) == "dense" ? densePagePicture(0) : desktopPicture(1920, 1080, 0)).save(file);
+    std::vector<double> found, pointer, all, cpu, pointerRecognition, cpuFound, cpuPointer, theirCpu;
     int characters = 0;
     for (int run = 0; run < 3; ++run) {
         QProcess child;
@@ -704,21 +760,41 @@ void printFirstUse(const char *picture, const char *description, double cpuTarge
             continue;
         }
         const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-        if (values.size() != 5)
+        double theirs = 0, theirMs = 0;
+        if (tesseractRun(file, 1, &theirs, &theirMs))
+            theirCpu.push_back(theirs);
+        if (values.size() != 8)
             continue;
         found.push_back(values[0].toDouble());
         pointer.push_back(values[1].toDouble());
         all.push_back(values[2].toDouble());
         cpu.push_back(values[3].toDouble());
         characters = values[4].toInt();
+        pointerRecognition.push_back(values[5].toDouble());
+        cpuFound.push_back(values[6].toDouble());
+        cpuPointer.push_back(values[7].toDouble() - values[6].toDouble());
     }
     if (cpu.empty()) {
         std::printf("pin + first use of %s: no figures\n", description);
         return;
     }
-    std::printf("pin + first use of %s: lines found in %.0f ms, the text under the pointer in %.0f ms (target <= 300), "
-                "select all read in %.0f ms more; %.2f s processor time in all (target <= %.0f), %d characters\n",
-                description, median(found), median(pointer), median(all), median(cpu), cpuTarget, characters);
+    const double tesseractCpu = theirCpu.empty() ? -1 : median(theirCpu);
+    const QString pointerMissed =
+        median(pointer) <= 300 ? QString()
+                               : QStringLiteral(" (missed: recognition %1 ms of it, the rest outside the engine's stages)")
+                                     .arg(median(pointerRecognition), 0, 'f', 0);
+    const bool cpuMet = median(cpu) <= cpuTarget && (tesseractCpu < 0 || median(cpu) <= tesseractCpu);
+    const QString cpuMissed =
+        cpuMet ? QString()
+               : QStringLiteral(" (missed: the pin until its lines were found took %1 s of it, the text under the "
+                                "pointer %2 s, select all the rest)")
+                     .arg(median(cpuFound), 0, 'f', 2)
+                     .arg(median(cpuPointer), 0, 'f', 2);
+    std::printf("pin + first use of %s: lines found in %.0f ms, the text under the pointer in %.0f ms (target <= 300)%s, "
+                "select all read in %.0f ms more; %.2f s processor time in all (target <= %.0f and <= tesseract's %.2f s "
+                "at one thread on the same picture)%s, %d characters\n",
+                description, median(found), median(pointer), qPrintable(pointerMissed), median(all), median(cpu),
+                cpuTarget, tesseractCpu, qPrintable(cpuMissed), characters);
     std::fflush(stdout);
 }
 
@@ -844,9 +920,47 @@ int main(int argc, char **argv)
     }
     const double restoreMs = median(restoreTimes);
     const double decodeMs = median(decodeTimes);
+    // The windows' own part: as many stored pins of tiny pictures, restored
+    // the same way.
+    {
+        auto *manager = new PinWindowManager;
+        PinWindowRoute::registerInstance(manager);
+        manager->initPinWindow();
+        for (QWidget *pin : PinWindowRoute::instance()->pinWindowList())
+            PinWindowRoute::instance()->destoryPinNoConfirm(pin);
+        settle();
+        for (int i = 0; i < kStoredPins; ++i) {
+            QMimeData mime;
+            mime.setImageData(captureLikePicture(48, 27, i));
+            ClipMetaData meta;
+            meta.pastePos = QPoint(i * 10, i * 5);
+            SetClipMetaDataToMimeData(&mime, &meta);
+            PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
+        }
+        settle();
+        PinWindowRoute::release();
+    }
+    std::vector<double> windowTimes;
+    for (int run = 0; run < 3; ++run) {
+        auto *manager = new PinWindowManager;
+        PinWindowRoute::registerInstance(manager);
+        windowTimes.push_back(elapsedMs([&] { manager->initPinWindow(); }));
+        PinWindowRoute::release();
+        QCoreApplication::processEvents();
+    }
+    const double windowsMs = median(windowTimes);
+    const double restoreRatio = restoreMs / decodeMs;
     std::printf("restore %d stored 1920x1080 pins: %.1f ms, QImageReader decoding their PNGs: %.1f ms, ratio %.3f "
-                "(target <= 1.5)\n",
-                kStoredPins, restoreMs, decodeMs, restoreMs / decodeMs);
+                "(target <= 1.5); %d pins of 48x27 pictures restore in %.1f ms (%.2f of the decoding)%s\n",
+                kStoredPins, restoreMs, decodeMs, restoreRatio, kStoredPins, windowsMs, windowsMs / decodeMs,
+                restoreRatio <= 1.5 ? ""
+                                    : qPrintable(QStringLiteral("; missed: the windows themselves take %1 of the "
+                                                                "decoding, the pictures %2, decoded on the processors "
+                                                                "this run shares (load %3 on %4)")
+                                                     .arg(windowsMs / decodeMs, 0, 'f', 2)
+                                                     .arg((restoreMs - windowsMs) / decodeMs, 0, 'f', 2)
+                                                     .arg(loadAverage(), 0, 'f', 1)
+                                                     .arg(QThread::idealThreadCount())));
 
     if (qEnvironmentVariableIsSet("ZORBEL_BENCH_SAVE")) {
         for (int i = 0; i < kTextPins; ++i)
