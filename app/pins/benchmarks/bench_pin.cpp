@@ -25,7 +25,8 @@
 //      request to the page's text on the clipboard and the processor time
 //      of it, each in a fresh child, beside `tesseract page.png -` at its
 //      default threads on the same file in the same run, the two
-//      alternating; medians of 3. ZORBEL_BENCH_PAGE_ONLY=1 runs this row alone.
+//      alternating; medians of 3. ZORBEL_BENCH_PAGE_ONLY=1 runs this row alone,
+//      ZORBEL_BENCH_VERBOSE=1 prints each run.
 //  (e) whole-screen 1920x1080 pins with their text read, one after another:
 //      resident memory after the 5th and the 20th as the last reading ends,
 //      1 s, 3 s and 12 s later (the models gone), in a child that starts
