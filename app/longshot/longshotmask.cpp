@@ -64,13 +64,3 @@ void LongShotMask::hide()
             overlay->hide();
     }
 }
-
-QList<LongShotMaskOverlay *> LongShotMask::parts() const
-{
-    QList<LongShotMaskOverlay *> out;
-    for (const QPointer<LongShotMaskOverlay> &overlay : overlays) {
-        if (overlay)
-            out << overlay.data();
-    }
-    return out;
-}

@@ -27,7 +27,6 @@ public:
     // Shows the parts that have something to show.
     void show();
     void hide();
-    QList<LongShotMaskOverlay *> parts() const;
 
 private:
     QRect captureRect;
