@@ -431,17 +431,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_capture: could not start a private Xvfb\n");
         return 1;
     }
-    for (int m = 0; b.monitors > 1 && m < b.monitors; ++m) {
-        bool ok = false;
-        run(b.xvfb.display, QStringLiteral("xrandr"),
-            {QStringLiteral("--setmonitor"), QStringLiteral("BENCH%1").arg(m),
-             QStringLiteral("%1/508x%2/286+%3+0").arg(kMonitor.width()).arg(kMonitor.height()).arg(m * kMonitor.width()),
-             QStringLiteral("none")},
-            &ok);
-        if (!ok) {
-            std::fprintf(stderr, "bench_capture: could not set the monitors\n");
-            return 1;
-        }
+    QList<QRect> monitors;
+    for (int m = 0; m < b.monitors; ++m)
+        monitors << QRect(QPoint(m * kMonitor.width(), 0), kMonitor);
+    if (b.monitors > 1 && !splitIntoMonitors(b.xvfb.display, monitors)) {
+        std::fprintf(stderr, "bench_capture: could not set the monitors\n");
+        return 1;
     }
     b.picture = std::make_unique<PatternWindow>(b.xvfb.display);
     if (!b.picture->show(desktopPicture(b.monitors))) {
