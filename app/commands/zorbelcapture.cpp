@@ -255,17 +255,19 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
     if (params)
         port->setQuickShotParams(window, *params);
 
-    window->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-    if (!window) {
-        qWarning() << "[Zorbel::screenShot] ScreenShotWindow was destroyed before refresh";
-        return finishScreenShot(false, "screenshot window destroyed before refresh");
-    }
+    // Made ready before it is shown: its first frame is the dimmed capture,
+    // not the plain desktop painted once and then again.
     port->refreshScreenShot(window);
     logStage(3);
     if (!window) {
         qWarning() << "[Zorbel::screenShot] ScreenShotWindow was destroyed while refreshing";
         return finishScreenShot(false, "screenshot window destroyed during refresh");
+    }
+    window->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    if (!window) {
+        qWarning() << "[Zorbel::screenShot] ScreenShotWindow was destroyed while it was shown";
+        return finishScreenShot(false, "screenshot window destroyed while shown");
     }
     SetWindowTopmost(window, true, ZorWindowType::ScreenShot);
     if (desktop != 0 && !SetMacWindowsOnDesktop(port->windowIds(window), desktop))

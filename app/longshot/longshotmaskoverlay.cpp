@@ -3,7 +3,6 @@
 #include "zorsettings.h"
 
 #include "zorcompositor.h"
-#include "zorscreenmanager.h"
 #include "zorwindowfocus.h"
 #include "zorwindowlevel.h"
 
@@ -11,28 +10,11 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
-namespace {
-
-QRect desktopRect()
-{
-    if (ZorScreenManager::isInited())
-        return ZorScreenManager::instance()->wholeRect();
-    QRect whole;
-    for (QScreen *screen : QGuiApplication::screens())
-        whole = whole.united(screen->geometry());
-    return whole;
-}
-
-QString rectText(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-} // namespace
-
-LongShotMaskOverlay::LongShotMaskOverlay(const QRect &rect, int width)
+LongShotMaskOverlay::LongShotMaskOverlay(const QRect &rect, int width, QScreen *onScreen)
     : QWidget(nullptr)
+    , screen(onScreen ? onScreen : QGuiApplication::primaryScreen())
     , captureRect(rect)
     , borderWidth(width)
     , maskColor(gSet.appearanceMaskColor)
@@ -49,7 +31,13 @@ LongShotMaskOverlay::LongShotMaskOverlay(const QRect &rect, int width)
     setAttribute(Qt::WA_DeleteOnClose);
     SetWindowTopmost(this, true, ZorWindowType::Default);
     SetWindowIgnoreMouse(this, true);
-    setGeometry(desktopRect());
+    if (screen) {
+        // The window takes the monitor's own ratio: it lies on that monitor alone.
+        winId();
+        if (windowHandle())
+            windowHandle()->setScreen(screen);
+        setGeometry(screen->geometry());
+    }
     updateMask();
 }
 
@@ -71,18 +59,28 @@ void LongShotMaskOverlay::setBorderWidth(int width)
     update();
 }
 
+QRect LongShotMaskOverlay::localCaptureRect() const
+{
+    if (!screen)
+        return captureRect.translated(-geometry().topLeft());
+    // A monitor's device top-left corner is its logical one; distances from
+    // it are divided by its ratio.
+    const QRect monitor = screen->geometry();
+    const double ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    const QRectF exact((captureRect.x() - monitor.x()) / ratio, (captureRect.y() - monitor.y()) / ratio,
+                       captureRect.width() / ratio, captureRect.height() / ratio);
+    return exact.toAlignedRect().translated(monitor.topLeft() - geometry().topLeft());
+}
+
 QRegion LongShotMaskOverlay::shapeRegion() const
 {
     const QRect w(0, 0, width(), height());
-    const QRect c = captureRect.translated(-geometry().topLeft());
-    if (!w.intersects(c)) {
-        qWarning().noquote() << "[LongShotMaskOverlay::updateMask] Capture rect not in widget, window rect:"
-                             << rectText(w) << "capture rect:" << rectText(c);
-        return QRegion(w);
-    }
+    const QRect c = localCaptureRect();
+    const int b = std::max(0, borderWidth);
+    if (!w.intersects(c.adjusted(-b, -b, b, b)))
+        return dims ? QRegion(w) : QRegion();
     if (dims)
         return QRegion(w).subtracted(QRegion(c));
-    const int b = std::max(0, borderWidth);
     return QRegion(c.adjusted(-b, -b, b, b)).subtracted(QRegion(c)).intersected(QRegion(w));
 }
 
@@ -93,8 +91,8 @@ void LongShotMaskOverlay::updateMask()
         return;
     }
     const QRegion region = shapeRegion();
-    // An empty region would unshape the window; a 3-px ring is never empty
-    // unless the border is 0, when nothing of the overlay may show.
+    // An empty region would unshape the window; nothing of the overlay may
+    // show then (no border, or the rectangle on another monitor).
     if (region.isEmpty())
         setMask(QRegion(-1, -1, 1, 1));
     else
@@ -106,7 +104,7 @@ void LongShotMaskOverlay::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect w(0, 0, width(), height());
-    const QRect c = captureRect.translated(-geometry().topLeft());
+    const QRect c = localCaptureRect();
     painter.fillRect(w, dims ? maskColor : QColor(Qt::transparent));
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.fillRect(c, Qt::transparent);

@@ -6,7 +6,7 @@
 #include "zorsettings.h"
 
 #include "actionsbar.h"
-#include "longshotmaskoverlay.h"
+#include "longshotmask.h"
 #include "longshotwindow_p.h"
 #include "zormemoryutils.h"
 #include "zorscreenmanager.h"
@@ -91,8 +91,8 @@ LongShotWindow::LongShotWindow(const QRect &rect, std::unique_ptr<LongShotCaptur
     autoCropEnabled = gSet.screenshotLongShotAutoCrop;
     actionBarInit();
 
-    maskOverlay = new LongShotMaskOverlay(getShotRect(), kOverlayBorder);
-    maskOverlay->show();
+    shotMask = std::make_unique<LongShotMask>(getShotDeviceRect(), kOverlayBorder);
+    shotMask->show();
     if (actionsBar) {
         SetWindowTopmost(actionsBar, true, ZorWindowType::ToolBar);
         actionsBar->raise();
@@ -116,7 +116,7 @@ LongShotWindow::~LongShotWindow()
     qInfo().noquote() << QStringLiteral("[LongShotWidget::~LongShotWidget] Destroying widgets this=%1 imagePreview=%2 "
                                         "actBar=%3 maskOverlay=%4 zorStitching=%5 cropFloatPanel=%6")
                              .arg(hexAddress(this), hexAddress(imagePreview.data()), hexAddress(actionsBar.data()),
-                                  hexAddress(maskOverlay.data()), hexAddress(stitcher.get()),
+                                  hexAddress(shotMask.get()), hexAddress(stitcher.get()),
                                   hexAddress(cropFloatPanel.data()));
     if (imagePreview) {
         imagePreview->disconnect(this);
@@ -126,7 +126,7 @@ LongShotWindow::~LongShotWindow()
         actionsBar->disconnect(this);
         delete actionsBar.data();
     }
-    delete maskOverlay.data();
+    shotMask.reset();
     stitcher.reset();
     lastImage = QImage();
     ScheduleMemoryPressureRelief();

@@ -12,7 +12,7 @@
 #include "longshotcaptureport.h"
 #include "longshotdir.h"
 #include "longshotdirctrl.h"
-#include "longshotmaskoverlay.h"
+#include "longshotmask.h"
 #include "longshotwidget.h"
 #include "zoriconbutton.h"
 #include "zorkeypresses.h"
@@ -67,7 +67,7 @@ public:
     bool isCapturing() const { return captureTimer.isActive(); }
     ZorStitching *getStitcher() const { return stitcher.get(); }
     LongImagePreview *getImagePreview() const { return imagePreview; }
-    LongShotMaskOverlay *getMaskOverlay() const { return maskOverlay; }
+    LongShotMask *getShotMask() const { return shotMask.get(); }
     LongShotDir getDir() const { return dir; }
     bool isCropAvailable() const { return cropAvailable; }
     bool isAutoScrollEnabled() const { return autoScrollEnabled; }
@@ -219,7 +219,7 @@ private:
     int lastGrowthVertical = 0;
     int lastGrowthHorizontal = 0;
     bool autoScrollEnabled = false;
-    QPointer<LongShotMaskOverlay> maskOverlay;
+    std::unique_ptr<LongShotMask> shotMask;
     bool barAvoidance = false;
     bool barAtEnd = true;
     QPoint savedBarPos;

@@ -183,8 +183,8 @@ void LongShotWindow::onBarMove(const QPoint &proposed)
 
 void LongShotWindow::onShotRectChanged()
 {
-    if (maskOverlay)
-        maskOverlay->updateCaptureRect(getShotRect());
+    if (shotMask)
+        shotMask->updateCaptureRect(getShotDeviceRect());
     if (imagePreview)
         imagePreview->initGeometry(geometry(), actionsBar ? actionsBar->calcRealGlobalGeometry() : QRect());
     if (actionsBar && actionsBar->posMode() == ActionsBar::PosModeAuto) {

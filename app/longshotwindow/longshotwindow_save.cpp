@@ -58,8 +58,8 @@ void LongShotWindow::hideForSave()
         cropFloatPanel->hide();
     if (imagePreview)
         imagePreview->hide();
-    if (maskOverlay)
-        maskOverlay->hide();
+    if (shotMask)
+        shotMask->hide();
     hide();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }

@@ -4,6 +4,7 @@
 #include "zorscreenpixels.h"
 
 #include "zorbelicon.h"
+#include "zorpixelratio.h"
 #include "zoriconbutton.h"
 #include "zoriconlabel.h"
 #include "zorrotatinglabel.h"
@@ -272,6 +273,28 @@ QStringList zorOverflowFaults(QWidget *window)
         const int taller = textHeightOverrun(widget);
         if (taller > 0)
             faults << QStringLiteral("%1 clipped: its text needs %2 px more height").arg(describe(widget)).arg(taller);
+    }
+    return faults;
+}
+
+QStringList zorPointSizeFaults(QWidget *window)
+{
+    QStringList faults;
+    const double ratio = getPixelRatio(window);
+    for (QWidget *widget : visibleWidgets(window)) {
+        if (shownText(widget).isEmpty())
+            continue;
+        const QFont font = widget->font();
+        if (font.pointSizeF() <= 0)
+            continue;
+        const double wanted = font.pointSizeF() * 96.0 / 72.0 * ratio;
+        const int drawn = QFontInfo(font).pixelSize();
+        if (std::abs(drawn - wanted) > 1.0)
+            faults << QStringLiteral("%1: %2 pt drawn %3 px high, not %4 px")
+                          .arg(describe(widget))
+                          .arg(font.pointSizeF())
+                          .arg(drawn)
+                          .arg(qRound(wanted));
     }
     return faults;
 }

@@ -43,6 +43,13 @@ QStringList zorOverflowFaults(QWidget *window);
 QStringList zorContrastFaults(QWidget *window, const QImage &shown, double minimum = 4.5);
 double zorContrastRatio(QRgb a, QRgb b);
 
+// Texts whose font is given in points and drawn at another size than the
+// window's sizes in pixels: N points are N * 96 / 72 logical pixels at the
+// screen's interface scale (getPixelRatio), on every monitor, as a style
+// sheet's sizes are. Under factors for single screens Qt would count them at
+// the screen's resolution divided by its factor.
+QStringList zorPointSizeFaults(QWidget *window);
+
 // Visible buttons that show only an icon and lack a tooltip or an
 // accessible name.
 QStringList zorSilentIconButtons(QWidget *window);

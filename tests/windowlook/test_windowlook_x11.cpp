@@ -108,7 +108,7 @@ using namespace ProgramWindows;
 
 namespace {
 
-// Faults a row is known to show, by check ("shown", "fit", "contrast", "frame",
+// Faults a row is known to show, by check ("shown", "fit", "points", "contrast", "frame",
 // "icons", "body", "glyphs", "pictures"), optionally for one theme ("contrast/dark"),
 // each with its reason.
 using Known = QHash<QString, QString>;
@@ -289,6 +289,16 @@ QVector<Row> rows()
                     box->setTitle(QStringLiteral("Update failed"));
                     box->setMessage(QStringLiteral("Failed to download the update. Please try again later."));
                     box->setButton(ZorMsgBox::Confirm, QStringLiteral("Retry"), ZorMsgBox::Main);
+                    box->setButton(ZorMsgBox::Cancel, QStringLiteral("Cancel"));
+                    return shown(box);
+                }, {}});
+    all.append({QStringLiteral("message box with don't ask again"), Frame::None, [](QWidget *) {
+                    auto *box = new ZorMsgBox;
+                    box->setTitle(QStringLiteral("Clear current screenshot"));
+                    box->setMessage(QStringLiteral("Do you want to clear the current screenshot?"));
+                    box->setNotAskAgainVisible(true);
+                    box->setNotAskAgainText(QStringLiteral("Don't ask again"));
+                    box->setButton(ZorMsgBox::Confirm, QStringLiteral("Confirm"), ZorMsgBox::Main);
                     box->setButton(ZorMsgBox::Cancel, QStringLiteral("Cancel"));
                     return shown(box);
                 }, {}});
@@ -952,6 +962,7 @@ void TestWindowLookX11::looksRight()
         painted.save(QDir(m_artifacts).filePath(file.replace(QLatin1String(".png"), QLatin1String("-painted.png"))));
     }
     const QStringList fit = zorOverflowFaults(window);
+    const QStringList points = zorPointSizeFaults(window);
     // What a window not on the screen shows is not its own.
     const QStringList contrast = exposed ? zorContrastFaults(window, shownImage) : QStringList();
     const QStringList icons = zorSilentIconButtons(window);
@@ -974,6 +985,7 @@ void TestWindowLookX11::looksRight()
     check(QStringLiteral("shown"), shownFaults);
     check(QStringLiteral("frame"), frameFaults);
     check(QStringLiteral("fit"), fit);
+    check(QStringLiteral("points"), points);
     check(QStringLiteral("contrast"), contrast);
     check(QStringLiteral("icons"), icons);
     check(QStringLiteral("body"), bodyFaults);

@@ -11,8 +11,12 @@
 // - copyWholeScreenHistoryOff: the copy again, by a program started anew
 //   with the screenshot history off, against the first copy's (history at
 //   its default count of 100).
-// Each runs 20 times; the medians and the copy / xwd and history on / off
-// ratios are printed.
+// - firstCaptureShows: captureShows for the first capture of a session, by
+//   a program started anew and come to rest.
+// Each runs 20 times (the first capture 5); the medians and the copy / xwd
+// and history on / off ratios are printed. With ZORBEL_BENCH_MONITORS=2 the
+// screen is 3840x1080 with two RandR monitors side by side, the picture on
+// both, and a capture shows once both are dimmed.
 // Run it inside scripts/test-session.sh (the program wants a session bus).
 #include "zorcapturedesktop_x11.h"
 #include "zorxinput_x11.h"
@@ -34,7 +38,9 @@ using namespace ZorCaptureDesktop;
 namespace {
 
 constexpr int kRuns = 20;
+constexpr int kFirstRuns = 5;
 const QPoint kProbe(1300, 700);
+const QSize kMonitor(1920, 1080);
 const char kScriptHotKey[] = "Meta+F12";
 
 struct Bench
@@ -45,6 +51,7 @@ struct Bench
     xcb_key_symbols_t *symbols = nullptr;
     QTemporaryDir files;
     QRgb probeColour = 0;
+    int monitors = 1;
     QVector<double> copyMs;
     QVector<double> copyHistoryOffMs;
     // The program's own CPU time and minor page faults over each copy run,
@@ -124,12 +131,16 @@ void tapKey(uint32_t keysym)
     xcb_flush(c);
 }
 
+// The probe point on every monitor: the picture is the same on each.
 bool waitForProbe(const std::function<bool(QRgb)> &done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
-        if (done(bench().picture->rootPixel(kProbe)))
+        bool all = true;
+        for (int m = 0; m < bench().monitors && all; ++m)
+            all = done(bench().picture->rootPixel(kProbe + QPoint(m * kMonitor.width(), 0)));
+        if (all)
             return true;
         usleep(500);
     }
@@ -172,6 +183,8 @@ xcb_window_t resetClipboard()
 }
 
 QMap<QString, QByteArray> benchDataFiles(bool history);
+bool startZorbel(const QMap<QString, QByteArray> &dataFiles);
+bool startZorbelAtRest(const QMap<QString, QByteArray> &dataFiles);
 
 void captureShows(benchmark::State &state)
 {
@@ -190,6 +203,28 @@ void captureShows(benchmark::State &state)
             return;
         }
         tapKey(0xff1b); // Escape closes the capture on release
+    }
+}
+
+void firstCaptureShows(benchmark::State &state)
+{
+    for (auto _ : state) {
+        bench().zorbel.reset();
+        if (!startZorbelAtRest(benchDataFiles(true))) {
+            state.SkipWithError("Zorbel did not start");
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        superChord('1');
+        const bool shown = waitForProbe(isDimmed, 10000);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (!shown) {
+            state.SkipWithError("no dimmed capture appeared");
+            return;
+        }
+        tapKey(0xff1b);
+        waitForProbe([](QRgb c) { return c == bench().probeColour; }, 5000);
     }
 }
 
@@ -256,8 +291,6 @@ void copyWholeScreen(benchmark::State &state)
 {
     measureCopies(state, &bench().copyMs, &bench().copyCost);
 }
-
-bool startZorbel(const QMap<QString, QByteArray> &dataFiles);
 
 void copyWholeScreenHistoryOff(benchmark::State &state)
 {
@@ -341,9 +374,43 @@ bool startZorbel(const QMap<QString, QByteArray> &dataFiles)
     return true;
 }
 
+// Started, its start-up done and its threads at rest (no CPU time over
+// 300 ms), without a capture yet.
+bool startZorbelAtRest(const QMap<QString, QByteArray> &dataFiles)
+{
+    Bench &b = bench();
+    b.zorbel = std::make_unique<RunningZorbel>();
+    if (!b.zorbel->start(b.xvfb.display, dataFiles) || !b.zorbel->waitUntilReady())
+        return false;
+    QElapsedTimer rest;
+    rest.start();
+    double before = processCost(b.zorbel->processId()).first;
+    while (rest.elapsed() < 30000) {
+        usleep(300000);
+        const double now = processCost(b.zorbel->processId()).first;
+        if (now == before)
+            return true;
+        before = now;
+    }
+    return false;
+}
+
+// The picture on every monitor of the screen.
+QImage desktopPicture(int monitors)
+{
+    const QImage one = screenshotLikePicture();
+    QImage whole(kMonitor.width() * monitors, kMonitor.height(), QImage::Format_RGB32);
+    QPainter p(&whole);
+    for (int m = 0; m < monitors; ++m)
+        p.drawImage(m * kMonitor.width(), 0, one);
+    return whole;
+}
+
 } // namespace
 
 BENCHMARK(captureShows)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(firstCaptureShows)->Iterations(1)->Repetitions(kFirstRuns)->UseManualTime()->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(copyWholeScreen)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
@@ -357,12 +424,22 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Bench &b = bench();
-    if (!b.xvfb.start("1920x1080x24")) {
+    b.monitors = qEnvironmentVariableIntValue("ZORBEL_BENCH_MONITORS") == 2 ? 2 : 1;
+    const QByteArray size = QByteArray::number(kMonitor.width() * b.monitors) + 'x'
+        + QByteArray::number(kMonitor.height()) + "x24";
+    if (!b.xvfb.start(size.constData())) {
         std::fprintf(stderr, "bench_capture: could not start a private Xvfb\n");
         return 1;
     }
+    QList<QRect> monitors;
+    for (int m = 0; m < b.monitors; ++m)
+        monitors << QRect(QPoint(m * kMonitor.width(), 0), kMonitor);
+    if (b.monitors > 1 && !splitIntoMonitors(b.xvfb.display, monitors)) {
+        std::fprintf(stderr, "bench_capture: could not set the monitors\n");
+        return 1;
+    }
     b.picture = std::make_unique<PatternWindow>(b.xvfb.display);
-    if (!b.picture->show(screenshotLikePicture())) {
+    if (!b.picture->show(desktopPicture(b.monitors))) {
         std::fprintf(stderr, "bench_capture: could not show the picture\n");
         return 1;
     }

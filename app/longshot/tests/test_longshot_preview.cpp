@@ -3,8 +3,9 @@
 // overlay's shape.
 
 #include "longimagepreview.h"
-#include "zorpixelratio.h"
+#include "longshotmask.h"
 #include "longshotmaskoverlay.h"
+#include "zorpixelratio.h"
 #include "zorcompositor.h"
 #include "zorlogcapture.h"
 #include "zorlongshottestpage.h"
@@ -266,10 +267,15 @@ void TestLongShotPreview::overlayShape()
         QCOMPARE(qAlpha(shot.pixel(c.left(), c.center().y())), 0);
     }
 
-    ZorLogCapture log;
+    // A rectangle on another monitor: this one is dimmed whole, or shows
+    // nothing without a compositor.
     overlay.updateCaptureRect(QRect(-5000, -5000, 100, 100));
-    QCOMPARE(overlay.mask(), QRegion(w));
-    QCOMPARE(log.count(QStringLiteral("[LongShotMaskOverlay::updateMask] Capture rect not in widget")), 1);
+    QCOMPARE(overlay.mask(), compositor ? QRegion(w) : QRegion(-1, -1, 1, 1));
+    // On no monitor at all the mask says so.
+    LongShotMask mask(capture, 3);
+    ZorLogCapture log;
+    mask.updateCaptureRect(QRect(-5000, -5000, 100, 100));
+    QCOMPARE(log.count(QStringLiteral("[LongShotMask::updateCaptureRect] Capture rect on no monitor")), 1);
     ZorSetCompositorOverride(-1);
 }
 

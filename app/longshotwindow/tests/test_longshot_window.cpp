@@ -842,8 +842,8 @@ void TestLongShotWindow::previewStaysOutOfTheRectangle()
     QVERIFY(!window->getImagePreview()->isVisible());
     window->stopCaptureKeepingResult();
     QVERIFY(window->getImagePreview()->isVisible());
-    QVERIFY(window->getMaskOverlay());
-    QCOMPARE(window->getMaskOverlay()->getCaptureRect(), wide);
+    QVERIFY(window->getShotMask());
+    QCOMPARE(window->getShotMask()->getCaptureRect(), wide);
     delete window;
 }
 

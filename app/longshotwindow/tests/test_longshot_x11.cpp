@@ -4,7 +4,9 @@
 // quick-saves with Ctrl+Shift+S. The saved PNG must be the page itself:
 // no black, nothing of Zorbel's windows. Once without and once with a
 // compositor, whose presence decides the mask overlay's shape; once more
-// finishing with Alt+5, which hands the page to the image editor.
+// finishing with Alt+5, which hands the page to the image editor. A
+// terminal's long image holds every line once, also on the scaled monitor
+// of a desk of mixed ratios.
 
 #include "zorcapturedesktop_x11.h"
 #include "zorcompositor.h"
@@ -172,6 +174,155 @@ QStringList savedPngs(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
 }
 
+
+// The monitor a terminal is on, device pixels, and the factor Qt gives it.
+struct Monitor
+{
+    QRect device;
+    double ratio = 1.0;
+};
+
+// An xterm showing the output of a command, scrolled to its top, on a
+// display; Zorbel started there (with extra environment), its long
+// screenshot opened over the terminal's text area, the wheel turned down 40
+// notches (five lines each) and the long image quick-saved.
+struct TerminalLongShot
+{
+    QImage saved;
+    QRect terminal; // the terminal's client area, device pixels
+    QRect grabbed;  // what the frame grabs, device pixels
+    QTemporaryDir scratch; // tesseract's page
+    QString error;
+
+    int lineHeight() const { return (terminal.height() - 4) / 30; }
+
+    bool take(const QByteArray &display, const QString &command, const QPoint &at,
+             const QMap<QString, QString> &environment, const Monitor &monitor = {})
+    {
+        const QString title = QStringLiteral("seq terminal");
+        QProcess xterm;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        xterm.setProcessEnvironment(env);
+        xterm.start(QStringLiteral("xterm"),
+                    {QStringLiteral("-fa"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-fs"), QStringLiteral("10"),
+                     QStringLiteral("-geometry"), QStringLiteral("60x30+%1+%2").arg(at.x()).arg(at.y()),
+                     QStringLiteral("-title"), title, QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     command + QStringLiteral("; exec sleep 600")});
+        if (!xterm.waitForStarted(zorTestCeiling(10000)))
+            return fail(QStringLiteral("xterm did not start"));
+        const auto stopXterm = qScopeGuard([&xterm] {
+            xterm.kill();
+            xterm.waitForFinished(zorTestCeiling(5000));
+        });
+        QString id;
+        if (!waitFor([&] {
+                id = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                             {QStringLiteral("search"), QStringLiteral("--name"),
+                                              QStringLiteral("^%1$").arg(title)}))
+                         .trimmed()
+                         .section(QLatin1Char('\n'), 0, 0);
+                return !id.isEmpty();
+            }, 15000))
+            return fail(QStringLiteral("no terminal window"));
+        QTest::qWait(800); // the 200 lines are out
+        terminal = clientArea(display, id);
+        if (terminal.width() <= 100 || terminal.height() <= 300)
+            return fail(QStringLiteral("terminal %1 at %2,%3 %4x%5").arg(id).arg(terminal.x()).arg(terminal.y())
+                            .arg(terminal.width()).arg(terminal.height()));
+        const QString centre = QString::number(terminal.center().x());
+        const QString middle = QString::number(terminal.center().y());
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), centre, middle});
+        // Back to the first line.
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("60"), QStringLiteral("--delay"),
+             QStringLiteral("20"), QStringLiteral("4")});
+        QTest::qWait(500);
+
+        RunningZorbel zorbel;
+        for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+            zorbel.setEnvironment(it.key(), it.value());
+        // The script speaks the program's logical points: the terminal's
+        // area on its monitor, edges inward to whole points, so the frame
+        // grabs the terminal's pixels only.
+        const QRect logical = logicalInside(terminal, monitor);
+        grabbed = deviceOf(logical, monitor);
+        QString desktop;
+        if (!openLongShot(zorbel, display, logical, &desktop))
+            return fail(zorbel.log());
+        // 200 lines of 30 a screen: 35 notches reach the end; a few more are
+        // wheeled at the end as a user does.
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), centre, middle});
+        for (int notch = 0; notch < 40; ++notch) {
+            run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("5")});
+            QTest::qWait(350);
+        }
+        QTest::qWait(1000);
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+        if (!waitFor([&] { return savedPngs(desktop).size() == 1; }, 15000))
+            return fail(QStringLiteral("nothing saved\n") + longShotLog(zorbel));
+        QTest::qWait(300);
+        saved = QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst()).convertToFormat(QImage::Format_RGB32);
+        return !saved.isNull() || fail(QStringLiteral("the saved picture does not read"));
+    }
+
+    // Lines 1 to 200 read in order, each once.
+    bool everyLineOnce()
+    {
+        const QVector<int> read = linesRead(saved, scratch.path());
+        QVector<int> expected;
+        for (int n = 1; n <= 200; ++n)
+            expected << n;
+        if (read == expected)
+            return true;
+        QStringList numbers;
+        for (int n : read)
+            numbers << QString::number(n);
+        return fail(QStringLiteral("%1 lines read in a %2 px image: %3")
+                        .arg(read.size())
+                        .arg(saved.height())
+                        .arg(numbers.join(QLatin1Char(' '))));
+    }
+
+private:
+    bool fail(const QString &why)
+    {
+        error = why;
+        return false;
+    }
+
+    // Qt keeps a monitor's device corner as its logical one and divides
+    // distances from it by its ratio; edges go inward to whole points.
+    static QRect logicalInside(const QRect &device, const Monitor &monitor)
+    {
+        if (monitor.ratio == 1.0)
+            return device;
+        const QPoint corner = monitor.device.topLeft();
+        const auto in = [&](int edge, int origin, bool up) {
+            const double points = (edge - origin) / monitor.ratio;
+            return origin + int(up ? std::ceil(points - 1e-9) : std::floor(points + 1e-9));
+        };
+        const int left = in(device.x(), corner.x(), true);
+        const int top = in(device.y(), corner.y(), true);
+        const int right = in(device.x() + device.width(), corner.x(), false);
+        const int bottom = in(device.y() + device.height(), corner.y(), false);
+        return QRect(left, top, right - left, bottom - top);
+    }
+    // The device pixels of a logical rectangle on the monitor, each edge on
+    // the nearest device pixel.
+    static QRect deviceOf(const QRect &logical, const Monitor &monitor)
+    {
+        if (monitor.ratio == 1.0)
+            return logical;
+        const QPoint corner = monitor.device.topLeft();
+        const auto out = [&](int edge, int origin) { return origin + int(std::lround((edge - origin) * monitor.ratio)); };
+        const int left = out(logical.x(), corner.x());
+        const int top = out(logical.y(), corner.y());
+        return QRect(left, top, out(logical.x() + logical.width(), corner.x()) - left,
+                     out(logical.y() + logical.height(), corner.y()) - top);
+    }
+};
+
 } // namespace
 
 class TestLongShotX11 : public QObject
@@ -182,6 +333,8 @@ private Q_SLOTS:
     void scrollsAndQuickSavesThePage();
     void terminalHoldsEveryLineOnce_data();
     void terminalHoldsEveryLineOnce();
+    void terminalOnTheScaledMonitorOfAMixedDesk_data();
+    void terminalOnTheScaledMonitorOfAMixedDesk();
 };
 
 void TestLongShotX11::scrollsAndQuickSavesThePage_data()
@@ -288,86 +441,70 @@ void TestLongShotX11::terminalHoldsEveryLineOnce()
     if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
         QSKIP("xterm and tesseract are needed (scripts/install-deps.sh)");
-    const QString title = QStringLiteral("seq terminal");
-    QProcess xterm;
-    xterm.start(QStringLiteral("xterm"),
-                {QStringLiteral("-fa"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-fs"), QStringLiteral("10"),
-                 QStringLiteral("-geometry"), QStringLiteral("60x30+40+40"), QStringLiteral("-title"), title,
-                 QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 command + QStringLiteral("; exec sleep 600")});
-    QVERIFY(xterm.waitForStarted(zorTestCeiling(10000)));
-    const auto stopXterm = qScopeGuard([&xterm] {
-        xterm.kill();
-        xterm.waitForFinished(zorTestCeiling(5000));
-    });
-    QString id;
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(!(id = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                                              {QStringLiteral("search"), QStringLiteral("--name"),
-                                                               QStringLiteral("^%1$").arg(title)}))
-                                         .trimmed()
-                                         .section(QLatin1Char('\n'), 0, 0))
-                                  .isEmpty(),
-                             15000);
-    QTest::qWait(800); // the 200 lines are out
-    const QRect terminal = clientArea(display, id);
-    QVERIFY2(terminal.width() > 100 && terminal.height() > 300, qPrintable(id));
-    const QString centre = QString::number(terminal.center().x());
-    const QString middle = QString::number(terminal.center().y());
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), centre, middle});
-    // Back to the first line.
-    run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("60"), QStringLiteral("--delay"),
-         QStringLiteral("20"), QStringLiteral("4")});
-    QTest::qWait(500);
-
-    RunningZorbel zorbel;
-    QString desktop;
-    QVERIFY2(openLongShot(zorbel, display, terminal, &desktop), qPrintable(zorbel.log()));
-
-    // 200 lines of 30 a screen: 35 notches reach the end; a few more are
-    // wheeled at the end as a user does.
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), centre, middle});
-    for (int notch = 0; notch < 40; ++notch) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("5")});
-        QTest::qWait(350);
-    }
-    QTest::qWait(1000);
+    TerminalLongShot shot;
+    QVERIFY2(shot.take(display, command, QPoint(40, 40), {}), qPrintable(shot.error));
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
-    if (!artifacts.isEmpty()) {
-        QDir().mkpath(artifacts);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(artifacts
-                                                             + QStringLiteral("/longshot-e2e-terminal-screen.png"));
-    }
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
-    ZOR_TRY_COMPARE_WITH_TIMEOUT(savedPngs(desktop).size(), 1, 15000);
-    QTest::qWait(300);
-    const QImage saved = QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst())
-                             .convertToFormat(QImage::Format_RGB32);
     if (!artifacts.isEmpty())
-        saved.save(artifacts + QStringLiteral("/longshot-e2e-terminal-%1.png")
-                                   .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
-    QCOMPARE(saved.width(), terminal.width());
-
-    const QVector<int> read = linesRead(saved, zorbel.home());
-    QVector<int> expected;
-    for (int n = 1; n <= 200; ++n)
-        expected << n;
-    QVERIFY2(read == expected, qPrintable(QStringLiteral("%1 lines read in a %2 px image: %3")
-                                              .arg(read.size())
-                                              .arg(saved.height())
-                                              .arg(QStringList([&read] {
-                                                       QStringList numbers;
-                                                       for (int n : read)
-                                                           numbers << QString::number(n);
-                                                       return numbers;
-                                                   }())
-                                                       .join(QLatin1Char(' ')))));
+        shot.saved.save(artifacts + QStringLiteral("/longshot-e2e-terminal-%1.png")
+                                        .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
+    QCOMPARE(shot.saved.width(), shot.terminal.width());
+    QVERIFY2(shot.everyLineOnce(), qPrintable(shot.error));
     // One screen is 30 lines of the terminal's height; the image is the
     // 201 lines the terminal holds (the last one the prompt's empty line)
     // between its two borders.
-    const int lineHeight = (terminal.height() - 4) / 30;
-    QCOMPARE(saved.height(), 4 + 201 * lineHeight);
-    QVERIFY(zorbel.isRunning());
+    QCOMPARE(shot.saved.height(), 4 + 201 * shot.lineHeight());
+}
+
+// The terminal's long screenshot on the scaled monitor of a desk of mixed
+// ratios gives what it gives on a ratio-1 monitor: every line once, as long
+// as the lines scrolled through, and nothing of the program's own (its
+// border, its strip or bar) stitched in. The terminal draws its text at its
+// own size on any monitor.
+void TestLongShotX11::terminalOnTheScaledMonitorOfAMixedDesk_data()
+{
+    QTest::addColumn<QByteArray>("desk");
+    QTest::newRow("1|1.5") << QByteArray("1|1.5");
+    QTest::newRow("1.5|1") << QByteArray("1.5|1");
+    QTest::newRow("1|2") << QByteArray("1|2");
+    QTest::newRow("1/2") << QByteArray("1/2");
+}
+
+void TestLongShotX11::terminalOnTheScaledMonitorOfAMixedDesk()
+{
+    QFETCH(QByteArray, desk);
+    if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+        QSKIP("xterm and tesseract are needed (scripts/install-deps.sh)");
+    ZorPrivateXorgDummy xorg;
+    QVERIFY2(xorg.start(), "could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+    const ZorPrivateXorgDummy::Layout layout = ZorPrivateXorgDummy::layout(desk);
+    QVERIFY(xorg.arrange(layout));
+    // An odd place on the scaled monitor, clear of its edges.
+    const QPoint at = layout.portrait.topLeft() + QPoint(101, 133);
+    TerminalLongShot shot;
+    QVERIFY2(shot.take(xorg.display, QStringLiteral("seq -f 'Line %03g The quick brown fox' 1 200"), at,
+                      {{QStringLiteral("QT_SCREEN_SCALE_FACTORS"), layout.factors()}},
+                      {layout.portrait, layout.portraitRatio}),
+             qPrintable(shot.error));
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty())
+        shot.saved.save(artifacts + QStringLiteral("/longshot-e2e-terminal-desk-%1.png")
+                                        .arg(QString::fromLatin1(desk).replace(QLatin1Char('|'), QLatin1Char('-'))
+                                                 .replace(QLatin1Char('/'), QLatin1Char('_'))));
+    QCOMPARE(shot.saved.width(), shot.grabbed.width());
+    // Black text on white, anti-aliased to greys: any coloured pixel is
+    // the program's own.
+    int coloured = 0;
+    for (int y = 0; y < shot.saved.height(); ++y) {
+        for (int x = 0; x < shot.saved.width(); ++x) {
+            const QColor c(shot.saved.pixel(x, y));
+            coloured += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
+        }
+    }
+    QCOMPARE(coloured, 0);
+    QVERIFY2(shot.everyLineOnce(), qPrintable(shot.error));
+    // The frame grabbed, then the 171 lines scrolled in below it.
+    QCOMPARE(shot.saved.height(), shot.grabbed.height() + 171 * shot.lineHeight());
 }
 
 QTEST_MAIN(TestLongShotX11)

@@ -152,8 +152,10 @@ template <class TestClass> int zorSettingsPagesTestMain(int argc, char *argv[], 
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DATA_HOME");
     QStandardPaths::setTestModeEnabled(true);
-    // Icons come as pixmaps of device pixels, as the program asks at its start.
+    // Icons come as pixmaps of device pixels, and points count as pixels do
+    // on every screen, as the program asks at its start.
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    countPointsAtScreenFactors();
     QApplication app(argc, argv);
     // Points as the program counts them under Qt's scale.
     countPointsAtDesignedSize();

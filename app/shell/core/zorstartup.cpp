@@ -119,6 +119,8 @@ void InitializeBeforeQApp(int &, char **)
     // Icons come as pixmaps of the screen's device pixels, so a scaled screen
     // shows them sharp rather than stretched.
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // Under factors for single screens, points count as pixels do on every screen.
+    countPointsAtScreenFactors();
 }
 
 QString apiEndpointForRegion(const QString &region)

@@ -9,10 +9,11 @@
 // scale for every screen (QT_SCALE_FACTOR) Qt's scale is all of it: the
 // interface, and the fonts given in points (countPointsAtDesignedSize()),
 // are at their designed size before Qt's scale. Where Qt scales single
-// screens (QT_SCREEN_SCALE_FACTORS, QT_AUTO_SCREEN_SCALE_FACTOR) it reports
-// their resolution divided by its factor: the interface scale is what
-// remains, never below 1. Every window, picture and style sheet of the
-// program reads its scale here.
+// screens (QT_SCREEN_SCALE_FACTORS, QT_AUTO_SCREEN_SCALE_FACTOR) it counts
+// by their pixel density (countPointsAtScreenFactors()) and reports the
+// designed resolution on each: the interface scale is what remains, never
+// below 1. Every window, picture and style sheet of the program reads its
+// scale here.
 
 #include "zorstyle_export.h"
 
@@ -41,6 +42,18 @@ ZORSTYLE_EXPORT bool usingQtScaleOnly();
 // points at 96 dpi. Called by the program's start, and by tests that build
 // its windows as it shows them.
 ZORSTYLE_EXPORT void countPointsAtDesignedSize();
+// Before the application object is made. Invariant: under factors for
+// single screens (QT_SCREEN_SCALE_FACTORS), a font of N points is
+// N * 96 / 72 logical pixels on every screen, scaled by the screen's factor
+// as every size in pixels is: one unit for text and widgets in every
+// control on every monitor of a mixed desk. Left alone, Qt divides a
+// screen's resolution by its factor there, so points shrink on a scaled
+// screen while pixel sizes grow and labels are cut. Qt's scaling by pixel
+// density keeps the user's factors for the screens and counts points at the
+// designed resolution on each; a user's veto of it (QT_ENABLE_HIGHDPI_SCALING=0)
+// stands. Callers: the program's start (InitializeBeforeQApp), and tests that
+// build its windows as it shows them.
+ZORSTYLE_EXPORT void countPointsAtScreenFactors();
 
 // Without a screen these answer 1.0, the ratio of an ordinary display.
 ZORSTYLE_EXPORT double getDevicePixelRatio(const QScreen *screen);

@@ -53,6 +53,13 @@ void countPointsAtDesignedSize()
     }
 }
 
+void countPointsAtScreenFactors()
+{
+    if (qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS"))
+        return;
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+}
+
 namespace ZorStyle {
 namespace Detail {
 double pixelRatioForDpi(double logicalDpi, double qtRatio, bool qtScalesAll)

@@ -3,7 +3,7 @@
 #include "zorxcbgrabber_x11.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
 
@@ -13,11 +13,20 @@ constexpr int kBusTimeoutMs = 2000;
 const char *const kBusService = "org.a11y.Bus";
 const char *const kBusPath = "/org/a11y/bus";
 
+// One round trip to the bus service: a QDBusInterface would first ask the
+// service to describe itself, on every capture.
+QDBusMessage callBus(const char *interface, const char *method, const QVariantList &arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(QLatin1String(kBusService), QLatin1String(kBusPath),
+                                                          QLatin1String(interface), QLatin1String(method));
+    message.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(message, QDBus::Block, kBusTimeoutMs);
+}
+
 QVariant statusProperty(const char *name)
 {
-    QDBusInterface properties(kBusService, kBusPath, "org.freedesktop.DBus.Properties", QDBusConnection::sessionBus());
-    properties.setTimeout(kBusTimeoutMs);
-    const QDBusReply<QDBusVariant> reply = properties.call("Get", "org.a11y.Status", name);
+    const QDBusReply<QDBusVariant> reply =
+        callBus("org.freedesktop.DBus.Properties", "Get", {QStringLiteral("org.a11y.Status"), QLatin1String(name)});
     return reply.isValid() ? reply.value().variant() : QVariant();
 }
 
@@ -35,9 +44,7 @@ bool zorAccessibilityBusAvailable()
         return true;
     if (!QDBusConnection::sessionBus().isConnected())
         return false;
-    QDBusInterface bus(kBusService, kBusPath, kBusService, QDBusConnection::sessionBus());
-    bus.setTimeout(kBusTimeoutMs);
-    const QDBusReply<QString> address = bus.call("GetAddress");
+    const QDBusReply<QString> address = callBus(kBusService, "GetAddress", {});
     return address.isValid() && !address.value().isEmpty();
 }
 
@@ -52,9 +59,8 @@ bool zorSetAccessibilityEnabled(bool enabled)
 {
     if (!QDBusConnection::sessionBus().isConnected())
         return false;
-    QDBusInterface properties(kBusService, kBusPath, "org.freedesktop.DBus.Properties", QDBusConnection::sessionBus());
-    properties.setTimeout(kBusTimeoutMs);
     const QDBusMessage reply =
-        properties.call("Set", "org.a11y.Status", "IsEnabled", QVariant::fromValue(QDBusVariant(enabled)));
+        callBus("org.freedesktop.DBus.Properties", "Set",
+                {QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(enabled))});
     return reply.type() == QDBusMessage::ReplyMessage;
 }
