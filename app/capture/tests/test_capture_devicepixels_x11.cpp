@@ -33,9 +33,13 @@ QString text(const QRect &r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// "1|2 across" as "1beside2-across", "1/2 across" as "1above2-across".
 QString fileStem(const char *tag)
 {
-    return QString::fromLatin1(tag).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("-"));
+    return QString::fromLatin1(tag)
+        .replace(QLatin1Char('|'), QStringLiteral("beside"))
+        .replace(QLatin1Char('/'), QStringLiteral("above"))
+        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("-"));
 }
 
 // Where on the desktop the copy's top-left pixel comes from, for a failure
@@ -228,6 +232,10 @@ void TestCaptureDevicePixelsX11::dragCopiesTheDevicePixelsUnderIt()
         return;
     QVERIFY2(d->openCapture(selection.center()), qPrintable(d->zorbel.log()));
     dragWithMouse(d->display, from, to);
+    // The magnifier beside the pointer would cover the label of a drag that
+    // ended at the top-left corner.
+    run(d->display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(selection.center().x()), QString::number(selection.center().y())});
     const QString stem = fileStem(QTest::currentDataTag());
     QImage screen;
     QRect label;

@@ -64,6 +64,8 @@ ScreenShotView::ScreenShotView(ScreenShotBgLayer *layer, QWidget *parent)
 {
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
+    // Its scene spans every monitor, each at its own ratio.
+    setPointerFromDevicePixel(true);
     setStyleSheet(QStringLiteral("QGraphicsView{background: transparent;}"));
     viewport()->setStyleSheet(QStringLiteral("QAbstractScrollArea{background: transparent;}"));
     scene()->setBackgroundBrush(Qt::transparent);

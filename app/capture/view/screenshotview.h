@@ -29,6 +29,7 @@ class ScreenShotModeButton;
 class SelectModeSwitcher;
 class ScreenShotBgLayer;
 class ScreenShotEdit;
+class ZorScreen;
 class ShortcutTipsWidget;
 class ShotInfoBar;
 class ShotInfoButtonBar;
@@ -102,6 +103,12 @@ public:
 
     // ZorAbstractShot
     QPixmap getRawPixmap(bool saveHistory) override;
+    // The scene inside a device rectangle that lies on more than one of the
+    // screens (logical rectangles, their ratios) on a pixmap of exactly its
+    // device pixels, each monitor's part at that monitor's ratio; null for a
+    // rectangle on one screen.
+    QPixmap sceneDevicePixelsAcross(const QRect &device, const QList<QRect> &screens, const QList<double> &ratios,
+                                    double outputRatio);
     QString getPathVar(QString name, bool *ok) override;
     QPainterPath getShotPath() override;
     bool isPostImageProcessAllowed() const override;
@@ -275,7 +282,11 @@ private:
     void initInfoBar();
     void initShortcutTips();
     // The screen holding the selection's centre, in scene coordinates.
+    // The scene rectangle and the screen the selection's label and column
+    // are placed by.
+    QRect placementShotRect() const;
     QRect placementScreenRect() const;
+    ZorScreen screenHoldingMostOfDrawnSelection() const;
     void placeInfoButtonBar(const QRect &shot, const QRect &markBar, double gap);
     // Shows the screenshot history entry at mShotHistoryIndex.
     void loadFromHistory();

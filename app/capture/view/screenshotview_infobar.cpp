@@ -4,6 +4,7 @@
 #include "laidoutsizehint.h"
 #include "screenshotedit.h"
 #include "screenshotview.h"
+#include "zorscreenmanager.h"
 #include "shortcuttipswidget.h"
 #include "shotinfobar.h"
 #include "shotinfobuttonbar.h"
@@ -96,8 +97,41 @@ ShortcutTipsWidget *ScreenShotView::shortcutTips() const
     return mShortcutTips.data();
 }
 
+ZorScreen ScreenShotView::screenHoldingMostOfDrawnSelection() const
+{
+    // A selection drawn across monitors of different ratios has no one
+    // place in the scene: its label and column stand by its part on the
+    // monitor holding most of its device pixels.
+    if (!mSelectItem || !mSelectItem->liesAcrossMonitors())
+        return ZorScreen();
+    const QRect device = mSelectItem->deviceRect();
+    ZorScreen best;
+    qint64 most = 0;
+    for (const ZorScreen &screen : ZorScreenManager::instance()->screenList()) {
+        const QRect part = device.intersected(zorDeviceFromLogical(screen.geometry()));
+        const qint64 area = part.isEmpty() ? 0 : qint64(part.width()) * part.height();
+        if (area > most) {
+            most = area;
+            best = screen;
+        }
+    }
+    return best;
+}
+
+QRect ScreenShotView::placementShotRect() const
+{
+    const ZorScreen screen = screenHoldingMostOfDrawnSelection();
+    if (!screen)
+        return getShotRect();
+    const QRect part = mSelectItem->deviceRect().intersected(zorDeviceFromLogical(screen.geometry()));
+    return roundedRect(zorExactLogicalFromDeviceOn(part, part.topLeft()), -QPointF(mDesktopOrigin));
+}
+
 QRect ScreenShotView::placementScreenRect() const
 {
+    const ZorScreen screen = screenHoldingMostOfDrawnSelection();
+    if (screen)
+        return screen.geometry().translated(-mDesktopOrigin);
     return InfoBarPlacement::placementScreen(getShotScreenRect()).translated(-mDesktopOrigin);
 }
 
@@ -136,7 +170,7 @@ void ScreenShotView::readjustPixInfoBar()
     if (mExiting || mShotStatus < ShotProposed || !mInfoBar || !mInfoBarProxy)
         return;
     const QRect screenShot = getShotScreenRect();
-    const QRect shot = getShotRect();
+    const QRect shot = placementShotRect();
     const QRect device = getShotDeviceRect();
     const QRect markBar = mShotEdit && mShotEdit->isMarkBarVisible() ? mShotEdit->actionsBarSceneGeometry() : QRect();
     const bool newProxy = mInfoButtonBar && !mInfoButtonBarProxy;

@@ -77,7 +77,7 @@ QRect ScreenShotView::getShotScreenRect() const
 
 QRect ScreenShotView::getShotDeviceRect() const
 {
-    return mSelectItem ? zorDeviceFromExactLogical(mSelectItem->curRect().translated(mDesktopOrigin)) : QRect();
+    return mSelectItem ? mSelectItem->deviceRect() : QRect();
 }
 
 QRectF ScreenShotView::getShotExactRect() const
@@ -382,7 +382,7 @@ void ScreenShotView::mousePressEvent(QMouseEvent *event)
 
 void ScreenShotView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    QGraphicsView::mouseDoubleClickEvent(event);
+    TrigerGraphicView::mouseDoubleClickEvent(event);
     if (event->isAccepted())
         return;
     if (event->buttons() & Qt::LeftButton) {
@@ -412,7 +412,7 @@ void ScreenShotView::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     TrigerGraphicView::mouseMoveEvent(event);
-    onMouseMove(event->pos());
+    onMouseMove(pointerViewPos());
 }
 
 void ScreenShotView::onMouseMove(QPoint viewPos)
