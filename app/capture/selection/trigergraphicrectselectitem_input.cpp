@@ -318,10 +318,14 @@ void TrigerGraphicRectSelectItem::leftMouseMoveEvent(QPointF pos, QGraphicsScene
 
 void TrigerGraphicRectSelectItem::setDrawnRect(const QPoint &pressed, const QPoint &pointer)
 {
-    // The pixels between the two corners, each on its own monitor; the
-    // rectangle as the monitor of its top-left corner shows it.
-    const QRect device(QPoint(std::min(pressed.x(), pointer.x()), std::min(pressed.y(), pointer.y())),
-                       QPoint(std::max(pressed.x(), pointer.x()) - 1, std::max(pressed.y(), pointer.y()) - 1));
+    // From the pressed pixel, kept, to the pointer's corner, each on its own
+    // monitor; the rectangle as the monitor of its top-left corner shows it.
+    const auto span = [](int press, int at) {
+        return at >= press ? std::make_pair(press, at) : std::make_pair(at, press + 1);
+    };
+    const auto [left, right] = span(pressed.x(), pointer.x());
+    const auto [top, bottom] = span(pressed.y(), pointer.y());
+    const QRect device(QPoint(left, top), QPoint(right - 1, bottom - 1));
     if (device.isEmpty()) {
         setRect(mRectSelection.rect());
         return;

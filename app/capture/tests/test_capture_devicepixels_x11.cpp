@@ -6,7 +6,7 @@
 // desktop's device pixels under the drag (compared with a grab of the same
 // region) and label them with their device position and size; over a
 // selection the magnifier's coordinate (Alt+C) is the device pixel under
-// the pointer. Rows
+// the pointer; a recording of a selection (G) holds its device pixels. Rows
 // of one desk share one server and one program.
 #include "zorcapturedesktop_x11.h"
 #include "zortesttime.h"
@@ -74,6 +74,65 @@ int differingPixels(const QImage &a, const QImage &b)
     return differing;
 }
 
+QByteArray ffmpegOut(const QStringList &arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + arguments);
+    if (!ffmpeg.waitForFinished(zorTestCeiling(60000))) {
+        ffmpeg.kill();
+        ffmpeg.waitForFinished();
+        return QByteArray();
+    }
+    return ffmpeg.readAllStandardOutput();
+}
+
+// A frame from the middle of a recording of the given size.
+QImage recordedFrame(const QString &file, const QSize &size)
+{
+    const QByteArray rgb = ffmpegOut({QStringLiteral("-ss"), QStringLiteral("0.8"), QStringLiteral("-i"), file,
+                                      QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                                      QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+                                      QStringLiteral("-")});
+    if (rgb.size() != size.width() * size.height() * 3)
+        return QImage();
+    return QImage(reinterpret_cast<const uchar *>(rgb.constData()), size.width(), size.height(), size.width() * 3,
+                  QImage::Format_RGB888)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The mean difference of the frame's grey levels from the desktop's at the
+// region moved by `offset`, over its inner part.
+double meanDifference(const QImage &frame, const QImage &desktop, const QRect &region, const QPoint &offset)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 8; y < region.height() - 8; y += 2) {
+        for (int x = 8; x < region.width() - 8; x += 2) {
+            sum += std::abs(qGray(frame.pixel(x, y)) - qGray(desktop.pixel(region.topLeft() + offset + QPoint(x, y))));
+            ++n;
+        }
+    }
+    return n ? sum / n : 1e9;
+}
+
+// Where the recording's picture best matches the desktop: the offset from
+// the region, of those up to three pixels.
+QPoint bestOffset(const QImage &frame, const QImage &desktop, const QRect &region)
+{
+    QPoint best;
+    double least = 1e9;
+    for (int dy = -3; dy <= 3; ++dy) {
+        for (int dx = -3; dx <= 3; ++dx) {
+            const double d = meanDifference(frame, desktop, region, QPoint(dx, dy));
+            if (d < least) {
+                least = d;
+                best = QPoint(dx, dy);
+            }
+        }
+    }
+    return best;
+}
+
 // One desk and the program on it: a two-output Xorg in a layout, or one
 // screen under a scale factor.
 struct Desk
@@ -84,6 +143,7 @@ struct Desk
     std::unique_ptr<PatternWindow> desktop;
     QImage plain;
     RunningZorbel zorbel;
+    QString recording; // where a recording is written
 
     // "scale=F": one 3000x1920 screen at QT_SCALE_FACTOR F; otherwise the
     // name of a layout of the two-output Xorg.
@@ -117,7 +177,22 @@ struct Desk
             return false;
         }
         plain = desktop->rootImage().convertToFormat(QImage::Format_RGB32);
-        if (!zorbel.start(display) || !zorbel.waitUntilReady()) {
+        recording = zorbel.home() + QStringLiteral("/Videos/devicepixels.mp4");
+        // A recording starts at once, without sound or questions, and goes
+        // to one known file.
+        const QByteArray config = QStringLiteral(R"({
+            "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
+            "ZorMovie.record.systemAudio": {"v": false, "t": 1700000000},
+            "ZorMovie.record.fps": {"v": 25, "t": 1700000000},
+            "Save.QuickRecording": {"v": "%1", "t": 1700000000},
+            "Save.QuickRecording.enable": {"v": true, "t": 1700000000}})")
+                                      .arg(recording)
+                                      .toUtf8();
+        const QByteArray localStore = "[General]\nRecording.RecordMode=1\nRecording.QuickModeNoAskAgain=true\n"
+                                      "Recording.StartRecordingNoAskAgain=true\nRecording.ScreenshotNoAskAgain=true\n";
+        if (!zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config},
+                                    {QStringLiteral("LocalStorage.data"), localStore}})
+            || !zorbel.waitUntilReady()) {
             *why = QStringLiteral("Zorbel did not start: ") + zorbel.log();
             return false;
         }
@@ -152,6 +227,8 @@ private Q_SLOTS:
     void dragCopiesTheDevicePixelsUnderIt();
     void magnifierTellsTheDevicePixel_data();
     void magnifierTellsTheDevicePixel();
+    void recordingHoldsTheDevicePixels_data();
+    void recordingHoldsTheDevicePixels();
     void cleanupTestCase() { m_desk.reset(); }
 
 private:
@@ -224,18 +301,21 @@ void TestCaptureDevicePixelsX11::dragCopiesTheDevicePixelsUnderIt()
     QFETCH(QByteArray, deskName);
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
-    // The pixels between the two corners, whichever way the drag went.
-    const QRect selection(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
-                          QPoint(std::max(from.x(), to.x()) - 1, std::max(from.y(), to.y()) - 1));
+    // From the pressed pixel, kept, to the pointer's corner.
+    const auto span = [](int press, int at) { return at >= press ? qMakePair(press, at) : qMakePair(at, press + 1); };
+    const QPair<int, int> x = span(from.x(), to.x());
+    const QPair<int, int> y = span(from.y(), to.y());
+    const QRect selection(QPoint(x.first, y.first), QPoint(x.second - 1, y.second - 1));
     Desk *d = desk(deskName);
     if (!d)
         return;
     QVERIFY2(d->openCapture(selection.center()), qPrintable(d->zorbel.log()));
     dragWithMouse(d->display, from, to);
-    // The magnifier beside the pointer would cover the label of a drag that
-    // ended at the top-left corner.
+    // The magnifier by the pointer over the selection could cover the label:
+    // the pointer leaves the selection.
+    const QPoint away = selection.bottomRight() + QPoint(30, 30);
     run(d->display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(selection.center().x()), QString::number(selection.center().y())});
+        {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
     const QString stem = fileStem(QTest::currentDataTag());
     QImage screen;
     QRect label;
@@ -299,6 +379,68 @@ void TestCaptureDevicePixelsX11::magnifierTellsTheDevicePixel()
     QVERIFY(d->captureClosed());
     const QString wanted = QStringLiteral("(%1 , %2)").arg(at.x(), 4).arg(at.y(), 4);
     QCOMPARE(QString::fromUtf8(copied), wanted);
+    QVERIFY(d->zorbel.isRunning());
+}
+
+void TestCaptureDevicePixelsX11::recordingHoldsTheDevicePixels_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    // Device pixels of the root: even sides, as the encoder wants them.
+    QTest::addColumn<QRect>("area");
+    for (const Layout &l : ZorPrivateXorgDummy::layouts()) {
+        QTest::addRow("%s ratio %s monitor", l.name, qPrintable(QString::number(l.portraitRatio)))
+            << QByteArray(l.name) << QRect(l.portrait.topLeft() + QPoint(381, 301), QSize(602, 400));
+    }
+    for (const char *scale : {"scale=1.25", "scale=1.75"})
+        QTest::addRow("%s", scale) << QByteArray(scale) << QRect(701, 601, 602, 400);
+}
+
+// A selection at an odd position recorded (G, then the recording key on and
+// off): the video is the selection's size and shows its very pixels.
+void TestCaptureDevicePixelsX11::recordingHoldsTheDevicePixels()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QRect, area);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    QFile::remove(d->recording);
+    QVERIFY2(d->openCapture(area.center()), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, area.topLeft(), area.bottomRight() + QPoint(1, 1));
+    QVERIFY(waitFor([&] { return !sizeLabelRect(d->desktop->rootImage(), area).isNull(); }, 10000));
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("g")});
+    // The pointer, drawn into the recording, stays out of the area.
+    const QPoint away = area.bottomRight() + QPoint(60, 60);
+    run(d->display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
+    // The frame's border stands round the area; the recording key starts it.
+    const QPoint border(area.left() - 3, area.center().y());
+    QVERIFY2(waitFor([&] { return qBlue(d->desktop->rootImage().pixel(border)) > 180; }, 15000),
+             qPrintable(d->zorbel.log()));
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY2(waitFor([&] { return qRed(d->desktop->rootImage().pixel(border)) > 200; }, 15000),
+             qPrintable(d->zorbel.log()));
+    zorTestPause(1800);
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    // Written once the frame has gone.
+    QVERIFY2(waitFor([&] { return QFileInfo(d->recording).size() > 0 && d->desktop->overlayWindows().isEmpty(); },
+                     30000),
+             qPrintable(QStringLiteral("%1 bytes recorded, %2 windows left\n")
+                            .arg(QFileInfo(d->recording).size())
+                            .arg(d->desktop->overlayWindows().size())
+                        + d->zorbel.log()));
+
+    const QImage frame = recordedFrame(d->recording, area.size());
+    QVERIFY2(!frame.isNull(), qPrintable(QStringLiteral("no %1x%2 frame in the recording").arg(area.width()).arg(area.height())));
+    saveArtifact(frame, QStringLiteral("capture_devicepixels_%1_recorded.png").arg(fileStem(QTest::currentDataTag())));
+    const QPoint offset = bestOffset(frame, d->plain, area);
+    QVERIFY2(offset.isNull(), qPrintable(QStringLiteral("recorded %1 shows the desktop from %2,%3")
+                                             .arg(text(area))
+                                             .arg(area.x() + offset.x())
+                                             .arg(area.y() + offset.y())));
+    QVERIFY2(meanDifference(frame, d->plain, area, QPoint()) < 12,
+             qPrintable(QStringLiteral("the recording differs by %1 grey levels")
+                            .arg(meanDifference(frame, d->plain, area, QPoint()))));
     QVERIFY(d->zorbel.isRunning());
 }
 

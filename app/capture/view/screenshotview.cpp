@@ -18,6 +18,7 @@
 #include "trigergraphicscene.h"
 #include "windowsabovecapture.h"
 #include "zorcommandroute.h"
+#include "zordevicepointer.h"
 #include "zorcursor.h"
 #include "zorcursorpixmap.h"
 #include "zorloading.h"
@@ -259,7 +260,7 @@ void ScreenShotView::refreshScreenShot()
         if (mExiting)
             return;
         graphicScene()->refreshMousPos();
-        onMouseMove(zorWidgetFromGlobal(this, QCursor::pos()));
+        onMouseMove(zorWidgetFromGlobal(this, zorGlobalOfDevicePointer(zorDevicePointerNow())).toPoint());
     });
     logStage("mouseSyncScheduled");
     qDebug("[ScreenShotView::refreshScreenShot] Screenshot view refresh finished");

@@ -286,7 +286,7 @@ private:
     // are placed by.
     QRect placementShotRect() const;
     QRect placementScreenRect() const;
-    ZorScreen screenHoldingMostOfDrawnSelection() const;
+    ZorScreen chromeScreenOfDrawnSelection() const;
     void placeInfoButtonBar(const QRect &shot, const QRect &markBar, double gap);
     // Shows the screenshot history entry at mShotHistoryIndex.
     void loadFromHistory();

@@ -10,11 +10,11 @@
 #include "shotinfobuttonbar.h"
 #include "trigergraphicrectselectitem.h"
 #include "zorcommandroute.h"
+#include "zordevicepointer.h"
 #include "zorscreenpixels.h"
 #include "zorsettings.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDateTime>
 #include <QGraphicsScene>
 #include <QKeyEvent>
@@ -177,7 +177,8 @@ void ScreenShotView::moveSelectBy(int x, int y)
     sLastMoveTime = now;
     const QPoint move(int(x * step), int(y * step));
     if (mSelectItem->status() != TrigerGraphicRectSelectItem::StatusCustom || mSelectItem->mLeftPressed) {
-        QCursor::setPos(QCursor::pos() + move);
+        // By device pixels, so that every one of them can be reached.
+        zorPutDevicePointer(zorDevicePointerNow() + move);
         return;
     }
     const QRectF bounds = mSelectItem->boundingRect();

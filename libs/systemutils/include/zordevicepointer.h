@@ -19,16 +19,17 @@
 // a whole logical point or QCursor::pos() never makes a device coordinate.
 // zorGlobalOfDevicePointer is the way back: the logical point of the
 // pixel's top-left corner, with the fraction a ratio leaves, which
-// zorDevicePointerFromGlobal maps to the same pixel again.
+// zorDevicePointerFromGlobal maps to the same pixel again; zorPutDevicePointer
+// moves the pointer onto a device pixel.
 // GUI thread (the screens are read as they are now).
 //
 // Callers: the capture views and the auxiliary views that forward their
 // pointer to the capture view (TrigerGraphicView, AuxiliaryGraphicsView),
 // the selection's corners and its device rectangle
 // (TrigerGraphicRectSelectItem::devicePixelAt), the capture's magnifier
-// (PointInfoWidget, ScreenShotView, TrigerGraphicView), the frames of
-// recordings and long screenshots when the user drags them
-// (DynamicShotWidget).
+// (PointInfoWidget, ScreenShotView), the keys that move the pointer in a
+// capture (ScreenShotView::moveCursor), the long screenshot's auto scroll
+// under the pointer (LongShotWindow).
 
 #include "zorsystemutils_export.h"
 
@@ -45,6 +46,9 @@ ZORSYSTEMUTILS_EXPORT QPoint zorDevicePointerOf(const QMouseEvent *event);
 // The device pixel under the pointer now, as the X server has it; off X11
 // the pointer's logical position mapped.
 ZORSYSTEMUTILS_EXPORT QPoint zorDevicePointerNow();
+// Puts the pointer on a device pixel (the keys that move it step by device
+// pixels: a whole logical point at ratio 2 skips every odd one).
+ZORSYSTEMUTILS_EXPORT void zorPutDevicePointer(const QPoint &device);
 // The global logical point of a device pixel's top-left corner, by the
 // screen the pixel lies on (the nearest for one on none).
 ZORSYSTEMUTILS_EXPORT QPointF zorGlobalOfDevicePointer(const QPoint &device);

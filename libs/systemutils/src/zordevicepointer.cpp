@@ -95,6 +95,17 @@ QPoint zorDevicePointerNow()
     return zorDevicePointerFromGlobal(QPointF(QCursor::pos()));
 }
 
+void zorPutDevicePointer(const QPoint &device)
+{
+    if (QX11Info::isPlatformX11()) {
+        xcb_connection_t *c = QX11Info::connection();
+        xcb_warp_pointer(c, XCB_NONE, QX11Info::appRootWindow(), 0, 0, 0, 0, int16_t(device.x()), int16_t(device.y()));
+        xcb_flush(c);
+        return;
+    }
+    QCursor::setPos(zorGlobalOfDevicePointer(device).toPoint());
+}
+
 QPointF zorGlobalOfDevicePointer(const QPoint &device)
 {
     ScreenMapping m;
