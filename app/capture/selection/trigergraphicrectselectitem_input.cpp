@@ -1,8 +1,6 @@
 // Mouse, wheel and key input of the capture selection.
 
 #include "trigergraphicrectselectitem.h"
-
-#include "zorscreenpixels.h"
 #include "trigergraphicrectselectitem_guard.h"
 #include "trigergraphicrectselectitem_p.h"
 
@@ -10,6 +8,7 @@
 
 #include "zorcursor.h"
 #include "zorkeymouseutils.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "uielementfinderthreadwarp.h"
 

@@ -33,10 +33,6 @@ public:
     bool isHover() const { return mHover; }
     void setIgnoreMouseMenuEvent(bool ignore) { mIgnoreMouseMenu = ignore; }
     qint64 lastReleaseTime() const { return mLastReleaseTime; }
-    // The pointer's global logical position at the last mouse event, with
-    // the fraction of a logical pixel Qt hands a scaled program; the scene's
-    // mouse events carry whole view pixels only.
-    QPointF pointerGlobalPos() const { return mPointerGlobal; }
     // The device pixel of the X root under the pointer at the last mouse
     // event (zordevicepointer.h); hasPointerDevicePos() is false before one.
     QPoint pointerDevicePos() const { return mPointerDevice; }
