@@ -28,8 +28,9 @@
 // the selection's corners and its device rectangle
 // (TrigerGraphicRectSelectItem::devicePixelAt), the capture's magnifier
 // (PointInfoWidget, ScreenShotView), the keys that move the pointer in a
-// capture (ScreenShotView::moveCursor), the long screenshot's auto scroll
-// under the pointer (LongShotWindow).
+// capture (ScreenShotView::moveSelectBy), the long screenshot's auto
+// scroll under the pointer (LongShotWindow). test_zordevicepointer_x11
+// holds the invariant on every desk of mixed ratios and under a scale.
 
 #include "zorsystemutils_export.h"
 
