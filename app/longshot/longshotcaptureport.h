@@ -22,6 +22,7 @@ public:
     virtual QImage grab(const QRect &deviceRect) = 0;
     // One wheel step of step points that scrolls the content towards its end.
     virtual void scroll(bool vertical, int step) = 0;
+    // The device pixel under the pointer (zordevicepointer.h).
     virtual QPoint cursorPos() const = 0;
     // Milliseconds since the epoch.
     virtual qint64 nowMs() const = 0;

@@ -3,6 +3,7 @@
 
 #include "longshotwindow.h"
 
+#include "zordevicepointer.h"
 #include "zorsettings.h"
 
 #include "actionsbar.h"
@@ -15,7 +16,6 @@
 #include "zorwindowlevel.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonObject>
@@ -38,7 +38,7 @@ public:
     }
     // A negative amount scrolls down (or right): towards the content's end.
     void scroll(bool vertical, int step) override { SimulateMouseScroll(vertical, true, step); }
-    QPoint cursorPos() const override { return QCursor::pos(); }
+    QPoint cursorPos() const override { return zorDevicePointerNow(); }
     qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
     void reportFailure(const QString &reason, const QString &action) override
     {

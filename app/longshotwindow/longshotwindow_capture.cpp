@@ -41,7 +41,7 @@ void LongShotWindow::onTimeOut()
         return;
     const QRect rect = getShotRect();
     const bool vertical = dir == LongShotDir::Vertical;
-    if (autoScrollEnabled && imagePreview && rect.contains(port->cursorPos())) {
+    if (autoScrollEnabled && imagePreview && getShotDeviceRect().contains(port->cursorPos())) {
         const double ratio = getPixelRatio(rect.center());
         const int n = int(axisLength(rect) / (ratio > 0 ? ratio : 1.0));
         port->scroll(vertical, scrollStepFor(n));

@@ -5,6 +5,7 @@
 #include "zorcolordesc.h"
 #include "zorcolorformat.h"
 #include "zorcommandroute.h"
+#include "zordevicepointer.h"
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
 #include "zorrectutils.h"
@@ -377,7 +378,7 @@ QString PointInfoWidget::colorText(const QColor &color) const
     const QRect shot = mShotRect.isValid()
         ? zorDeviceFromLogical(mShotRect.translated(mScreenOffset)).translated(-zorDeviceFromLogical(mScreenOffset))
         : mShotRect;
-    return ZorColorFormatString(color, mColorFormat.pattern, zorDeviceFromLogical(QCursor::pos()), shot);
+    return ZorColorFormatString(color, mColorFormat.pattern, zorDevicePointerNow(), shot);
 }
 
 void PointInfoWidget::refreshColorText()
@@ -389,13 +390,13 @@ void PointInfoWidget::refreshColorText()
 QPoint PointInfoWidget::plainPoint() const
 {
     if (mFollowCursor)
-        return zorDeviceFromLogical(QCursor::pos());
+        return zorDevicePointerNow();
     return zorDeviceFromLogical(mFocusPoint + mScreenOffset) - zorDeviceFromLogical(mScreenOffset);
 }
 
 QPoint PointInfoWidget::relativePoint() const
 {
-    return zorDeviceFromLogical(QCursor::pos()) - zorDeviceFromLogical(mScreenOffset + mShotRect.topLeft());
+    return zorDevicePointerNow() - zorDeviceFromLogical(mScreenOffset + mShotRect.topLeft());
 }
 
 bool PointInfoWidget::isRelativeCoordinateAvailable() const

@@ -154,6 +154,8 @@ void TrigerGraphicRectSelectItem::clear()
     clearFreeSelectPath();
     clearRegionEdit();
     mLeftPressed = mMoving = false;
+    mDrawnDevice = QRect();
+    mDrawnDeviceAs = QRectF();
     resetOverlayDrawing();
     setStatus(StatusNone);
     setRect(QRectF());

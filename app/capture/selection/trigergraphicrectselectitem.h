@@ -99,8 +99,29 @@ public:
     // The selection as a scene path (rounded when it has a corner radius).
     QPainterPath getCurPath() const;
     QPointF sceneMousePos() const;
-    // The scene point of the device pixel corner nearest to a scene point.
+    // The device pixel of a scene point: the pointer's own (the view's last
+    // mouse event, zordevicepointer.h) for the point of that event, else the
+    // one whose top-left corner is nearest.
+    QPoint devicePixelAt(const QPointF &scenePoint) const;
+    // The scene point of that device pixel's top-left corner.
     QPointF devicePixelCorner(const QPointF &scenePoint) const;
+    // The device pixels of the selection: those between the device pixels
+    // the drag that drew it pressed and ended on, across monitors of
+    // different ratios too; once anything else set the rectangle, those of
+    // the rectangle as it lies on the monitor of its centre.
+    QRect deviceRect() const;
+    // The rectangle as the monitor holding device point `on` shows the
+    // selection (scene coordinates): its device pixels mapped by that one
+    // monitor's ratio, reaching past it where the selection goes on onto
+    // another monitor.
+    QRectF rectOnMonitorOf(const QPoint &on) const;
+    // Whether the selection's device pixels lie on monitors that show them
+    // at different places of the scene (other ratios), each drawing its own
+    // part (rectOnMonitorOf).
+    bool liesAcrossMonitors() const;
+    // A drag draws the rectangle between the device pixels it pressed and
+    // is at now.
+    void setDrawnRect(const QPoint &pressed, const QPoint &pointer);
     bool isShiftHoldDown() const;
     bool isSpaceHoldDown() const;
     bool isAltHoldDown() const;
@@ -339,6 +360,12 @@ private:
     // has the pointer at: under a fractional ratio no whole logical pixel
     // lies there.
     QPointF mPressCorner;
+    QPoint mPressDevice; // the device pixel of mPressCorner
+    QPoint mLastDevice;  // the device pixel of the last drag step
+    // The device pixels a drag drew, and the rectangle they were drawn as;
+    // they hold while the selection is that rectangle.
+    QRect mDrawnDevice;
+    QRectF mDrawnDeviceAs;
     QPoint mLastPoint;
     QPointF mMoveOffset; // edge offset of the press that began a move
     RectSelection mRectSelection;

@@ -5,6 +5,8 @@
 #include "sceneexport.h"
 #include "screenshotview.h"
 #include "trigergraphicscene.h"
+#include "trigergraphicview.h"
+#include "zordevicepointer.h"
 #include "zorscreenpixels.h"
 
 #include <QGraphicsScene>
@@ -34,18 +36,48 @@ QPointF TrigerGraphicRectSelectItem::sceneMousePos() const
     return s ? s->mousePos() : QPointF();
 }
 
-QPointF TrigerGraphicRectSelectItem::devicePixelCorner(const QPointF &scenePoint) const
+QPoint TrigerGraphicRectSelectItem::devicePixelAt(const QPointF &scenePoint) const
 {
     const QPointF origin(mScreenOrigin);
-    QPointF global = scenePoint + origin;
-    // A point of the last mouse event is taken where the pointer is exactly.
+    const QPointF global = scenePoint + origin;
+    // The point of the last mouse event is where the pointer is exactly:
+    // the event's view point is whole, its scene point within a pixel.
     if (const auto *view = qobject_cast<const TrigerGraphicView *>(firstView())) {
-        const QPointF pointer = view->pointerGlobalPos();
-        const QPointF off = pointer - global;
-        if (!pointer.isNull() && qAbs(off.x()) <= 0.5 && qAbs(off.y()) <= 0.5 && global == global.toPoint())
-            global = pointer;
+        if (view->hasPointerDevicePos()) {
+            const QPoint device = view->pointerDevicePos();
+            const QPointF off = zorGlobalOfDevicePointer(device) - global;
+            if (qAbs(off.x()) <= 1.0 && qAbs(off.y()) <= 1.0)
+                return device;
+        }
     }
-    return zorNearestDeviceCorner(global) - origin;
+    return zorDevicePointerFromGlobal(global);
+}
+
+QPointF TrigerGraphicRectSelectItem::devicePixelCorner(const QPointF &scenePoint) const
+{
+    return zorGlobalOfDevicePointer(devicePixelAt(scenePoint)) - QPointF(mScreenOrigin);
+}
+
+QRect TrigerGraphicRectSelectItem::deviceRect() const
+{
+    if (!mDrawnDevice.isNull() && mDrawnDeviceAs == mCurRect)
+        return mDrawnDevice;
+    return zorDeviceFromExactLogical(mCurRect.translated(QPointF(mScreenOrigin)));
+}
+
+bool TrigerGraphicRectSelectItem::liesAcrossMonitors() const
+{
+    if (mDrawnDevice.isNull() || mDrawnDeviceAs != mCurRect)
+        return false;
+    return zorExactLogicalFromDeviceOn(mDrawnDevice, mDrawnDevice.bottomRight()) !=
+           zorExactLogicalFromDeviceOn(mDrawnDevice, mDrawnDevice.topLeft());
+}
+
+QRectF TrigerGraphicRectSelectItem::rectOnMonitorOf(const QPoint &on) const
+{
+    if (mDrawnDevice.isNull() || mDrawnDeviceAs != mCurRect)
+        return mCurRect;
+    return zorExactLogicalFromDeviceOn(mDrawnDevice, on).translated(-QPointF(mScreenOrigin));
 }
 
 bool TrigerGraphicRectSelectItem::isShiftHoldDown() const

@@ -8,6 +8,7 @@
 
 #include "zorcursor.h"
 #include "zorkeymouseutils.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "uielementfinderthreadwarp.h"
 
@@ -172,6 +173,7 @@ bool TrigerGraphicRectSelectItem::leftMousePressEvent(QPointF pos, QGraphicsScen
         const bool quick = viewIsQuickShot();
         const QPoint start = quick ? viewQuickShotStartPos() - mScreenOrigin : rounded;
         mPressPoint = mLastPoint = start;
+        mPressDevice = mLastDevice = devicePixelAt(quick ? QPointF(start) : pos);
         mPressCorner = quick ? QPointF(start) : devicePixelCorner(pos);
         mLeftPressed = true;
         return true;
@@ -198,8 +200,10 @@ bool TrigerGraphicRectSelectItem::leftMousePressEvent(QPointF pos, QGraphicsScen
 
     QPointer<TrigerGraphicRectSelectItem> guard(this);
     mDrawingNewRect = mRectSelection.rect().isEmpty();
-    if (mDrawingNewRect)
+    if (mDrawingNewRect) {
+        mPressDevice = devicePixelAt(pos);
         mPressCorner = devicePixelCorner(pos);
+    }
     const QPointF start = mDrawingNewRect ? mPressCorner : edgePoint(p, mRectSelection.rect());
     // A move keeps the offset the press had, so that crossing the centre
     // does not shift the rectangle by a pixel.
@@ -238,8 +242,12 @@ void TrigerGraphicRectSelectItem::leftMouseMoveEvent(QPointF pos, QGraphicsScene
     if (!mLeftPressed)
         return;
     const QPoint p = pos.toPoint();
-    if (p == mLastPoint)
+    // A step of one device pixel at a ratio above 1 may leave the scene
+    // point where it was.
+    const QPoint device = devicePixelAt(pos);
+    if (p == mLastPoint && device == mLastDevice)
         return;
+    mLastDevice = device;
     // Whole pixels, so that a moved region stays on the pixel grid.
     const QPointF delta = QPointF(p - mLastPoint);
     mLastPoint = p;
@@ -262,9 +270,10 @@ void TrigerGraphicRectSelectItem::leftMouseMoveEvent(QPointF pos, QGraphicsScene
     }
     if (mStatus == StatusPreset) {
         // A proposal becomes the user's own rectangle only once the drag has
-        // left the press point on both axes.
-        if (p.x() == mPressPoint.x() || p.y() == mPressPoint.y() ||
-            QLineF(QPointF(p), QPointF(mPressPoint)).length() < kMinDragStart)
+        // left the press pixel on both axes (device pixels: on another
+        // monitor a scene coordinate may be the press point's again).
+        if (device.x() == mPressDevice.x() || device.y() == mPressDevice.y() ||
+            QLineF(QPointF(device), QPointF(mPressDevice)).length() < kMinDragStart)
             return;
         QPointer<TrigerGraphicRectSelectItem> guard(this);
         mRectAnimationTimer->stop();
@@ -300,7 +309,40 @@ void TrigerGraphicRectSelectItem::leftMouseMoveEvent(QPointF pos, QGraphicsScene
     else if (!mDrawingNewRect)
         to = edgePoint(pos, mRectSelection.rect());
     mRectSelection.dragMove(shift, shift, space, alt, to, QRectF(mBoundingRect.toAlignedRect()));
-    setRect(mRectSelection.rect());
+    if (mDrawingNewRect && !shift && !space && !alt)
+        setDrawnRect(mPressDevice, devicePixelAt(pos));
+    else
+        setRect(mRectSelection.rect());
+}
+
+void TrigerGraphicRectSelectItem::setDrawnRect(const QPoint &pressed, const QPoint &pointer)
+{
+    // From the pressed pixel, kept, to the pointer's corner, each on its own
+    // monitor; the rectangle as the monitor of its top-left corner shows it.
+    const auto span = [](int press, int at) {
+        return at >= press ? std::make_pair(press, at) : std::make_pair(at, press + 1);
+    };
+    const auto [left, right] = span(pressed.x(), pointer.x());
+    const auto [top, bottom] = span(pressed.y(), pointer.y());
+    const QRect device(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    if (device.isEmpty()) {
+        setRect(mRectSelection.rect());
+        return;
+    }
+    const QRectF rect = zorExactLogicalFromDeviceOn(device, device.topLeft()).translated(-QPointF(mScreenOrigin));
+    const QRectF bounds(mBoundingRect.toAlignedRect());
+    if (!bounds.contains(rect)) {
+        setRect(mRectSelection.rect());
+        return;
+    }
+    mDrawnDevice = device;
+    mDrawnDeviceAs = rect;
+    mRectSelection.setRect(rect);
+    setRect(rect);
+    // Drawn on the other monitors at their own ratios, elsewhere in the
+    // scene than the strips a change repaints.
+    if (liesAcrossMonitors())
+        update();
 }
 
 void TrigerGraphicRectSelectItem::dragCornerTo(const QPointF &pos)
@@ -376,16 +418,18 @@ void TrigerGraphicRectSelectItem::leftMouseReleaseEvent(QPointF pos, QGraphicsSc
         return;
     }
     if (mCurRect.isEmpty()) {
-        QRectF spanned = QRectF(mPressCorner, devicePixelCorner(pos)).normalized();
-        if (spanned.width() <= 0)
-            spanned.setWidth(1);
-        if (spanned.height() <= 0)
-            spanned.setHeight(1);
-        mRectSelection.setRect(spanned);
+        // At least the pressed pixel on each axis.
+        QPoint end = devicePixelAt(pos);
+        if (end.x() == mPressDevice.x())
+            end.rx() += 1;
+        if (end.y() == mPressDevice.y())
+            end.ry() += 1;
+        setDrawnRect(mPressDevice, end);
+        if (!guard)
+            return;
         mRectSelection.notifyChanged();
         if (!guard)
             return;
-        setRect(spanned);
     }
     if (mRegionOperation != ZorMultiScreenShot::RegionNone) {
         completeRegionEdit(rectPath(mCurRect));

@@ -21,6 +21,10 @@
 #include <QGraphicsScene>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <QStyleOptionGraphicsItem>
 #include <QtMath>
 
@@ -142,7 +146,12 @@ void TrigerGraphicRectSelectItem::resetOverlayDrawing()
 
 void TrigerGraphicRectSelectItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
-    Q_UNUSED(widget)
+    // Each monitor's view draws the selection's device pixels at its own
+    // monitor's ratio: a selection across monitors lies under the pointer on
+    // both.
+    const QWindow *window = widget ? widget->window()->windowHandle() : nullptr;
+    const QScopedValueRollback<QRectF> onThisMonitor(
+        mCurRect, window && window->screen() ? rectOnMonitorOf(window->screen()->geometry().topLeft()) : mCurRect);
     const int flags = paintFlags();
     if (mStatus == StatusNone || (flags & QPainterFlag::NoRectSelection))
         return;

@@ -18,6 +18,7 @@
 #include "trigergraphicscene.h"
 #include "windowsabovecapture.h"
 #include "zorcommandroute.h"
+#include "zordevicepointer.h"
 #include "zorcursor.h"
 #include "zorcursorpixmap.h"
 #include "zorloading.h"
@@ -64,6 +65,8 @@ ScreenShotView::ScreenShotView(ScreenShotBgLayer *layer, QWidget *parent)
 {
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
+    // Its scene spans every monitor, each at its own ratio.
+    setPointerFromDevicePixel(true);
     setStyleSheet(QStringLiteral("QGraphicsView{background: transparent;}"));
     viewport()->setStyleSheet(QStringLiteral("QAbstractScrollArea{background: transparent;}"));
     scene()->setBackgroundBrush(Qt::transparent);
@@ -257,7 +260,7 @@ void ScreenShotView::refreshScreenShot()
         if (mExiting)
             return;
         graphicScene()->refreshMousPos();
-        onMouseMove(zorWidgetFromGlobal(this, QCursor::pos()));
+        onMouseMove(zorWidgetFromGlobal(this, zorGlobalOfDevicePointer(zorDevicePointerNow())).toPoint());
     });
     logStage("mouseSyncScheduled");
     qDebug("[ScreenShotView::refreshScreenShot] Screenshot view refresh finished");

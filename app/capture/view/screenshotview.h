@@ -29,6 +29,7 @@ class ScreenShotModeButton;
 class SelectModeSwitcher;
 class ScreenShotBgLayer;
 class ScreenShotEdit;
+class ZorScreen;
 class ShortcutTipsWidget;
 class ShotInfoBar;
 class ShotInfoButtonBar;
@@ -274,8 +275,24 @@ private:
     void applySelectMode(int mode);
     void initInfoBar();
     void initShortcutTips();
-    // The screen holding the selection's centre, in scene coordinates.
+    // The scene rectangle the selection's label and column stand by: of a
+    // selection drawn across monitors of different ratios its part on one
+    // monitor, else the selection.
+    QRect placementShotRect() const;
+    // The screen they are placed on, in scene coordinates: that of
+    // placementShotRect() for a selection across monitors, else the one
+    // holding the selection's centre.
     QRect placementScreenRect() const;
+    // Of a selection drawn across monitors of different ratios, the monitor
+    // its label and column stand on; null for any other selection.
+    ZorScreen chromeScreenOfDrawnSelection() const;
+    // The scene inside a device rectangle that lies on more than one of the
+    // screens (logical rectangles, their ratios) on a pixmap of exactly its
+    // device pixels, each monitor's part at that monitor's ratio; null for a
+    // rectangle on one screen.
+    QPixmap sceneDevicePixelsAcross(const QRect &device, const QList<QRect> &screens, const QList<double> &ratios,
+                                    double outputRatio);
+
     void placeInfoButtonBar(const QRect &shot, const QRect &markBar, double gap);
     // Shows the screenshot history entry at mShotHistoryIndex.
     void loadFromHistory();

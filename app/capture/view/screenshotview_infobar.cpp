@@ -4,6 +4,7 @@
 #include "laidoutsizehint.h"
 #include "screenshotedit.h"
 #include "screenshotview.h"
+#include "zorscreenmanager.h"
 #include "shortcuttipswidget.h"
 #include "shotinfobar.h"
 #include "shotinfobuttonbar.h"
@@ -17,6 +18,9 @@
 #include <QGraphicsProxyWidget>
 #include <QPointer>
 #include <QScopedValueRollback>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -96,8 +100,61 @@ ShortcutTipsWidget *ScreenShotView::shortcutTips() const
     return mShortcutTips.data();
 }
 
+ZorScreen ScreenShotView::chromeScreenOfDrawnSelection() const
+{
+    // A selection drawn across monitors of different ratios has no one
+    // place in the scene: its label and column stand by its part on one
+    // monitor, the first of the top-left corner's and those holding more of
+    // it where the label fits above that part, else the one holding most.
+    if (!mSelectItem || !mSelectItem->liesAcrossMonitors())
+        return ZorScreen();
+    struct Part
+    {
+        QRect device;
+        ZorScreen screen;
+        qint64 area;
+    };
+    const QRect device = mSelectItem->deviceRect();
+    QVector<Part> parts;
+    for (const ZorScreen &screen : ZorScreenManager::instance()->screenList()) {
+        const QRect part = device.intersected(zorDeviceFromLogical(screen.geometry()));
+        if (!part.isEmpty())
+            parts.append({part, screen, qint64(part.width()) * part.height()});
+    }
+    if (parts.isEmpty())
+        return ZorScreen();
+    const ZorScreen most =
+        std::max_element(parts.begin(), parts.end(), [](const Part &a, const Part &b) { return a.area < b.area; })->screen;
+    std::stable_sort(parts.begin(), parts.end(), [&](const Part &a, const Part &b) {
+        const bool aCorner = a.device.contains(device.topLeft());
+        const bool bCorner = b.device.contains(device.topLeft());
+        return aCorner != bCorner ? aCorner : a.area > b.area;
+    });
+    const QSize label = mInfoBar ? laidOutSizeHint(mInfoBar) : QSize();
+    const int gap = int(mSelectItem->borderMargin() + mSelectItem->borderWidth());
+    for (const Part &part : qAsConst(parts)) {
+        const QRectF logical = zorExactLogicalFromDeviceOn(part.device, part.device.topLeft());
+        const QRect above(QPoint(int(logical.left()), int(logical.top()) - label.height() - gap), label);
+        if (part.screen.geometry().contains(above))
+            return part.screen;
+    }
+    return most;
+}
+
+QRect ScreenShotView::placementShotRect() const
+{
+    const ZorScreen screen = chromeScreenOfDrawnSelection();
+    if (!screen)
+        return getShotRect();
+    const QRect part = mSelectItem->deviceRect().intersected(zorDeviceFromLogical(screen.geometry()));
+    return roundedRect(zorExactLogicalFromDeviceOn(part, part.topLeft()), -QPointF(mDesktopOrigin));
+}
+
 QRect ScreenShotView::placementScreenRect() const
 {
+    const ZorScreen screen = chromeScreenOfDrawnSelection();
+    if (screen)
+        return screen.geometry().translated(-mDesktopOrigin);
     return InfoBarPlacement::placementScreen(getShotScreenRect()).translated(-mDesktopOrigin);
 }
 
@@ -136,7 +193,7 @@ void ScreenShotView::readjustPixInfoBar()
     if (mExiting || mShotStatus < ShotProposed || !mInfoBar || !mInfoBarProxy)
         return;
     const QRect screenShot = getShotScreenRect();
-    const QRect shot = getShotRect();
+    const QRect shot = placementShotRect();
     const QRect device = getShotDeviceRect();
     const QRect markBar = mShotEdit && mShotEdit->isMarkBarVisible() ? mShotEdit->actionsBarSceneGeometry() : QRect();
     const bool newProxy = mInfoButtonBar && !mInfoButtonBarProxy;

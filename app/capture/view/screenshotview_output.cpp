@@ -2,6 +2,7 @@
 // the selection, its metadata and file-name variables, and the finishing-action
 // dispatch.
 #include "screenshotview.h"
+#include "zorscreenpixels.h"
 
 #include "clipmetadata.h"
 #include "imageeditwindow.h"
@@ -107,6 +108,11 @@ QPixmap ScreenShotView::getRawPixmap(bool saveHistory)
     // rectangle that lies exactly on them.
     const QRectF shot = getShotExactRect();
     const QSize pixels = getShotDeviceRect().size();
+    if (isPlainRectangle() && mSelectItem->roundRadius() == 0.0) {
+        const QPixmap across = sceneDevicePixelsAcross(getShotDeviceRect(), screens, ratios, ratio);
+        if (!across.isNull())
+            return across;
+    }
     if (isPlainRectangle())
         return getSceneExportDeviceRectPixmap(scene(), shot, pixels, ratio, 1.0, mSelectItem->roundRadius());
 
@@ -141,6 +147,34 @@ QPixmap ScreenShotView::getRawPixmap(bool saveHistory)
         QPainterFlag::setPaintFlags(shotScene, flags);
     };
     return getSceneExportDeviceRectPixmap(scene(), draw, shot, pixels, ratio, 1.0, 0.0);
+}
+
+QPixmap ScreenShotView::sceneDevicePixelsAcross(const QRect &device, const QList<QRect> &screens,
+                                                const QList<double> &ratios, double outputRatio)
+{
+    QList<QPair<QRect, double>> parts;
+    for (int i = 0; i < screens.size() && i < ratios.size(); ++i) {
+        const QRect part = device.intersected(zorDeviceFromLogical(screens.at(i)));
+        if (!part.isEmpty())
+            parts.append({part, ratios.at(i)});
+    }
+    if (parts.size() < 2)
+        return QPixmap();
+    // Each monitor's part drawn from the scene at that monitor's ratio.
+    QPixmap picture(device.size());
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        for (const auto &[part, ratio] : parts) {
+            const QRectF source =
+                zorExactLogicalFromDeviceOn(part, part.topLeft()).translated(-QPointF(mDesktopOrigin));
+            QPixmap piece = getSceneExportDeviceRectPixmap(scene(), source, part.size(), ratio, 1.0, 0.0);
+            piece.setDevicePixelRatio(1.0);
+            painter.drawPixmap(part.topLeft() - device.topLeft(), piece);
+        }
+    }
+    picture.setDevicePixelRatio(outputRatio);
+    return picture;
 }
 
 ClipMetaData ScreenShotView::getClipMetaData(const QPixmap &image)

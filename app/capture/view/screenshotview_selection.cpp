@@ -10,11 +10,11 @@
 #include "shotinfobuttonbar.h"
 #include "trigergraphicrectselectitem.h"
 #include "zorcommandroute.h"
+#include "zordevicepointer.h"
 #include "zorscreenpixels.h"
 #include "zorsettings.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDateTime>
 #include <QGraphicsScene>
 #include <QKeyEvent>
@@ -77,7 +77,7 @@ QRect ScreenShotView::getShotScreenRect() const
 
 QRect ScreenShotView::getShotDeviceRect() const
 {
-    return mSelectItem ? zorDeviceFromExactLogical(mSelectItem->curRect().translated(mDesktopOrigin)) : QRect();
+    return mSelectItem ? mSelectItem->deviceRect() : QRect();
 }
 
 QRectF ScreenShotView::getShotExactRect() const
@@ -177,7 +177,8 @@ void ScreenShotView::moveSelectBy(int x, int y)
     sLastMoveTime = now;
     const QPoint move(int(x * step), int(y * step));
     if (mSelectItem->status() != TrigerGraphicRectSelectItem::StatusCustom || mSelectItem->mLeftPressed) {
-        QCursor::setPos(QCursor::pos() + move);
+        // By device pixels, so that every one of them can be reached.
+        zorPutDevicePointer(zorDevicePointerNow() + move);
         return;
     }
     const QRectF bounds = mSelectItem->boundingRect();
@@ -382,7 +383,7 @@ void ScreenShotView::mousePressEvent(QMouseEvent *event)
 
 void ScreenShotView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    QGraphicsView::mouseDoubleClickEvent(event);
+    TrigerGraphicView::mouseDoubleClickEvent(event);
     if (event->isAccepted())
         return;
     if (event->buttons() & Qt::LeftButton) {
@@ -412,7 +413,7 @@ void ScreenShotView::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     TrigerGraphicView::mouseMoveEvent(event);
-    onMouseMove(event->pos());
+    onMouseMove(pointerViewPos());
 }
 
 void ScreenShotView::onMouseMove(QPoint viewPos)

@@ -3,7 +3,9 @@
 #include "screenshotbglayer.h"
 #include "screenshotview.h"
 #include "zorabstractshot.h"
+#include "trigergraphicview.h"
 #include "zorcursor.h"
+#include "zordevicepointer.h"
 #include "zormonitors.h"
 #include "zorscreenmanager.h"
 #include "zorscreenpixels.h"
@@ -330,8 +332,11 @@ bool AuxiliaryGraphicsView::forwardMouse(QMouseEvent *event)
     QGraphicsView *main = getMainView();
     if (!main)
         return false;
-    const QPointF global = QPointF(zorGlobalFromWidget(viewport(), QPoint(0, 0))) + event->localPos();
-    const QPointF local = zorWidgetFromGlobal(main->viewport(), global);
+    // Under a grab the event may come here for a pointer on another monitor,
+    // its local position at this window's ratio: the device pixel is what
+    // the capture view takes.
+    const QPoint device = zorDevicePointerOf(event);
+    const QPointF local = zorWidgetFromGlobal(main->viewport(), zorGlobalOfDevicePointer(device));
     // The graphics view finds the items under the event by mapping its
     // screen position back with Qt's own mapFromGlobal, which on a monitor
     // of another ratio than the main window's is not the logical point:
@@ -340,6 +345,8 @@ bool AuxiliaryGraphicsView::forwardMouse(QMouseEvent *event)
     QMouseEvent moved(event->type(), local, event->windowPos(), screenPos, event->button(), event->buttons(),
                       event->modifiers(), event->source());
     moved.setAccepted(false);
+    if (auto *capture = qobject_cast<TrigerGraphicView *>(main))
+        capture->setForwardedPointerDevicePos(&moved, device);
     QCoreApplication::sendEvent(main->viewport(), &moved);
     event->setAccepted(moved.isAccepted());
     return true;

@@ -2,6 +2,7 @@
 
 #include "pointinfowidget.h"
 #include "trigergraphicscene.h"
+#include "zordevicepointer.h"
 #include "zorkeymouseutils.h"
 #include "zorscreenpixels.h"
 
@@ -15,6 +16,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+
+#include <optional>
 
 TrigerGraphicView::TrigerGraphicView(bool flag, QWidget *parent, TrigerGraphicScene *scene)
     : QGraphicsView(parent)
@@ -161,30 +164,77 @@ void TrigerGraphicView::keyReleaseEvent(QKeyEvent *event)
     callHandler(sequence, false, event);
 }
 
-void TrigerGraphicView::mousePressEvent(QMouseEvent *event)
+void TrigerGraphicView::setForwardedPointerDevicePos(const QMouseEvent *forwarded, const QPoint &device)
 {
+    mForwardedEvent = forwarded;
+    mForwardedDevice = device;
+}
+
+std::optional<QMouseEvent> TrigerGraphicView::atDevicePointer(const QMouseEvent *event)
+{
+    const QPoint device = event == mForwardedEvent ? mForwardedDevice : zorDevicePointerOf(event);
+    mForwardedEvent = nullptr;
+    mPointerDevice = device;
+    mHasPointerDevice = true;
+    if (!mPointerFromDevice) {
+        mPointerGlobal = event->screenPos();
+        return std::nullopt;
+    }
+    mPointerGlobal = zorGlobalOfDevicePointer(device);
+    const QPointF local = zorWidgetFromGlobal(viewport(), mPointerGlobal);
+    // The graphics view finds the items under the event by mapping its
+    // screen position back with Qt's own mapFromGlobal, which for a point on
+    // a monitor of another ratio than this window's is not the logical point:
+    // the screen position handed on is the one that maps back to `local`.
+    const QPointF screenPos(viewport()->mapToGlobal(local.toPoint()));
+    std::optional<QMouseEvent> moved(std::in_place, event->type(), local, local, screenPos, event->button(),
+                                     event->buttons(), event->modifiers(), event->source());
+    moved->setTimestamp(event->timestamp());
+    moved->setAccepted(event->isAccepted());
+    return moved;
+}
+
+QPoint TrigerGraphicView::pointerViewPos() const
+{
+    return zorWidgetFromGlobal(viewport(), mPointerGlobal).toPoint();
+}
+
+void TrigerGraphicView::mouseDoubleClickEvent(QMouseEvent *original)
+{
+    std::optional<QMouseEvent> moved = atDevicePointer(original);
+    QMouseEvent *event = moved ? &*moved : original;
+    QGraphicsView::mouseDoubleClickEvent(event);
+    original->setAccepted(event->isAccepted());
+}
+
+void TrigerGraphicView::mousePressEvent(QMouseEvent *original)
+{
+    std::optional<QMouseEvent> moved = atDevicePointer(original);
+    QMouseEvent *event = moved ? &*moved : original;
     mPressPos = event->pos();
-    mPointerGlobal = event->screenPos();
     mFocusItemAtPress = mScene && mScene->focusItem();
     QGraphicsView::mousePressEvent(event);
+    original->setAccepted(event->isAccepted());
     forgetPendingKey();
 }
 
-void TrigerGraphicView::mouseMoveEvent(QMouseEvent *event)
+void TrigerGraphicView::mouseMoveEvent(QMouseEvent *original)
 {
-    mPointerGlobal = event->screenPos();
+    std::optional<QMouseEvent> moved = atDevicePointer(original);
+    QMouseEvent *event = moved ? &*moved : original;
     QGraphicsView::mouseMoveEvent(event);
     setPointInfoFocusPoint(event->pos());
     // The parent window sees the move too.
-    event->ignore();
+    original->ignore();
     if (event->buttons() != Qt::NoButton)
         forgetPendingKey();
 }
 
-void TrigerGraphicView::mouseReleaseEvent(QMouseEvent *event)
+void TrigerGraphicView::mouseReleaseEvent(QMouseEvent *original)
 {
     QPointer<TrigerGraphicView> self(this);
-    mPointerGlobal = event->screenPos();
+    std::optional<QMouseEvent> moved = atDevicePointer(original);
+    QMouseEvent *event = moved ? &*moved : original;
     if (mScene && viewport()) {
         QGraphicsSceneMouseEvent release(QEvent::GraphicsSceneMouseRelease);
         release.setWidget(viewport());
@@ -202,11 +252,11 @@ void TrigerGraphicView::mouseReleaseEvent(QMouseEvent *event)
         release.setFlags(event->flags());
         release.setAccepted(false);
         QCoreApplication::sendEvent(mScene, &release);
-        event->setAccepted(release.isAccepted());
+        original->setAccepted(release.isAccepted());
     }
     if (!self)
         return;
-    event->ignore();
+    original->ignore();
     mLastKey = 0;
     mLastReleaseTime = QDateTime::currentMSecsSinceEpoch();
 }

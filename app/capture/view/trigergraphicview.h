@@ -11,9 +11,11 @@
 
 #include <QGraphicsView>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class PointInfoWidget;
 class TrigerGraphicScene;
@@ -31,10 +33,20 @@ public:
     bool isHover() const { return mHover; }
     void setIgnoreMouseMenuEvent(bool ignore) { mIgnoreMouseMenu = ignore; }
     qint64 lastReleaseTime() const { return mLastReleaseTime; }
-    // The pointer's global logical position at the last mouse event, with
-    // the fraction of a logical pixel Qt hands a scaled program; the scene's
-    // mouse events carry whole view pixels only.
-    QPointF pointerGlobalPos() const { return mPointerGlobal; }
+    // The device pixel of the X root under the pointer at the last mouse
+    // event (zordevicepointer.h); hasPointerDevicePos() is false before one.
+    QPoint pointerDevicePos() const { return mPointerDevice; }
+    bool hasPointerDevicePos() const { return mHasPointerDevice; }
+    // A view spanning several monitors (the capture's) takes each mouse
+    // event where the pointer's device pixel is, whichever window got it and
+    // whatever that window's ratio: the event the scene sees is moved there.
+    void setPointerFromDevicePixel(bool on) { mPointerFromDevice = on; }
+    // The device pixel of a mouse event an auxiliary view forwards to this
+    // view (it moves the event's position into this view), told just before
+    // it sends that event.
+    void setForwardedPointerDevicePos(const QMouseEvent *forwarded, const QPoint &device);
+    // The view point of the pointer at the last mouse event.
+    QPoint pointerViewPos() const;
 
     // TrigerEditViewPort
     bool editItemFocusedAtPress() const override { return mFocusItemAtPress; }
@@ -76,6 +88,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -93,8 +106,17 @@ private:
     // Runs the handler under guards; false when the view is gone afterwards.
     bool callHandler(const QKeySequence &sequence, bool pressed, QKeyEvent *event);
 
+    // The event at the pointer's device pixel (see setPointerFromDevicePixel),
+    // or the event itself; records the pointer's position either way.
+    std::optional<QMouseEvent> atDevicePointer(const QMouseEvent *event);
+
     QPoint mPressPos;
     QPointF mPointerGlobal;
+    QPoint mPointerDevice;
+    bool mHasPointerDevice = false;
+    bool mPointerFromDevice = false;
+    const QMouseEvent *mForwardedEvent = nullptr;
+    QPoint mForwardedDevice;
     bool mIgnoreMouseMenu = false;
     int mLastKey = 0;
     bool mKeyConsumed = false;

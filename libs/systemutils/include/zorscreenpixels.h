@@ -27,6 +27,11 @@ ZORSYSTEMUTILS_EXPORT QRect zorDeviceFromLogical(const QRect &logical);
 // divide them (301 device px at 1.5 is 200.667). A selection held this way
 // labels, copies and pins the very device pixels it came from.
 ZORSYSTEMUTILS_EXPORT QRectF zorExactLogicalFromDevice(const QRect &device);
+// The same with every edge mapped by the one screen holding device point
+// `on`: a rectangle reaching onto other monitors goes on past this screen
+// as far as this screen's ratio makes it, so that each monitor's view of a
+// selection across monitors shows its own part of it where it is.
+ZORSYSTEMUTILS_EXPORT QRectF zorExactLogicalFromDeviceOn(const QRect &device, const QPoint &on);
 // The device rectangle of a logical one, each edge on the nearest device
 // pixel edge; the way back from zorExactLogicalFromDevice.
 ZORSYSTEMUTILS_EXPORT QRect zorDeviceFromExactLogical(const QRectF &logical);

@@ -188,10 +188,15 @@ QRect zorDeviceFromLogical(const QRect &logical)
 
 QRectF zorExactLogicalFromDevice(const QRect &device)
 {
+    return zorExactLogicalFromDeviceOn(device, device.center());
+}
+
+QRectF zorExactLogicalFromDeviceOn(const QRect &device, const QPoint &on)
+{
     if (device.isNull())
         return QRectF();
     const QVector<ScreenScale> screens = currentScreens();
-    const ScreenScale *s = screenFor(screens, device.center(), true);
+    const ScreenScale *s = screenFor(screens, on, true);
     if (!s || s->ratio == 1.0)
         return QRectF(device);
     const QPoint o = s->logical.topLeft();

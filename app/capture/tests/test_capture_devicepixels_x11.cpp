@@ -1,0 +1,448 @@
+// The capture's pointer on the exact device pixel, as a user drives the
+// running Zorbel: on an Xorg with two real RandR outputs at ratios 1 and 2
+// (or 1.5), side by side and one above the other, either monitor first, and
+// on one screen under QT_SCALE_FACTOR. A drag at odd device positions inside
+// each monitor and one across the seam in both directions copy exactly the
+// desktop's device pixels under the drag (compared with a grab of the same
+// region) and label them with their device position and size; over a
+// selection the magnifier's coordinate (Alt+C) is the device pixel under
+// the pointer; a recording of a selection (G) holds its device pixels. Rows
+// of one desk share one server and one program.
+#include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+using Layout = ZorPrivateXorgDummy::Layout;
+
+void saveArtifact(const QImage &image, const QString &name)
+{
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(artifacts);
+    image.save(QDir(artifacts).filePath(name));
+}
+
+QString text(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// "1|2 across" as "1beside2-across", "1/2 across" as "1above2-across".
+QString fileStem(const char *tag)
+{
+    return QString::fromLatin1(tag)
+        .replace(QLatin1Char('|'), QStringLiteral("beside"))
+        .replace(QLatin1Char('/'), QStringLiteral("above"))
+        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("-"));
+}
+
+// Where on the desktop the copy's top-left pixel comes from, for a failure
+// message: the first position near `near` whose pattern colour it has.
+QString whereFrom(const QImage &copy, const QRect &near)
+{
+    if (copy.isNull())
+        return QStringLiteral("no copy");
+    const QRgb first = copy.pixel(0, 0) & 0xffffff;
+    for (int y = std::max(0, near.top() - 40); y <= near.top() + 40; ++y) {
+        for (int x = std::max(0, near.left() - 600); x <= near.left() + 600; ++x) {
+            if ((PatternWindow::colourAt(x, y) & 0xffffff) == first)
+                return QStringLiteral("copy %1x%2, its top-left pixel the desktop's at %3,%4")
+                    .arg(copy.width())
+                    .arg(copy.height())
+                    .arg(x)
+                    .arg(y);
+        }
+    }
+    return QStringLiteral("copy %1x%2, its top-left pixel from no place near").arg(copy.width()).arg(copy.height());
+}
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            differing += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff) ? 1 : 0;
+    }
+    return differing;
+}
+
+QByteArray ffmpegOut(const QStringList &arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + arguments);
+    if (!ffmpeg.waitForFinished(zorTestCeiling(60000))) {
+        ffmpeg.kill();
+        ffmpeg.waitForFinished();
+        return QByteArray();
+    }
+    return ffmpeg.readAllStandardOutput();
+}
+
+// A frame from the middle of a recording of the given size.
+QImage recordedFrame(const QString &file, const QSize &size)
+{
+    const QByteArray rgb = ffmpegOut({QStringLiteral("-ss"), QStringLiteral("0.8"), QStringLiteral("-i"), file,
+                                      QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                                      QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+                                      QStringLiteral("-")});
+    if (rgb.size() != size.width() * size.height() * 3)
+        return QImage();
+    return QImage(reinterpret_cast<const uchar *>(rgb.constData()), size.width(), size.height(), size.width() * 3,
+                  QImage::Format_RGB888)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The mean difference of the frame's grey levels from the desktop's at the
+// region moved by `offset`, over its inner part.
+double meanDifference(const QImage &frame, const QImage &desktop, const QRect &region, const QPoint &offset)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 8; y < region.height() - 8; y += 2) {
+        for (int x = 8; x < region.width() - 8; x += 2) {
+            sum += std::abs(qGray(frame.pixel(x, y)) - qGray(desktop.pixel(region.topLeft() + offset + QPoint(x, y))));
+            ++n;
+        }
+    }
+    return n ? sum / n : 1e9;
+}
+
+// Where the recording's picture best matches the desktop: the offset from
+// the region, of those up to three pixels.
+QPoint bestOffset(const QImage &frame, const QImage &desktop, const QRect &region)
+{
+    QPoint best;
+    double least = 1e9;
+    for (int dy = -3; dy <= 3; ++dy) {
+        for (int dx = -3; dx <= 3; ++dx) {
+            const double d = meanDifference(frame, desktop, region, QPoint(dx, dy));
+            if (d < least) {
+                least = d;
+                best = QPoint(dx, dy);
+            }
+        }
+    }
+    return best;
+}
+
+// One desk and the program on it: a two-output Xorg in a layout, or one
+// screen under a scale factor.
+struct Desk
+{
+    std::unique_ptr<ZorPrivateXorgDummy> xorg;
+    std::unique_ptr<ZorPrivateXvfb> xvfb;
+    QByteArray display;
+    std::unique_ptr<PatternWindow> desktop;
+    QImage plain;
+    RunningZorbel zorbel;
+    QString recording; // where a recording is written
+
+    // "scale=F": one 3000x1920 screen at QT_SCALE_FACTOR F; otherwise the
+    // name of a layout of the two-output Xorg.
+    bool start(const QByteArray &name, QString *why)
+    {
+        if (name.startsWith("scale=")) {
+            xvfb = std::make_unique<ZorPrivateXvfb>();
+            if (!xvfb->start("3000x1920x24")) {
+                *why = QStringLiteral("could not start a private Xvfb");
+                return false;
+            }
+            display = xvfb->display;
+            zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(name.mid(6)));
+        } else {
+            xorg = std::make_unique<ZorPrivateXorgDummy>();
+            if (!xorg->start()) {
+                *why = QStringLiteral("could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+                return false;
+            }
+            const Layout layout = ZorPrivateXorgDummy::layout(name);
+            if (!xorg->arrange(layout)) {
+                *why = QStringLiteral("the desk %1 never showed").arg(QString::fromLatin1(name));
+                return false;
+            }
+            display = xorg->display;
+            zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), layout.factors());
+        }
+        desktop = std::make_unique<PatternWindow>(display);
+        if (!desktop->show()) {
+            *why = QStringLiteral("the desktop's pattern did not show");
+            return false;
+        }
+        plain = desktop->rootImage().convertToFormat(QImage::Format_RGB32);
+        recording = zorbel.home() + QStringLiteral("/Videos/devicepixels.mp4");
+        // A recording starts at once, without sound or questions, and goes
+        // to one known file.
+        const QByteArray config = QStringLiteral(R"({
+            "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
+            "ZorMovie.record.systemAudio": {"v": false, "t": 1700000000},
+            "ZorMovie.record.fps": {"v": 25, "t": 1700000000},
+            "Save.QuickRecording": {"v": "%1", "t": 1700000000},
+            "Save.QuickRecording.enable": {"v": true, "t": 1700000000}})")
+                                      .arg(recording)
+                                      .toUtf8();
+        const QByteArray localStore = "[General]\nRecording.RecordMode=1\nRecording.QuickModeNoAskAgain=true\n"
+                                      "Recording.StartRecordingNoAskAgain=true\nRecording.ScreenshotNoAskAgain=true\n";
+        if (!zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config},
+                                    {QStringLiteral("LocalStorage.data"), localStore}})
+            || !zorbel.waitUntilReady()) {
+            *why = QStringLiteral("Zorbel did not start: ") + zorbel.log();
+            return false;
+        }
+        return true;
+    }
+
+    int captureWindows() const { return xorg ? 2 : 1; }
+
+    // The capture opened with the pointer at `at`.
+    bool openCapture(const QPoint &at)
+    {
+        putOldTextOnClipboard(display);
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        return openCaptureByHotKey(display, *desktop, captureWindows()).size() == captureWindows();
+    }
+
+    bool captureClosed() const
+    {
+        return waitFor([&] { return desktop->overlayWindows().isEmpty(); }, 5000);
+    }
+};
+
+} // namespace
+
+class TestCaptureDevicePixelsX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup();
+    void dragCopiesTheDevicePixelsUnderIt_data();
+    void dragCopiesTheDevicePixelsUnderIt();
+    void magnifierTellsTheDevicePixel_data();
+    void magnifierTellsTheDevicePixel();
+    void recordingHoldsTheDevicePixels_data();
+    void recordingHoldsTheDevicePixels();
+    void cleanupTestCase() { m_desk.reset(); }
+
+private:
+    // The desk of the row, kept for the next rows of the same desk.
+    Desk *desk(const QByteArray &name);
+
+    std::unique_ptr<Desk> m_desk;
+    QByteArray m_deskName;
+};
+
+Desk *TestCaptureDevicePixelsX11::desk(const QByteArray &name)
+{
+    if (m_desk && m_deskName == name && m_desk->zorbel.isRunning())
+        return m_desk.get();
+    m_desk.reset();
+    auto desk = std::make_unique<Desk>();
+    QString why;
+    if (!desk->start(name, &why)) {
+        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+        return nullptr;
+    }
+    m_desk = std::move(desk);
+    m_deskName = name;
+    return m_desk.get();
+}
+
+// A row that failed may leave its capture open: the next row starts afresh.
+void TestCaptureDevicePixelsX11::cleanup()
+{
+    if (QTest::currentTestFailed())
+        m_desk.reset();
+}
+
+void TestCaptureDevicePixelsX11::dragCopiesTheDevicePixelsUnderIt_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    // Device pixels of the root: where the drag starts and ends.
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    // Odd positions and sizes inside each monitor, the portrait one's lower
+    // half (beyond its logical size) too.
+    const QPoint odd(201, 301);
+    const QSize size(401, 301);
+    for (const Layout &l : ZorPrivateXorgDummy::layouts()) {
+        for (const QRect &monitor : {l.landscape, l.portrait}) {
+            const QPoint from = monitor.topLeft() + odd;
+            const QString which = monitor == l.landscape ? QStringLiteral("ratio 1") : QStringLiteral("ratio %1").arg(l.portraitRatio);
+            QTest::addRow("%s inside the %s monitor", l.name, qPrintable(which))
+                << QByteArray(l.name) << from << from + QPoint(size.width(), size.height());
+        }
+        const QPoint lower = l.portrait.topLeft() + QPoint(301, 1401);
+        QTest::addRow("%s the portrait monitor's lower half", l.name)
+            << QByteArray(l.name) << lower << lower + QPoint(size.width(), size.height());
+        // Across the seam, 250 device pixels into the first monitor; both ways.
+        const QRect first = l.landscape.topLeft() == QPoint(0, 0) ? l.landscape : l.portrait;
+        const bool sideBySide = l.landscape.top() == l.portrait.top();
+        const QPoint start = sideBySide ? QPoint(first.right() - 219, 401) : QPoint(301, first.bottom() - 219);
+        const QPoint end = start + QPoint(501, 301);
+        const QPoint acrossEnd = sideBySide ? end : start + QPoint(301, 501);
+        QTest::addRow("%s across the seam", l.name) << QByteArray(l.name) << start << acrossEnd;
+        QTest::addRow("%s across the seam backwards", l.name) << QByteArray(l.name) << acrossEnd << start;
+    }
+    // One screen under a scale: odd positions the scale does not divide.
+    for (const char *scale : {"scale=1.25", "scale=1.75"})
+        QTest::addRow("%s odd position", scale) << QByteArray(scale) << QPoint(701, 601) << QPoint(1102, 902);
+}
+
+void TestCaptureDevicePixelsX11::dragCopiesTheDevicePixelsUnderIt()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    // From the pressed pixel, kept, to the pointer's corner.
+    const auto span = [](int press, int at) { return at >= press ? qMakePair(press, at) : qMakePair(at, press + 1); };
+    const QPair<int, int> x = span(from.x(), to.x());
+    const QPair<int, int> y = span(from.y(), to.y());
+    const QRect selection(QPoint(x.first, y.first), QPoint(x.second - 1, y.second - 1));
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    QVERIFY2(d->openCapture(selection.center()), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, from, to);
+    // The magnifier by the pointer over the selection could cover the label:
+    // the pointer leaves the selection.
+    const QPoint away = selection.bottomRight() + QPoint(30, 30);
+    run(d->display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
+    const QString stem = fileStem(QTest::currentDataTag());
+    QImage screen;
+    QRect label;
+    const bool labelled = waitFor([&] { return (label = sizeLabelRect(screen = d->desktop->rootImage(), selection)) == selection; },
+                                  5000);
+    saveArtifact(screen, QStringLiteral("capture_devicepixels_%1_selection.png").arg(stem));
+
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    const QImage copied = waitForClipboardPng(d->display).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(d->captureClosed());
+    saveArtifact(copied, QStringLiteral("capture_devicepixels_%1_copy.png").arg(stem));
+    const QImage wanted = d->plain.copy(selection);
+    const int differing = differingPixels(copied, wanted);
+    QVERIFY2(differing == 0,
+             qPrintable(QStringLiteral("drag %1: %2 (%3 pixels differ)")
+                            .arg(text(selection), whereFrom(copied, selection))
+                            .arg(differing)));
+    QVERIFY2(labelled, qPrintable(QStringLiteral("the label reads %1 for %2").arg(text(label), text(selection))));
+    QVERIFY(d->zorbel.isRunning());
+}
+
+void TestCaptureDevicePixelsX11::magnifierTellsTheDevicePixel_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    QTest::addColumn<QPoint>("at");
+    for (const Layout &l : ZorPrivateXorgDummy::layouts()) {
+        QTest::addRow("%s ratio 1 monitor", l.name) << QByteArray(l.name) << l.landscape.topLeft() + QPoint(791, 307);
+        QTest::addRow("%s ratio %s monitor", l.name, qPrintable(QString::number(l.portraitRatio)))
+            << QByteArray(l.name) << l.portrait.topLeft() + QPoint(791, 307);
+    }
+    for (const char *scale : {"scale=1.25", "scale=1.75", "scale=2"})
+        QTest::addRow("%s", scale) << QByteArray(scale) << QPoint(2711, 307);
+}
+
+void TestCaptureDevicePixelsX11::magnifierTellsTheDevicePixel()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QPoint, at);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    QVERIFY2(d->openCapture(at + QPoint(-40, -40)), qPrintable(d->zorbel.log()));
+    // The magnifier shows over a selection: one round the pixel, then the
+    // pointer onto the pixel as a user moves it, in steps.
+    dragWithMouse(d->display, at - QPoint(60, 50), at + QPoint(61, 51));
+    run(d->display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(at.x() - 3), QString::number(at.y() - 2), QStringLiteral("mousemove"),
+         QString::number(at.x()), QString::number(at.y())});
+    QByteArray copied;
+    const bool told = waitFor(
+        [&] {
+            run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+c")});
+            copied = run(d->display, QStringLiteral("xclip"),
+                         {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+            return copied.startsWith('(');
+        },
+        10000);
+    saveArtifact(d->desktop->rootImage(), QStringLiteral("capture_devicepixels_%1_magnifier.png")
+                                              .arg(fileStem(QTest::currentDataTag())));
+    QVERIFY2(told, qPrintable(QStringLiteral("no coordinate copied: \"%1\"").arg(QString::fromUtf8(copied))));
+    QVERIFY(d->captureClosed());
+    const QString wanted = QStringLiteral("(%1 , %2)").arg(at.x(), 4).arg(at.y(), 4);
+    QCOMPARE(QString::fromUtf8(copied), wanted);
+    QVERIFY(d->zorbel.isRunning());
+}
+
+void TestCaptureDevicePixelsX11::recordingHoldsTheDevicePixels_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    // Device pixels of the root: even sides, as the encoder wants them.
+    QTest::addColumn<QRect>("area");
+    for (const Layout &l : ZorPrivateXorgDummy::layouts()) {
+        QTest::addRow("%s ratio %s monitor", l.name, qPrintable(QString::number(l.portraitRatio)))
+            << QByteArray(l.name) << QRect(l.portrait.topLeft() + QPoint(381, 301), QSize(602, 400));
+    }
+    for (const char *scale : {"scale=1.25", "scale=1.75"})
+        QTest::addRow("%s", scale) << QByteArray(scale) << QRect(701, 601, 602, 400);
+}
+
+// A selection at an odd position recorded (G, then the recording key on and
+// off): the video is the selection's size and shows its very pixels.
+void TestCaptureDevicePixelsX11::recordingHoldsTheDevicePixels()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QRect, area);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    QFile::remove(d->recording);
+    QVERIFY2(d->openCapture(area.center()), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, area.topLeft(), area.bottomRight() + QPoint(1, 1));
+    QVERIFY(waitFor([&] { return !sizeLabelRect(d->desktop->rootImage(), area).isNull(); }, 10000));
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("g")});
+    // The pointer, drawn into the recording, stays out of the area.
+    const QPoint away = area.bottomRight() + QPoint(60, 60);
+    run(d->display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
+    // The frame's border stands round the area; the recording key starts it.
+    const QPoint border(area.left() - 3, area.center().y());
+    QVERIFY2(waitFor([&] { return qBlue(d->desktop->rootImage().pixel(border)) > 180; }, 15000),
+             qPrintable(d->zorbel.log()));
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY2(waitFor([&] { return qRed(d->desktop->rootImage().pixel(border)) > 200; }, 15000),
+             qPrintable(d->zorbel.log()));
+    zorTestPause(1800);
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    // Written once the frame has gone.
+    QVERIFY2(waitFor([&] { return QFileInfo(d->recording).size() > 0 && d->desktop->overlayWindows().isEmpty(); },
+                     30000),
+             qPrintable(QStringLiteral("%1 bytes recorded, %2 windows left\n")
+                            .arg(QFileInfo(d->recording).size())
+                            .arg(d->desktop->overlayWindows().size())
+                        + d->zorbel.log()));
+
+    const QImage frame = recordedFrame(d->recording, area.size());
+    QVERIFY2(!frame.isNull(), qPrintable(QStringLiteral("no %1x%2 frame in the recording").arg(area.width()).arg(area.height())));
+    saveArtifact(frame, QStringLiteral("capture_devicepixels_%1_recorded.png").arg(fileStem(QTest::currentDataTag())));
+    const QPoint offset = bestOffset(frame, d->plain, area);
+    QVERIFY2(offset.isNull(), qPrintable(QStringLiteral("recorded %1 shows the desktop from %2,%3")
+                                             .arg(text(area))
+                                             .arg(area.x() + offset.x())
+                                             .arg(area.y() + offset.y())));
+    QVERIFY2(meanDifference(frame, d->plain, area, QPoint()) < 12,
+             qPrintable(QStringLiteral("the recording differs by %1 grey levels")
+                            .arg(meanDifference(frame, d->plain, area, QPoint()))));
+    QVERIFY(d->zorbel.isRunning());
+}
+
+QTEST_GUILESS_MAIN(TestCaptureDevicePixelsX11)
+#include "test_capture_devicepixels_x11.moc"

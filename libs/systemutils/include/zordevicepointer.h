@@ -1,0 +1,55 @@
+#pragma once
+
+// Where the pointer is: one device pixel of the X root for the whole desktop.
+//
+// Qt hands a pointer event's global position in the logical coordinates of
+// the screen under the pointer (the root position less that screen's
+// top-left, divided by its ratio), but its local position in those of the
+// window that got the event, and QCursor::pos() in whole logical points.
+// Under a grab the window that gets the event may stand on another monitor
+// of another ratio than the pointer, and a whole logical point at ratio 2,
+// 1.5 or 1.25 is not the device pixel.
+//
+// Invariant: every pointer road reads one device coordinate. The device
+// pixel of a pointer event is its global position mapped back by the
+// screen that position lies on (zorDevicePointerOf); where the pointer is
+// without an event is asked of the X server (zorDevicePointerNow). Both are
+// the root's pixel under the pointer, the same whichever window got the
+// event, on any monitor at any ratio, odd positions kept. A local position,
+// a whole logical point or QCursor::pos() never makes a device coordinate.
+// zorGlobalOfDevicePointer is the way back: the logical point of the
+// pixel's top-left corner, with the fraction a ratio leaves, which
+// zorDevicePointerFromGlobal maps to the same pixel again; zorPutDevicePointer
+// moves the pointer onto a device pixel.
+// GUI thread (the screens are read as they are now).
+//
+// Callers: the capture views and the auxiliary views that forward their
+// pointer to the capture view (TrigerGraphicView, AuxiliaryGraphicsView),
+// the selection's corners and its device rectangle
+// (TrigerGraphicRectSelectItem::devicePixelAt), the capture's magnifier
+// (PointInfoWidget, ScreenShotView), the keys that move the pointer in a
+// capture (ScreenShotView::moveSelectBy), the long screenshot's auto
+// scroll under the pointer (LongShotWindow). test_zordevicepointer_x11
+// holds the invariant on every desk of mixed ratios and under a scale.
+
+#include "zorsystemutils_export.h"
+
+#include <QPoint>
+#include <QPointF>
+
+class QMouseEvent;
+
+// The device pixel whose top-left corner is nearest to a global logical
+// point, by the screen the point lies on (the nearest for one on none).
+ZORSYSTEMUTILS_EXPORT QPoint zorDevicePointerFromGlobal(const QPointF &global);
+// The device pixel of a pointer event, from its global position.
+ZORSYSTEMUTILS_EXPORT QPoint zorDevicePointerOf(const QMouseEvent *event);
+// The device pixel under the pointer now, as the X server has it; off X11
+// the pointer's logical position mapped.
+ZORSYSTEMUTILS_EXPORT QPoint zorDevicePointerNow();
+// Puts the pointer on a device pixel (the keys that move it step by device
+// pixels: a whole logical point at ratio 2 skips every odd one).
+ZORSYSTEMUTILS_EXPORT void zorPutDevicePointer(const QPoint &device);
+// The global logical point of a device pixel's top-left corner, by the
+// screen the pixel lies on (the nearest for one on none).
+ZORSYSTEMUTILS_EXPORT QPointF zorGlobalOfDevicePointer(const QPoint &device);

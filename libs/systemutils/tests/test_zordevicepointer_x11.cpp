@@ -1,0 +1,227 @@
+// The pointer's one device coordinate (zordevicepointer.h) on real X servers:
+// a two-output Xorg in every desk of mixed ratios (QT_SCREEN_SCALE_FACTORS)
+// and one screen under QT_SCALE_FACTOR. Each desk runs this program once
+// more as a child on that server, where the rows are: every device pixel of
+// lines through every monitor and across every seam maps to a logical point
+// on its own monitor and back to itself; the pointer put on odd pixels of
+// every monitor is read back from the server; and a window pressed on one
+// monitor, its pointer then dragged onto every other one, gets events whose
+// device pixel is the pointer's, whatever ratio the window's monitor has.
+#include "zordevicepointer.h"
+#include "zorprivatexvfb.h"
+#include "zortesttime.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+#include <QtTest>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+const char kChildVariable[] = "ZOR_DEVICEPOINTER_CHILD";
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(zorTestCeiling(10000)) && process.exitCode() == 0;
+}
+
+QString pointText(const QPoint &p)
+{
+    return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+}
+
+// The screens' device rectangles as the server has them.
+QList<QRect> deviceScreens()
+{
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        screens << QRect(g.topLeft(), QSize(qRound(g.width() * screen->devicePixelRatio()),
+                                            qRound(g.height() * screen->devicePixelRatio())));
+    }
+    return screens;
+}
+
+// Odd and even pixels near every corner and the middle of every monitor.
+QList<QPoint> samplePixels()
+{
+    QList<QPoint> points;
+    for (const QRect &s : deviceScreens()) {
+        for (const QPoint &base : {s.topLeft(), s.center(), s.bottomRight() - QPoint(3, 3)}) {
+            for (int dy = 0; dy < 3; ++dy) {
+                for (int dx = 0; dx < 3; ++dx)
+                    points << base + QPoint(dx, dy);
+            }
+        }
+    }
+    return points;
+}
+
+// Records the mouse events it gets.
+class PointerWindow : public QWidget
+{
+public:
+    QList<QPoint> devicePixels;
+    QList<QPointF> localPositions;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { record(event); }
+    void mouseMoveEvent(QMouseEvent *event) override { record(event); }
+    void mouseReleaseEvent(QMouseEvent *event) override { record(event); }
+
+private:
+    void record(const QMouseEvent *event)
+    {
+        devicePixels << zorDevicePointerOf(event);
+        localPositions << event->localPos();
+    }
+};
+
+} // namespace
+
+// The rows run on one desk, in the child.
+class TestDevicePointerOnDesk : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void everyPixelMapsBackToItself()
+    {
+        const QList<QRect> screens = deviceScreens();
+        QVERIFY(!screens.isEmpty());
+        const QRect desk = std::accumulate(screens.begin(), screens.end(), QRect(), [](QRect a, const QRect &b) {
+            return a | b;
+        });
+        // A line through every monitor's middle both ways, across the seams.
+        QList<QPoint> pixels;
+        for (const QRect &s : screens) {
+            for (int x = desk.left(); x <= desk.right(); ++x)
+                pixels << QPoint(x, s.center().y());
+            for (int y = desk.top(); y <= desk.bottom(); ++y)
+                pixels << QPoint(s.center().x(), y);
+        }
+        int checked = 0;
+        for (const QPoint &device : pixels) {
+            const auto on = std::find_if(screens.begin(), screens.end(), [&](const QRect &s) { return s.contains(device); });
+            if (on == screens.end())
+                continue;
+            const QPointF logical = zorGlobalOfDevicePointer(device);
+            const QScreen *screen = QGuiApplication::screens().at(int(on - screens.begin()));
+            const QRectF area(screen->geometry().topLeft(), QSizeF(on->size()) / screen->devicePixelRatio());
+            QVERIFY2(area.contains(logical), qPrintable(QStringLiteral("device %1 lies at %2,%3, off its monitor")
+                                                            .arg(pointText(device))
+                                                            .arg(logical.x())
+                                                            .arg(logical.y())));
+            QCOMPARE(zorDevicePointerFromGlobal(logical), device);
+            ++checked;
+        }
+        QVERIFY(checked > 1000);
+    }
+
+    void pointerReadFromTheServer()
+    {
+        for (const QPoint &device : samplePixels()) {
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(device.x()), QString::number(device.y())}));
+            QCOMPARE(zorDevicePointerNow(), device);
+        }
+    }
+
+    void eventsUnderAGrabOnEveryMonitor_data()
+    {
+        QTest::addColumn<int>("pressedScreen");
+        for (int i = 0; i < QGuiApplication::screens().size(); ++i)
+            QTest::addRow("pressed on screen %d", i) << i;
+    }
+    void eventsUnderAGrabOnEveryMonitor()
+    {
+        QFETCH(int, pressedScreen);
+        QScreen *screen = QGuiApplication::screens().at(pressedScreen);
+        PointerWindow window;
+        window.setWindowFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+        window.setMouseTracking(true);
+        window.setGeometry(QRect(screen->geometry().topLeft() + QPoint(40, 40), QSize(200, 160)));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect pressedOn = deviceScreens().at(pressedScreen);
+        const QPoint press = pressedOn.topLeft() + QPoint(2 * 40 + 21, 2 * 40 + 31);
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(press.x()), QString::number(press.y()),
+                         QStringLiteral("mousedown"), QStringLiteral("1")}));
+        ZOR_TRY_VERIFY(window.devicePixels.contains(press));
+        // Held down, the window has the pointer wherever it goes.
+        for (const QPoint &device : samplePixels()) {
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(device.x()), QString::number(device.y())}));
+            if (!zorWaitFor([&] { return !window.devicePixels.isEmpty() && window.devicePixels.last() == device; }, 5000,
+                            QStringLiteral("the event at device %1, the last at %2 (local %3,%4)")
+                                .arg(pointText(device), pointText(window.devicePixels.value(window.devicePixels.size() - 1)))
+                                .arg(window.localPositions.value(window.localPositions.size() - 1).x())
+                                .arg(window.localPositions.value(window.localPositions.size() - 1).y())))
+                break;
+        }
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+};
+
+// One row per desk: the child's rows on its own server.
+class TestDevicePointer : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void onEveryDesk_data()
+    {
+        QTest::addColumn<QByteArray>("desk");
+        for (const ZorPrivateXorgDummy::Layout &l : ZorPrivateXorgDummy::layouts())
+            QTest::newRow(l.name) << QByteArray(l.name);
+        for (const char *scale : {"scale=1.25", "scale=1.75", "scale=2"})
+            QTest::newRow(scale) << QByteArray(scale);
+    }
+    void onEveryDesk()
+    {
+        QFETCH(QByteArray, desk);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        ZorPrivateXorgDummy xorg;
+        ZorPrivateXvfb xvfb;
+        if (desk.startsWith("scale=")) {
+            QVERIFY(xvfb.start("1920x1200x24"));
+            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xvfb.display));
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(desk.mid(6)));
+        } else {
+            QVERIFY2(xorg.start(), "could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+            const ZorPrivateXorgDummy::Layout layout = ZorPrivateXorgDummy::layout(desk);
+            QVERIFY(xorg.arrange(layout));
+            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xorg.display));
+            env.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), layout.factors());
+        }
+        env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(zorTestCeiling(120000)));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        // Its rows ran, not just its start.
+        QVERIFY2(output.contains("PASS   : TestDevicePointerOnDesk::eventsUnderAGrabOnEveryMonitor(pressed on screen 0)"),
+                 output.constData());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(kChildVariable)) {
+        QApplication app(argc, argv);
+        TestDevicePointerOnDesk test;
+        return QTest::qExec(&test, argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    TestDevicePointer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_zordevicepointer_x11.moc"
