@@ -172,7 +172,7 @@ void TestSelfShownWindowsE2eX11::keysStayWithTheTerminal()
     QString term;
     QVERIFY(waitFor([&] { return !(term = firstVisible(display, {"--name", "^The user's terminal$"})).isEmpty(); },
                     10000));
-    // Placed: full screen, or at its asked place once the window manager framed it.
+    // Placed: full screen, or framed at its own size beside.
     QRect termFrame;
     QVERIFY2(waitFor(
                  [&] {
