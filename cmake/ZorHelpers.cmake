@@ -140,6 +140,35 @@ if(ZORBEL_PCH AND ZORBEL_BUILD_TESTS)
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _zor_test_pch_all)
 endif()
 
+# The program's libraries named in libs/ and app/ (zor_unity_build) compile
+# as unity builds: a few of their sources at a time in one compiler run,
+# which reads the Qt headers they share once instead of once per source; two
+# thirds of their compile time on a cold build. A library joins once all its
+# batches build and its tests pass.
+# The sources of a batch share one translation unit, so two of them must not
+# define the same name in an anonymous namespace or as static; a source that
+# cannot share one is marked SKIP_UNITY_BUILD_INCLUSION beside its target.
+# GCC takes a source included into the batch for a header and warns of a
+# class that holds a type of the source's anonymous namespace, as it would
+# in a header that several sources include; within one source that warning
+# says nothing, and it is off for these targets.
+# Tests and benchmarks stay one program per source file.
+option(ZORBEL_UNITY_BUILD "Compile the program's libraries a few sources at a time" ON)
+set(ZOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of the program's libraries")
+
+# zor_unity_build(<target>...)
+function(zor_unity_build)
+  if(NOT ZORBEL_UNITY_BUILD)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    if(TARGET ${target})
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZOR_UNITY_BATCH_SIZE})
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endforeach()
+endfunction()
+
 # zor_folder_sources(<var> [<role folder> ...])
 # The sources of a program folder that keeps its files in role folders
 # (items/, window/, ...) without build files of their own: <var> gets the

@@ -39,6 +39,9 @@ function(_zor_lazy_stubs target cxx)
       DEPENDS ${script} ${library}
       COMMENT "Stubs for ${name}, loaded on first use")
     target_sources(${target} PRIVATE ${output})
+    # The stubs define the library's own symbols in sections of their own:
+    # shared with other sources in a unity batch, the linker drops them.
+    set_source_files_properties(${output} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
 endfunction()
 

@@ -3,6 +3,9 @@
 // Answers the next modal dialog from inside its exec(): once a modal widget
 // is up, the action runs on it from a zero-time timer. A dialog that never
 // appears leaves the action unrun after the time limit (on the test time scale).
+// Until then the answerer stays armed and takes the next dialog that comes:
+// a test that shows no dialog comes outlasts the limit with zorTestPause, on
+// the same scale, before it asks for another.
 
 #include "zortesttime.h"
 

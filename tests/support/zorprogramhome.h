@@ -5,12 +5,16 @@
 // earlier user's data folder (no first-start tutorial), the platform chosen
 // by the display, and the statistics and update addresses on a closed local
 // port. The runtime folder holds the instance socket of each display,
-// "zorbel-instance-" and the display's name (zorInstanceSocket).
+// "zorbel-instance-" and the display's name (zorInstanceSocket). The
+// program's log (zorProgramLog) says when its delayed start has run its last
+// step (zorProgramStartedUp): a test that needs a program past its start
+// waits for that line.
 
 #include "zorpastfirstrun.h"
 #include "zortesthttpserver.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QString>
@@ -45,4 +49,21 @@ inline QString zorInstanceSocket(const QString &home)
     if (colon >= 0 && dot > colon)
         display.truncate(dot);
     return QDir(home).filePath(QStringLiteral("runtime/zorbel-instance-") + display);
+}
+
+// The log of the program started with zorProgramEnvironment(home), empty
+// while it has none.
+inline QString zorProgramLog(const QString &home)
+{
+    QDirIterator it(home, {QStringLiteral("zorbel.log")}, QDir::Files, QDirIterator::Subdirectories);
+    if (!it.hasNext())
+        return QString();
+    QFile log(it.next());
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+// Whether that program's delayed start has run its last step.
+inline bool zorProgramStartedUp(const QString &home)
+{
+    return zorProgramLog(home).contains(QLatin1String("[Zorbel::startup] settings owner slots filled"));
 }

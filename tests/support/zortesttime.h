@@ -31,7 +31,7 @@
 // Callers: every test program's waits (QSignalSpy::wait, QProcess::waitFor*,
 // the ZOR_TRY_* macros), the shared waits of this folder
 // (zorcapturedesktop_x11.h, zorxtestdesktop_x11.h, zortestcompositor.cpp,
-// zoratspifind.h, zordialoganswer.h ...); tests/support/test_zortesttime.cpp
+// zoratspifind.h, zordialoganswer.h ...); tests/harness/test_zortesttime.cpp
 // tests it.
 
 #include <QByteArray>

@@ -458,7 +458,8 @@ void TestToolOptionsPanels::eraserClearAll()
         },
         boxShown ? 5000 : 300);
     qobject_cast<EraserActions *>(options.actions)->clearAllButton()->click();
-    QTest::qWait(boxShown ? 0 : 400);
+    // Past the answerer's limit on its scale when no box is to come.
+    zorTestPause(boxShown ? 0 : 400);
     QCOMPARE(shown, boxShown);
     QCOMPARE(session->editItems().isEmpty(), cleared || !marks);
     QCOMPARE(LocalStorage.get(key), flagAfter);

@@ -18,8 +18,14 @@ using namespace ZorCaptureDesktop;
 namespace {
 
 // Functions per second start: a batch's calls stay well inside the
-// program's 10 s script limit.
+// program's 10 s script limit, which is the program's and does not stretch
+// with the test time scale; on a busy machine the batches are smaller.
 constexpr int kBatch = 150;
+
+int batchSize()
+{
+    return std::max(10, int(kBatch / zorTestTimeScale()));
+}
 
 struct Answer
 {
@@ -116,8 +122,8 @@ void TestZorScriptCorpusX11::everyFunctionWithDeepValues_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("from");
     for (const QString &kind : qAsConst(m_kinds)) {
-        for (int from = 0; from < m_functions; from += kBatch)
-            QTest::addRow("%s, functions %d-%d", qPrintable(kind), from, qMin(from + kBatch, m_functions) - 1)
+        for (int from = 0; from < m_functions; from += batchSize())
+            QTest::addRow("%s, functions %d-%d", qPrintable(kind), from, qMin(from + batchSize(), m_functions) - 1)
                 << kind << from;
     }
 }
@@ -129,7 +135,7 @@ void TestZorScriptCorpusX11::everyFunctionWithDeepValues()
     // Its end is seen as an event.
     QCoreApplication::processEvents();
     QVERIFY2(m_zorbel.isRunning(), "the program ended at an earlier batch");
-    const QString call = QStringLiteral("\ncorpus.run('%1', %2, %3)").arg(kind).arg(from).arg(from + kBatch);
+    const QString call = QStringLiteral("\ncorpus.run('%1', %2, %3)").arg(kind).arg(from).arg(from + batchSize());
     const Answer ran = secondStart(m_zorbel, m_corpus + call);
     // What the calls wrote to the console comes first, and may fill the
     // answer so that it is cut before the value; exit 0 says the script

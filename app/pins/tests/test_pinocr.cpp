@@ -1005,7 +1005,7 @@ void TestPinOcr::bubbleMenuCloseQuestion()
     asked = false;
     zorAnswerNextDialog([&](QDialog *) { asked = true; }, 500);
     pin->textLayer()->recognitionItem()->bubbleMenuCloseButtonClickedCallback();
-    QTest::qWait(700);
+    zorTestPause(700);
     QVERIFY(!asked);
 }
 

@@ -76,11 +76,13 @@ QString writeImageFile(const QString &name, int dpi, const QSize &size = QSize(2
     return path;
 }
 
+// -1 when the store could not be read (a pass of the writer holds it).
 int rowCount(const QString &where = QString())
 {
     QSqlQuery query = PinDataQuery::query();
-    query.exec(QStringLiteral("SELECT COUNT(*) FROM PinItem") + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
-    query.next();
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM PinItem") + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
+        || !query.next())
+        return -1;
     return query.value(0).toInt();
 }
 
@@ -786,9 +788,11 @@ void TestPinWindows::historyIsPruned()
     QVERIFY(waitForSource(pin));
     const QString png = pin->getSaveFilePath(QStringLiteral("png"));
     pin->closePin();
-    QCOMPARE(rowCount(QStringLiteral("pinOnScreen = 0 AND saveBasename <> ''")), closedLeft);
+    // A read waits for the writer a while only, and a pass over two hundred
+    // rows and their files takes longer on a busy machine.
+    ZOR_TRY_COMPARE(rowCount(QStringLiteral("pinOnScreen = 0 AND saveBasename <> ''")), closedLeft);
     QCOMPARE(rowCount(QStringLiteral("saveBasename = ''")), 1);
-    QCOMPARE(QFile::exists(png), limit > 0);
+    ZOR_TRY_COMPARE(QFile::exists(png), limit > 0);
 }
 
 void TestPinWindows::unreadableFilesKeepThePin_data()

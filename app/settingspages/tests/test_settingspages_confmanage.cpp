@@ -106,7 +106,7 @@ void TestSettingsPagesConfManage::reminderShowsOnce()
     bool asked = false;
     zorAnswerNextDialog([&asked](QDialog *dialog) { asked = true, dialog->reject(); }, 500);
     page->exportButton()->click();
-    QTest::qWait(600);
+    zorTestPause(600);
     QVERIFY(!asked);
 }
 

@@ -171,7 +171,7 @@ void TestSettingsPagesTranslateKey::scopeTipOnce()
     bool asked = false;
     zorAnswerNextDialog([&asked](QDialog *dialog) { asked = true, dialog->reject(); }, 500);
     row->useCheckBox()->click();
-    QTest::qWait(600);
+    zorTestPause(600);
     QVERIFY(!asked);
 }
 

@@ -172,10 +172,20 @@ void TestSelfShownWindowsE2eX11::keysStayWithTheTerminal()
     QString term;
     QVERIFY(waitFor([&] { return !(term = firstVisible(display, {"--name", "^The user's terminal$"})).isEmpty(); },
                     10000));
-    waitWithEvents(800);
-    const QRect termFrame = windowGeometry(display, term);
-    if (fullScreen)
-        QCOMPARE(termFrame.size(), QSize(1280, 800));
+    // Placed: full screen, or framed at its own size beside.
+    QRect termFrame;
+    QVERIFY2(waitFor(
+                 [&] {
+                     termFrame = windowGeometry(display, term);
+                     return fullScreen ? termFrame.size() == QSize(1280, 800)
+                                       : termFrame.width() > 100 && termFrame.height() > 50;
+                 },
+                 10000),
+             qPrintable(QStringLiteral("the terminal at %1,%2 %3x%4")
+                            .arg(termFrame.x())
+                            .arg(termFrame.y())
+                            .arg(termFrame.width())
+                            .arg(termFrame.height())));
     // The user clicks into it.
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(termFrame.center().x()), QString::number(termFrame.center().y()),
@@ -211,6 +221,27 @@ void TestSelfShownWindowsE2eX11::keysStayWithTheTerminal()
     const auto findWindow = [&] {
         return update ? firstVisible(display, {"--name", "^Zorbel Update$"}) : visibleNotice(display, zorbel.processId());
     };
+    // What the screen and the stacking show while the window is there, read
+    // after each chunk: a notice goes on its own after a few seconds.
+    QImage screen;
+    QRect frame;
+    QString describe;
+    bool below = false;
+    const auto look = [&] {
+        const int windowPlace = stackPlace(c, window.toUInt());
+        if (windowPlace < 0)
+            return;
+        const int termPlace = stackPlace(c, term.toUInt());
+        screen = pattern.rootImage();
+        frame = windowGeometry(display, window);
+        below = windowPlace < termPlace;
+        describe = QStringLiteral("%1: %2 %3 at %4 in the stacking, terminal %5 at %6; active %7")
+                       .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")), shown, window)
+                       .arg(windowPlace)
+                       .arg(term)
+                       .arg(termPlace)
+                       .arg(activeWindow(c));
+    };
     QString sent;
     QStringList stolen;
     QElapsedTimer typing;
@@ -218,7 +249,7 @@ void TestSelfShownWindowsE2eX11::keysStayWithTheTerminal()
     qint64 shownAt = -1;
     bool prompted = false;
     int chunk = 0;
-    while (typing.elapsed() < zorTestCeiling(60000) && (shownAt < 0 || typing.elapsed() < zorTestCeiling(shownAt) + 2000)) {
+    while (typing.elapsed() < zorTestCeiling(60000) && (shownAt < 0 || typing.elapsed() < shownAt + 2000)) {
         if (!prompted && typing.elapsed() >= 2000) {
             prompted = true;
             if (update)
@@ -239,21 +270,14 @@ void TestSelfShownWindowsE2eX11::keysStayWithTheTerminal()
         sent += keys;
         if (shownAt < 0 && !(window = findWindow()).isEmpty())
             shownAt = typing.elapsed();
+        if (shownAt >= 0)
+            look();
     }
-    // Seen at once: a notice goes after a few seconds.
-    const QImage screen = pattern.rootImage();
-    const QRect frame = window.isEmpty() ? QRect() : windowGeometry(display, window);
-    const QString describe = QStringLiteral("%1: %2 %3 at %4 in the stacking, terminal %5 at %6; active %7")
-                                 .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")), shown, window)
-                                 .arg(stackPlace(c, window.toUInt()))
-                                 .arg(term)
-                                 .arg(stackPlace(c, term.toUInt()))
-                                 .arg(activeWindow(c));
-    const bool below = stackPlace(c, window.toUInt()) < stackPlace(c, term.toUInt());
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(','));
     saveShot(screen, QStringLiteral("self-shown-%1-%2.png").arg(tag, QString::fromLatin1(qgetenv("ZORBEL_TEST_WM"))));
     QVERIFY2(shownAt >= 0, qPrintable(QStringLiteral("the %1 never showed\n%2").arg(shown, zorbel.log())));
+    QVERIFY2(!screen.isNull(), qPrintable(QStringLiteral("the %1 %2 left the stacking as soon as it showed").arg(shown, window)));
     qInfo("%s showed %lld ms into the typing", qPrintable(shown), shownAt);
 
     QVERIFY2(stolen.isEmpty(), qPrintable(describe + QStringLiteral("; taken from the terminal by ")

@@ -105,6 +105,19 @@ bool leaveDeadSocket(const QString &path)
     return bound;
 }
 
+// Whether the process has `path` open.
+bool holdsOpen(qint64 pid, const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return false;
+    QDirIterator fds(QStringLiteral("/proc/%1/fd").arg(pid), QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    while (fds.hasNext())
+        if (QFileInfo(fds.next()).symLinkTarget() == target)
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TestZorbelHostileStarts : public QObject
@@ -281,9 +294,9 @@ void TestZorbelHostileStarts::displayThatNamesNoDisplay()
 }
 
 // Two starts after a crash: this test's instance has found the socket dead
-// and is about to take it over when a program starts and takes it over
-// first. Only the dead socket is removed: one listener at the end, and the
-// program hands over to it and ends rather than running unreachable.
+// and is about to take it over when a program starts and comes to take it
+// over too. Only the dead socket is removed: one listener at the end, and
+// the program hands over to it and ends rather than running unreachable.
 void TestZorbelHostileStarts::twoStartsTakeOverADeadSocket()
 {
     QTemporaryDir runtime;
@@ -293,16 +306,14 @@ void TestZorbelHostileStarts::twoStartsTakeOverADeadSocket()
     RunningZorbel rival;
     rival.setEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     ZorSingleInstance first(path);
+    bool rivalAtTheLock = false;
     first.setBeforeTakeOverHook([&] {
         QVERIFY(rival.start(m_display));
-        // Until the rival listens, or long enough for it to have done so.
-        waitFor(
-            [&] {
-                QLocalSocket probe;
-                probe.connectToServer(path);
-                return probe.waitForConnected(100);
-            },
-            5000);
+        // The take-over is one locked step: the rival waits at the lock this
+        // instance holds, for a while only, so the instance goes on as soon
+        // as the rival is there.
+        rivalAtTheLock = zorWaitFor([&] { return !rival.isRunning() || holdsOpen(rival.processId(), path + ".lock"); },
+                                    20000, QStringLiteral("the rival opening the socket's lock"));
     });
     QSignalSpy handedOver(&first, &ZorSingleInstance::sigMessageReceived);
     const bool listening = first.listen();
@@ -310,9 +321,10 @@ void TestZorbelHostileStarts::twoStartsTakeOverADeadSocket()
     timer.start();
     while (rival.isRunning() && timer.elapsed() < zorTestCeiling(20000))
         QTest::qWait(50);
+    QVERIFY2(rivalAtTheLock, qPrintable(rival.log()));
     QVERIFY2(listening, "the first start lost");
     QVERIFY2(!rival.isRunning(), qPrintable(QStringLiteral("a second program runs, unreachable: ") + rival.log()));
-    QCOMPARE(handedOver.count(), 1);
+    QVERIFY2(handedOver.count() == 1, qPrintable(QStringLiteral("%1 hand-overs: ").arg(handedOver.count()) + rival.log()));
     QVERIFY(first.isListening());
 }
 

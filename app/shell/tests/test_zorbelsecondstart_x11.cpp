@@ -232,13 +232,16 @@ void TestZorbelSecondStart::scripts()
     QVERIFY2(ended.exitCode == exitCode, qPrintable(QStringLiteral("exit %1: %2").arg(ended.exitCode).arg(ended.errors)));
     QCOMPARE(ended.output, output);
     QVERIFY2(errors.isEmpty() ? ended.errors.isEmpty() : ended.errors.startsWith(errors), qPrintable(ended.errors));
-    QVERIFY2(ended.ms >= atLeastMs && ended.ms < underMs, qPrintable(QString::number(ended.ms)));
+    // The least time is what the script takes; the most is a ceiling that a
+    // busy machine stretches like every other.
+    QVERIFY2(ended.ms >= atLeastMs && ended.ms < zorTestCeiling(underMs),
+             qPrintable(QStringLiteral("%1 ms, under a ceiling of %2").arg(ended.ms).arg(zorTestCeilingText(underMs))));
 
     const Ended next = runZorbel(environment, {QStringLiteral("-r"), QStringLiteral("1 + 1")});
     QCOMPARE(next.exitCode, 0);
     QCOMPARE(next.output, QStringLiteral("2\n"));
-    QVERIFY2(next.ms < 2000, qPrintable(QString::number(next.ms)));
-    QVERIFY2(sinceLaunch.elapsed() < qMax(underMs, kScriptLimitMs + 1000) + 1000,
+    QVERIFY2(next.ms < zorTestCeiling(2000), qPrintable(QString::number(next.ms)));
+    QVERIFY2(sinceLaunch.elapsed() < zorTestCeiling(qMax(underMs, kScriptLimitMs + 1000) + 1000),
              qPrintable(QString::number(sinceLaunch.elapsed())));
     QVERIFY(m_zorbel.state() == QProcess::Running);
 }
@@ -298,7 +301,7 @@ void TestZorbelSecondStart::nestedScripts()
     QVERIFY2(inner.exitCode == 1, qPrintable(QStringLiteral("inner exit %1: %2").arg(inner.exitCode).arg(inner.errors)));
     QVERIFY2(inner.errors.startsWith(QStringLiteral("Zorbel: script error, script stopped after 10 s\n")),
              qPrintable(inner.errors));
-    QVERIFY2(inner.ms >= kScriptLimitMs && inner.ms < kScriptLimitMs + 1000, qPrintable(QString::number(inner.ms)));
+    QVERIFY2(inner.ms >= kScriptLimitMs && inner.ms < kScriptLimitMs + zorTestCeiling(1000), qPrintable(QString::number(inner.ms)));
     const Ended between = runZorbel(environment, {QStringLiteral("-r"), QStringLiteral("1 + 1")});
     QCOMPARE(between.output, QStringLiteral("2\n"));
 

@@ -126,9 +126,25 @@ void TestZorbelTray::trayMenuAndExit()
     zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()), QStringLiteral("click"),
         QStringLiteral("3")});
     QRect menu;
-    ZOR_TRY_VERIFY_WITH_TIMEOUT((menu = newWindow(before, zorVisibleWindows(zorbel.processId()))).isValid(), 15000);
-    QTest::qWait(200);
-    QVERIFY(grab(menu).save(artifact(QStringLiteral("tray-menu.png"))));
+    // Drawn and in place: the same place and pixels twice running.
+    QImage drawn;
+    // The menu, not a window of the icon's that maps late: as large as a menu of entries.
+    const auto newMenu = [&] {
+        QMap<QString, QRect> now = zorVisibleWindows(zorbel.processId());
+        for (auto it = now.begin(); it != now.end();)
+            it = it.value().width() >= 80 && it.value().height() >= 60 ? std::next(it) : now.erase(it);
+        return newWindow(before, now);
+    };
+    const auto settled = [&] {
+        const QRect now = newMenu();
+        const QImage pixels = now.isValid() ? grab(now) : QImage();
+        const bool same = now.isValid() && now == menu && pixels == drawn;
+        menu = now;
+        drawn = pixels;
+        return same;
+    };
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(settled(), 15000);
+    QVERIFY(drawn.save(artifact(QStringLiteral("tray-menu.png"))));
 
     // "Exit" is the last entry.
     const QPoint exit(menu.center().x(), menu.bottom() - 14);
@@ -149,8 +165,8 @@ void TestZorbelTray::leftClickOpensCapture()
     if (QTest::currentTestFailed())
         return;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    // Settled: the delayed start-up has run, so the click meets a ready program.
-    QTest::qWait(1500);
+    // The delayed start-up has run, so the click meets a ready program.
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorProgramStartedUp(m_home->path()), qPrintable(zorProgramLog(m_home->path())), 60000);
 
     const QMap<QString, QRect> before = zorVisibleWindows(zorbel.processId());
     zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()), QStringLiteral("click"),
@@ -171,7 +187,8 @@ void TestZorbelTray::secondStartReachesFirst()
 {
     QProcess first;
     startZorbel(first);
-    QTest::qWait(500);
+    // Started up, so the windows of its start are not taken for the notice.
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorProgramStartedUp(m_home->path()), qPrintable(zorProgramLog(m_home->path())), 60000);
     const QMap<QString, QRect> before = zorVisibleWindows(first.processId());
 
     QProcess second;

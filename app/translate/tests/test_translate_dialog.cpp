@@ -662,7 +662,7 @@ void TestTranslateDialog::fallbackTip()
     ZorTranslateDialog *dialog = open(QStringLiteral("こんにちは"), QStringLiteral("ja-jp"), QStringLiteral("zh-cn"));
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
     ZOR_TRY_COMPARE(finished.count(), 1);
-    QTest::qWait(1700);
+    zorTestPause(1700);
     QCOMPARE(message.contains(QStringLiteral("Japanese")), shown);
     QCOMPARE(message.contains(QStringLiteral("Simplified Chinese")), shown);
     // Ticking "Don't remind again" keeps the tip away from now on.

@@ -1272,7 +1272,9 @@ void TestZorAuthWindows::refreshFailureOnlyWhenAsked()
         box->accept();
     }, 300);
     emit Application::instance()->sigFetchUserInfoFailed(QStringLiteral("offline"));
-    QTest::qWait(400);
+    // Past the answerer's limit on the same scale, so it is gone before the
+    // box that is asked for.
+    zorTestPause(400);
     QCOMPARE(boxes, 0);
     m_service.hang("/info/userinfo");
     auto *refresh = child<QPushButton>(page, "btnRefreshInfo");

@@ -10,8 +10,6 @@ namespace ZorOcr {
 
 namespace {
 
-constexpr double kEps = kGeometryEpsilon;
-
 QPointF orientAxis(QPointF u, int direction)
 {
     if (direction == Vertical ? u.y() < 0 : u.x() < 0)
@@ -23,7 +21,7 @@ QPointF estimateBlockTextAxis(const TextBlock &block)
 {
     if (block.box.size() >= 2) {
         const QPointF d = block.box.at(1) - block.box.at(0);
-        if (length(d) > kEps)
+        if (length(d) > kGeometryEpsilon)
             return orientAxis(d / length(d), block.textDirection);
     }
     QPointF sum;
@@ -33,12 +31,12 @@ QPointF estimateBlockTextAxis(const TextBlock &block)
             continue;
         const QPointF d = line.box.at(1) - line.box.at(0);
         const double len = length(d);
-        if (len <= kEps)
+        if (len <= kGeometryEpsilon)
             continue;
         sum += orientAxis(d / len, block.textDirection) * len;
         total += len;
     }
-    if (total > 0 && length(sum) > kEps)
+    if (total > 0 && length(sum) > kGeometryEpsilon)
         return sum / length(sum);
     return block.textDirection == Vertical ? QPointF(0, 1) : QPointF(1, 0);
 }
@@ -71,7 +69,7 @@ double medianLineThickness(const TextBlock &block, const QPointF &axis)
         if (line.box.isEmpty())
             continue;
         const Extent e = project(line.box, axis);
-        if (e.length() > kEps && e.thickness() > kEps)
+        if (e.length() > kGeometryEpsilon && e.thickness() > kGeometryEpsilon)
             thicknesses.append(e.thickness());
     }
     return medianValue(thicknesses);
@@ -117,10 +115,10 @@ int resolveSingleLine(int index, const TextBlockList &list, const QVector<QPoint
     if (block.box.isEmpty())
         return Center;
     const Extent own = project(block.box, u);
-    if (own.length() <= kEps || own.thickness() <= kEps)
+    if (own.length() <= kGeometryEpsilon || own.thickness() <= kGeometryEpsilon)
         return Center;
     double reference = medianLineThickness(block, u);
-    if (reference <= kEps)
+    if (reference <= kGeometryEpsilon)
         reference = own.thickness();
 
     QVector<Neighbour> candidates;
@@ -130,7 +128,7 @@ int resolveSingleLine(int index, const TextBlockList &list, const QVector<QPoint
             continue;
         Neighbour n;
         n.extent = project(other.box, u);
-        if (n.extent.length() <= kEps || n.extent.thickness() <= kEps)
+        if (n.extent.length() <= kGeometryEpsilon || n.extent.thickness() <= kGeometryEpsilon)
             continue;
         if (std::min(n.extent.maxAlong, own.maxAlong) - std::max(n.extent.minAlong, own.minAlong) <= 0)
             continue;
@@ -144,9 +142,9 @@ int resolveSingleLine(int index, const TextBlockList &list, const QVector<QPoint
         if (n.gap > 3 * own.thickness())
             continue;
         n.lineThickness = medianLineThickness(other, axes.at(j));
-        if (n.lineThickness <= kEps) {
+        if (n.lineThickness <= kGeometryEpsilon) {
             const Extent ownFrame = project(other.box, axes.at(j));
-            n.lineThickness = ownFrame.length() > kEps && ownFrame.thickness() > kEps ? ownFrame.thickness()
+            n.lineThickness = ownFrame.length() > kGeometryEpsilon && ownFrame.thickness() > kGeometryEpsilon ? ownFrame.thickness()
                                                                                         : n.extent.thickness();
         }
         n.alignment = alignments.at(j);
@@ -248,7 +246,7 @@ int ResolveTextAlignment(const TextBlock &block)
         if (line.box.isEmpty())
             continue;
         const Extent e = project(line.box, u);
-        if (e.length() > kEps && e.thickness() > kEps)
+        if (e.length() > kGeometryEpsilon && e.thickness() > kGeometryEpsilon)
             extents.append(e);
     }
     if (extents.size() < 2)

@@ -10,8 +10,6 @@ namespace ZorOcr {
 
 namespace {
 
-constexpr double kEps = kGeometryEpsilon;
-
 struct BlockFrame
 {
     QPointF centre;
@@ -33,7 +31,7 @@ BlockFrame blockFrame(const TextBox &box)
     frame.down = perpendicular;
     if (box.size() >= 4) {
         const QPointF edge = box.at(3) - box.at(0);
-        if (length(edge) > kEps)
+        if (length(edge) > kGeometryEpsilon)
             frame.down = edge / length(edge);
     }
     if (dot(perpendicular, frame.down) < 0)
@@ -73,14 +71,14 @@ LineMetrics lineMetrics(const TextLine &line, int index, const BlockFrame &frame
     }
     m.centerAlong = (m.minAlong + m.maxAlong) / 2;
     m.centerAcross = (m.minAcross + m.maxAcross) / 2;
-    m.height = std::max(kEps, m.maxAcross - m.minAcross);
+    m.height = std::max(kGeometryEpsilon, m.maxAcross - m.minAcross);
     return m;
 }
 
 bool shareRow(const LineMetrics &a, const LineMetrics &b)
 {
     const double overlap = std::min(a.maxAcross, b.maxAcross) - std::max(a.minAcross, b.minAcross);
-    return overlap > 0 && overlap / std::max(kEps, std::min(a.height, b.height)) >= 0.5;
+    return overlap > 0 && overlap / std::max(kGeometryEpsilon, std::min(a.height, b.height)) >= 0.5;
 }
 
 VisualTextLineRowInfo rowInfo(const QList<TextLine> &lines, const QVector<LineMetrics> &metrics)
@@ -113,7 +111,7 @@ VisualTextLineRowInfo rowInfo(const QList<TextLine> &lines, const QVector<LineMe
             lo = std::min(lo, dot(p, info.direction));
             hi = std::max(hi, dot(p, info.direction));
         }
-        info.extentAlong = std::max(kEps, hi - lo);
+        info.extentAlong = std::max(kGeometryEpsilon, hi - lo);
     }
     return info;
 }
@@ -143,7 +141,7 @@ BlockVisualRows BuildBlockVisualTextLineRows(const TextBlock &block)
 
     QVector<LineMetrics> sorted = metrics;
     std::stable_sort(sorted.begin(), sorted.end(), [](const LineMetrics &a, const LineMetrics &b) {
-        if (std::abs(a.centerAcross - b.centerAcross) > kEps)
+        if (std::abs(a.centerAcross - b.centerAcross) > kGeometryEpsilon)
             return a.centerAcross < b.centerAcross;
         return a.minAlong < b.minAlong;
     });
@@ -186,12 +184,12 @@ QPointF EstimateVerticalColumnAxis(const QList<TextLine> &lines)
             continue;
         const EdgeMeasure edges = measureOutline(line.box);
         const QPointF direction = canonicalHorizontal(normalised(edges.longest, QPointF(1, 0)));
-        if (edges.longLength <= kEps)
+        if (edges.longLength <= kGeometryEpsilon)
             continue;
         sum += edges.longLength * canonicalVertical(normalised(direction, QPointF(0, 1)));
         total += edges.longLength;
     }
-    if (total <= kEps)
+    if (total <= kGeometryEpsilon)
         return QPointF(0, 1);
     return canonicalVertical(normalised(sum, QPointF(0, 1)));
 }
@@ -238,7 +236,7 @@ QList<TextLine> SortVerticalTextLinesInReadingOrder(const QList<TextLine> &lines
         metrics.append(m);
     }
     std::stable_sort(metrics.begin(), metrics.end(), [order](const VerticalMetrics &a, const VerticalMetrics &b) {
-        if (std::abs(a.centerAcross - b.centerAcross) > kEps)
+        if (std::abs(a.centerAcross - b.centerAcross) > kGeometryEpsilon)
             return acrossFirst(a.centerAcross, b.centerAcross, order);
         return a.centerAxis < b.centerAxis;
     });
@@ -246,7 +244,7 @@ QList<TextLine> SortVerticalTextLinesInReadingOrder(const QList<TextLine> &lines
     auto accepts = [](const VerticalMetrics &a, const VerticalMetrics &b) {
         const double overlap = std::min(a.maxAcross, b.maxAcross) - std::max(a.minAcross, b.minAcross);
         const double narrower = std::min(a.maxAcross - a.minAcross, b.maxAcross - b.minAcross);
-        return overlap > 0 && overlap / std::max(kEps, narrower) >= 0.5;
+        return overlap > 0 && overlap / std::max(kGeometryEpsilon, narrower) >= 0.5;
     };
     for (const VerticalMetrics &m : metrics) {
         auto column = std::find_if(columns.begin(), columns.end(), [&](const QVector<VerticalMetrics> &members) {
@@ -261,7 +259,7 @@ QList<TextLine> SortVerticalTextLinesInReadingOrder(const QList<TextLine> &lines
     QList<TextLine> result;
     for (QVector<VerticalMetrics> &column : columns) {
         std::stable_sort(column.begin(), column.end(), [order](const VerticalMetrics &a, const VerticalMetrics &b) {
-            if (std::abs(a.centerAxis - b.centerAxis) > kEps)
+            if (std::abs(a.centerAxis - b.centerAxis) > kGeometryEpsilon)
                 return a.centerAxis < b.centerAxis;
             return acrossFirst(a.centerAcross, b.centerAcross, order);
         });
@@ -283,7 +281,7 @@ TextBlockList SortVerticalTextBlocksInReadingOrder(const TextBlockList &list, Ve
         centres.append({ TextBlockCenter(list.blocks.at(i)), i });
     std::stable_sort(centres.begin(), centres.end(), [&](const QPair<QPointF, int> &a, const QPair<QPointF, int> &b) {
         const double na = dot(a.first, across), nb = dot(b.first, across);
-        if (std::abs(na - nb) > kEps)
+        if (std::abs(na - nb) > kGeometryEpsilon)
             return acrossFirst(na, nb, order);
         return dot(a.first, axis) < dot(b.first, axis);
     });

@@ -9,7 +9,6 @@ namespace ZorOcr {
 
 namespace {
 
-constexpr double kEps = kGeometryEpsilon;
 constexpr double kCos20Degrees = 0.9396926207859084;
 
 struct SplitLists
@@ -56,7 +55,7 @@ bool shareGlobalRow(const VisualTextLineRowInfo &a, const VisualTextLineRowInfo 
     const double overlap = std::min(ra.hi, rb.hi) - std::max(ra.lo, rb.lo);
     if (overlap <= 0)
         return false;
-    return overlap / std::min(std::max(kEps, ra.hi - ra.lo), std::max(kEps, rb.hi - rb.lo)) >= 0.5;
+    return overlap / std::min(std::max(kGeometryEpsilon, ra.hi - ra.lo), std::max(kGeometryEpsilon, rb.hi - rb.lo)) >= 0.5;
 }
 
 TextLineRows horizontalGlobalRows(const TextBlockList &list)
@@ -79,7 +78,7 @@ TextLineRows horizontalGlobalRows(const TextBlockList &list)
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         if (regionOf.at(a) != regionOf.at(b))
             return regionOf.at(a) < regionOf.at(b);
-        if (std::abs(pool.at(a).center.y() - pool.at(b).center.y()) > kEps)
+        if (std::abs(pool.at(a).center.y() - pool.at(b).center.y()) > kGeometryEpsilon)
             return pool.at(a).center.y() < pool.at(b).center.y();
         return pool.at(a).boundingRect.left() < pool.at(b).boundingRect.left();
     });
@@ -101,11 +100,11 @@ TextLineRows horizontalGlobalRows(const TextBlockList &list)
         QPointF sum;
         double weights = 0.0;
         for (int i : row) {
-            const double w = std::max(kEps, pool.at(i).extentAlong);
+            const double w = std::max(kGeometryEpsilon, pool.at(i).extentAlong);
             sum += w * pool.at(i).direction;
             weights += w;
         }
-        const QPointF d = weights <= kEps ? pool.at(row.first()).direction
+        const QPointF d = weights <= kGeometryEpsilon ? pool.at(row.first()).direction
                                           : canonicalHorizontal(normalised(sum, QPointF(1, 0)));
         const QPointF n(-d.y(), d.x());
         auto minimum = [](const QPolygonF &points, const QPointF &axis) {

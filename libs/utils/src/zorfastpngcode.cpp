@@ -149,7 +149,7 @@ struct LengthRuns
     int count = 0;
     std::uint16_t frequencies[kCodeLengthSymbols] = {};
 
-    void emit(int symbol, int extra = 0)
+    void put(int symbol, int extra = 0)
     {
         symbols[count] = std::uint8_t(symbol);
         extras[count] = std::uint8_t(extra);
@@ -165,20 +165,20 @@ void encodeLengthRuns(const std::uint8_t *lengths, int n, LengthRuns &runs)
     int repeatRun = 0;
     auto endZeros = [&] {
         if (zeroRun >= 11)
-            runs.emit(18, zeroRun - 11);
+            runs.put(18, zeroRun - 11);
         else if (zeroRun >= 3)
-            runs.emit(17, zeroRun - 3);
+            runs.put(17, zeroRun - 3);
         else
             for (int i = 0; i < zeroRun; ++i)
-                runs.emit(0);
+                runs.put(0);
         zeroRun = 0;
     };
     auto endRepeats = [&] {
         if (repeatRun >= 3)
-            runs.emit(16, repeatRun - 3);
+            runs.put(16, repeatRun - 3);
         else
             for (int i = 0; i < repeatRun; ++i)
-                runs.emit(previous);
+                runs.put(previous);
         repeatRun = 0;
     };
     for (int i = 0; i < n; ++i) {
@@ -194,7 +194,7 @@ void encodeLengthRuns(const std::uint8_t *lengths, int n, LengthRuns &runs)
                     endRepeats();
             } else {
                 endRepeats();
-                runs.emit(len);
+                runs.put(len);
             }
         }
         previous = len;

@@ -395,7 +395,7 @@ void TestScreenRecordFrame::cameraUnavailableByPermission()
     }, dialogShown ? 5000 : 500);
     m_frame = new ScreenRecordFrame(QRect(60, 60, 400, 240));
     m_frame->show();
-    QTest::qWait(dialogShown ? 0 : 700);
+    zorTestPause(dialogShown ? 0 : 700);
     ZOR_TRY_COMPARE(!shown.isEmpty(), dialogShown);
     if (dialogShown) {
         QCOMPARE(shown.first(), QStringLiteral("Camera"));
