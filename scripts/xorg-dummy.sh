@@ -6,7 +6,8 @@
 # on a 3000x1920 root, for tests of monitors with different pixel ratios
 # (QT_SCREEN_SCALE_FACTORS="DUMMY0=1;DUMMY1=2"). The outputs are set up by
 # the configuration alone (per-output Monitor sections), so the server is
-# ready once it has written its display number.
+# ready once it has written its display number. `xrandr --fb WxH --output
+# DUMMYn --pos XxY` rearranges the desk later (ZorPrivateXorgDummy::arrange).
 #   scripts/xorg-dummy.sh FOLDER FD
 # FOLDER gets the configuration and the server's log; the display number
 # (without the colon) is written to the open file descriptor FD, as

@@ -6,6 +6,17 @@
 
 #include <QByteArray>
 
+#ifdef ZORBEL_XORG_DUMMY_SCRIPT
+#include "zortesttime.h"
+
+#include <QList>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#endif
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -72,11 +83,82 @@ struct ZorPrivateXvfb
 // 1920,0 (scripts/xorg-dummy.sh), for monitors of different pixel ratios
 // (QT_SCREEN_SCALE_FACTORS gives each output its own). Its configuration
 // and log go to a folder of its own; stopped by its pid when the object goes.
+// arrange() moves the outputs into one of the desks of layouts().
 struct ZorPrivateXorgDummy
 {
+    // A desk of the two outputs: where each stands on the root (device
+    // pixels) and the factors Qt gives them (QT_SCREEN_SCALE_FACTORS).
+    struct Layout
+    {
+        const char *name;    // "1|2": the ratios left to right, "1/2": top to bottom
+        QRect landscape;     // DUMMY0, 1920x1080
+        QRect portrait;      // DUMMY1, 1080x1920
+        qreal portraitRatio; // DUMMY0 is at ratio 1
+        QString factors() const { return QStringLiteral("DUMMY0=1;DUMMY1=%1").arg(portraitRatio); }
+        QRect root() const { return landscape | portrait; }
+    };
+
+    // Side by side and one above the other, the ratio-1 monitor first and
+    // the high-ratio one first; "1|2" is the desk start() makes.
+    static QList<Layout> layouts()
+    {
+        const QSize landscape(1920, 1080);
+        const QSize portrait(1080, 1920);
+        return {
+            {"1|2", QRect(QPoint(0, 0), landscape), QRect(QPoint(1920, 0), portrait), 2},
+            {"2|1", QRect(QPoint(1080, 0), landscape), QRect(QPoint(0, 0), portrait), 2},
+            {"1/2", QRect(QPoint(0, 0), landscape), QRect(QPoint(0, 1080), portrait), 2},
+            {"2/1", QRect(QPoint(0, 1920), landscape), QRect(QPoint(0, 0), portrait), 2},
+            {"1|1.5", QRect(QPoint(0, 0), landscape), QRect(QPoint(1920, 0), portrait), 1.5},
+            {"1.5|1", QRect(QPoint(1080, 0), landscape), QRect(QPoint(0, 0), portrait), 1.5},
+        };
+    }
+    static Layout layout(const QByteArray &name)
+    {
+        for (const Layout &l : layouts()) {
+            if (name == l.name)
+                return l;
+        }
+        qFatal("no dummy desk layout named %s", name.constData());
+    }
+
     pid_t pid = -1;
     QByteArray display; // ":N" once started
     QByteArray folder;  // the configuration and the server's log
+
+    // The outputs where the layout has them and the root just their union;
+    // returns once RandR reports that (false when xrandr refused it or the
+    // change never showed within the test's ceiling). Start programs under
+    // test after it: they read the monitors at their start.
+    bool arrange(const Layout &layout)
+    {
+        const auto position = [](const QRect &r) { return QStringLiteral("%1x%2").arg(r.x()).arg(r.y()); };
+        const QSize root = layout.root().size();
+        if (xrandr({QStringLiteral("--fb"), QStringLiteral("%1x%2").arg(root.width()).arg(root.height()),
+                    QStringLiteral("--output"), QStringLiteral("DUMMY0"), QStringLiteral("--pos"),
+                    position(layout.landscape), QStringLiteral("--output"), QStringLiteral("DUMMY1"),
+                    QStringLiteral("--pos"), position(layout.portrait)})
+                .isNull())
+            return false;
+        return QTest::qWaitFor([&] { return monitors() == QList<QRect>{layout.landscape, layout.portrait}; },
+                               zorTestCeiling(10000));
+    }
+
+    // DUMMY0's and DUMMY1's rectangles as RandR lists its monitors now.
+    QList<QRect> monitors() const
+    {
+        QList<QRect> found{QRect(), QRect()};
+        static const QRegularExpression line(QStringLiteral("DUMMY(\\d) (\\d+)/\\d+x(\\d+)/\\d+\\+(\\d+)\\+(\\d+)"));
+        auto match = line.globalMatch(QString::fromLatin1(xrandr({QStringLiteral("--listmonitors")})));
+        while (match.hasNext()) {
+            const QRegularExpressionMatch m = match.next();
+            const int output = m.captured(1).toInt();
+            if (output < 2)
+                found[output] = QRect(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(2).toInt(),
+                                      m.captured(3).toInt());
+        }
+        return found;
+    }
 
     bool start()
     {
@@ -124,6 +206,26 @@ struct ZorPrivateXorgDummy
             rmdir((folder + "/xorg.conf.d").constData());
             rmdir(folder.constData());
         }
+    }
+
+private:
+    // xrandr's output on this server; null when it failed.
+    QByteArray xrandr(const QStringList &arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral("xrandr"), arguments);
+        if (!process.waitForFinished(zorTestCeiling(10000))) {
+            process.kill();
+            process.waitForFinished();
+            return QByteArray();
+        }
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return QByteArray();
+        const QByteArray out = process.readAllStandardOutput();
+        return out.isNull() ? QByteArray("") : out;
     }
 };
 #endif
