@@ -106,6 +106,8 @@ private:
     // background thread ends, idle.
     bool waitForTask(QMutexLocker &locker);
     QJsonDocument process(const ZorOcrTask &task);
+    // Layout and recognition of boxes found in the task's picture.
+    QJsonDocument processBoxes(const ZorOcrTask &task, const TextBoxList &boxes);
     // Recognition alone, of the lines of the task's layout.
     QJsonDocument readLayout(const ZorOcrTask &task);
     // process(), or the background's earlier reading of that picture.

@@ -1,6 +1,7 @@
 #include "zorocrimage_p.h"
 #include "zorocrobject.h"
 #include "zorocrprofile_p.h"
+#include "zorocrreadingscale_p.h"
 #include "zorocrrunner_p.h"
 #include "zormodelreleasepace_p.h"
 #include "zormodelrunner.h"
@@ -205,6 +206,10 @@ class TestZorOcrRunner : public QObject
     Q_OBJECT
 private slots:
     void scaledScreenPictureReadAtModelScale();
+    void readingScaleFollowsLineHeight_data();
+    void readingScaleFollowsLineHeight();
+    void samePixelsSameTextAtEveryRatio_data();
+    void samePixelsSameTextAtEveryRatio();
     void errorText_data();
     void errorText();
     void nullImage();
@@ -270,6 +275,73 @@ void TestZorOcrRunner::scaledScreenPictureReadAtModelScale()
              qPrintable(QStringLiteral("%1,%2 %3x%4 at ratio 2 for %5,%6 %7x%8")
                             .arg(two.x()).arg(two.y()).arg(two.width()).arg(two.height())
                             .arg(one.x()).arg(one.y()).arg(one.width()).arg(one.height())));
+}
+
+void TestZorOcrRunner::readingScaleFollowsLineHeight_data()
+{
+    QTest::addColumn<double>("lineHeight");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("no lines") << 0.0 << 1.0;
+    QTest::newRow("small print") << 11.0 << 1.0;
+    QTest::newRow("the desktop's text") << 19.0 << 1.0;
+    QTest::newRow("large print") << 30.0 << 1.0;
+    QTest::newRow("just below twice the least") << 31.9 << 1.0;
+    QTest::newRow("twice the least") << 32.0 << 0.5;
+    QTest::newRow("the desktop's text at ratio 2") << 38.0 << 0.5;
+    QTest::newRow("large print at ratio 2") << 52.0 << 0.5;
+    QTest::newRow("the desktop's text at ratio 3") << 57.0 << 0.5;
+    QTest::newRow("large print at ratio 3") << 90.0 << 1.0 / 3;
+    QTest::newRow("a heading at ratio 4") << 130.0 << 1.0 / 5;
+}
+
+void TestZorOcrRunner::readingScaleFollowsLineHeight()
+{
+    QFETCH(double, lineHeight);
+    QFETCH(double, scale);
+    QCOMPARE(readingScale(lineHeight), scale);
+    // Lines read smaller stay at least half as tall as the largest read as they are.
+    QVERIFY(lineHeight * scale < kLargestReadLineHeight);
+    if (scale < 1.0)
+        QVERIFY(lineHeight * scale >= kLargestReadLineHeight / 2);
+}
+
+void TestZorOcrRunner::samePixelsSameTextAtEveryRatio_data()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<double>("ratio");
+    // Text at an ordinary size and text drawn at twice it, each handed as a
+    // picture of monitors of every ratio: a program draws at its own size,
+    // not at the monitor's.
+    for (int fontSize : {14, 28}) {
+        for (double ratio : {1.0, 1.5, 2.0, 3.0})
+            QTest::addRow("%d px text at ratio %g", fontSize, ratio) << fontSize << ratio;
+    }
+}
+
+void TestZorOcrRunner::samePixelsSameTextAtEveryRatio()
+{
+    QFETCH(int, fontSize);
+    QFETCH(double, ratio);
+    const QStringList lines{QStringLiteral("The quick brown fox 1"), QStringLiteral("jumps over the lazy dog 2")};
+    const QImage plain = ZorOcrTestText::render(lines, {QStringLiteral("DejaVu Sans"), fontSize, Qt::black, Qt::white},
+                                                QSize(fontSize * 24, fontSize * 9));
+    QImage onMonitor = plain;
+    onMonitor.setDevicePixelRatio(ratio);
+    const auto read = [](const QImage &image) {
+        auto *object = new ZorOcrObject(image, requestParams(), DetLayoutRec);
+        QSignalSpy finished(object, &ZorOcrObject::sigZorOcrRecFinished);
+        const bool done = finished.wait(zorTestCeiling(60000));
+        const TextBlockList result = object->getLayoutResult();
+        delete object;
+        return done ? result : TextBlockList();
+    };
+    const TextBlockList atOne = read(plain);
+    const TextBlockList there = read(onMonitor);
+    QVERIFY(!atOne.blocks.isEmpty());
+    QCOMPARE(there.getText(Auto, NoAction, RightToLeft), atOne.getText(Auto, NoAction, RightToLeft));
+    QCOMPARE(QString(there.getText(Auto, NoAction, RightToLeft)).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+             lines.join(QString()).remove(QLatin1Char(' ')));
+    QCOMPARE(there.blocks.first().box.toRotatedRect().rect, atOne.blocks.first().box.toRotatedRect().rect);
 }
 
 void TestZorOcrRunner::errorText_data()
