@@ -168,6 +168,7 @@ void ZorOcrObject::submit(const QImage &image, const ZorOcrParams &params, OcrMo
     task.params.recParams.keepFailedLines = keepFailedLines;
     task.mode = mode;
     task.layout = lines;
+    task.pixelRatio = image.devicePixelRatio();
 
     runner = ZorOcrRunner::instanceFor(params);
     switch (mode) {

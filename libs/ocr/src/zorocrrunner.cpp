@@ -171,7 +171,7 @@ QString ZorOcrRunner::submitTask(const Params &params)
                 Qt::DirectConnection);
     }
     const QString id = QString::number(++taskCounter);
-    queue.append({ id, params.image, params.pixels, params.params, params.mode, params.layout });
+    queue.append({ id, params.image, params.pixels, params.params, params.mode, params.layout, params.pixelRatio });
     qInfo() << "[ZorOcrRunner::submitTask] OCR task queued" << "taskID:" << id << "mode:" << int(params.mode)
             << "imageSize:" << imageSizeText(params.image).toUtf8().constData()
             << "imageBytes:" << imageBytes(params.image) << "queuedTasks:" << queue.size()
@@ -379,7 +379,7 @@ QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
     // The scale follows the text's own line height: of the lines given, or
     // of those detection finds in the picture at its own size.
     if (task.mode == DetLayoutRec && !task.layout.blocks.isEmpty()) {
-        const double scale = readingScale(medianLineHeight(task.layout));
+        const double scale = readingScale(textLineHeight(task.layout), task.pixelRatio);
         if (scale >= 1.0)
             return readLayout(task);
         return inPicturePixels(readLayout(atScale(task, scale)), 1.0 / scale, task.mode);
@@ -388,8 +388,8 @@ QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
     const TextBoxList boxes = ZorOcrDetSplitRaw(task.image, task.params.detParams, cancel);
     if (cancel())
         return {};
-    const double lineHeight = medianLineHeight(boxes);
-    const double scale = readingScale(lineHeight);
+    const double lineHeight = textLineHeight(boxes);
+    const double scale = readingScale(lineHeight, task.pixelRatio);
     if (scale >= 1.0)
         return processBoxes(task, boxes);
     qInfo() << "[ZorOcrRunner::process] Large text read smaller" << "taskID:" << task.taskId

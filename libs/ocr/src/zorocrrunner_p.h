@@ -45,6 +45,8 @@ public:
         // Lines found before (DetLayoutRec only): their text is read, and
         // detection and layout do not run again.
         TextBlockList layout;
+        // The pixel ratio of the monitor the picture came from (readingScale).
+        double pixelRatio = 1.0;
     };
 
     static ZorOcrRunner *instance();
@@ -91,6 +93,7 @@ private:
         ZorOcrParams params;
         OcrMode mode = DetLayoutRec;
         TextBlockList layout;
+        double pixelRatio = 1.0;
     };
 
     explicit ZorOcrRunner(bool background);

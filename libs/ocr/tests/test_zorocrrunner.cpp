@@ -247,8 +247,8 @@ private slots:
 };
 
 // A capture of a screen at ratio 2 holds its text at twice the size: read
-// at its logical size, it gives the text of the same picture at ratio 1,
-// with the boxes in its own device pixels.
+// at half its size, it gives the text of the same picture at ratio 1, with
+// the boxes in its own device pixels.
 void TestZorOcrRunner::scaledScreenPictureReadAtModelScale()
 {
     const QStringList lines{QStringLiteral("The quick brown fox 1"), QStringLiteral("jumps over the lazy dog 2")};
@@ -280,29 +280,41 @@ void TestZorOcrRunner::scaledScreenPictureReadAtModelScale()
 void TestZorOcrRunner::readingScaleFollowsLineHeight_data()
 {
     QTest::addColumn<double>("lineHeight");
+    QTest::addColumn<double>("ratio");
     QTest::addColumn<double>("scale");
-    QTest::newRow("no lines") << 0.0 << 1.0;
-    QTest::newRow("small print") << 11.0 << 1.0;
-    QTest::newRow("the desktop's text") << 19.0 << 1.0;
-    QTest::newRow("large print") << 30.0 << 1.0;
-    QTest::newRow("just below twice the least") << 31.9 << 1.0;
-    QTest::newRow("twice the least") << 32.0 << 0.5;
-    QTest::newRow("the desktop's text at ratio 2") << 38.0 << 0.5;
-    QTest::newRow("large print at ratio 2") << 52.0 << 0.5;
-    QTest::newRow("the desktop's text at ratio 3") << 57.0 << 0.5;
-    QTest::newRow("large print at ratio 3") << 90.0 << 1.0 / 3;
-    QTest::newRow("a heading at ratio 4") << 130.0 << 1.0 / 5;
+    // Ordinary text keeps its size on every monitor, large print is read
+    // nearer to it.
+    for (double ratio : {1.0, 1.5, 2.0}) {
+        QTest::addRow("no lines at %g", ratio) << 0.0 << ratio << 1.0;
+        QTest::addRow("small print at %g", ratio) << 11.0 << ratio << 1.0;
+        QTest::addRow("the desktop's text at %g", ratio) << 19.0 << ratio << 1.0;
+        QTest::addRow("the desktop's text at scale 1.5, at %g", ratio) << 23.0 << ratio << 1.0;
+        QTest::addRow("just below the height read at, at %g", ratio) << 25.4 << ratio << 1.0;
+        QTest::addRow("twice the height read at, at %g", ratio) << 51.0 << ratio << 0.5;
+        QTest::addRow("three times the height read at, at %g", ratio) << 76.0 << ratio << 1.0 / 3;
+        QTest::addRow("a heading at scale 4, at %g", ratio) << 130.0 << ratio << 1.0 / 5;
+    }
+    // Between the height read at and 36, the monitor's ratio tells.
+    QTest::newRow("the desktop's text at scale 2, at 2") << 27.0 << 2.0 << 0.5;
+    QTest::newRow("the same lines at 1") << 27.0 << 1.0 << 1.0;
+    QTest::newRow("a page's large print at 1") << 30.0 << 1.0 << 1.0;
+    QTest::newRow("a page's large print at 1.5") << 30.0 << 1.5 << 0.5;
+    QTest::newRow("just below the half's at 1") << 36.0 << 1.0 << 1.0;
+    QTest::newRow("the half's at 1") << 36.1 << 1.0 << 0.5;
 }
 
 void TestZorOcrRunner::readingScaleFollowsLineHeight()
 {
     QFETCH(double, lineHeight);
+    QFETCH(double, ratio);
     QFETCH(double, scale);
-    QCOMPARE(readingScale(lineHeight), scale);
-    // Lines read smaller stay at least half as tall as the largest read as they are.
-    QVERIFY(lineHeight * scale < kLargestReadLineHeight);
-    if (scale < 1.0)
-        QVERIFY(lineHeight * scale >= kLargestReadLineHeight / 2);
+    QCOMPARE(readingScale(lineHeight, ratio), scale);
+    // Above the half's, no other whole divisor brings the lines nearer to the height read at.
+    const auto off = [&](int n) { return std::abs(std::log(lineHeight / n / kReadLineHeight)); };
+    if (lineHeight > 36.1) {
+        for (int n = 1; n < 10; ++n)
+            QVERIFY(off(int(std::lround(1 / scale))) <= off(n) + 1e-9);
+    }
 }
 
 void TestZorOcrRunner::samePixelsSameTextAtEveryRatio_data()
@@ -341,7 +353,9 @@ void TestZorOcrRunner::samePixelsSameTextAtEveryRatio()
     QCOMPARE(there.getText(Auto, NoAction, RightToLeft), atOne.getText(Auto, NoAction, RightToLeft));
     QCOMPARE(QString(there.getText(Auto, NoAction, RightToLeft)).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
              lines.join(QString()).remove(QLatin1Char(' ')));
-    QCOMPARE(there.blocks.first().box.toRotatedRect().rect, atOne.blocks.first().box.toRotatedRect().rect);
+    // Text of an ordinary size is read at its size everywhere, to the same boxes.
+    if (fontSize < 20)
+        QCOMPARE(there.blocks.first().box.toRotatedRect().rect, atOne.blocks.first().box.toRotatedRect().rect);
 }
 
 void TestZorOcrRunner::errorText_data()
