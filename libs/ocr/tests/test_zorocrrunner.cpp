@@ -206,6 +206,8 @@ class TestZorOcrRunner : public QObject
     Q_OBJECT
 private slots:
     void scaledScreenPictureReadAtModelScale();
+    void lineHeightOfTheText_data();
+    void lineHeightOfTheText();
     void readingScaleFollowsLineHeight_data();
     void readingScaleFollowsLineHeight();
     void samePixelsSameTextAtEveryRatio_data();
@@ -275,6 +277,37 @@ void TestZorOcrRunner::scaledScreenPictureReadAtModelScale()
              qPrintable(QStringLiteral("%1,%2 %3x%4 at ratio 2 for %5,%6 %7x%8")
                             .arg(two.x()).arg(two.y()).arg(two.width()).arg(two.height())
                             .arg(one.x()).arg(one.y()).arg(one.width()).arg(one.height())));
+}
+
+void TestZorOcrRunner::lineHeightOfTheText_data()
+{
+    // Boxes as (length, height): lines, and the words and pieces detection
+    // also finds of large print spaced wide.
+    QTest::addColumn<QList<QSizeF>>("boxes");
+    QTest::addColumn<double>("height");
+    QTest::newRow("none") << QList<QSizeF>{} << 0.0;
+    QTest::newRow("eight lines alike") << QVector<QSizeF>(8, QSizeF(365, 19)).toList() << 19.0;
+    QTest::newRow("a page: a short heading over its body")
+        << (QList<QSizeF>{QSizeF(420, 43)} + QVector<QSizeF>(12, QSizeF(480, 24)).toList()) << 24.0;
+    QTest::newRow("a line and the words of the others")
+        << (QList<QSizeF>{QSizeF(689, 29), QSizeF(393, 29), QSizeF(244, 27), QSizeF(241, 27)}
+            + QVector<QSizeF>(20, QSizeF(60, 21)).toList() + QVector<QSizeF>(6, QSizeF(30, 13)).toList())
+        << 29.0;
+    QTest::newRow("one line upright") << QList<QSizeF>{QSizeF(23, 300)} << 23.0;
+}
+
+void TestZorOcrRunner::lineHeightOfTheText()
+{
+    QFETCH(QList<QSizeF>, boxes);
+    QFETCH(double, height);
+    TextBoxList list;
+    double top = 0;
+    for (const QSizeF &box : boxes) {
+        list << TextBox{QPointF(10, top), QPointF(10 + box.width(), top), QPointF(10 + box.width(), top + box.height()),
+                        QPointF(10, top + box.height())};
+        top += box.height() * 1.5;
+    }
+    QCOMPARE(textLineHeight(list), height);
 }
 
 void TestZorOcrRunner::readingScaleFollowsLineHeight_data()
