@@ -228,6 +228,30 @@ QRect zorServerGeometry(xcb_connection_t *c, xcb_window_t root, QWidget *window)
     return QRect(zorLogicalFromDevice(QPoint(origin->dst_x, origin->dst_y)), window->size());
 }
 
+QStringList zorBeyondRootFaults(xcb_connection_t *c, xcb_window_t root, xcb_window_t window)
+{
+    ZorXcbReply<xcb_get_geometry_reply_t> rootSize(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+    ZorXcbReply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    ZorXcbReply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr));
+    if (!rootSize || !size || !origin)
+        return {QStringLiteral("the server does not tell where the window is")};
+    QRect shown(origin->dst_x, origin->dst_y, size->width, size->height);
+    const QVector<uint32_t> frame = zorFrameSeen(c, window).extents;
+    if (frame.size() == 4)
+        shown.adjust(-int(frame[0]), -int(frame[2]), int(frame[1]), int(frame[3]));
+    const QRect screen(0, 0, rootSize->width, rootSize->height);
+    if (screen.contains(shown))
+        return {};
+    return {QStringLiteral("%1x%2 at %3,%4 (device pixels, its frame included) reaches beyond the %5x%6 screen")
+                .arg(shown.width())
+                .arg(shown.height())
+                .arg(shown.x())
+                .arg(shown.y())
+                .arg(screen.width())
+                .arg(screen.height())};
+}
+
 QStringList zorOverflowFaults(QWidget *window)
 {
     QStringList faults;

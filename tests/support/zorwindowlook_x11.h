@@ -31,6 +31,12 @@ ZorFrameSeen zorFrameSeen(xcb_connection_t *c, xcb_window_t window);
 // Where the X server has the window's top-left corner, on the root.
 QRect zorServerGeometry(xcb_connection_t *c, xcb_window_t root, QWidget *window);
 
+// The window (its native geometry, a shaped one's transparent margin too)
+// with the window manager's frame round it, in the server's device pixels,
+// when it reaches beyond the root: logical places and sizes rounded at a
+// fractional ratio can end a pixel past a screen their logical size fits.
+QStringList zorBeyondRootFaults(xcb_connection_t *c, xcb_window_t root, xcb_window_t window);
+
 // Horizontal scroll bars, children that end beyond the window's visible area
 // (or their scroll area's viewport), texts wider than their box and labels
 // whose text needs more height than they have.

@@ -963,6 +963,12 @@ void TestWindowLookX11::looksRight()
     }
     const QStringList fit = zorOverflowFaults(window);
     const QStringList points = zorPointSizeFaults(window);
+    // Asked by the runs of windows that place themselves on their monitor:
+    // the capture, the desk bar's ball and the bars beside a frame stand
+    // over the screen's edge by design.
+    const QStringList inside = qEnvironmentVariableIsSet("ZORBEL_WINDOWLOOK_INSIDE")
+        ? zorBeyondRootFaults(c, m_xcb->root(), id)
+        : QStringList();
     // What a window not on the screen shows is not its own.
     const QStringList contrast = exposed ? zorContrastFaults(window, shownImage) : QStringList();
     const QStringList icons = zorSilentIconButtons(window);
@@ -986,6 +992,7 @@ void TestWindowLookX11::looksRight()
     check(QStringLiteral("frame"), frameFaults);
     check(QStringLiteral("fit"), fit);
     check(QStringLiteral("points"), points);
+    check(QStringLiteral("inside"), inside);
     check(QStringLiteral("contrast"), contrast);
     check(QStringLiteral("icons"), icons);
     check(QStringLiteral("body"), bodyFaults);

@@ -17,6 +17,7 @@
 #include "zorscreenpixels.h"
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
+#include "zorwindowlist.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -127,9 +128,10 @@ QRect TrigerGraphicRectSelectItem::ownWindowElementAt(QPoint scenePoint) const
     QWidget *found = nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         // A widget shown in a graphics view (the capture's own bars and key
-        // tips) is no window of its own.
+        // tips) is no window of its own; the capture's windows and those
+        // the window lists leave out (the magnifier) are never proposed.
         if (!widget->isVisible() || widget == capture || widget->windowType() == Qt::ToolTip
-            || widget->windowType() == Qt::Desktop || widget->graphicsProxyWidget()
+            || widget->windowType() == Qt::Desktop || widget->graphicsProxyWidget() || IsWindowNotRecord(widget)
             || (widget->internalWinId() && captureIds.contains(widget->internalWinId())))
             continue;
         // Logical places throughout: Qt's own mapping goes by the screen under

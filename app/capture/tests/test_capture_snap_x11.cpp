@@ -1,7 +1,8 @@
 // Window and element snapping end to end on the test session's display
 // (openbox): a running Zorbel proposes the window under the pointer, never its
 // own capture window, and a click takes the proposed window's frame; in element
-// mode it proposes an accessible application's push button.
+// mode it proposes an accessible application's push button. The capture's
+// own magnifier is never proposed, not even where it stood a moment ago.
 #include "uielementfinder.h"
 #include "zorcapturedesktop_x11.h"
 #include "zorforeignwindows_x11.h"
@@ -68,6 +69,34 @@ QPoint offsetFromDesktop(const QImage &video, const QImage &desktop, const QRect
     return best;
 }
 
+// The magnifier beside the pointer: the one shown window our own grabs and
+// window lists are told to leave out (_ZORBEL_WINDOW_NOT_RECORD); null when
+// none shows.
+QRect magnifierOn(xcb_connection_t *c)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    static const char name[] = "_ZORBEL_WINDOW_NOT_RECORD";
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(sizeof(name) - 1), name), nullptr), &std::free);
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE || !tree)
+        return QRect();
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr), &std::free);
+        Reply<xcb_get_property_reply_t> marked(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, children[i], atom->atom, XCB_ATOM_ANY, 0, 1), nullptr),
+            &std::free);
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr),
+                                                 &std::free);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && marked && marked->type != XCB_ATOM_NONE
+            && geometry && geometry->width > 40)
+            return QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+    }
+    return QRect();
+}
+
 } // namespace
 
 class TestCaptureSnapX11 : public QObject
@@ -80,13 +109,19 @@ private Q_SLOTS:
     void elementModeTakesPushButton_data();
     void elementModeTakesPushButton();
     void onlyTheProposedWindowHasALabel();
+    void magnifierIsNeverProposed_data();
+    void magnifierIsNeverProposed();
 
 private:
     // Opens a capture with the pointer at the path's first point, follows the
     // path, clicks and copies; the proposal before the click is rendered.
     QImage captureByClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName);
     // The same up to the click; false when no capture opened.
-    bool proposeAndClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName);
+    bool proposeAndClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName,
+                         bool click = true);
+    // Rests the pointer in the window, then clicks at once where the
+    // magnifier stands; false when no capture opened or no magnifier showed.
+    bool proposeAndClickAfter(const QByteArray &display, const QPoint &rest, const QRect &window);
     QImage directCopy(const QByteArray &display, RunningZorbel &zorbel, const QPoint &pointer, const QString &script,
                       const QString &renderName);
     // The same up to the click, then a quick recording (G) of the selection
@@ -195,7 +230,7 @@ QImage TestCaptureSnapX11::directCopy(const QByteArray &display, RunningZorbel &
 }
 
 bool TestCaptureSnapX11::proposeAndClick(const QByteArray &display, const QList<QPoint> &path,
-                                         const QString &renderName)
+                                         const QString &renderName, bool click)
 {
     const QPoint start = path.first();
     run(display, QStringLiteral("xdotool"),
@@ -228,6 +263,8 @@ bool TestCaptureSnapX11::proposeAndClick(const QByteArray &display, const QList<
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
         mScreenBeforeClick.save(QDir(artifacts).filePath(renderName));
     mOverlaysBeforeClick = mOverlays->overlayWindows();
+    if (!click)
+        return true;
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(200);
     return true;
@@ -582,6 +619,69 @@ void TestCaptureSnapX11::onlyTheProposedWindowHasALabel()
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     ZOR_TRY_VERIFY_WITH_TIMEOUT(overlays.overlayWindows().isEmpty(), 15000);
     QVERIFY(zorbel.isRunning());
+}
+
+void TestCaptureSnapX11::magnifierIsNeverProposed_data()
+{
+    QTest::addColumn<int>("detection");
+    QTest::newRow("elements") << 2;
+    QTest::newRow("windows") << 1;
+}
+
+// The pointer rests in a window, then goes at once to where the magnifier
+// stands beside it, before it steps aside: the window under the pointer is
+// proposed and copied, not the magnifier or its coordinate label.
+void TestCaptureSnapX11::magnifierIsNeverProposed()
+{
+    QFETCH(int, detection);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow overlays(display);
+    mOverlays = &overlays;
+    const QRect client(80, 80, 1000, 560);
+    ZorForeignWindows windows({spec(QStringLiteral("Wide window"), "SnapWide", 4444, client)});
+    QVERIFY(windows.isValid());
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 15000);
+    // Once the window manager's frame is round it.
+    QRect frame;
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((frame = windows.frameOf(windows.windows().first())).height() > client.height(), 15000);
+
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
+                                    QStringLiteral(R"({"Screenshot.UIDetection": {"v": %1, "t": 1700000000}})")
+                                        .arg(detection)
+                                        .toUtf8()}}));
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
+                                                 .arg(QString::fromLatin1(display))});
+    QVERIFY2(proposeAndClickAfter(display, QPoint(300, 250), frame), qPrintable(zorbel.log(3000)));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    const QImage copied = waitForClipboardPng(display).convertToFormat(QImage::Format_RGB32);
+    if (copied.size() != frame.size())
+        qWarning().noquote() << zorbel.log();
+    QCOMPARE(copied.size(), frame.size());
+    QVERIFY(zorbel.isRunning());
+}
+
+bool TestCaptureSnapX11::proposeAndClickAfter(const QByteArray &display, const QPoint &rest, const QRect &window)
+{
+    if (!proposeAndClick(display, {rest}, QStringLiteral("capture_snap_magnifier_rest.png"), false))
+        return false;
+    const QRect magnifier = magnifierOn(mOverlays->connection());
+    if (!magnifier.isValid() || !window.contains(magnifier)) {
+        qWarning() << "magnifier at" << magnifier << "window at" << window;
+        return false;
+    }
+    // Straight into the magnifier's middle, and the click with no pause.
+    const QPoint into = magnifier.center();
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(into.x()), QString::number(into.y()), QStringLiteral("click"),
+         QStringLiteral("1")});
+    zorTestPause(300);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        mOverlays->rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_snap_magnifier_clicked.png")));
+    return true;
 }
 
 // In a D-Bus session of its own, so that the accessibility bus starts fresh

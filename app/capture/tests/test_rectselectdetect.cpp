@@ -4,6 +4,7 @@
 #include "configurationwindow.h"
 #include "fakeaxtree.h"
 #include "kvconfmanage.h"
+#include "pointinfowidget.h"
 #include "rectanimationtimer.h"
 #include "screenshotbglayer.h"
 #include "screenshotview.h"
@@ -17,6 +18,7 @@
 #include "zorpermissions.h"
 #include "zorsettings.h"
 #include "zortestscreens.h"
+#include "zorwindowlist.h"
 #include "zortesttime.h"
 
 #include <QCursor>
@@ -112,6 +114,8 @@ private Q_SLOTS:
     void wheelGrowthKeptOnSameWindow();
     void firstAnswerIsNotWaitedFor();
     void ownWindowAnsweredFromOwnList();
+    void ownWindowsOfTheCaptureNeverProposed_data();
+    void ownWindowsOfTheCaptureNeverProposed();
     void captureWindowsAreExcluded();
     void toggleAndModeSwitchPause();
     void settingsWindowControlsWinInElementMode();
@@ -359,6 +363,62 @@ void TestRectSelectDetect::ownWindowAnsweredFromOwnList()
     c.item->onUiElementDetected(QRect(210, 10, 100, 100), QPoint(240, 50));
     QCOMPARE(c.item->curRect(), expected);
     pin.close();
+}
+
+enum class OwnWindow { Pin, Magnifier, MarkedWindow, ToolTip };
+Q_DECLARE_METATYPE(OwnWindow)
+
+void TestRectSelectDetect::ownWindowsOfTheCaptureNeverProposed_data()
+{
+    QTest::addColumn<OwnWindow>("kind");
+    QTest::addColumn<bool>("proposed");
+    QTest::newRow("a pin") << OwnWindow::Pin << true;
+    QTest::newRow("the magnifier") << OwnWindow::Magnifier << false;
+    QTest::newRow("a window the window lists leave out") << OwnWindow::MarkedWindow << false;
+    QTest::newRow("a tool tip") << OwnWindow::ToolTip << false;
+}
+
+// Over window A stands a window of the program's own: in element mode a
+// pin is proposed with its controls, the capture's own windows never are
+// (nor their labels), whatever way they are told apart; window A is then.
+void TestRectSelectDetect::ownWindowsOfTheCaptureNeverProposed()
+{
+    QFETCH(OwnWindow, kind);
+    QFETCH(bool, proposed);
+    gSet.appearanceShowPresetSwitchAnimation = false;
+    TrigerGraphicScene magnified(false, nullptr);
+    std::unique_ptr<QWidget> window;
+    switch (kind) {
+    case OwnWindow::Pin:
+        window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        break;
+    case OwnWindow::Magnifier:
+        window = std::make_unique<PointInfoWidget>(nullptr, &magnified);
+        break;
+    case OwnWindow::MarkedWindow:
+        window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        SetWindowNotRecord(window.get(), true);
+        break;
+    case OwnWindow::ToolTip:
+        window = std::make_unique<QWidget>(nullptr, Qt::ToolTip);
+        break;
+    }
+    window->setGeometry(QRect(20, 30, 80, 60)); // over window A
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    Capture c;
+    c.reset();
+    c.item->switchDetWinOrEle();
+    QCOMPARE(c.item->uiDetectionType(), int(TrigerGraphicRectSelectItem::DetectionElements));
+    c.hover(QPoint(40, 50));
+    if (proposed) {
+        QVERIFY(scene(window->geometry()).contains(c.item->curRect()));
+    } else {
+        ZOR_TRY_COMPARE(c.item->curRect(), scene(kWindowA));
+        c.item->onUiElementDetected(QRect(210, 10, 100, 100), QPoint(240, 50));
+        QCOMPARE(c.item->curRect(), scene(kWindowA));
+    }
 }
 
 void TestRectSelectDetect::captureWindowsAreExcluded()

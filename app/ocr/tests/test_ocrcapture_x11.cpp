@@ -222,6 +222,8 @@ private Q_SLOTS:
     void speaksTheRecognisedLine();
     void sameTextAtEveryRatio_data();
     void sameTextAtEveryRatio();
+    void sameTextOnEveryMonitor_data();
+    void sameTextOnEveryMonitor();
 };
 
 void TestOcrCaptureX11::copiesTheRecognisedLine_data()
@@ -600,6 +602,104 @@ void TestOcrCaptureX11::sameTextAtEveryRatio()
     // their order are the text.
     const QRegularExpression space(QStringLiteral("\\s+"));
     QCOMPARE(clipboardText(display).remove(space), terminalLines().join(QString()).remove(space));
+    zorbel.quit();
+}
+
+void TestOcrCaptureX11::sameTextOnEveryMonitor_data()
+{
+    QTest::addColumn<QByteArray>("layout");
+    for (const char *layout : {"1|2", "2|1", "1|1.5"})
+        QTest::newRow(layout) << QByteArray(layout);
+}
+
+// Two terminals with the same lines at the same size, one on each monitor
+// of a desk of mixed ratios (a terminal draws at its own size, not at Qt's
+// factor): their pixels are the same, and so is the text read from each.
+void TestOcrCaptureX11::sameTextOnEveryMonitor()
+{
+    QFETCH(QByteArray, layout);
+    const ZorPrivateXorgDummy::Layout desk = ZorPrivateXorgDummy::layout(layout);
+    ZorPrivateXorgDummy xorg;
+    QVERIFY2(xorg.start(), "could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+    QVERIFY(xorg.arrange(desk));
+    const QByteArray display = xorg.display;
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+
+    QString script;
+    for (const QString &line : terminalLines())
+        script += QStringLiteral("echo '%1'; ").arg(line);
+    script += QStringLiteral("printf '\\033[?25l'; sleep 600");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    // No window manager: each terminal stands where it is told, 100 device
+    // pixels into its monitor, so that its text starts on device pixels
+    // every ratio here maps to whole logical ones.
+    QList<QRect> frames;
+    std::vector<std::unique_ptr<QProcess>> terminals;
+    const auto stopTerminals = qScopeGuard([&terminals] {
+        for (const auto &terminal : terminals) {
+            terminal->kill();
+            terminal->waitForFinished(zorTestCeiling(5000));
+        }
+    });
+    for (const QRect &monitor : {desk.landscape, desk.portrait}) {
+        const QPoint at = monitor.topLeft() + QPoint(100, 100);
+        const QString title = QStringLiteral("ocr terminal %1").arg(frames.size());
+        auto terminal = std::make_unique<QProcess>();
+        terminal->setProcessEnvironment(env);
+        terminal->start(QStringLiteral("xterm"),
+                        {QStringLiteral("-fa"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-fs"),
+                         QStringLiteral("10"), QStringLiteral("-bg"), QStringLiteral("white"), QStringLiteral("-fg"),
+                         QStringLiteral("black"), QStringLiteral("-T"), title, QStringLiteral("-geometry"),
+                         QStringLiteral("52x9+%1+%2").arg(at.x()).arg(at.y()), QStringLiteral("-e"),
+                         QStringLiteral("sh"), QStringLiteral("-c"), script});
+        QVERIFY2(terminal->waitForStarted(zorTestCeiling(5000)), "xterm is missing");
+        terminals.push_back(std::move(terminal));
+        QString window;
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(!(window = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                                    {QStringLiteral("search"),
+                                                                     QStringLiteral("--onlyvisible"),
+                                                                     QStringLiteral("--name"), title}))
+                                                .trimmed())
+                                      .isEmpty(),
+                                    10000);
+        const QRect frame = windowGeometry(display, window.split(QLatin1Char('\n')).first());
+        QVERIFY2(monitor.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
+                                                         .arg(frame.width()).arg(frame.height())));
+        frames << frame;
+    }
+    // Both terminals have drawn their lines: their pixels are alike.
+    QImage desktop;
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(
+        (desktop = pattern.rootImage()).copy(frames.first()) == desktop.copy(frames.last()), 15000);
+
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), desk.factors());
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), confirmationConfig(6)}}));
+    const QRegularExpression space(QStringLiteral("\\s+"));
+    const QString wanted = terminalLines().join(QString()).remove(space);
+    QStringList read;
+    for (const QRect &frame : frames) {
+        putTextOnClipboard(display);
+        QVERIFY2(openCaptureByScript(pattern, zorbel, "CopyOcrText"), qPrintable(zorbel.log()));
+        QVERIFY(waitForCapturePaint(pattern, desktop));
+        // Just inside the terminal, from a device pixel 6 divides (whole
+        // logical pixels at ratios 2 and 1.5 from the monitor's corner).
+        const QPoint from = frame.topLeft() + QPoint(2, 2);
+        drag(display, QRect(from, QSize((frame.width() - 5) / 6 * 6, (frame.height() - 5) / 6 * 6)));
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), qPrintable(zorbel.log()), 60000);
+        read << clipboardText(display);
+        waitFor([&] { return pattern.overlayWindows().isEmpty(); }, 10000);
+    }
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        desktop.copy(frames.last()).save(QDir(folder).filePath(QStringLiteral("ocr_terminal_desk_%1.png")
+                                                                   .arg(QString::fromLatin1(layout).replace('|', '-'))));
+    // The layout may join the lines into one paragraph: the characters in
+    // their order are the text.
+    QCOMPARE(QString(read.first()).remove(space), wanted);
+    QCOMPARE(QString(read.last()).remove(space), wanted);
     zorbel.quit();
 }
 

@@ -19,6 +19,7 @@
 #include "pinwindowlatex.h"
 #include "pinwindowtext.h"
 #include "zorlocalstorage.h"
+#include "zormonitors.h"
 #include "zorscreenchanges.h"
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
@@ -627,6 +628,14 @@ void PinWindowManager::ensurePinWindowsDisplayed()
             continue;
         pin->MakeSureDisplayed();
         pin->adjustPixelRatioToCurrentScreen();
+        pin->refreshTransform();
+        // A window whose monitor went was moved to another screen by Qt at
+        // the native size and shape it had there, which the widget's own
+        // geometry and mask (the same in logical pixels) no longer reach:
+        // a pin from a ratio-2 monitor stood twice its size, black beyond
+        // its picture. Laid out again at its size and shape.
+        ZorMonitors::setGeometryOnItsScreen(pin, pin->geometry());
+        pin->clearMask();
         pin->refreshTransform();
     }
 }

@@ -115,6 +115,8 @@ private Q_SLOTS:
     void cleanup();
     void placement_data();
     void placement();
+    void displayedOn_data();
+    void displayedOn();
     void fitAndDisplayRules();
     void minimumZoom_data();
     void minimumZoom();
@@ -239,15 +241,33 @@ void TestPinWindows::placement()
              expected);
 }
 
+void TestPinWindows::displayedOn_data()
+{
+    QTest::addColumn<QRect>("content");
+    QTest::addColumn<bool>("displayed");
+    // On a 1920x1080 screen at 0,0.
+    QTest::newRow("wholly on it") << QRect(100, 100, 400, 300) << true;
+    QTest::newRow("small, wholly on it") << QRect(0, 0, 32, 40) << true;
+    QTest::newRow("over the top-left edge, centre on it") << QRect(-5, -5, 45, 45) << true;
+    QTest::newRow("most of it beyond the right edge") << QRect(1820, 300, 500, 300) << false;
+    QTest::newRow("a corner on it") << QRect(1900, 1060, 60, 40) << false;
+    QTest::newRow("half over the bottom edge, centre on it") << QRect(300, 920, 400, 300) << true;
+    QTest::newRow("beside it") << QRect(1920, 0, 400, 300) << false;
+}
+
+void TestPinWindows::displayedOn()
+{
+    QFETCH(QRect, content);
+    QFETCH(bool, displayed);
+    QCOMPARE(PinWindowTransfer::isDisplayedOn(content, QRect(0, 0, 1920, 1080)), displayed);
+}
+
 void TestPinWindows::fitAndDisplayRules()
 {
     QCOMPARE(PinWindowTransfer::fitScale(QSizeF(3000, 500), QRect(0, 0, 1920, 1080), 0.95), 1824.0 / 3000);
     QCOMPARE(PinWindowTransfer::fitScale(QSizeF(1800, 900), QRect(0, 0, 1920, 1080), 0.8),
              std::min(1536.0 / 1800, 864.0 / 900));
     QCOMPARE(PinWindowTransfer::fitScale(QSizeF(100, 100), QRect(0, 0, 1920, 1080), 0.8), 1.0);
-    QVERIFY(!PinWindowTransfer::isDisplayedOn(QRect(1900, 1060, 40, 20), QRect(0, 0, 1920, 1080)));
-    QVERIFY(PinWindowTransfer::isDisplayedOn(QRect(-5, -5, 45, 45), QRect(0, 0, 1920, 1080)));
-    QVERIFY(!PinWindowTransfer::isDisplayedOn(QRect(0, 0, 32, 40), QRect(0, 0, 1920, 1080)));
     QVERIFY(qFuzzyCompare(PinWindowTransfer::pixelRatioZoom(1.0, 2.0), 1 / 0.6));
     QVERIFY(qFuzzyCompare(PinWindowTransfer::pixelRatioZoom(2.0, 1.0), 0.6));
     QCOMPARE(PinWindowTransfer::windowGeometryFor(QRectF(100.5, 80.5, 10, 10), 15), QRect(86, 66, 40, 40));

@@ -134,8 +134,7 @@ double PinWindowTransfer::pixelRatioZoom(double r0, double r1)
 
 bool PinWindowTransfer::isDisplayedOn(const QRect &content, const QRect &screen)
 {
-    const QRect visible = content.intersected(screen);
-    return visible.width() > kMinSide && visible.height() > kMinSide;
+    return screen.contains(content.center());
 }
 
 QSizeF PinWindowTransfer::sourceSize() const

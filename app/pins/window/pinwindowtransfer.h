@@ -114,7 +114,9 @@ public:
     static double fitScale(const QSizeF &size, const QRect &screen, double fraction);
     // The zoom factor after moving from ratio r0 to ratio r1.
     static double pixelRatioZoom(double r0, double r1);
-    // Whether a content rectangle shows more than 32 by 32 pixels on the screen.
+    // Whether the screen is the content's own: it holds the content's centre.
+    // A pin whose screen has gone (a monitor turned off) is brought wholly
+    // onto a remaining one, not left hanging over its edge.
     static bool isDisplayedOn(const QRect &content, const QRect &screen);
     // Where content shown through `transform` lands when it is zoomed by
     // `factor` so that the content point under `cursor` stays under it.

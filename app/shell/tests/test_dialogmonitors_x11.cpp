@@ -3,7 +3,9 @@
 // Qt 5 sees as one screen: the settings window, a message box, the text
 // recognition window and the translation window each open inside one
 // monitor, centred on the one under the pointer, never across the seam.
-// At pixel ratios 1 and 2.
+// At pixel ratios 1 and 2. On one screen at Qt's scale of 1.75, where
+// its logical size is a fraction, those windows and the save dialog stand
+// wholly inside the screen's device pixels.
 #include "zorcapturedesktop_x11.h"
 
 #include <QFont>
@@ -14,7 +16,7 @@ using namespace ZorCaptureDesktop;
 
 namespace {
 
-enum class Opens { Settings, MessageBox, Recognition, Translation };
+enum class Opens { Settings, MessageBox, Recognition, Translation, Save };
 
 QString text(const QRect &r)
 {
@@ -109,6 +111,8 @@ class TestDialogMonitorsX11 : public QObject
 private slots:
     void opensCentredOnPointersMonitor_data();
     void opensCentredOnPointersMonitor();
+    void insideTheScreenAtAFractionalScale_data();
+    void insideTheScreenAtAFractionalScale();
 };
 
 void TestDialogMonitorsX11::opensCentredOnPointersMonitor_data()
@@ -180,6 +184,8 @@ void TestDialogMonitorsX11::opensCentredOnPointersMonitor()
         QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.translateClipboard()")}));
         title = QStringLiteral("Zorbel Translation");
         break;
+    case Opens::Save:
+        QFAIL("the save dialog is opened at a fractional scale only");
     }
 
     // The window that opened: by its title, or the one new window of the
@@ -215,6 +221,79 @@ void TestDialogMonitorsX11::opensCentredOnPointersMonitor()
     const QPoint off = frame.center() - right.center();
     QVERIFY2(std::abs(off.x()) <= 24 * ratio && std::abs(off.y()) <= 24 * ratio,
              qPrintable(where + QStringLiteral("centre %1,%2 off the monitor's").arg(off.x()).arg(off.y())));
+}
+
+void TestDialogMonitorsX11::insideTheScreenAtAFractionalScale_data()
+{
+    QTest::addColumn<Opens>("opens");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("save dialog") << Opens::Save << QStringLiteral("Save Image");
+    QTest::newRow("settings window") << Opens::Settings << QStringLiteral("Zorbel Configuration");
+    QTest::newRow("recognition window") << Opens::Recognition << QStringLiteral("Zorbel Text Recognition");
+    QTest::newRow("translation window") << Opens::Translation << QStringLiteral("Zorbel Translation");
+}
+
+void TestDialogMonitorsX11::insideTheScreenAtAFractionalScale()
+{
+    QFETCH(Opens, opens);
+    QFETCH(QString, title);
+    // 1097.1x685.7 logical pixels, which Qt rounds to 1097x686.
+    const QRect screen(0, 0, 1920, 1200);
+    const QRect textArea(600, 300, 720, 240);
+    PrivateXvfb xvfb;
+    QVERIFY(xvfb.start("1920x1200x24"));
+    const QByteArray display = xvfb.display;
+    PatternWindow desktop(display);
+    QVERIFY(desktop.show(desktopPicture(QRect(0, 0, 1920, 1200), textArea, 2)));
+    desktop.lowerToBottom();
+    pointAt(display, screen.center());
+
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.75"));
+    QMap<QString, QByteArray> files;
+    files.insert(QStringLiteral("Config/ZorbelConfig.json"),
+                 R"({"System.Text Recognition.CopyTextConfirmation": {"v": 7, "t": 1700000000}})");
+    QVERIFY(zorbel.start(display, files));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    switch (opens) {
+    case Opens::Save:
+        QVERIFY2(!openCaptureByHotKey(display, desktop, 1).isEmpty(), qPrintable(zorbel.log()));
+        QVERIFY2(dragAreaInCapture(display, desktop, QRect(400, 300, 600, 400)), qPrintable(zorbel.log()));
+        key(display, QStringLiteral("ctrl+s"));
+        break;
+    case Opens::Settings:
+        QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openConfigurationWindow()")}));
+        break;
+    case Opens::Recognition:
+        QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.CopyOcrText)")}));
+        QVERIFY2(dragAreaInCapture(display, desktop, textArea.adjusted(-20, -20, 20, 20)), qPrintable(zorbel.log()));
+        break;
+    case Opens::Translation:
+        QProcess::execute(QStringLiteral("sh"),
+                          {QStringLiteral("-c"), QStringLiteral("printf 'Good morning' | DISPLAY=%1 xclip -selection "
+                                                                "clipboard -i")
+                                                     .arg(QString::fromLatin1(display))});
+        QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.translateClipboard()")}));
+        break;
+    case Opens::MessageBox:
+        QFAIL("no row opens a message box here");
+    }
+    QString window;
+    QVERIFY2(waitFor([&] { return !(window = windowNamed(display, title)).isEmpty(); }, 30000),
+             qPrintable(zorbel.log(3000)));
+    QRect frame;
+    waitFor([&] {
+        waitWithEvents(400);
+        const QRect now = windowGeometry(display, window);
+        const bool settled = now == frame;
+        frame = now;
+        return settled;
+    }, 10000);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag())
+                            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    saveArtifact(desktop.rootImage(), QStringLiteral("dialogmonitors_scale175_%1.png").arg(tag));
+    QVERIFY2(screen.contains(frame),
+             qPrintable(QStringLiteral("window at %1 on the %2 screen\n").arg(text(frame), text(screen)) + zorbel.log(2000)));
 }
 
 QTEST_MAIN(TestDialogMonitorsX11)

@@ -4,6 +4,8 @@
 // while running and at the next start, and the "Repeat run" notification
 // and the first-start window open on the remaining monitor, never where
 // only the root window is. At pixel ratios 1 and 2 where the window fits.
+// On two real RandR outputs of their own pixel ratios, pins on the output
+// the user turns off (xrandr --output --off) come wholly onto the other.
 #include "zorcapturedesktop_x11.h"
 
 #include <QtTest>
@@ -93,6 +95,8 @@ private slots:
     void notificationOnRemainingMonitor_data();
     void notificationOnRemainingMonitor();
     void firstStartWindowOnRemainingMonitor();
+    void pinsOfAnOutputTurnedOffComeWhole_data();
+    void pinsOfAnOutputTurnedOffComeWhole();
 };
 
 void TestMonitorRemovalX11::pinMovesToRemainingMonitor_data()
@@ -207,6 +211,110 @@ void TestMonitorRemovalX11::firstStartWindowOnRemainingMonitor()
     saveArtifact(desktop.rootImage(), QStringLiteral("monitorremoval_firststart.png"));
     QVERIFY2(standsOn(frame, kRight),
              qPrintable(QStringLiteral("first-start window at %1, remaining monitor %2").arg(text(frame), text(kRight))));
+}
+
+void TestMonitorRemovalX11::pinsOfAnOutputTurnedOffComeWhole_data()
+{
+    QTest::addColumn<QString>("ratios");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("1 | 2") << QStringLiteral("DUMMY0=1;DUMMY1=2") << QStringLiteral("1_2");
+    QTest::newRow("1 | 1") << QStringLiteral("DUMMY0=1;DUMMY1=1") << QStringLiteral("1_1");
+}
+
+void TestMonitorRemovalX11::pinsOfAnOutputTurnedOffComeWhole()
+{
+    QFETCH(QString, ratios);
+    QFETCH(QString, name);
+    // The outputs of scripts/xorg-dummy.sh, device pixels.
+    const QRect landscape(0, 0, 1920, 1080);
+    const QRect portrait(1920, 0, 1080, 1920);
+    ZorPrivateXorgDummy xorg;
+    QVERIFY2(xorg.start(), "could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+    const QByteArray display = xorg.display;
+    PatternWindow desktop(display);
+    QVERIFY(desktop.show());
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), ratios);
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+
+    // Pins of regions of the portrait output: in the middle, in its lower
+    // half (beyond its logical size at ratio 2), and one at its left edge
+    // the user then drags a fifth over the seam, most of it still on the
+    // portrait output.
+    const QList<QRect> regions{QRect(2300, 800, 400, 300), QRect(2400, 1500, 500, 300), QRect(1924, 300, 500, 300)};
+    const auto pins = [&display] {
+        QList<QRect> frames;
+        for (const QString &id : visibleWindows(display, {QStringLiteral("--name"), QStringLiteral("^Zorbel Pin$")}))
+            frames << windowGeometry(display, id);
+        return frames;
+    };
+    for (const QRect &region : regions) {
+        const int before = pins().size();
+        // The pins shown so far stand over the desktop as the capture will.
+        const int shown = desktop.overlayWindows().size();
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(region.center().x()),
+                                                 QString::number(region.center().y())});
+        QVERIFY2(openCaptureByHotKey(display, desktop, shown + 2).size() == shown + 2, qPrintable(zorbel.log()));
+        QVERIFY(dragAreaInCapture(display, desktop, region));
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+t")});
+        const bool pinned = waitFor([&] { return pins().size() == before + 1; }, 20000);
+        if (!pinned)
+            saveArtifact(desktop.rootImage(), QStringLiteral("monitorremoval_output_off_no_pin.png"));
+        QVERIFY2(pinned, qPrintable(text(region) + QLatin1Char('\n') + zorbel.log(3000)));
+        QVERIFY(waitFor([&] { return desktop.overlayWindows().size() <= shown + 1; }, 10000));
+    }
+    const QRect edge = regions.last();
+    const QPoint grip = edge.center();
+    const QPoint dropped = grip - QPoint(edge.width() / 5, 0);
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y()), QStringLiteral("mousedown"),
+         QStringLiteral("1"), QStringLiteral("mousemove"), QString::number(grip.x() - 20), QString::number(grip.y()),
+         QStringLiteral("mousemove"), QString::number(dropped.x()), QString::number(dropped.y()),
+         QStringLiteral("mouseup"), QStringLiteral("1")});
+    QVERIFY2(waitFor([&] {
+        const QList<QRect> frames = pins();
+        return std::any_of(frames.begin(), frames.end(), [&](const QRect &f) {
+            return f.intersects(landscape) && portrait.contains(f.center());
+        });
+    }, 10000), qPrintable(zorbel.log(3000)));
+    for (const QRect &frame : pins())
+        QVERIFY2(portrait.contains(frame.center()), qPrintable(text(frame)));
+
+    bool ok = false;
+    run(display, QStringLiteral("xrandr"), {QStringLiteral("--output"), QStringLiteral("DUMMY1"), QStringLiteral("--off")},
+        &ok);
+    QVERIFY(ok);
+    const auto wholeOnLandscape = [&] {
+        const QList<QRect> frames = pins();
+        return frames.size() == regions.size()
+            && std::all_of(frames.begin(), frames.end(), [&](const QRect &f) { return landscape.contains(f); });
+    };
+    // Until every pin has settled on the remaining output (or 10 s passed).
+    waitFor(wholeOnLandscape, 10000);
+    waitWithEvents(500);
+    // The root has shrunk to the remaining output; the pattern window's
+    // grab reads the size the server first had.
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(artifacts);
+    const QString shot = QDir(artifacts).filePath(QStringLiteral("monitorremoval_output_off_%1.png").arg(name));
+    run(display, QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
+    // Every pin shows its picture: the desktop's pattern and the pictures
+    // of it have next to no black, a window not drawn at its size shows it.
+    const QImage screen = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!screen.isNull(), qPrintable(shot));
+    int black = 0;
+    for (int y = 0; y < std::min(screen.height(), landscape.height()); ++y) {
+        for (int x = 0; x < std::min(screen.width(), landscape.width()); ++x)
+            black += (screen.pixel(x, y) & 0xffffff) == 0 ? 1 : 0;
+    }
+    QStringList where;
+    for (const QRect &frame : pins())
+        where << text(frame);
+    QVERIFY2(wholeOnLandscape(), qPrintable(QStringLiteral("pins at %1, remaining output %2\n")
+                                                 .arg(where.join(QStringLiteral(", ")), text(landscape))
+                                             + zorbel.log(3000)));
+    QVERIFY2(black < 100, qPrintable(QStringLiteral("%1 black pixels on the remaining output").arg(black)));
 }
 
 QTEST_GUILESS_MAIN(TestMonitorRemovalX11)

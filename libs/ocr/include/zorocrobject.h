@@ -2,11 +2,12 @@
 
 // One OCR request on one image: submitted to the engine's runner thread at
 // construction, answered by exactly one signal (or none once cancelled).
-// The models are made for text at an ordinary screen's size: a picture of
-// a scaled screen (device pixel ratio above 1, as captures and pins hand
-// it) is read at its logical size, and every box and position comes back
-// in the picture's own device pixels. Lines given to read are in those
-// device pixels too. Callers handing such pictures: the recognition window
+// The models are made for text at an ordinary screen's size: a picture is
+// read at the scale its text's own line height asks for
+// (zorocrreadingscale_p.h), whatever its device pixel ratio, so the same
+// pixels give the same text from every monitor; every box and position
+// comes back in the picture's own pixels. Lines given to read are in those
+// pixels too. Callers handing such pictures: the recognition window
 // (OcrConfirmedDialog, a capture's region), picture pins (their reading and
 // their lines' text), the image translation and the automatic mosaic.
 // An RGB888 image is read without a copy (QImage shares its pixels): an image
@@ -95,7 +96,6 @@ private:
     TextBoxList detResult;
     // From the picture the models read to the caller's: its device pixel
     // ratio, 1 for an ordinary picture.
-    double toCallerPixels = 1.0;
     QList<TextLine> lineResult;
     TextBlockList layoutResult;
     ZorOcrError error;

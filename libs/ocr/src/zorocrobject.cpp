@@ -22,16 +22,6 @@ namespace {
 
 // Every box and position of the lines times `factor`, whatever space they
 // say they are in.
-void scaleLayout(ZorOcr::TextBlockList &list, double factor)
-{
-    if (qFuzzyCompare(factor, 1.0))
-        return;
-    const bool logical = list.logicalCoordinates;
-    list.logicalCoordinates = false;
-    list.scaleCoordinates(factor);
-    list.logicalCoordinates = logical;
-}
-
 // Empty once the reading's libraries are loaded, else what the user is told.
 QString missingLibraries()
 {
@@ -161,20 +151,10 @@ void ZorOcrObject::submit(const QImage &image, const ZorOcrParams &params, OcrMo
         error = ZorOcrError::taskCreationFailed(missing);
         return;
     }
-    // Text on a scaled screen is as many times larger as its ratio: read at
-    // the size the models expect.
-    QImage atModelScale = image;
-    TextBlockList lines = layout;
-    if (image.devicePixelRatio() > 1.0) {
-        toCallerPixels = image.devicePixelRatio();
-        atModelScale = image.scaled(std::max(1, qRound(image.width() / toCallerPixels)),
-                                    std::max(1, qRound(image.height() / toCallerPixels)), Qt::IgnoreAspectRatio,
-                                    Qt::SmoothTransformation);
-        scaleLayout(lines, 1.0 / toCallerPixels);
-    }
-    const QImage rgb = atModelScale.format() == QImage::Format_RGB888
-        ? atModelScale
-        : atModelScale.convertToFormat(QImage::Format_RGB888);
+    // Read at its own pixels: the runner scales it by its text's line
+    // height, not by the screen it came from.
+    const TextBlockList lines = layout;
+    const QImage rgb = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull()) {
         error = ZorOcrError::invalidImage(QStringLiteral("Failed to convert image format"));
         return;
@@ -188,6 +168,7 @@ void ZorOcrObject::submit(const QImage &image, const ZorOcrParams &params, OcrMo
     task.params.recParams.keepFailedLines = keepFailedLines;
     task.mode = mode;
     task.layout = lines;
+    task.pixelRatio = image.devicePixelRatio();
 
     runner = ZorOcrRunner::instanceFor(params);
     switch (mode) {
@@ -233,7 +214,6 @@ void ZorOcrObject::shutdown()
 void ZorOcrObject::readLayout(const QJsonDocument &document)
 {
     layoutResult = document.isObject() ? TextBlockList::fromJson(document.object()) : TextBlockList();
-    scaleLayout(layoutResult, toCallerPixels);
     lineResult.clear();
     for (const QList<TextLine> &row : BuildGlobalVisualTextLineRows(layoutResult, RightToLeft))
         lineResult += row;
@@ -245,10 +225,6 @@ void ZorOcrObject::onZorOcrDetFinished(const QString &taskID, const QJsonDocumen
         return;
     taskId.clear();
     detResult = ZorOcrRunner::boxesFromDocument(document);
-    for (TextBox &box : detResult) {
-        for (QPointF &point : box)
-            point *= toCallerPixels;
-    }
     Q_EMIT sigZorOcrDetFinished();
 }
 

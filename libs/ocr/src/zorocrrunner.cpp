@@ -4,6 +4,7 @@
 #include "zorocrmodelfiles_p.h"
 #include "zorocrlayout_p.h"
 #include "zorocrprofile_p.h"
+#include "zorocrreadingscale_p.h"
 #include "zorocrrec_p.h"
 #include "zorocrrefine_p.h"
 #include "zormodelreleasepace_p.h"
@@ -21,6 +22,8 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QSize>
+
+#include <opencv2/imgproc.hpp>
 
 #include <atomic>
 #include <exception>
@@ -168,7 +171,7 @@ QString ZorOcrRunner::submitTask(const Params &params)
                 Qt::DirectConnection);
     }
     const QString id = QString::number(++taskCounter);
-    queue.append({ id, params.image, params.pixels, params.params, params.mode, params.layout });
+    queue.append({ id, params.image, params.pixels, params.params, params.mode, params.layout, params.pixelRatio });
     qInfo() << "[ZorOcrRunner::submitTask] OCR task queued" << "taskID:" << id << "mode:" << int(params.mode)
             << "imageSize:" << imageSizeText(params.image).toUtf8().constData()
             << "imageBytes:" << imageBytes(params.image) << "queuedTasks:" << queue.size()
@@ -326,17 +329,82 @@ QJsonDocument ZorOcrRunner::readLayout(const ZorOcrTask &task)
     return QJsonDocument(list.toJson());
 }
 
+namespace {
+
+// The task at the scale its text is read at: its picture and the lines it
+// was given scaled by `scale`.
+template <class Task> Task atScale(const Task &task, double scale)
+{
+    Task scaled = task;
+    cv::resize(task.image, scaled.image,
+               cv::Size(std::max(1, int(std::lround(task.image.cols * scale))),
+                        std::max(1, int(std::lround(task.image.rows * scale)))),
+               0, 0, cv::INTER_AREA);
+    scaled.pixels = QImage();
+    scaled.layout.logicalCoordinates = false;
+    scaled.layout.scaleCoordinates(scale);
+    scaled.layout.logicalCoordinates = task.layout.logicalCoordinates;
+    return scaled;
+}
+
+// A document of the scaled task brought back to the picture's own pixels.
+QJsonDocument inPicturePixels(const QJsonDocument &document, double factor, OcrMode mode)
+{
+    if (document.isNull() || qFuzzyCompare(factor, 1.0))
+        return document;
+    if (mode == Det) {
+        TextBoxList boxes = ZorOcrRunner::boxesFromDocument(document);
+        for (TextBox &box : boxes) {
+            for (QPointF &point : box)
+                point *= factor;
+        }
+        return ZorOcrRunner::boxesDocument(boxes);
+    }
+    TextBlockList list = TextBlockList::fromJson(document.object());
+    const bool logical = list.logicalCoordinates;
+    list.logicalCoordinates = false;
+    list.scaleCoordinates(factor);
+    list.logicalCoordinates = logical;
+    return QJsonDocument(list.toJson());
+}
+
+} // namespace
+
 // An empty document: no result (the task was cancelled or the runner stops).
 QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
 {
     if (task.mode < Det || task.mode > DetLayoutRec)
         throw std::invalid_argument(QStringLiteral("Invalid parameter: OCR mode %1").arg(int(task.mode)).toStdString());
     const QString id = task.taskId;
-    if (task.mode == DetLayoutRec && !task.layout.blocks.isEmpty())
-        return readLayout(task);
-    const TextBoxList boxes = ZorOcrDetSplitRaw(task.image, task.params.detParams, [this, id] { return isTaskCanceled(id); });
-    if (isTaskCanceled(task.taskId))
+    // The scale follows the text's own line height: of the lines given, or
+    // of those detection finds in the picture at its own size.
+    if (task.mode == DetLayoutRec && !task.layout.blocks.isEmpty()) {
+        const double scale = readingScale(textLineHeight(task.layout), task.pixelRatio);
+        if (scale >= 1.0)
+            return readLayout(task);
+        return inPicturePixels(readLayout(atScale(task, scale)), 1.0 / scale, task.mode);
+    }
+    const auto cancel = [this, id] { return isTaskCanceled(id); };
+    const TextBoxList boxes = ZorOcrDetSplitRaw(task.image, task.params.detParams, cancel);
+    if (cancel())
         return {};
+    const double lineHeight = textLineHeight(boxes);
+    const double scale = readingScale(lineHeight, task.pixelRatio);
+    if (scale >= 1.0)
+        return processBoxes(task, boxes);
+    qInfo() << "[ZorOcrRunner::process] Large text read smaller" << "taskID:" << task.taskId
+            << "lineHeight:" << lineHeight << "scale:" << scale;
+    // Detected again at that scale: the boxes, their layout and their text
+    // are those of the same text drawn at an ordinary size.
+    const ZorOcrTask scaled = atScale(task, scale);
+    const TextBoxList scaledBoxes = ZorOcrDetSplitRaw(scaled.image, task.params.detParams, cancel);
+    if (cancel())
+        return {};
+    return inPicturePixels(processBoxes(scaled, scaledBoxes), 1.0 / scale, task.mode);
+}
+
+QJsonDocument ZorOcrRunner::processBoxes(const ZorOcrTask &task, const TextBoxList &boxes)
+{
     if (task.mode == Det) {
         TextBoxList refined = boxes;
         RefineTextBoxesByProjection(task.image, refined, Mixed);

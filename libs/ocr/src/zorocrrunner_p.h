@@ -45,6 +45,8 @@ public:
         // Lines found before (DetLayoutRec only): their text is read, and
         // detection and layout do not run again.
         TextBlockList layout;
+        // The pixel ratio of the monitor the picture came from (readingScale).
+        double pixelRatio = 1.0;
     };
 
     static ZorOcrRunner *instance();
@@ -91,6 +93,7 @@ private:
         ZorOcrParams params;
         OcrMode mode = DetLayoutRec;
         TextBlockList layout;
+        double pixelRatio = 1.0;
     };
 
     explicit ZorOcrRunner(bool background);
@@ -106,6 +109,8 @@ private:
     // background thread ends, idle.
     bool waitForTask(QMutexLocker &locker);
     QJsonDocument process(const ZorOcrTask &task);
+    // Layout and recognition of boxes found in the task's picture.
+    QJsonDocument processBoxes(const ZorOcrTask &task, const TextBoxList &boxes);
     // Recognition alone, of the lines of the task's layout.
     QJsonDocument readLayout(const ZorOcrTask &task);
     // process(), or the background's earlier reading of that picture.

@@ -1,6 +1,7 @@
 #include "zorocrimage_p.h"
 #include "zorocrobject.h"
 #include "zorocrprofile_p.h"
+#include "zorocrreadingscale_p.h"
 #include "zorocrrunner_p.h"
 #include "zormodelreleasepace_p.h"
 #include "zormodelrunner.h"
@@ -205,6 +206,12 @@ class TestZorOcrRunner : public QObject
     Q_OBJECT
 private slots:
     void scaledScreenPictureReadAtModelScale();
+    void lineHeightOfTheText_data();
+    void lineHeightOfTheText();
+    void readingScaleFollowsLineHeight_data();
+    void readingScaleFollowsLineHeight();
+    void samePixelsSameTextAtEveryRatio_data();
+    void samePixelsSameTextAtEveryRatio();
     void errorText_data();
     void errorText();
     void nullImage();
@@ -242,8 +249,8 @@ private slots:
 };
 
 // A capture of a screen at ratio 2 holds its text at twice the size: read
-// at its logical size, it gives the text of the same picture at ratio 1,
-// with the boxes in its own device pixels.
+// at half its size, it gives the text of the same picture at ratio 1, with
+// the boxes in its own device pixels.
 void TestZorOcrRunner::scaledScreenPictureReadAtModelScale()
 {
     const QStringList lines{QStringLiteral("The quick brown fox 1"), QStringLiteral("jumps over the lazy dog 2")};
@@ -270,6 +277,118 @@ void TestZorOcrRunner::scaledScreenPictureReadAtModelScale()
              qPrintable(QStringLiteral("%1,%2 %3x%4 at ratio 2 for %5,%6 %7x%8")
                             .arg(two.x()).arg(two.y()).arg(two.width()).arg(two.height())
                             .arg(one.x()).arg(one.y()).arg(one.width()).arg(one.height())));
+}
+
+void TestZorOcrRunner::lineHeightOfTheText_data()
+{
+    // Boxes as (length, height): lines, and the words and pieces detection
+    // also finds of large print spaced wide.
+    QTest::addColumn<QList<QSizeF>>("boxes");
+    QTest::addColumn<double>("height");
+    QTest::newRow("none") << QList<QSizeF>{} << 0.0;
+    QTest::newRow("eight lines alike") << QVector<QSizeF>(8, QSizeF(365, 19)).toList() << 19.0;
+    QTest::newRow("a page: a short heading over its body")
+        << (QList<QSizeF>{QSizeF(420, 43)} + QVector<QSizeF>(12, QSizeF(480, 24)).toList()) << 24.0;
+    QTest::newRow("a line and the words of the others")
+        << (QList<QSizeF>{QSizeF(689, 29), QSizeF(393, 29), QSizeF(244, 27), QSizeF(241, 27)}
+            + QVector<QSizeF>(20, QSizeF(60, 21)).toList() + QVector<QSizeF>(6, QSizeF(30, 13)).toList())
+        << 29.0;
+    QTest::newRow("one line upright") << QList<QSizeF>{QSizeF(23, 300)} << 23.0;
+}
+
+void TestZorOcrRunner::lineHeightOfTheText()
+{
+    QFETCH(QList<QSizeF>, boxes);
+    QFETCH(double, height);
+    TextBoxList list;
+    double top = 0;
+    for (const QSizeF &box : boxes) {
+        list << TextBox{QPointF(10, top), QPointF(10 + box.width(), top), QPointF(10 + box.width(), top + box.height()),
+                        QPointF(10, top + box.height())};
+        top += box.height() * 1.5;
+    }
+    QCOMPARE(textLineHeight(list), height);
+}
+
+void TestZorOcrRunner::readingScaleFollowsLineHeight_data()
+{
+    QTest::addColumn<double>("lineHeight");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<double>("scale");
+    // Ordinary text keeps its size on every monitor, large print is read
+    // nearer to it.
+    for (double ratio : {1.0, 1.5, 2.0}) {
+        QTest::addRow("no lines at %g", ratio) << 0.0 << ratio << 1.0;
+        QTest::addRow("small print at %g", ratio) << 11.0 << ratio << 1.0;
+        QTest::addRow("the desktop's text at %g", ratio) << 19.0 << ratio << 1.0;
+        QTest::addRow("the desktop's text at scale 1.5, at %g", ratio) << 23.0 << ratio << 1.0;
+        QTest::addRow("just below the height read at, at %g", ratio) << 25.4 << ratio << 1.0;
+        QTest::addRow("twice the height read at, at %g", ratio) << 51.0 << ratio << 0.5;
+        QTest::addRow("three times the height read at, at %g", ratio) << 76.0 << ratio << 1.0 / 3;
+        QTest::addRow("a heading at scale 4, at %g", ratio) << 130.0 << ratio << 1.0 / 5;
+    }
+    // Between the height read at and 36, the monitor's ratio tells.
+    QTest::newRow("the desktop's text at scale 2, at 2") << 27.0 << 2.0 << 0.5;
+    QTest::newRow("the same lines at 1") << 27.0 << 1.0 << 1.0;
+    QTest::newRow("a page's large print at 1") << 30.0 << 1.0 << 1.0;
+    QTest::newRow("a page's large print at 1.5") << 30.0 << 1.5 << 0.5;
+    QTest::newRow("just below the half's at 1") << 36.0 << 1.0 << 1.0;
+    QTest::newRow("the half's at 1") << 36.1 << 1.0 << 0.5;
+}
+
+void TestZorOcrRunner::readingScaleFollowsLineHeight()
+{
+    QFETCH(double, lineHeight);
+    QFETCH(double, ratio);
+    QFETCH(double, scale);
+    QCOMPARE(readingScale(lineHeight, ratio), scale);
+    // Above the half's, no other whole divisor brings the lines nearer to the height read at.
+    const auto off = [&](int n) { return std::abs(std::log(lineHeight / n / kReadLineHeight)); };
+    if (lineHeight > 36.1) {
+        for (int n = 1; n < 10; ++n)
+            QVERIFY(off(int(std::lround(1 / scale))) <= off(n) + 1e-9);
+    }
+}
+
+void TestZorOcrRunner::samePixelsSameTextAtEveryRatio_data()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<double>("ratio");
+    // Text at an ordinary size and text drawn at twice it, each handed as a
+    // picture of monitors of every ratio: a program draws at its own size,
+    // not at the monitor's.
+    for (int fontSize : {14, 28}) {
+        for (double ratio : {1.0, 1.5, 2.0, 3.0})
+            QTest::addRow("%d px text at ratio %g", fontSize, ratio) << fontSize << ratio;
+    }
+}
+
+void TestZorOcrRunner::samePixelsSameTextAtEveryRatio()
+{
+    QFETCH(int, fontSize);
+    QFETCH(double, ratio);
+    const QStringList lines{QStringLiteral("The quick brown fox 1"), QStringLiteral("jumps over the lazy dog 2")};
+    const QImage plain = ZorOcrTestText::render(lines, {QStringLiteral("DejaVu Sans"), fontSize, Qt::black, Qt::white},
+                                                QSize(fontSize * 24, fontSize * 9));
+    QImage onMonitor = plain;
+    onMonitor.setDevicePixelRatio(ratio);
+    const auto read = [](const QImage &image) {
+        auto *object = new ZorOcrObject(image, requestParams(), DetLayoutRec);
+        QSignalSpy finished(object, &ZorOcrObject::sigZorOcrRecFinished);
+        const bool done = finished.wait(zorTestCeiling(60000));
+        const TextBlockList result = object->getLayoutResult();
+        delete object;
+        return done ? result : TextBlockList();
+    };
+    const TextBlockList atOne = read(plain);
+    const TextBlockList there = read(onMonitor);
+    QVERIFY(!atOne.blocks.isEmpty());
+    QCOMPARE(there.getText(Auto, NoAction, RightToLeft), atOne.getText(Auto, NoAction, RightToLeft));
+    QCOMPARE(QString(there.getText(Auto, NoAction, RightToLeft)).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+             lines.join(QString()).remove(QLatin1Char(' ')));
+    // Text of an ordinary size is read at its size everywhere, to the same boxes.
+    if (fontSize < 20)
+        QCOMPARE(there.blocks.first().box.toRotatedRect().rect, atOne.blocks.first().box.toRotatedRect().rect);
 }
 
 void TestZorOcrRunner::errorText_data()

@@ -17,6 +17,20 @@ class QWidget;
 // placed by Qt's screens lands across the seam. Global logical coordinates.
 // Before the screen manager is set up (tests of a single window), Qt's
 // screens stand in.
+//
+// Invariant: `available` holds only whole logical pixels whose device
+// pixels lie inside the monitor's available device area (the work area),
+// rounded inwards, so a window Qt places inside it (corner and size each
+// rounded to device pixels) is inside the monitor at every pixel ratio; at
+// ratio 1 it is the work area itself. `geometry` is the monitor's logical
+// geometry as Qt rounds it. Every window of the program sizes and places
+// itself on `available` (directly or through centredTopLeft, keptOnMonitor,
+// topLeftAt, centreOnPointerMonitor and ZorWidget::LimitSizeToArea /
+// BoundTopLeftToArea): the dialogs (save, recognition, translation, table,
+// formula, image editor, settings, update, account, permission, buttons
+// and desk bar editors, countdown, message boxes), the pins and their
+// menus, the long shot and recording windows, the desk bar, pop-ups, float
+// panels and tool tips.
 struct ZORSCREENMANAGER_EXPORT ZorMonitor
 {
     QString name;

@@ -1,5 +1,7 @@
 #include "zormonitors.h"
 
+#include "zoravailablearea_p.h"
+
 #include "zorscreenmanager.h"
 #include "zorscreenpick.h"
 
@@ -69,10 +71,10 @@ QList<ZorMonitor> all()
         return monitors;
     }
     if (QScreen *first = QGuiApplication::primaryScreen())
-        monitors.append({first->name(), first->geometry(), first->availableGeometry()});
+        monitors.append({first->name(), first->geometry(), zorAvailableInside(first)});
     for (QScreen *screen : QGuiApplication::screens()) {
         if (screen != QGuiApplication::primaryScreen())
-            monitors.append({screen->name(), screen->geometry(), screen->availableGeometry()});
+            monitors.append({screen->name(), screen->geometry(), zorAvailableInside(screen)});
     }
     return monitors;
 }

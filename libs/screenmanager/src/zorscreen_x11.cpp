@@ -1,5 +1,7 @@
 #include "zorscreen_x11_p.h"
 
+#include "zoravailablearea_p.h"
+
 #include "screencaptureprotection.h"
 #include "zorcursor_x11_p.h"
 #include "zorxcbgrabber_x11.h"
@@ -69,6 +71,8 @@ struct QtScale
         const QPoint end(map(native.x() + native.width(), origin.x()), map(native.y() + native.height(), origin.y()));
         return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
     }
+    // Whole logical pixels wholly inside the device ones.
+    QRect inside(const QRect &native) const { return zorLogicalInside(native, origin, origin, ratio); }
 };
 
 QtScale qtScaleFor(const QString &name, const QRect &nativeGeometry)
@@ -148,7 +152,7 @@ QList<std::shared_ptr<ZorScreenBackend>> ZorScreenX11::enumScreens()
         screen->geometry = scale.logical(screen->nativeGeometry);
         screen->deviceGeometry = QRect(screen->geometry.topLeft(), screen->nativeGeometry.size());
         const QRect available = area.isValid() ? area.intersected(screen->nativeGeometry) : screen->nativeGeometry;
-        screen->availableGeometry = scale.logical(available);
+        screen->availableGeometry = scale.inside(available);
         screen->isPrimary = info.primary;
         list << screen;
     }

@@ -1,5 +1,7 @@
 #include "zorscreenqt_p.h"
 
+#include "zoravailablearea_p.h"
+
 #include "screencaptureprotection.h"
 #include "zorscreen.h"
 
@@ -13,7 +15,7 @@ ZorScreenQt::ZorScreenQt(QScreen *screen) : m_screen(screen)
     adapterName = QStringLiteral("Zorbel Default Adapter");
     geometry = screen->geometry();
     deviceGeometry = QRect(geometry.topLeft(), geometry.size() * screen->devicePixelRatio());
-    availableGeometry = screen->availableGeometry();
+    availableGeometry = zorAvailableInside(screen);
     isPrimary = screen == QGuiApplication::primaryScreen();
 }
 

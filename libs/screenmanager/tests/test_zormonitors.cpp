@@ -2,6 +2,7 @@
 // screens: a left one of 200x100 at -200,0, primary, and a right one of
 // 300x200 at 0,0): the monitor at a point, under the most of a rectangle, by
 // name, and a window centred on a monitor's available area.
+#include "zoravailablearea_p.h"
 #include "zormonitors.h"
 #include "zortestscreens.h"
 
@@ -14,6 +15,53 @@ class TestZorMonitors : public QObject
 private Q_SLOTS:
     void initTestCase() { ZorTestScreens::installStandard(); }
     void cleanupTestCase() { ZorTestScreens::uninstall(); }
+
+    // Generated rows: areas of common screens, whole and less a panel, beside
+    // another monitor, at ratios Qt is set to. A window Qt places on the
+    // area (its corner and its size each rounded to device pixels) stays
+    // inside the device area, and the area loses less than a logical pixel
+    // on each side.
+    void availableInsideDevicePixels_data()
+    {
+        QTest::addColumn<QRect>("native");
+        QTest::addColumn<QPoint>("origin");
+        QTest::addColumn<double>("ratio");
+        const QList<QPair<QRect, QPoint>> areas{
+            {QRect(0, 0, 1920, 1200), QPoint(0, 0)},      {QRect(0, 0, 1920, 1080), QPoint(0, 0)},
+            {QRect(0, 27, 1920, 1173), QPoint(0, 0)},     {QRect(1920, 0, 1080, 1920), QPoint(1920, 0)},
+            {QRect(1920, 0, 1080, 1873), QPoint(1920, 0)}, {QRect(0, 0, 1366, 768), QPoint(0, 0)},
+            {QRect(2561, 33, 1277, 1007), QPoint(2560, 0)}};
+        for (const auto &area : areas) {
+            for (double ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 3.0}) {
+                const QRect &r = area.first;
+                QTest::addRow("%dx%d+%d+%d at %g", r.width(), r.height(), r.x(), r.y(), ratio)
+                    << r << area.second << ratio;
+            }
+        }
+    }
+    void availableInsideDevicePixels()
+    {
+        QFETCH(QRect, native);
+        QFETCH(QPoint, origin);
+        QFETCH(double, ratio);
+        const QRect inside = zorLogicalInside(native, origin, origin, ratio);
+        QVERIFY(!inside.isEmpty());
+        const QPoint corner(origin.x() + qRound((inside.x() - origin.x()) * ratio),
+                            origin.y() + qRound((inside.y() - origin.y()) * ratio));
+        const QRect placed(corner, QSize(qRound(inside.width() * ratio), qRound(inside.height() * ratio)));
+        QVERIFY2(native.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                         .arg(placed.x()).arg(placed.y())
+                                                         .arg(placed.width()).arg(placed.height())));
+        const QRectF exact(origin.x() + (native.x() - origin.x()) / ratio, origin.y() + (native.y() - origin.y()) / ratio,
+                           native.width() / ratio, native.height() / ratio);
+        QVERIFY(inside.x() - exact.x() < 1.0 && inside.y() - exact.y() < 1.0);
+        // Two logical pixels: one each of rounding inwards and of the size
+        // given up to the corner's rounding.
+        QVERIFY(exact.right() - (inside.x() + inside.width()) < 2.0);
+        QVERIFY(exact.bottom() - (inside.y() + inside.height()) < 2.0);
+        if (ratio == 1.0)
+            QCOMPARE(inside, native);
+    }
 
     void primaryFirst()
     {

@@ -61,9 +61,14 @@ ZORSYSTEMUTILS_EXPORT QColor GetScreenPixelColor(const QPoint &globalPos);
 ZORSYSTEMUTILS_EXPORT QSet<qint64> GetWindowedProcessIds();
 ZORSYSTEMUTILS_EXPORT bool HasFullScreenWindowOnScreen(const QRect &screenRect, QVector<quint64> ignoredWindowNumbers);
 // Marks the widget's window so that Zorbel's own grabs and window lists leave
-// it out (X11 has no system-wide capture exclusion).
+// it out (X11 has no system-wide capture exclusion): the window list of the
+// server's stack (GrapScreenWindows) and the capture's list of the program's
+// own windows both skip it, so a marked window (the magnifier) is never
+// proposed to snap to.
 ZORSYSTEMUTILS_EXPORT void SetWindowNotRecord(QWidget *widget, bool notRecord);
 ZORSYSTEMUTILS_EXPORT bool GetWindowIsNotRecord(quint64 handle);
+// The same told by the widget's window itself, without asking the server.
+ZORSYSTEMUTILS_EXPORT bool IsWindowNotRecord(const QWidget *widget);
 ZORSYSTEMUTILS_EXPORT void WindowUtilsInit();
 ZORSYSTEMUTILS_EXPORT bool HasHDRMonitor();
 

@@ -163,11 +163,23 @@ QColor GetScreenPixelColor(const QPoint &globalPos)
     return image.pixelColor(0, 0);
 }
 
+namespace {
+
+const char kNotRecordProperty[] = "ZorWindowNotRecord";
+
+} // namespace
+
 void SetWindowNotRecord(QWidget *widget, bool notRecord)
 {
     if (!widget || !widget->window())
         return;
+    widget->window()->setProperty(kNotRecordProperty, notRecord);
     ZorWindowsX11::setNotRecord(widget->window()->winId(), notRecord);
+}
+
+bool IsWindowNotRecord(const QWidget *widget)
+{
+    return widget && widget->window() && widget->window()->property(kNotRecordProperty).toBool();
 }
 
 bool GetWindowIsNotRecord(quint64 handle)
