@@ -881,9 +881,11 @@ void compareDetectionModels(const std::vector<std::pair<const char *, std::vecto
     fflush(stdout);
 }
 
-// The floor the engine is measured against: the bare models through plain
-// runtime calls (intra-op pool of `threads`) on one page: detection on the
-// whole padded page, recognition line by line on the engine's crops. With
+// The bare models through plain runtime calls (intra-op pool of `threads`)
+// on every page: detection on the whole padded page, recognition line by line
+// on crops of the detection map's own boxes, before the layout refines them:
+// other lines, of other widths, than the engine reads (compareRecognition
+// times the engine against the bare model on the engine's own inputs). With
 // `profileDir`, each session writes the runtime's own profile there.
 void measureFloor(const char *setName, const std::vector<Page> &pages, int threads, const QString &profileDir)
 {
