@@ -107,6 +107,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QHBoxLayout>
@@ -1055,8 +1056,8 @@ TextBlockList linesOf(const QImage &image)
 // after another, on the same lines: the inputs the engine itself makes of
 // them (RecDetail::lineInput). Each is timed on all pages at once after a
 // warm-up page, the two taking turns for ZORBEL_BENCH_REC_ROUNDS (default 2)
-// rounds; wall milliseconds per 1,000 input columns, whose sum over the lines
-// is the same for both.
+// rounds; wall and processor milliseconds per 1,000 input columns, whose sum
+// over the lines is the same for both.
 void compareRecognition(const char *setName, const std::vector<Page> &pages, const QVector<int> &threadCounts)
 {
     constexpr double kTarget = 1.10;
@@ -1094,6 +1095,14 @@ void compareRecognition(const char *setName, const std::vector<Page> &pages, con
         printf("recognition %-8s no lines found\n", setName);
         return;
     }
+    // With its memory pattern on (the floor's default options) the runtime
+    // plans a run's memory for every input shape it has not met: the count of
+    // different widths says how often.
+    QSet<int> distinct;
+    for (const PageLines &lines : all) {
+        for (int width : lines.widths)
+            distinct.insert(width);
+    }
     // The engine's sessions stay cached while the bare model runs: the idle
     // runner would otherwise release them, and the engine's next page would
     // pay for a new session.
@@ -1124,24 +1133,30 @@ void compareRecognition(const char *setName, const std::vector<Page> &pages, con
             TextBlockList read = lines.list;
             ZorOcrRec(lines.image, recParams, read, {});
         };
-        double engineMs = 0, bareMs = 0;
+        double engineMs = 0, bareMs = 0, engineCpuMs = 0, bareCpuMs = 0;
         for (int round = 0; round < rounds; ++round) {
             // Each goes first every other round.
             for (const bool engine : { round % 2 == 0, round % 2 != 0 }) {
                 engine ? enginePage(all.front()) : barePage(all.front()); // warm-up
                 QElapsedTimer timer;
                 timer.start();
+                const double cpuStart = processCpuMs();
                 for (PageLines &lines : all)
                     engine ? enginePage(lines) : barePage(lines);
                 (engine ? engineMs : bareMs) += timer.nsecsElapsed() / 1e6;
+                (engine ? engineCpuMs : bareCpuMs) += processCpuMs() - cpuStart;
             }
         }
         const double perColumns = 1000.0 / double(columns) / rounds;
         const double ratio = engineMs / std::max(bareMs, 1e-9);
-        printf("recognition %-8s threads=%-2d lines=%d columns=%lld  engine_ms_per_1000_columns=%7.2f  "
-               "floor_ms_per_1000_columns=%7.2f  ratio=%.3f (target <= %.2f%s)\n",
-               setName, threads, lineCount, columns, engineMs * perColumns, bareMs * perColumns, ratio, kTarget,
-               ratio <= kTarget ? "" : ", missed");
+        // The processor time beside it: on a busy machine the wall clock
+        // also counts the waits for a processor.
+        printf("recognition %-8s threads=%-2d lines=%d widths=%d columns=%lld  engine_ms_per_1000_columns=%7.2f  "
+               "floor_ms_per_1000_columns=%7.2f  ratio=%.3f (target <= %.2f%s)  engine_cpu_ms=%7.2f  "
+               "floor_cpu_ms=%7.2f  cpu_ratio=%.3f\n",
+               setName, threads, lineCount, int(distinct.size()), columns, engineMs * perColumns,
+               bareMs * perColumns, ratio, kTarget, ratio <= kTarget ? "" : ", missed", engineCpuMs * perColumns, bareCpuMs * perColumns,
+               engineCpuMs / std::max(bareCpuMs, 1e-9));
         fflush(stdout);
     }
     qputenv("ZORBEL_OCR_THREADS", given);
