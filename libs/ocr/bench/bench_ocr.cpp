@@ -12,9 +12,15 @@
 //            dark: the pages of the road below
 //   document 6 printed pages at 300 dpi (A4, 2479x3508): DejaVu Serif, Sans
 //            and Sans Mono, Noto Sans, 9-12 pt, one and two columns, of
-//            options and prose with digits and punctuation; beside the API
-//            at the bench's threads, `tesseract page.png -` (the CLI) runs
-//            on each page at one thread and at its default, same run
+//            options and prose with digits and punctuation
+// Beside the API at the bench's threads, `tesseract page.png -` (the CLI)
+// reads each set's pages at one thread and at its default, same run.
+//
+// Per set, the engine's recognition stage on the lines it found beside the
+// bare model (the "floor": plain runtime calls, the runtime's default session
+// options) on the engine's own inputs of the same lines, at one thread and at
+// the default (the CPUs this process may use): ms per 1,000 input columns and
+// their ratio, against its target (ZORBEL_BENCH_NO_FLOOR=1 leaves it out).
 //
 //   ZORBEL_OCR_THREADS=1 build/benchmarks/bench_ocr
 //   ZORBEL_OCR_THREADS=$(nproc) build/benchmarks/bench_ocr
@@ -72,6 +78,8 @@
 #include "zorocrmodels.h"
 #include "zorocrparagraph_p.h"
 #include "zorocrprofile_p.h"
+#include "zorocrrec_p.h"
+#include "zorocrrunner_p.h"
 #include "zorocrtestboxes.h"
 #include "zorocrtestpages.h"
 #include "zorocrtestwidgetstyle.h"
@@ -99,6 +107,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QHBoxLayout>
@@ -669,7 +678,8 @@ QString modelFolder()
 }
 
 // `detModel`: the detection model file to read with instead of the default.
-QString readWithZorbel(const QImage &image, OcrMode mode = DetLayoutRec, const QString &detModel = QString())
+// A request's parameters, with the bench's models.
+ZorOcrParams requestParams(const QString &detModel = QString())
 {
     ZorOcrParams params;
     const ModelParams files = getModelParams(QStringLiteral("zh-cn"));
@@ -677,7 +687,12 @@ QString readWithZorbel(const QImage &image, OcrMode mode = DetLayoutRec, const Q
     params.lang = QStringLiteral("zh-cn");
     params.detParams.modelPath = detModel.isEmpty() ? QDir(folder).filePath(files.detModelFileName) : detModel;
     params.recParams.modelPath = QDir(folder).filePath(files.recModelFileName);
-    ZorOcrObject object(image, params, mode);
+    return params;
+}
+
+QString readWithZorbel(const QImage &image, OcrMode mode = DetLayoutRec, const QString &detModel = QString())
+{
+    ZorOcrObject object(image, requestParams(detModel), mode);
     QEventLoop loop;
     QObject::connect(&object, &ZorOcrObject::sigZorOcrRecFinished, &loop, &QEventLoop::quit);
     QObject::connect(&object, &ZorOcrObject::sigZorOcrDetFinished, &loop, &QEventLoop::quit);
@@ -867,9 +882,11 @@ void compareDetectionModels(const std::vector<std::pair<const char *, std::vecto
     fflush(stdout);
 }
 
-// The floor the engine is measured against: the bare models through plain
-// runtime calls (intra-op pool of `threads`) on one page: detection on the
-// whole padded page, recognition line by line on the engine's crops. With
+// The bare models through plain runtime calls (intra-op pool of `threads`)
+// on every page: detection on the whole padded page, recognition line by line
+// on crops of the detection map's own boxes, before the layout refines them:
+// other lines, of other widths, than the engine reads (compareRecognition
+// times the engine against the bare model on the engine's own inputs). With
 // `profileDir`, each session writes the runtime's own profile there.
 void measureFloor(const char *setName, const std::vector<Page> &pages, int threads, const QString &profileDir)
 {
@@ -1017,6 +1034,132 @@ void measureFloor(const char *setName, const std::vector<Page> &pages, int threa
         printProfile(QString::fromUtf8(rec->EndProfilingAllocated(allocator).get()));
     }
     fflush(stdout);
+}
+
+// The lines a request finds on the image (detection and layout), unread.
+TextBlockList linesOf(const QImage &image)
+{
+    ZorOcrObject object(image, requestParams(), DetLayout);
+    QEventLoop loop;
+    QObject::connect(&object, &ZorOcrObject::sigZorOcrLayoutFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&object, &ZorOcrObject::sigError, &loop, &QEventLoop::quit);
+    if (!object.hasError())
+        loop.exec();
+    if (object.hasError())
+        fprintf(stderr, "zorbel: %s\n", qPrintable(object.getError().toString()));
+    return object.getLayoutResult();
+}
+
+// The engine's recognition stage (ZorOcrRec, at ZorModelRunner::threadCount()
+// workers) beside the bare model through plain runtime calls with the
+// runtime's default session options (intra-op pool of `threads`), one line
+// after another, on the same lines: the inputs the engine itself makes of
+// them (RecDetail::lineInput). Each is timed on all pages at once after a
+// warm-up page, the two taking turns for ZORBEL_BENCH_REC_ROUNDS (default 2)
+// rounds; wall and processor milliseconds per 1,000 input columns, whose sum
+// over the lines is the same for both.
+void compareRecognition(const char *setName, const std::vector<Page> &pages, const QVector<int> &threadCounts)
+{
+    constexpr double kTarget = 1.10;
+    const RecParams recParams = requestParams().recParams;
+    const int modelHeight = calcTextRecHeight(QStringLiteral("zh-cn"));
+    struct PageLines
+    {
+        cv::Mat image;
+        TextBlockList list;
+        QVector<QVector<float>> inputs;
+        QVector<int> widths;
+    };
+    std::vector<PageLines> all;
+    qint64 columns = 0;
+    int lineCount = 0;
+    for (const Page &page : pages) {
+        PageLines lines;
+        lines.image = toCVMat(page.image);
+        lines.list = linesOf(page.image);
+        for (const TextBlock &block : lines.list.blocks) {
+            for (const TextLine &line : block.textLines) {
+                int width = 0;
+                const QVector<float> input = RecDetail::lineInput(lines.image, line, modelHeight, false, width);
+                if (width < 1)
+                    continue;
+                lines.inputs << input;
+                lines.widths << width;
+                columns += width;
+                ++lineCount;
+            }
+        }
+        all.push_back(lines);
+    }
+    if (columns == 0) {
+        printf("recognition %-8s no lines found\n", setName);
+        return;
+    }
+    // With its memory pattern on (the floor's default options) the runtime
+    // plans a run's memory for every input shape it has not met: the count of
+    // different widths says how often.
+    QSet<int> distinct;
+    for (const PageLines &lines : all) {
+        for (int width : lines.widths)
+            distinct.insert(width);
+    }
+    // The engine's sessions stay cached while the bare model runs: the idle
+    // runner would otherwise release them, and the engine's next page would
+    // pay for a new session.
+    ZorOcrRunner::setReleaseModelsDelayForTests(24 * 3600 * 1000);
+    const auto restore = qScopeGuard([] { ZorOcrRunner::setReleaseModelsDelayForTests(0); });
+    Ort::InitApi(OrtGetApiBase()->GetApi(23));
+    Ort::Env env(ORT_LOGGING_LEVEL_WARNING, "recognition");
+    const QByteArray bytes = getDecFileData(runnableRecModelPath(recParams.modelPath));
+    const Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtDeviceAllocator, OrtMemTypeCPU);
+    const char *inputName = "x", *outputName = "softmax_11.tmp_0";
+    const QByteArray given = qgetenv("ZORBEL_OCR_THREADS");
+    const int rounds = qEnvironmentVariableIntValue("ZORBEL_BENCH_REC_ROUNDS") > 0
+        ? qEnvironmentVariableIntValue("ZORBEL_BENCH_REC_ROUNDS") : 2;
+    for (const int threads : threadCounts) {
+        qputenv("ZORBEL_OCR_THREADS", QByteArray::number(threads));
+        Ort::SessionOptions options;
+        options.SetIntraOpNumThreads(threads);
+        Ort::Session bare(env, bytes.constData(), size_t(bytes.size()), options);
+        auto barePage = [&](PageLines &lines) {
+            for (int i = 0; i < lines.inputs.size(); ++i) {
+                const int64_t shape[] = { 1, 3, modelHeight, lines.widths[i] };
+                Ort::Value value = Ort::Value::CreateTensor<float>(memory, lines.inputs[i].data(),
+                                                                   size_t(lines.inputs[i].size()), shape, 4);
+                bare.Run(Ort::RunOptions{ nullptr }, &inputName, &value, 1, &outputName, 1);
+            }
+        };
+        auto enginePage = [&](PageLines &lines) {
+            TextBlockList read = lines.list;
+            ZorOcrRec(lines.image, recParams, read, {});
+        };
+        double engineMs = 0, bareMs = 0, engineCpuMs = 0, bareCpuMs = 0;
+        for (int round = 0; round < rounds; ++round) {
+            // Each goes first every other round.
+            for (const bool engine : { round % 2 == 0, round % 2 != 0 }) {
+                engine ? enginePage(all.front()) : barePage(all.front()); // warm-up
+                QElapsedTimer timer;
+                timer.start();
+                const double cpuStart = processCpuMs();
+                for (PageLines &lines : all)
+                    engine ? enginePage(lines) : barePage(lines);
+                (engine ? engineMs : bareMs) += timer.nsecsElapsed() / 1e6;
+                (engine ? engineCpuMs : bareCpuMs) += processCpuMs() - cpuStart;
+            }
+        }
+        const double perColumns = 1000.0 / double(columns) / rounds;
+        const double ratio = engineMs / std::max(bareMs, 1e-9);
+        // The processor time beside it: on a busy machine the wall clock
+        // also counts the waits for a processor.
+        printf("recognition %-8s threads=%-2d lines=%d widths=%d columns=%lld  engine_ms_per_1000_columns=%7.2f  "
+               "floor_ms_per_1000_columns=%7.2f  ratio=%.3f (target <= %.2f%s)  engine_cpu_ms=%7.2f  "
+               "floor_cpu_ms=%7.2f  cpu_ratio=%.3f\n",
+               setName, threads, lineCount, int(distinct.size()), columns, engineMs * perColumns,
+               bareMs * perColumns, ratio, kTarget, ratio <= kTarget ? "" : ", missed", engineCpuMs * perColumns, bareCpuMs * perColumns,
+               engineCpuMs / std::max(bareCpuMs, 1e-9));
+        fflush(stdout);
+    }
+    qputenv("ZORBEL_OCR_THREADS", given);
 }
 
 // Peak resident size while reading a full 4K screen and a long screenshot.
@@ -1210,7 +1353,7 @@ QString clipboardText(const QByteArray &display)
 }
 
 // threads 0: Tesseract's default.
-double tesseractCliMs(const QString &png, QString &text, int threads = 1)
+double tesseractCliMs(const QString &png, QString &text, int threads = 1, const char *languages = "eng")
 {
     QProcess process;
     // One thread, as Tesseract's own advice for a page at a time.
@@ -1222,7 +1365,8 @@ double tesseractCliMs(const QString &png, QString &text, int threads = 1)
     process.setProcessEnvironment(environment);
     QElapsedTimer timer;
     timer.start();
-    process.start(QStringLiteral("tesseract"), { png, QStringLiteral("-") });
+    process.start(QStringLiteral("tesseract"),
+                  { png, QStringLiteral("-"), QStringLiteral("-l"), QString::fromLatin1(languages) });
     if (!process.waitForFinished(120000))
         process.kill();
     const double ms = timer.nsecsElapsed() / 1e6;
@@ -1294,7 +1438,7 @@ double childrenCpuMs()
 
 // `tesseract page.png -` on every page after a warm-up one, as a user runs
 // it: at `threads` (0: its default), on the CPUs this process may use.
-void printTesseractCliRow(const char *setName, const std::vector<Page> &pages, int threads)
+void printTesseractCliRow(const char *setName, const std::vector<Page> &pages, int threads, const char *languages)
 {
     QTemporaryDir folder;
     Score total;
@@ -1304,13 +1448,13 @@ void printTesseractCliRow(const char *setName, const std::vector<Page> &pages, i
         pages[i].image.save(png);
         QString text;
         const double cpuStart = childrenCpuMs();
-        const double pageMs = tesseractCliMs(png, text, threads);
+        const double pageMs = tesseractCliMs(png, text, threads, languages);
         if (pageMs < 0) {
             printf("%-8s tesseract-cli failed on page %zu\n", setName, i);
             return;
         }
         if (i == 0)
-            tesseractCliMs(png, text, threads); // warm-up: the first run reads its files from disk
+            tesseractCliMs(png, text, threads, languages); // warm-up: the first run reads its files from disk
         else {
             ms += pageMs;
             cpuMs += childrenCpuMs() - cpuStart;
@@ -1489,6 +1633,8 @@ int main(int argc, char **argv)
         ours.idleMb = statusMegabytes("VmRSS:");
         printRow(set.name, "zorbel", n, ours);
         profile.print(int(set.pages.size()));
+        if (!qEnvironmentVariableIsSet("ZORBEL_BENCH_NO_FLOOR"))
+            compareRecognition(set.name, set.pages, allowedCpus() > 1 ? QVector<int>{ 1, allowedCpus() } : QVector<int>{ 1 });
         if (qEnvironmentVariableIsSet("ZORBEL_BENCH_NO_TESSERACT"))
             continue;
 
@@ -1505,10 +1651,8 @@ int main(int argc, char **argv)
         }, "tesseract");
         api->End();
         printRow(set.name, "tesseract", n, theirs);
-        if (QLatin1String(set.name) == QLatin1String("document")) {
-            printTesseractCliRow(set.name, set.pages, 1);
-            printTesseractCliRow(set.name, set.pages, 0);
-        }
+        printTesseractCliRow(set.name, set.pages, 1, set.tesseractLanguages);
+        printTesseractCliRow(set.name, set.pages, 0, set.tesseractLanguages);
     }
     if (only.isEmpty() || only.contains(QLatin1String("memory")))
         readMemoryPictures(n);

@@ -462,6 +462,16 @@ int stepsForWidth(int width, int batchWidth, int batchSteps, qint64 declaredStep
     return std::clamp((width + columnsPerStep / 2 - 1) / columnsPerStep, 1, batchSteps);
 }
 
+QVector<float> lineInput(const cv::Mat &image, const TextLine &line, int modelHeight, bool vertical, int &width)
+{
+    width = lineInputWidth(image, line, modelHeight, vertical);
+    if (width < 1)
+        return {};
+    QVector<float> data(3 * modelHeight * width, 0.0f);
+    writeLineInput(image, line, modelHeight, width, vertical, data.data(), width);
+    return data;
+}
+
 } // namespace RecDetail
 
 namespace {

@@ -75,6 +75,10 @@ ZOROCR2_TESTS_EXPORT QVector<RecBatch> groupByWidth(const QVector<int> &widths, 
 // the steps the line alone would give. `declaredSteps` > 0: the model's steps do not
 // depend on the width.
 ZOROCR2_TESTS_EXPORT int stepsForWidth(int width, int batchWidth, int batchSteps, qint64 declaredSteps);
+// The line's model input as ZorOcrRec makes it: 3 x `modelHeight` x `width`
+// values (CHW); empty, with `width` 0, when the box is too thin to cut.
+ZOROCR2_TESTS_EXPORT QVector<float> lineInput(const cv::Mat &image, const TextLine &line, int modelHeight, bool vertical,
+                                              int &width);
 } // namespace RecDetail
 
 } // namespace ZorOcr

@@ -1,9 +1,12 @@
 #include "zorocrrec_p.h"
+#include "zorocrcrop_p.h"
 #include "zorocrtestboxes.h"
 #include "zorocrtestmodels.h"
 #include "zorlogcapture.h"
 
 #include <QtTest>
+
+#include <opencv2/imgproc.hpp>
 
 using namespace ZorOcr;
 using ZorOcrTestBoxes::blockOfLines;
@@ -68,6 +71,8 @@ private slots:
     void thinBoxFailsAlone();
     void cancelBeforeTheModel();
     void missingModelFile();
+    void lineInputIsTheCrop_data();
+    void lineInputIsTheCrop();
 
 private:
     QString model(const QString &name) { return ZorOcrTestModels::packedModel(QDir(m_dir.path()), name); }
@@ -314,6 +319,60 @@ void TestZorOcrRec::missingModelFile()
         QFAIL("no exception");
     } catch (const std::runtime_error &e) {
         QCOMPARE(QString::fromUtf8(e.what()), QString("Model file missing: 0123.bin"));
+    }
+}
+
+
+void TestZorOcrRec::lineInputIsTheCrop_data()
+{
+    QTest::addColumn<TextBox>("box");
+    QTest::addColumn<int>("modelHeight");
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<int>("width"); // 0: the box cannot be cut
+    QTest::newRow("upright, scaled up") << rectBox(20, 20, 200, 24) << 48 << false << 400;
+    QTest::newRow("upright, scaled down") << rectBox(10, 10, 300, 96) << 48 << false << 150;
+    QTest::newRow("upright, model of 32") << rectBox(20, 20, 200, 40) << 32 << false << 160;
+    QTest::newRow("tilted") << TextBox{ { 20, 40 }, { 220, 20 }, { 224, 60 }, { 24, 80 } } << 48 << false << 240;
+    // The part outside the picture repeats its edge: the box keeps its size.
+    QTest::newRow("partly outside") << rectBox(300, 150, 200, 40) << 48 << false << 240;
+    // Turned upright, 30 px across at the model's 48: 180 x 1.6.
+    QTest::newRow("vertical") << rectBox(40, 10, 30, 180) << 48 << true << 288;
+    QTest::newRow("too thin") << TextBox{ { 30, 150 }, { 30.2, 150 }, { 30.2, 190 }, { 30, 190 } } << 48 << false << 0;
+    QTest::newRow("outside") << rectBox(500, 300, 40, 20) << 48 << false << 0;
+}
+
+// The model's input of a line is its crop, scaled to the model's height,
+// each value a byte over 255 less one half, channel by channel.
+void TestZorOcrRec::lineInputIsTheCrop()
+{
+    QFETCH(TextBox, box);
+    QFETCH(int, modelHeight);
+    QFETCH(bool, vertical);
+    QFETCH(int, width);
+    cv::Mat image(200, 400, CV_8UC3);
+    cv::randu(image, cv::Scalar::all(0), cv::Scalar::all(256));
+    TextLine line;
+    line.box = box;
+    int made = -1;
+    const QVector<float> input = RecDetail::lineInput(image, line, modelHeight, vertical, made);
+    QCOMPARE(made, width);
+    if (width == 0) {
+        QVERIFY(input.isEmpty());
+        return;
+    }
+    QCOMPARE(input.size(), 3 * modelHeight * width);
+    cv::Mat crop = getTextImage(image, box, vertical ? 0 : modelHeight, true, true, vertical);
+    if (crop.rows != modelHeight || crop.cols != width)
+        cv::resize(crop, crop, cv::Size(width, modelHeight), 0, 0, cv::INTER_CUBIC);
+    for (int c = 0; c < 3; ++c) {
+        for (int y = 0; y < modelHeight; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const float expected = float(crop.at<cv::Vec3b>(y, x)[c]) * (1.0f / 255.0f) - 0.5f;
+                const float got = input.at((c * modelHeight + y) * width + x);
+                if (got != expected)
+                    QFAIL(qPrintable(QStringLiteral("channel %1, row %2, column %3: %4, not %5").arg(c).arg(y).arg(x).arg(got).arg(expected)));
+            }
+        }
     }
 }
 
