@@ -189,7 +189,8 @@ bool TestWindowStackingE2eX11::showPins(int count)
     const QStringList pins = pinWindows(m_display);
     for (int i = 0; i < pins.size(); ++i) {
         const QPoint to(900 + 30 * (i % 5), 60 + 40 * i);
-        xdotool(m_display, {QStringLiteral("windowmove"), pins.at(i), QString::number(to.x()), QString::number(to.y())});
+        xdotool(m_display,
+                {QStringLiteral("windowmove"), pins.at(i), QString::number(to.x()), QString::number(to.y())});
     }
     return waitFor(
         [&] {
@@ -219,7 +220,12 @@ bool TestWindowStackingE2eX11::closeAllPins()
             15000))
         return false;
     xdotool(m_display, {QStringLiteral("key"), QStringLiteral("Return")});
-    return waitFor([&] { return pinWindows(m_display).isEmpty(); }, 10000)
+    return waitFor(
+               [&] {
+                   return pinWindows(m_display).isEmpty()
+                          && !visibleWindows(m_display, QStringLiteral("^Close Confirmation$")).contains(question);
+               },
+               10000)
            && scriptStart.waitForFinished(zorTestCeiling(20000));
 }
 
@@ -321,7 +327,10 @@ QString TestWindowStackingE2eX11::describe(const QStringList &opened, const QStr
     xcb_connection_t *c = m_screen->connection();
     QStringList ours;
     for (const QString &window : opened)
-        ours << QStringLiteral("%1 at %2%3").arg(window).arg(stackIndex(c, window)).arg(keptAbove(c, window) ? " (above)" : "");
+        ours << QStringLiteral("%1 at %2%3")
+                    .arg(window)
+                    .arg(stackIndex(c, window))
+                    .arg(keptAbove(c, window) ? " (above)" : "");
     QStringList pins;
     for (const QString &pin : pinWindows(m_display))
         pins << QString::number(stackIndex(c, pin));
@@ -341,10 +350,12 @@ QString TestWindowStackingE2eX11::describe(const QStringList &opened, const QStr
 QStringList TestWindowStackingE2eX11::keptAboveOfOurs(const QStringList &pins)
 {
     QStringList kept;
-    for (const QString &id : windowsOf(m_display, m_zorbel->processId()))
-        if (!pins.contains(id) && !isDeskBar(m_display, id) && keptAbove(m_screen->connection(), id))
-            kept << id + QStringLiteral(" \"%1\"").arg(QString::fromUtf8(run(m_display, QStringLiteral("xdotool"),
-                                                                            {QStringLiteral("getwindowname"), id}).trimmed()));
+    for (const QString &id : windowsOf(m_display, m_zorbel->processId())) {
+        if (pins.contains(id) || isDeskBar(m_display, id) || !keptAbove(m_screen->connection(), id))
+            continue;
+        const QByteArray name = run(m_display, QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
+        kept << id + QStringLiteral(" \"%1\"").arg(QString::fromUtf8(name.trimmed()));
+    }
     return kept;
 }
 
@@ -360,11 +371,13 @@ void TestWindowStackingE2eX11::otherProgramComesInFront_data()
             // Without pins there is nothing to save.
             if (pins == 0 && QByteArray(window) == "save-all")
                 continue;
-            for (const char *then : {"a click on a terminal", "a full-screen window", "every pin closed, a full-screen window"}) {
+            for (const char *then :
+                 {"a click on a terminal", "a full-screen window", "every pin closed, a full-screen window"}) {
                 if (pins == 0 && QByteArray(then).startsWith("every pin"))
                     continue;
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2 pins, %3").arg(QLatin1String(window)).arg(pins).arg(QLatin1String(then))))
-                    << QString::fromLatin1(window) << pins << QString::fromLatin1(then);
+                const QString tag =
+                    QStringLiteral("%1, %2 pins, %3").arg(QLatin1String(window)).arg(pins).arg(QLatin1String(then));
+                QTest::newRow(qPrintable(tag)) << QString::fromLatin1(window) << pins << QString::fromLatin1(then);
             }
         }
     }
@@ -397,8 +410,10 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
     QVERIFY2(waitFor([&] { return activeWindow(c) == focused.toUInt(); }, 5000), qPrintable(describe(opened)));
     QVERIFY2(waitFor([&] { return std::all_of(opened.cbegin(), opened.cend(), aboveAllPins); }, 5000),
              qPrintable(describe(opened)));
-    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(','));
-    saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(), QStringLiteral("stacking-%1-opened.png").arg(tag));
+    QString tag = QString::fromLatin1(QTest::currentDataTag());
+    tag.replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(','));
+    saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
+                 QStringLiteral("stacking-%1-opened.png").arg(tag));
 
     UserTerminal other;
     if (then == QLatin1String("a click on a terminal")) {
@@ -411,7 +426,8 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
                             QString::number(frame.bottom() - 12), QStringLiteral("click"), QStringLiteral("1")});
     } else {
         if (then.startsWith(QLatin1String("every pin"))) {
-            QVERIFY2(closeAllPins(), qPrintable(ZorAtspi::describeApplications(m_zorbel->processId()) + m_zorbel->log()));
+            QVERIFY2(closeAllPins(),
+                     qPrintable(ZorAtspi::describeApplications(m_zorbel->processId()) + m_zorbel->log()));
             saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
                          QStringLiteral("stacking-%1-pins-closed.png").arg(tag));
             QVERIFY2(waitFor([&] { return keptAboveOfOurs({}).isEmpty(); }, 5000),
@@ -426,7 +442,8 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
     const auto inFront = [&] {
         const int index = stackIndex(c, otherWindow);
         return activeWindow(c) == otherWindow.toUInt()
-               && std::all_of(opened.cbegin(), opened.cend(), [&](const QString &id) { return index > stackIndex(c, id); });
+               && std::all_of(opened.cbegin(), opened.cend(),
+                              [&](const QString &id) { return index > stackIndex(c, id); });
     };
     QVERIFY2(waitFor(inFront, 5000), qPrintable(describe(opened, otherWindow)));
     // And it stays there once the window manager has done what it was asked.
@@ -436,7 +453,8 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
     const QStringList kept = keptAboveOfOurs(pinWindows(m_display));
     QVERIFY2(kept.isEmpty(), qPrintable(QStringLiteral("kept above the other program: %1; %2")
                                             .arg(kept.join(QStringLiteral(", ")), describe(opened, otherWindow))));
-    QVERIFY2(other.takesKeys(m_display, QStringLiteral("typed by the user")), qPrintable(describe(opened, otherWindow)));
+    QVERIFY2(other.takesKeys(m_display, QStringLiteral("typed by the user")),
+             qPrintable(describe(opened, otherWindow)));
 
     // Back in the program, the windows close by Escape and the row leaves
     // the program as it found it.
