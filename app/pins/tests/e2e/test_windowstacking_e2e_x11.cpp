@@ -1,7 +1,8 @@
 // Where the windows the user opens stand once the user goes on elsewhere,
 // with the real program: each window (the settings window, its "Restore All
 // Default" question, its "Check for updates failed" box, "Manage pin
-// groups", the "Save all" folder dialog) with 0, 2 and 10 pins on screen,
+// groups", the "Save all" folder dialog, the translation window that stays
+// on top of its own) with 0, 2 and 10 pins on screen,
 // then a click on a terminal, a full-screen window that takes the focus,
 // or every pin closed and then a full-screen window. The window manager's
 // own view is read: the opened window is above the pins and active; the
@@ -9,6 +10,7 @@
 // and no window of ours but pins and the desk bar keeps the above state.
 // One program start serves the rows after one another while they leave it
 // as they found it. Runs under openbox and under xfwm4 with its compositor.
+#include "pinclipboardx11.h"
 #include "pine2ex11.h"
 #include "zoratspifind.h"
 #include "zorcapturedesktop_x11.h"
@@ -133,13 +135,14 @@ private:
     bool openWindow(const QString &kind, QStringList &opened, QProcess &scriptStart);
     bool closeWindows(const QStringList &opened);
     QString describe(const QStringList &opened, const QString &other = QString());
-    QStringList keptAboveOfOurs(const QStringList &pins);
+    QStringList keptAboveOfOurs(const QStringList &except);
 
     QByteArray m_display;
     std::unique_ptr<PatternWindow> m_screen;
     TrayHost m_trayer;
     QTemporaryDir m_files;
     std::unique_ptr<RunningZorbel> m_zorbel;
+    PinE2e::ClipboardOwner m_clipboard;
     // Whether the row before left the program as it found it.
     bool m_clean = false;
 };
@@ -264,6 +267,15 @@ bool TestWindowStackingE2eX11::openWindow(const QString &kind, QStringList &open
         opened = QStringList{window};
         return !window.isEmpty() && visibleWindows(m_display, QStringLiteral("^Manage pin groups$")).contains(window);
     }
+    if (kind == QLatin1String("translation")) {
+        // Text the user copied, translated from the clipboard.
+        if (!m_clipboard.offer(m_display, "UTF8_STRING", "Good morning")
+            || !m_zorbel->secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.translateClipboard()")}))
+            return false;
+        const QString window = newWindow(before);
+        opened = QStringList{window};
+        return !window.isEmpty();
+    }
     if (kind == QLatin1String("save-all")) {
         // The script waits in the dialog it opened: its start is not waited for.
         scriptStart.setProcessEnvironment(m_zorbel->environment());
@@ -346,12 +358,13 @@ QString TestWindowStackingE2eX11::describe(const QStringList &opened, const QStr
         }());
 }
 
-// Our windows that keep the above state, but the pins and the desk bar.
-QStringList TestWindowStackingE2eX11::keptAboveOfOurs(const QStringList &pins)
+// Our windows that keep the above state, but the desk bar and `except`
+// (the pins, a window on top of its own).
+QStringList TestWindowStackingE2eX11::keptAboveOfOurs(const QStringList &except)
 {
     QStringList kept;
     for (const QString &id : windowsOf(m_display, m_zorbel->processId())) {
-        if (pins.contains(id) || isDeskBar(m_display, id) || !keptAbove(m_screen->connection(), id))
+        if (except.contains(id) || isDeskBar(m_display, id) || !keptAbove(m_screen->connection(), id))
             continue;
         const QByteArray name = run(m_display, QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
         kept << id + QStringLiteral(" \"%1\"").arg(QString::fromUtf8(name.trimmed()));
@@ -367,7 +380,8 @@ void TestWindowStackingE2eX11::otherProgramComesInFront_data()
     // Rows of one pin count follow one another: the pins stay on screen
     // from one row to the next.
     for (int pins : {0, 2, 10}) {
-        for (const char *window : {"settings", "settings question", "update box", "Manage groups", "save-all"}) {
+        for (const char *window :
+             {"settings", "settings question", "update box", "Manage groups", "save-all", "translation"}) {
             // Without pins there is nothing to save.
             if (pins == 0 && QByteArray(window) == "save-all")
                 continue;
@@ -415,6 +429,9 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
     saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
                  QStringLiteral("stacking-%1-opened.png").arg(tag));
 
+    // The translation window stays on top as it asks by default ("Window
+    // on top"): the other program has the keys, not the front.
+    const bool onTopOfItsOwn = window == QLatin1String("translation");
     UserTerminal other;
     if (then == QLatin1String("a click on a terminal")) {
         QVERIFY2(other.start(m_display, QStringLiteral("Users terminal"), false),
@@ -430,19 +447,21 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
                      qPrintable(ZorAtspi::describeApplications(m_zorbel->processId()) + m_zorbel->log()));
             saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
                          QStringLiteral("stacking-%1-pins-closed.png").arg(tag));
-            QVERIFY2(waitFor([&] { return keptAboveOfOurs({}).isEmpty(); }, 5000),
+            const QStringList ownOnTop = onTopOfItsOwn ? opened : QStringList();
+            QVERIFY2(waitFor([&] { return keptAboveOfOurs(ownOnTop).isEmpty(); }, 5000),
                      qPrintable(QStringLiteral("kept above with no pin left: %1; %2")
-                                    .arg(keptAboveOfOurs({}).join(QStringLiteral(", ")), describe(opened))));
+                                    .arg(keptAboveOfOurs(ownOnTop).join(QStringLiteral(", ")), describe(opened))));
         }
         // A video player going full screen: it takes the focus as it maps.
         QVERIFY2(other.start(m_display, QStringLiteral("Users video"), true),
                  "xterm is missing: run scripts/install-deps.sh");
     }
     const QString otherWindow = other.window();
+    const QStringList behind = onTopOfItsOwn ? QStringList() : opened;
     const auto inFront = [&] {
         const int index = stackIndex(c, otherWindow);
         return activeWindow(c) == otherWindow.toUInt()
-               && std::all_of(opened.cbegin(), opened.cend(),
+               && std::all_of(behind.cbegin(), behind.cend(),
                               [&](const QString &id) { return index > stackIndex(c, id); });
     };
     QVERIFY2(waitFor(inFront, 5000), qPrintable(describe(opened, otherWindow)));
@@ -450,7 +469,10 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
     zorTestPause(1500);
     saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(), QStringLiteral("stacking-%1-then.png").arg(tag));
     QVERIFY2(inFront(), qPrintable(QStringLiteral("no longer in front: ") + describe(opened, otherWindow)));
-    const QStringList kept = keptAboveOfOurs(pinWindows(m_display));
+    const QStringList kept = keptAboveOfOurs(pinWindows(m_display) + (onTopOfItsOwn ? opened : QStringList()));
+    if (onTopOfItsOwn)
+        QVERIFY2(keptAbove(c, opened.first()),
+                 qPrintable(QStringLiteral("its own on-top dropped: ") + describe(opened, otherWindow)));
     QVERIFY2(kept.isEmpty(), qPrintable(QStringLiteral("kept above the other program: %1; %2")
                                             .arg(kept.join(QStringLiteral(", ")), describe(opened, otherWindow))));
     QVERIFY2(other.takesKeys(m_display, QStringLiteral("typed by the user")),
