@@ -263,9 +263,17 @@ bool TestWindowStackingE2eX11::openWindow(const QString &kind, QStringList &open
             xdotool(m_display, {QStringLiteral("key"), QString::fromLatin1(key)});
             waitWithEvents(200);
         }
-        const QString window = newWindow(before);
+        // By its title: the tray menu may still be on screen as it closes.
+        QString window;
+        waitFor(
+            [&] {
+                const QStringList found = visibleWindows(m_display, QStringLiteral("^Manage pin groups$"));
+                window = found.isEmpty() || before.contains(found.first()) ? QString() : found.first();
+                return !window.isEmpty();
+            },
+            15000);
         opened = QStringList{window};
-        return !window.isEmpty() && visibleWindows(m_display, QStringLiteral("^Manage pin groups$")).contains(window);
+        return !window.isEmpty();
     }
     if (kind == QLatin1String("translation")) {
         // Text the user copied, translated from the clipboard.
