@@ -48,6 +48,13 @@ QStringList windowsOf(const QByteArray &display, qint64 pid)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Whether a script's start has ended, also while the test's own waits ran
+// (waitForFinished is false for a process that has already finished).
+bool scriptEnded(QProcess &start)
+{
+    return start.state() == QProcess::NotRunning || start.waitForFinished(zorTestCeiling(20000));
+}
+
 // The desk bar's ball, also docked half off the screen's edge.
 bool isDeskBar(const QByteArray &display, const QString &window)
 {
@@ -229,7 +236,7 @@ bool TestWindowStackingE2eX11::closeAllPins()
                           && !visibleWindows(m_display, QStringLiteral("^Close Confirmation$")).contains(question);
                },
                10000)
-           && scriptStart.waitForFinished(zorTestCeiling(20000));
+           && scriptEnded(scriptStart);
 }
 
 bool TestWindowStackingE2eX11::openWindow(const QString &kind, QStringList &opened, QProcess &scriptStart)
@@ -490,7 +497,7 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
     // the program as it found it.
     QVERIFY2(closeWindows(opened), qPrintable(describe(opened)));
     if (window == QLatin1String("save-all")) {
-        QVERIFY(scriptStart.waitForFinished(zorTestCeiling(20000)));
+        QVERIFY(scriptEnded(scriptStart));
         QVERIFY2(scriptStart.exitCode() == 0 || scriptStart.exitCode() == 3,
                  qPrintable(QString::fromLocal8Bit(scriptStart.readAllStandardError())));
     }
