@@ -49,19 +49,27 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 //   to the front and is activated, under openbox and xfwm4 alike: pins
 //   float on their own (SetWindowFloatsOnItsOwn), so no window manager keeps
 //   them above the program's other windows as its tools. When the user
-//   clicks another program, that program's window ends up above ours.
+//   clicks another program, that program's window ends up above ours
+//   however late the window manager handles what the lift's end asked.
 // - Windows that float above other programs by themselves (pins, Qt's
 //   stays-on-top windows, windows given a level of their own by
-//   SetWindowTopmost) each lead a window group of their own once shown: a
-//   dialog transient for the program's whole group (a modal dialog without
-//   a parent, the static file dialogs) then steps behind another program
-//   the user clicks instead of staying above the group's highest window.
+//   SetWindowTopmost, user windows among them) each lead a window group of
+//   their own once shown: a dialog transient for the program's whole group
+//   (a modal dialog without a parent, the static file dialogs) then steps
+//   behind another program the user clicks instead of staying above the
+//   group's highest window, and such a dialog with a level of its own (a
+//   question before closing every pin) does not take the program's other
+//   windows into its layer.
 // - The lift ends, and the window's own level comes back, when the focus
 //   leaves the window and the windows it opened (a dialog of it keeps its
 //   lift while it has the focus, and is itself lifted), when it hides, and
 //   for every lifted window when the last pin or capture window hides or
 //   stops lifting. A user window that gets the focus again while pins are
-//   on screen is lifted again.
+//   on screen is lifted again. When the focus went to another program, the
+//   window whose lift ended also steps to the back of its layer, asked
+//   right after its level so the window manager handles the two in order.
+//   With no pin and no capture on screen, no window of ours but those with
+//   a level of their own keeps the above state or the above layer.
 // - The own level is the last one the window asked for (SetWindowTopmost),
 //   also one asked for while it was lifted.
 // - A window the program shows on its own (ShowWindowOnItsOwn) is never

@@ -305,15 +305,46 @@ private:
     // The lift goes with the focus: a lifted window keeps it while the
     // focus is in it or in a window it opened (its question before a reset
     // is above the pins, and so is the window when the answer comes back).
+    // When the focus went to another program (Qt names no active window of
+    // ours by then), the window and the windows it opened also step to the
+    // back of their layer, a window before its dialogs. Asked right after
+    // the level, over the same connection, the window manager handles the
+    // two in that order however late it gets to them: xfwm4 puts a window
+    // that leaves the above layer on top of the normal ones, and leaves a
+    // dialog that was in its window's layer where it was, over the pins and
+    // the other program.
     static void endLiftsAwayFromTheFocus()
     {
         const QWidget *active = QApplication::activeWindow();
+        QVector<const QWidget *> ended;
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (!isLifted(top) || (active && isOwnWindow(top, active)))
                 continue;
             endLift(top);
-            stepBehindWhenAnotherProgramIsActive(top);
+            ended.append(top);
         }
+        if (active || ended.isEmpty())
+            return;
+        QWidgetList stepping;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            const bool own = std::any_of(ended.cbegin(), ended.cend(),
+                                         [top](const QWidget *window) { return isOwnWindow(window, top); });
+            if (own && top->isVisible() && top->windowHandle())
+                stepping.append(top);
+        }
+        std::stable_sort(stepping.begin(), stepping.end(),
+                         [](const QWidget *a, const QWidget *b) { return openerDepth(a) < openerDepth(b); });
+        for (QWidget *window : qAsConst(stepping))
+            zorLowerWindow(window->windowHandle());
+    }
+
+    // How many windows opened one another down to `window`.
+    static int openerDepth(const QWidget *window)
+    {
+        int depth = 0;
+        for (const QWidget *w = window; w->parentWidget(); w = w->parentWidget()->window())
+            ++depth;
+        return depth;
     }
 
     // A dialog answered with the focus goes back to the window it came from
@@ -347,16 +378,6 @@ private:
         return active && active->isVisible();
     }
 
-    // Once the window manager has moved the window out of the above layer
-    // and handled the click that took the focus.
-    static void stepBehindWhenAnotherProgramIsActive(QWidget *widget)
-    {
-        QPointer<QWidget> guarded(widget);
-        QTimer::singleShot(kSettleMs, widget, [guarded] {
-            if (guarded && !guarded->isActiveWindow() && !isLifted(guarded))
-                zorStepBehindForeignActiveWindow(guarded->windowHandle());
-        });
-    }
     static constexpr int kSettleMs = 200;
 
     static void liftOnShow(QWidget *widget)
@@ -502,6 +523,9 @@ void _SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type)
         SetWindowLiftsUserWindows(widget, topmost);
     const int own = topmost ? ZorWinLevel(type) : 0;
     QWidget *top = widget->window();
+    // Before the level, so the window manager knows the group when it
+    // stacks the window in its new layer.
+    zorLeadOwnWindowGroup(window, own > 0 || floatsAboveOthers(top));
     if (isLifted(top)) {
         // Asked for while lifted over the pins (a window's own "Pin to top"
         // set as it first shows): the lift keeps its level, and gives this
@@ -512,8 +536,6 @@ void _SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type)
     } else {
         zorApplyWindowLevel(window, own);
     }
-    if (!isUserWindow(top))
-        zorLeadOwnWindowGroup(window, floatsAboveOthers(top));
 }
 
 bool IsWindowsTopmost(QWidget *widget, ZorWindowType)

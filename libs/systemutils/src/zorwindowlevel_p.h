@@ -20,14 +20,14 @@ ZORSYSTEMUTILS_TESTS_EXPORT void zorMarkFloatingWindow(QWindow *window);
 // modal dialogs) above the group's windows: xfwm4 gives it the layer of the
 // highest one and lowers it only to just above the group's topmost window.
 // A window that floats above other programs in that group kept such a
-// dialog above the program the user went on in.
+// dialog above the program the user went on in; and such a dialog with a
+// level of its own, raised in its layer, took the group's windows along
+// into it.
 ZORSYSTEMUTILS_TESTS_EXPORT void zorLeadOwnWindowGroup(QWindow *window, bool own);
 
-// When another program's window is active and `window` is still stacked
-// over it, puts `window` at the back of its layer: some window managers
-// (xfwm4) leave a window that drops out of the above layer on top of the
-// normal ones, over the window the user just clicked.
-ZORSYSTEMUTILS_TESTS_EXPORT void zorStepBehindForeignActiveWindow(QWindow *window);
+// Puts the window at the back of its layer, over the connection that asked
+// for its level: a window manager handles the two in the order asked.
+ZORSYSTEMUTILS_TESTS_EXPORT void zorLowerWindow(QWindow *window);
 
 // Keeps our leveled windows stacked by level when the window manager
 // restacks them. How many times it restacked, for tests.

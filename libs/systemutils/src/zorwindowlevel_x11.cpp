@@ -338,23 +338,13 @@ void zorLeadOwnWindowGroup(QWindow *window, bool own)
     xcb_flush(c);
 }
 
-void zorStepBehindForeignActiveWindow(QWindow *window)
+void zorLowerWindow(QWindow *window)
 {
     xcb_connection_t *c = QX11Info::connection();
-    if (!c || !window || !window->isVisible())
-        return;
-    const auto active = xcb_window_t(zorActiveWindowId());
-    if (active == XCB_WINDOW_NONE)
-        return;
-    for (QWindow *ours : QGuiApplication::topLevelWindows())
-        if (ours->handle() && xcb_window_t(ours->winId()) == active)
-            return;
-    const QVector<xcb_window_t> stacking = zorClientStacking(c, QX11Info::appRootWindow());
-    const auto id = xcb_window_t(window->winId());
-    if (stacking.indexOf(id) < stacking.indexOf(active))
+    if (!c || !window || !window->handle())
         return;
     const uint32_t below = XCB_STACK_MODE_BELOW;
-    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_configure_window(c, xcb_window_t(window->winId()), XCB_CONFIG_WINDOW_STACK_MODE, &below);
     xcb_flush(c);
 }
 

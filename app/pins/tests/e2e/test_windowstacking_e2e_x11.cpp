@@ -1,0 +1,508 @@
+// Where the windows the user opens stand once the user goes on elsewhere,
+// with the real program: each window (the settings window, its "Restore All
+// Default" question, its "Check for updates failed" box, "Manage pin
+// groups", the "Save all" folder dialog, the translation window that stays
+// on top of its own) with 0, 2 and 10 pins on screen,
+// then a click on a terminal, a full-screen window that takes the focus,
+// or every pin closed and then a full-screen window. The window manager's
+// own view is read: the opened window is above the pins and active; the
+// other program's window ends up in front with the keys and stays there,
+// and no window of ours but pins and the desk bar keeps the above state.
+// One program start serves the rows after one another while they leave it
+// as they found it. Runs under openbox and under xfwm4 with its compositor.
+#include "pinclipboardx11.h"
+#include "pine2ex11.h"
+#include "zoratspifind.h"
+#include "zorcapturedesktop_x11.h"
+#include "zorwmstacking_x11.h"
+#include "zorxcb_x11.h"
+#include "zortesttime.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace ZorCaptureDesktop;
+using namespace ZorWmStacking;
+
+namespace {
+
+bool keptAbove(xcb_connection_t *connection, const QString &window)
+{
+    const std::vector<xcb_atom_t> atoms = zorInternAtoms(connection, {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
+    return zorGetCardinals(connection, xcb_window_t(window.toUInt()), atoms[0], XCB_ATOM_ATOM).contains(atoms[1]);
+}
+
+void xdotool(const QByteArray &display, const QStringList &arguments)
+{
+    run(display, QStringLiteral("xdotool"), arguments);
+}
+
+// The program's visible windows, by id.
+QStringList windowsOf(const QByteArray &display, qint64 pid)
+{
+    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                    QString::number(pid)}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Whether a script's start has ended, also while the test's own waits ran
+// (waitForFinished is false for a process that has already finished).
+bool scriptEnded(QProcess &start)
+{
+    return start.state() == QProcess::NotRunning || start.waitForFinished(zorTestCeiling(20000));
+}
+
+// The desk bar's ball, also docked half off the screen's edge.
+bool isDeskBar(const QByteArray &display, const QString &window)
+{
+    const QSize size = windowGeometry(display, window).size();
+    return size.width() <= 120 && size.height() <= 120;
+}
+
+// A program of the user's: an xterm that writes what is typed into it to
+// a file, at a place or full screen. Stopped by its pid.
+class UserTerminal
+{
+public:
+    // `title` is matched as a pattern: letters and spaces only.
+    bool start(const QByteArray &display, const QString &title, bool fullScreen)
+    {
+        if (!m_files.isValid())
+            return false;
+        QStringList arguments{QStringLiteral("-title"), title};
+        if (fullScreen)
+            arguments << QStringLiteral("-fullscreen");
+        else
+            // Partly under the windows the rows open, beside the pins.
+            arguments << QStringLiteral("-geometry") << QStringLiteral("100x30+10+300");
+        arguments << QStringLiteral("-e") << QStringLiteral("sh") << QStringLiteral("-c")
+                  << QStringLiteral("cat > '%1'").arg(typedFile());
+        m_process.start(QStringLiteral("xterm"), arguments);
+        if (!m_process.waitForStarted(zorTestCeiling(30000)))
+            return false;
+        return waitFor(
+            [&] {
+                const QStringList found = visibleWindows(display, QStringLiteral("^%1$").arg(title));
+                m_window = found.isEmpty() ? QString() : found.first();
+                return !m_window.isEmpty()
+                       && (!fullScreen || windowGeometry(display, m_window).size() == QSize(1280, 800));
+            },
+            15000);
+    }
+    ~UserTerminal()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(zorTestCeiling(5000));
+    }
+    QString window() const { return m_window; }
+    // Whether the keys typed now reach the terminal.
+    bool takesKeys(const QByteArray &display, const QString &text)
+    {
+        xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+        xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
+        m_typed += text.toUtf8() + '\n';
+        return waitFor(
+            [&] {
+                QFile file(typedFile());
+                return file.open(QIODevice::ReadOnly) && file.readAll() == m_typed;
+            },
+            5000);
+    }
+
+private:
+    QString typedFile() const { return m_files.filePath(QStringLiteral("typed.txt")); }
+    QTemporaryDir m_files;
+    QProcess m_process;
+    QString m_window;
+    QByteArray m_typed;
+};
+
+} // namespace
+
+class TestWindowStackingE2eX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void otherProgramComesInFront_data();
+    void otherProgramComesInFront();
+
+private:
+    bool startProgram();
+    bool showPins(int count);
+    bool closeAllPins();
+    // Opens the row's window; `opened` gets our windows it opened, the
+    // one that has the focus last.
+    bool openWindow(const QString &kind, QStringList &opened, QProcess &scriptStart);
+    bool closeWindows(const QStringList &opened);
+    QString describe(const QStringList &opened, const QString &other = QString());
+    QStringList keptAboveOfOurs(const QStringList &except);
+
+    QByteArray m_display;
+    std::unique_ptr<PatternWindow> m_screen;
+    TrayHost m_trayer;
+    QTemporaryDir m_files;
+    std::unique_ptr<RunningZorbel> m_zorbel;
+    PinE2e::ClipboardOwner m_clipboard;
+    // Whether the row before left the program as it found it.
+    bool m_clean = false;
+};
+
+void TestWindowStackingE2eX11::initTestCase()
+{
+    m_display = qgetenv("DISPLAY");
+    QVERIFY(!m_display.isEmpty());
+    QVERIFY2(ZorAtspi::startRegistry(m_display), "no accessibility bus");
+    QVERIFY2(m_trayer.start(), "trayer is missing: run scripts/install-deps.sh");
+    m_screen = std::make_unique<PatternWindow>(m_display);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(trayHasOwner(m_screen->connection()), 10000);
+    for (int i = 0; i < 10; ++i) {
+        QImage image(160, 100, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 36, 160, 210));
+        QVERIFY(image.save(m_files.filePath(QStringLiteral("pin-%1.png").arg(i))));
+    }
+}
+
+void TestWindowStackingE2eX11::cleanupTestCase()
+{
+    m_zorbel.reset();
+    ZorAtspi::stopRegistry(m_display);
+}
+
+bool TestWindowStackingE2eX11::startProgram()
+{
+    m_zorbel = std::make_unique<RunningZorbel>();
+    return m_zorbel->start(m_display) && m_zorbel->waitUntilReady();
+}
+
+// The pins on screen, put where no window of the rows opens and no click
+// of theirs lands: the top half of the screen, right of its middle.
+bool TestWindowStackingE2eX11::showPins(int count)
+{
+    if (pinWindows(m_display).size() == count)
+        return true;
+    if (!pinWindows(m_display).isEmpty() && !closeAllPins())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const QString script = QStringLiteral("zorbel.pinFromFiles(['%1'])")
+                                   .arg(m_files.filePath(QStringLiteral("pin-%1.png").arg(i)));
+        if (!m_zorbel->secondStart({QStringLiteral("-r"), script})
+            || !waitFor([&] { return pinWindows(m_display).size() == i + 1; }, 20000))
+            return false;
+    }
+    const QStringList pins = pinWindows(m_display);
+    for (int i = 0; i < pins.size(); ++i) {
+        const QPoint to(900 + 30 * (i % 5), 60 + 40 * i);
+        xdotool(m_display,
+                {QStringLiteral("windowmove"), pins.at(i), QString::number(to.x()), QString::number(to.y())});
+    }
+    return waitFor(
+        [&] {
+            return std::all_of(pins.cbegin(), pins.cend(),
+                               [&](const QString &pin) { return windowGeometry(m_display, pin).left() >= 880; });
+        },
+        5000);
+}
+
+// "Close all" pins, and "Yes" to its question, as from the tray menu.
+bool TestWindowStackingE2eX11::closeAllPins()
+{
+    QProcess scriptStart;
+    scriptStart.setProcessEnvironment(m_zorbel->environment());
+    scriptStart.start(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), QStringLiteral("zorbel.closeAllPin()")});
+    if (!scriptStart.waitForStarted(zorTestCeiling(30000)))
+        return false;
+    // The question comes active, "Yes" focused; another question may be
+    // open beside it (the settings' own "Yes").
+    QString question;
+    if (!waitFor(
+            [&] {
+                const QStringList found = visibleWindows(m_display, QStringLiteral("^Close Confirmation$"));
+                question = found.isEmpty() ? QString() : found.first();
+                return !question.isEmpty() && activeWindow(m_screen->connection()) == question.toUInt();
+            },
+            15000))
+        return false;
+    xdotool(m_display, {QStringLiteral("key"), QStringLiteral("Return")});
+    return waitFor(
+               [&] {
+                   return pinWindows(m_display).isEmpty()
+                          && !visibleWindows(m_display, QStringLiteral("^Close Confirmation$")).contains(question);
+               },
+               10000)
+           && scriptEnded(scriptStart);
+}
+
+bool TestWindowStackingE2eX11::openWindow(const QString &kind, QStringList &opened, QProcess &scriptStart)
+{
+    const QStringList before = windowsOf(m_display, m_zorbel->processId());
+    // The window of ours that appeared since `before`, not a pin.
+    const auto newWindow = [&](const QStringList &known) {
+        QString found;
+        return waitFor(
+                   [&] {
+                       for (const QString &id : windowsOf(m_display, m_zorbel->processId()))
+                           if (!known.contains(id) && !pinWindows(m_display).contains(id))
+                               found = id;
+                       return !found.isEmpty();
+                   },
+                   15000)
+                   ? found
+                   : QString();
+    };
+    if (kind == QLatin1String("Manage groups")) {
+        // The tray menu from the bottom: "Exit", "User Guide",
+        // "Configuration", "Clear record", "Pin Groups" (its first entry
+        // "Create new group", then "Manage groups").
+        QPoint icon(-1, -1);
+        if (!waitFor([&] { return (icon = findTrayIcon(m_screen->rootImage())).x() >= 0; }, 10000))
+            return false;
+        xdotool(m_display, {QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
+                            QStringLiteral("click"), QStringLiteral("3")});
+        waitWithEvents(500);
+        for (const char *key : {"Up", "Up", "Up", "Up", "Up", "Right", "Down", "Return"}) {
+            xdotool(m_display, {QStringLiteral("key"), QString::fromLatin1(key)});
+            waitWithEvents(200);
+        }
+        // By its title: the tray menu may still be on screen as it closes.
+        QString window;
+        waitFor(
+            [&] {
+                const QStringList found = visibleWindows(m_display, QStringLiteral("^Manage pin groups$"));
+                window = found.isEmpty() || before.contains(found.first()) ? QString() : found.first();
+                return !window.isEmpty();
+            },
+            15000);
+        opened = QStringList{window};
+        return !window.isEmpty();
+    }
+    if (kind == QLatin1String("translation")) {
+        // Text the user copied, translated from the clipboard.
+        if (!m_clipboard.offer(m_display, "UTF8_STRING", "Good morning")
+            || !m_zorbel->secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.translateClipboard()")}))
+            return false;
+        const QString window = newWindow(before);
+        opened = QStringList{window};
+        return !window.isEmpty();
+    }
+    if (kind == QLatin1String("save-all")) {
+        // The script waits in the dialog it opened: its start is not waited for.
+        scriptStart.setProcessEnvironment(m_zorbel->environment());
+        scriptStart.start(QStringLiteral(ZORBEL_PROGRAM),
+                          {QStringLiteral("-r"), QStringLiteral("zorbel.saveAllPinImageWithDialog()")});
+        if (!scriptStart.waitForStarted(zorTestCeiling(30000)))
+            return false;
+        const QString window = newWindow(before);
+        opened = QStringList{window};
+        return !window.isEmpty();
+    }
+    if (!m_zorbel->secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openConfigurationWindow()")}))
+        return false;
+    const QString settings = newWindow(before);
+    opened = QStringList{settings};
+    if (settings.isEmpty() || !visibleWindows(m_display, QStringLiteral("^Zorbel Configuration$")).contains(settings))
+        return false;
+    if (kind == QLatin1String("settings"))
+        return true;
+    // Its own box, opened by a click on its button as the user would.
+    const QRect area = windowGeometry(m_display, settings);
+    const QString button = kind == QLatin1String("settings question") ? QStringLiteral("Restore All Default")
+                                                                      : QStringLiteral("Check for updates");
+    QRect at = ZorAtspi::findElement(m_zorbel->processId(), button);
+    // "Check for updates" is far down the first page: wheeled into view.
+    for (int turn = 0; turn < 20 && !at.isEmpty() && !area.contains(at); ++turn) {
+        xdotool(m_display, {QStringLiteral("mousemove"), QString::number(area.center().x() + area.width() / 4),
+                            QString::number(area.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                            QStringLiteral("3"), QStringLiteral("5")});
+        waitWithEvents(300);
+        at = ZorAtspi::findElement(m_zorbel->processId(), button);
+    }
+    if (!area.contains(at))
+        return false;
+    const QStringList withSettings = windowsOf(m_display, m_zorbel->processId());
+    ZorAtspi::click(m_display, at.center());
+    const QString box = newWindow(withSettings);
+    opened << box;
+    return !box.isEmpty();
+}
+
+// Escape closes each window, the last opened first.
+bool TestWindowStackingE2eX11::closeWindows(const QStringList &opened)
+{
+    for (auto it = opened.crbegin(); it != opened.crend(); ++it) {
+        const QString window = *it;
+        for (int attempt = 0; attempt < 3 && windowsOf(m_display, m_zorbel->processId()).contains(window); ++attempt) {
+            xdotool(m_display, {QStringLiteral("windowactivate"), window});
+            waitFor([&] { return activeWindow(m_screen->connection()) == window.toUInt(); }, 3000);
+            xdotool(m_display, {QStringLiteral("key"), QStringLiteral("Escape")});
+            waitFor([&] { return !windowsOf(m_display, m_zorbel->processId()).contains(window); }, 3000);
+        }
+        if (windowsOf(m_display, m_zorbel->processId()).contains(window))
+            return false;
+    }
+    return true;
+}
+
+QString TestWindowStackingE2eX11::describe(const QStringList &opened, const QString &other)
+{
+    xcb_connection_t *c = m_screen->connection();
+    QStringList ours;
+    for (const QString &window : opened)
+        ours << QStringLiteral("%1 at %2%3")
+                    .arg(window)
+                    .arg(stackIndex(c, window))
+                    .arg(keptAbove(c, window) ? " (above)" : "");
+    QStringList pins;
+    for (const QString &pin : pinWindows(m_display))
+        pins << QString::number(stackIndex(c, pin));
+    return QStringLiteral("%1: ours %2; pins at %3; other program %4 at %5; active %6; stacking %7")
+        .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")), ours.join(QStringLiteral(", ")),
+             pins.join(QLatin1Char(',')), other, QString::number(stackIndex(c, other)),
+             QString::number(activeWindow(c)))
+        .arg([&] {
+            QStringList ids;
+            for (quint32 id : stacking(c))
+                ids << QString::number(id);
+            return ids.join(QLatin1Char(' '));
+        }());
+}
+
+// Our windows that keep the above state, but the desk bar and `except`
+// (the pins, a window on top of its own).
+QStringList TestWindowStackingE2eX11::keptAboveOfOurs(const QStringList &except)
+{
+    QStringList kept;
+    for (const QString &id : windowsOf(m_display, m_zorbel->processId())) {
+        if (except.contains(id) || isDeskBar(m_display, id) || !keptAbove(m_screen->connection(), id))
+            continue;
+        const QByteArray name = run(m_display, QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
+        kept << id + QStringLiteral(" \"%1\"").arg(QString::fromUtf8(name.trimmed()));
+    }
+    return kept;
+}
+
+void TestWindowStackingE2eX11::otherProgramComesInFront_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("pins");
+    QTest::addColumn<QString>("then");
+    // Rows of one pin count follow one another: the pins stay on screen
+    // from one row to the next.
+    for (int pins : {0, 2, 10}) {
+        for (const char *window :
+             {"settings", "settings question", "update box", "Manage groups", "save-all", "translation"}) {
+            // Without pins there is nothing to save.
+            if (pins == 0 && QByteArray(window) == "save-all")
+                continue;
+            for (const char *then :
+                 {"a click on a terminal", "a full-screen window", "every pin closed, a full-screen window"}) {
+                if (pins == 0 && QByteArray(then).startsWith("every pin"))
+                    continue;
+                const QString tag =
+                    QStringLiteral("%1, %2 pins, %3").arg(QLatin1String(window)).arg(pins).arg(QLatin1String(then));
+                QTest::newRow(qPrintable(tag)) << QString::fromLatin1(window) << pins << QString::fromLatin1(then);
+            }
+        }
+    }
+}
+
+void TestWindowStackingE2eX11::otherProgramComesInFront()
+{
+    QFETCH(QString, window);
+    QFETCH(int, pins);
+    QFETCH(QString, then);
+    if (!m_clean || !m_zorbel || !m_zorbel->isRunning()) {
+        m_zorbel.reset();
+        QVERIFY2(startProgram(), qPrintable(m_zorbel->log()));
+    }
+    m_clean = false;
+    QVERIFY2(showPins(pins), qPrintable(m_zorbel->log()));
+    const QStringList pinIds = pinWindows(m_display);
+    xcb_connection_t *c = m_screen->connection();
+
+    QStringList opened;
+    QProcess scriptStart;
+    QVERIFY2(openWindow(window, opened, scriptStart),
+             qPrintable(ZorAtspi::describeApplications(m_zorbel->processId()) + m_zorbel->log()));
+    const QString focused = opened.last();
+    const auto aboveAllPins = [&](const QString &id) {
+        const int index = stackIndex(c, id);
+        return index >= 0 && std::all_of(pinIds.cbegin(), pinIds.cend(),
+                                         [&](const QString &pin) { return index > stackIndex(c, pin); });
+    };
+    QVERIFY2(waitFor([&] { return activeWindow(c) == focused.toUInt(); }, 5000), qPrintable(describe(opened)));
+    QVERIFY2(waitFor([&] { return std::all_of(opened.cbegin(), opened.cend(), aboveAllPins); }, 5000),
+             qPrintable(describe(opened)));
+    QString tag = QString::fromLatin1(QTest::currentDataTag());
+    tag.replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(','));
+    saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
+                 QStringLiteral("stacking-%1-opened.png").arg(tag));
+
+    // The translation window stays on top as it asks by default ("Window
+    // on top"): the other program has the keys, not the front.
+    const bool onTopOfItsOwn = window == QLatin1String("translation");
+    UserTerminal other;
+    if (then == QLatin1String("a click on a terminal")) {
+        QVERIFY2(other.start(m_display, QStringLiteral("Users terminal"), false),
+                 "xterm is missing: run scripts/install-deps.sh");
+        // The terminal's lower left corner, where none of our windows or
+        // pins covers it.
+        const QRect frame = frameOf(c, other.window());
+        xdotool(m_display, {QStringLiteral("mousemove"), QString::number(frame.left() + 20),
+                            QString::number(frame.bottom() - 12), QStringLiteral("click"), QStringLiteral("1")});
+    } else {
+        if (then.startsWith(QLatin1String("every pin"))) {
+            QVERIFY2(closeAllPins(),
+                     qPrintable(ZorAtspi::describeApplications(m_zorbel->processId()) + m_zorbel->log()));
+            saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
+                         QStringLiteral("stacking-%1-pins-closed.png").arg(tag));
+            const QStringList ownOnTop = onTopOfItsOwn ? opened : QStringList();
+            QVERIFY2(waitFor([&] { return keptAboveOfOurs(ownOnTop).isEmpty(); }, 5000),
+                     qPrintable(QStringLiteral("kept above with no pin left: %1; %2")
+                                    .arg(keptAboveOfOurs(ownOnTop).join(QStringLiteral(", ")), describe(opened))));
+        }
+        // A video player going full screen: it takes the focus as it maps.
+        QVERIFY2(other.start(m_display, QStringLiteral("Users video"), true),
+                 "xterm is missing: run scripts/install-deps.sh");
+    }
+    const QString otherWindow = other.window();
+    const QStringList behind = onTopOfItsOwn ? QStringList() : opened;
+    const auto inFront = [&] {
+        const int index = stackIndex(c, otherWindow);
+        return activeWindow(c) == otherWindow.toUInt()
+               && std::all_of(behind.cbegin(), behind.cend(),
+                              [&](const QString &id) { return index > stackIndex(c, id); });
+    };
+    QVERIFY2(waitFor(inFront, 5000), qPrintable(describe(opened, otherWindow)));
+    // And it stays there once the window manager has done what it was asked.
+    zorTestPause(1500);
+    saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(), QStringLiteral("stacking-%1-then.png").arg(tag));
+    QVERIFY2(inFront(), qPrintable(QStringLiteral("no longer in front: ") + describe(opened, otherWindow)));
+    const QStringList kept = keptAboveOfOurs(pinWindows(m_display) + (onTopOfItsOwn ? opened : QStringList()));
+    if (onTopOfItsOwn)
+        QVERIFY2(keptAbove(c, opened.first()),
+                 qPrintable(QStringLiteral("its own on-top dropped: ") + describe(opened, otherWindow)));
+    QVERIFY2(kept.isEmpty(), qPrintable(QStringLiteral("kept above the other program: %1; %2")
+                                            .arg(kept.join(QStringLiteral(", ")), describe(opened, otherWindow))));
+    QVERIFY2(other.takesKeys(m_display, QStringLiteral("typed by the user")),
+             qPrintable(describe(opened, otherWindow)));
+
+    // Back in the program, the windows close by Escape and the row leaves
+    // the program as it found it.
+    QVERIFY2(closeWindows(opened), qPrintable(describe(opened)));
+    if (window == QLatin1String("save-all")) {
+        QVERIFY(scriptEnded(scriptStart));
+        QVERIFY2(scriptStart.exitCode() == 0 || scriptStart.exitCode() == 3,
+                 qPrintable(QString::fromLocal8Bit(scriptStart.readAllStandardError())));
+    }
+    m_clean = true;
+}
+
+QTEST_MAIN(TestWindowStackingE2eX11)
+#include "test_windowstacking_e2e_x11.moc"
