@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -208,8 +209,16 @@ QJsonObject Zorbel::runSystemSync(QString cmd)
         return result;
     }
     const QString program = parts.takeFirst();
+    // The script's time goes on while its command runs, so that no number
+    // of commands holds the program past the script's limit.
+    const ZorScriptWatchdog::OwnWait wait;
+    const int waitMs = std::min(m_runSyncTimeoutMs, wait.remainingMs());
+    if (waitMs <= 0) {
+        result[QStringLiteral("error")] = QStringLiteral("timeout");
+        return result;
+    }
     const ZorSystemCommand::Outcome ran =
-        ZorSystemCommand::run(program, parts, m_runSyncTimeoutMs, ZorSecondStartVerdict::kMaxBytes);
+        ZorSystemCommand::run(program, parts, waitMs, ZorSecondStartVerdict::kMaxBytes);
     const QString safeProgram = ZorLogSanitizer::SafePathForLog(program);
     result[QStringLiteral("output")] = QString::fromUtf8(ZorSystemCommand::wholeCharacters(ran.output));
     switch (ran.status) {

@@ -157,10 +157,16 @@ ZorScriptResult ZorbelScript::evaluate(const char *operation, const QString &sou
         return ZorScriptResult::error(m_engineFailure, 0, QStringLiteral("Error"));
     Zorbel::instance()->beginTrigger(Zorbel::TriggerScript);
     ZorScriptResult result;
+    ZorScriptEngine *engine = m_engine.get();
+    ++m_evaluating;
     const ZorScriptWatchdog::Outcome outcome =
-        m_watchdog.watch([&] { result = m_engine->evaluate(script); },
-                         [this](bool on) { m_engine->setInterrupted(on); });
+        m_watchdog.watch([&] { result = engine->evaluate(script); }, [engine](bool on) { engine->setInterrupted(on); });
+    --m_evaluating;
     Zorbel::instance()->endTrigger(Zorbel::TriggerScript);
+    // A spent engine goes once no evaluation is inside it; the next script
+    // gets a new one, with the program's objects bound again.
+    if (m_evaluating == 0 && engine->isSpent())
+        m_engine.reset();
     if (outcome != ZorScriptWatchdog::Outcome::Finished)
         result = stoppedResult(outcome, result.output());
     if (result.isError()) {
@@ -232,7 +238,8 @@ ZorScriptResult ZorbelScript::runWithContext(const char *operation, const char *
         return evaluate(operation, globalName, script);
     m_engine->bindObject(globalName, context);
     const ZorScriptResult result = evaluate(operation, globalName, script);
-    m_engine->unbind(globalName);
+    if (m_engine)
+        m_engine->unbind(globalName);
     return result;
 }
 

@@ -4,7 +4,9 @@
 // built-in shortcuts, command-line scripts and the editor's test button. The
 // engine comes from its module with the first script; a module that cannot be
 // loaded makes every run an error that says so. A script that keeps the
-// program busy for ten seconds is stopped (zorscriptwatchdog.h).
+// program busy for ten seconds is stopped (zorscriptwatchdog.h). An engine a
+// script left spent (zorscriptengine.h) is replaced by a new one, with the
+// program's objects bound again, once no evaluation is inside it.
 
 #include "zorscriptengine.h"
 #include "zorscriptwatchdog.h"
@@ -62,5 +64,7 @@ private:
     // Declared before the engine, so that it ends after it.
     ZorScriptWatchdog m_watchdog;
     std::unique_ptr<ZorScriptEngine> m_engine;
+    // Evaluations under way, nested ones counted.
+    int m_evaluating = 0;
     QString m_engineFailure;
 };

@@ -82,7 +82,13 @@ public:
     // literals of the code given to eval, Function and the generator
     // functions' constructor) with "SyntaxError: Regular expression too
     // deeply nested"; the collector's marking of deep values is bounded by
-    // memory alone. eval runs its code as global code.
+    // memory alone. A result past what Qt can hold (texts and lists over
+    // 2 GB: repeat, padStart, concatenation, join) ends the script with
+    // "RangeError: Out of memory" and leaves the engine spent. A script makes
+    // at most 100,000 symbols with texts of 16 Mi characters in all for the
+    // engine's life ("RangeError: Too many symbols" past that), which keeps
+    // the collector from running at every allocation.
+    // eval runs its code as global code.
     // Callers: ZorbelScript::evaluate (second starts' -r, script files, hot
     // keys' and windows' scripts with their context objects), the tests.
     virtual ZorScriptResult evaluate(const QString &script) = 0;
@@ -91,6 +97,9 @@ public:
     // leaves it off; a caller whose evaluation ran inside another one sets it
     // again for the outer one (zorscriptwatchdog.h).
     virtual void setInterrupted(bool on) = 0;
+    // True once an evaluation left the engine unable to run another: the
+    // caller makes a new one when no evaluation of this one is under way.
+    virtual bool isSpent() const = 0;
 };
 
 // The module's entry: makes engines.
@@ -101,5 +110,5 @@ public:
     virtual std::unique_ptr<ZorScriptEngine> createEngine() = 0;
 };
 
-#define ZorScriptEngineModule_iid "org.zorbel.ScriptEngineModule/3"
+#define ZorScriptEngineModule_iid "org.zorbel.ScriptEngineModule/4"
 Q_DECLARE_INTERFACE(ZorScriptEngineModule, ZorScriptEngineModule_iid)

@@ -4,6 +4,9 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // How often the GUI thread tells the watchdog it is answering, and how often
@@ -12,6 +15,41 @@ constexpr int kBeatMs = 100;
 constexpr auto kLookEvery = std::chrono::milliseconds(50);
 
 } // namespace
+
+ZorScriptWatchdog *ZorScriptWatchdog::s_watching = nullptr;
+
+ZorScriptWatchdog::OwnWait::OwnWait() : m_watchdog(s_watching)
+{
+    if (!m_watchdog)
+        return;
+    const std::lock_guard<std::mutex> lock(m_watchdog->m_mutex);
+    if (m_watchdog->m_runs.empty())
+        return;
+    m_run = m_watchdog->m_runs.back();
+    ++m_run->ownWaits;
+}
+
+ZorScriptWatchdog::OwnWait::~OwnWait()
+{
+    if (!m_run)
+        return;
+    const std::lock_guard<std::mutex> lock(m_watchdog->m_mutex);
+    --m_run->ownWaits;
+}
+
+int ZorScriptWatchdog::OwnWait::remainingMs() const
+{
+    if (!m_watchdog)
+        return kLimitMs;
+    const std::lock_guard<std::mutex> lock(m_watchdog->m_mutex);
+    if (!m_run)
+        return m_watchdog->m_limitMs;
+    const Clock::duration held = m_watchdog->m_runs.back() == m_run ? Clock::now() - m_watchdog->m_lastProgress
+                                                                     : m_run->heldBeforeCovered;
+    const auto left = std::chrono::milliseconds(m_watchdog->m_limitMs)
+        - std::chrono::duration_cast<std::chrono::milliseconds>(held);
+    return int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
 
 ZorScriptWatchdog::ZorScriptWatchdog(int limitMs) : m_limitMs(limitMs)
 {
@@ -31,6 +69,8 @@ ZorScriptWatchdog::~ZorScriptWatchdog()
 void ZorScriptWatchdog::markProgress()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_runs.empty() && m_runs.back()->ownWaits > 0)
+        return;
     m_lastProgress = Clock::now();
 }
 
@@ -55,7 +95,9 @@ ZorScriptWatchdog::Outcome ZorScriptWatchdog::watch(const std::function<void()> 
     beat.setInterval(kBeatMs);
     QObject::connect(&beat, &QTimer::timeout, [this] { markProgress(); });
     beat.start();
+    ZorScriptWatchdog *const covered = std::exchange(s_watching, this);
     run();
+    s_watching = covered;
     beat.stop();
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_runs.pop_back();

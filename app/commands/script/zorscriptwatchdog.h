@@ -19,6 +19,10 @@
 // - A termination signal stops every run, innermost first.
 // - While no script runs the thread sleeps without a timeout: nothing wakes
 //   the program at rest.
+// - A wait the innermost run makes for itself (OwnWait: a command it runs
+//   to its end) counts as the run's time although the event loop runs, so
+//   the limit holds across any number of such waits.
+//   Callers: Zorbel::runSystemSync.
 
 #include <chrono>
 #include <condition_variable>
@@ -40,6 +44,12 @@ public:
     ZorScriptWatchdog &operator=(const ZorScriptWatchdog &) = delete;
 
     int limitMs() const { return m_limitMs; }
+
+    // While it lives, the innermost run of the watchdog that runs one on the
+    // calling (GUI) thread is waiting for itself: its event loop answers
+    // other starts, whose scripts are runs of their own, but its own time
+    // goes on.
+    class OwnWait;
     // Runs `run` on the calling thread, which runs an event loop, while
     // watching it. `setInterrupted(true)` is called from the watchdog's
     // thread to stop the run; `setInterrupted(on)` is called on the calling
@@ -56,6 +66,8 @@ private:
         Outcome outcome = Outcome::Finished;
         // Of a covered run: how long it had held the thread when covered.
         Clock::duration heldBeforeCovered{};
+        // OwnWaits under way: the event loop does not count as answering.
+        int ownWaits = 0;
     };
 
     void watchLoop();
@@ -70,4 +82,22 @@ private:
     std::vector<Run *> m_runs;
     // When the GUI thread last ran its event loop, or the innermost run began.
     Clock::time_point m_lastProgress;
+    // The watchdog whose run is innermost on the GUI thread, if any.
+    static ZorScriptWatchdog *s_watching;
+};
+
+class ZorScriptWatchdog::OwnWait
+{
+public:
+    OwnWait();
+    ~OwnWait();
+    OwnWait(const OwnWait &) = delete;
+    OwnWait &operator=(const OwnWait &) = delete;
+    // What the waiting run has left of its limit; the limit of a watchdog
+    // when no run is under way.
+    int remainingMs() const;
+
+private:
+    ZorScriptWatchdog *const m_watchdog;
+    Run *m_run = nullptr;
 };

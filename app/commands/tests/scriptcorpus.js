@@ -2,8 +2,9 @@
 // engine itself: each function reachable from the global object (the
 // program's own bound objects aside), its constructors' and prototypes'
 // functions, getters and setters among them, is called with a value nested
-// far deeper than any native walk of the engine could follow: as `this`, as
-// its argument, and as the argument of `new`. A function the engine gains is
+// far deeper than any native walk of the engine could follow, or with long
+// texts and lists: as `this`, as its argument, and as the
+// argument of `new`. A function the engine gains is
 // in the corpus without a change here.
 //
 // A second start sends this text followed by `corpus.count()`, or by
@@ -80,14 +81,25 @@ var corpus = (function (global) {
             }
             return value;
         },
-        // Texts of 2,000 levels, twice what the engine takes as a pattern:
-        // with much longer ones the calls that make an object of each
-        // character (entries, Array.from) leave the engine's collector
-        // running at every allocation, for minutes.
+        // Texts of 2,000 levels, twice what the engine takes as a pattern.
         'bracket text': function () { return groups('[', ']', levels / 100); },
         'pattern text': function () { return groups('(', ')', levels / 100); },
         'pattern literal text': function () { return '/' + groups('(', ')', levels / 100) + '/'; },
         'quantified pattern text': function () { return groups('(?:a|', ')*', levels / 100); },
+        // Texts of 200,000 characters and a list of 20,000 elements, for the
+        // functions that make a value of each element (entries,
+        // getOwnPropertyDescriptors, Array.from, split, Symbol's text and
+        // the rest): none may leave the engine so that it collects at every
+        // allocation. A longer list is written out element by element by the
+        // console's functions, past a batch's time.
+        'long text': function () { return groups('[', ']', levels / 2); },
+        'long flat text': function () { return 'ab'.repeat(levels / 2); },
+        'long array': function () {
+            var value = [];
+            for (var i = 0; i < levels / 10; ++i)
+                value.push(i % 2 ? 'x' : {});
+            return value;
+        },
     };
 
     return {

@@ -1,8 +1,9 @@
 // runSystemSync from a second start's script, against the real program: a
 // command that writes without end is stopped with its output cut to the
 // answer's size, a long one leaves the program answering other starts and
-// is stopped within the script's time limit, and a command that starts the
-// program itself is answered by it. After each the program still answers.
+// is stopped within the script's time limit, commands one after another
+// are stopped within that limit too, and a command that starts the program
+// itself is answered by it. After each the program still answers.
 
 #include "zorcapturedesktop_x11.h"
 #include "zorscriptwatchdog.h"
@@ -112,6 +113,8 @@ private Q_SLOTS:
     void boundedOutput_data();
     void boundedOutput();
     void otherStartsAnsweredMeanwhile();
+    void commandsInALoopStopWithTheScript_data();
+    void commandsInALoopStopWithTheScript();
     void startsTheProgramItself();
 
 private:
@@ -193,6 +196,28 @@ void TestZorbelRunSystemSyncX11::otherStartsAnsweredMeanwhile()
     QVERIFY2(waited.exitCode == 0 && waited.output == "timeout\n", qPrintable(describe(waited)));
     QVERIFY2(waited.ms <= ZorScriptWatchdog::kLimitMs + 1000, qPrintable(describe(waited)));
     QVERIFY2(childrenRunning(m_zorbel.processId(), "sleep").isEmpty(), "the command still runs");
+    verifyStillAnswers();
+}
+
+void TestZorbelRunSystemSyncX11::commandsInALoopStopWithTheScript_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("a quick command without end") << "for (;;) zorbel.runSystemSync('true')";
+    QTest::newRow("short commands without end") << "for (;;) zorbel.runSystemSync('sleep 0.2')";
+    QTest::newRow("long commands without end") << "for (;;) zorbel.runSystemSync('sleep 25')";
+}
+
+// The script's time limit holds across its commands: however many it runs,
+// it is stopped within the limit, its own start hears so, and the program
+// answers the next start at once.
+void TestZorbelRunSystemSyncX11::commandsInALoopStopWithTheScript()
+{
+    QFETCH(QString, script);
+    const Told told = startWith(m_zorbel.environment(), script);
+    QVERIFY2(told.exitCode != 0 && told.errors.contains(QStringLiteral("script stopped after 10 s")),
+             qPrintable(describe(told)));
+    QVERIFY2(told.ms <= ZorScriptWatchdog::kLimitMs + 1000, qPrintable(describe(told)));
+    QVERIFY2(childrenRunning(m_zorbel.processId(), "sleep").isEmpty(), "a command still runs");
     verifyStillAnswers();
 }
 

@@ -2,13 +2,16 @@
 // second starts against the real running program with a pin on screen: the
 // corpus (scriptcorpus.js) finds the functions in the engine itself and
 // calls each with values and texts nested far deeper than the engine's
-// native walks could follow. Each batch is answered, and after it the
-// program still answers a plain command and its pin is still there.
+// native walks could follow, or long texts and lists. Each
+// batch is answered, and after it the program still answers a plain
+// command at once and its pin is still there. Results past what Qt can
+// hold are an error to the script, and the program runs on.
 
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
 #include "zortesttime.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -68,8 +71,13 @@ private slots:
     void cleanupTestCase();
     void everyFunctionWithDeepValues_data();
     void everyFunctionWithDeepValues();
+    void resultsPastWhatQtHolds_data();
+    void resultsPastWhatQtHolds();
 
 private:
+    // The program answers a plain command within moments, its pin there.
+    void verifyAnswersAtOnce();
+
     QString m_display;
     QString m_corpus;
     QTemporaryDir m_scratch;
@@ -147,11 +155,57 @@ void TestZorScriptCorpusX11::everyFunctionWithDeepValues()
                             .arg(ran.exitCode)
                             .arg(last.left(200), ran.errors.left(500), m_zorbel.log(2000))));
 
+    verifyAnswersAtOnce();
+}
+
+void TestZorScriptCorpusX11::verifyAnswersAtOnce()
+{
+    QElapsedTimer asked;
+    asked.start();
     const Answer next = secondStart(m_zorbel, QStringLiteral("1+1"));
-    QCOMPARE(next.exitCode, 0);
-    QCOMPARE(next.output, QStringLiteral("2\n"));
+    QVERIFY2(next.exitCode == 0 && next.output == QStringLiteral("2\n"),
+             qPrintable(QStringLiteral("exit %1, output %2, errors %3").arg(next.exitCode).arg(next.output, next.errors)));
+    QVERIFY2(asked.elapsed() < zorTestCeiling(2000), qPrintable(QStringLiteral("answered after %1 ms").arg(asked.elapsed())));
     QVERIFY(m_zorbel.isRunning());
     QCOMPARE(pinWindows(m_display.toLatin1()), QStringList{m_pin});
+}
+
+void TestZorScriptCorpusX11::resultsPastWhatQtHolds_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("error");
+    const QString outOfMemory = QStringLiteral("RangeError: Out of memory");
+    QTest::newRow("repeat") << "'x'.repeat(2 ** 30).length" << outOfMemory;
+    QTest::newRow("padStart") << "'x'.padStart(2 ** 30).length" << outOfMemory;
+    QTest::newRow("padEnd") << "'x'.padEnd(2 ** 30).length" << outOfMemory;
+    QTest::newRow("join of texts") << "Array(2 ** 22).fill('x'.repeat(2 ** 9)).join('').length" << outOfMemory;
+    QTest::newRow("concatenation") << "var a = 'x'.repeat(2 ** 29); (a + a + a + a + a).length" << outOfMemory;
+    QTest::newRow("concat") << "var a = 'x'.repeat(2 ** 29); a.concat(a, a, a, a).length" << outOfMemory;
+    QTest::newRow("in a function run often")
+        << "function f() { var a = 'x'.repeat(2 ** 28); return [a, a, a, a, a, a, a, a, a].join(''); }"
+           " for (var i = 0; i < 10; ++i) try { f(); } catch (e) {} 'ran'"
+        << outOfMemory;
+    // The engine walks the 2 ** 31 holes one by one before the text is
+    // made: the watchdog stops it first.
+    QTest::newRow("join of an empty list") << "Array(2 ** 31).join('x').length"
+                                           << QStringLiteral("script stopped after 10 s");
+}
+
+// A result over 2 GB is the script's error, and the next script runs as
+// usual (in a new engine), with the program's objects there.
+void TestZorScriptCorpusX11::resultsPastWhatQtHolds()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, error);
+    QVERIFY2(m_zorbel.isRunning(), "the program ended at an earlier row");
+    const Answer ran = secondStart(m_zorbel, script);
+    QVERIFY2(ran.exitCode != 0 && ran.errors.contains(error),
+             qPrintable(QStringLiteral("exit %1, output %2, errors %3\n%4")
+                            .arg(ran.exitCode)
+                            .arg(ran.output.left(200), ran.errors.left(500), m_zorbel.log(2000))));
+    verifyAnswersAtOnce();
+    const Answer bound = secondStart(m_zorbel, QStringLiteral("typeof zorbel.runSystemSync + typeof ShotAction.Copy"));
+    QCOMPARE(bound.output, QStringLiteral("functionnumber\n"));
 }
 
 QTEST_MAIN(TestZorScriptCorpusX11)

@@ -1,6 +1,7 @@
 // A script that holds the GUI thread is stopped by the watchdog once the
 // thread has not come back to its event loop for the limit; time spent in
-// the event loop (a dialog the script opened) does not count; a run started
+// the event loop (a dialog the script opened) does not count, but its own
+// waits (a command it runs) do; a run started
 // from that event loop has its own clock and outcome; the watchdog's thread
 // sleeps while no script runs. The engine hands the script's console lines
 // to its caller, runs the next script normally after an interruption, makes
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <unistd.h>
 
@@ -33,6 +35,15 @@ public:
     {
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    // Runs an event loop for `ms` while the script waits for itself, as
+    // runSystemSync waits for its command.
+    Q_INVOKABLE void ownWait(int ms)
+    {
+        const ZorScriptWatchdog::OwnWait wait;
+        QEventLoop loop;
+        QTimer::singleShot(std::min(ms, wait.remainingMs()), &loop, &QEventLoop::quit);
         loop.exec();
     }
     // Runs `inner` from an event loop, as a second start's script arrives
@@ -114,6 +125,13 @@ void TestZorScriptWatchdog::runs_data()
         << "done";
     QTest::newRow("in the event loop over the limit")
         << "runner.spin(900); 'answered'" << int(ZorScriptWatchdog::Outcome::Finished) << "answered";
+    QTest::newRow("in its own waits over the limit")
+        << "for (;;) runner.ownWait(50)" << int(ZorScriptWatchdog::Outcome::TimedOut) << QString();
+    QTest::newRow("in one own wait longer than the limit")
+        << "runner.ownWait(5000); for (;;) {}" << int(ZorScriptWatchdog::Outcome::TimedOut) << QString();
+    QTest::newRow("in its own waits under the limit")
+        << "for (var i = 0; i < 3; ++i) runner.ownWait(50); 'done'" << int(ZorScriptWatchdog::Outcome::Finished)
+        << "done";
     QTest::newRow("plain value") << "1 + 2" << int(ZorScriptWatchdog::Outcome::Finished) << "3";
 }
 

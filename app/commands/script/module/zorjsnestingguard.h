@@ -12,6 +12,10 @@
 // script with the engine's own RangeError, as plain deep recursion does; a
 // pattern too deep with a SyntaxError.
 //
+// Symbols are kept for the engine's life (see there): the engine's count of
+// the memory they hold would otherwise wrap, and its collector then runs at
+// every allocation.
+//
 // JSON.stringify is written out as the standard gives it; where Qt's own
 // differs from the standard (a replacer list, a proxy of an array) it now
 // follows the standard. Since eval is no longer the engine's own, its code
@@ -403,6 +407,56 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
     define(global, 'Function', checkedConstructor(NativeFunction));
     if (generatorPrototype && generatorPrototype.constructor !== NativeFunction)
         checkedConstructor(generatorPrototype.constructor);
+
+    // The engine takes the text a symbol holds off its count of memory held
+    // outside its heap when the symbol goes, but never added it when the
+    // symbol was made: once more has gone than the live strings hold, the
+    // count has wrapped, and from then on every allocation runs a whole
+    // collection (a native walk making an object of each of 200,000
+    // characters then held the program for minutes). So no symbol a script
+    // makes goes while the engine lives: each is kept, up to a number and
+    // a length of their texts, past which making one is a RangeError.
+    var NativeSymbol = global.Symbol;
+    var nativeFor = NativeSymbol['for'];
+    var keptSymbols = [];
+    var keptText = 0;
+    var maxSymbols = 100000;
+    var maxSymbolText = 1 << 24;
+    var kept = function (description, make) {
+        var length = description === undefined ? 0 : description.length;
+        if (keptSymbols.length >= maxSymbols || keptText + length > maxSymbolText)
+            throw new RangeError('Too many symbols');
+        var symbol = make();
+        apply(push, keptSymbols, [symbol]);
+        keptText += length;
+        return symbol;
+    };
+    var KeptSymbol = function Symbol(description) {
+        if (new.target !== undefined)
+            throw new TypeError('Symbol is not a constructor');
+        var text = description === undefined ? undefined : String(description);
+        return kept(text, function () { return text === undefined ? NativeSymbol() : NativeSymbol(text); });
+    };
+    var registered = new Map();
+    var mapGet = Map.prototype.get;
+    var mapSet = Map.prototype.set;
+    var symbolKeys = Reflect.ownKeys(NativeSymbol);
+    for (var sk = 0; sk < symbolKeys.length; ++sk) {
+        if (symbolKeys[sk] !== 'prototype' && symbolKeys[sk] !== 'length' && symbolKeys[sk] !== 'name')
+            Object.defineProperty(KeptSymbol, symbolKeys[sk], Object.getOwnPropertyDescriptor(NativeSymbol, symbolKeys[sk]));
+    }
+    define(KeptSymbol, 'for', like(function (key) {
+        var text = String(key);
+        var symbol = apply(mapGet, registered, [text]);
+        if (symbol === undefined) {
+            symbol = kept(text, function () { return apply(nativeFor, NativeSymbol, [text]); });
+            apply(mapSet, registered, [text, symbol]);
+        }
+        return symbol;
+    }, nativeFor));
+    Object.defineProperty(KeptSymbol, 'prototype', {value: NativeSymbol.prototype});
+    define(NativeSymbol.prototype, 'constructor', KeptSymbol);
+    define(global, 'Symbol', like(KeptSymbol, NativeSymbol));
 
     // Promise's own functions take their `this` for a constructor; the engine
     // refuses a value that is no object, but follows an object that is no

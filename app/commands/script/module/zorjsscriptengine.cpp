@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <utility>
 
 #include <unistd.h>
@@ -128,12 +129,38 @@ private:
     const bool m_given;
 };
 
+// Scripts run in the engine's interpreter, never in code it compiles: a
+// result too large for Qt throws std::bad_alloc from inside the engine, and
+// only frames of compiled C++ can be unwound to the evaluation that catches
+// it; through the engine's own machine code the program would end. The
+// engine reads the setting when the process makes its first engine.
+class InterpreterOnly
+{
+public:
+    static constexpr char kName[] = "QV4_FORCE_INTERPRETER";
+
+    InterpreterOnly() : m_given(qEnvironmentVariableIsSet(kName))
+    {
+        if (!m_given)
+            qputenv(kName, "1");
+    }
+    void restore()
+    {
+        if (!m_given)
+            qunsetenv(kName);
+    }
+
+private:
+    const bool m_given;
+};
+
 class ZorJsScriptEngine : public ZorScriptEngine
 {
 public:
     ZorJsScriptEngine()
     {
         m_markStackSize.restore();
+        m_interpreterOnly.restore();
         m_engine.installExtensions(QJSEngine::ConsoleExtension);
         QQmlEngine::setObjectOwnership(&m_console, QQmlEngine::CppOwnership);
         m_engine.evaluate(QString::fromLatin1(kConsoleCapture)).call({m_engine.newQObject(&m_console)});
@@ -166,7 +193,16 @@ public:
         // A script run from inside another one keeps the outer one's lines.
         const QString outer = m_console.take();
         m_engine.setInterrupted(false);
-        ZorScriptResult result = toResult(m_runner.call({script}));
+        ZorScriptResult result;
+        try {
+            result = toResult(m_runner.call({script}));
+        } catch (const std::bad_alloc &) {
+            // A text or list past what Qt can hold (2 GB) throws from deep
+            // inside the engine, which unwinds without restoring its own
+            // state: this engine runs nothing more.
+            m_spent = true;
+            result = ZorScriptResult::error(QStringLiteral("RangeError: Out of memory"), 0, QStringLiteral("RangeError"));
+        }
         m_engine.setInterrupted(false);
         result.setOutput(m_console.take());
         m_console.restore(outer);
@@ -174,6 +210,7 @@ public:
     }
 
     void setInterrupted(bool on) override { m_engine.setInterrupted(on); }
+    bool isSpent() const override { return m_spent; }
 
 private:
     static ZorScriptResult errorResult(const QJSValue &error)
@@ -204,10 +241,12 @@ private:
 
     // Outlives the engine, which holds it as a script object.
     ConsoleSink m_console;
-    // Before the engine, which reads it when made.
+    // Before the engine, which reads them when made.
     MarkStackSize m_markStackSize;
+    InterpreterOnly m_interpreterOnly;
     QJSEngine m_engine;
     QJSValue m_runner;
+    bool m_spent = false;
 };
 
 } // namespace
