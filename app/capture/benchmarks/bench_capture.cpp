@@ -297,7 +297,7 @@ void timePeerCapture(QVector<double> *times)
     if (ms >= 0)
         times->append(ms);
     else
-        std::fprintf(stderr, "bench_capture: ksnip showed no dimmed capture (after %d)\n%s\n", times->size(), bench().ksnip->log().constData());
+        std::fprintf(stderr, "bench_capture: ksnip showed no dimmed capture\n%s\n", bench().ksnip->log().constData());
 }
 
 void captureShows(benchmark::State &state)
