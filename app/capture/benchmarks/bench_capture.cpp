@@ -305,6 +305,8 @@ void captureShows(benchmark::State &state)
     for (auto _ : state) {
         const double ms = timeCapture([] { superChord('1'); });
         if (ms < 0) {
+            // A repetition that stops here is left out of the aggregates only.
+            std::fprintf(stderr, "bench_capture: no dimmed capture appeared, or the previous one did not close\n");
             state.SkipWithError("no dimmed capture appeared, or the previous one did not close");
             return;
         }
@@ -324,6 +326,7 @@ void firstCaptureShows(benchmark::State &state)
         }
         const double ms = timeCapture([] { superChord('1'); });
         if (ms < 0) {
+            std::fprintf(stderr, "bench_capture: no dimmed first capture appeared\n");
             state.SkipWithError("no dimmed capture appeared");
             return;
         }
