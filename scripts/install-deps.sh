@@ -35,6 +35,7 @@ packages=(
   xterm  # test only: the long screenshot of a terminal, the terminal the user types in
   xfwm4  # test only: stacking and focus tests run under xfwm4 with its compositor as well as openbox
   xserver-xorg-core xserver-xorg-video-dummy  # test only: Xorg with two real RandR outputs for monitors of different pixel ratios
+  ksnip  # benchmark only: the capture's timing peer
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim libtesseract-dev
   libgtest-dev libbenchmark-dev
   pandoc  # test only: reads back the Word documents the formula library writes

@@ -29,6 +29,7 @@ ScreenShotCapturePort::ScreenShotCapturePort(QObject *parent)
 ScreenShotCapturePort::~ScreenShotCapturePort()
 {
     delete mPendingLayer;
+    delete mKeptWindow.data();
 }
 
 void ScreenShotCapturePort::runBeforeCapture()
@@ -48,9 +49,20 @@ QWidget *ScreenShotCapturePort::createShotWindow()
         prepareScreenShotBgLayer();
     ScreenShotBgLayer *layer = mPendingLayer;
     mPendingLayer = nullptr;
+    if (mKeptWindow && !mKeptWindow->isVisible()) {
+        mKeptWindow->startSession(layer);
+        return mKeptWindow;
+    }
     auto *window = new ScreenShotWindow(layer, nullptr);
     connect(window, &ScreenShotWindow::sigLongScreenShot, this, &ZorCapturePort::sigLongScreenShot);
     connect(window, &ScreenShotWindow::sigGifScreenShot, this, &ZorCapturePort::sigGifScreenShot);
+    connect(window, &ScreenShotWindow::sigSessionEnded, this, [this, window] { Q_EMIT sigShotWindowClosed(window); });
+    // One window serves every capture; one made while it is still open
+    // deletes itself when its session ends.
+    if (!mKeptWindow) {
+        window->keepForNextSession();
+        mKeptWindow = window;
+    }
     return window;
 }
 

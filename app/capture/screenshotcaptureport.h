@@ -6,6 +6,8 @@
 
 #include "zorcaptureport.h"
 
+#include <QPointer>
+
 class ScreenShotBgLayer;
 class ScreenShotWindow;
 
@@ -44,4 +46,6 @@ public:
 private:
     // The layer frozen for the next window, owned until a window takes it.
     ScreenShotBgLayer *mPendingLayer = nullptr;
+    // Hidden between captures, shown again by the next one.
+    QPointer<ScreenShotWindow> mKeptWindow;
 };

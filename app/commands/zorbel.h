@@ -211,6 +211,7 @@ private:
     void directScreenShotOfDeviceRect(const QRect &deviceRect, int shotAction);
     bool finishScreenShot(bool success, const char *detail);
     void initScreenShotWindow();
+    void forgetShotWindow(QObject *window);
     void grabAsideOwnWindows(const std::function<void()> &grab);
     QString beginLastingGrab(const QString &road);
     void endLastingGrabWith(QObject *window, const QString &grab);

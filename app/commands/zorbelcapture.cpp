@@ -115,6 +115,7 @@ void Zorbel::setCapturePort(ZorCapturePort *port)
             [this](QRect deviceRect, QMap<QString, QString> vars) { longScreenShotOfDeviceRect(deviceRect, vars); });
     connect(port, &ZorCapturePort::sigGifScreenShot, this,
             [this](QRect deviceRect, QMap<QString, QString> vars) { gifScreenShotOfDeviceRect(deviceRect, vars); });
+    connect(port, &ZorCapturePort::sigShotWindowClosed, this, &Zorbel::forgetShotWindow);
     connect(port, &QObject::destroyed, this, [this, port] {
         if (m_capturePort == port)
             m_capturePort = nullptr;
@@ -238,7 +239,8 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
     logStage(1);
 
     if (m_shotWindow) {
-        // Closed but not yet deleted: its destruction must not clear the new one.
+        // Hidden without its session ending; a window whose session ended
+        // was let go then. Its destruction must not clear the new one.
         m_shotWindow->deleteLater();
         m_shotWindow = nullptr;
     }
@@ -304,15 +306,19 @@ void Zorbel::initScreenShotWindow()
     QWidget *window = m_capturePort->createShotWindow();
     m_shotWindow = window;
     qDebug() << "[Zorbel::initScreenShotWindow] Screenshot window constructed";
-    if (window) {
-        connect(window, &QObject::destroyed, this, [this, window] {
-            if (m_shotWindow != window)
-                return;
-            m_shotWindow = nullptr;
-            setAutoDialogTopmost(false);
-        });
-    }
+    if (window)
+        connect(window, &QObject::destroyed, this, &Zorbel::forgetShotWindow, Qt::UniqueConnection);
     qDebug() << "[Zorbel::initScreenShotWindow] Screenshot window initialization finished";
+}
+
+// A window closed or destroyed is no longer the open capture; a later one's
+// end must not clear a newer capture.
+void Zorbel::forgetShotWindow(QObject *window)
+{
+    if (m_shotWindow != window)
+        return;
+    m_shotWindow = nullptr;
+    setAutoDialogTopmost(false);
 }
 
 // A capture cannot run beside a recording: a running one is stopped (or

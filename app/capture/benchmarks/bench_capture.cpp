@@ -14,7 +14,13 @@
 // - firstCaptureShows: captureShows for the first capture of a session, by
 //   a program started anew and come to rest.
 // Each runs 20 times (the first capture 5); the medians and the copy / xwd
-// and history on / off ratios are printed. With ZORBEL_BENCH_MONITORS=2 the
+// and history on / off ratios are printed.
+// The capture's timing peer is ksnip, another screenshot tool, running on the
+// same screen: after each capture the two time its rectangle capture the same
+// way, from its own hot key to its dimmed frozen desktop at the probe (and
+// its first capture after a start at rest), so that a busy machine weighs on
+// both alike. Its medians are printed beside the program's, which should be
+// no slower. With ZORBEL_BENCH_MONITORS=2 the
 // screen is 3840x1080 with two RandR monitors side by side, the picture on
 // both, and a capture shows once both are dimmed.
 // Run it inside scripts/test-session.sh (the program wants a session bus).
@@ -26,12 +32,15 @@
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb_keysyms.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <tuple>
 
 using namespace ZorCaptureDesktop;
 
@@ -43,15 +52,79 @@ const QPoint kProbe(1300, 700);
 const QSize kMonitor(1920, 1080);
 const char kScriptHotKey[] = "Meta+F12";
 
+// ksnip with its global hot key for a rectangle capture on, in a home of
+// its own; it needs no tray and no second instance.
+class Ksnip
+{
+public:
+    ~Ksnip() { stop(); }
+
+    static bool installed() { return !QStandardPaths::findExecutable(QStringLiteral("ksnip")).isEmpty(); }
+
+    bool start(const QByteArray &display)
+    {
+        stop();
+        const QString config = m_home.filePath(QStringLiteral(".config/ksnip/ksnip.conf"));
+        QDir().mkpath(QFileInfo(config).absolutePath());
+        QFile file(config);
+        if (!m_home.isValid() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write("[Application]\nUseSingleInstance=false\nUseTrayIcon=false\n"
+                   "[HotKeys]\nGlobalHotKeysEnabled=true\nRectAreaHotKey=Ctrl+Shift+R\n"
+                   "[ImageGrabber]\nImplicitCaptureDelay=0\n");
+        file.close();
+        QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(m_home.filePath(QStringLiteral("ksnip.log")));
+        m_process.start(QStringLiteral("ksnip"), QStringList());
+        return m_process.waitForStarted(10000);
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    qint64 processId() const { return m_process.processId(); }
+
+    QByteArray log() const
+    {
+        QFile file(m_home.filePath(QStringLiteral("ksnip.log")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
 struct Bench
 {
     PrivateXvfb xvfb;
     std::unique_ptr<PatternWindow> picture;
     std::unique_ptr<RunningZorbel> zorbel;
+    std::unique_ptr<Ksnip> ksnip;
     xcb_key_symbols_t *symbols = nullptr;
     QTemporaryDir files;
     QRgb probeColour = 0;
     int monitors = 1;
+    QVector<double> captureMs, firstCaptureMs, ksnipCaptureMs, ksnipFirstCaptureMs;
     QVector<double> copyMs;
     QVector<double> copyHistoryOffMs;
     // The program's own CPU time and minor page faults over each copy run,
@@ -110,17 +183,28 @@ xcb_keycode_t keycode(uint32_t keysym)
     return code;
 }
 
-// Super with one key, through XTest on the picture's connection.
-void superChord(uint32_t keysym)
+// Modifiers with one key, through XTest on the picture's connection.
+void chord(std::initializer_list<uint32_t> modifiers, uint32_t keysym)
 {
     xcb_connection_t *c = bench().picture->connection();
-    const xcb_keycode_t super = keycode(0xffeb); // Super_L
-    const xcb_keycode_t key = keycode(keysym);
-    zorFakeKey(c, super, true);
-    zorFakeKey(c, key, true);
-    zorFakeKey(c, key, false);
-    zorFakeKey(c, super, false);
+    for (uint32_t modifier : modifiers)
+        zorFakeKey(c, keycode(modifier), true);
+    zorFakeKey(c, keycode(keysym), true);
+    zorFakeKey(c, keycode(keysym), false);
+    for (uint32_t modifier : modifiers)
+        zorFakeKey(c, keycode(modifier), false);
     xcb_flush(c);
+}
+
+void superChord(uint32_t keysym)
+{
+    chord({0xffeb}, keysym); // Super_L
+}
+
+// ksnip's rectangle capture.
+void ksnipChord()
+{
+    chord({0xffe3, 0xffe1}, 'r'); // Control_L, Shift_L
 }
 
 void tapKey(uint32_t keysym)
@@ -185,24 +269,50 @@ xcb_window_t resetClipboard()
 QMap<QString, QByteArray> benchDataFiles(bool history);
 bool startZorbel(const QMap<QString, QByteArray> &dataFiles);
 bool startZorbelAtRest(const QMap<QString, QByteArray> &dataFiles);
+bool waitForRest(qint64 pid);
+bool startKsnipAtRest();
+
+// Milliseconds from the hot key to the dimmed probe on every monitor, the
+// capture closed again by Escape (on release); negative when none showed.
+double timeCapture(const std::function<void()> &hotKey)
+{
+    if (!waitForProbe([](QRgb c) { return c == bench().probeColour; }, 5000))
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    hotKey();
+    const bool shown = waitForProbe(isDimmed, 10000);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (!shown)
+        return -1;
+    tapKey(0xff1b);
+    return ms;
+}
+
+void timePeerCapture(QVector<double> *times)
+{
+    if (!bench().ksnip)
+        return;
+    const double ms = timeCapture(ksnipChord);
+    if (ms >= 0)
+        times->append(ms);
+    else
+        std::fprintf(stderr, "bench_capture: ksnip showed no dimmed capture\n%s\n", bench().ksnip->log().constData());
+}
 
 void captureShows(benchmark::State &state)
 {
     for (auto _ : state) {
-        if (!waitForProbe([](QRgb c) { return c == bench().probeColour; }, 5000)) {
-            state.SkipWithError("the previous capture did not close");
+        const double ms = timeCapture([] { superChord('1'); });
+        if (ms < 0) {
+            // A repetition that stops here is left out of the aggregates only.
+            std::fprintf(stderr, "bench_capture: no dimmed capture appeared, or the previous one did not close\n");
+            state.SkipWithError("no dimmed capture appeared, or the previous one did not close");
             return;
         }
-        QElapsedTimer timer;
-        timer.start();
-        superChord('1');
-        const bool shown = waitForProbe(isDimmed, 10000);
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        if (!shown) {
-            state.SkipWithError("no dimmed capture appeared");
-            return;
-        }
-        tapKey(0xff1b); // Escape closes the capture on release
+        state.SetIterationTime(ms / 1000);
+        bench().captureMs.append(ms);
+        timePeerCapture(&bench().ksnipCaptureMs);
     }
 }
 
@@ -214,16 +324,16 @@ void firstCaptureShows(benchmark::State &state)
             state.SkipWithError("Zorbel did not start");
             return;
         }
-        QElapsedTimer timer;
-        timer.start();
-        superChord('1');
-        const bool shown = waitForProbe(isDimmed, 10000);
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        if (!shown) {
+        const double ms = timeCapture([] { superChord('1'); });
+        if (ms < 0) {
+            std::fprintf(stderr, "bench_capture: no dimmed first capture appeared\n");
             state.SkipWithError("no dimmed capture appeared");
             return;
         }
-        tapKey(0xff1b);
+        state.SetIterationTime(ms / 1000);
+        bench().firstCaptureMs.append(ms);
+        if (bench().ksnip && startKsnipAtRest())
+            timePeerCapture(&bench().ksnipFirstCaptureMs);
         waitForProbe([](QRgb c) { return c == bench().probeColour; }, 5000);
     }
 }
@@ -382,17 +492,42 @@ bool startZorbelAtRest(const QMap<QString, QByteArray> &dataFiles)
     b.zorbel = std::make_unique<RunningZorbel>();
     if (!b.zorbel->start(b.xvfb.display, dataFiles) || !b.zorbel->waitUntilReady())
         return false;
+    return waitForRest(b.zorbel->processId());
+}
+
+// A process's CPU time holds still over 300 ms.
+bool waitForRest(qint64 pid)
+{
     QElapsedTimer rest;
     rest.start();
-    double before = processCost(b.zorbel->processId()).first;
+    double before = processCost(pid).first;
     while (rest.elapsed() < 30000) {
         usleep(300000);
-        const double now = processCost(b.zorbel->processId()).first;
+        const double now = processCost(pid).first;
         if (now == before)
             return true;
         before = now;
     }
     return false;
+}
+
+// ksnip started anew, its main window shown (as it shows at every start
+// without a tray) and at rest, without a capture yet.
+bool startKsnipAtRest()
+{
+    Bench &b = bench();
+    if (!b.ksnip->start(b.xvfb.display))
+        return false;
+    const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(b.ksnip->processId())};
+    QElapsedTimer shown;
+    shown.start();
+    while (run(b.xvfb.display, QStringLiteral("xdotool"), search).trimmed().isEmpty()) {
+        if (shown.elapsed() > 30000)
+            return false;
+        usleep(50000);
+    }
+    return waitForRest(b.ksnip->processId());
 }
 
 // The picture on every monitor of the screen.
@@ -449,11 +584,28 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_capture: could not start Zorbel\n");
         return 1;
     }
+    if (Ksnip::installed()) {
+        b.ksnip = std::make_unique<Ksnip>();
+        if (!startKsnipAtRest() || timeCapture(ksnipChord) < 0) {
+            std::fprintf(stderr, "bench_capture: ksnip never opened its capture\n");
+            return 1;
+        }
+    } else {
+        std::fprintf(stderr, "bench_capture: no ksnip, the captures are timed without their peer\n");
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    for (const auto &[name, ours, peer] :
+         {std::tuple{"captureShows", b.captureMs, b.ksnipCaptureMs},
+          std::tuple{"firstCaptureShows", b.firstCaptureMs, b.ksnipFirstCaptureMs}}) {
+        if (!ours.isEmpty())
+            std::printf("%s on %d monitor(s): median %.1f ms (%d runs), ksnip median %.1f ms (%d runs) "
+                        "(target <= ksnip)\n",
+                        name, b.monitors, median(ours), ours.size(), median(peer), peer.size());
+    }
     const double copy = median(b.copyMs);
     const double xwd = median(b.xwdMs);
     std::printf("copyWholeScreen median %.1f ms, xwd -root median %.1f ms, ratio %.2f (target <= 2)\n", copy, xwd,
@@ -469,6 +621,7 @@ int main(int argc, char **argv)
                         cost.guiMinorFaults / cost.copies);
     }
     xcb_key_symbols_free(b.symbols);
+    b.ksnip.reset();
     b.zorbel.reset();
     return 0;
 }

@@ -2,6 +2,7 @@
 // a dragged selection copied with its metadata, and the view's rectangles.
 #include "clipmetadata.h"
 #include "screenshotbglayer.h"
+#include "screenshotcaptureport.h"
 #include "screenshotview.h"
 #include "screenshotwindow.h"
 #include "zorbel.h"
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void altRightAfterStartIsIgnored();
     void auxiliaryLinesByTiming_data();
     void auxiliaryLinesByTiming();
+    void portKeepsItsWindowBetweenCaptures();
 
 private:
     QTemporaryDir mStore;
@@ -379,4 +381,53 @@ void TestScreenShotView::auxiliaryLinesByTiming()
 }
 
 ZOR_TEST_MAIN_ON_PRIVATE_DISPLAY(TestScreenShotView)
+// The program's captures share one window: hidden when a session ends and
+// shown again by the next with a new view; a capture opened while it is
+// still open gets a window of its own, deleted when it ends.
+void TestScreenShotView::portKeepsItsWindowBetweenCaptures()
+{
+    ZorTestScreens::installStandard();
+    const int screens = ZorScreenManager::instance()->size();
+    QVERIFY(screens > 1);
+    ScreenShotCapturePort port;
+    QSignalSpy closed(&port, &ZorCapturePort::sigShotWindowClosed);
+    const auto open = [&port] {
+        port.prepareScreenShotBgLayer();
+        QWidget *window = port.createShotWindow();
+        window->show();
+        port.refreshScreenShot(window);
+        return window;
+    };
+
+    QPointer<QWidget> first = open();
+    const WId id = first->winId();
+    QCOMPARE(port.windowIds(first).size(), screens);
+    QPointer<QWidget> firstView = port.shotView(first);
+    port.exitShot(first);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.at(0).at(0).value<QWidget *>(), first.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first);
+    QVERIFY(!first->isVisible());
+    // The auxiliary windows went with the session.
+    QCOMPARE(port.windowIds(first), QList<quint64>{quint64(id)});
+
+    QWidget *second = open();
+    QCOMPARE(second, first.data());
+    QCOMPARE(second->winId(), id);
+    QVERIFY(!firstView);
+    auto *view = qobject_cast<ScreenShotView *>(port.shotView(second));
+    QVERIFY(view);
+    QCOMPARE(view->getScreenshotStatus(), ShotNoSelection);
+    QCOMPARE(port.windowIds(second).size(), screens);
+
+    QPointer<QWidget> beside = open();
+    QVERIFY(beside.data() != second);
+    port.exitShot(beside);
+    ZOR_TRY_VERIFY(!beside);
+    QVERIFY(first && first->isVisible());
+    port.exitShot(second);
+    QCOMPARE(closed.count(), 3);
+}
+
 #include "test_screenshotview.moc"

@@ -64,7 +64,23 @@ ScreenShotWindow::ScreenShotWindow(ScreenShotBgLayer *layer, QWidget *parent)
     setFixedSize(desktop.size());
     mFixedGeometry = desktop;
     QWidget::setGeometry(desktop);
+    installView(layer);
+}
 
+void ScreenShotWindow::keepForNextSession()
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void ScreenShotWindow::startSession(ScreenShotBgLayer *layer)
+{
+    delete mShotView;
+    mCloseBlocked = true;
+    installView(layer);
+}
+
+void ScreenShotWindow::installView(ScreenShotBgLayer *layer)
+{
     mShotView = new ScreenShotView(layer, this);
     mShotView->setFrameShape(QFrame::NoFrame);
     mShotView->setObjectName(QStringLiteral("centralWidget"));
@@ -240,9 +256,13 @@ void ScreenShotWindow::exitShot()
 {
     releaseKeyboardGrab();
     mCloseBlocked = false;
+    // The auxiliary windows close and delete themselves on the same signal;
+    // a kept window must not list them after the session.
+    mAuxiliaryWindows.clear();
     close();
     RestoreActiveWindow();
     ZorAbstractShot::runAfterCapture();
+    Q_EMIT sigSessionEnded();
 }
 
 void ScreenShotWindow::pinToScreen()

@@ -24,6 +24,13 @@ public:
 
     explicit ScreenShotWindow(ScreenShotBgLayer *layer, QWidget *parent = nullptr);
     ~ScreenShotWindow() override;
+    // When its session ends the window hides and stays for the next one
+    // (its native window and backing store with it) instead of deleting
+    // itself: the next capture is shown without building them anew.
+    void keepForNextSession();
+    // The next session of a kept window: a new view on the new frozen
+    // desktop, the last session's view gone.
+    void startSession(ScreenShotBgLayer *layer);
 
     void refreshScreenShot();
     void refreshScreenShotMacos();
@@ -51,6 +58,8 @@ Q_SIGNALS:
     // The selection in device pixels.
     void sigLongScreenShot(QRect deviceRect, QMap<QString, QString> varMap);
     void sigGifScreenShot(QRect deviceRect, QMap<QString, QString> varMap);
+    // The session ended: the window is closed (deleted later, or kept).
+    void sigSessionEnded();
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -67,6 +76,7 @@ private:
     // Sizes the window and its view to the main screen (margins masked off);
     // the main screen's index, -1 without a screen.
     int fitToScreens();
+    void installView(ScreenShotBgLayer *layer);
 
     bool mCloseBlocked = true;
     bool mKeyboardGrabbed = false;

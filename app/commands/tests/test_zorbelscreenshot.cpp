@@ -387,8 +387,9 @@ void TestZorbelScreenShot::vanishingWindows()
     m_port.destroyOnShow = true;
     QVERIFY(!Zorbel::instance()->screenShotAndEdit());
     QVERIFY(!finishLines().isEmpty());
-    QCOMPARE(finishLines().last(), QStringLiteral("false detail=screenshot window destroyed before refresh"));
-    QVERIFY(gLog.contains("[Zorbel::screenShot] ScreenShotWindow was destroyed before refresh"));
+    // The window is made ready before it is shown: it goes while shown.
+    QCOMPARE(finishLines().last(), QStringLiteral("false detail=screenshot window destroyed while shown"));
+    QVERIFY(gLog.contains("[Zorbel::screenShot] ScreenShotWindow was destroyed while it was shown"));
     m_port.destroyOnShow = false;
 
     m_port.destroyOnRefresh = true;

@@ -34,8 +34,12 @@ QImage grabRoot(const QRect &nativeRect)
 {
     SharedGrabber &shared = sharedGrabber();
     std::lock_guard<std::mutex> lock(shared.mutex);
-    if (!shared.grabber || !shared.grabber->isValid())
+    if (!shared.grabber || !shared.grabber->isValid()) {
         shared.grabber = std::make_unique<ZorXcbScreenGrabber>();
+        // Each capture freezes every monitor anew: its pictures go into the
+        // last capture's memory, not into fresh pages faulted in one by one.
+        shared.grabber->reuseFrameBuffers(true);
+    }
     return shared.grabber->grab(nativeRect);
 }
 

@@ -28,7 +28,9 @@ public:
     // Freezes every screen into the background layer of the next window.
     virtual void prepareScreenShotBgLayer() = 0;
     // The capture window on that layer, without a parent and not shown yet;
-    // it deletes itself when its session ends. Null when it cannot be built.
+    // when its session ends it closes and sigShotWindowClosed tells so, and
+    // it deletes itself or is kept hidden to serve a later session (the
+    // same window again). Null when it cannot be built.
     virtual QWidget *createShotWindow() = 0;
     // Whether the frozen background holds a picture of every screen.
     virtual bool hasAllScreenImages(QWidget *window) const = 0;
@@ -45,7 +47,7 @@ public:
     virtual QWidget *getScreenShotView(QWidget *window, const QPoint &globalPos) const = 0;
     virtual QuickShotParams quickShotParams(QWidget *window) const = 0;
     virtual void setQuickShotEndPos(QWidget *window, const QPoint &globalPos) = 0;
-    // Ends the session; the window closes and deletes itself.
+    // Ends the session; the window closes.
     virtual void exitShot(QWidget *window) = 0;
 
     // The selection of an open capture, in global coordinates.
@@ -71,4 +73,6 @@ Q_SIGNALS:
     // screenshot or a recording on the selection, given in device pixels.
     void sigLongScreenShot(QRect deviceRect, QMap<QString, QString> varMap);
     void sigGifScreenShot(QRect deviceRect, QMap<QString, QString> varMap);
+    // A capture window's session ended: it is closed.
+    void sigShotWindowClosed(QWidget *window);
 };
