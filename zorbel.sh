@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # ./zorbel.sh        install dependencies, build (Release, build/), start Zorbel
 # ./zorbel.sh test   install dependencies, build, run the whole test suite
+# ./zorbel.sh package  install dependencies, build, make the Debian package
+#                      (build/package/zorbel_VERSION_ARCH.deb)
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -22,8 +24,12 @@ case "$mode" in
     cd "$build"
     exec "$here/scripts/test-session.sh" ctest --output-on-failure -j "$(nproc)" "${@:2}"
     ;;
+  package)
+    cpack --config "$build/CPackConfig.cmake" -B "$build/package"
+    ls "$build/package"/*.deb
+    ;;
   *)
-    echo "usage: $0 [test]" >&2
+    echo "usage: $0 [test|package]" >&2
     exit 2
     ;;
 esac

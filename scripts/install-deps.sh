@@ -25,6 +25,8 @@ packages=(
   fontforge-nox python3-fontforge python3-onnx
   xvfb xauth xdotool xclip xdg-utils x11-apps x11-utils x11-xserver-utils openbox trayer xcompmgr dbus-x11 at-spi2-core gnome-keyring libsecret-tools
   pulseaudio pulseaudio-utils ffmpeg pngcheck openssl python3 strace
+  librsvg2-bin  # renders the program icon at the icon theme's sizes
+  desktop-file-utils appstream  # test only: the installed menu entry and AppStream file are validated
   xdg-desktop-portal fuse3  # as on a desktop: the colour-scheme query starts the portal and its FUSE folder
   valgrind  # test only: the single-instance hand-over runs under memcheck
   bindfs  # test only: saves on a FUSE file system without renameat2(RENAME_NOREPLACE) and O_TMPFILE

@@ -5,6 +5,11 @@ installer checks before anything of an update runs.
 
     release-manifest.py FOLDER [--version V] [--identifier ID]
                                [--public-key PEM] [--sign PRIVATE_KEY_PEM]
+                               [--files-from LIST]
+
+With --files-from, the manifest lists only the files LIST names (one path a
+line, as CMake's install manifest has them): an install into a shared prefix
+such as /usr/local describes what it installed, not the other programs there.
 
 `cmake --install` runs it without --sign, naming the built-in public key as
 the signer; a release is then signed with the maker's private key:
@@ -53,6 +58,29 @@ def sha256_of_file(path):
     return digest.hexdigest()
 
 
+def describe(folder, path):
+    info = os.lstat(path)
+    if stat.S_ISLNK(info.st_mode):
+        return {"link": os.readlink(path)}
+    if stat.S_ISREG(info.st_mode):
+        return {"sha256": sha256_of_file(path), "executable": bool(info.st_mode & 0o111)}
+    sys.exit(f"release-manifest: not a file, folder or link: {os.path.relpath(path, folder)}")
+
+
+def list_named_files(folder, list_path):
+    files = {}
+    with open(list_path) as f:
+        for line in f:
+            path = os.path.abspath(line.rstrip("\n"))
+            if not line.strip() or os.path.commonpath([folder, path]) != folder:
+                continue
+            relative = os.path.relpath(path, folder).replace(os.sep, "/")
+            if relative in (MANIFEST, SIGNATURE) or not os.path.lexists(path):
+                continue
+            files[relative] = describe(folder, path)
+    return dict(sorted(files.items()))
+
+
 def list_files(folder):
     files = {}
     for root, dirs, names in os.walk(folder):
@@ -62,14 +90,7 @@ def list_files(folder):
             relative = os.path.relpath(path, folder).replace(os.sep, "/")
             if relative in (MANIFEST, SIGNATURE):
                 continue
-            info = os.lstat(path)
-            if stat.S_ISLNK(info.st_mode):
-                files[relative] = {"link": os.readlink(path)}
-            elif stat.S_ISREG(info.st_mode):
-                files[relative] = {"sha256": sha256_of_file(path),
-                                   "executable": bool(info.st_mode & 0o111)}
-            else:
-                sys.exit(f"release-manifest: not a file, folder or link: {relative}")
+            files[relative] = describe(folder, path)
     return files
 
 
@@ -81,6 +102,7 @@ def main():
     parser.add_argument("--executable", default="Zorbel")
     parser.add_argument("--public-key", default=DEFAULT_PUBLIC_KEY)
     parser.add_argument("--sign", metavar="PRIVATE_KEY_PEM")
+    parser.add_argument("--files-from", metavar="LIST")
     args = parser.parse_args()
 
     folder = os.path.abspath(args.folder)
@@ -90,7 +112,7 @@ def main():
         "executable": args.executable,
         "version": args.version,
         "signer": signer,
-        "files": list_files(folder),
+        "files": list_named_files(folder, args.files_from) if args.files_from else list_files(folder),
     }
     manifest_path = os.path.join(folder, MANIFEST)
     signature_path = os.path.join(folder, SIGNATURE)

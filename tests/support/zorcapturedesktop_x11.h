@@ -619,12 +619,20 @@ public:
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(m_home.filePath(QStringLiteral("zorbel-output.log")));
         m_environment = env;
-        m_process.start(QStringLiteral(ZORBEL_PROGRAM), QStringList());
+        m_process.start(m_program, m_arguments);
         return m_process.waitForStarted(zorTestCeiling(10000));
     }
     // A variable of the program's environment at the next start(), such as
     // QT_SCALE_FACTOR for a pixel ratio.
     void setEnvironment(const QString &name, const QString &value) { m_extraEnvironment.insert(name, value); }
+    // The program the next start() and second starts run, and the arguments
+    // of the first start (an installed Zorbel, as its menu entry names it);
+    // the built one by default.
+    void setProgram(const QString &program, const QStringList &arguments = {})
+    {
+        m_program = program;
+        m_arguments = arguments;
+    }
     // Whether the next start() is the program's first one (the onboarding
     // tutorial opens); off by default.
     void setFirstRun(bool firstRun) { m_firstRun = firstRun; }
@@ -658,7 +666,7 @@ public:
     {
         QProcess second;
         second.setProcessEnvironment(m_environment);
-        second.start(QStringLiteral(ZORBEL_PROGRAM), arguments);
+        second.start(m_program, arguments);
         if (!second.waitForFinished(zorTestCeiling(20000))) {
             second.kill();
             second.waitForFinished(zorTestCeiling(2000));
@@ -702,6 +710,8 @@ public:
     }
 
 private:
+    QString m_program = QStringLiteral(ZORBEL_PROGRAM);
+    QStringList m_arguments;
     QTemporaryDir m_home;
     QString m_chosenHome;
     QProcess m_process;

@@ -74,7 +74,7 @@ void fileNotRead()
 
 void fileSetAside()
 {
-    // The new name is too long for a notice; README names it.
+    // The new name is too long for a notice; docs/components.md names it.
     show(tr("The pin store could not be used; it was set aside in the Data folder and a new one started"),
          "set aside");
 }

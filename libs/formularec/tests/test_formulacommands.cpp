@@ -5,7 +5,7 @@
 // LaTeX is typeset again and its structure (fractions, scripts, accents and
 // where they sit, delimiters, negation, matrix shape) compared with the
 // original's. Commands a target has no form for are listed in kNoForm, the
-// fallback the README names.
+// fallback docs/components.md names.
 #include "mathml/zorlatex2mathml.h"
 #include "tex/texparser_p.h"
 #include "zorformulatext.h"
@@ -35,7 +35,7 @@ struct NoForm
 };
 
 // Commands with no form of their own in a target; what they become instead
-// is listed in the README. Their output must still be read without error
+// is listed in docs/components.md. Their output must still be read without error
 // and hold no command name.
 const NoForm kNoForm[] = {
     {AsciiMath, "\\binom"}, {AsciiMath, "\\dbinom"}, {AsciiMath, "\\tbinom"},

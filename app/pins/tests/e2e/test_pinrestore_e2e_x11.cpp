@@ -262,7 +262,7 @@ QTEST_MAIN(TestPinRestoreE2eX11)
 // A start stopped at its restore's first step (the guard set, the pictures
 // about to be read; under gdb, every thread stopped) and killed there: the
 // guard is in the store file then, and the next start opens none of the
-// pins, as README says of a start that crashed while restoring.
+// pins, as docs/components.md says of a start that crashed while restoring.
 void TestPinRestoreE2eX11::aStartKilledWhileRestoringOpensNoPin()
 {
     const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));

@@ -1,0 +1,184 @@
+// `cmake --install` and the Debian package as a user gets them: a menu entry
+// and an AppStream file that the desktop's own validators take, the icon at
+// the icon theme's sizes, a manual page that renders cleanly and names every
+// option the program's --help gives, a release manifest of this install's
+// own files, and a package holding exactly what the install puts in place.
+
+#include "zorinstalledtree.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace ZorInstalledTree;
+
+class TestInstall : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void menuEntryIsValid();
+    void appStreamFileIsValid();
+    void iconAtTheThemeSizes_data();
+    void iconAtTheThemeSizes();
+    void manualPageRendersCleanly();
+    void manualPageNamesEveryOption_data();
+    void manualPageNamesEveryOption();
+    void manifestNamesOnlyTheInstall();
+    void packageHoldsTheInstall();
+
+private:
+    QString installed(const QString &path) const { return m_prefix.filePath(path); }
+    QTemporaryDir m_prefix;
+};
+
+void TestInstall::initTestCase()
+{
+    QVERIFY(m_prefix.isValid());
+    // Another program's files in the same prefix, a named pipe among them,
+    // as /usr/local has them.
+    QVERIFY(QDir(m_prefix.path()).mkpath(QStringLiteral("bin")));
+    QFile other(installed(QStringLiteral("bin/another-program")));
+    QVERIFY(other.open(QIODevice::WriteOnly) && other.write("#!/bin/sh\n") > 0);
+    other.close();
+    QCOMPARE(mkfifo(QFile::encodeName(installed(QStringLiteral("bin/another-programs-pipe"))).constData(), 0600), 0);
+    const Run done = install(m_prefix.path());
+    QVERIFY2(done.exitCode == 0, qPrintable(done.output.right(3000)));
+}
+
+void TestInstall::menuEntryIsValid()
+{
+    const QString entry = installed(QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop"));
+    QVERIFY2(QFileInfo::exists(entry), qPrintable(entry));
+    const Run validated = run(QStringLiteral("desktop-file-validate"), {entry});
+    QVERIFY2(validated.exitCode == 0 && validated.output.trimmed().isEmpty(), qPrintable(validated.output));
+    // It starts the program where this install put it.
+    const QString program = installed(QStringLiteral("bin/Zorbel"));
+    QCOMPARE(desktopEntryValue(entry, QStringLiteral("Exec")), program);
+    QCOMPARE(desktopEntryValue(entry, QStringLiteral("TryExec")), program);
+    QVERIFY(QFileInfo(program).isExecutable());
+    QCOMPARE(desktopEntryValue(entry, QStringLiteral("Icon")), kAppId);
+}
+
+void TestInstall::appStreamFileIsValid()
+{
+    const QString metainfo = installed(QStringLiteral("share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml"));
+    QVERIFY2(QFileInfo::exists(metainfo), qPrintable(metainfo));
+    const Run validated = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                                               QStringLiteral("--no-color"), metainfo});
+    QVERIFY2(validated.exitCode == 0, qPrintable(validated.output));
+    QFile file(metainfo);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY(text.contains(QStringLiteral("<launchable type=\"desktop-id\">") + kAppId + QStringLiteral(".desktop<")));
+    QVERIFY2(text.contains(QStringLiteral("version=\"" ZORBEL_VERSION "\"")), "the release is not this build's version");
+}
+
+void TestInstall::iconAtTheThemeSizes_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
+        QTest::newRow(qPrintable(QStringLiteral("%1px").arg(size))) << size;
+}
+
+void TestInstall::iconAtTheThemeSizes()
+{
+    QFETCH(int, size);
+    const QString path = installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kAppId));
+    const QImage icon(path);
+    QVERIFY2(!icon.isNull(), qPrintable(path));
+    QCOMPARE(icon.size(), QSize(size, size));
+    // Drawn, not blank: the middle of the icon is the yellow dot.
+    const QColor middle = icon.pixelColor(size / 2, size / 2);
+    QVERIFY2(middle.alpha() == 255 && middle.red() > 200 && middle.blue() < 150, qPrintable(middle.name()));
+    QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(kAppId))));
+}
+
+void TestInstall::manualPageRendersCleanly()
+{
+    const QString page = installed(QStringLiteral("share/man/man1/zorbel.1"));
+    QVERIFY2(QFileInfo::exists(page), qPrintable(page));
+    const Run checked = run(QStringLiteral("groff"), {QStringLiteral("-ww"), QStringLiteral("-man"), QStringLiteral("-z"), page});
+    QVERIFY2(checked.exitCode == 0 && checked.output.trimmed().isEmpty(), qPrintable(checked.output));
+    const Run shown = run(QStringLiteral("man"), {QStringLiteral("-l"), page});
+    QVERIFY2(shown.exitCode == 0 && shown.output.contains(QStringLiteral("NAME")), qPrintable(shown.output.left(500)));
+}
+
+// One row a line of --help that names an option.
+void TestInstall::manualPageNamesEveryOption_data()
+{
+    QTest::addColumn<QString>("option");
+    const Run help = run(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("--help")});
+    QVERIFY2(help.exitCode == 0, qPrintable(help.output));
+    const QRegularExpression optionLine(QStringLiteral("^  (\\S+)"));
+    int options = 0;
+    for (const QString &line : help.output.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = optionLine.match(line);
+        if (match.hasMatch() && ++options)
+            QTest::newRow(qPrintable(match.captured(1))) << match.captured(1);
+    }
+    QVERIFY2(options >= 5, qPrintable(help.output));
+}
+
+void TestInstall::manualPageNamesEveryOption()
+{
+    QFETCH(QString, option);
+    // "zorbel://<link>": the page sets the placeholder in italics.
+    option = option.section(QLatin1Char('<'), 0, 0);
+    const Run shown = run(QStringLiteral("groff"), {QStringLiteral("-man"), QStringLiteral("-Tascii"),
+                                                    QStringLiteral("-P-cbou"), installed(QStringLiteral("share/man/man1/zorbel.1"))});
+    QVERIFY2(shown.output.contains(option), qPrintable(QStringLiteral("the manual page does not name %1").arg(option)));
+}
+
+void TestInstall::manifestNamesOnlyTheInstall()
+{
+    QFile file(installed(QStringLiteral("share/zorbel/manifest.json")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject files = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("files")).toObject();
+    QVERIFY(files.contains(QStringLiteral("bin/Zorbel")));
+    QVERIFY(files.contains(QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop")));
+    QVERIFY(!files.contains(QStringLiteral("bin/another-program")));
+    QVERIFY(!files.contains(QStringLiteral("bin/another-programs-pipe")));
+    // Every file this install wrote, and nothing else.
+    QSet<QString> listed;
+    for (auto it = files.begin(); it != files.end(); ++it)
+        listed.insert(QLatin1Char('/') + it.key());
+    QSet<QString> wanted = filesBelow(m_prefix.path());
+    wanted.remove(QStringLiteral("/bin/another-program"));
+    wanted.remove(QStringLiteral("/bin/another-programs-pipe"));
+    wanted.remove(QStringLiteral("/share/zorbel/manifest.json"));
+    QCOMPARE(listed, wanted);
+}
+
+void TestInstall::packageHoldsTheInstall()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString problem;
+    const QString deb = buildPackage(folder.filePath(QStringLiteral("package")), &problem);
+    QVERIFY2(!deb.isEmpty(), qPrintable(problem));
+
+    // The same install staged the way the package stages it, under /usr.
+    const Run staged = install(QStringLiteral("/usr"), folder.filePath(QStringLiteral("staged")));
+    QVERIFY2(staged.exitCode == 0, qPrintable(staged.output.right(3000)));
+    const QSet<QString> packaged = filesOfPackage(deb);
+    const QSet<QString> wanted = filesBelow(folder.filePath(QStringLiteral("staged")));
+    QCOMPARE(QStringList((packaged - wanted).values()), QStringList());
+    QCOMPARE(QStringList((wanted - packaged).values()), QStringList());
+
+    // Its dependencies: the Debian packages of the libraries it links, found
+    // from the build, and the plugins it loads by name.
+    const Run fields = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Depends")});
+    for (const char *needed : {"libqt5widgets5", "libc6", "libxcb1", "libqt5sql5-sqlite", "gstreamer1.0-pulseaudio"})
+        QVERIFY2(fields.output.contains(QLatin1String(needed)), qPrintable(fields.output));
+    QVERIFY2(!fields.output.contains(QStringLiteral("-dev")), qPrintable(fields.output));
+}
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "test_install.moc"
