@@ -462,4 +462,9 @@ function(zor_add_test_under_xfwm4 name)
   get_test_property(${name} TIMEOUT timeout)
   set_tests_properties(${entry} PROPERTIES LABELS x11 TIMEOUT ${timeout}
     ENVIRONMENT "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS}/xfwm4;QT_QPA_PLATFORM=xcb")
+  # As long under xfwm4 as under openbox: it starts as early.
+  get_test_property(${name} COST cost)
+  if(cost)
+    set_tests_properties(${entry} PROPERTIES COST ${cost})
+  endif()
 endfunction()

@@ -55,12 +55,7 @@ struct NotMended
 };
 
 const NotMended kNotMended[] = {
-    { "DejaVu Serif 42 px, line 3", "the model reads \"O\" with no doubt of \"0\"", "exit status O on success",
-      nullptr },
-    { "DejaVu Serif 42 px, line 5", "the model reads \"fles\"", "about 1,000 fles, e.g. this one", nullptr },
     { "DejaVu Sans Mono 13 px, line 1", "detection cuts the line at the blank", "-A,\n--catenate", nullptr },
-    { "DejaVu Sans Mono 42 px, line 3", "detection cuts the line at the blank", "exit status 0 on s\nsuccess",
-      nullptr },
 };
 
 const NotMended *notMended(const QString &tag)

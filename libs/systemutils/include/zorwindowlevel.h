@@ -53,13 +53,13 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 //   however late the window manager handles what the lift's end asked.
 // - Windows that float above other programs by themselves (pins, Qt's
 //   stays-on-top windows, windows given a level of their own by
-//   SetWindowTopmost, user windows among them) each lead a window group of
-//   their own once shown: a dialog transient for the program's whole group
-//   (a modal dialog without a parent, the static file dialogs) then steps
-//   behind another program the user clicks instead of staying above the
-//   group's highest window, and such a dialog with a level of its own (a
-//   question before closing every pin) does not take the program's other
-//   windows into its layer.
+//   SetWindowTopmost) each lead a window group of their own once shown: a
+//   dialog transient for the program's whole group (a modal dialog without
+//   a parent, the static file dialogs) then steps behind another program
+//   the user clicks instead of staying above the group's highest window.
+//   A user's window with a level of its own stays in the program's group,
+//   where the dialogs it opens are: a window manager keeps a dialog above
+//   the window that opened it only within one group.
 // - The lift ends, and the window's own level comes back, when the focus
 //   leaves the window and the windows it opened (a dialog of it keeps its
 //   lift while it has the focus, and is itself lifted), when it hides, and

@@ -524,8 +524,11 @@ void _SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type)
     const int own = topmost ? ZorWinLevel(type) : 0;
     QWidget *top = widget->window();
     // Before the level, so the window manager knows the group when it
-    // stacks the window in its new layer.
-    zorLeadOwnWindowGroup(window, own > 0 || floatsAboveOthers(top));
+    // stacks the window in its new layer. A user's window stays in the
+    // program's group, where the dialogs it opens are: a window manager
+    // keeps a dialog above the window that opened it only within one group.
+    if (!isUserWindow(top))
+        zorLeadOwnWindowGroup(window, floatsAboveOthers(top));
     if (isLifted(top)) {
         // Asked for while lifted over the pins (a window's own "Pin to top"
         // set as it first shows): the lift keeps its level, and gives this
