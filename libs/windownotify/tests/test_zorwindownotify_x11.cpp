@@ -46,7 +46,9 @@ void TestZorWindowNotifyX11::followsTheActiveWindow()
     QVERIFY(other.waitForStarted(zorTestCeiling(30000)));
     ZOR_TRY_VERIFY_WITH_TIMEOUT(order.contains("process"), 10000);
     QCOMPARE(order.mid(0, 2), (QStringList{"window", "process"}));
-    QCOMPARE(notify->activeProcessId(), other.processId());
+    // On a busy machine the window manager may pass the focus on once more
+    // before it settles on the new window.
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(notify->activeProcessId(), other.processId(), 10000);
     QCOMPARE(pathAtSignal, QFileInfo(QStringLiteral("/usr/bin/xmessage")).canonicalFilePath());
     QCOMPARE(notify->activeProcessName(), QFileInfo(pathAtSignal).fileName());
     other.kill();
