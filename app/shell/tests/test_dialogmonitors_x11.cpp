@@ -104,6 +104,32 @@ bool askToClosePin(const QByteArray &display, PatternWindow &desktop, const QRec
 
 Q_DECLARE_METATYPE(Opens)
 
+namespace {
+
+// The window's frame once it stops moving (a window sized to its content
+// settles).
+QRect settledFrame(const QByteArray &display, const QString &window)
+{
+    QRect frame;
+    waitFor([&] {
+        waitWithEvents(400);
+        const QRect now = windowGeometry(display, window);
+        const bool settled = now == frame;
+        frame = now;
+        return settled;
+    }, 10000);
+    return frame;
+}
+
+// The current row's name as a file name's part.
+QString rowTag()
+{
+    return QString::fromLatin1(QTest::currentDataTag())
+        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+}
+
+} // namespace
+
 class TestDialogMonitorsX11 : public QObject
 {
     Q_OBJECT
@@ -204,17 +230,8 @@ void TestDialogMonitorsX11::opensCentredOnPointersMonitor()
         }
         return !window.isEmpty();
     }, 30000), qPrintable(zorbel.log(3000)));
-    // Until it stops moving (a window sized to its content settles).
-    QRect frame;
-    waitFor([&] {
-        waitWithEvents(400);
-        const QRect now = windowGeometry(display, window);
-        const bool settled = now == frame;
-        frame = now;
-        return settled;
-    }, 10000);
-    const QString tag = QString::fromLatin1(QTest::currentDataTag())
-                            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    const QRect frame = settledFrame(display, window);
+    const QString tag = rowTag();
     saveArtifact(desktop.rootImage(), QStringLiteral("dialogmonitors_%1.png").arg(tag));
     const QString where = QStringLiteral("window at %1, pointer's monitor %2\n").arg(text(frame), text(right));
     QVERIFY2(right.contains(frame), qPrintable(where + zorbel.log(2000)));
@@ -281,16 +298,8 @@ void TestDialogMonitorsX11::insideTheScreenAtAFractionalScale()
     QString window;
     QVERIFY2(waitFor([&] { return !(window = windowNamed(display, title)).isEmpty(); }, 30000),
              qPrintable(zorbel.log(3000)));
-    QRect frame;
-    waitFor([&] {
-        waitWithEvents(400);
-        const QRect now = windowGeometry(display, window);
-        const bool settled = now == frame;
-        frame = now;
-        return settled;
-    }, 10000);
-    const QString tag = QString::fromLatin1(QTest::currentDataTag())
-                            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    const QRect frame = settledFrame(display, window);
+    const QString tag = rowTag();
     saveArtifact(desktop.rootImage(), QStringLiteral("dialogmonitors_scale175_%1.png").arg(tag));
     QVERIFY2(screen.contains(frame),
              qPrintable(QStringLiteral("window at %1 on the %2 screen\n").arg(text(frame), text(screen)) + zorbel.log(2000)));
