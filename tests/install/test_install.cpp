@@ -4,6 +4,7 @@
 // option the program's --help gives, a release manifest of this install's
 // own files, and a package holding exactly what the install puts in place.
 
+#include "zordesktopentry.h"
 #include "zorinstalledtree.h"
 
 #include <QFile>
@@ -24,6 +25,8 @@ class TestInstall : public QObject
 private Q_SLOTS:
     void initTestCase();
     void menuEntryIsValid();
+    void menuEntryStartsTheInstalledProgram_data();
+    void menuEntryStartsTheInstalledProgram();
     void appStreamFileIsValid();
     void iconAtTheThemeSizes_data();
     void iconAtTheThemeSizes();
@@ -52,18 +55,56 @@ void TestInstall::initTestCase()
     QVERIFY2(done.exitCode == 0, qPrintable(done.output.right(3000)));
 }
 
+namespace {
+
+// desktop-file-validate's complaints about `entry`, empty when it has none.
+QString validatorComplaints(const QString &entry)
+{
+    const Run validated = run(QStringLiteral("desktop-file-validate"), {entry});
+    return validated.exitCode == 0 ? validated.output.trimmed() : validated.output + QStringLiteral("(failed)");
+}
+
+} // namespace
+
 void TestInstall::menuEntryIsValid()
 {
     const QString entry = installed(QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop"));
     QVERIFY2(QFileInfo::exists(entry), qPrintable(entry));
-    const Run validated = run(QStringLiteral("desktop-file-validate"), {entry});
-    QVERIFY2(validated.exitCode == 0 && validated.output.trimmed().isEmpty(), qPrintable(validated.output));
-    // It starts the program where this install put it.
-    const QString program = installed(QStringLiteral("bin/Zorbel"));
-    QCOMPARE(desktopEntryValue(entry, QStringLiteral("Exec")), program);
-    QCOMPARE(desktopEntryValue(entry, QStringLiteral("TryExec")), program);
-    QVERIFY(QFileInfo(program).isExecutable());
+    const QString complaints = validatorComplaints(entry);
+    QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
+    QVERIFY(QFileInfo(installed(QStringLiteral("bin/Zorbel"))).isExecutable());
     QCOMPARE(desktopEntryValue(entry, QStringLiteral("Icon")), kAppId);
+}
+
+// The entry starts the program where the install put it, whatever the
+// prefix's name holds: its Exec line is read as a desktop reads it, and
+// GLib takes the entry only when its TryExec names a program that is there.
+// (A percent sign is left out: GLib looks for the program by the line's
+// text before it expands %%, so it never takes such an entry.)
+void TestInstall::menuEntryStartsTheInstalledProgram_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << "usr";
+    QTest::newRow("space") << "my apps";
+    QTest::newRow("shell characters") << "a $HOME `b` \"c\" 'd' ;e&f|g*";
+    QTest::newRow("non-ASCII") << "Programme für Zorbel";
+}
+
+void TestInstall::menuEntryStartsTheInstalledProgram()
+{
+    QFETCH(QString, folder);
+    QTemporaryDir parent;
+    QVERIFY(parent.isValid());
+    const QString prefix = QDir(parent.path()).filePath(folder);
+    const Run done = install(prefix);
+    QVERIFY2(done.exitCode == 0, qPrintable(done.output.right(3000)));
+    const QString entry = prefix + QStringLiteral("/share/applications/") + kAppId + QStringLiteral(".desktop");
+    const QString complaints = validatorComplaints(entry);
+    QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
+    QString problem;
+    const QStringList command = zorCommandOfDesktopEntry(entry, &problem);
+    QVERIFY2(!command.isEmpty(), qPrintable(problem));
+    QCOMPARE(command, QStringList{prefix + QStringLiteral("/bin/Zorbel")});
 }
 
 void TestInstall::appStreamFileIsValid()

@@ -7,16 +7,12 @@
 
 #include "zoratspifind.h"
 #include "zorcapturedesktop_x11.h"
+#include "zordesktopentry.h"
 #include "zorinstalledtree.h"
 #include "zortrayhost_x11.h"
 
 #include <QScopeGuard>
 #include <QtTest>
-
-// GLib's headers name a member "signals", which Qt defines as a keyword.
-#undef signals
-#include <gio/gdesktopappinfo.h>
-#define signals Q_SIGNALS
 
 #include <csignal>
 #include <unistd.h>
@@ -25,33 +21,6 @@ using namespace ZorCaptureDesktop;
 using namespace ZorInstalledTree;
 
 namespace {
-
-// The command a desktop runs for the entry: its Exec line as GLib reads it,
-// with the field codes a launch without files leaves out.
-QStringList commandOfEntry(const QString &entry, QString *problem)
-{
-    GDesktopAppInfo *info = g_desktop_app_info_new_from_filename(QFile::encodeName(entry).constData());
-    if (!info) {
-        *problem = QStringLiteral("GLib does not read %1 as a desktop entry").arg(entry);
-        return {};
-    }
-    QString line = QString::fromUtf8(g_app_info_get_commandline(G_APP_INFO(info)));
-    g_object_unref(info);
-    line.remove(QRegularExpression(QStringLiteral("%[fFuUick]")));
-    gint count = 0;
-    gchar **argv = nullptr;
-    GError *error = nullptr;
-    if (!g_shell_parse_argv(line.toUtf8().constData(), &count, &argv, &error)) {
-        *problem = QString::fromUtf8(error->message);
-        g_error_free(error);
-        return {};
-    }
-    QStringList command;
-    for (gint i = 0; i < count; ++i)
-        command << QString::fromUtf8(argv[i]);
-    g_strfreev(argv);
-    return command;
-}
 
 // The picture in the test run's artifacts folder, when the run keeps them.
 bool saveArtifact(const QImage &image, const QString &name)
@@ -104,7 +73,7 @@ void TestInstalledX11::cleanupTestCase()
 void TestInstalledX11::startFromEntry(RunningZorbel &zorbel, const QString &entry, const QString &program)
 {
     QString problem;
-    const QStringList command = commandOfEntry(entry, &problem);
+    const QStringList command = zorCommandOfDesktopEntry(entry, &problem);
     QVERIFY2(!command.isEmpty(), qPrintable(problem));
     QCOMPARE(command.first(), program);
     zorbel.setProgram(command.first(), command.mid(1));
@@ -147,7 +116,7 @@ void TestInstalledX11::startsFromItsMenuEntry()
     QVERIFY(saveArtifact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
                          QStringLiteral("installed-settings-autostart.png")));
     QString problem;
-    const QStringList atLogin = commandOfEntry(autostart, &problem);
+    const QStringList atLogin = zorCommandOfDesktopEntry(autostart, &problem);
     QVERIFY2(atLogin.contains(program), qPrintable(atLogin.join(QLatin1Char(' ')) + problem));
     QVERIFY(zorbel.isRunning());
 }

@@ -28,7 +28,9 @@ std::function<void()> &dockClickHandler()
 }
 
 // One Exec argument, quoted as the desktop entry format asks: inside double
-// quotes, the characters " ` $ and \ are escaped, and % is doubled.
+// quotes, the characters " ` $ and \ are escaped, and % is doubled. The
+// value is then escaped as any string value is: backslashes double once
+// more, and a line break is written as \n.
 QString quoteExecArgument(const QString &argument)
 {
     QString quoted;
@@ -39,6 +41,9 @@ QString quoteExecArgument(const QString &argument)
             quoted += QLatin1Char('%');
         quoted += ch;
     }
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    quoted.replace(QLatin1Char('\r'), QLatin1String("\\r"));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 

@@ -1,4 +1,5 @@
 #include "zorappintegration.h"
+#include "zordesktopentry.h"
 #include "zorsystemlanguage.h"
 #include "zortesttime.h"
 
@@ -6,6 +7,7 @@
 #include <QGuiApplication>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestZorSystemIntegration : public QObject
@@ -71,22 +73,33 @@ void TestZorSystemIntegration::loginItemEntry()
     QVERIFY(!isRunByLogin());
 }
 
+// The autostart line as a desktop reads it starts the program at its path,
+// whatever the path holds.
 void TestZorSystemIntegration::execLineQuoting_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("exec");
-    QTest::newRow("plain") << "/opt/Zorbel/bin/Zorbel" << "env ZORBEL_LOGIN_ITEM=1 \"/opt/Zorbel/bin/Zorbel\"";
-    QTest::newRow("space") << "/home/a b/Zorbel" << "env ZORBEL_LOGIN_ITEM=1 \"/home/a b/Zorbel\"";
-    QTest::newRow("reserved characters") << "/x/\"q\"$v`c`\\d/Z"
-                                         << "env ZORBEL_LOGIN_ITEM=1 \"/x/\\\"q\\\"\\$v\\`c\\`\\\\d/Z\"";
-    QTest::newRow("percent") << "/x/100%/Z" << "env ZORBEL_LOGIN_ITEM=1 \"/x/100%%/Z\"";
+    QTest::newRow("plain") << "/opt/Zorbel/bin/Zorbel";
+    QTest::newRow("space") << "/home/a b/Zorbel";
+    QTest::newRow("reserved characters") << "/x/\"q\"$v`c`'s';&|*/Z";
+    QTest::newRow("backslash") << "/x/back\\slash\\/Z";
+    QTest::newRow("percent") << "/x/100% %f %%u/Z";
+    QTest::newRow("line break") << "/x/two\nlines/Z";
 }
 
 void TestZorSystemIntegration::execLineQuoting()
 {
     QFETCH(QString, program);
-    QFETCH(QString, exec);
-    QCOMPARE(loginItemExecLine(program), exec);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString entry = folder.filePath(QStringLiteral("autostart.desktop"));
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Zorbel\nExec=" + loginItemExecLine(program).toUtf8() + "\n");
+    file.close();
+    QString problem;
+    const QStringList command = zorCommandOfDesktopEntry(entry, &problem);
+    QVERIFY2(!command.isEmpty(), qPrintable(problem));
+    QCOMPARE(command, (QStringList{QStringLiteral("env"), QStringLiteral("ZORBEL_LOGIN_ITEM=1"), program}));
 }
 
 void TestZorSystemIntegration::reopenRunsLatestHandlerOnce()
