@@ -1,6 +1,7 @@
 #include "zorauthformparts_p.h"
 
 #include "zorauth.h"
+#include "zorrichtextbudget.h"
 #include "zorstyletheme.h"
 
 #include <QCoreApplication>
@@ -67,7 +68,11 @@ QLabel *createErrorLabel(QWidget *parent)
 
 void setErrorText(QLabel *label, const QString &text)
 {
-    label->setText(text);
+    // The account service's error texts show here: rich only within the budget.
+    const ZorRichTextBudget::Shown shown =
+        ZorRichTextBudget::forLayout(text, Qt::AutoText, ZorRichTextBudget::kMaxLabelCharacters);
+    label->setTextFormat(shown.format);
+    label->setText(shown.text);
     label->setVisible(!text.isEmpty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "zornotificationsheet_p.h"
 #include "zorpixelratio.h"
+#include "zorrichtextbudget.h"
 #include "zormonitors.h"
 #include "zorshadow.h"
 #include "zorstyletheme.h"
@@ -152,13 +153,21 @@ void ZorMsgBox::setTitle(const QString &title)
     // The task list and the window manager show the window's own title.
     setWindowTitle(title);
 }
-void ZorMsgBox::setMessage(const QString &message) { m_form->lblText->setText(message); }
+void ZorMsgBox::setMessage(const QString &message) { showMessage(message, Qt::AutoText); }
 
 void ZorMsgBox::setRichMessage(const QString &message)
 {
-    m_form->lblText->setText(message);
+    showMessage(message, Qt::RichText);
     m_form->lblText->setOpenExternalLinks(true);
-    m_form->lblText->setTextFormat(Qt::RichText);
+}
+
+void ZorMsgBox::showMessage(const QString &message, Qt::TextFormat format)
+{
+    // Messages carry services' error texts: rich only within the budget.
+    const ZorRichTextBudget::Shown shown =
+        ZorRichTextBudget::forLayout(message, format, ZorRichTextBudget::kMaxLabelCharacters);
+    m_form->lblText->setTextFormat(shown.format);
+    m_form->lblText->setText(shown.text);
 }
 
 void ZorMsgBox::setIcon(const QPixmap &pixmap)

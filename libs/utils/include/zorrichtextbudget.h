@@ -67,18 +67,23 @@ ZORUTILS_EXPORT int markdownDepthOf(const QString &markdown, int stopAbove = kMa
 // Within both budgets.
 ZORUTILS_EXPORT bool fitsMarkdownLayout(const QString &markdown);
 
-// `text` cut to kMaxCharacters, an ellipsis where it was cut.
-ZORUTILS_EXPORT QString shortened(const QString &text);
+// A label or a tip takes far longer than a document to lay out the same
+// text (it sizes itself to it): it is given this much at most.
+constexpr int kMaxLabelCharacters = 4 * 1024;
+
+// `text` cut to `maxCharacters`, an ellipsis where it was cut.
+ZORUTILS_EXPORT QString shortened(const QString &text, int maxCharacters = kMaxCharacters);
 
 // What a widget that would lay out `text` given in `format` shows: the
-// text as it is when it is plain or within the budget and has no run too
-// long to wrap, else its plain text (a Markdown text's source as written);
-// plain text at most kMaxCharacters long and with places to wrap.
+// text as it is when it is plain or within the budget (and at most
+// `maxCharacters` long) and has no run too long to wrap, else its plain
+// text (a Markdown text's source as written); the plain text at most
+// `maxCharacters` long and with places to wrap.
 struct ZORUTILS_EXPORT Shown {
     QString text;
     Qt::TextFormat format = Qt::PlainText;
     bool flattened = false;
 };
-ZORUTILS_EXPORT Shown forLayout(const QString &text, Qt::TextFormat format);
+ZORUTILS_EXPORT Shown forLayout(const QString &text, Qt::TextFormat format, int maxCharacters = kMaxCharacters);
 
 } // namespace ZorRichTextBudget

@@ -431,38 +431,35 @@ QString plainText(const QString &html)
     return text;
 }
 
-QString shortened(const QString &text)
+QString shortened(const QString &text, int maxCharacters)
 {
-    if (text.size() <= kMaxCharacters)
+    if (text.size() <= maxCharacters || maxCharacters < 1)
         return text;
-    return text.left(text.at(kMaxCharacters - 1).isHighSurrogate() ? kMaxCharacters - 1 : kMaxCharacters)
+    return text.left(text.at(maxCharacters - 1).isHighSurrogate() ? maxCharacters - 1 : maxCharacters)
         + QChar(0x2026);
 }
 
-Shown forLayout(const QString &text, Qt::TextFormat format)
+Shown forLayout(const QString &text, Qt::TextFormat format, int maxCharacters)
 {
+    maxCharacters = std::min(maxCharacters, kMaxCharacters);
     Shown shown{text, format, false};
-    switch (format) {
-    case Qt::PlainText:
-        shown.text = withLineBreakChances(shortened(text));
-        return shown;
-    case Qt::MarkdownText:
-        shown.flattened = !fitsMarkdownLayout(text) || longestRun(text, true, true, kMaxUnbrokenRun) > kMaxUnbrokenRun;
-        break;
-    case Qt::AutoText:
-    case Qt::RichText:
-        if (format == Qt::AutoText && !Qt::mightBeRichText(text)) {
-            shown.text = withLineBreakChances(shortened(text));
-            return shown;
-        }
-        shown.flattened = !fitsLayout(text) || longestRun(text, true, false, kMaxUnbrokenRun) > kMaxUnbrokenRun;
+    const bool isHtml = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    if (format == Qt::MarkdownText) {
+        shown.flattened = text.size() > maxCharacters || !fitsMarkdownLayout(text)
+            || longestRun(text, true, true, kMaxUnbrokenRun) > kMaxUnbrokenRun;
+    } else if (isHtml) {
+        shown.flattened = text.size() > maxCharacters || !fitsLayout(text)
+            || longestRun(text, true, false, kMaxUnbrokenRun) > kMaxUnbrokenRun;
         if (shown.flattened)
             shown.text = plainText(text);
-        break;
+    } else {
+        // Plain already: only as long as shown text may be, with places to wrap.
+        shown.text = withLineBreakChances(shortened(text, maxCharacters));
+        return shown;
     }
     if (shown.flattened) {
         shown.format = Qt::PlainText;
-        shown.text = withLineBreakChances(shortened(shown.text));
+        shown.text = withLineBreakChances(shortened(shown.text, maxCharacters));
     }
     return shown;
 }

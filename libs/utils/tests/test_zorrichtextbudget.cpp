@@ -232,36 +232,46 @@ void TestZorRichTextBudget::forLayout_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<bool>("flattened");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("maxCharacters");
     const QString deep = QStringLiteral("<div>").repeated(kMaxDepth + 1) + QStringLiteral("x");
-    QTest::newRow("plain stays") << "a <b> c" << int(Qt::PlainText) << false << "a <b> c";
-    QTest::newRow("automatic, no markup, stays") << "a < b" << int(Qt::AutoText) << false << "a < b";
-    QTest::newRow("automatic, markup within, stays") << "<b>x</b>" << int(Qt::AutoText) << false << "<b>x</b>";
-    QTest::newRow("automatic, markup too deep") << deep << int(Qt::AutoText) << true << "x";
+    QTest::newRow("plain stays") << "a <b> c" << int(Qt::PlainText) << false << "a <b> c" << kMaxCharacters;
+    QTest::newRow("automatic, no markup, stays") << "a < b" << int(Qt::AutoText) << false << "a < b" << kMaxCharacters;
+    QTest::newRow("automatic, markup within, stays") << "<b>x</b>" << int(Qt::AutoText) << false << "<b>x</b>" << kMaxCharacters;
+    QTest::newRow("automatic, markup too deep") << deep << int(Qt::AutoText) << true << "x" << kMaxCharacters;
     QTest::newRow("automatic, markup on a later line stays plain")
-        << QStringLiteral("first line\n") + deep << int(Qt::AutoText) << false << QString();
-    QTest::newRow("rich within stays") << "<p>a</p>" << int(Qt::RichText) << false << "<p>a</p>";
-    QTest::newRow("rich too deep") << QStringLiteral("<p>a</p>") + deep << int(Qt::RichText) << true << "a\nx";
-    QTest::newRow("Markdown within stays") << "**a**" << int(Qt::MarkdownText) << false << "**a**";
+        << QStringLiteral("first line\n") + deep << int(Qt::AutoText) << false << QString() << kMaxCharacters;
+    QTest::newRow("rich within stays") << "<p>a</p>" << int(Qt::RichText) << false << "<p>a</p>" << kMaxCharacters;
+    QTest::newRow("rich too deep") << QStringLiteral("<p>a</p>") + deep << int(Qt::RichText) << true << "a\nx" << kMaxCharacters;
+    QTest::newRow("Markdown within stays") << "**a**" << int(Qt::MarkdownText) << false << "**a**" << kMaxCharacters;
     QTest::newRow("Markdown too deep shows as written")
         << QStringLiteral("> ").repeated(kMaxDepth + 1) << int(Qt::MarkdownText) << true
-        << QStringLiteral("> ").repeated(kMaxDepth + 1);
+        << QStringLiteral("> ").repeated(kMaxDepth + 1) << kMaxCharacters;
     QTest::newRow("rich with a run too long to wrap")
         << QStringLiteral("<b>%1</b>").arg(QString(kMaxUnbrokenRun + 1, QLatin1Char('y'))) << int(Qt::RichText) << true
         << QString(256, QLatin1Char('y')) + QChar(0x200B) + QString(256, QLatin1Char('y')) + QChar(0x200B)
             + QString(256, QLatin1Char('y')) + QChar(0x200B) + QString(256, QLatin1Char('y')) + QChar(0x200B)
-            + QLatin1Char('y');
+            + QLatin1Char('y') << kMaxCharacters;
     QTest::newRow("rich with a long run across its markup")
         << QStringLiteral("<b>y</b>").repeated(kMaxUnbrokenRun + 1) << int(Qt::RichText) << true
-        << QString();
+        << QString() << kMaxCharacters;
     QTest::newRow("a long address in markup stays")
         << QStringLiteral("<img src=\"data:%1\">x").arg(QString(10 * kMaxUnbrokenRun, QLatin1Char('A')))
-        << int(Qt::RichText) << false << QString();
+        << int(Qt::RichText) << false << QString() << kMaxCharacters;
     QTest::newRow("plain too long is cut")
         << QStringLiteral("ab ").repeated(kMaxCharacters) << int(Qt::PlainText) << false
-        << QStringLiteral("ab ").repeated(kMaxCharacters).left(kMaxCharacters) + QChar(0x2026);
+        << QStringLiteral("ab ").repeated(kMaxCharacters).left(kMaxCharacters) + QChar(0x2026) << kMaxCharacters;
     QTest::newRow("a surrogate pair is not cut")
         << QString(kMaxCharacters - 1, QLatin1Char(' ')) + QStringLiteral("\U0001F600") << int(Qt::PlainText) << false
-        << QString(kMaxCharacters - 1, QLatin1Char(' ')) + QChar(0x2026);
+        << QString(kMaxCharacters - 1, QLatin1Char(' ')) + QChar(0x2026) << kMaxCharacters;
+    const QString flat = QStringLiteral("<p>p</p>").repeated(kMaxLabelCharacters / 8);
+    QTest::newRow("rich within a label's length stays") << flat << int(Qt::AutoText) << false << flat
+                                                         << kMaxLabelCharacters;
+    QTest::newRow("rich over a label's length")
+        << flat + QStringLiteral("<p>q</p>") << int(Qt::AutoText) << true
+        << QStringLiteral("p\n").repeated(kMaxLabelCharacters / 8) + QLatin1Char('q') << kMaxLabelCharacters;
+    QTest::newRow("plain cut at a label's length")
+        << QString(kMaxLabelCharacters + 1, QLatin1Char(' ')) << int(Qt::AutoText) << false
+        << QString(kMaxLabelCharacters, QLatin1Char(' ')) + QChar(0x2026) << kMaxLabelCharacters;
 }
 
 // What a widget is given: unchanged within the budget, else plain, cut
@@ -272,7 +282,8 @@ void TestZorRichTextBudget::forLayout()
     QFETCH(int, format);
     QFETCH(bool, flattened);
     QFETCH(QString, shown);
-    const ZorRichTextBudget::Shown result = ZorRichTextBudget::forLayout(text, Qt::TextFormat(format));
+    QFETCH(int, maxCharacters);
+    const ZorRichTextBudget::Shown result = ZorRichTextBudget::forLayout(text, Qt::TextFormat(format), maxCharacters);
     QCOMPARE(result.flattened, flattened);
     QCOMPARE(result.format, flattened ? Qt::PlainText : Qt::TextFormat(format));
     if (!shown.isEmpty())
