@@ -69,10 +69,7 @@ QLabel *createErrorLabel(QWidget *parent)
 void setErrorText(QLabel *label, const QString &text)
 {
     // The account service's error texts show here: rich only within the budget.
-    const ZorRichTextBudget::Shown shown =
-        ZorRichTextBudget::forLayout(text, Qt::AutoText, ZorRichTextBudget::kMaxLabelCharacters);
-    label->setTextFormat(shown.format);
-    label->setText(shown.text);
+    ZorRichTextBudget::setLabelText(label, text);
     label->setVisible(!text.isEmpty());
 }
 

@@ -164,10 +164,7 @@ void ZorMsgBox::setRichMessage(const QString &message)
 void ZorMsgBox::showMessage(const QString &message, Qt::TextFormat format)
 {
     // Messages carry services' error texts: rich only within the budget.
-    const ZorRichTextBudget::Shown shown =
-        ZorRichTextBudget::forLayout(message, format, ZorRichTextBudget::kMaxLabelCharacters);
-    m_form->lblText->setTextFormat(shown.format);
-    m_form->lblText->setText(shown.text);
+    ZorRichTextBudget::setLabelText(m_form->lblText, message, format);
 }
 
 void ZorMsgBox::setIcon(const QPixmap &pixmap)

@@ -10,29 +10,36 @@
 // here first, by one linear pass that builds no document, and text over the
 // budget is shown as its plain text, taken by a linear pass too.
 //
-// Invariant: no outside text over the nesting or the size budget reaches
-// QTextDocument::setHtml or setMarkdown, QTextDocumentFragment::fromHtml, a
-// rich-text or automatic-format label or a tip: it is flattened to plain
-// text (with a word to the user where the text is his) before layout. The
-// measuring and the flattening take time linear in the text.
+// Invariant: no outside text over the nesting, the size or the unbroken-run
+// budget reaches QTextDocument::setHtml or setMarkdown,
+// QTextDocumentFragment::fromHtml, a rich-text or automatic-format label or
+// a tip: it is flattened to plain text (with a word to the user where the
+// text is his) before layout. The measuring and the flattening take time
+// linear in the text.
 //
 // Callers: the text pin (PinWindowText::fromQMimeData for what it pins and
 // the word to the user; PinGraphicsTextItem::applyContent for every showing:
 // new, restored, translated, with or without the format), the HTML image
 // link of a drop or a paste (DownloadImageWindow), the update window's
 // release notes (UpdateWindow::refreshContent, Markdown from the update
-// service), every message box (ZorMsgBox::setMessage and setRichMessage:
-// the account service's and the speech service's errors reach them), the
-// account windows' error line (ZorAuth::setErrorText, the account service's
-// errors) and the application's tips (ZorTooltip, any widget's tool tip:
-// file paths, program names, action titles).
-// The text annotation (EditItemText) keeps the invariant without it: it
-// takes only the plain text of what is pasted or dropped on it. The other
-// editors that take pastes take plain text only (setAcceptRichText(false)).
+// service, with a word to the user), and through setLabelText every label
+// that shows words from outside: the message boxes (ZorMsgBox::setMessage
+// and setRichMessage: the account and speech services' errors), the toasts
+// (ZorToastsMessage), the corner notices (ZorNotificationWindow: the account
+// service's errors), the account windows' error line (ZorAuth::setErrorText)
+// and the translation dialog's failure lines (the service's own words);
+// and the application's tips (ZorTooltip: any widget's tool tip, such as a
+// path, a program's name or an imported action's list).
+// The text annotation (EditItemText) and the text beside a serial number
+// (EmbeddedText) keep the invariant without it: they take only the plain
+// text of what is pasted or dropped on them. The other editors that take
+// pastes take plain text only (setAcceptRichText(false)).
 
 #include "zorutils_export.h"
 
 #include <QString>
+
+class QLabel;
 
 namespace ZorRichTextBudget {
 
@@ -85,5 +92,7 @@ struct ZORUTILS_EXPORT Shown {
     bool flattened = false;
 };
 ZORUTILS_EXPORT Shown forLayout(const QString &text, Qt::TextFormat format, int maxCharacters = kMaxCharacters);
+// Gives `label` what forLayout says for a label, with the format to match.
+ZORUTILS_EXPORT void setLabelText(QLabel *label, const QString &text, Qt::TextFormat format = Qt::AutoText);
 
 } // namespace ZorRichTextBudget

@@ -1,6 +1,7 @@
 #include "zorrichtextbudget.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QTextDocument>
 #include <QVector>
 
@@ -462,6 +463,13 @@ Shown forLayout(const QString &text, Qt::TextFormat format, int maxCharacters)
         shown.text = withLineBreakChances(shortened(shown.text, maxCharacters));
     }
     return shown;
+}
+
+void setLabelText(QLabel *label, const QString &text, Qt::TextFormat format)
+{
+    const Shown shown = forLayout(text, format, kMaxLabelCharacters);
+    label->setTextFormat(shown.format);
+    label->setText(shown.text);
 }
 
 } // namespace ZorRichTextBudget
