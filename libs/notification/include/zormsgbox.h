@@ -90,7 +90,6 @@ protected:
 
 private:
     void applyDefaultButton();
-    void showMessage(const QString &message, Qt::TextFormat format);
 
     QPoint m_dragStartPoint;
     QPoint m_dragStartPos;

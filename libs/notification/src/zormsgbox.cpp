@@ -153,18 +153,13 @@ void ZorMsgBox::setTitle(const QString &title)
     // The task list and the window manager show the window's own title.
     setWindowTitle(title);
 }
-void ZorMsgBox::setMessage(const QString &message) { showMessage(message, Qt::AutoText); }
+// Messages carry services' error texts: rich only within the budget.
+void ZorMsgBox::setMessage(const QString &message) { ZorRichTextBudget::setLabelText(m_form->lblText, message); }
 
 void ZorMsgBox::setRichMessage(const QString &message)
 {
-    showMessage(message, Qt::RichText);
+    ZorRichTextBudget::setLabelText(m_form->lblText, message, Qt::RichText);
     m_form->lblText->setOpenExternalLinks(true);
-}
-
-void ZorMsgBox::showMessage(const QString &message, Qt::TextFormat format)
-{
-    // Messages carry services' error texts: rich only within the budget.
-    ZorRichTextBudget::setLabelText(m_form->lblText, message, format);
 }
 
 void ZorMsgBox::setIcon(const QPixmap &pixmap)
