@@ -674,6 +674,30 @@ public:
         }
         return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
     }
+    // How long a second start `-r 1+1` took to be told "2", in milliseconds;
+    // -1 when it was told anything else or did not end within the ceiling.
+    // What it was told goes to `told`.
+    int answerMs(QString *told) const
+    {
+        QProcess start;
+        start.setProcessEnvironment(m_environment);
+        QElapsedTimer timer;
+        timer.start();
+        start.start(m_program, {QStringLiteral("-r"), QStringLiteral("1+1")});
+        if (!start.waitForFinished(zorTestCeiling(30000))) {
+            start.kill();
+            start.waitForFinished(zorTestCeiling(5000));
+            *told = QStringLiteral("(did not end within 30 s)");
+            return -1;
+        }
+        const int elapsed = int(timer.elapsed());
+        const QByteArray output = start.readAllStandardOutput();
+        *told = QStringLiteral("exit %1 (%2): ")
+                    .arg(start.exitCode())
+                    .arg(start.exitStatus() == QProcess::NormalExit ? "ended" : "crashed")
+            + QString::fromLocal8Bit(output + start.readAllStandardError()).left(400);
+        return start.exitCode() == 0 && output == "2\n" ? elapsed : -1;
+    }
     // Ends the program as a quit would, so its log holds every line it
     // kept back; start() runs it again on the same home.
     void quit()

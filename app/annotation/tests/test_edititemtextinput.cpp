@@ -1,9 +1,10 @@
-// Rich text that reaches a text annotation from another program, pasted or
-// dropped: the annotation takes its plain text, and the text document never
-// reads the HTML, however deeply nested.
+// Rich text that reaches a text annotation or the text beside a serial
+// number from another program, pasted or dropped: the item takes its plain
+// text, and the text document never reads the HTML, however deeply nested.
 
 #include "annotationcanvas.h"
 #include "edititemtext.h"
+#include "embeddedtext.h"
 #include "marktextconfig.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
@@ -39,21 +40,37 @@ void TestEditItemTextInput::initTestCase()
 
 void TestEditItemTextInput::richTextComesInAsText_data()
 {
+    QTest::addColumn<bool>("serial"); // else the text annotation
     QTest::addColumn<bool>("dropped"); // else pasted
     QTest::addColumn<int>("depth");
-    QTest::newRow("pasted, shallow") << false << 1;
-    QTest::newRow("pasted, 30,000 deep") << false << 30000;
-    QTest::newRow("dropped, shallow") << true << 1;
-    QTest::newRow("dropped, 30,000 deep") << true << 30000;
+    for (const bool serial : {false, true}) {
+        for (const bool dropped : {false, true}) {
+            for (const int depth : {1, 30000}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3 deep")
+                                             .arg(serial ? "serial number's text" : "text annotation",
+                                                  dropped ? "dropped" : "pasted")
+                                             .arg(depth)))
+                    << serial << dropped << depth;
+            }
+        }
+    }
 }
 
 void TestEditItemTextInput::richTextComesInAsText()
 {
+    QFETCH(bool, serial);
     QFETCH(bool, dropped);
     QFETCH(int, depth);
     AnnotationCanvas canvas;
-    canvas.session->onEditBtnSelected(QStringLiteral("Text"));
-    auto *text = dynamic_cast<EditItemText *>(canvas.session->createNewEditItem(QPointF(100, 100)));
+    QGraphicsTextItem *text = nullptr;
+    if (serial) {
+        text = new EmbeddedText;
+        canvas.scene->addItem(text);
+        text->setPos(100, 100);
+    } else {
+        canvas.session->onEditBtnSelected(QStringLiteral("Text"));
+        text = dynamic_cast<EditItemText *>(canvas.session->createNewEditItem(QPointF(100, 100)));
+    }
     QVERIFY(text);
     text->setFocus();
     auto *mime = new QMimeData;

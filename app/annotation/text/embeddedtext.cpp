@@ -39,6 +39,14 @@ EmbeddedText::EmbeddedText(QGraphicsItem *parent)
     setAcceptHoverEvents(true);
     setCursor(Qt::IBeamCursor);
     connect(document(), &QTextDocument::contentsChanged, this, &EmbeddedText::onContentsChanged);
+    // Pastes, drops and the menu's Paste take another program's rich text as
+    // its plain text: the document never reads outside HTML, whose layout
+    // time grows with its nesting. The item's text control (made by
+    // document() above) says so by its property.
+    for (QObject *child : children()) {
+        if (child->metaObject()->indexOfProperty("acceptRichText") >= 0)
+            child->setProperty("acceptRichText", false);
+    }
 }
 
 EmbeddedText::~EmbeddedText() = default;

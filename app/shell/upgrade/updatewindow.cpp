@@ -9,6 +9,7 @@
 #include "zordownloaditem.h"
 #include "zorpixelratio.h"
 #include "zorresourcepicture.h"
+#include "zorrichtextbudget.h"
 #include "zorscreenutils.h"
 #include "zorstyletheme.h"
 
@@ -182,11 +183,22 @@ void UpdateWindow::refreshContent()
     m_lblOldVersion->setText(tr("Version: %1").arg(ZorVersion()));
     m_lblNewVersion->setText(update.isBeta() ? tr("New Version: %1(Beta)").arg(update.version)
                                              : tr("New Version: %1").arg(update.version));
-    // A line break in the notes is meant as one: make each a hard break.
     QString notes = update.desc;
     notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    notes.replace(QLatin1Char('\n'), QStringLiteral("  \n"));
-    m_edtVersionDesc->setMarkdown(notes);
+    // A line break in the notes is meant as one: make each a hard break.
+    QString withBreaks = notes;
+    withBreaks.replace(QLatin1Char('\n'), QStringLiteral("  \n"));
+    // The notes come from the update service: over the budget Qt's reader
+    // would hold the program for seconds, so they show as written.
+    if (ZorRichTextBudget::forLayout(withBreaks, Qt::MarkdownText).flattened) {
+        qWarning("[UpdateWindow] release notes of %d characters over the rich-text budget, shown as plain text",
+                 int(notes.size()));
+        m_edtVersionDesc->setPlainText(
+            tr("These notes are too long or too deeply nested to show formatted; here they are as plain text.")
+            + QStringLiteral("\n\n") + ZorRichTextBudget::forLayout(notes, Qt::PlainText).text);
+        return;
+    }
+    m_edtVersionDesc->setMarkdown(withBreaks);
 }
 
 void UpdateWindow::updateQss()

@@ -5,6 +5,7 @@
 
 #include "zorimagetranslateresultwidget.h"
 #include "zorresourcepicture.h"
+#include "zorrichtextbudget.h"
 #include "zortranslatedialogwidgets.h"
 #include "zortranslatespeechsave.h"
 #include "zortranslaterecognizer.h"
@@ -183,7 +184,8 @@ void ZorTranslateDialog::reportFailure(const QString &errorString, const Transla
 
 void ZorTranslateDialog::showFailureBesideResult(const TranslateFailure &failure)
 {
-    m_errorBarText->setText(failure.message);
+    // The message may hold the service's own words: rich only within the budget.
+    ZorRichTextBudget::setLabelText(m_errorBarText, failure.message);
     m_errorBarRetryButton->setVisible(failure.offerRetry);
     m_errorBarSignInButton->setVisible(failure.offerSignIn);
     const bool wasShown = m_errorBar->isVisible();
@@ -202,7 +204,8 @@ void ZorTranslateDialog::showFailureBesideResult(const TranslateFailure &failure
 
 void ZorTranslateDialog::showTranslationError(const TranslateFailure &failure)
 {
-    m_errorTextLabel->setText(failure.message);
+    // The message may hold the service's own words: rich only within the budget.
+    ZorRichTextBudget::setLabelText(m_errorTextLabel, failure.message);
     m_errorTextLabel->adjustSize();
     m_translateRetryButton->setVisible(failure.offerRetry);
     m_errorSignInButton->setVisible(failure.offerSignIn);

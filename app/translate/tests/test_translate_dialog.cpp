@@ -9,6 +9,8 @@
 #include "zortranslatespeechsave.h"
 #include "translatetestsupport.h"
 #include "zordialoganswer.h"
+#include "zoreventloopstallprobe.h"
+#include "zorhostilerichtext.h"
 #include "zortesthttpserver.h"
 #include "zortesttime.h"
 
@@ -32,6 +34,7 @@
 #include <QScrollBar>
 #include <QAbstractItemView>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QScrollBar>
@@ -82,6 +85,8 @@ private slots:
     void resultShown();
     void refusedConnectionRetriesSameBytes();
     void serviceErrorOffersNoRetry();
+    void serviceWordsShowQuickly_data();
+    void serviceWordsShowQuickly();
     void failureWords_data();
     void failureWords();
     void receivedRequestNotResent();
@@ -287,6 +292,39 @@ void TestTranslateDialog::serviceErrorOffersNoRetry()
     ZOR_TRY_COMPARE(errors.count(), 1);
     QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Error);
     QVERIFY(!dialog->findChild<QAbstractButton *>(QStringLiteral("translateRetryButton"))->isVisible());
+}
+
+void TestTranslateDialog::serviceWordsShowQuickly_data()
+{
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<bool>("keptRich");
+    for (const ZorHostileRichText &value : zorHostileRichTexts())
+        QTest::newRow(value.name) << value.text << value.keptRich;
+}
+
+// The service's own words about why it refused go into the error page's
+// line: over the rich-text budget as their plain text, the dialog answering
+// all along.
+void TestTranslateDialog::serviceWordsShowQuickly()
+{
+    QFETCH(QString, words);
+    QFETCH(bool, keptRich);
+    const QByteArray body = QJsonDocument(QJsonObject{{"error", words}}).toJson(QJsonDocument::Compact);
+    m_reply = [body](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json(body, 400); };
+    ZorEventLoopStallProbe probe;
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
+    QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
+    dialog->grab();
+    QVERIFY2(probe.longestStallMs() < 1000,
+             qPrintable(QStringLiteral("the dialog stood still for %1 ms over words of %2 characters")
+                            .arg(probe.longestStallMs())
+                            .arg(words.size())));
+    const auto *label = dialog->findChild<QLabel *>(QStringLiteral("errorTextLabel"));
+    if (keptRich)
+        QVERIFY2(label->text().contains(words), qPrintable(label->text()));
+    else
+        QVERIFY(label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()));
 }
 
 void TestTranslateDialog::failureWords_data()

@@ -1,6 +1,7 @@
 #include "zorauthformparts_p.h"
 
 #include "zorauth.h"
+#include "zorrichtextbudget.h"
 #include "zorstyletheme.h"
 
 #include <QCoreApplication>
@@ -67,7 +68,8 @@ QLabel *createErrorLabel(QWidget *parent)
 
 void setErrorText(QLabel *label, const QString &text)
 {
-    label->setText(text);
+    // The account service's error texts show here: rich only within the budget.
+    ZorRichTextBudget::setLabelText(label, text);
     label->setVisible(!text.isEmpty());
 }
 

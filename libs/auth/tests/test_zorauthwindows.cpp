@@ -14,11 +14,14 @@
 #include "zorauthwidget.h"
 #include "zorauthwindowsenv.h"
 #include "zordialoganswer.h"
+#include "zoreventloopstallprobe.h"
+#include "zorhostilerichtext.h"
 #include "zorlogcapture.h"
 #include "zormsgbox.h"
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QTextDocument>
 #include <QLayout>
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -54,6 +57,8 @@ private slots:
     void errorMemberReachesErrorHandler();
     void unreachableServiceGetsPlainWords();
     void switchingModesClearsTheError();
+    void outsideErrorTextShowsQuickly_data();
+    void outsideErrorTextShowsQuickly();
     void unregisteredEndpointRunsNoHandler();
 
     // controls
@@ -314,6 +319,42 @@ void TestZorAuthWindows::errorMemberReachesErrorHandler()
     QVERIFY(error->isVisible());
     QCOMPARE(success.count(), 0);
     QVERIFY(child<QPushButton>(form, "btnSignInWithPassword")->isEnabled());
+}
+
+void TestZorAuthWindows::outsideErrorTextShowsQuickly_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("keptRich");
+    for (const ZorHostileRichText &value : zorHostileRichTexts())
+        QTest::newRow(value.name) << value.text << value.keptRich;
+}
+
+// The service's error text goes to the error line: over the rich-text
+// budget as its plain text, and the window answers all along.
+void TestZorAuthWindows::outsideErrorTextShowsQuickly()
+{
+    QFETCH(QString, error);
+    QFETCH(bool, keptRich);
+    m_service.answer("/login/password", {{"error", error}, {"state", 2}, {"loginInfo", zorLoginInfo()}});
+    SignInWidget *form = showSignIn();
+    form->setSignInType(SignInWidget::Password);
+    typeInto(child<QLineEdit>(form, "edtSignInAccount"), kEmail);
+    typeInto(child<QLineEdit>(form, "edtSignInPass"), kPassword);
+    auto *label = child<QLabel>(form, "lblErrorLabel");
+    ZorEventLoopStallProbe probe;
+    child<QPushButton>(form, "btnSignInWithPassword")->click();
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!label->text().isEmpty(), 20000);
+    form->grab();
+    QVERIFY2(probe.longestStallMs() < 1000,
+             qPrintable(QStringLiteral("the window stood still for %1 ms over an error of %2 characters")
+                            .arg(probe.longestStallMs())
+                            .arg(error.size())));
+    if (keptRich) {
+        QCOMPARE(label->text(), error);
+    } else {
+        QVERIFY2(label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()),
+                 qPrintable(label->text().left(200)));
+    }
 }
 
 void TestZorAuthWindows::unregisteredEndpointRunsNoHandler()

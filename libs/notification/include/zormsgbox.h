@@ -30,6 +30,7 @@ public:
     ~ZorMsgBox() override;
 
     void setTitle(const QString &title);
+    // Outside text over the rich-text budget shows as its plain text.
     void setMessage(const QString &message);
     void setRichMessage(const QString &message);
     void setMsgType(MsgType) {}

@@ -2,6 +2,7 @@
 
 #include "zornotificationsheet_p.h"
 #include "zorpixelratio.h"
+#include "zorrichtextbudget.h"
 #include "zormonitors.h"
 #include "zorshadow.h"
 #include "zorstyletheme.h"
@@ -152,13 +153,13 @@ void ZorMsgBox::setTitle(const QString &title)
     // The task list and the window manager show the window's own title.
     setWindowTitle(title);
 }
-void ZorMsgBox::setMessage(const QString &message) { m_form->lblText->setText(message); }
+// Messages carry services' error texts: rich only within the budget.
+void ZorMsgBox::setMessage(const QString &message) { ZorRichTextBudget::setLabelText(m_form->lblText, message); }
 
 void ZorMsgBox::setRichMessage(const QString &message)
 {
-    m_form->lblText->setText(message);
+    ZorRichTextBudget::setLabelText(m_form->lblText, message, Qt::RichText);
     m_form->lblText->setOpenExternalLinks(true);
-    m_form->lblText->setTextFormat(Qt::RichText);
 }
 
 void ZorMsgBox::setIcon(const QPixmap &pixmap)

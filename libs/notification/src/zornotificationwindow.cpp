@@ -3,6 +3,7 @@
 #include "zornotificationsheet_p.h"
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
+#include "zorrichtextbudget.h"
 #include "zorscreenmanager.h"
 #include "zorstyletheme.h"
 #include "zorwindowlevel.h"
@@ -175,7 +176,8 @@ void ZorNotificationWindow::applyParams(const ZorNotificationParams &params)
     m_noAskAgain->setChecked(false);
     m_noAskAgain->setVisible(!params.noAskAgainId.isEmpty());
     m_form->lblTitle->setText(params.title);
-    m_form->lblText->setText(params.message);
+    // Notices tell the account service's words too: rich only within the budget.
+    ZorRichTextBudget::setLabelText(m_form->lblText, params.message);
     m_form->btnMain->setText(params.mainButtonText);
     m_form->btnMain->setVisible(bool(params.onMainButton));
 

@@ -2,6 +2,7 @@
 
 #include "zornotificationsheet_p.h"
 #include "zorpixelratio.h"
+#include "zorrichtextbudget.h"
 #include "zorscreenutils.h"
 #include "zorstyletheme.h"
 #include "zortoaststack.h"
@@ -74,7 +75,8 @@ ZorToastsMessage::ZorToastsMessage(Params params, QWidget *parent)
 
     m_closeButton->setText(QString(QChar(0xE62E)));
     m_closeButton->setToolTip(tr("Close"));
-    m_label->setText(m_params.message);
+    // Toasts tell services' and scripts' words too: rich only within the budget.
+    ZorRichTextBudget::setLabelText(m_label, m_params.message);
     m_closeButton->hide();
     if (m_params.showCloseButton || m_params.duration == 0) {
         m_closeButton->show();

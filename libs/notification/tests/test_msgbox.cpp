@@ -1,15 +1,20 @@
 // The message box: results of the static functions for every way of
-// ending the box, button roles, focus cycling and sizing.
+// ending the box, button roles, focus cycling and sizing, and outside
+// text in its message that Qt would take seconds to lay out.
 
 #include "zordialoganswer.h"
+#include "zoreventloopstallprobe.h"
+#include "zorhostilerichtext.h"
 #include "zormsgbox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -60,6 +65,8 @@ private slots:
     void notAskAgainFollowsTheBox();
     void titleAndLabelsAsGiven();
     void dragMovesTheBox();
+    void outsideMessagesShowQuickly_data();
+    void outsideMessagesShowQuickly();
 };
 
 void TestMsgBox::staticResults_data()
@@ -298,6 +305,52 @@ void TestMsgBox::dragMovesTheBox()
                       Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&box, &hover);
     QCOMPARE(box.pos(), start + QPoint(30, 20));
+}
+
+void TestMsgBox::outsideMessagesShowQuickly_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("rich");
+    QTest::addColumn<bool>("keptRich");
+    for (const ZorHostileRichText &value : zorHostileRichTexts()) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, as a message").arg(QLatin1String(value.name))))
+            << value.text << false << value.keptRich;
+        QTest::newRow(qPrintable(QStringLiteral("%1, as a rich message").arg(QLatin1String(value.name))))
+            << value.text << true << value.keptRich;
+    }
+}
+
+// An error text from a service (the account service's, the speech
+// service's) ends up as a box's message: over the budget it shows as its
+// plain text, and the box is up at once.
+void TestMsgBox::outsideMessagesShowQuickly()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, rich);
+    QFETCH(bool, keptRich);
+    ZorEventLoopStallProbe probe;
+    QElapsedTimer timer;
+    timer.start();
+    ZorMsgBox box;
+    if (rich)
+        box.setRichMessage(message);
+    else
+        box.setMessage(message);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.grab();
+    QVERIFY2(timer.elapsed() < 1000 && probe.longestStallMs() < 1000,
+             qPrintable(QStringLiteral("the box took %1 ms to show a message of %2 characters")
+                            .arg(timer.elapsed())
+                            .arg(message.size())));
+    const auto *label = box.findChild<QLabel *>("lblText");
+    if (keptRich && (rich || Qt::mightBeRichText(message))) {
+        QCOMPARE(label->text(), message);
+        QVERIFY(label->textFormat() != Qt::PlainText);
+    } else if (!keptRich) {
+        QVERIFY2(label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()),
+                 qPrintable(label->text().left(200)));
+    }
 }
 
 int main(int argc, char **argv)

@@ -1,19 +1,23 @@
 // The corner notification: replacing in place, display times, the ways it
 // closes with their callbacks, the stored "Don't ask again" choice and
-// where it ends up.
+// where it ends up, and outside words over the rich-text budget.
 
+#include "zoreventloopstallprobe.h"
+#include "zorhostilerichtext.h"
 #include "zorlocalstorage.h"
 #include "zornotification.h"
 #include "zortesttime.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScreen>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -58,6 +62,8 @@ private slots:
     void hoverHoldsTheTimer();
     void endRectangle();
     void rightPosition();
+    void outsideTextShowsQuickly_data();
+    void outsideTextShowsQuickly();
 
 private:
     QTemporaryDir m_dir;
@@ -238,6 +244,38 @@ void TestNotification::rightPosition()
     const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(getNotificationRightPosition(position, 10), QPoint(a.right() - 10, a.top() + 10));
     QCOMPARE(int(position), 1);
+}
+
+void TestNotification::outsideTextShowsQuickly_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("keptRich");
+    for (const ZorHostileRichText &value : zorHostileRichTexts())
+        QTest::newRow(value.name) << value.text << value.keptRich;
+}
+
+// A notice may tell the account service's words: over the rich-text budget
+// they show as their plain text, and the notice is up at once.
+void TestNotification::outsideTextShowsQuickly()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, keptRich);
+    ZorEventLoopStallProbe probe;
+    QElapsedTimer timer;
+    timer.start();
+    ZorNotificationShow(params(message));
+    QPointer<ZorNotificationWindow> window = current();
+    QVERIFY(window);
+    window->grab();
+    QVERIFY2(timer.elapsed() < 1000 && probe.longestStallMs() < 1000,
+             qPrintable(QStringLiteral("the notice took %1 ms to show a message of %2 characters")
+                            .arg(timer.elapsed())
+                            .arg(message.size())));
+    const auto *label = window->findChild<QLabel *>("lblText");
+    if (keptRich)
+        QCOMPARE(label->text(), message);
+    else
+        QVERIFY(label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()));
 }
 
 int main(int argc, char **argv)

@@ -3,6 +3,8 @@
 // screen and in a parent.
 
 #include "zorcontrast.h"
+#include "zoreventloopstallprobe.h"
+#include "zorhostilerichtext.h"
 #include "zortoastsmessage.h"
 #include "zortoaststack.h"
 #include "zortesttime.h"
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 
 class TestToast : public QObject
@@ -35,6 +38,8 @@ private slots:
     void toastsShownTogetherStack_data();
     void toastsShownTogetherStack();
     void workingFolderSheetOnlyInDebugBuilds();
+    void outsideTextShowsQuickly_data();
+    void outsideTextShowsQuickly();
 };
 
 void TestToast::typeChoosesClasses_data()
@@ -278,6 +283,39 @@ void TestToast::workingFolderSheetOnlyInDebugBuilds()
 #else
     QVERIFY(toast.styleSheet().contains("#123457"));
 #endif
+}
+
+void TestToast::outsideTextShowsQuickly_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("keptRich");
+    for (const ZorHostileRichText &value : zorHostileRichTexts())
+        QTest::newRow(value.name) << value.text << value.keptRich;
+}
+
+// A toast may tell a service's or a script's words: over the rich-text
+// budget they show as their plain text, and the toast is up at once.
+void TestToast::outsideTextShowsQuickly()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, keptRich);
+    ZorEventLoopStallProbe probe;
+    QElapsedTimer timer;
+    timer.start();
+    ZorToastsMessage::Params params;
+    params.message = message;
+    ZorToastsMessage toast(params);
+    toast.show();
+    toast.grab();
+    QVERIFY2(timer.elapsed() < 1000 && probe.longestStallMs() < 1000,
+             qPrintable(QStringLiteral("the toast took %1 ms to show a message of %2 characters")
+                            .arg(timer.elapsed())
+                            .arg(message.size())));
+    const QLabel *label = toast.messageLabel();
+    if (keptRich)
+        QCOMPARE(label->text(), message);
+    else
+        QVERIFY(label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()));
 }
 
 int main(int argc, char **argv)

@@ -4,6 +4,7 @@
 #include "zordesktops.h"
 #include "zormonitors.h"
 #include "zorpixelratio.h"
+#include "zorrichtextbudget.h"
 #include "zortranslucency.h"
 #include "zw2shortcutinput.h"
 #include "zw2themecontrol.h"
@@ -247,10 +248,13 @@ void ZorTooltip::refresh()
     }
 
     m_document.setDefaultFont(textFont);
-    if (Qt::mightBeRichText(m_text))
-        m_document.setHtml(m_text);
+    // Tips show paths, program names and imported titles: rich only within the budget.
+    const ZorRichTextBudget::Shown shown =
+        ZorRichTextBudget::forLayout(m_text, Qt::AutoText, ZorRichTextBudget::kMaxLabelCharacters);
+    if (shown.format == Qt::AutoText && Qt::mightBeRichText(shown.text))
+        m_document.setHtml(shown.text);
     else
-        m_document.setPlainText(m_text);
+        m_document.setPlainText(shown.text);
     m_document.setTextWidth(-1);
     const double ideal = qCeil(m_document.idealWidth());
 

@@ -2,11 +2,15 @@
 #include "zw2tooltip.h"
 #include "zw2tooltipmanager_p.h"
 #include "zw2testsupport.h"
+#include "zoreventloopstallprobe.h"
+#include "zorhostilerichtext.h"
 #include "zorpopupbutton.h"
 #include "zortesttime.h"
 
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QToolTip>
 
 using namespace ZorWidget2;
@@ -60,6 +64,8 @@ private Q_SLOTS:
     void keySequencePropertyRefreshes();
     void emptyTextHides();
     void popupButtonKeysShowAsBadges();
+    void outsideTextShowsQuickly_data();
+    void outsideTextShowsQuickly();
 
 private:
     std::unique_ptr<QWidget> m_host;
@@ -316,6 +322,37 @@ void TestTooltip::popupButtonKeysShowAsBadges()
     QVERIFY(ZorTooltip::isVisible());
     QCOMPARE(ZorTooltip::text(), QStringLiteral("Arrow"));
     QCOMPARE(badgeTexts(ZorTooltipManager::instance(false)->window()), QStringList({"Shift", "A"}));
+}
+
+void TestTooltip::outsideTextShowsQuickly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("keptRich");
+    for (const ZorHostileRichText &value : zorHostileRichTexts())
+        QTest::newRow(value.name) << value.text << value.keptRich;
+}
+
+// A widget's tip may hold outside text (a path, a program's name, an
+// imported action's title): over the rich-text budget it shows as its
+// plain text, at once.
+void TestTooltip::outsideTextShowsQuickly()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, keptRich);
+    ZorEventLoopStallProbe probe;
+    QElapsedTimer timer;
+    timer.start();
+    ZorTooltip::showText(m_anchor->mapToGlobal(QPoint(5, 5)), text, m_anchor);
+    ZorTooltip *window = ZorTooltipManager::instance(false)->window();
+    QVERIFY(window);
+    window->grab();
+    QVERIFY2(timer.elapsed() < 1000 && probe.longestStallMs() < 1000,
+             qPrintable(QStringLiteral("the tip took %1 ms for a text of %2 characters")
+                            .arg(timer.elapsed())
+                            .arg(text.size())));
+    const QString shown = window->accessibleName();
+    if (keptRich && Qt::mightBeRichText(text))
+        QVERIFY2(!shown.contains(QLatin1Char('<')) && shown.contains(QStringLiteral("bold")), qPrintable(shown));
 }
 
 ZW2_TEST_MAIN(TestTooltip)

@@ -23,28 +23,6 @@ using namespace PinE2e;
 
 namespace {
 
-// How long a second start `-r 1+1` took to be told "2", in milliseconds;
-// -1 when it was told anything else or did not end within the ceiling.
-int answerMs(const QProcessEnvironment &environment, QString *told)
-{
-    QProcess start;
-    start.setProcessEnvironment(environment);
-    QElapsedTimer timer;
-    timer.start();
-    start.start(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), QStringLiteral("1+1")});
-    if (!start.waitForFinished(zorTestCeiling(30000))) {
-        start.kill();
-        start.waitForFinished(zorTestCeiling(5000));
-        *told = QStringLiteral("(did not end within 30 s)");
-        return -1;
-    }
-    const int elapsed = int(timer.elapsed());
-    const QByteArray output = start.readAllStandardOutput();
-    *told = QStringLiteral("exit %1 (%2): ").arg(start.exitCode()).arg(start.exitStatus() == QProcess::NormalExit ? "ended" : "crashed")
-        + QString::fromLocal8Bit(output + start.readAllStandardError()).left(400);
-    return start.exitCode() == 0 && output == "2\n" ? elapsed : -1;
-}
-
 // A start on the program's home: the milliseconds from starting it to its
 // first answer to another start, asked as soon as it listens.
 int startToAnswerMs(RunningZorbel &zorbel, const QByteArray &display, QString *told)
@@ -58,7 +36,7 @@ int startToAnswerMs(RunningZorbel &zorbel, const QByteArray &display, QString *t
     }
     // A start that comes while the program is still starting is told
     // nothing yet: asked again until the answer comes.
-    while (answerMs(zorbel.environment(), told) < 0) {
+    while (zorbel.answerMs(told) < 0) {
         if (timer.elapsed() > 30000)
             return -1;
         QThread::msleep(10);
@@ -139,7 +117,7 @@ void TestPinRichTextE2eX11::deeplyNestedRichText()
     QString pin;
     int longest = 0;
     while (since.elapsed() < zorTestCeiling(4000) || (pin.isEmpty() && since.elapsed() < zorTestCeiling(20000))) {
-        const int ms = answerMs(zorbel.environment(), &told);
+        const int ms = zorbel.answerMs(&told);
         QVERIFY2(ms >= 0, qPrintable(QStringLiteral("%1 s after the hot key the program did not answer: %2")
                                          .arg(since.elapsed() / 1000.0)
                                          .arg(told)));

@@ -4,9 +4,12 @@
 #include "upgradeteststand.h"
 
 #include "updatewindow.h"
+#include "zoreventloopstallprobe.h"
+#include "zorhostilerichtext.h"
 #include "zorstartedprogram.h"
 #include "zortesttime.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -56,6 +59,8 @@ private slots:
     void planCancelledElsewhereHidesWindow();
     void skipRemembersVersion();
     void notesKeepTheirLineBreaks();
+    void notesOverTheRichTextBudgetShowPlain_data();
+    void notesOverTheRichTextBudgetShowPlain();
     void aCopyThatIsNotInstalledOffersNoUpdate();
 
 private:
@@ -295,6 +300,47 @@ void TestUpdateWindow::notesKeepTheirLineBreaks()
     QVERIFY(window);
     QCOMPARE(window->findChild<QTextEdit *>(QStringLiteral("edtVersionDesc"))->toPlainText(),
              QStringLiteral("Faster captures\nPins keep their place\nThanks!"));
+}
+
+void TestUpdateWindow::notesOverTheRichTextBudgetShowPlain_data()
+{
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<bool>("keptRich");
+    for (const ZorHostileRichText &value : zorHostileRichTexts())
+        QTest::newRow(value.name) << value.text << value.keptRich;
+}
+
+// Notes from the update service that Qt's readers would take seconds to lay
+// out show as plain text, with a word; the window comes up at once either way.
+void TestUpdateWindow::notesOverTheRichTextBudgetShowPlain()
+{
+    QFETCH(QString, notes);
+    QFETCH(bool, keptRich);
+    ZorEventLoopStallProbe probe;
+    QElapsedTimer shown;
+    shown.start();
+    UpdateWindow *window = popUp(2, m_stand.entry(QStringLiteral("2.0.0"), "archive", {{"desc", notes}}));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->grab();
+    const qint64 took = shown.elapsed();
+    QVERIFY2(took < 1000 && probe.longestStallMs() < 1000,
+             qPrintable(QStringLiteral("the window took %1 ms to show its notes of %2 characters")
+                            .arg(took)
+                            .arg(notes.size())));
+    // Places to wrap the long runs of the shown text are not part of it.
+    const QString text =
+        window->findChild<QTextEdit *>(QStringLiteral("edtVersionDesc"))->toPlainText().remove(QChar(0x200B));
+    const QString word = QStringLiteral("These notes are too long or too deeply nested to show formatted; "
+                                        "here they are as plain text.");
+    if (keptRich) {
+        QVERIFY2(!text.contains(QStringLiteral("**")) && !text.contains(QStringLiteral("<b>")), qPrintable(text));
+        QVERIFY(!text.startsWith(word));
+    } else {
+        QVERIFY2(text.startsWith(word), qPrintable(text.left(200)));
+        QVERIFY(text.size() <= word.size() + 2 + 256 * 1024 + 1);
+        QVERIFY(text.contains(notes.left(100)));
+    }
 }
 
 // A copy run from where it was built (or installed by a package manager) has

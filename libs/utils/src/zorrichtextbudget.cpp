@@ -1,6 +1,8 @@
 #include "zorrichtextbudget.h"
 
 #include <QHash>
+#include <QLabel>
+#include <QTextDocument>
 #include <QVector>
 
 #include <algorithm>
@@ -158,14 +160,31 @@ QString readReference(const QString &html, int at, int *end)
     return value;
 }
 
-} // namespace
+// Markdown hands on as HTML only what looks like a tag: '<' and a name,
+// '</' and a name, a comment or a declaration; "a < b" is text.
+bool startsTag(const QString &text, int at)
+{
+    const auto isLetter = [&text](int i) {
+        return i < text.size() && ((text.at(i) >= QLatin1Char('a') && text.at(i) <= QLatin1Char('z'))
+                                   || (text.at(i) >= QLatin1Char('A') && text.at(i) <= QLatin1Char('Z')));
+    };
+    if (at + 1 >= text.size())
+        return false;
+    const QChar next = text.at(at + 1);
+    return isLetter(at + 1) || next == QLatin1Char('!') || next == QLatin1Char('?')
+        || (next == QLatin1Char('/') && isLetter(at + 2));
+}
 
-int depthOf(const QString &html, int stopAbove)
+int elementDepth(const QString &html, int stopAbove, bool tagsOnly)
 {
     QVector<QString> open;
     int deepest = 0;
     int at = html.indexOf(QLatin1Char('<'));
     while (at >= 0) {
+        if (tagsOnly && !startsTag(html, at)) {
+            at = html.indexOf(QLatin1Char('<'), at + 1);
+            continue;
+        }
         const Markup markup = readMarkup(html, at);
         if (markup.kind == Markup::Close) {
             for (int i = open.size() - 1; i >= 0; --i) {
@@ -191,9 +210,164 @@ int depthOf(const QString &html, int stopAbove)
     return deepest;
 }
 
+bool isBlank(const QString &text, int from, int to)
+{
+    for (int i = from; i < to; ++i) {
+        if (!isSpace(text.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// The block quotes and list items that open at the start of the line that
+// begins at `at`, and its indentation (a nested item is indented at least
+// two columns more than its parent), ending at `end`.
+int containerDepth(const QString &text, int at, int end)
+{
+    int columns = 0;
+    while (at < end && (text.at(at) == QLatin1Char(' ') || text.at(at) == QLatin1Char('\t'))) {
+        columns += text.at(at) == QLatin1Char('\t') ? 4 : 1;
+        ++at;
+    }
+    int depth = columns / 2;
+    const auto endsMarker = [&text, end](int i) {
+        return i >= end || text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t');
+    };
+    while (at < end) {
+        const QChar c = text.at(at);
+        int next = -1;
+        if (c == QLatin1Char('>')) {
+            next = at + 1;
+        } else if ((c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('*')) && endsMarker(at + 1)) {
+            next = at + 1;
+        } else if (c.isDigit()) {
+            int i = at;
+            while (i < end && i - at < 9 && text.at(i).isDigit())
+                ++i;
+            if (i < end && (text.at(i) == QLatin1Char('.') || text.at(i) == QLatin1Char(')')) && endsMarker(i + 1))
+                next = i + 1;
+        }
+        if (next < 0)
+            break;
+        ++depth;
+        at = next;
+        while (at < end && (text.at(at) == QLatin1Char(' ') || text.at(at) == QLatin1Char('\t')))
+            ++at;
+    }
+    return depth;
+}
+
+// Where a line may wrap: Qt finds a place to wrap a run of text with none
+// in time that grows with the square of the run's length.
+bool breaksLine(QChar c)
+{
+    return isSpace(c) || c == QLatin1Char('-') || c == QLatin1Char('/') || c.unicode() == 0x200B
+        || c.unicode() >= 0x2E80;
+}
+
+// The longest run of text without a place to wrap, markup left out and
+// runs going on across it (as the text is laid out), up to `stopAbove` + 1.
+int longestRun(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAbove)
+{
+    int longest = 0;
+    int run = 0;
+    int i = 0;
+    while (i < text.size() && longest <= stopAbove) {
+        const QChar c = text.at(i);
+        if (markupIsHtml && c == QLatin1Char('<') && (!tagsOnly || startsTag(text, i))) {
+            i = readMarkup(text, i).end;
+            continue;
+        }
+        run = breaksLine(c) ? 0 : run + 1;
+        longest = std::max(longest, run);
+        ++i;
+    }
+    return longest;
+}
+
+// `text` with a place to wrap every so often in runs too long to wrap fast.
+QString withLineBreakChances(const QString &text)
+{
+    constexpr int kEvery = 256;
+    if (longestRun(text, false, false, kMaxUnbrokenRun) <= kMaxUnbrokenRun)
+        return text;
+    QString broken;
+    broken.reserve(text.size() + text.size() / kEvery + 1);
+    int run = 0;
+    for (const QChar c : text) {
+        run = breaksLine(c) ? 0 : run + 1;
+        if (run > kEvery && !c.isLowSurrogate()) {
+            broken += QChar(0x200B);
+            run = 1;
+        }
+        broken += c;
+    }
+    return broken;
+}
+
+bool isEmphasis(QChar c)
+{
+    return c == QLatin1Char('*') || c == QLatin1Char('_') || c == QLatin1Char('~');
+}
+
+} // namespace
+
+int depthOf(const QString &html, int stopAbove)
+{
+    return elementDepth(html, stopAbove, false);
+}
+
 bool fitsLayout(const QString &html)
 {
     return html.size() <= kMaxCharacters && depthOf(html, kMaxDepth) <= kMaxDepth;
+}
+
+int markdownDepthOf(const QString &markdown, int stopAbove)
+{
+    int deepest = 0;
+    // Emphasis and link brackets open inside one another within a
+    // paragraph; a blank line ends it. A run of delimiters followed by text
+    // opens as many levels as it is long, one after text closes them.
+    int inline_ = 0;
+    int lineStart = 0;
+    const int n = markdown.size();
+    while (lineStart <= n && deepest <= stopAbove) {
+        int lineEnd = markdown.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineEnd < 0)
+            lineEnd = n;
+        if (isBlank(markdown, lineStart, lineEnd))
+            inline_ = 0;
+        deepest = std::max(deepest, containerDepth(markdown, lineStart, lineEnd));
+        for (int i = lineStart; i < lineEnd && deepest <= stopAbove; ++i) {
+            const QChar c = markdown.at(i);
+            if (c == QLatin1Char('[')) {
+                deepest = std::max(deepest, ++inline_);
+            } else if (c == QLatin1Char(']')) {
+                inline_ = std::max(0, inline_ - 1);
+            } else if (isEmphasis(c)) {
+                int end = i;
+                while (end < lineEnd && isEmphasis(markdown.at(end)))
+                    ++end;
+                const int run = end - i;
+                const bool afterText = i > lineStart && !isSpace(markdown.at(i - 1));
+                const bool beforeText = end < lineEnd && !isSpace(markdown.at(end));
+                if (afterText && inline_ > 0)
+                    inline_ = std::max(0, inline_ - run);
+                else if (beforeText)
+                    deepest = std::max(deepest, inline_ += run);
+                i = end - 1;
+            }
+        }
+        lineStart = lineEnd + 1;
+    }
+    if (deepest > stopAbove)
+        return deepest;
+    return std::max(deepest, elementDepth(markdown, stopAbove, true));
+}
+
+bool fitsMarkdownLayout(const QString &markdown)
+{
+    return markdown.size() <= kMaxCharacters && markdownDepthOf(markdown, kMaxDepth) <= kMaxDepth;
 }
 
 QString plainText(const QString &html)
@@ -256,6 +430,46 @@ QString plainText(const QString &html)
     while (text.endsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     return text;
+}
+
+QString shortened(const QString &text, int maxCharacters)
+{
+    if (text.size() <= maxCharacters || maxCharacters < 1)
+        return text;
+    return text.left(text.at(maxCharacters - 1).isHighSurrogate() ? maxCharacters - 1 : maxCharacters)
+        + QChar(0x2026);
+}
+
+Shown forLayout(const QString &text, Qt::TextFormat format, int maxCharacters)
+{
+    maxCharacters = std::min(maxCharacters, kMaxCharacters);
+    Shown shown{text, format, false};
+    const bool isHtml = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    if (format == Qt::MarkdownText) {
+        shown.flattened = text.size() > maxCharacters || !fitsMarkdownLayout(text)
+            || longestRun(text, true, true, kMaxUnbrokenRun) > kMaxUnbrokenRun;
+    } else if (isHtml) {
+        shown.flattened = text.size() > maxCharacters || !fitsLayout(text)
+            || longestRun(text, true, false, kMaxUnbrokenRun) > kMaxUnbrokenRun;
+        if (shown.flattened)
+            shown.text = plainText(text);
+    } else {
+        // Plain already: only as long as shown text may be, with places to wrap.
+        shown.text = withLineBreakChances(shortened(text, maxCharacters));
+        return shown;
+    }
+    if (shown.flattened) {
+        shown.format = Qt::PlainText;
+        shown.text = withLineBreakChances(shortened(shown.text, maxCharacters));
+    }
+    return shown;
+}
+
+void setLabelText(QLabel *label, const QString &text, Qt::TextFormat format)
+{
+    const Shown shown = forLayout(text, format, kMaxLabelCharacters);
+    label->setTextFormat(shown.format);
+    label->setText(shown.text);
 }
 
 } // namespace ZorRichTextBudget

@@ -1,0 +1,98 @@
+#pragma once
+
+// What outside rich text may be laid out. Qt's HTML reader works on the GUI
+// thread in time that grows with the text's length times its nesting depth
+// (30,000 nested elements hold it for many seconds, 100,000 for good), and
+// its Markdown reader the same with nested emphasis and with the HTML a
+// Markdown text holds (which it hands to the HTML reader). So rich text that
+// came from outside the program (the clipboard, a drop, a stored pin, a
+// translation service, the update service, the account service) is measured
+// here first, by one linear pass that builds no document, and text over the
+// budget is shown as its plain text, taken by a linear pass too.
+//
+// Invariant: no outside text over the nesting, the size or the unbroken-run
+// budget reaches QTextDocument::setHtml or setMarkdown,
+// QTextDocumentFragment::fromHtml, a rich-text or automatic-format label or
+// a tip: it is flattened to plain text (with a word to the user where the
+// text is his) before layout. The measuring and the flattening take time
+// linear in the text.
+//
+// Callers: the text pin (PinWindowText::fromQMimeData for what it pins and
+// the word to the user; PinGraphicsTextItem::applyContent for every showing:
+// new, restored, translated, with or without the format), the HTML image
+// link of a drop or a paste (DownloadImageWindow), the update window's
+// release notes (UpdateWindow::refreshContent, Markdown from the update
+// service, with a word to the user), and through setLabelText every label
+// that shows words from outside: the message boxes (ZorMsgBox::setMessage
+// and setRichMessage: the account and speech services' errors), the toasts
+// (ZorToastsMessage), the corner notices (ZorNotificationWindow: the account
+// service's errors), the account windows' error line (ZorAuth::setErrorText)
+// and the translation dialog's failure lines (the service's own words);
+// and the application's tips (ZorTooltip: any widget's tool tip, such as a
+// path, a program's name or an imported action's list).
+// The text annotation (EditItemText) and the text beside a serial number
+// (EmbeddedText) keep the invariant without it: they take only the plain
+// text of what is pasted or dropped on them. The other editors that take
+// pastes take plain text only (setAcceptRichText(false)).
+
+#include "zorutils_export.h"
+
+#include <QString>
+
+class QLabel;
+
+namespace ZorRichTextBudget {
+
+// Longer rich text is not laid out, however flat.
+constexpr int kMaxCharacters = 256 * 1024;
+// Elements open inside one another; void elements, the end tags HTML lets
+// a writer leave out (a paragraph or list item that the next one closes),
+// comments and the contents of scripts and styles do not count. In
+// Markdown block quotes and list items count too, and emphasis and link
+// brackets inside one another.
+constexpr int kMaxDepth = 256;
+// Qt wraps a run of text with no place to wrap (no space, no hyphen) in
+// time that grows with the square of its length: a longer one in rich text
+// flattens it, and in plain text shown here gets a place to wrap (a zero
+// width space) every few hundred characters.
+constexpr int kMaxUnbrokenRun = 1024;
+
+// The nesting depth of `html`, counted up to `stopAbove` + 1 at most.
+ZORUTILS_EXPORT int depthOf(const QString &html, int stopAbove = kMaxDepth);
+// Within both budgets.
+ZORUTILS_EXPORT bool fitsLayout(const QString &html);
+// The text of `html` without its markup: character references decoded,
+// runs of white space one space (kept inside <pre>), a line break where a
+// block ends, scripts, styles and the title left out.
+ZORUTILS_EXPORT QString plainText(const QString &html);
+
+// The nesting depth of `markdown`: the deepest of its block quotes and
+// list items on one line (indentation counting a level per two columns),
+// of its emphasis and links within one paragraph, and of the HTML it holds;
+// an upper bound of what Qt's reader builds, counted up to `stopAbove` + 1.
+ZORUTILS_EXPORT int markdownDepthOf(const QString &markdown, int stopAbove = kMaxDepth);
+// Within both budgets.
+ZORUTILS_EXPORT bool fitsMarkdownLayout(const QString &markdown);
+
+// A label or a tip takes far longer than a document to lay out the same
+// text (it sizes itself to it): it is given this much at most.
+constexpr int kMaxLabelCharacters = 4 * 1024;
+
+// `text` cut to `maxCharacters`, an ellipsis where it was cut.
+ZORUTILS_EXPORT QString shortened(const QString &text, int maxCharacters = kMaxCharacters);
+
+// What a widget that would lay out `text` given in `format` shows: the
+// text as it is when it is plain or within the budget (and at most
+// `maxCharacters` long) and has no run too long to wrap, else its plain
+// text (a Markdown text's source as written); the plain text at most
+// `maxCharacters` long and with places to wrap.
+struct ZORUTILS_EXPORT Shown {
+    QString text;
+    Qt::TextFormat format = Qt::PlainText;
+    bool flattened = false;
+};
+ZORUTILS_EXPORT Shown forLayout(const QString &text, Qt::TextFormat format, int maxCharacters = kMaxCharacters);
+// Gives `label` what forLayout says for a label, with the format to match.
+ZORUTILS_EXPORT void setLabelText(QLabel *label, const QString &text, Qt::TextFormat format = Qt::AutoText);
+
+} // namespace ZorRichTextBudget

@@ -1,0 +1,342 @@
+// The rich-text budget: the nesting depth as Qt's HTML reader builds it
+// (void elements, paragraphs and list items the next one closes, table
+// parts that find their table, comments, quotes in values) and as its
+// Markdown reader does (quotes, list items, indentation, emphasis, links,
+// the HTML inside), the limits at and over their edge, the plain text taken
+// of HTML, what a widget is given for each format and each hostile value,
+// and every pass staying linear on input far past the budget.
+
+#include "zorhostilerichtext.h"
+#include "zorrichtextbudget.h"
+
+#include <QElapsedTimer>
+#include <QTextDocument>
+#include <QtTest>
+
+class TestZorRichTextBudget : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void depth_data();
+    void depth();
+    void budgetEdges_data();
+    void budgetEdges();
+    void plainText_data();
+    void plainText();
+    void withinBudgetTheReaderIsQuick();
+    void linearFarPastTheBudget_data();
+    void linearFarPastTheBudget();
+    void markdownDepth_data();
+    void markdownDepth();
+    void markdownBudgetEdges_data();
+    void markdownBudgetEdges();
+    void forLayout_data();
+    void forLayout();
+    void whatIsShownLaysOutQuickly_data();
+    void whatIsShownLaysOutQuickly();
+};
+
+void TestZorRichTextBudget::depth_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("depth");
+    QTest::newRow("no markup") << "a < b" << 1;
+    QTest::newRow("plain text") << "abc" << 0;
+    QTest::newRow("one element") << "<b>x</b>" << 1;
+    QTest::newRow("siblings") << "<p>a</p><p>b</p>" << 1;
+    QTest::newRow("nested") << "<div><div><span>x</span></div></div>" << 3;
+    QTest::newRow("void elements") << "<div><br><img src=a><hr><meta>x</div>" << 1;
+    QTest::newRow("paragraphs left open") << "<p>a<p>b<p>c" << 1;
+    QTest::newRow("list items left open") << "<ul><li>a<li>b<li>c</ul>" << 2;
+    QTest::newRow("table cells left open") << "<table><tr><td>a<td>b<tr><td>c</table>" << 3;
+    QTest::newRow("a cell with no row goes to the top") << "<div><div><td>x" << 2;
+    QTest::newRow("a comment hides its tags") << "<!-- <div><div> -->x<b>" << 1;
+    QTest::newRow("an unclosed comment hides the rest") << "<b><!-- <div><div>" << 1;
+    QTest::newRow("declarations") << "<!DOCTYPE html><?xml?><html>" << 1;
+    QTest::newRow("a value may hold markup") << "<a title=\"a>b<div>\"><i>x</i></a>" << 2;
+    QTest::newRow("single quotes too") << "<a title = 'a>b<div>'><i>x</i></a>" << 2;
+    QTest::newRow("a quote that starts no value") << "<div x'><div><div>" << 3;
+    QTest::newRow("an end tag of nothing open") << "<div></span><div>" << 2;
+    QTest::newRow("an end tag closes what it holds") << "<div><span><b></div><div>" << 3;
+    QTest::newRow("spaces before names") << "< div>< div></ div>< div>" << 2;
+    QTest::newRow("names in any case") << "<DIV><div></Div></DIV><div>" << 2;
+    QTest::newRow("scripts count as the reader reads them") << "<script><div><div></script>" << 3;
+    QTest::newRow("long names told by their start")
+        << QStringLiteral("<%1a><%1b></%1c>").arg(QString(40, QLatin1Char('n'))) << 2;
+}
+
+void TestZorRichTextBudget::depth()
+{
+    QFETCH(QString, html);
+    QFETCH(int, depth);
+    QCOMPARE(ZorRichTextBudget::depthOf(html, 1000), depth);
+}
+
+void TestZorRichTextBudget::budgetEdges_data()
+{
+    using namespace ZorRichTextBudget;
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("fits");
+    const auto nested = [](int depth) {
+        return QStringLiteral("<div>").repeated(depth) + QLatin1Char('x') + QStringLiteral("</div>").repeated(depth);
+    };
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("nested to the budget") << nested(kMaxDepth) << true;
+    QTest::newRow("nested one over") << nested(kMaxDepth + 1) << false;
+    QTest::newRow("30,000 nested") << nested(30000) << false;
+    QTest::newRow("as long as the budget") << QString(kMaxCharacters, QLatin1Char('x')) << true;
+    QTest::newRow("one character over") << QString(kMaxCharacters + 1, QLatin1Char('x')) << false;
+    QTest::newRow("many flat paragraphs within")
+        << QStringLiteral("<p>para</p>").repeated(kMaxCharacters / 11) << true;
+}
+
+void TestZorRichTextBudget::budgetEdges()
+{
+    QFETCH(QString, html);
+    QFETCH(bool, fits);
+    QCOMPARE(ZorRichTextBudget::fitsLayout(html), fits);
+}
+
+void TestZorRichTextBudget::plainText_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nested") << "<html><body><div><div>x</div></div></body></html>" << "x";
+    QTest::newRow("blocks on lines") << "<p>a</p><p>b</p><div>c</div>" << "a\nb\nc";
+    QTest::newRow("line breaks") << "a<br>b<br/><br>c" << "a\nb\n\nc";
+    QTest::newRow("inline elements run on") << "<span>a</span><b>b</b> <i>c</i>" << "ab c";
+    QTest::newRow("white space collapses") << "  a \n\t b  " << "a b";
+    QTest::newRow("preformatted keeps it") << "<pre>a\n  b</pre>c" << "a\n  b\nc";
+    QTest::newRow("list items") << "<ul><li>one<li>two</ul>" << "one\ntwo";
+    QTest::newRow("references")
+        << "&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&nbsp;!" << QStringLiteral("&<>\"'AB\u00a0!");
+    QTest::newRow("what is no reference stays") << "&foo; & x &#xZZ; &#0;" << "&foo; & x &#xZZ; &#0;";
+    QTest::newRow("scripts, styles and titles left out")
+        << "<title>T</title><style>p{}</style><script>if (a<b) x();</script>y" << "y";
+    QTest::newRow("an unclosed script hides the rest") << "a<script>b" << "a";
+    QTest::newRow("comments left out") << "a<!-- b -->c" << "ac";
+    QTest::newRow("markup in a value") << "<a title=\"<b>no</b>\">yes</a>" << "yes";
+}
+
+void TestZorRichTextBudget::plainText()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QCOMPARE(ZorRichTextBudget::plainText(html), text);
+}
+
+// What the budget lets through Qt's reader lays out in a fraction of a
+// second, in the worst shape within it: as long and as deep as allowed.
+void TestZorRichTextBudget::withinBudgetTheReaderIsQuick()
+{
+    using namespace ZorRichTextBudget;
+    const QString block = QStringLiteral("<div>").repeated(kMaxDepth) + QLatin1Char('x')
+        + QStringLiteral("</div>").repeated(kMaxDepth);
+    const QString html = block.repeated(kMaxCharacters / block.size());
+    QVERIFY(fitsLayout(html));
+    QElapsedTimer timer;
+    timer.start();
+    QTextDocument document;
+    document.setHtml(html);
+    document.setTextWidth(800);
+    document.size();
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestZorRichTextBudget::linearFarPastTheBudget_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::newRow("a million nested elements") << QStringLiteral("<div>").repeated(1000000) + QLatin1Char('x');
+    QTest::newRow("a million closed ones")
+        << QStringLiteral("<div>").repeated(200) + QStringLiteral("<i>x</i></b>").repeated(500000);
+    QTest::newRow("a million unclosed quotes") << QStringLiteral("<a b=\"").repeated(1000000);
+    QTest::newRow("a million scripts") << QStringLiteral("<script>").repeated(1000000);
+    QTest::newRow("a million references") << QStringLiteral("&amp;&#1;&").repeated(1000000);
+    QTest::newRow("a million quotes deep") << QStringLiteral("> ").repeated(1000000);
+    QTest::newRow("a million emphases deep") << QStringLiteral("*_").repeated(1000000) + QLatin1Char('x');
+    QTest::newRow("a million brackets") << QStringLiteral("[").repeated(1000000);
+    QTest::newRow("a million lines") << QStringLiteral("- a *b*\n").repeated(1000000);
+    QTest::newRow("a million characters without a place to wrap") << QString(1000000, QLatin1Char('w'));
+}
+
+// Far past the budget both passes take time in proportion to the text.
+void TestZorRichTextBudget::linearFarPastTheBudget()
+{
+    QFETCH(QString, html);
+    QElapsedTimer timer;
+    timer.start();
+    ZorRichTextBudget::depthOf(html, 1 << 30);
+    ZorRichTextBudget::plainText(html);
+    ZorRichTextBudget::markdownDepthOf(html, 1 << 30);
+    for (const Qt::TextFormat format : {Qt::PlainText, Qt::AutoText, Qt::RichText, Qt::MarkdownText})
+        ZorRichTextBudget::forLayout(html, format);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestZorRichTextBudget::markdownDepth_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<int>("depth");
+    QTest::newRow("plain text") << "just words, a < b and a > b" << 0;
+    QTest::newRow("a list") << "- one\n- two\n* three\n+ four" << 1;
+    QTest::newRow("a nested list") << "- one\n  - two\n    - three" << 3;
+    QTest::newRow("ordered lists") << "1. one\n2) two\n   1. inner" << 2;
+    QTest::newRow("a number is no list") << "3.5 times\nv2.0" << 0;
+    QTest::newRow("quotes") << "> a\n>> b\n> > > c" << 3;
+    QTest::newRow("quoted list items") << "> - > 1. x" << 4;
+    QTest::newRow("a tab indents four columns") << "\t- x" << 3;
+    QTest::newRow("emphasis") << "**bold** and *italic* and ***both***" << 3;
+    QTest::newRow("emphasis nested") << "*a _b **c** b_ a*" << 4;
+    QTest::newRow("emphasis as text") << "2 * 3 * 4 and a*b*c*d" << 1;
+    QTest::newRow("links") << "[a](u) and [b [c](v)](w)" << 2;
+    QTest::newRow("a blank line ends a paragraph") << "*a *b *c\n\n*d" << 3;
+    QTest::newRow("raw HTML") << "text <div><span>x</span></div>" << 2;
+    QTest::newRow("raw HTML across lines") << "<div>\n<div>\n<div>x</div></div></div>" << 3;
+    QTest::newRow("a < b is text") << QStringLiteral("a < b ").repeated(1000) << 0;
+}
+
+void TestZorRichTextBudget::markdownDepth()
+{
+    QFETCH(QString, markdown);
+    QFETCH(int, depth);
+    QCOMPARE(ZorRichTextBudget::markdownDepthOf(markdown, 1000), depth);
+}
+
+void TestZorRichTextBudget::markdownBudgetEdges_data()
+{
+    using namespace ZorRichTextBudget;
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<bool>("fits");
+    const QStringList shapes{QStringLiteral("> %1"), QStringLiteral("- %1"), QStringLiteral("*%1x"),
+                             QStringLiteral("[%1x"), QStringLiteral("<b>%1x")};
+    for (const QString &shape : shapes) {
+        const QString open = shape.arg(QString()).remove(QLatin1Char('x'));
+        QTest::newRow(qPrintable(open + QStringLiteral(" to the budget"))) << open.repeated(kMaxDepth) + "x" << true;
+        QTest::newRow(qPrintable(open + QStringLiteral(" one over"))) << open.repeated(kMaxDepth + 1) + "x" << false;
+    }
+    QTest::newRow("as long as the budget") << QString(kMaxCharacters, QLatin1Char('x')) << true;
+    QTest::newRow("one character over") << QString(kMaxCharacters + 1, QLatin1Char('x')) << false;
+}
+
+void TestZorRichTextBudget::markdownBudgetEdges()
+{
+    QFETCH(QString, markdown);
+    QFETCH(bool, fits);
+    QCOMPARE(ZorRichTextBudget::fitsMarkdownLayout(markdown), fits);
+}
+
+void TestZorRichTextBudget::forLayout_data()
+{
+    using namespace ZorRichTextBudget;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("flattened");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("maxCharacters");
+    const QString deep = QStringLiteral("<div>").repeated(kMaxDepth + 1) + QStringLiteral("x");
+    QTest::newRow("plain stays") << "a <b> c" << int(Qt::PlainText) << false << "a <b> c" << kMaxCharacters;
+    QTest::newRow("automatic, no markup, stays") << "a < b" << int(Qt::AutoText) << false << "a < b" << kMaxCharacters;
+    QTest::newRow("automatic, markup within, stays") << "<b>x</b>" << int(Qt::AutoText) << false << "<b>x</b>" << kMaxCharacters;
+    QTest::newRow("automatic, markup too deep") << deep << int(Qt::AutoText) << true << "x" << kMaxCharacters;
+    QTest::newRow("automatic, markup on a later line stays plain")
+        << QStringLiteral("first line\n") + deep << int(Qt::AutoText) << false << QString() << kMaxCharacters;
+    QTest::newRow("rich within stays") << "<p>a</p>" << int(Qt::RichText) << false << "<p>a</p>" << kMaxCharacters;
+    QTest::newRow("rich too deep") << QStringLiteral("<p>a</p>") + deep << int(Qt::RichText) << true << "a\nx" << kMaxCharacters;
+    QTest::newRow("Markdown within stays") << "**a**" << int(Qt::MarkdownText) << false << "**a**" << kMaxCharacters;
+    QTest::newRow("Markdown too deep shows as written")
+        << QStringLiteral("> ").repeated(kMaxDepth + 1) << int(Qt::MarkdownText) << true
+        << QStringLiteral("> ").repeated(kMaxDepth + 1) << kMaxCharacters;
+    QTest::newRow("rich with a run too long to wrap")
+        << QStringLiteral("<b>%1</b>").arg(QString(kMaxUnbrokenRun + 1, QLatin1Char('y'))) << int(Qt::RichText) << true
+        << QString(256, QLatin1Char('y')) + QChar(0x200B) + QString(256, QLatin1Char('y')) + QChar(0x200B)
+            + QString(256, QLatin1Char('y')) + QChar(0x200B) + QString(256, QLatin1Char('y')) + QChar(0x200B)
+            + QLatin1Char('y') << kMaxCharacters;
+    QTest::newRow("rich with a long run across its markup")
+        << QStringLiteral("<b>y</b>").repeated(kMaxUnbrokenRun + 1) << int(Qt::RichText) << true
+        << QString() << kMaxCharacters;
+    QTest::newRow("a long address in markup stays")
+        << QStringLiteral("<img src=\"data:%1\">x").arg(QString(10 * kMaxUnbrokenRun, QLatin1Char('A')))
+        << int(Qt::RichText) << false << QString() << kMaxCharacters;
+    QTest::newRow("plain too long is cut")
+        << QStringLiteral("ab ").repeated(kMaxCharacters) << int(Qt::PlainText) << false
+        << QStringLiteral("ab ").repeated(kMaxCharacters).left(kMaxCharacters) + QChar(0x2026) << kMaxCharacters;
+    QTest::newRow("a surrogate pair is not cut")
+        << QString(kMaxCharacters - 1, QLatin1Char(' ')) + QStringLiteral("\U0001F600") << int(Qt::PlainText) << false
+        << QString(kMaxCharacters - 1, QLatin1Char(' ')) + QChar(0x2026) << kMaxCharacters;
+    const QString flat = QStringLiteral("<p>p</p>").repeated(kMaxLabelCharacters / 8);
+    QTest::newRow("rich within a label's length stays") << flat << int(Qt::AutoText) << false << flat
+                                                         << kMaxLabelCharacters;
+    QTest::newRow("rich over a label's length")
+        << flat + QStringLiteral("<p>q</p>") << int(Qt::AutoText) << true
+        << QStringLiteral("p\n").repeated(kMaxLabelCharacters / 8) + QLatin1Char('q') << kMaxLabelCharacters;
+    QTest::newRow("plain cut at a label's length")
+        << QString(kMaxLabelCharacters + 1, QLatin1Char(' ')) << int(Qt::AutoText) << false
+        << QString(kMaxLabelCharacters, QLatin1Char(' ')) + QChar(0x2026) << kMaxLabelCharacters;
+}
+
+// What a widget is given: unchanged within the budget, else plain, cut
+// and with places to wrap. An empty `shown` is not compared.
+void TestZorRichTextBudget::forLayout()
+{
+    QFETCH(QString, text);
+    QFETCH(int, format);
+    QFETCH(bool, flattened);
+    QFETCH(QString, shown);
+    QFETCH(int, maxCharacters);
+    const ZorRichTextBudget::Shown result = ZorRichTextBudget::forLayout(text, Qt::TextFormat(format), maxCharacters);
+    QCOMPARE(result.flattened, flattened);
+    QCOMPARE(result.format, flattened ? Qt::PlainText : Qt::TextFormat(format));
+    if (!shown.isEmpty())
+        QCOMPARE(result.text, shown);
+}
+
+void TestZorRichTextBudget::whatIsShownLaysOutQuickly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("keptRich");
+    for (const ZorHostileRichText &value : zorHostileRichTexts()) {
+        for (const Qt::TextFormat format : {Qt::AutoText, Qt::RichText, Qt::MarkdownText}) {
+            const bool markdown = format == Qt::MarkdownText;
+            if (markdown != (value.kind == ZorHostileRichText::Markdown) && !value.keptRich)
+                continue;
+            const char *formatName = format == Qt::AutoText ? "automatic" : markdown ? "Markdown" : "rich";
+            QTest::newRow(qPrintable(QStringLiteral("%1 as %2").arg(QLatin1String(value.name), QLatin1String(formatName))))
+                << value.text << int(format) << value.keptRich;
+        }
+    }
+    QTest::newRow("a word as long as the budget, as Markdown")
+        << QString(ZorRichTextBudget::kMaxCharacters, QLatin1Char('w')) << int(Qt::MarkdownText) << false;
+    QTest::newRow("a word as long as the budget, plain")
+        << QString(ZorRichTextBudget::kMaxCharacters, QLatin1Char('w')) << int(Qt::PlainText) << false;
+}
+
+// Every hostile value, in every format a caller gives it, is laid out by
+// Qt's own document in well under a second once the budget had its say;
+// ordinary rich text stays rich.
+void TestZorRichTextBudget::whatIsShownLaysOutQuickly()
+{
+    QFETCH(QString, text);
+    QFETCH(int, format);
+    QFETCH(bool, keptRich);
+    QElapsedTimer timer;
+    timer.start();
+    const ZorRichTextBudget::Shown shown = ZorRichTextBudget::forLayout(text, Qt::TextFormat(format));
+    QTextDocument document;
+    if (shown.format == Qt::MarkdownText)
+        document.setMarkdown(shown.text);
+    else if (shown.format == Qt::RichText || (shown.format == Qt::AutoText && Qt::mightBeRichText(shown.text)))
+        document.setHtml(shown.text);
+    else
+        document.setPlainText(shown.text);
+    document.setTextWidth(480);
+    document.size();
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+    if (keptRich && Qt::TextFormat(format) != Qt::AutoText)
+        QVERIFY(!shown.flattened);
+    if (!keptRich && Qt::TextFormat(format) != Qt::PlainText)
+        QVERIFY(shown.flattened);
+}
+
+QTEST_MAIN(TestZorRichTextBudget)
+#include "test_zorrichtextbudget.moc"
