@@ -132,6 +132,14 @@ bool isUserWindow(const QWidget *window)
            && !window->testAttribute(Qt::WA_DontShowOnScreen);
 }
 
+// A question over the whole program: a modal dialog without a parent (the
+// question before every pin closes), which opens no window of its own.
+bool asksOverTheWholeProgram(const QWidget *window)
+{
+    return window->windowType() == Qt::Dialog && !window->parentWidget()
+           && window->windowModality() == Qt::ApplicationModal;
+}
+
 bool liftsUserWindows(const QWidget *window)
 {
     return window->property(kLiftsProperty).toBool() && zorWindowLevel(window->windowHandle()) > 0;
@@ -527,8 +535,12 @@ void _SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type)
     // stacks the window in its new layer. A user's window stays in the
     // program's group, where the dialogs it opens are: a window manager
     // keeps a dialog above the window that opened it only within one group.
+    // A question over the whole program opens none, and raised in its layer
+    // within the group it would take the group's windows along.
     if (!isUserWindow(top))
         zorLeadOwnWindowGroup(window, floatsAboveOthers(top));
+    else if (asksOverTheWholeProgram(top))
+        zorLeadOwnWindowGroup(window, own > 0);
     if (isLifted(top)) {
         // Asked for while lifted over the pins (a window's own "Pin to top"
         // set as it first shows): the lift keeps its level, and gives this

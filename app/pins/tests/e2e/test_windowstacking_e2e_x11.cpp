@@ -417,12 +417,6 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
     QFETCH(QString, window);
     QFETCH(int, pins);
     QFETCH(QString, then);
-    // xfwm4 raising the question before every pin closes takes the
-    // program's other windows into the above layer with it, and they stay
-    // over the full-screen window; a group of its own for that question
-    // hid the own dialogs of windows with a level of their own.
-    if (then.startsWith(QLatin1String("every pin closed")) && qgetenv("ZORBEL_TEST_WM") == "xfwm4")
-        QSKIP("under xfwm4 our windows stay above a full-screen window once every pin closed");
     if (!m_clean || !m_zorbel || !m_zorbel->isRunning()) {
         m_zorbel.reset();
         QVERIFY2(startProgram(), qPrintable(m_zorbel->log()));
