@@ -1,6 +1,7 @@
 #include "zorwindowlevel.h"
 
 #include "zorwindowfocus.h"
+#include "zorhelperchild_p.h"
 #include "zorwindowfocus_p.h"
 #include "zorwindowlevel_p.h"
 
@@ -586,7 +587,7 @@ void SetDialogFocusLevelNotification(QWidget *widget, bool enable)
     if (!widget)
         return;
     QWidget *top = widget->window();
-    auto *existing = top->findChild<FocusLevelFilter *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *existing = zorHelperChild<FocusLevelFilter>(top);
     if (enable && !existing)
         top->installEventFilter(new FocusLevelFilter(top));
     else if (!enable && existing)

@@ -11,6 +11,8 @@
 
 #include <QColorDialog>
 #include <QDialog>
+#include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 #include <QWindow>
 #include <QtTest>
@@ -302,9 +304,12 @@ void TestZorWindowLevelX11::monitorSurvivesDestroyedKnownWindow()
     setNewWindowLevelMonitor(false, 0);
 }
 
+// Also a dialog with widgets of its own: they are not taken for the filter
+// that raises it, nor deleted when it goes.
 void TestZorWindowLevelX11::activatedDialogRisesToNotificationLevel()
 {
     QDialog dialog;
+    QPointer<QPushButton> button = new QPushButton(QStringLiteral("OK"), &dialog);
     SetDialogFocusLevelNotification(&dialog, true);
     dialog.show();
     dialog.activateWindow();
@@ -312,6 +317,7 @@ void TestZorWindowLevelX11::activatedDialogRisesToNotificationLevel()
 
     SetWindowTopmost(&dialog, false, Dialog);
     SetDialogFocusLevelNotification(&dialog, false);
+    QVERIFY(button);
     QWidget other;
     other.show();
     other.activateWindow();
