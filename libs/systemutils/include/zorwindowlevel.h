@@ -25,6 +25,10 @@ enum ZorWindowType : qint32 {
 
 ZORSYSTEMUTILS_EXPORT int ZorWinLevel(ZorWindowType type);
 
+// A dialog not shown yet gets the level it asked for last as it shows,
+// before it is mapped: the window manager maps it in its layer, and a
+// dialog it opens at once (a save dialog, a message) lands above it
+// instead of under it once its level came (xfwm4).
 ZORSYSTEMUTILS_EXPORT void SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type);
 ZORSYSTEMUTILS_EXPORT void _SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type);
 ZORSYSTEMUTILS_EXPORT bool IsWindowsTopmost(QWidget *widget, ZorWindowType type);

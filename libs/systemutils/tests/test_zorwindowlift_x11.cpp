@@ -100,6 +100,8 @@ private slots:
     void pinStaysOutOfTaskBarsOverHideAndShow();
     void windowGroupFollowsWhatFloats_data();
     void windowGroupFollowsWhatFloats();
+    void dialogStaysAboveItsOwnLeveledWindow_data();
+    void dialogStaysAboveItsOwnLeveledWindow();
     void windowShownOnItsOwnTakesNothing_data();
     void windowShownOnItsOwnTakesNothing();
 
@@ -432,7 +434,7 @@ void TestZorWindowLiftX11::pinStaysOutOfTaskBarsOverHideAndShow()
 }
 
 // How a window of ours is made for the rows on window groups.
-enum class Made { Pin, OnTopTool, LeveledTool, Question, LeveledQuestion, QuestionLevelTakenBack, LeveledWindow,
+enum class Made { Pin, OnTopTool, LeveledTool, ToolLeveledOnceShown, Question, LeveledQuestion, QuestionLevelTakenBack, LeveledWindow,
                   LeveledPlainWindow, DialogOfLeveledWindow };
 Q_DECLARE_METATYPE(Made)
 
@@ -443,6 +445,7 @@ void TestZorWindowLiftX11::windowGroupFollowsWhatFloats_data()
     QTest::newRow("pin") << Made::Pin << true;
     QTest::newRow("stays-on-top tool window") << Made::OnTopTool << true;
     QTest::newRow("tool window with a level") << Made::LeveledTool << true;
+    QTest::newRow("tool window given a level once shown") << Made::ToolLeveledOnceShown << true;
     QTest::newRow("question over the program") << Made::Question << false;
     QTest::newRow("question over the program with a level") << Made::LeveledQuestion << true;
     QTest::newRow("question over the program, its level taken back") << Made::QuestionLevelTakenBack << false;
@@ -470,6 +473,15 @@ void TestZorWindowLiftX11::windowGroupFollowsWhatFloats()
         break;
     case Made::LeveledTool:
         window = floatingWindow(Floating::DeskBar);
+        break;
+    case Made::ToolLeveledOnceShown:
+        window = std::make_unique<QWidget>();
+        window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->setGeometry(1180, 60, 64, 64);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        SetWindowTopmost(window.get(), true, ToolBar);
         break;
     case Made::Question:
     case Made::LeveledQuestion:
@@ -519,6 +531,47 @@ void TestZorWindowLiftX11::windowGroupFollowsWhatFloats()
                             .arg(groupLeader())
                             .arg(id)
                             .arg(leader.first())));
+}
+
+void TestZorWindowLiftX11::dialogStaysAboveItsOwnLeveledWindow_data()
+{
+    QTest::addColumn<bool>("dialogWindow");
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("dialog window, its dialog later") << true << false;
+    QTest::newRow("dialog window, its dialog at once") << true << true;
+    QTest::newRow("plain window, its dialog later") << false << false;
+    QTest::newRow("plain window, its dialog at once") << false << true;
+}
+
+// A window that stays on top by its own "Pin to top" (a parentless dialog
+// as the table window, or a plain window) keeps the dialog it opens (its
+// save dialog) above it, whether the dialog comes once the window is on top
+// or while its level is still on the way.
+void TestZorWindowLiftX11::dialogStaysAboveItsOwnLeveledWindow()
+{
+    QFETCH(bool, dialogWindow);
+    QFETCH(bool, atOnce);
+    std::unique_ptr<QWidget> window = dialogWindow ? std::make_unique<QDialog>() : std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Table recognition"));
+    window->setGeometry(300, 200, 480, 320);
+    SetWindowTopmost(window.get(), true, Default);
+    window->show();
+    if (!atOnce)
+        QVERIFY(QTest::qWaitFor([&] { return hasState(window.get(), "_NET_WM_STATE_ABOVE"); }, zorTestCeiling(5000)));
+    auto *dialog = new QDialog(window.get());
+    dialog->setWindowTitle(QStringLiteral("Save Excel File"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setGeometry(360, 260, 240, 120);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const auto windowId = xcb_window_t(window->winId());
+    const auto dialogId = xcb_window_t(dialog->winId());
+    const auto dialogAbove = [&] { return stackIndex(dialogId) > stackIndex(windowId) && stackIndex(windowId) >= 0; };
+    QVERIFY2(QTest::qWaitFor(dialogAbove, zorTestCeiling(5000)), qPrintable(describe(dialog, windowId)));
+    // And it stays there once the window manager handled the level.
+    QVERIFY(QTest::qWaitFor([&] { return hasState(window.get(), "_NET_WM_STATE_ABOVE"); }, zorTestCeiling(5000)));
+    zorTestPause(500);
+    QVERIFY2(dialogAbove(), qPrintable(describe(dialog, windowId)));
 }
 
 QTEST_MAIN(TestZorWindowLiftX11)
