@@ -25,6 +25,10 @@ enum ZorWindowType : qint32 {
 
 ZORSYSTEMUTILS_EXPORT int ZorWinLevel(ZorWindowType type);
 
+// A dialog not shown yet gets the level it asked for last as it shows,
+// before it is mapped: the window manager maps it in its layer, and a
+// dialog it opens at once (a save dialog, a message) lands above it
+// instead of under it once its level came (xfwm4).
 ZORSYSTEMUTILS_EXPORT void SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type);
 ZORSYSTEMUTILS_EXPORT void _SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type);
 ZORSYSTEMUTILS_EXPORT bool IsWindowsTopmost(QWidget *widget, ZorWindowType type);
@@ -59,7 +63,12 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 //   the user clicks instead of staying above the group's highest window.
 //   A user's window with a level of its own stays in the program's group,
 //   where the dialogs it opens are: a window manager keeps a dialog above
-//   the window that opened it only within one group.
+//   the window that opened it only within one group. A question over the
+//   whole program (a modal dialog without a parent, as before every pin
+//   closes), which opens no window of its own, leads a group of its own
+//   while it has a level of its own: xfwm4 raising it does not take the
+//   program's other windows into its layer, above another program's
+//   full-screen window.
 // - The lift ends, and the window's own level comes back, when the focus
 //   leaves the window and the windows it opened (a dialog of it keeps its
 //   lift while it has the focus, and is itself lifted), when it hides, and

@@ -1,5 +1,6 @@
 #include "zorwindowfocus.h"
 
+#include "zorhelperchild_p.h"
 #include "zorwindowfocus_p.h"
 #include "zorwindowlevel.h"
 #include "zorwindowlevel_p.h"
@@ -173,7 +174,7 @@ void SetPanelHidesOnDeactivate(QWidget *widget, bool hides)
     } else {
         _SetWindowTopmost(top, true, Default);
     }
-    auto *existing = top->findChild<HideOnDeactivate *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *existing = zorHelperChild<HideOnDeactivate>(top);
     if (hides && !existing)
         new HideOnDeactivate(top);
     else if (!hides)

@@ -1,6 +1,7 @@
 #include "zorwindowlevel.h"
 
 #include "zorwindowfocus.h"
+#include "zorhelperchild_p.h"
 #include "zorwindowfocus_p.h"
 #include "zorwindowlevel_p.h"
 
@@ -132,6 +133,14 @@ bool isUserWindow(const QWidget *window)
            && !window->testAttribute(Qt::WA_DontShowOnScreen);
 }
 
+// A question over the whole program: a modal dialog without a parent (the
+// question before every pin closes), which opens no window of its own.
+bool asksOverTheWholeProgram(const QWidget *window)
+{
+    return window->windowType() == Qt::Dialog && !window->parentWidget()
+           && window->windowModality() == Qt::ApplicationModal;
+}
+
 bool liftsUserWindows(const QWidget *window)
 {
     return window->property(kLiftsProperty).toBool() && zorWindowLevel(window->windowHandle()) > 0;
@@ -196,14 +205,18 @@ void raiseAndActivate(QWidget *top)
 }
 
 // Whether the window floats above other programs by itself (a pin, Qt's
-// stays-on-top flag or a level of its own) rather than being a window the
-// user opened.
-bool floatsAboveOthers(const QWidget *window)
+// stays-on-top flag or a level of its own, `level`) rather than being a
+// window the user opened.
+bool floatsAboveOthers(const QWidget *window, int level)
 {
     if (window->property(kFloatsProperty).toBool())
         return true;
-    return !isUserWindow(window)
-           && ((window->windowFlags() & Qt::WindowStaysOnTopHint) || zorWindowLevel(window->windowHandle()) > 0);
+    return !isUserWindow(window) && ((window->windowFlags() & Qt::WindowStaysOnTopHint) || level > 0);
+}
+
+bool floatsAboveOthers(const QWidget *window)
+{
+    return floatsAboveOthers(window, zorWindowLevel(window->windowHandle()));
 }
 
 // Each window that floats above other programs leads a window group of its
@@ -501,13 +514,51 @@ int ZorWinLevel(ZorWindowType type)
     }
 }
 
+namespace {
+
+// The level a dialog asked for before it shows, applied as it shows: its
+// show event comes once its native window exists and before it is mapped.
+class LevelOnShow : public QObject
+{
+public:
+    static void ask(QDialog *dialog, bool topmost, ZorWindowType type)
+    {
+        auto *pending = zorHelperChild<LevelOnShow>(dialog);
+        if (!pending) {
+            pending = new LevelOnShow(dialog);
+            dialog->installEventFilter(pending);
+        }
+        pending->m_topmost = topmost;
+        pending->m_type = type;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            setParent(nullptr);
+            deleteLater();
+            _SetWindowTopmost(static_cast<QWidget *>(watched), m_topmost, m_type);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    bool m_topmost = false;
+    ZorWindowType m_type = Default;
+};
+
+} // namespace
+
 void SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type)
 {
     if (!widget)
         return;
     auto *dialog = qobject_cast<QDialog *>(widget);
     if (dialog && !dialog->isVisible()) {
-        QTimer::singleShot(0, dialog, [dialog, topmost, type] { _SetWindowTopmost(dialog, topmost, type); });
+        LevelOnShow::ask(dialog, topmost, type);
         return;
     }
     _SetWindowTopmost(widget, topmost, type);
@@ -527,8 +578,12 @@ void _SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type)
     // stacks the window in its new layer. A user's window stays in the
     // program's group, where the dialogs it opens are: a window manager
     // keeps a dialog above the window that opened it only within one group.
+    // A question over the whole program opens none, and raised in its layer
+    // within the group it would take the group's windows along.
     if (!isUserWindow(top))
-        zorLeadOwnWindowGroup(window, floatsAboveOthers(top));
+        zorLeadOwnWindowGroup(window, floatsAboveOthers(top, own));
+    else if (asksOverTheWholeProgram(top))
+        zorLeadOwnWindowGroup(window, own > 0);
     if (isLifted(top)) {
         // Asked for while lifted over the pins (a window's own "Pin to top"
         // set as it first shows): the lift keeps its level, and gives this
@@ -574,7 +629,7 @@ void SetDialogFocusLevelNotification(QWidget *widget, bool enable)
     if (!widget)
         return;
     QWidget *top = widget->window();
-    auto *existing = top->findChild<FocusLevelFilter *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *existing = zorHelperChild<FocusLevelFilter>(top);
     if (enable && !existing)
         top->installEventFilter(new FocusLevelFilter(top));
     else if (!enable && existing)

@@ -20,7 +20,8 @@ ZORSYSTEMUTILS_TESTS_EXPORT void zorMarkFloatingWindow(QWindow *window);
 // modal dialogs) above the group's windows: xfwm4 gives it the layer of the
 // highest one and lowers it only to just above the group's topmost window.
 // A window that floats above other programs in that group kept such a
-// dialog above the program the user went on in.
+// dialog above the program the user went on in; and such a dialog with a
+// level of its own, raised, took the group's windows into its layer.
 ZORSYSTEMUTILS_TESTS_EXPORT void zorLeadOwnWindowGroup(QWindow *window, bool own);
 
 // Puts the window at the back of its layer, over the connection that asked

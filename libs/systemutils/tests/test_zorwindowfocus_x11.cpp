@@ -14,9 +14,11 @@
 #include <QDir>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegion>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QWidget>
 #include <QtTest>
@@ -342,9 +344,12 @@ void TestZorWindowFocusX11::panelHidesWhileInactiveGetsLevel()
     SetPanelHidesOnDeactivate(&plain, true);
     QCOMPARE(GetWindowLevel(&plain), 25);
     QWidget panel(nullptr, Qt::Tool);
+    // A widget of the panel is not taken for the helper that hides it.
+    QPointer<QLabel> label = new QLabel(QStringLiteral("Panel"), &panel);
     panel.show();
     SetPanelHidesOnDeactivate(&panel, false);
     QCOMPARE(GetWindowLevel(&panel), 3);
+    QVERIFY(label);
 }
 
 QTEST_MAIN(TestZorWindowFocusX11)

@@ -11,6 +11,8 @@
 
 #include <QColorDialog>
 #include <QDialog>
+#include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 #include <QWindow>
 #include <QtTest>
@@ -54,7 +56,7 @@ class TestZorWindowLevelX11 : public QObject
 private slots:
     void levelTable_data();
     void levelTable();
-    void hiddenDialogIsRaisedAfterEventLoop();
+    void hiddenDialogGetsItsLevelAsItShows();
     void loweringGivesLevelZero();
     void raisedWindowAsksToStayAbove();
     void higherLevelStaysAboveAfterWindowManagerRaise();
@@ -102,18 +104,33 @@ void TestZorWindowLevelX11::levelTable()
     QCOMPARE(ZorWinLevel(ZorWindowType(type)), level);
 }
 
-void TestZorWindowLevelX11::hiddenDialogIsRaisedAfterEventLoop()
+// A dialog not shown yet gets the level it asked for last as it shows, not
+// before (its window is not made early) and not after (the window manager
+// maps it in its layer); a shown one at once.
+void TestZorWindowLevelX11::hiddenDialogGetsItsLevelAsItShows()
 {
     QDialog dialog;
+    QPointer<QPushButton> button = new QPushButton(QStringLiteral("Save"), &dialog);
+    SetWindowTopmost(&dialog, true, ToolBar);
     SetWindowTopmost(&dialog, true, Dialog);
+    QCoreApplication::processEvents();
     QCOMPARE(GetWindowLevel(&dialog), 0);
-    ZOR_TRY_COMPARE(GetWindowLevel(&dialog), 103);
-
+    QVERIFY(!dialog.testAttribute(Qt::WA_WState_Created));
     dialog.show();
+    QCOMPARE(GetWindowLevel(&dialog), 103);
+    ZOR_TRY_VERIFY(hasAboveState(&dialog));
+
     SetWindowTopmost(&dialog, true, ToolBar);
     QCOMPARE(GetWindowLevel(&dialog), 26);
+    dialog.hide();
+    SetWindowTopmost(&dialog, false, ToolBar);
+    QCoreApplication::processEvents();
+    QCOMPARE(GetWindowLevel(&dialog), 26);
+    dialog.show();
+    QCOMPARE(GetWindowLevel(&dialog), 0);
+    QVERIFY(button);
 
-    // A dialog destroyed before the deferred call runs is left alone.
+    // A dialog destroyed before it shows is left alone.
     auto *gone = new QDialog;
     SetWindowTopmost(gone, true, Dialog);
     delete gone;
@@ -302,9 +319,12 @@ void TestZorWindowLevelX11::monitorSurvivesDestroyedKnownWindow()
     setNewWindowLevelMonitor(false, 0);
 }
 
+// Also a dialog with widgets of its own: they are not taken for the filter
+// that raises it, nor deleted when it goes.
 void TestZorWindowLevelX11::activatedDialogRisesToNotificationLevel()
 {
     QDialog dialog;
+    QPointer<QPushButton> button = new QPushButton(QStringLiteral("OK"), &dialog);
     SetDialogFocusLevelNotification(&dialog, true);
     dialog.show();
     dialog.activateWindow();
@@ -312,6 +332,7 @@ void TestZorWindowLevelX11::activatedDialogRisesToNotificationLevel()
 
     SetWindowTopmost(&dialog, false, Dialog);
     SetDialogFocusLevelNotification(&dialog, false);
+    QVERIFY(button);
     QWidget other;
     other.show();
     other.activateWindow();

@@ -98,6 +98,10 @@ private slots:
     void ownLevelComesBackAfterTheLift_data();
     void ownLevelComesBackAfterTheLift();
     void pinStaysOutOfTaskBarsOverHideAndShow();
+    void windowGroupFollowsWhatFloats_data();
+    void windowGroupFollowsWhatFloats();
+    void dialogStaysAboveItsOwnLeveledWindow_data();
+    void dialogStaysAboveItsOwnLeveledWindow();
     void windowShownOnItsOwnTakesNothing_data();
     void windowShownOnItsOwnTakesNothing();
 
@@ -427,6 +431,147 @@ void TestZorWindowLiftX11::pinStaysOutOfTaskBarsOverHideAndShow()
         pin->show();
         QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
     }
+}
+
+// How a window of ours is made for the rows on window groups.
+enum class Made { Pin, OnTopTool, LeveledTool, ToolLeveledOnceShown, Question, LeveledQuestion, QuestionLevelTakenBack, LeveledWindow,
+                  LeveledPlainWindow, DialogOfLeveledWindow };
+Q_DECLARE_METATYPE(Made)
+
+void TestZorWindowLiftX11::windowGroupFollowsWhatFloats_data()
+{
+    QTest::addColumn<Made>("made");
+    QTest::addColumn<bool>("ownGroup");
+    QTest::newRow("pin") << Made::Pin << true;
+    QTest::newRow("stays-on-top tool window") << Made::OnTopTool << true;
+    QTest::newRow("tool window with a level") << Made::LeveledTool << true;
+    QTest::newRow("tool window given a level once shown") << Made::ToolLeveledOnceShown << true;
+    QTest::newRow("question over the program") << Made::Question << false;
+    QTest::newRow("question over the program with a level") << Made::LeveledQuestion << true;
+    QTest::newRow("question over the program, its level taken back") << Made::QuestionLevelTakenBack << false;
+    QTest::newRow("dialog window with a level") << Made::LeveledWindow << false;
+    QTest::newRow("plain window with a level") << Made::LeveledPlainWindow << false;
+    QTest::newRow("dialog of a window with a level") << Made::DialogOfLeveledWindow << false;
+}
+
+// Who leads the window group a window of ours is in (WM_HINTS): windows
+// that float above other programs by themselves and questions over the
+// whole program with a level of their own lead their own; a user's window,
+// with a level or not, and the dialogs it opens stay in the program's.
+void TestZorWindowLiftX11::windowGroupFollowsWhatFloats()
+{
+    QFETCH(Made, made);
+    QFETCH(bool, ownGroup);
+    std::unique_ptr<QWidget> opener;
+    std::unique_ptr<QWidget> window;
+    switch (made) {
+    case Made::Pin:
+        window = floatingWindow(Floating::Pin);
+        break;
+    case Made::OnTopTool:
+        window = ballWindow();
+        break;
+    case Made::LeveledTool:
+        window = floatingWindow(Floating::DeskBar);
+        break;
+    case Made::ToolLeveledOnceShown:
+        window = std::make_unique<QWidget>();
+        window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->setGeometry(1180, 60, 64, 64);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        SetWindowTopmost(window.get(), true, ToolBar);
+        break;
+    case Made::Question:
+    case Made::LeveledQuestion:
+    case Made::QuestionLevelTakenBack:
+        window = userWindow(QStringLiteral("Close Confirmation"), true);
+        window->show();
+        // Its level comes once it shows, as a message box asks for it.
+        if (made != Made::Question)
+            SetWindowTopmost(window.get(), true, Notification);
+        if (made == Made::QuestionLevelTakenBack)
+            SetWindowTopmost(window.get(), false, Notification);
+        break;
+    case Made::LeveledWindow:
+    case Made::LeveledPlainWindow:
+        window = made == Made::LeveledWindow ? std::make_unique<QDialog>() : std::make_unique<QWidget>();
+        window->setWindowTitle(QStringLiteral("Table recognition"));
+        window->setGeometry(620, 220, 320, 200);
+        SetWindowTopmost(window.get(), true, Default);
+        window->show();
+        break;
+    case Made::DialogOfLeveledWindow: {
+        opener = std::make_unique<QDialog>();
+        opener->setGeometry(620, 220, 320, 200);
+        SetWindowTopmost(opener.get(), true, Default);
+        opener->show();
+        auto *dialog = new QDialog(opener.get());
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setWindowTitle(QStringLiteral("Save Excel File"));
+        dialog->show();
+        window.reset(dialog);
+        break;
+    }
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto id = xcb_window_t(window->winId());
+    const QVector<uint32_t> leader = cardinals(id, "WM_CLIENT_LEADER", XCB_ATOM_WINDOW);
+    QCOMPARE(leader.size(), 1);
+    // The group's leader, 0 while the hints name none.
+    const auto groupLeader = [&] {
+        constexpr uint32_t kWindowGroupHint = 1u << 6;
+        const QVector<uint32_t> hints = cardinals(id, "WM_HINTS", XCB_ATOM_WM_HINTS);
+        return hints.size() >= 9 && (hints.at(0) & kWindowGroupHint) ? hints.at(8) : 0u;
+    };
+    const uint32_t expected = ownGroup ? id : leader.first();
+    QVERIFY2(QTest::qWaitFor([&] { return groupLeader() == expected; }, zorTestCeiling(3000)),
+             qPrintable(QStringLiteral("group led by %1; the window is %2, the program's leader %3")
+                            .arg(groupLeader())
+                            .arg(id)
+                            .arg(leader.first())));
+}
+
+void TestZorWindowLiftX11::dialogStaysAboveItsOwnLeveledWindow_data()
+{
+    QTest::addColumn<bool>("dialogWindow");
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("dialog window, its dialog later") << true << false;
+    QTest::newRow("dialog window, its dialog at once") << true << true;
+    QTest::newRow("plain window, its dialog later") << false << false;
+    QTest::newRow("plain window, its dialog at once") << false << true;
+}
+
+// A window that stays on top by its own "Pin to top" (a parentless dialog
+// as the table window, or a plain window) keeps the dialog it opens (its
+// save dialog) above it, whether the dialog comes once the window is on top
+// or while its level is still on the way.
+void TestZorWindowLiftX11::dialogStaysAboveItsOwnLeveledWindow()
+{
+    QFETCH(bool, dialogWindow);
+    QFETCH(bool, atOnce);
+    std::unique_ptr<QWidget> window = dialogWindow ? std::make_unique<QDialog>() : std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Table recognition"));
+    window->setGeometry(300, 200, 480, 320);
+    SetWindowTopmost(window.get(), true, Default);
+    window->show();
+    if (!atOnce)
+        QVERIFY(QTest::qWaitFor([&] { return hasState(window.get(), "_NET_WM_STATE_ABOVE"); }, zorTestCeiling(5000)));
+    auto *dialog = new QDialog(window.get());
+    dialog->setWindowTitle(QStringLiteral("Save Excel File"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setGeometry(360, 260, 240, 120);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const auto windowId = xcb_window_t(window->winId());
+    const auto dialogId = xcb_window_t(dialog->winId());
+    const auto dialogAbove = [&] { return stackIndex(dialogId) > stackIndex(windowId) && stackIndex(windowId) >= 0; };
+    QVERIFY2(QTest::qWaitFor(dialogAbove, zorTestCeiling(5000)), qPrintable(describe(dialog, windowId)));
+    // And it stays there once the window manager handled the level.
+    QVERIFY(QTest::qWaitFor([&] { return hasState(window.get(), "_NET_WM_STATE_ABOVE"); }, zorTestCeiling(5000)));
+    zorTestPause(500);
+    QVERIFY2(dialogAbove(), qPrintable(describe(dialog, windowId)));
 }
 
 QTEST_MAIN(TestZorWindowLiftX11)

@@ -1,8 +1,10 @@
 // Where the windows the user opens stand once the user goes on elsewhere,
 // with the real program: each window (the settings window, its "Restore All
 // Default" question, its "Check for updates failed" box, "Manage pin
-// groups", the "Save all" folder dialog, the translation window that stays
-// on top of its own) with 0, 2 and 10 pins on screen,
+// groups", the "Save all" folder dialog, and the windows that stay on top
+// of their own: the translation window and, opened from a capture, the
+// text recognition, table, formula and image editor windows) with 0, 2 and
+// 10 pins on screen,
 // then a click on a terminal, a full-screen window that takes the focus,
 // or every pin closed and then a full-screen window. The window manager's
 // own view is read: the opened window is above the pins and active; the
@@ -61,6 +63,33 @@ bool isDeskBar(const QByteArray &display, const QString &window)
     const QSize size = windowGeometry(display, window).size();
     return size.width() <= 120 && size.height() <= 120;
 }
+
+// The windows a capture's finishing action opens, each keeping itself on
+// top as it asks by default: the action and the window's title.
+struct CaptureWindow
+{
+    const char *kind;
+    const char *action;
+    const char *title;
+};
+
+const CaptureWindow kCaptureWindows[] = {
+    {"recognition", "CopyOcrText", "^Zorbel Text Recognition$"},
+    {"table", "OcrTable", "^Zorbel Table Recognition$"},
+    {"formula", "LatexRecognition", "^Formula Recognition$"},
+    {"image editor", "ImageEdit", "^Image Edit "},
+};
+
+const CaptureWindow *captureWindow(const QString &kind)
+{
+    for (const CaptureWindow &window : kCaptureWindows)
+        if (kind == QLatin1String(window.kind))
+            return &window;
+    return nullptr;
+}
+
+// Where the capture is dragged: left of the pins, above the terminal.
+const QRect kCaptureArea(80, 90, 320, 180);
 
 // A program of the user's: an xterm that writes what is typed into it to
 // a file, at a place or full screen. Stopped by its pid.
@@ -140,6 +169,9 @@ private:
     // Opens the row's window; `opened` gets our windows it opened, the
     // one that has the focus last.
     bool openWindow(const QString &kind, QStringList &opened, QProcess &scriptStart);
+    // A capture with the action its hot key gives, the area dragged out
+    // once it took the screen.
+    bool captureWithAction(const char *action);
     bool closeWindows(const QStringList &opened);
     QString describe(const QStringList &opened, const QString &other = QString());
     QStringList keptAboveOfOurs(const QStringList &except);
@@ -291,6 +323,20 @@ bool TestWindowStackingE2eX11::openWindow(const QString &kind, QStringList &open
         opened = QStringList{window};
         return !window.isEmpty();
     }
+    if (const CaptureWindow *fromCapture = captureWindow(kind)) {
+        if (!captureWithAction(fromCapture->action))
+            return false;
+        QString window;
+        waitFor(
+            [&] {
+                const QStringList found = visibleWindows(m_display, QString::fromLatin1(fromCapture->title));
+                window = found.isEmpty() || before.contains(found.first()) ? QString() : found.first();
+                return !window.isEmpty();
+            },
+            30000);
+        opened = QStringList{window};
+        return !window.isEmpty();
+    }
     if (kind == QLatin1String("save-all")) {
         // The script waits in the dialog it opened: its start is not waited for.
         scriptStart.setProcessEnvironment(m_zorbel->environment());
@@ -330,6 +376,19 @@ bool TestWindowStackingE2eX11::openWindow(const QString &kind, QStringList &open
     const QString box = newWindow(withSettings);
     opened << box;
     return !box.isEmpty();
+}
+
+bool TestWindowStackingE2eX11::captureWithAction(const char *action)
+{
+    // The capture shows the screen dimmed once it painted, the tray icon too:
+    // from then on it takes the drag.
+    if (!waitFor([&] { return findTrayIcon(m_screen->rootImage()).x() >= 0; }, 10000)
+        || !m_zorbel->secondStart(
+            {QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.%1)").arg(QLatin1String(action))})
+        || !waitFor([&] { return findTrayIcon(m_screen->rootImage()).x() < 0; }, 15000))
+        return false;
+    dragWithMouse(m_display, kCaptureArea.topLeft(), kCaptureArea.bottomRight());
+    return true;
 }
 
 // Escape closes each window, the last opened first.
@@ -395,8 +454,8 @@ void TestWindowStackingE2eX11::otherProgramComesInFront_data()
     // Rows of one pin count follow one another: the pins stay on screen
     // from one row to the next.
     for (int pins : {0, 2, 10}) {
-        for (const char *window :
-             {"settings", "settings question", "update box", "Manage groups", "save-all", "translation"}) {
+        for (const char *window : {"settings", "settings question", "update box", "Manage groups", "save-all",
+                                   "translation", "recognition", "table", "formula", "image editor"}) {
             // Without pins there is nothing to save.
             if (pins == 0 && QByteArray(window) == "save-all")
                 continue;
@@ -417,12 +476,6 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
     QFETCH(QString, window);
     QFETCH(int, pins);
     QFETCH(QString, then);
-    // xfwm4 raising the question before every pin closes takes the
-    // program's other windows into the above layer with it, and they stay
-    // over the full-screen window; a group of its own for that question
-    // hid the own dialogs of windows with a level of their own.
-    if (then.startsWith(QLatin1String("every pin closed")) && qgetenv("ZORBEL_TEST_WM") == "xfwm4")
-        QSKIP("under xfwm4 our windows stay above a full-screen window once every pin closed");
     if (!m_clean || !m_zorbel || !m_zorbel->isRunning()) {
         m_zorbel.reset();
         QVERIFY2(startProgram(), qPrintable(m_zorbel->log()));
@@ -434,6 +487,7 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
 
     QStringList opened;
     QProcess scriptStart;
+    const QStringList before = windowsOf(m_display, m_zorbel->processId());
     QVERIFY2(openWindow(window, opened, scriptStart),
              qPrintable(ZorAtspi::describeApplications(m_zorbel->processId()) + m_zorbel->log()));
     const QString focused = opened.last();
@@ -450,9 +504,17 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
     saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
                  QStringLiteral("stacking-%1-opened.png").arg(tag));
 
-    // The translation window stays on top as it asks by default ("Window
-    // on top"): the other program has the keys, not the front.
-    const bool onTopOfItsOwn = window == QLatin1String("translation");
+    // The translation window and the capture's windows stay on top as they
+    // ask by default ("Window on top", "Pin to top"): the other program has
+    // the keys, not the front. What they opened with them (the image
+    // editor's bar) stays on top along.
+    const bool onTopOfItsOwn = window == QLatin1String("translation") || captureWindow(window);
+    QStringList ownOnTop;
+    if (onTopOfItsOwn) {
+        for (const QString &id : windowsOf(m_display, m_zorbel->processId()))
+            if (!before.contains(id) && !pinIds.contains(id))
+                ownOnTop << id;
+    }
     UserTerminal other;
     if (then == QLatin1String("a click on a terminal")) {
         QVERIFY2(other.start(m_display, QStringLiteral("Users terminal"), false),
@@ -468,7 +530,6 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
                      qPrintable(ZorAtspi::describeApplications(m_zorbel->processId()) + m_zorbel->log()));
             saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
                          QStringLiteral("stacking-%1-pins-closed.png").arg(tag));
-            const QStringList ownOnTop = onTopOfItsOwn ? opened : QStringList();
             QVERIFY2(waitFor([&] { return keptAboveOfOurs(ownOnTop).isEmpty(); }, 5000),
                      qPrintable(QStringLiteral("kept above with no pin left: %1; %2")
                                     .arg(keptAboveOfOurs(ownOnTop).join(QStringLiteral(", ")), describe(opened))));
@@ -490,7 +551,7 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
     zorTestPause(1500);
     saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(), QStringLiteral("stacking-%1-then.png").arg(tag));
     QVERIFY2(inFront(), qPrintable(QStringLiteral("no longer in front: ") + describe(opened, otherWindow)));
-    const QStringList kept = keptAboveOfOurs(pinWindows(m_display) + (onTopOfItsOwn ? opened : QStringList()));
+    const QStringList kept = keptAboveOfOurs(pinWindows(m_display) + ownOnTop);
     if (onTopOfItsOwn)
         QVERIFY2(keptAbove(c, opened.first()),
                  qPrintable(QStringLiteral("its own on-top dropped: ") + describe(opened, otherWindow)));
