@@ -77,6 +77,21 @@ void ScreenShotView::initInfoBar()
     mInfoBarPlaced = false;
 }
 
+void ScreenShotView::prepareChrome()
+{
+    if (!mInfoBar)
+        initInfoBar();
+    initShortcutTips();
+    for (QWidget *chrome : {static_cast<QWidget *>(mInfoBar), static_cast<QWidget *>(mShortcutTips.data())}) {
+        if (!chrome)
+            continue;
+        chrome->ensurePolished();
+        for (QWidget *child : chrome->findChildren<QWidget *>())
+            child->ensurePolished();
+        chrome->adjustSize();
+    }
+}
+
 void ScreenShotView::initShortcutTips()
 {
     if (!gSet.screenshotShowShortCutTips || mQuickShotParams.isQuickShot) {
