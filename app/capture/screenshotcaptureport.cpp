@@ -41,6 +41,9 @@ void ScreenShotCapturePort::prepareWhenIdle()
             mKeptWindow->keepForNextSession();
         }
         mKeptWindow->prepareNextSession();
+        // The first freeze of a run would otherwise set up its grabs.
+        for (const ZorScreen &screen : ZorScreenManager::instance()->screenList())
+            screen.prepareGrab();
     });
 }
 

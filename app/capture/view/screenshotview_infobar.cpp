@@ -16,6 +16,7 @@
 #include "zorsettings.h"
 
 #include <QGraphicsProxyWidget>
+#include <QPixmap>
 #include <QPointer>
 #include <QScopedValueRollback>
 
@@ -89,6 +90,10 @@ void ScreenShotView::prepareChrome()
         for (QWidget *child : chrome->findChildren<QWidget *>())
             child->ensurePolished();
         chrome->adjustSize();
+        // Painted once off the screen: the capture's first frame finds their
+        // glyphs and styled parts ready.
+        QPixmap sink(chrome->size());
+        chrome->render(&sink);
     }
 }
 
