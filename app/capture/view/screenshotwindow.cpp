@@ -102,33 +102,11 @@ void ScreenShotWindow::prepareNextSession()
     // wait hidden; the window itself is made native for its first show.
     winId();
     const int mainIndex = fitToScreens();
-    const QList<ZorScreen> screens = ZorScreenManager::instance()->screenList();
-    const QRect desktop = ZorScreenManager::instance()->wholeRect();
-    QList<QPointer<QWidget>> spares;
-    for (int i = 0; i < screens.size() && mainIndex >= 0; ++i) {
-        if (i == mainIndex)
-            continue;
-        AuxiliaryShotWindow *spare = nullptr;
-        for (const QPointer<QWidget> &kept : qAsConst(mSpareAuxiliaryWindows)) {
-            auto *auxiliary = qobject_cast<AuxiliaryShotWindow *>(kept.data());
-            if (auxiliary && !spares.contains(kept) && auxiliary->showsScreen(screens.at(i).geometry(), desktop)) {
-                spare = auxiliary;
-                break;
-            }
-        }
-        if (!spare) {
-            spare = new AuxiliaryShotWindow(screens.at(i), this, nullptr);
-            spare->setAttribute(Qt::WA_DeleteOnClose, false);
-            spare->winId();
-        }
-        spare->followShotView();
-        spares.append(spare);
-    }
-    for (const QPointer<QWidget> &kept : qAsConst(mSpareAuxiliaryWindows)) {
-        if (kept && !spares.contains(kept))
-            delete kept.data();
-    }
-    mSpareAuxiliaryWindows = spares;
+    if (mainIndex < 0)
+        return;
+    const QList<AuxiliaryShotWindow *> windows = auxiliaryWindowsOfScreens(mainIndex);
+    for (AuxiliaryShotWindow *window : windows)
+        mSpareAuxiliaryWindows.append(window);
 }
 
 bool ScreenShotWindow::hasPreparedView() const
@@ -168,6 +146,8 @@ void ScreenShotWindow::installView(ScreenShotBgLayer *layer)
 
 ScreenShotWindow::~ScreenShotWindow()
 {
+    for (const QPointer<QWidget> &spare : qAsConst(mSpareAuxiliaryWindows))
+        delete spare.data();
     releaseKeyboardGrab();
     qApp->setProperty("ScreenShotWindow", QVariant());
 }
@@ -208,7 +188,10 @@ void ScreenShotWindow::refreshScreenShotMacos()
     }
     // The auxiliary windows exist before the view starts the capture, so that
     // window detection can leave every capture window out.
-    takeAuxiliaryWindows(mainIndex);
+    for (AuxiliaryShotWindow *window : auxiliaryWindowsOfScreens(mainIndex)) {
+        mAuxiliaryWindows.append(window);
+        connect(mShotView, &ScreenShotView::sigExitShot, window, &QWidget::close);
+    }
 
     mShotView->refreshScreenShot();
     mShotView->setFocus(Qt::OtherFocusReason);
@@ -220,12 +203,13 @@ void ScreenShotWindow::refreshScreenShotMacos()
     }
 }
 
-void ScreenShotWindow::takeAuxiliaryWindows(int mainIndex)
+QList<AuxiliaryShotWindow *> ScreenShotWindow::auxiliaryWindowsOfScreens(int mainIndex)
 {
     const QList<ZorScreen> screens = ZorScreenManager::instance()->screenList();
     const QRect desktop = ZorScreenManager::instance()->wholeRect();
     QList<QPointer<QWidget>> spares = mSpareAuxiliaryWindows;
     mSpareAuxiliaryWindows.clear();
+    QList<AuxiliaryShotWindow *> windows;
     for (int i = 0; i < screens.size(); ++i) {
         if (i == mainIndex)
             continue;
@@ -245,11 +229,11 @@ void ScreenShotWindow::takeAuxiliaryWindows(int mainIndex)
                 window->setAttribute(Qt::WA_DeleteOnClose, false);
             window->winId();
         }
-        mAuxiliaryWindows.append(window);
-        connect(mShotView, &ScreenShotView::sigExitShot, window, &QWidget::close);
+        windows.append(window);
     }
     for (const QPointer<QWidget> &spare : qAsConst(spares))
         delete spare.data();
+    return windows;
 }
 
 int ScreenShotWindow::fitToScreens()

@@ -27,6 +27,7 @@
 #include <QRect>
 #include <QVector>
 
+class AuxiliaryShotWindow;
 class ScreenShotBgLayer;
 class ScreenShotView;
 class ZorScreen;
@@ -102,9 +103,10 @@ private:
     // The screens' geometries and ratios and the settings' change count, the
     // ground a prepared view was built on.
     static QString preparationGround();
-    // The auxiliary windows of the screens other than the main one, from the
-    // spare ones where a spare shows the same screen, shown on the view.
-    void takeAuxiliaryWindows(int mainIndex);
+    // The auxiliary windows of the screens other than the main one, on the
+    // present view: the spare ones where a spare shows the same screen, the
+    // others new; spares left over are deleted.
+    QList<AuxiliaryShotWindow *> auxiliaryWindowsOfScreens(int mainIndex);
 
     bool mCloseBlocked = true;
     bool mKeyboardGrabbed = false;
