@@ -5,6 +5,9 @@
 #include "screenshotview.h"
 #include "uielementfinder.h"
 #include "screenshotwindow.h"
+#include "zorscreenmanager.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -24,6 +27,24 @@ ScreenShotView *viewOf(QWidget *window)
 ScreenShotCapturePort::ScreenShotCapturePort(QObject *parent)
     : ZorCapturePort(parent)
 {
+    // The first capture of a run counts as much as any later one.
+    prepareWhenIdle();
+}
+
+void ScreenShotCapturePort::prepareWhenIdle()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!ZorScreenManager::isInited() || ZorScreenManager::instance()->size() == 0)
+            return;
+        if (!mKeptWindow) {
+            mKeptWindow = newWindow(nullptr);
+            mKeptWindow->keepForNextSession();
+        }
+        mKeptWindow->prepareNextSession();
+        // The first freeze of a run would otherwise set up its grabs.
+        for (const ZorScreen &screen : ZorScreenManager::instance()->screenList())
+            screen.prepareGrab();
+    });
 }
 
 ScreenShotCapturePort::~ScreenShotCapturePort()
@@ -53,16 +74,31 @@ QWidget *ScreenShotCapturePort::createShotWindow()
         mKeptWindow->startSession(layer);
         return mKeptWindow;
     }
-    auto *window = new ScreenShotWindow(layer, nullptr);
-    connect(window, &ScreenShotWindow::sigLongScreenShot, this, &ZorCapturePort::sigLongScreenShot);
-    connect(window, &ScreenShotWindow::sigGifScreenShot, this, &ZorCapturePort::sigGifScreenShot);
-    connect(window, &ScreenShotWindow::sigSessionEnded, this, [this, window] { Q_EMIT sigShotWindowClosed(window); });
+    ScreenShotWindow *window = newWindow(layer);
     // One window serves every capture; one made while it is still open
     // deletes itself when its session ends.
     if (!mKeptWindow) {
         window->keepForNextSession();
         mKeptWindow = window;
     }
+    return window;
+}
+
+ScreenShotWindow *ScreenShotCapturePort::keptWindow() const
+{
+    return mKeptWindow;
+}
+
+ScreenShotWindow *ScreenShotCapturePort::newWindow(ScreenShotBgLayer *layer)
+{
+    auto *window = new ScreenShotWindow(layer, nullptr);
+    connect(window, &ScreenShotWindow::sigLongScreenShot, this, &ZorCapturePort::sigLongScreenShot);
+    connect(window, &ScreenShotWindow::sigGifScreenShot, this, &ZorCapturePort::sigGifScreenShot);
+    connect(window, &ScreenShotWindow::sigSessionEnded, this, [this, window] {
+        Q_EMIT sigShotWindowClosed(window);
+        if (window == mKeptWindow)
+            prepareWhenIdle();
+    });
     return window;
 }
 

@@ -43,7 +43,15 @@ public:
     QRect historyShotRect(int step) const override;
     QRect historyShotDeviceRect(int step) const override;
 
+    // The kept window, once made (hidden between captures).
+    ScreenShotWindow *keptWindow() const;
+
 private:
+    ScreenShotWindow *newWindow(ScreenShotBgLayer *layer);
+    // Soon, while nothing else runs: the kept window (made on the first
+    // time) builds the view of the next capture.
+    void prepareWhenIdle();
+
     // The layer frozen for the next window, owned until a window takes it.
     ScreenShotBgLayer *mPendingLayer = nullptr;
     // Hidden between captures, shown again by the next one.

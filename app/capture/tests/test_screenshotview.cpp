@@ -1,6 +1,7 @@
 // The interactive capture offscreen over a known desktop: windows per screen,
 // a dragged selection copied with its metadata, and the view's rectangles.
 #include "clipmetadata.h"
+#include "confstorage.h"
 #include "screenshotbglayer.h"
 #include "screenshotcaptureport.h"
 #include "screenshotview.h"
@@ -81,6 +82,8 @@ private Q_SLOTS:
     void auxiliaryLinesByTiming_data();
     void auxiliaryLinesByTiming();
     void portKeepsItsWindowBetweenCaptures();
+    void portPreparesTheNextView_data();
+    void portPreparesTheNextView();
 
 private:
     QTemporaryDir mStore;
@@ -378,6 +381,103 @@ void TestScreenShotView::auxiliaryLinesByTiming()
     gSet.screenshotShowAuxiliaryTiming = saved;
     QCOMPARE(window->shotView()->isShowAuxiliary(), shown);
     closeCapture(window);
+}
+
+// The view of the next capture is built while none runs (the first one's
+// once the port is made) and serves it when nothing it was built on has
+// changed since; its auxiliary windows are the last session's. Whatever the
+// last session was left with, the next one starts as a first one does.
+void TestScreenShotView::portPreparesTheNextView_data()
+{
+    QTest::addColumn<QString>("change");
+    // What the last session was left with.
+    QTest::addColumn<QString>("leftWith");
+    QTest::addColumn<bool>("preparedServes");
+    for (const char *left : {"nothing", "a selection", "an annotation tool and a magnifier"}) {
+        QTest::addRow("nothing changed, left with %s", left) << QString() << QString::fromLatin1(left) << true;
+        QTest::addRow("a setting changed, left with %s", left)
+            << QStringLiteral("setting") << QString::fromLatin1(left) << false;
+        QTest::addRow("the screens changed, left with %s", left)
+            << QStringLiteral("screens") << QString::fromLatin1(left) << false;
+    }
+}
+
+void TestScreenShotView::portPreparesTheNextView()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, leftWith);
+    QFETCH(bool, preparedServes);
+    ZorTestScreens::installStandard();
+    ScreenShotCapturePort port;
+    ZOR_TRY_VERIFY(port.keptWindow() && port.keptWindow()->hasPreparedView());
+    ScreenShotWindow *kept = port.keptWindow();
+    const auto open = [&port] {
+        port.prepareScreenShotBgLayer();
+        QWidget *window = port.createShotWindow();
+        port.refreshScreenShot(window);
+        window->show();
+        return qobject_cast<ScreenShotWindow *>(window);
+    };
+    // What a view shows and holds as its capture starts.
+    const auto start = [](ScreenShotWindow *window) {
+        ScreenShotView *view = window->shotView();
+        return QVariantList{int(view->getScreenshotStatus()), view->getShotRect(), view->shotEdit() != nullptr,
+                            view->isPointInfoVisible(), view->isMarkBarVisible(), view->completionAction(),
+                            view->quickShotParams().isQuickShot, window->auxiliaryWindows().size()};
+    };
+
+    QPointer<ScreenShotView> prepared = kept->shotView();
+    ScreenShotWindow *first = open();
+    QCOMPARE(first, kept);
+    QCOMPARE(first->shotView(), prepared.data());
+    QVERIFY(first->shotView()->bgLayer());
+    const QVariantList firstStart = start(first);
+    QList<WId> auxiliaryIds;
+    for (QWidget *auxiliary : first->auxiliaryWindows())
+        auxiliaryIds.append(auxiliary->winId());
+    QCOMPARE(auxiliaryIds.size(), ZorScreenManager::instance()->size() - 1);
+
+    QPointer<ScreenShotView> firstView = first->shotView();
+    if (leftWith != QLatin1String("nothing")) {
+        firstView->setShotRect(QRect(20, 10, 120, 80));
+        QCOMPARE(firstView->getShotRect(), QRect(20, 10, 120, 80));
+    }
+    if (leftWith == QLatin1String("an annotation tool and a magnifier")) {
+        firstView->setCompletionAction(1);
+        firstView->ensureShotEdit();
+        firstView->setPointInfoVisible(true);
+        QVERIFY(firstView->shotEdit() && firstView->isPointInfoVisible());
+    }
+    port.exitShot(first);
+    QVERIFY(!first->isVisible());
+    // The spent view goes with the preparation (a new one may take its address).
+    ZOR_TRY_VERIFY(kept->hasPreparedView() && !firstView);
+    prepared = kept->shotView();
+    QVERIFY(!prepared->bgLayer());
+
+    if (change == QLatin1String("setting")) {
+        static int value = 0;
+        ConfStorage::instance()->addConf(QStringLiteral("Test.PreparedView"), &value);
+        ConfStorage::instance()->set(QStringLiteral("Test.PreparedView"), value + 1);
+    } else if (change == QLatin1String("screens")) {
+        ZorTestScreens::install({ZorTestScreens::leftScreen(), ZorTestScreens::rightScreen(), QRect(300, 0, 100, 100)});
+    }
+    ScreenShotWindow *next = open();
+    QCOMPARE(next, kept);
+    QCOMPARE(next->shotView() == prepared.data(), preparedServes);
+    QVERIFY(next->shotView()->bgLayer());
+    QCOMPARE(next->shotView()->getScreenshotStatus(), ScreenShotStatus(firstStart.at(0).toInt()));
+    if (change != QLatin1String("screens")) {
+        QCOMPARE(start(next), firstStart);
+        QList<WId> ids;
+        for (QWidget *auxiliary : next->auxiliaryWindows())
+            ids.append(auxiliary->winId());
+        QCOMPARE(ids, auxiliaryIds);
+    } else {
+        QCOMPARE(next->auxiliaryWindows().size(), 2);
+    }
+    QCOMPARE(port.windowIds(next).size(), ZorScreenManager::instance()->size());
+    port.exitShot(next);
 }
 
 ZOR_TEST_MAIN_ON_PRIVATE_DISPLAY(TestScreenShotView)

@@ -79,6 +79,17 @@ ScreenShotView::ScreenShotView(ScreenShotBgLayer *layer, QWidget *parent)
     };
 }
 
+void ScreenShotView::attachLayer(ScreenShotBgLayer *layer)
+{
+    if (mBgLayer || !layer) {
+        qWarning("[ScreenShotView::attachLayer] The view has its frozen desktop already");
+        delete layer;
+        return;
+    }
+    mBgLayer = layer;
+    scene()->addItem(mBgLayer);
+}
+
 ScreenShotView::~ScreenShotView()
 {
     mExiting = true;
@@ -208,7 +219,8 @@ void ScreenShotView::refreshScreenShot()
     const QRect desktop = ZorScreenManager::instance()->wholeRect();
     mDesktopOrigin = desktop.topLeft();
     mRestoreMarkBar = false;
-    initInfoBar();
+    if (!mInfoBar)
+        initInfoBar();
     const QRectF sceneRect(0, 0, desktop.width(), desktop.height());
     scene()->setProperty("SceneRect", sceneRect);
     setSceneRect(sceneRect);

@@ -69,6 +69,12 @@ public:
     // keys: sent as Tab, or Backtab with Shift; whether the view took it.
     static bool redirectControlTab(Qt::KeyboardModifiers modifiers);
 
+    // A view built before its capture, on no layer, gets the frozen desktop
+    // here, once, before refreshScreenShot().
+    void attachLayer(ScreenShotBgLayer *layer);
+    // Builds the info bar and the key tips panel, styled and laid out, ahead
+    // of the capture; what they show is set when the capture starts.
+    void prepareChrome();
     void refreshScreenShot();
     void resetStatus();
     void setStatus(ScreenShotStatus status);

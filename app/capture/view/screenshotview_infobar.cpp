@@ -16,6 +16,7 @@
 #include "zorsettings.h"
 
 #include <QGraphicsProxyWidget>
+#include <QPixmap>
 #include <QPointer>
 #include <QScopedValueRollback>
 
@@ -75,6 +76,25 @@ void ScreenShotView::initInfoBar()
     mInfoBarProxy = graphicScene()->addWidgetProxy(mInfoBar);
     setChromeProxyFlags(mInfoBarProxy);
     mInfoBarPlaced = false;
+}
+
+void ScreenShotView::prepareChrome()
+{
+    if (!mInfoBar)
+        initInfoBar();
+    initShortcutTips();
+    for (QWidget *chrome : {static_cast<QWidget *>(mInfoBar), static_cast<QWidget *>(mShortcutTips.data())}) {
+        if (!chrome)
+            continue;
+        chrome->ensurePolished();
+        for (QWidget *child : chrome->findChildren<QWidget *>())
+            child->ensurePolished();
+        chrome->adjustSize();
+        // Painted once off the screen: the capture's first frame finds their
+        // glyphs and styled parts ready.
+        QPixmap sink(chrome->size());
+        chrome->render(&sink);
+    }
 }
 
 void ScreenShotView::initShortcutTips()

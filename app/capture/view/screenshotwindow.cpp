@@ -2,6 +2,7 @@
 
 #include "screenshotbglayer.h"
 #include "screenshotview.h"
+#include "confstorage.h"
 #include "zorabstractshot.h"
 #include "trigergraphicview.h"
 #include "zorcursor.h"
@@ -64,18 +65,69 @@ ScreenShotWindow::ScreenShotWindow(ScreenShotBgLayer *layer, QWidget *parent)
     setFixedSize(desktop.size());
     mFixedGeometry = desktop;
     QWidget::setGeometry(desktop);
-    installView(layer);
+    if (layer) {
+        installView(layer);
+        qApp->setProperty("ScreenShotWindow", QVariant::fromValue<QWidget *>(this));
+    }
 }
 
 void ScreenShotWindow::keepForNextSession()
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    mKept = true;
+}
+
+QString ScreenShotWindow::preparationGround()
+{
+    QString ground = QString::number(ConfStorage::instance()->changeCount());
+    for (const ZorScreen &screen : ZorScreenManager::instance()->screenList()) {
+        // Its device pixels tell its ratio.
+        ground += QLatin1Char(' ') + zorRectText(screen.geometry()) + QLatin1Char('/')
+            + zorRectText(screen.deviceGeometry());
+    }
+    return ground;
+}
+
+void ScreenShotWindow::prepareNextSession()
+{
+    if (!mKept || isVisible() || hasPreparedView())
+        return;
+    delete mShotView;
+    mShotView = nullptr;
+    installView(nullptr);
+    mShotView->prepareChrome();
+    mViewPrepared = true;
+    mPreparedGround = preparationGround();
+    // The auxiliary windows of the screens now, native and on the new view,
+    // wait hidden; the window itself is made native for its first show.
+    winId();
+    const int mainIndex = fitToScreens();
+    if (mainIndex < 0)
+        return;
+    const QList<AuxiliaryShotWindow *> windows = auxiliaryWindowsOfScreens(mainIndex);
+    for (AuxiliaryShotWindow *window : windows)
+        mSpareAuxiliaryWindows.append(window);
+}
+
+bool ScreenShotWindow::hasPreparedView() const
+{
+    return mViewPrepared && mShotView;
 }
 
 void ScreenShotWindow::startSession(ScreenShotBgLayer *layer)
 {
-    delete mShotView;
     mCloseBlocked = true;
+    qApp->setProperty("ScreenShotWindow", QVariant::fromValue<QWidget *>(this));
+    if (hasPreparedView() && mPreparedGround == preparationGround()) {
+        mViewPrepared = false;
+        mShotView->attachLayer(layer);
+        return;
+    }
+    if (mViewPrepared)
+        qInfo("[ScreenShotWindow::startSession] The screens or the settings changed since the view was built; "
+              "it is built anew");
+    mViewPrepared = false;
+    delete mShotView;
     installView(layer);
 }
 
@@ -87,7 +139,6 @@ void ScreenShotWindow::installView(ScreenShotBgLayer *layer)
     connect(mShotView, &ScreenShotView::sigLongScreenShot, this, &ScreenShotWindow::sigLongScreenShot);
     connect(mShotView, &ScreenShotView::sigGifScreenShot, this, &ScreenShotWindow::sigGifScreenShot);
     connect(mShotView, &ScreenShotView::sigExitShot, this, &ScreenShotWindow::exitShot);
-    qApp->setProperty("ScreenShotWindow", QVariant::fromValue<QWidget *>(this));
     // Laid out before it is first shown: its first frame covers the screen
     // with the frozen picture, no part of it left unpainted (black).
     fitToScreens();
@@ -95,6 +146,8 @@ void ScreenShotWindow::installView(ScreenShotBgLayer *layer)
 
 ScreenShotWindow::~ScreenShotWindow()
 {
+    for (const QPointer<QWidget> &spare : qAsConst(mSpareAuxiliaryWindows))
+        delete spare.data();
     releaseKeyboardGrab();
     qApp->setProperty("ScreenShotWindow", QVariant());
 }
@@ -133,15 +186,9 @@ void ScreenShotWindow::refreshScreenShotMacos()
         qWarning("[ScreenShotWindow::refreshScreenShotMacos] No screen to capture");
         return;
     }
-    const QList<ZorScreen> screens = ZorScreenManager::instance()->screenList();
-
     // The auxiliary windows exist before the view starts the capture, so that
     // window detection can leave every capture window out.
-    for (int i = 0; i < screens.size(); ++i) {
-        if (i == mainIndex)
-            continue;
-        auto *window = new AuxiliaryShotWindow(screens.at(i), this, nullptr);
-        window->winId();
+    for (AuxiliaryShotWindow *window : auxiliaryWindowsOfScreens(mainIndex)) {
         mAuxiliaryWindows.append(window);
         connect(mShotView, &ScreenShotView::sigExitShot, window, &QWidget::close);
     }
@@ -149,8 +196,44 @@ void ScreenShotWindow::refreshScreenShotMacos()
     mShotView->refreshScreenShot();
     mShotView->setFocus(Qt::OtherFocusReason);
 
-    for (QWidget *window : qAsConst(mAuxiliaryWindows))
+    // A window shown again keeps its place in the stacking order.
+    for (QWidget *window : qAsConst(mAuxiliaryWindows)) {
         window->show();
+        window->raise();
+    }
+}
+
+QList<AuxiliaryShotWindow *> ScreenShotWindow::auxiliaryWindowsOfScreens(int mainIndex)
+{
+    const QList<ZorScreen> screens = ZorScreenManager::instance()->screenList();
+    const QRect desktop = ZorScreenManager::instance()->wholeRect();
+    QList<QPointer<QWidget>> spares = mSpareAuxiliaryWindows;
+    mSpareAuxiliaryWindows.clear();
+    QList<AuxiliaryShotWindow *> windows;
+    for (int i = 0; i < screens.size(); ++i) {
+        if (i == mainIndex)
+            continue;
+        AuxiliaryShotWindow *window = nullptr;
+        for (int s = 0; s < spares.size() && !window; ++s) {
+            auto *spare = qobject_cast<AuxiliaryShotWindow *>(spares.at(s).data());
+            if (spare && spare->showsScreen(screens.at(i).geometry(), desktop)) {
+                window = spare;
+                spares.removeAt(s);
+            }
+        }
+        if (window) {
+            window->followShotView();
+        } else {
+            window = new AuxiliaryShotWindow(screens.at(i), this, nullptr);
+            if (mKept)
+                window->setAttribute(Qt::WA_DeleteOnClose, false);
+            window->winId();
+        }
+        windows.append(window);
+    }
+    for (const QPointer<QWidget> &spare : qAsConst(spares))
+        delete spare.data();
+    return windows;
 }
 
 int ScreenShotWindow::fitToScreens()
@@ -160,7 +243,7 @@ int ScreenShotWindow::fitToScreens()
     for (const ZorScreen &screen : ZorScreenManager::instance()->screenList())
         geometries.append(screen.geometry());
     const int mainIndex = chooseMainScreen(geometries, desktop);
-    if (mainIndex < 0)
+    if (mainIndex < 0 || !mShotView)
         return mainIndex;
     const QRect mainScreen = geometries.at(mainIndex);
     const QRect target = marginRect(desktop, mainScreen);
@@ -256,8 +339,13 @@ void ScreenShotWindow::exitShot()
 {
     releaseKeyboardGrab();
     mCloseBlocked = false;
-    // The auxiliary windows close and delete themselves on the same signal;
-    // a kept window must not list them after the session.
+    // The auxiliary windows close on the same signal, and delete themselves
+    // unless the window is kept: then they wait, hidden, for the next
+    // session on the same screens. No window lists them after the session.
+    if (mKept) {
+        for (QWidget *window : qAsConst(mAuxiliaryWindows))
+            mSpareAuxiliaryWindows.append(window);
+    }
     mAuxiliaryWindows.clear();
     close();
     RestoreActiveWindow();
@@ -300,13 +388,15 @@ AuxiliaryShotWindow::AuxiliaryShotWindow(const ZorScreen &screen, ScreenShotWind
     ScreenShotView *mainView = mainWindow->shotView();
     mView = new AuxiliaryGraphicsView(mainView, this);
     connect(mainWindow, &QObject::destroyed, this, &QWidget::close);
-    connect(mainView, &QObject::destroyed, this, &QWidget::close);
+    mViewGone = connect(mainView, &QObject::destroyed, this, &QWidget::close);
     mView->setFrameShape(QFrame::NoFrame);
     mView->setStyleSheet(QStringLiteral("background: transparent;"));
     mView->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
 
     const QRect s = screen.geometry();
     const QRect desktop = ZorScreenManager::instance()->wholeRect();
+    mScreenGeometry = s;
+    mDesktop = desktop;
     mView->setSceneRect(QRectF(s.left() - desktop.left(), s.top() - desktop.top(), s.width(), s.height()));
     ZorMonitors::setGeometryOnItsScreen(this, QRect(QPoint(s.left() - kMargin, s.top() - kMargin), s.bottomRight()));
     const QRect viewRect(QPoint(kMargin, kMargin), s.size());
@@ -315,6 +405,16 @@ AuxiliaryShotWindow::AuxiliaryShotWindow(const ZorScreen &screen, ScreenShotWind
     mView->setCursor(ZorCursor::getZorCursor(ZorCursor::Cross, 0));
     activateWindow();
     raise();
+}
+
+void AuxiliaryShotWindow::followShotView()
+{
+    ScreenShotView *mainView = mMainWindow ? mMainWindow->shotView() : nullptr;
+    if (!mainView || mView->scene() == mainView->scene())
+        return;
+    disconnect(mViewGone);
+    mViewGone = connect(mainView, &QObject::destroyed, this, &QWidget::close);
+    mView->setMainView(mainView);
 }
 
 void AuxiliaryShotWindow::closeEvent(QCloseEvent *event)
@@ -331,13 +431,19 @@ AuxiliaryGraphicsView::AuxiliaryGraphicsView(QGraphicsView *mainView, QWidget *p
     , mMainView(mainView)
 {
     // No native handle of its own: a native child of a capture window would keep its first size on X11.
-    setScene(mainView->scene());
+    setMainView(mainView);
     setAttribute(Qt::WA_MouseTracking);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
         bar->blockSignals(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void AuxiliaryGraphicsView::setMainView(QGraphicsView *mainView)
+{
+    mMainView = mainView;
+    setScene(mainView->scene());
 }
 
 QGraphicsView *AuxiliaryGraphicsView::getMainView() const

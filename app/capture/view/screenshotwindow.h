@@ -4,6 +4,21 @@
 // the screen at the desktop's top-left (and the area up to it), and one
 // auxiliary window per other screen whose view shows that screen's part of
 // the same scene and hands all input to the capture view.
+//
+// A kept window serves one session after another. Invariant: every session
+// starts on a capture view no earlier session used, so nothing of an earlier
+// capture reaches it (selection, proposals, annotations, tool, undo history,
+// magnifier, status, quick-shot and history positions): a capture opens as
+// the first one of the program does. What a session carries over is only
+// what no capture changes: the native main window with its backing store,
+// and the auxiliary windows of the same screens, each shown again on the new
+// view. The next view, with its info bar and key tips, is built ahead while
+// no capture runs (prepareNextSession: once after start-up and after each
+// session); it serves the next capture only if the screens (geometries and
+// ratios) and the settings (their change count) are still those it was
+// built on, else that capture builds its own as a window without one does.
+// Callers: ScreenShotCapturePort (createShotWindow starts a session, the
+// preparation runs from its idle timer).
 
 #include <QGraphicsView>
 #include <QMainWindow>
@@ -12,6 +27,7 @@
 #include <QRect>
 #include <QVector>
 
+class AuxiliaryShotWindow;
 class ScreenShotBgLayer;
 class ScreenShotView;
 class ZorScreen;
@@ -22,14 +38,21 @@ class ScreenShotWindow : public QMainWindow
 public:
     static ScreenShotBgLayer *prepareScreenShotBgLayer();
 
+    // Without a layer the window's view waits for startSession().
     explicit ScreenShotWindow(ScreenShotBgLayer *layer, QWidget *parent = nullptr);
     ~ScreenShotWindow() override;
     // When its session ends the window hides and stays for the next one
     // (its native window and backing store with it) instead of deleting
     // itself: the next capture is shown without building them anew.
     void keepForNextSession();
-    // The next session of a kept window: a new view on the new frozen
-    // desktop, the last session's view gone.
+    // While hidden: lets the last session's view go and builds the next
+    // one, with its chrome and the auxiliary windows of the screens now.
+    void prepareNextSession();
+    // Whether a view built ahead waits for the next session.
+    bool hasPreparedView() const;
+    // The next session of a kept window: the prepared view on the new frozen
+    // desktop when it is still good, else a new one; the last session's
+    // view gone.
     void startSession(ScreenShotBgLayer *layer);
 
     void refreshScreenShot();
@@ -77,13 +100,26 @@ private:
     // the main screen's index, -1 without a screen.
     int fitToScreens();
     void installView(ScreenShotBgLayer *layer);
+    // The screens' geometries and ratios and the settings' change count, the
+    // ground a prepared view was built on.
+    static QString preparationGround();
+    // The auxiliary windows of the screens other than the main one, on the
+    // present view: the spare ones where a spare shows the same screen, the
+    // others new; spares left over are deleted.
+    QList<AuxiliaryShotWindow *> auxiliaryWindowsOfScreens(int mainIndex);
 
     bool mCloseBlocked = true;
     bool mKeyboardGrabbed = false;
     bool mKeyboardLent = false;
     QRect mFixedGeometry;
     QList<QWidget *> mAuxiliaryWindows;
+    // A kept window's auxiliary windows between sessions, hidden.
+    QList<QPointer<QWidget>> mSpareAuxiliaryWindows;
+    bool mKept = false;
     ScreenShotView *mShotView = nullptr;
+    // Set while mShotView is built ahead and no session has used it.
+    bool mViewPrepared = false;
+    QString mPreparedGround;
 };
 
 // Shows the part of the capture scene on its screen and forwards all input
@@ -94,6 +130,8 @@ class AuxiliaryGraphicsView : public QGraphicsView
 public:
     AuxiliaryGraphicsView(QGraphicsView *mainView, QWidget *parent);
     QGraphicsView *getMainView() const;
+    // Shows the scene of another capture view and hands input to it.
+    void setMainView(QGraphicsView *mainView);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -119,6 +157,13 @@ class AuxiliaryShotWindow : public QMainWindow
 public:
     AuxiliaryShotWindow(const ZorScreen &screen, ScreenShotWindow *mainWindow, QWidget *parent = nullptr);
     AuxiliaryGraphicsView *view() const { return mView; }
+    // Whether it was built for that screen of that desktop (global logical).
+    bool showsScreen(const QRect &screen, const QRect &desktop) const
+    {
+        return screen == mScreenGeometry && desktop == mDesktop;
+    }
+    // Onto the main window's present view: it closes with that view.
+    void followShotView();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -126,4 +171,7 @@ protected:
 private:
     AuxiliaryGraphicsView *mView = nullptr;
     QPointer<ScreenShotWindow> mMainWindow;
+    QRect mScreenGeometry;
+    QRect mDesktop;
+    QMetaObject::Connection mViewGone;
 };

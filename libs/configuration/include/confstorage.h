@@ -200,6 +200,10 @@ public:
     void setSaveTimer(std::unique_ptr<ConfSaveTimer> timer);
     ConfSaveTimer *saveTimer() const { return mSaveTimer.get(); }
 
+    // Grows with every change of a value, a member or a load, saved or
+    // not: what was built from the settings at one count is stale at another.
+    quint64 changeCount() const { return mChangeCount; }
+
     bool mChanged = false;
     bool mLocalFileLoaded = false;
     QMap<QString, ConfValue> mConfValues;
@@ -213,6 +217,8 @@ public:
 
 private:
     struct LoadStep;
+
+    quint64 mChangeCount = 0;
 
     void valueWasSet(const QString &key);
     void callHook(const QString &key);

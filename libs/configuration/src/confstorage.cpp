@@ -143,6 +143,7 @@ void ConfStorage::valueWasSet(const QString &key)
     meta.flags &= ~DefaultFlag;
     callHook(key);
     mChanged = true;
+    ++mChangeCount;
     saveToLocalConfFileLater();
 }
 
@@ -173,6 +174,7 @@ void ConfStorage::setToDefault(const QString &key, bool stampTime)
         meta->flags |= DefaultFlag;
         callHook(key);
         mChanged = true;
+        ++mChangeCount;
         return;
     }
     const auto preset = mDynamicConfPresets.constFind(key);
@@ -182,6 +184,7 @@ void ConfStorage::setToDefault(const QString &key, bool stampTime)
         if (created != mConfMetas.end())
             created->flags |= DefaultFlag;
         mChanged = true;
+        ++mChangeCount;
         return;
     }
     qCritical() << "ConfStorage::set key not found: " << keyForLog(key);
@@ -206,6 +209,7 @@ void ConfStorage::loadValueFromJson(QString key, QJsonValue value)
     meta.flags &= ~DefaultFlag;
     callHook(key);
     mChanged = true;
+    ++mChangeCount;
 }
 
 QJsonValue ConfStorage::saveValueToJson(const QString &key) const

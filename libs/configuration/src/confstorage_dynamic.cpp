@@ -91,6 +91,7 @@ void ConfStorage::createDynamicConf(const QString &key, const QJsonValue &value,
     meta->time = now();
     meta->flags |= classFlags;
     mChanged = true;
+    ++mChangeCount;
 }
 
 void ConfStorage::removeDynamicConf(const QString &key)
@@ -109,6 +110,7 @@ void ConfStorage::removeDynamicConf(const QString &key)
     mConfValues.remove(key);
     mConfMetas.remove(key);
     mChanged = true;
+    ++mChangeCount;
 }
 
 void ConfStorage::restoreDynamicConf(const QString &prefix)
@@ -130,6 +132,7 @@ void ConfStorage::restoreDynamicConf(const QString &prefix)
             createDynamicConf(key, mDynamicConfPresets.value(key), nullptr);
     }
     mChanged = true;
+    ++mChangeCount;
 }
 
 void ConfStorage::loadPresetDynamicConf()

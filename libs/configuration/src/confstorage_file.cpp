@@ -254,6 +254,7 @@ bool ConfStorage::loadConf(const QString &json, LoadConfType type)
     }
     loadConf(object, type);
     mChanged = true;
+    ++mChangeCount;
     return true;
 }
 

@@ -30,6 +30,8 @@ private slots:
     void fontFamilyDefaultsSettle_data();
     void fontFamilyDefaultsSettle();
     void settledFamilyIsTheRestoredDefault();
+    void changeCountGrowsWithEveryChange_data();
+    void changeCountGrowsWithEveryChange();
 
 private:
     std::unique_ptr<ManualStore> m;
@@ -369,6 +371,44 @@ void TestConfStorage::settledFamilyIsTheRestoredDefault()
     m->store.setToDefault("Pin.Family", true);
     QCOMPARE(m_text, QStringLiteral("Settled Sans"));
     QVERIFY(m->store.isDefault("Pin.Family"));
+}
+
+// What was built from the settings at one count is stale at another: every
+// road that changes a value moves it, reads and a default set on a default do not.
+void TestConfStorage::changeCountGrowsWithEveryChange_data()
+{
+    QTest::addColumn<int>("road");
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("set") << 0 << true;
+    QTest::newRow("set to the value it holds") << 1 << true;
+    QTest::newRow("to default") << 2 << true;
+    QTest::newRow("to default on a default") << 3 << false;
+    QTest::newRow("value loaded from JSON") << 4 << true;
+    QTest::newRow("settings loaded from text") << 5 << true;
+    QTest::newRow("get") << 6 << false;
+    QTest::newRow("undeclared key set") << 7 << false;
+}
+
+void TestConfStorage::changeCountGrowsWithEveryChange()
+{
+    QFETCH(int, road);
+    QFETCH(bool, grows);
+    m->store.set("Pin.Size", 12);
+    const quint64 before = m->store.changeCount();
+    switch (road) {
+    case 0: m->store.set("Pin.Size", 13); break;
+    case 1: m->store.set("Pin.Size", 12); break;
+    case 2: m->store.setToDefault("Pin.Size", true); break;
+    case 3: m->store.setToDefault("Pin.Shadow", true); break;
+    case 4: m->store.loadValueFromJson("Pin.Size", QJsonValue(20)); break;
+    case 5: QVERIFY(m->store.loadConf(QStringLiteral("{}"), ConfStorage::LoadImport)); break;
+    case 6: QCOMPARE(m->store.get<qint32>("Pin.Size"), 12); break;
+    case 7:
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("."));
+        m->store.set("Never.Declared", 1);
+        break;
+    }
+    QCOMPARE(m->store.changeCount() > before, grows);
 }
 
 QTEST_MAIN(TestConfStorage)

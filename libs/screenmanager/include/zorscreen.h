@@ -44,6 +44,10 @@ public:
     // A width or height below 1 grabs the whole screen. Null when refused.
     QPixmap grabWindow(int x, int y, int width, int height) const;
     QImage grabWindowImage(int x, int y, int width, int height) const;
+    // Makes ready, reading no pixel, what the next grab of the whole screen
+    // goes into (its connection and memory), so that it takes no longer
+    // than later ones.
+    void prepareGrab() const;
 
 private:
     friend class ZorScreenManager;

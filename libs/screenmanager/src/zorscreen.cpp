@@ -61,6 +61,12 @@ std::unique_ptr<ZorScreenGrabChannel> ZorScreen::openChannel() const
     return d ? d->openChannel() : nullptr;
 }
 
+void ZorScreen::prepareGrab() const
+{
+    if (d)
+        d->prepareGrab();
+}
+
 QPixmap ZorScreen::grabWindow(int x, int y, int width, int height) const
 {
     QImage image = grabWindowImage(x, y, width, height);

@@ -30,17 +30,23 @@ SharedGrabber &sharedGrabber()
     return shared;
 }
 
-QImage grabRoot(const QRect &nativeRect)
+// The shared grabber, made on first use; the caller holds the mutex.
+ZorXcbScreenGrabber &rootGrabber(SharedGrabber &shared)
 {
-    SharedGrabber &shared = sharedGrabber();
-    std::lock_guard<std::mutex> lock(shared.mutex);
     if (!shared.grabber || !shared.grabber->isValid()) {
         shared.grabber = std::make_unique<ZorXcbScreenGrabber>();
         // Each capture freezes every monitor anew: its pictures go into the
         // last capture's memory, not into fresh pages faulted in one by one.
         shared.grabber->reuseFrameBuffers(true);
     }
-    return shared.grabber->grab(nativeRect);
+    return *shared.grabber;
+}
+
+QImage grabRoot(const QRect &nativeRect)
+{
+    SharedGrabber &shared = sharedGrabber();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    return rootGrabber(shared).grab(nativeRect);
 }
 
 // A grabber of the caller's own: its connection and MIT-SHM segment serve
@@ -199,6 +205,13 @@ QImage ZorScreenX11::grabWindowImage(int x, int y, int width, int height, ZorScr
 QImage ZorScreenX11::grabDeviceImage(const QRect &pixels, ZorScreenGrabChannel *channel)
 {
     return grabNative(pixels.translated(nativeGeometry.topLeft()), devicePixelRatio, channel);
+}
+
+void ZorScreenX11::prepareGrab()
+{
+    SharedGrabber &shared = sharedGrabber();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    rootGrabber(shared).prepare(nativeGeometry.size());
 }
 
 QImage ZorScreenX11::grabNative(const QRect &native, qreal ratio, ZorScreenGrabChannel *channel)

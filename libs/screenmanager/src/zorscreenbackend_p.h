@@ -40,6 +40,9 @@ public:
         return grabWindowImage(x, y, width, height);
     }
     virtual std::unique_ptr<ZorScreenGrabChannel> openChannel() const { return nullptr; }
+    // Makes ready what the next grab of the whole screen goes into, reading
+    // no pixel; nothing where grabs need nothing made ready.
+    virtual void prepareGrab() {}
     // Device pixels relative to deviceGeometry's top-left corner. By default
     // cut from a grab of the logical points around them.
     virtual QImage grabDeviceImage(const QRect &pixels, ZorScreenGrabChannel *channel);

@@ -38,6 +38,10 @@ public:
     // keeping frames in flight stops allocating and faulting in a fresh
     // frame each time. Off by default: idle buffers stay with the grabber.
     void reuseFrameBuffers(bool reuse);
+    // Makes ready what a grab of that size goes into: the shared memory and,
+    // when frame buffers are reused, one buffer, their pages touched. No
+    // pixel of the screen is read.
+    void prepare(const QSize &size);
     ZorXcbConnection &connection() { return m_connection; }
 
 private:

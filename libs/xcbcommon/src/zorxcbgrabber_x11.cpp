@@ -182,6 +182,32 @@ void ZorXcbScreenGrabber::reuseFrameBuffers(bool reuse)
         m_pool = std::make_shared<ZorXcbFramePool>();
 }
 
+void ZorXcbScreenGrabber::prepare(const QSize &size)
+{
+    if (!isValid() || size.isEmpty())
+        return;
+    if (m_shmAvailable) {
+        const Segment *before = m_segment.get();
+        switch (ensureSegment(bytesPerLine(size.width()) * size_t(size.height()))) {
+        case SegmentState::Ready:
+            if (m_segment.get() != before)
+                std::memset(m_segment->address, 0, m_segment->size);
+            break;
+        case SegmentState::NoMemory:
+            break;
+        case SegmentState::CannotAttach:
+            m_shmAvailable = false;
+            break;
+        }
+    }
+    if (m_pool) {
+        // Back to the pool's spares when it goes.
+        QImage buffer = pooledImage(m_pool, size, m_format);
+        if (!buffer.isNull())
+            buffer.fill(0);
+    }
+}
+
 bool ZorXcbScreenGrabber::usesSharedMemory() const
 {
     return m_shmAvailable;

@@ -37,7 +37,56 @@ private slots:
     void paddedRowsOf16BitScreen_data();
     void paddedRowsOf16BitScreen();
     void reusedFrameBuffers();
+    void preparedGrabReadsTheScreen_data();
+    void preparedGrabReadsTheScreen();
 };
+
+void TestZorXcbGrabber::preparedGrabReadsTheScreen_data()
+{
+    QTest::addColumn<ZorXcbScreenGrabber::Method>("method");
+    QTest::addColumn<bool>("reuse");
+    // The size prepared, against the grab's.
+    QTest::addColumn<QSize>("prepared");
+    for (const auto method : {ZorXcbScreenGrabber::Method::Auto, ZorXcbScreenGrabber::Method::GetImage}) {
+        const char *way = method == ZorXcbScreenGrabber::Method::Auto ? "shared memory" : "GetImage";
+        for (const bool reuse : {true, false}) {
+            const char *buffers = reuse ? "buffers reused" : "buffers not reused";
+            QTest::addRow("%s, %s, the grab's size", way, buffers) << method << reuse << QSize(40, 30);
+            QTest::addRow("%s, %s, larger", way, buffers) << method << reuse << QSize(120, 90);
+            QTest::addRow("%s, %s, smaller", way, buffers) << method << reuse << QSize(4, 3);
+            QTest::addRow("%s, %s, empty", way, buffers) << method << reuse << QSize();
+        }
+    }
+}
+
+// Made ready for a grab, the grabber still reads what the screen shows, in
+// a buffer of its own (a prepared buffer of the grab's size when reused).
+void TestZorXcbGrabber::preparedGrabReadsTheScreen()
+{
+    QFETCH(ZorXcbScreenGrabber::Method, method);
+    QFETCH(bool, reuse);
+    QFETCH(QSize, prepared);
+    ZorXcbScreenGrabber grabber(method);
+    QVERIFY(grabber.isValid());
+    grabber.reuseFrameBuffers(reuse);
+    xcb_connection_t *c = grabber.connection().get();
+    const xcb_window_t window = showColour(grabber, QRect(0, 0, 64, 48), 0x305070);
+    const QRect rect(8, 8, 40, 30);
+    ZorXcbScreenGrabber witness(ZorXcbScreenGrabber::Method::GetImage);
+    ZOR_TRY_VERIFY(witness.grab(rect).pixel(5, 5) == qRgb(0x30, 0x50, 0x70));
+
+    grabber.prepare(prepared);
+    const QImage grabbed = grabber.grab(rect);
+    QCOMPARE(grabbed.size(), rect.size());
+    QCOMPARE(grabbed, witness.grab(rect));
+    QCOMPARE(grabbed.pixel(5, 5), qRgb(0x30, 0x50, 0x70));
+    QCOMPARE(grabber.lastGrabWasShared(), method == ZorXcbScreenGrabber::Method::Auto);
+    // Prepared again while a frame is held: the held frame keeps its pixels.
+    grabber.prepare(prepared);
+    QCOMPARE(grabbed.pixel(5, 5), qRgb(0x30, 0x50, 0x70));
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+}
 
 // Paints a known pattern on the root window and reads it back both ways.
 void TestZorXcbGrabber::methodsAgree()
