@@ -9,8 +9,8 @@
 // the pointer, its enlarged picture holds the device pixels round that
 // pixel, its colour (C) and the colour an annotation tool picks (C while
 // the tool is chosen) are that pixel's; a recording of a selection (G)
-// holds its device pixels. Rows of one desk share one server and one
-// program.
+// holds its device pixels, and its frame's toolbar stands whole on the
+// frame's monitor. Rows of one desk share one server and one program.
 #include "zorcapturedesktop_x11.h"
 #include "zortesttime.h"
 
@@ -137,6 +137,38 @@ QColor colourOfText(const QString &copied)
 QString colourName(QRgb rgb)
 {
     return QColor(rgb).name();
+}
+
+// The box of long runs of white in a band of the screen: a light bar's
+// body (the desktop's pattern has no such runs).
+QRect whiteBox(const QImage &screen, const QRect &band)
+{
+    QRect box;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        int start = band.left();
+        for (int x = band.left(); x <= band.right() + 1; ++x) {
+            if (x <= band.right() && qGray(screen.pixel(x, y)) >= 245)
+                continue;
+            if (x - start >= 120)
+                box |= QRect(start, y, x - start, 1);
+            start = x + 1;
+        }
+    }
+    return box;
+}
+
+// The words Tesseract reads in a part of the screen.
+QString wordsIn(const QImage &screen, const QRect &area)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bar.png"));
+    screen.copy(area).convertToFormat(QImage::Format_Grayscale8).save(file);
+    QProcess tesseract;
+    zorTesseractOnOneThread(tesseract);
+    tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("11")});
+    if (!tesseract.waitForFinished(zorTestCeiling(30000)))
+        return QString();
+    return QString::fromUtf8(tesseract.readAllStandardOutput()).simplified();
 }
 
 int differingPixels(const QImage &a, const QImage &b)
@@ -277,6 +309,33 @@ struct Desk
     }
 
     int captureWindows() const { return xorg ? 2 : 1; }
+
+    // The program's visible windows, for a failure message.
+    QString windowsText() const
+    {
+        QStringList all;
+        for (const QString &id : QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                          QStringLiteral("--pid"), QString::number(zorbel.processId())}))
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QRect r = windowGeometry(display, id);
+            all << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        }
+        return all.join(QStringLiteral("; "));
+    }
+
+    // The monitor holding a device pixel (the one screen without the dummy
+    // Xorg).
+    QRect monitorOf(const QPoint &device) const
+    {
+        if (!xorg)
+            return plain.rect();
+        for (const QRect &m : xorg->monitors()) {
+            if (m.contains(device))
+                return m;
+        }
+        return QRect();
+    }
 
     // The capture opened with the pointer at `at`.
     bool openCapture(const QPoint &at)
@@ -610,16 +669,47 @@ void TestCaptureDevicePixelsX11::recordingHoldsTheDevicePixels()
     QFile::remove(d->recording);
     QVERIFY2(d->openCapture(area.center()), qPrintable(d->zorbel.log()));
     dragWithMouse(d->display, area.topLeft(), area.bottomRight() + QPoint(1, 1));
-    QVERIFY(waitFor([&] { return !sizeLabelRect(d->desktop->rootImage(), area).isNull(); }, 10000));
-    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("g")});
-    // The pointer, drawn into the recording, stays out of the area.
+    // The pointer, drawn into the recording, stays out of the area; there the
+    // magnifier, which shows over the selection, covers no label.
     const QPoint away = area.bottomRight() + QPoint(60, 60);
     run(d->display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
+    QVERIFY(waitFor([&] { return !sizeLabelRect(d->desktop->rootImage(), area).isNull(); }, 10000));
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("g")});
     // The frame's border stands round the area; the recording key starts it.
     const QPoint border(area.left() - 3, area.center().y());
     QVERIFY2(waitFor([&] { return qBlue(d->desktop->rootImage().pixel(border)) > 180; }, 15000),
              qPrintable(d->zorbel.log()));
+    // The frame's toolbar shows whole on the frame's monitor, not as wide as
+    // both monitors, drawn at the other one's ratio with its texts cut: its
+    // white box, found in the band round the frame across the desk, lies
+    // inside the monitor and reads its labels.
+    const QRect monitor = d->monitorOf(area.center());
+    const QRect band = QRect(0, area.top() - 240, d->plain.width(), area.height() + 480).intersected(d->plain.rect());
+    QImage withBar;
+    QRect bar;
+    QString words;
+    const QStringList labels{QStringLiteral("System audio"), QStringLiteral("Camera")};
+    const auto allRead = [&] {
+        for (const QString &label : labels) {
+            // A check box before a label may read as part of its first letter.
+            if (!words.contains(label.mid(1), Qt::CaseInsensitive))
+                return false;
+        }
+        return true;
+    };
+    waitFor(
+        [&] {
+            withBar = d->desktop->rootImage();
+            bar = whiteBox(withBar, band);
+            words = bar.isEmpty() ? QString() : wordsIn(withBar, bar);
+            return monitor.contains(bar) && allRead();
+        },
+        10000);
+    saveArtifact(withBar, QStringLiteral("capture_devicepixels_%1_recordingbar.png").arg(fileStem(QTest::currentDataTag())));
+    QVERIFY2(monitor.contains(bar) && allRead(),
+             qPrintable(QStringLiteral("the toolbar's box %1 on the monitor %2 reads \"%3\"; the program's windows: %4")
+                            .arg(text(bar), text(monitor), words, d->windowsText())));
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(waitFor([&] { return qRed(d->desktop->rootImage().pixel(border)) > 200; }, 15000),
              qPrintable(d->zorbel.log()));
