@@ -156,8 +156,11 @@ QColor GetScreenDevicePixelColor(const QPoint &device)
     const qreal ratio = screen->devicePixelRatio();
     const QPoint local = device - screen->geometry().topLeft();
     // Qt grabs whole logical points, their corner on the device pixel
-    // nearest: the two points round the pixel hold it at any ratio.
-    const QPoint points(int(std::floor(local.x() / ratio)), int(std::floor(local.y() / ratio)));
+    // nearest: the two points round the pixel hold it at any ratio, the two
+    // last ones at the screen's far edges.
+    const QSize size = screen->geometry().size();
+    const QPoint points(std::max(0, std::min(int(std::floor(local.x() / ratio)), size.width() - 2)),
+                        std::max(0, std::min(int(std::floor(local.y() / ratio)), size.height() - 2)));
     const QImage image = screen->grabWindow(0, points.x(), points.y(), 2, 2).toImage();
     const QPoint inImage = local - QPoint(qRound(points.x() * ratio), qRound(points.y() * ratio));
     if (!image.rect().contains(inImage))
