@@ -303,22 +303,17 @@ int magnifierPaintFlags(int magnifierContent)
     return flags;
 }
 
-QPixmap getSceneMagnifierRectPixmap(QGraphicsScene *scene, const QRect &sceneRect)
+QPixmap getSceneMagnifierPixmap(QGraphicsScene *scene, const QRectF &sceneRect, const QSize &pixels)
 {
-    if (!scene || sceneRect.isEmpty())
+    if (!scene || sceneRect.isEmpty() || pixels.isEmpty())
         return QPixmap();
-    QPixmap pixmap(sceneRect.size());
+    QPixmap pixmap(pixels);
     pixmap.fill(Qt::transparent);
-    QRectF source(sceneRect);
-    const QList<QGraphicsView *> views = scene->views();
-    if (!views.isEmpty())
-        source = views.first()->transform().inverted().mapRect(source);
-
     const int previous = QPainterFlag::getPaintFlags(scene);
     QPainterFlag::setPaintFlags(scene, magnifierPaintFlags(gSet.screenshotMagnifierContent));
     {
         QPainter painter(&pixmap);
-        scene->render(&painter, QRectF(QPointF(0, 0), QSizeF(sceneRect.size())), source, Qt::IgnoreAspectRatio);
+        scene->render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)), sceneRect, Qt::IgnoreAspectRatio);
     }
     QPainterFlag::setPaintFlags(scene, previous);
     return pixmap;

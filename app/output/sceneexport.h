@@ -117,7 +117,8 @@ private:
 // are always left out, so the desktop shows undimmed.
 int magnifierPaintFlags(int magnifierContent);
 
-// The scene pixels of sceneRect (view coordinates of the scene's first view,
-// right and bottom inclusive) 1:1 on a pixmap of that size, rendered with
-// the paint flags of the user's magnifier content setting.
-QPixmap getSceneMagnifierRectPixmap(QGraphicsScene *scene, const QRect &sceneRect);
+// The scene inside sceneRect (its edges where device pixel edges fall,
+// fractions of a scene pixel at a ratio that does not divide them) on a
+// pixmap of exactly `pixels`, one pixmap pixel for each device pixel,
+// rendered with the paint flags of the user's magnifier content setting.
+QPixmap getSceneMagnifierPixmap(QGraphicsScene *scene, const QRectF &sceneRect, const QSize &pixels);

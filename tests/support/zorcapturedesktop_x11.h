@@ -249,7 +249,12 @@ public:
     // Viewable override-redirect windows other than the pattern, by geometry:
     // the capture's own windows. The cursor magnifier, a window marked to be
     // left out of the program's grabs, is not one of them.
-    QList<QRect> overlayWindows() const
+    QList<QRect> overlayWindows() const { return bypassingWindows(false); }
+    // The marked ones: the cursor magnifier while it shows.
+    QList<QRect> markedWindows() const { return bypassingWindows(true); }
+
+private:
+    QList<QRect> bypassingWindows(bool marked) const
     {
         QList<QRect> rects;
         xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
@@ -270,13 +275,15 @@ public:
                 || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
                 continue;
             if (notRecord != XCB_ATOM_NONE) {
-                Reply<xcb_get_property_reply_t> marked(
+                Reply<xcb_get_property_reply_t> mark(
                     xcb_get_property_reply(m_conn,
                                            xcb_get_property(m_conn, 0, children[i], notRecord, XCB_ATOM_ANY, 0, 1),
                                            nullptr),
                     &std::free);
-                if (marked && marked->type != XCB_ATOM_NONE)
+                if ((mark && mark->type != XCB_ATOM_NONE) != marked)
                     continue;
+            } else if (marked) {
+                continue;
             }
             Reply<xcb_get_geometry_reply_t> geometry(
                 xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, children[i]), nullptr), &std::free);
@@ -286,7 +293,6 @@ public:
         return rects;
     }
 
-private:
     // A compositor that paints a screen-sized bypassing window straight to
     // the screen (xfwm4's default) would go on doing so for this one, as for
     // a full-screen game, and show nothing mapped above it; a desktop is

@@ -20,6 +20,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -56,6 +57,24 @@ QString shortcutText(int id)
 
 } // namespace
 
+QPixmap sceneDevicePixels(QGraphicsScene *scene, const QRect &device, const QPoint &on, const QPoint &viewlessOffset)
+{
+    if (!scene || device.isEmpty())
+        return QPixmap();
+    const QRectF global = zorExactLogicalFromDeviceOn(device, on);
+    QRectF sceneRect = global.translated(-viewlessOffset);
+    const QList<QGraphicsView *> views = scene->views();
+    if (!views.isEmpty()) {
+        // Through the view's own mapping of the desktop's logical points,
+        // which holds for a point on another monitor than the view's window.
+        const QGraphicsView *view = views.first();
+        const QTransform toScene = view->viewportTransform().inverted();
+        sceneRect = QRectF(toScene.map(zorWidgetFromGlobal(view->viewport(), global.topLeft())),
+                           toScene.map(zorWidgetFromGlobal(view->viewport(), global.bottomRight())));
+    }
+    return getSceneMagnifierPixmap(scene, sceneRect, device.size());
+}
+
 // --- ZoomWidget -------------------------------------------------------------
 
 ZoomWidget::ZoomWidget(QWidget *parent)
@@ -86,21 +105,20 @@ QSize ZoomWidget::sizeHint() const
 
 QColor ZoomWidget::refreshMagnifiedPixmap()
 {
-    const QPointF center = mFocusPoint + QPointF(0.5, 0.5);
+    const QPointF center = QPointF(mFocusPixel) + QPointF(0.5, 0.5);
     const QRectF visible = RectFFromCenter(center, width() / mPixelSize, height() / mPixelSize);
     const QPointF floored(std::floor(visible.left()), std::floor(visible.top()));
     mSubPixelOffset = floored - visible.topLeft();
     // Two spare pixels so that the shifted picture still covers the widget.
     const QRect source(int(floored.x()), int(floored.y()), qRound(visible.width() + 2), qRound(visible.height() + 2));
-    mMagnifiedPixmap = getSceneMagnifierRectPixmap(mScene, source);
+    mMagnifiedPixmap = sceneDevicePixels(mScene, source, mFocusPixel, mScreenOffset);
 
     QImage pixel(1, 1, QImage::Format_RGBA8888);
     pixel.fill(Qt::transparent);
     if (!mMagnifiedPixmap.isNull()) {
-        const QPoint centre(qRound(mFocusPoint.x() - floored.x()), qRound(mFocusPoint.y() - floored.y()));
         QPainter painter(&pixel);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawPixmap(QPoint(0, 0), mMagnifiedPixmap, QRect(centre, QSize(1, 1)));
+        painter.drawPixmap(QPoint(0, 0), mMagnifiedPixmap, QRect(mFocusPixel - source.topLeft(), QSize(1, 1)));
     }
     return pixel.pixelColor(0, 0);
 }
@@ -355,6 +373,7 @@ void PointInfoWidget::setScreenOffset(const QPoint &offset, bool followCursor)
 {
     mScreenOffset = offset;
     mFollowCursor = followCursor;
+    mZoom->setScreenOffset(offset);
 }
 
 void PointInfoWidget::refreshMagnifier(const QPoint &focusPoint)
@@ -363,7 +382,7 @@ void PointInfoWidget::refreshMagnifier(const QPoint &focusPoint)
     // The first refresh styles and sizes the window before it renders.
     if (mAppliedRatio == 0.0)
         moveNearCursor(QCursor::pos());
-    mZoom->setFocusPoint(focusPoint);
+    mZoom->setFocusPixel(focusPixel());
     const QColor color = mZoom->refreshMagnifiedPixmap();
     mZoom->update();
     mColorBlock->setColor(color);
@@ -392,6 +411,13 @@ QPoint PointInfoWidget::plainPoint() const
     if (mFollowCursor)
         return zorDevicePointerNow();
     return zorDeviceFromLogical(mFocusPoint + mScreenOffset) - zorDeviceFromLogical(mScreenOffset);
+}
+
+QPoint PointInfoWidget::focusPixel() const
+{
+    if (mFollowCursor)
+        return zorDevicePointerNow();
+    return zorDeviceFromLogical(mFocusPoint + mScreenOffset);
 }
 
 QPoint PointInfoWidget::relativePoint() const

@@ -17,16 +17,29 @@ class QGraphicsScene;
 class QLabel;
 class QVBoxLayout;
 
-// The enlarged scene pixels round the focus point with grid, cross and a
-// framed centre pixel.
+// The root's device pixels `device` as the scene shows them, one pixmap
+// pixel for each, rendered with the magnifier's content flags: mapped by
+// the screen holding device pixel `on` (past its edge at its ratio) and the
+// scene's first view, or for a scene without a view with the scene's (0,0)
+// at the global logical point viewlessOffset.
+QPixmap sceneDevicePixels(QGraphicsScene *scene, const QRect &device, const QPoint &on, const QPoint &viewlessOffset);
+
+// The enlarged device pixels round the focus pixel with grid, cross and a
+// framed centre pixel: one cell for each device pixel the scene shows on
+// the screen, on any monitor at any ratio (a cell for a logical point
+// would merge two device pixels at ratio 2 and skip the odd ones).
 class ZoomWidget : public QWidget
 {
 public:
     explicit ZoomWidget(QWidget *parent);
 
     void setScene(QGraphicsScene *scene) { mScene = scene; }
-    void setFocusPoint(const QPointF &point) { mFocusPoint = point; }
-    QPointF focusPoint() const { return mFocusPoint; }
+    // The device pixel of the root in the middle.
+    void setFocusPixel(const QPoint &device) { mFocusPixel = device; }
+    QPoint focusPixel() const { return mFocusPixel; }
+    // The global logical point of the scene's view's top-left, for a scene
+    // without a view.
+    void setScreenOffset(const QPoint &offset) { mScreenOffset = offset; }
     // Logical size of one magnified pixel.
     void setPixelSize(double size);
     double pixelSize() const { return mPixelSize; }
@@ -47,7 +60,8 @@ private:
     const QPainterPath &gridPath();
 
     QPixmap mMagnifiedPixmap;
-    QPointF mFocusPoint;
+    QPoint mFocusPixel;
+    QPoint mScreenOffset;
     QPointF mSubPixelOffset;
     int mCellsAcross = 15;
     int mCellsDown = 9;
@@ -111,7 +125,9 @@ public:
     QLabel *colorLabel() const { return mLblColor; }
     QLabel *coordinateModeHint() const { return mCoordinateModeHint; }
 
-    // Focus point, picture, colour, texts and position for the scene point.
+    // Focus point, picture, colour, texts and position for the scene point;
+    // following the cursor, the picture is round the device pixel under the
+    // pointer (zorDevicePointerNow), as the coordinate text is.
     void refreshMagnifier(const QPoint &focusPoint);
     void refreshColorText();
     void refreshCoordinateText(const QPoint &focusPoint);
@@ -143,6 +159,8 @@ private:
     void buildForm();
     void setUpHints();
     QPoint plainPoint() const;
+    // The device pixel of the root the picture is round.
+    QPoint focusPixel() const;
     QPoint relativePoint() const;
 
     QGraphicsScene *mScene = nullptr;

@@ -6,8 +6,11 @@
 // desktop's device pixels under the drag (compared with a grab of the same
 // region) and label them with their device position and size; over a
 // selection the magnifier's coordinate (Alt+C) is the device pixel under
-// the pointer; a recording of a selection (G) holds its device pixels. Rows
-// of one desk share one server and one program.
+// the pointer, its enlarged picture holds the device pixels round that
+// pixel, its colour (C) and the colour an annotation tool picks (C while
+// the tool is chosen) are that pixel's; a recording of a selection (G)
+// holds its device pixels, and its frame's toolbar stands whole on the
+// frame's monitor. Rows of one desk share one server and one program.
 #include "zorcapturedesktop_x11.h"
 #include "zortesttime.h"
 
@@ -60,6 +63,112 @@ QString whereFrom(const QImage &copy, const QRect &near)
         }
     }
     return QStringLiteral("copy %1x%2, its top-left pixel from no place near").arg(copy.width()).arg(copy.height());
+}
+
+// Whether the magnifier at `magnifier` (device pixels of the root) shows the
+// device pixels round `at` as its cells: each diagonal neighbour's colour
+// in one cell, the cells a whole cell apart in the neighbours' directions,
+// and `at`'s own colour in the middle between them. (The cross over the
+// centre's row and column tints those cells, the diagonals are clear; the
+// desktop's pattern gives every pixel near `at` a colour of its own.)
+QString magnifierPictureFault(const QImage &root, const QRect &magnifier, const QPoint &at)
+{
+    const QRect inside = magnifier.intersected(root.rect());
+    const auto cellCentre = [&](const QPoint &d, QPointF *centre) {
+        const QRgb wanted = PatternWindow::colourAt(at.x() + d.x(), at.y() + d.y()) & 0xffffff;
+        QRect box;
+        int count = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if ((root.pixel(x, y) & 0xffffff) == wanted) {
+                    box |= QRect(x, y, 1, 1);
+                    ++count;
+                }
+            }
+        }
+        *centre = QRectF(box).center();
+        return count;
+    };
+    const QList<QPoint> diagonals{{1, 1}, {-1, -1}, {1, -1}, {-1, 1}, {2, 2}, {-2, -2}, {2, -2}, {-2, 2}};
+    QMap<int, QPointF> centres;
+    for (int i = 0; i < diagonals.size(); ++i) {
+        QPointF centre;
+        if (cellCentre(diagonals[i], &centre) < 4)
+            return QStringLiteral("the colour of the device pixel %1,%2 is nowhere in the magnifier at %3")
+                .arg(at.x() + diagonals[i].x())
+                .arg(at.y() + diagonals[i].y())
+                .arg(text(magnifier));
+        centres[i] = centre;
+    }
+    const QPointF middle = (centres[0] + centres[1]) / 2;
+    const double cell = (centres[0].x() - centres[1].x()) / 2;
+    if (cell < 4)
+        return QStringLiteral("the magnifier's cells are %1 pixels wide").arg(cell);
+    for (int i = 0; i < diagonals.size(); ++i) {
+        const QPointF expected = middle + QPointF(diagonals[i]) * cell;
+        if (std::abs(centres[i].x() - expected.x()) > cell / 3 || std::abs(centres[i].y() - expected.y()) > cell / 3)
+            return QStringLiteral("the cell of %1,%2 is at %3,%4, not at %5,%6 (cells %7 pixels)")
+                .arg(at.x() + diagonals[i].x())
+                .arg(at.y() + diagonals[i].y())
+                .arg(centres[i].x())
+                .arg(centres[i].y())
+                .arg(expected.x())
+                .arg(expected.y())
+                .arg(cell);
+    }
+    const QRgb shown = root.pixel(middle.toPoint()) & 0xffffff;
+    const QRgb wanted = PatternWindow::colourAt(at.x(), at.y()) & 0xffffff;
+    if (shown != wanted)
+        return QStringLiteral("the centre cell shows %1, the device pixel %2,%3 is %4")
+            .arg(QColor(shown).name(), QString::number(at.x()), QString::number(at.y()), QColor(wanted).name());
+    return QString();
+}
+
+// The colour of a magnifier colour text ("rgb(1, 2, 3)" or "#010203").
+QColor colourOfText(const QString &copied)
+{
+    static const QRegularExpression rgb(QStringLiteral("rgb\\((\\d+), *(\\d+), *(\\d+)\\)"));
+    const QRegularExpressionMatch m = rgb.match(copied);
+    if (m.hasMatch())
+        return QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return QColor(copied.trimmed());
+}
+
+QString colourName(QRgb rgb)
+{
+    return QColor(rgb).name();
+}
+
+// The box of long runs of white in a band of the screen: a light bar's
+// body (the desktop's pattern has no such runs).
+QRect whiteBox(const QImage &screen, const QRect &band)
+{
+    QRect box;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        int start = band.left();
+        for (int x = band.left(); x <= band.right() + 1; ++x) {
+            if (x <= band.right() && qGray(screen.pixel(x, y)) >= 245)
+                continue;
+            if (x - start >= 120)
+                box |= QRect(start, y, x - start, 1);
+            start = x + 1;
+        }
+    }
+    return box;
+}
+
+// The words Tesseract reads in a part of the screen.
+QString wordsIn(const QImage &screen, const QRect &area)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bar.png"));
+    screen.copy(area).convertToFormat(QImage::Format_Grayscale8).save(file);
+    QProcess tesseract;
+    zorTesseractOnOneThread(tesseract);
+    tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("11")});
+    if (!tesseract.waitForFinished(zorTestCeiling(30000)))
+        return QString();
+    return QString::fromUtf8(tesseract.readAllStandardOutput()).simplified();
 }
 
 int differingPixels(const QImage &a, const QImage &b)
@@ -201,6 +310,33 @@ struct Desk
 
     int captureWindows() const { return xorg ? 2 : 1; }
 
+    // The program's visible windows, for a failure message.
+    QString windowsText() const
+    {
+        QStringList all;
+        for (const QString &id : QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                          QStringLiteral("--pid"), QString::number(zorbel.processId())}))
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QRect r = windowGeometry(display, id);
+            all << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        }
+        return all.join(QStringLiteral("; "));
+    }
+
+    // The monitor holding a device pixel (the one screen without the dummy
+    // Xorg).
+    QRect monitorOf(const QPoint &device) const
+    {
+        if (!xorg)
+            return plain.rect();
+        for (const QRect &m : xorg->monitors()) {
+            if (m.contains(device))
+                return m;
+        }
+        return QRect();
+    }
+
     // The capture opened with the pointer at `at`.
     bool openCapture(const QPoint &at)
     {
@@ -227,6 +363,8 @@ private Q_SLOTS:
     void dragCopiesTheDevicePixelsUnderIt();
     void magnifierTellsTheDevicePixel_data();
     void magnifierTellsTheDevicePixel();
+    void magnifierAndPickShowTheDevicePixel_data();
+    void magnifierAndPickShowTheDevicePixel();
     void recordingHoldsTheDevicePixels_data();
     void recordingHoldsTheDevicePixels();
     void cleanupTestCase() { m_desk.reset(); }
@@ -382,6 +520,130 @@ void TestCaptureDevicePixelsX11::magnifierTellsTheDevicePixel()
     QVERIFY(d->zorbel.isRunning());
 }
 
+void TestCaptureDevicePixelsX11::magnifierAndPickShowTheDevicePixel_data()
+{
+    magnifierTellsTheDevicePixel_data();
+}
+
+// The pointer on an odd device pixel over a selection: the magnifier's
+// picture is the device pixels round it, its colour key copies that pixel's
+// colour; with the Geometry tool chosen, the colour key makes that pixel's
+// colour the tool's, and a rectangle drawn then is outlined in it.
+void TestCaptureDevicePixelsX11::magnifierAndPickShowTheDevicePixel()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QPoint, at);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    const QRgb wanted = PatternWindow::colourAt(at.x(), at.y()) & 0xffffff;
+    const QRect selection(at - QPoint(120, 90), at + QPoint(60, 50));
+    const auto pointerOnto = [&](const QPoint &p) {
+        run(d->display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(p.x() - 3), QString::number(p.y() - 2),
+             QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+    };
+    const QString stem = fileStem(QTest::currentDataTag());
+
+    QVERIFY2(d->openCapture(at + QPoint(-40, -40)), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    pointerOnto(at);
+    QImage root;
+    QString fault = QStringLiteral("no magnifier shows");
+    waitFor(
+        [&] {
+            const QList<QRect> magnifiers = d->desktop->markedWindows();
+            if (magnifiers.size() != 1)
+                return false;
+            root = d->desktop->rootImage().convertToFormat(QImage::Format_RGB32);
+            fault = magnifierPictureFault(root, magnifiers.first(), at);
+            return fault.isEmpty();
+        },
+        10000);
+    saveArtifact(root, QStringLiteral("capture_devicepixels_%1_magnified.png").arg(stem));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QString copied;
+    const bool told = waitFor(
+        [&] {
+            run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("c")});
+            copied = QString::fromUtf8(run(d->display, QStringLiteral("xclip"),
+                                           {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                            QStringLiteral("-o")}));
+            return colourOfText(copied).isValid();
+        },
+        10000);
+    QVERIFY2(told, qPrintable(QStringLiteral("no colour copied: \"%1\"").arg(copied)));
+    QVERIFY(d->captureClosed());
+    QVERIFY2(colourOfText(copied).rgb() == qRgb(qRed(wanted), qGreen(wanted), qBlue(wanted)),
+             qPrintable(QStringLiteral("the magnifier copied \"%1\" at %2,%3, whose colour is %4")
+                            .arg(copied)
+                            .arg(at.x())
+                            .arg(at.y())
+                            .arg(colourName(wanted))));
+
+    // The tool picks the colour: a rectangle from the selection's top-left
+    // part to its middle, clear of the picked pixel, in that colour.
+    QVERIFY2(d->openCapture(at + QPoint(-40, -40)), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    // Selected: the pixel shows undimmed (near its colour: what the screen
+    // shows is not the measure here), the desktop beside the selection
+    // dimmed; the pointer off the selection, so no magnifier covers it.
+    const QPoint beside = selection.topLeft() - QPoint(20, 20);
+    run(d->display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(beside.x()), QString::number(beside.y())});
+    QImage selected;
+    const bool undimmed = waitFor(
+        [&] {
+            selected = d->desktop->rootImage();
+            const QRgb shown = selected.pixel(at);
+            const bool bright = std::abs(qRed(shown) - qRed(wanted)) <= 16 && std::abs(qGreen(shown) - qGreen(wanted)) <= 16
+                && std::abs(qBlue(shown) - qBlue(wanted)) <= 16;
+            return bright
+                && (selected.pixel(beside) & 0xffffff) != (PatternWindow::colourAt(beside.x(), beside.y()) & 0xffffff);
+        },
+        10000);
+    saveArtifact(selected, QStringLiteral("capture_devicepixels_%1_selected.png").arg(stem));
+    QVERIFY2(undimmed, qPrintable(QStringLiteral("the capture shows %1 at %2,%3, the desktop %4 (beside the selection %5, the desktop %6)")
+                                      .arg(colourName(selected.pixel(at)))
+                                      .arg(at.x())
+                                      .arg(at.y())
+                                      .arg(colourName(wanted), colourName(selected.pixel(beside)),
+                                           colourName(PatternWindow::colourAt(beside.x(), beside.y())))));
+    const QImage before = d->desktop->rootImage();
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift+1")});
+    QVERIFY2(waitFor([&] { return d->desktop->rootImage() != before; }, 10000), "Shift+1 changed nothing");
+    pointerOnto(at);
+    QVERIFY(waitFor([&] { return d->desktop->markedWindows().isEmpty(); }, 5000));
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("c")});
+    const QPoint shapeFrom = selection.topLeft() + QPoint(10, 10);
+    const QPoint shapeTo = at - QPoint(20, 20);
+    const auto outlined = [&](const QImage &image, const QPoint &origin) {
+        int count = 0;
+        for (int y = shapeFrom.y() - 8; y <= shapeTo.y() + 8; ++y) {
+            for (int x = shapeFrom.x() - 8; x <= shapeTo.x() + 8; ++x) {
+                const QPoint p = QPoint(x, y) - origin;
+                if (image.rect().contains(p) && (image.pixel(p) & 0xffffff) == wanted)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    dragWithMouse(d->display, shapeFrom, shapeTo);
+    QImage screen;
+    waitFor([&] { return outlined(screen = d->desktop->rootImage(), QPoint()) >= 20; }, 10000);
+    saveArtifact(screen, QStringLiteral("capture_devicepixels_%1_picked.png").arg(stem));
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    const QImage copy = waitForClipboardPng(d->display).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(d->captureClosed());
+    const int inColour = outlined(copy, selection.topLeft());
+    QVERIFY2(inColour >= 20, qPrintable(QStringLiteral("%1 pixels of the rectangle in %2, the colour at %3,%4")
+                                            .arg(inColour)
+                                            .arg(colourName(wanted))
+                                            .arg(at.x())
+                                            .arg(at.y())));
+    QVERIFY(d->zorbel.isRunning());
+}
+
 void TestCaptureDevicePixelsX11::recordingHoldsTheDevicePixels_data()
 {
     QTest::addColumn<QByteArray>("deskName");
@@ -407,16 +669,47 @@ void TestCaptureDevicePixelsX11::recordingHoldsTheDevicePixels()
     QFile::remove(d->recording);
     QVERIFY2(d->openCapture(area.center()), qPrintable(d->zorbel.log()));
     dragWithMouse(d->display, area.topLeft(), area.bottomRight() + QPoint(1, 1));
-    QVERIFY(waitFor([&] { return !sizeLabelRect(d->desktop->rootImage(), area).isNull(); }, 10000));
-    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("g")});
-    // The pointer, drawn into the recording, stays out of the area.
+    // The pointer, drawn into the recording, stays out of the area; there the
+    // magnifier, which shows over the selection, covers no label.
     const QPoint away = area.bottomRight() + QPoint(60, 60);
     run(d->display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
+    QVERIFY(waitFor([&] { return !sizeLabelRect(d->desktop->rootImage(), area).isNull(); }, 10000));
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("g")});
     // The frame's border stands round the area; the recording key starts it.
     const QPoint border(area.left() - 3, area.center().y());
     QVERIFY2(waitFor([&] { return qBlue(d->desktop->rootImage().pixel(border)) > 180; }, 15000),
              qPrintable(d->zorbel.log()));
+    // The frame's toolbar shows whole on the frame's monitor, not as wide as
+    // both monitors, drawn at the other one's ratio with its texts cut: its
+    // white box, found in the band round the frame across the desk, lies
+    // inside the monitor and reads its labels.
+    const QRect monitor = d->monitorOf(area.center());
+    const QRect band = QRect(0, area.top() - 240, d->plain.width(), area.height() + 480).intersected(d->plain.rect());
+    QImage withBar;
+    QRect bar;
+    QString words;
+    const QStringList labels{QStringLiteral("System audio"), QStringLiteral("Camera")};
+    const auto allRead = [&] {
+        for (const QString &label : labels) {
+            // A check box before a label may read as part of its first letter.
+            if (!words.contains(label.mid(1), Qt::CaseInsensitive))
+                return false;
+        }
+        return true;
+    };
+    waitFor(
+        [&] {
+            withBar = d->desktop->rootImage();
+            bar = whiteBox(withBar, band);
+            words = bar.isEmpty() ? QString() : wordsIn(withBar, bar);
+            return monitor.contains(bar) && allRead();
+        },
+        10000);
+    saveArtifact(withBar, QStringLiteral("capture_devicepixels_%1_recordingbar.png").arg(fileStem(QTest::currentDataTag())));
+    QVERIFY2(monitor.contains(bar) && allRead(),
+             qPrintable(QStringLiteral("the toolbar's box %1 on the monitor %2 reads \"%3\"; the program's windows: %4")
+                            .arg(text(bar), text(monitor), words, d->windowsText())));
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(waitFor([&] { return qRed(d->desktop->rootImage().pixel(border)) > 200; }, 15000),
              qPrintable(d->zorbel.log()));

@@ -22,7 +22,6 @@
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 #include "zortestscreens.h"
-#include "zorwindowlist.h"
 #include "editactions.h"
 #include "zorcolorpalette.h"
 #include "zortesttime.h"
@@ -184,8 +183,9 @@ void TestScreenShotEdit::geometryDragUndoRedo()
     ZOR_TRY_COMPARE(session->editItems().size(), 0);
 }
 
-// "Copy Color" while a tool is chosen: the screen's colour under the cursor
-// becomes the tool's colour. Before the tool is chosen it is not taken.
+// "Copy Color" while a tool is chosen: the colour of the captured desktop's
+// pixel under the cursor becomes the tool's colour. Before the tool is
+// chosen it is not taken.
 void TestScreenShotEdit::copyColorAppliesToTheTool()
 {
     ZorTestScreens::install({QRect(0, 0, 700, 400)});
@@ -197,9 +197,9 @@ void TestScreenShotEdit::copyColorAppliesToTheTool()
     view->switchMarkEditTypeTo(QStringLiteral("Geometry"));
     ZorColorPalette *palette = view->shotEdit()->editManage()->editActions()->primaryColorPalette();
     QVERIFY(palette);
-    // The colour the screen shows under the cursor, as any program reads it.
-    const QColor picked = GetScreenPixelColor(QCursor::pos());
-    QVERIFY(picked.isValid());
+    const QPoint global = view->viewport()->mapToGlobal(QPoint(101, 77));
+    QCursor::setPos(global);
+    const QColor picked(ZorTestScreens::pixelAt(global));
     QVERIFY(palette->getMainColor().rgb() != picked.rgb());
     QVERIFY(view->copyScreenColorAndApplyToMark());
     QCOMPARE(palette->getMainColor().rgb(), picked.rgb());

@@ -598,7 +598,9 @@ void ScreenShotView::close()
 }
 
 // "Copy Color" while annotating: the colour under the cursor becomes the
-// current tool's colour instead of going to the clipboard.
+// current tool's colour instead of going to the clipboard. The colour of
+// the device pixel under the pointer as the capture's picture holds it, as
+// the magnifier tells it.
 bool ScreenShotView::copyScreenColorAndApplyToMark()
 {
     if (!mShotEdit || !mShotEdit->isEditMode())
@@ -606,8 +608,11 @@ bool ScreenShotView::copyScreenColorAndApplyToMark()
     TrigerGraphicEditManage *manage = mShotEdit->editManage();
     if (!manage || !manage->editActions())
         return false;
-    const QColor color = GetScreenPixelColor(QCursor::pos());
-    return color.isValid() && manage->editActions()->applyPickedColor(color);
+    const QPoint device = zorDevicePointerNow();
+    const QImage pixel = sceneDevicePixels(scene(), QRect(device, QSize(1, 1)), device, mDesktopOrigin).toImage();
+    if (pixel.isNull() || pixel.pixelColor(0, 0).alpha() == 0)
+        return false;
+    return manage->editActions()->applyPickedColor(pixel.pixelColor(0, 0));
 }
 
 void ScreenShotView::setCursorVisible(bool isVisible)

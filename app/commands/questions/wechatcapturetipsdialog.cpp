@@ -131,8 +131,27 @@ void WechatCaptureTipsDialog::fitScreen()
     if (area.isEmpty())
         return;
     const QSize frameRoom(16, 48);
-    const QSize usable = (area.size() - frameRoom).expandedTo(minimumSizeHint());
-    resize(size().boundedTo(usable));
+    const QSize usable = area.size() - frameRoom;
+    // The picture takes what the texts and buttons leave, never more than
+    // its own size: on a small or scaled screen it shrinks so that the
+    // dialog's least size fits too.
+    QLabel *image = m_form->imageLabel;
+    const QPixmap picture = ZorResourcePicture::pixmapForScreen(QStringLiteral(":/tips/WechatSettingTips"), QSize(),
+                                                                devicePixelRatioF());
+    const QSize pictureSize = picture.size() / picture.devicePixelRatioF();
+    image->setPixmap(QPixmap());
+    const QSize others = minimumSizeHint();
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const QSize room(usable.width() - margins.left() - margins.right(), usable.height() - others.height());
+    if (!picture.isNull() && room.width() > 0 && room.height() > 0) {
+        const QSize fitted = pictureSize.boundedTo(pictureSize.scaled(room, Qt::KeepAspectRatio));
+        QPixmap shown = fitted == pictureSize
+            ? picture
+            : picture.scaled(fitted * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        shown.setDevicePixelRatio(devicePixelRatioF());
+        image->setPixmap(shown);
+    }
+    resize(size().boundedTo(usable.expandedTo(minimumSizeHint())));
 }
 
 bool WechatCaptureTipsDialog::isDontShowAgainChecked() const

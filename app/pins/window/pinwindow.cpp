@@ -4,6 +4,7 @@
 #include "pingraphicview.h"
 #include "pinwindowmanager.h"
 #include "trigergraphiceditmanage.h"
+#include "zordevicepointer.h"
 #include "zorwindowlist.h"
 
 #include <QAction>
@@ -82,7 +83,7 @@ bool PinWindow::copyScreenColorAndApplyToMark()
     TrigerGraphicEditManage *manage = getEditManage();
     if (!manage->isEditMode() || !manage->editActions())
         return false;
-    const QColor color = GetScreenPixelColor(QCursor::pos());
+    const QColor color = GetScreenDevicePixelColor(zorDevicePointerNow());
     if (!color.isValid() || !manage->editActions()->applyPickedColor(color))
         return false;
     showTips(tr("Color Applied"));

@@ -1,6 +1,8 @@
 #include "manualsavevarhelpdialog.h"
 
 #include "zoriconbutton.h"
+#include "zormonitors.h"
+#include "zorwidgetutils.h"
 #include "zortoastsmessage.h"
 
 #include <QApplication>
@@ -9,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 // Outside any namespace: the resource initialiser is a global function, and
@@ -155,6 +159,25 @@ ManualSaveVarHelpDialog::ManualSaveVarHelpDialog(QWidget *)
     setWindowTitle(trHelp("Save Variables"));
     initUi();
     adjustSize();
+    fitMonitor();
+}
+
+// The whole list where the monitor has room for it; on a small or scaled
+// screen (800 logical pixels, or 686 at Qt's scale of 1.75 on 1200) the
+// list scrolls inside a window that stays within the available area.
+void ManualSaveVarHelpDialog::fitMonitor()
+{
+    const QRect area = ZorMonitors::underPointer().available;
+    if (area.isEmpty())
+        return;
+    auto *scroll = qobject_cast<QScrollArea *>(mainWidget());
+    QWidget *content = scroll ? scroll->widget() : nullptr;
+    if (!content)
+        return;
+    // The window's own parts round the list: title bar, margins, shadow band.
+    const QSize chrome = size() - scroll->size();
+    const QSize whole = content->sizeHint() + chrome;
+    resize(ZorWidget::LimitSizeToArea(whole, area, 0));
 }
 
 void ManualSaveVarHelpDialog::initUi()
@@ -185,7 +208,19 @@ void ManualSaveVarHelpDialog::initUi()
                                + QStringLiteral("\\ / : * ? \" < > |"),
                            "manualSaveNoticeLabel", false, content));
     layout->addStretch();
-    setMainWidget(content);
+    // The list scrolls where the monitor is too small for it.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("manualSaveVarScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    // The dialog's body shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    // Its least size is the content's width and a few rows.
+    scroll->setMinimumWidth(content->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    setMainWidget(scroll);
 }
 
 } // namespace KvConf

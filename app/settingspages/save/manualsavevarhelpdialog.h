@@ -17,6 +17,7 @@ public:
 
 private:
     void initUi();
+    void fitMonitor();
 };
 
 } // namespace KvConf

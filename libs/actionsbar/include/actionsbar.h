@@ -228,6 +228,11 @@ private:
     bool forwardKeyToView(QKeyEvent *event);
     void maskToLayers();
     QRect layersUnion() const;
+    // Resizes the bar; a bar of its own window at the ratio of the monitor
+    // it stands on (ZorMonitors::setGeometryOnItsScreen).
+    void resizeBar(const QSize &size);
+    // A window of its own, not one shown in a graphics view.
+    bool hasOwnWindow() const;
 
     QSize m_buttonSize = QSize(32, 32);
     QSet<QString> m_hideReasons;

@@ -4,6 +4,7 @@
 #include "actionsbar.h"
 
 #include "actionsbarplacement.h"
+#include "zormonitors.h"
 #include "zortranslucency.h"
 #include "zw2tooltip.h"
 
@@ -58,6 +59,9 @@ void ActionsBar::readjustSize(bool force)
     if (m_mode == ActionsBarModeIndenpWindow) {
         const int current = this->width();
         width = widest * 1.1 > current ? 2 * widest : current;
+        // No wider than the monitor it stays on (see readjustPos).
+        if (actionsBarRectValid(m_limitRect))
+            width = std::max(widest, std::min(width, m_limitRect.width()));
         const int extra = width - widest;
         m_extraLeftMargin = extra;
         const QMargins margins = contentsMargins();
@@ -66,7 +70,7 @@ void ActionsBar::readjustSize(bool force)
     }
     if (size() != QSize(width, h)) {
         setMinimumWidth(width);
-        resize(width, h);
+        resizeBar(QSize(width, h));
     }
 
     maskToLayers();
@@ -95,6 +99,19 @@ void ActionsBar::maskToLayers()
     ZorWidget::ApplyBodyMask(this, body, ZorWidget::TranslucencyAvailable());
 }
 
+bool ActionsBar::hasOwnWindow() const
+{
+    return isWindow() && (m_mode == ActionsBarModeIndenpWindow || m_mode == ActionsBarModeSubWindow);
+}
+
+void ActionsBar::resizeBar(const QSize &size)
+{
+    if (hasOwnWindow())
+        ZorMonitors::setGeometryOnItsScreen(this, QRect(pos(), size));
+    else
+        resize(size);
+}
+
 QRect ActionsBar::layersUnion() const
 {
     QRect united;
@@ -117,7 +134,24 @@ void ActionsBar::readjustPos()
     if (!placement.place)
         return;
     setArrangeType(placement.arrangeType);
-    setPosGlobal(placement.topLeft);
+    QPoint topLeft = placement.topLeft;
+    // The room a window of its own keeps left of the panels to grow into
+    // ends at the limit's left edge: reaching onto the next monitor, of
+    // another ratio on a mixed desk, the window is sized and placed at that
+    // monitor's ratio, far from its panels and with its labels cut.
+    const int over = std::min(m_limitRect.left() - topLeft.x(), m_extraLeftMargin);
+    if (m_mode == ActionsBarModeIndenpWindow && actionsBarRectValid(m_limitRect) && over > 0) {
+        m_extraLeftMargin -= over;
+        const QMargins margins = contentsMargins();
+        setContentsMargins(m_extraLeftMargin, margins.top(), margins.right(), margins.bottom());
+        setMinimumWidth(width() - over);
+        resizeBar(QSize(width() - over, height()));
+        if (layout())
+            layout()->activate();
+        maskToLayers();
+        topLeft.rx() += over;
+    }
+    setPosGlobal(topLeft);
     emit sigGeometryChanged();
 }
 
@@ -186,7 +220,11 @@ void ActionsBar::setPosGlobal(QPoint point)
     if (target == pos())
         return;
     ZorWidget2::ZorTooltip::hideText();
-    move(target);
+    // A bar of its own window takes the ratio of the monitor it goes to.
+    if (hasOwnWindow())
+        ZorMonitors::setGeometryOnItsScreen(this, QRect(target, size()));
+    else
+        move(target);
 }
 
 QPoint ActionsBar::getPosGlobal() const

@@ -63,6 +63,7 @@ private slots:
     void sheetFollowsRatioAndIconScale_data();
     void sheetFollowsRatioAndIconScale();
     void independentWindowKeepsGrowthRoom();
+    void independentWindowStaysOnItsMonitor();
     void manualModeKeepsRightEdge();
     void spillAlignsRows_data();
     void spillAlignsRows();
@@ -383,6 +384,39 @@ void TestActionsBar::independentWindowKeepsGrowthRoom()
     bar.readjustSize(true);
     QCOMPARE(bar.width(), 600);
     QCOMPARE(bar.extraLeftMargin(), 310);
+}
+
+// On a narrow monitor (540 logical pixels at ratio 2 beside another) the
+// room kept to grow into ends at the monitor's edges: a window reaching
+// onto the next monitor would be drawn at that one's ratio. The panels
+// stay where they were placed.
+void TestActionsBar::independentWindowStaysOnItsMonitor()
+{
+    ActionsBar bar(1, ActionsBar::ActionsBarModeIndenpWindow);
+    bar.getLayer(0)->ensurePolished();
+    const int shadow = bar.getLayer(0)->shadowSize();
+    bar.clearLayerActions(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bar.addWidget(fixedWidget(300 - 2 * shadow), 0, nullptr, false);
+    const QRect monitor(1920, 0, 540, 960);
+    bar.updateLimitRefRectGlobal(monitor);
+    bar.updatePrimaryRefRectGlobal(QRect(1930, 100, 300, 200));
+    // Shown, so that its layouts place the panels.
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    bar.readjustSize(true);
+    QCoreApplication::processEvents();
+    const QRect panels = bar.calcRealGlobalGeometry();
+    QCOMPARE(panels.width(), 300);
+    QVERIFY2(monitor.contains(bar.geometry()),
+             qPrintable(QStringLiteral("window %1,%2 %3x%4, panels at %5,%6")
+                            .arg(bar.x())
+                            .arg(bar.y())
+                            .arg(bar.width())
+                            .arg(bar.height())
+                            .arg(panels.x())
+                            .arg(panels.y())));
+    QVERIFY(monitor.contains(panels));
 }
 
 void TestActionsBar::manualModeKeepsRightEdge()

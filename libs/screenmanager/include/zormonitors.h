@@ -93,7 +93,9 @@ ZORSCREENMANAGER_EXPORT QPoint keptOnMonitor(const QPoint &topLeft, const QSize 
 // a new window is on the primary screen: on monitors of different ratios a
 // window made for another monitor would keep the primary's ratio, its device
 // size its logical one. Creates the window's native handle. Callers: the
-// capture's windows, the desk bar's ball and toolbar.
+// capture's windows, the desk bar's ball and toolbar, the pins, the actions
+// bars of a window of their own (the recording, long shot and playback
+// bars).
 ZORSCREENMANAGER_EXPORT void setGeometryOnItsScreen(QWidget *window, const QRect &geometry);
 // Shrinks the window to the available area of the monitor under the
 // pointer and centres its frame there.

@@ -27,10 +27,14 @@
 // pointer to the capture view (TrigerGraphicView, AuxiliaryGraphicsView),
 // the selection's corners and its device rectangle
 // (TrigerGraphicRectSelectItem::devicePixelAt), the capture's magnifier
-// (PointInfoWidget, ScreenShotView), the keys that move the pointer in a
-// capture (ScreenShotView::moveSelectBy), the long screenshot's auto
-// scroll under the pointer (LongShotWindow). test_zordevicepointer_x11
-// holds the invariant on every desk of mixed ratios and under a scale.
+// (PointInfoWidget: its coordinate, its enlarged device pixels and its
+// colour; ScreenShotView), the colour picks (an annotation tool's colour
+// key in a capture and a pin, the colour dialog's screen pick, through
+// GetScreenDevicePixelColor), the keys that move the pointer in a capture
+// (ScreenShotView::moveSelectBy), the long screenshot's auto scroll under
+// the pointer (LongShotWindow). test_zordevicepointer_x11 holds the
+// invariant on every desk of mixed ratios and under a scale;
+// test_capture_devicepixels_x11 the magnifier and the picks on them.
 
 #include "zorsystemutils_export.h"
 

@@ -55,7 +55,10 @@ ZORSYSTEMUTILS_EXPORT QRect getWindowDeviceRectUnderPoint(const QPoint &globalPo
 ZORSYSTEMUTILS_EXPORT QRect getWindowRectUnderPoint(const QPoint &globalPos);
 ZORSYSTEMUTILS_EXPORT QRect getActiveWindowDeviceRect();
 ZORSYSTEMUTILS_EXPORT QRect getActiveWindowRect();
-ZORSYSTEMUTILS_EXPORT QColor GetScreenPixelColor(const QPoint &globalPos);
+// The colour the screen shows at a device pixel of the root
+// (zorDevicePointerNow's coordinates: every pixel of every monitor at any
+// ratio, odd ones too); invalid when refused or on no screen.
+ZORSYSTEMUTILS_EXPORT QColor GetScreenDevicePixelColor(const QPoint &device);
 // The processes that own a managed window (_NET_CLIENT_LIST, so minimized
 // windows count too); empty without an EWMH window manager.
 ZORSYSTEMUTILS_EXPORT QSet<qint64> GetWindowedProcessIds();

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <unistd.h>
 
 namespace {
@@ -143,24 +144,31 @@ bool HasFullScreenWindowOnScreen(const QRect &screenRect, QVector<quint64> ignor
     return false;
 }
 
-QColor GetScreenPixelColor(const QPoint &globalPos)
+QColor GetScreenDevicePixelColor(const QPoint &device)
 {
-    ZorCaptureScope scope(ScreenCaptureProtection::Capture, "GetScreenPixelColor");
+    ZorCaptureScope scope(ScreenCaptureProtection::Capture, "GetScreenDevicePixelColor");
     if (!scope.granted())
         return QColor();
-    QScreen *screen = QGuiApplication::screenAt(globalPos);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    // Each screen's device top-left corner is its logical one.
+    QScreen *screen = QGuiApplication::screenAt(zorLogicalFromDevice(device));
     if (!screen)
         return QColor();
-    const QPoint local = globalPos - screen->geometry().topLeft();
-    const QImage image = screen->grabWindow(0, local.x(), local.y(), 1, 1).toImage();
-    if (image.isNull())
+    const qreal ratio = screen->devicePixelRatio();
+    const QPoint local = device - screen->geometry().topLeft();
+    // Qt grabs whole logical points, their corner on the device pixel
+    // nearest: the two points round the pixel hold it at any ratio, the two
+    // last ones at the screen's far edges.
+    const QSize size = screen->geometry().size();
+    const QPoint points(std::max(0, std::min(int(std::floor(local.x() / ratio)), size.width() - 2)),
+                        std::max(0, std::min(int(std::floor(local.y() / ratio)), size.height() - 2)));
+    const QImage image = screen->grabWindow(0, points.x(), points.y(), 2, 2).toImage();
+    const QPoint inImage = local - QPoint(qRound(points.x() * ratio), qRound(points.y() * ratio));
+    if (!image.rect().contains(inImage))
         return QColor();
     scope.setSuccess(true);
     if (!ScreenCaptureProtection::instance()->isAvailable())
         return QColor();
-    return image.pixelColor(0, 0);
+    return image.pixelColor(inImage);
 }
 
 namespace {

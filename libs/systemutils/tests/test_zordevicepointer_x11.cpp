@@ -6,8 +6,11 @@
 // on its own monitor and back to itself; the pointer put on odd pixels of
 // every monitor is read back from the server; and a window pressed on one
 // monitor, its pointer then dragged onto every other one, gets events whose
-// device pixel is the pointer's, whatever ratio the window's monitor has.
+// device pixel is the pointer's, whatever ratio the window's monitor has;
+// the screen's colour at odd pixels of every monitor is that very pixel's
+// (GetScreenDevicePixelColor, which the colour picks read).
 #include "zordevicepointer.h"
+#include "zorwindowlist.h"
 #include "zorprivatexvfb.h"
 #include "zortesttime.h"
 
@@ -15,6 +18,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
@@ -62,6 +66,12 @@ QList<QPoint> samplePixels()
         }
     }
     return points;
+}
+
+// A colour of its own for every device pixel near another.
+QRgb patternAt(const QPoint &p)
+{
+    return qRgb((p.x() * 7) % 256, (p.y() * 5) % 256, ((p.x() / 64) * 37 + (p.y() / 64) * 71) % 256);
 }
 
 // Records the mouse events it gets.
@@ -129,6 +139,40 @@ private Q_SLOTS:
         for (const QPoint &device : samplePixels()) {
             QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(device.x()), QString::number(device.y())}));
             QCOMPARE(zorDevicePointerNow(), device);
+        }
+    }
+
+    void screenColourOfEveryPixel()
+    {
+        // The root's size as the server has it (the screens' rounded logical
+        // sizes may make one pixel more).
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+        QVERIFY(info.waitForFinished(zorTestCeiling(10000)));
+        const QString rootInfo = QString::fromLatin1(info.readAllStandardOutput());
+        const QRegularExpressionMatch width = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(rootInfo);
+        const QRegularExpressionMatch height = QRegularExpression(QStringLiteral("Height: (\\d+)")).match(rootInfo);
+        QVERIFY2(width.hasMatch() && height.hasMatch(), qPrintable(rootInfo));
+        const QRect desk(0, 0, width.captured(1).toInt(), height.captured(1).toInt());
+        QImage pattern(desk.size(), QImage::Format_RGB32);
+        for (int y = 0; y < pattern.height(); ++y) {
+            for (int x = 0; x < pattern.width(); ++x)
+                pattern.setPixel(x, y, patternAt(desk.topLeft() + QPoint(x, y)));
+        }
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pattern.png"));
+        QVERIFY(pattern.save(file));
+        // The root's own background: no window of this program in the way.
+        QProcess display;
+        display.start(QStringLiteral("display"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+        QVERIFY(display.waitForFinished(zorTestCeiling(30000)));
+        const QPoint first = samplePixels().first();
+        ZOR_TRY_COMPARE(GetScreenDevicePixelColor(first).rgb(), patternAt(first));
+        for (const QPoint &device : samplePixels()) {
+            const QString shown = QColor(GetScreenDevicePixelColor(device).rgb()).name();
+            QVERIFY2(shown == QColor(patternAt(device)).name(),
+                     qPrintable(QStringLiteral("device %1 reads %2, shows %3")
+                                    .arg(pointText(device), shown, QColor(patternAt(device)).name())));
         }
     }
 

@@ -297,12 +297,12 @@ void TestZorWindowList::pixelColour()
     auto window = zorShowTestWindow("Colour probe", QRect(500, 500, 100, 100), QColor(10, 200, 30),
                                     Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    ZOR_TRY_COMPARE(GetScreenPixelColor(QPoint(550, 550)), QColor(10, 200, 30));
+    ZOR_TRY_COMPARE(GetScreenDevicePixelColor(QPoint(550, 550)), QColor(10, 200, 30));
     ScreenCaptureProtection::instance()->setSuspended(ScreenCaptureProtection::ScreenLocked, true);
-    QVERIFY(!GetScreenPixelColor(QPoint(550, 550)).isValid());
+    QVERIFY(!GetScreenDevicePixelColor(QPoint(550, 550)).isValid());
     ScreenCaptureProtection::instance()->setSuspended(ScreenCaptureProtection::ScreenLocked, false);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(ScreenCaptureProtection::instance()->isAvailable(), 15000);
-    QCOMPARE(GetScreenPixelColor(QPoint(550, 550)), QColor(10, 200, 30));
+    QCOMPARE(GetScreenDevicePixelColor(QPoint(550, 550)), QColor(10, 200, 30));
 }
 
 QTEST_MAIN(TestZorWindowList)

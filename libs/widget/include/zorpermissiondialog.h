@@ -16,6 +16,7 @@
 
 class FloatPanel;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 class ZORWIDGET_EXPORT ZorPermissionDialog : public ZorDialog
@@ -99,6 +100,7 @@ private:
     double m_ratio = 1.0;
     FloatPanel *m_helpPanel = nullptr;
     QVBoxLayout *m_cardsLayout = nullptr;
+    QScrollArea *m_cardsScroll = nullptr;
     QLabel *m_tipsLabel = nullptr;
     QLabel *m_pathPermissionLabel = nullptr;
     QLabel *m_settingsHint = nullptr;

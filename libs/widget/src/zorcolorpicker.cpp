@@ -1,6 +1,7 @@
 #include "zorcolorpicker.h"
 
 #include "zorcolorpickercontrols.h"
+#include "zordevicepointer.h"
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
 #include "zorscreenutils.h"
@@ -155,7 +156,8 @@ public:
     {
     }
 
-    static QColor grabScreenColor(const QPoint &globalPos) { return GetScreenPixelColor(globalPos).toRgb(); }
+    // The device pixel under the pointer, on any monitor at any ratio.
+    static QColor grabScreenColor(const QPoint &device) { return GetScreenDevicePixelColor(device).toRgb(); }
 
     void _q_pickScreenColor()
     {
@@ -166,18 +168,18 @@ public:
         q->grabMouse(Qt::CrossCursor);
         q->grabKeyboard();
         q->setMouseTracking(true);
-        q->setColor(grabScreenColor(QCursor::pos()));
+        q->setColor(grabScreenColor(zorDevicePointerNow()));
     }
 
     bool handleColorPickingMouseMove(QMouseEvent *event)
     {
-        q->setColor(grabScreenColor(event->globalPos()));
+        q->setColor(grabScreenColor(zorDevicePointerOf(event)));
         return true;
     }
 
     bool handleColorPickingMouseButtonRelease(QMouseEvent *)
     {
-        q->setColor(grabScreenColor(QCursor::pos()));
+        q->setColor(grabScreenColor(zorDevicePointerNow()));
         releaseColorPicking();
         return true;
     }
@@ -188,11 +190,11 @@ public:
             releaseColorPicking();
             q->setColor(beforePicking);
         } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            q->setColor(grabScreenColor(QCursor::pos()));
+            q->setColor(grabScreenColor(zorDevicePointerNow()));
             releaseColorPicking();
             q->accept();
         } else if (event->key() == Qt::Key_Space) {
-            q->setColor(grabScreenColor(QCursor::pos()));
+            q->setColor(grabScreenColor(zorDevicePointerNow()));
             releaseColorPicking();
         }
         event->accept();
@@ -201,7 +203,7 @@ public:
 
     void confirmColorPicking()
     {
-        q->setColor(grabScreenColor(QCursor::pos()));
+        q->setColor(grabScreenColor(zorDevicePointerNow()));
         releaseColorPicking();
     }
 

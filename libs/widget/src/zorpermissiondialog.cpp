@@ -10,6 +10,7 @@
 #include "zorpixelratio.h"
 #include "zorresourcepicture.h"
 #include "zorstyletheme.h"
+#include "zorwidgetutils.h"
 #include "zorwindowlevel.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStyleOption>
 #include <QTimer>
@@ -190,10 +193,13 @@ ZorPermissionDialog::ZorPermissionDialog(const QList<PermissionType> &types, con
     SetWindowTopmost(this, false, ZorWindowType(0));
 
     setWindowTitle(tr("Zorbel Permission Manager"));
-    // The sizes are the body's; the dialog base adds its shadow band around it.
+    // The sizes are the body's; the dialog base adds its shadow band around
+    // it. Both within the monitor's available area, band included: at Qt's
+    // scale of 1.75 a 1920x1200 screen has 686 logical pixels of height.
     const int band = 2 * s(24);
-    resize(s(960) + band, s(680) + band);
-    setMinimumSize(s(900) + band, s(620) + band);
+    const QRect area = ZorMonitors::underPointer().available;
+    resize(ZorWidget::LimitSizeToArea(QSize(s(960) + band, s(680) + band), area, 0));
+    setMinimumSize(ZorWidget::LimitSizeToArea(QSize(s(900) + band, s(620) + band), area, 0));
     m_items = BuildPermissionItems(m_requestedTypes, m_featureName);
 
     auto *main = new QWidget;
@@ -447,7 +453,19 @@ QWidget *ZorPermissionDialog::createRightPanel()
     m_cardsLayout->setContentsMargins(s(0), s(0), s(0), s(0));
     m_cardsLayout->setSpacing(s(12));
     refreshPermissionContent();
-    return panel;
+    // Where the monitor has no room for every card at its height (a scaled
+    // screen's few logical pixels), the cards scroll instead of being cut.
+    m_cardsScroll = new QScrollArea;
+    m_cardsScroll->setObjectName("permissionCardsScroll");
+    m_cardsScroll->setFrameShape(QFrame::NoFrame);
+    m_cardsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_cardsScroll->setWidgetResizable(true);
+    m_cardsScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_cardsScroll->setWidget(panel);
+    m_cardsScroll->viewport()->setAutoFillBackground(false);
+    panel->setAutoFillBackground(false);
+    m_cardsScroll->setMinimumWidth(s(450) + m_cardsScroll->verticalScrollBar()->sizeHint().width());
+    return m_cardsScroll;
 }
 
 QWidget *ZorPermissionDialog::createPermissionCard(const PermissionItem &item)
@@ -644,7 +662,8 @@ void ZorPermissionDialog::fitHeightToCards()
     QWidget *panel = m_cardsLayout ? m_cardsLayout->parentWidget() : nullptr;
     if (!panel || !isVisible())
         return;
-    const int missing = panel->heightForWidth(panel->width()) - panel->height();
+    const int shown = m_cardsScroll ? m_cardsScroll->viewport()->height() : panel->height();
+    const int missing = panel->heightForWidth(panel->width()) - shown;
     if (missing <= 0)
         return;
     const QRect place = ZorMonitors::holdingMost(frameGeometry()).available;

@@ -2,8 +2,10 @@
 
 #include "zorbelicon.h"
 #include "zordialogutils.h"
+#include "zormonitors.h"
 #include "zorprocessselect_p.h"
 #include "zorstyletheme.h"
+#include "zorwidgetutils.h"
 #include "zorwindowlist.h"
 
 #include <QCheckBox>
@@ -85,7 +87,9 @@ ZorProcessSelectDialog::ZorProcessSelectDialog(const QString &list, QWidget *)
     QFont f = font();
     f.setPixelSize(s(13));
     setFont(f);
-    resize(920, 780);
+    // Within the monitor's available area: at Qt's scale of 1.75 a 1920x1200
+    // screen has 686 logical pixels of height; the lists scroll.
+    resize(ZorWidget::LimitSizeToArea(QSize(920, 780), ZorMonitors::underPointer().available, 0));
 
     auto *body = new QWidget;
     body->setObjectName("processSelectDialogBody");
