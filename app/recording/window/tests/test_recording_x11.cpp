@@ -348,9 +348,17 @@ struct QuickRecordingScene
             return false;
         // The recording starts from what it is to hold: the pointer out of
         // the area, the camera's pictures over it, the tone on the sink.
-        return movePointer(display, kPointerAway) && (!camera || waitForCamera())
-               && (!soundServer || !tone || waitFor([] { return sinkPlays(); }, 15000));
+        if (!movePointer(display, kPointerAway) || (camera && !waitForCamera())
+            || (soundServer && tone && !waitFor([] { return sinkPlays(); }, 15000)))
+            return false;
+        settleAfterFrameOpened();
+        return true;
     }
+
+    // Started at once after the frame opened, a recording began with 0.3 to
+    // 1.8 s of silence (more on a busy machine), and no state of the program
+    // shows when its sound is ready: the recordings start 1.5 s later.
+    static void settleAfterFrameOpened() { QTest::qWait(1500); }
 
     // The camera's overlay shows its pictures in the area's corner.
     static bool waitForCamera()
@@ -840,6 +848,7 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
     QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
     QVERIFY2(waitFor([] { return sinkPlays(); }, 15000), qPrintable(soundServerState()));
+    QuickRecordingScene::settleAfterFrameOpened();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
     QTest::qWait(300);
@@ -1000,9 +1009,7 @@ void TestRecordingX11::soundInStepWithPicture()
     // The source sounds on the sink before the key, unless it starts after it.
     if (!soundAfterStart)
         QVERIFY2(waitFor([] { return sinkPlays(); }, 15000), qPrintable(soundServerState()));
-    // Started at once, the recording began with 0.3 to 0.8 s of silence;
-    // these rows measure a start 1.5 s after the frame opened.
-    QTest::qWait(1500);
+    QuickRecordingScene::settleAfterFrameOpened();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
     if (soundAfterStart) {
@@ -1361,6 +1368,7 @@ void TestRecordingX11::virtualMicrophoneHeard()
     QVERIFY2(waitFor([] { return sinkState(QStringLiteral("zorbel_virtual_mic_sink")) == QLatin1String("RUNNING"); },
                      15000),
              qPrintable(soundServerState()));
+    QuickRecordingScene::settleAfterFrameOpened();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
     QTest::qWait(2500);
