@@ -66,7 +66,8 @@ static void logCreate(int flags, mode_t mode)
 // open with O_TMPFILE in a folder). Descriptors are matched by the path
 // /proc/self/fd names. The time runs from the shim's load; with
 // ZOR_SHIM_FAIL_WAIT=1 it runs from the process's call of zorShimFailNow()
-// (found with dlsym), and no call fails before.
+// (found with dlsym), and no call fails before. zorShimFaultsLeftMs() (found
+// so too) tells how long they still last.
 
 enum FaultCall { FaultOpen, FaultRead, FaultWrite, FaultFsync, FaultRename, FaultChmod, FaultAppend, FaultTmpfile,
                  FaultCalls };
@@ -157,6 +158,20 @@ void zorShimFailNow(void)
 {
     readFaults();
     faultStartMs = nowMs();
+}
+
+// The milliseconds until every chosen fault is over; 0 once they are, and
+// when there are none. Faults waiting for zorShimFailNow() count whole.
+long long zorShimFaultsLeftMs(void)
+{
+    readFaults();
+    const long long elapsed = faultStartMs < 0 ? 0 : nowMs() - faultStartMs;
+    long long left = 0;
+    for (int i = 0; i < faultCount; ++i) {
+        if (faults[i].ms - elapsed > left)
+            left = faults[i].ms - elapsed;
+    }
+    return left;
 }
 
 // The errno a call of the kind on the path fails with now; 0 when it runs.

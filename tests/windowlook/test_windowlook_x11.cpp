@@ -780,7 +780,9 @@ void TestWindowLookX11::init()
 void TestWindowLookX11::cleanup()
 {
     m_host.reset();
-    QTest::qWait(30);
+    // What the row's windows left for deleting goes now; the next row waits
+    // for the screen to settle without them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The windows that show pictures the program ships (the program icon, the
@@ -896,9 +898,14 @@ void TestWindowLookX11::looksRight()
     if (!zorFrameSeen(c, id).frameless())
         ZOR_TRY_COMPARE(zorFrameSeen(c, id).extents.size(), 4);
     // What the server shows once the window has painted and any opening
-    // animation ended: two grabs a moment apart agree.
+    // animation ended: the work Qt put off for it (layouts, polish, paints)
+    // is done, then two grabs a moment apart agree.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QRect area;
     QImage shownImage;
+    // A window that animates all the while (the countdown) is judged after
+    // 20 grabs, long before it closes itself.
     for (int tries = 0; tries < 20; ++tries) {
         QTest::qWait(100);
         QVERIFY2(window, "the window closed itself while it was looked at");
@@ -906,7 +913,7 @@ void TestWindowLookX11::looksRight()
         const QImage now = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                                .toImage()
                                .convertToFormat(QImage::Format_RGB32);
-        if (tries > 1 && now == shownImage)
+        if (tries > 0 && now == shownImage)
             break;
         shownImage = now;
     }

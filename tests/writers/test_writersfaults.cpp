@@ -26,8 +26,10 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
@@ -137,13 +139,21 @@ void say(const QByteArray &line)
     std::fflush(stdout);
 }
 
-// Lets the event loop run for ms: the faults' time passing.
-void idle(int ms)
+// Lets the event loop run until the shim's faults are over, for a fault's
+// time at most (at once without the shim): a fault of kFaultMs passes, one
+// that lasts all through the start still holds after it.
+void idleThroughFaults()
 {
+    using Left = long long (*)();
+    const auto left = reinterpret_cast<Left>(::dlsym(RTLD_DEFAULT, "zorShimFaultsLeftMs"));
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < zorTestCeiling(ms))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (long long ms = left ? left() : 0; ms > 0 && clock.elapsed() < kFaultMs; ms = left()) {
+        QEventLoop loop;
+        QTimer::singleShot(int(std::min<long long>(ms, kFaultMs - clock.elapsed())), Qt::PreciseTimer, &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 int localStoreChild(const QString &home, const QString &mode)
@@ -167,7 +177,7 @@ int localStoreChild(const QString &home, const QString &mode)
         ::kill(::getpid(), SIGKILL);
     // Held in memory while the file was out of reach.
     say(LocalStorage.get("Device/id").toString() == "d-7" ? "held=true" : "held=false");
-    idle(kFaultMs);
+    idleThroughFaults();
     say(LocalStorage.waitUntilWritten(20000) ? "written=true" : "written=false");
     return 0;
 }
@@ -191,7 +201,7 @@ int pinStoreChild(const QString &home, const QString &mode)
     say(PinDataQuery::entry()->openedPath().startsWith("file:") ? "store=memory" : "store=file");
     if (mode == "kill")
         ::kill(::getpid(), SIGKILL);
-    idle(kFaultMs);
+    idleThroughFaults();
     PinDataQuery::release();
     Q_UNUSED(home);
     return 0;
@@ -205,7 +215,7 @@ int logChild(const QString &home, const QString &mode)
     qInfo("[child] during the fault");
     if (mode == "kill")
         ::kill(::getpid(), SIGKILL);
-    idle(kFaultMs + 100);
+    idleThroughFaults();
     qInfo("[child] after the fault");
     return 0;
 }
@@ -231,7 +241,7 @@ int settingsChild(const QString &home, const QString &mode)
     if (mode == "kill")
         ::kill(::getpid(), SIGKILL);
     // The fault is over; the save is tried again.
-    idle(kFaultMs);
+    idleThroughFaults();
     say(store.saveToLocalConfFile() ? "saved=true" : "saved=false");
     return 0;
 }

@@ -593,8 +593,9 @@ public:
     // Any thread: the keys of the changes not in the file yet.
     QStringList unwrittenKeys()
     {
-        QStringList keys = m_held->untakenKeys();
+        // Held over both reads: the writer takes changes under it.
         std::lock_guard<std::mutex> lock(m_keysMutex);
+        QStringList keys = m_held->untakenKeys();
         keys += m_unwrittenKeys;
         keys.removeDuplicates();
         return keys;
@@ -604,11 +605,16 @@ private:
     bool write(const char *caller)
     {
         m_changeAsked = false;
-        const QVector<ZorStoreChange> changes = m_held->takeChanges();
-        if (!changes.isEmpty())
-            m_taken = changes.last().number;
-        m_file->take(changes);
-        rememberUnwritten();
+        {
+            // Taken and named unwritten in one step, so unwrittenKeys() never
+            // misses the changes on their way from the held values to the file.
+            std::lock_guard<std::mutex> lock(m_keysMutex);
+            const QVector<ZorStoreChange> changes = m_held->takeChanges();
+            if (!changes.isEmpty())
+                m_taken = changes.last().number;
+            m_file->take(changes);
+            m_unwrittenKeys = m_file->unwrittenKeys();
+        }
         const bool written = m_file->checkedWrite(caller);
         if (written) {
             m_writtenUpTo = m_taken;
@@ -660,6 +666,7 @@ private:
     std::atomic<bool> m_writeAsked{false};
     std::mutex m_keysMutex;
     QStringList m_unwrittenKeys;                // behind m_keysMutex: taken, not in the file
+                                                // (taken from m_held under it too)
 };
 
 // QSettings' copies of a store live in a folder of their own inside the

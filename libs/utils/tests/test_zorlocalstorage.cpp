@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -120,6 +121,18 @@ void idle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Runs the event loop until done() holds, for ms at most: the program going
+// on with no further call until the state it waits for is there.
+void idleUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < zorTestCeiling(ms))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // What the store told on its way there is said before the kill.
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class TestZorLocalStorage : public QObject
@@ -148,6 +161,7 @@ private slots:
     void killedProgramsLeaveOneScratchCopy();
     void writesPerBurst_data();
     void writesPerBurst();
+    void unwrittenKeysHoldAChangeUntilItIsWritten();
     void savedChangeSurvivesAKillAfterItsWrite();
     void changeAndSaveBeforeQuitIsWritten();
     void noStallWhileSettingsChange();
@@ -660,6 +674,25 @@ void TestZorLocalStorage::writesPerBurst()
     QCOMPARE(written.allKeys().size(), 20);
 }
 
+// The quit's watchdog names what a slow disk kept from the file: a change
+// is among the unwritten keys until the file holds it, also while the
+// writer takes it for its write.
+void TestZorLocalStorage::unwrittenKeysHoldAChangeUntilItIsWritten()
+{
+    ZorLocalStorage store;
+    store.init(path());
+    for (int round = 0; round < 20; ++round) {
+        store.set(QStringLiteral("round"), round);
+        QElapsedTimer clock;
+        clock.start();
+        while (!store.unwrittenKeys().isEmpty() && clock.elapsed() < zorTestCeiling(10000)) {
+        }
+        const QByteArray bytes = readFile(path());
+        QVERIFY2(bytes.contains("\nround=" + QByteArray::number(round) + "\n"),
+                 qPrintable(QStringLiteral("round %1: no key unwritten, the file:\n").arg(round) + bytes));
+    }
+}
+
 // Once a burst is written, a killed program keeps it.
 void TestZorLocalStorage::savedChangeSurvivesAKillAfterItsWrite()
 {
@@ -825,7 +858,8 @@ void TestZorLocalStorage::removalRefusedByAFullDiskStaysRemoved()
 // The store's contract, for each kind of caller, under each trouble the disk
 // or another program can make: what is on disk afterwards. The child acts as
 // the caller and is killed with SIGKILL right after its call returns (plain
-// changes and refused saves get 3.5 s of running first, with no further call).
+// changes and refused saves run on first, with no further call, until the
+// store has nothing unwritten, 3.5 s at most).
 void TestZorLocalStorage::contract_data()
 {
     QTest::addColumn<QString>("kind");
@@ -1008,8 +1042,10 @@ int actAsCaller(const QString &path, const QString &kind, const QString &trouble
     }
     if (kind == "change" && trouble == "kill")
         ::kill(::getpid(), SIGKILL);
+    // The burst's write, or the retry once the disk frees: the program runs
+    // on without a further call until the store holds nothing unwritten.
     if (kind == "change" || trouble == "full disk")
-        idle(3500);
+        idleUntil([] { return LocalStorage.waitUntilWritten(1); }, 3500);
     ::kill(::getpid(), SIGKILL);
     return 4;
 }

@@ -245,19 +245,59 @@ QString soundServerState()
            + pactl({QStringLiteral("list"), QStringLiteral("modules"), QStringLiteral("short")});
 }
 
-// The default sink is SUSPENDED, or IDLE on a server that never suspends one.
-bool sinkIdles()
+// A sink's state as the server lists it: RUNNING while a stream plays on
+// it, else IDLE or SUSPENDED.
+QString sinkState(const QString &sink)
 {
-    const QString sink = pactl({QStringLiteral("get-default-sink")});
-    const bool suspends = pactl({QStringLiteral("list"), QStringLiteral("modules"), QStringLiteral("short")})
-                              .contains(QLatin1String("module-suspend-on-idle"));
     for (const QString &line : pactl({QStringLiteral("list"), QStringLiteral("sinks"), QStringLiteral("short")})
                                    .split(QLatin1Char('\n'))) {
         const QStringList fields = line.split(QLatin1Char('\t'));
         if (fields.size() >= 5 && fields.at(1) == sink)
-            return fields.last() == QLatin1String("SUSPENDED") || (!suspends && fields.last() == QLatin1String("IDLE"));
+            return fields.last();
     }
-    return false;
+    return QString();
+}
+
+QString defaultSinkState()
+{
+    return sinkState(pactl({QStringLiteral("get-default-sink")}));
+}
+
+// The default sink is SUSPENDED, or IDLE on a server that never suspends one.
+bool sinkIdles()
+{
+    const bool suspends = pactl({QStringLiteral("list"), QStringLiteral("modules"), QStringLiteral("short")})
+                              .contains(QLatin1String("module-suspend-on-idle"));
+    const QString state = defaultSinkState();
+    return state == QLatin1String("SUSPENDED") || (!suspends && state == QLatin1String("IDLE"));
+}
+
+// A stream plays on the default sink: its sound reaches the monitor that a
+// recording takes the system's sound from.
+bool sinkPlays()
+{
+    return defaultSinkState() == QLatin1String("RUNNING");
+}
+
+// The pointer is where the X server has it.
+QPoint pointerPosition(const QByteArray &display)
+{
+    const QString location =
+        QString::fromLatin1(run(display, QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")}));
+    const auto coordinate = [&](const char *name) {
+        return QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(name))).match(location).captured(1).toInt();
+    };
+    return QPoint(coordinate("X"), coordinate("Y"));
+}
+
+// Out of the area: the pointer is drawn into a recording.
+const QPoint kPointerAway(900, 650);
+
+// The pointer moved to `at`, as the X server has it then.
+bool movePointer(const QByteArray &display, const QPoint &at)
+{
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    return waitFor([&] { return pointerPosition(display) == at; }, 5000);
 }
 
 // A quick recording's surroundings: the numbered colours on screen, a tone
@@ -306,10 +346,30 @@ struct QuickRecordingScene
         if (!started || !zorbel.waitUntilReady() || !zorbel.secondStart({QStringLiteral("-r"), openFrameScript()})
             || !waitForFrame())
             return false;
-        // The pointer, drawn into the recording, stays out of the area.
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("650")});
-        QTest::qWait(1500);
+        // The recording starts from what it is to hold: the pointer out of
+        // the area, the camera's pictures over it, the tone on the sink.
+        if (!movePointer(display, kPointerAway) || (camera && !waitForCamera())
+            || (soundServer && tone && !waitFor([] { return sinkPlays(); }, 15000)))
+            return false;
+        settleAfterFrameOpened();
         return true;
+    }
+
+    // Started at once after the frame opened, a recording began with 0.3 to
+    // 1.8 s of silence (more on a busy machine), and no state of the program
+    // shows when its sound is ready: the recordings start 1.5 s later.
+    static void settleAfterFrameOpened() { QTest::qWait(1500); }
+
+    // The camera's overlay shows its pictures in the area's corner.
+    static bool waitForCamera()
+    {
+        return waitFor(
+            [] {
+                const QImage seen = QGuiApplication::primaryScreen()->grabWindow(0, kArea.x(), kArea.y(), kArea.width(),
+                                                                                 kArea.height()).toImage();
+                return colourDistance(meanColour(seen, kCameraPoint), meanColour(seen, kColoursPoint)) > 60;
+            },
+            15000);
     }
 
     // True once the frame's border, just left of the area, shows a pixel of
@@ -352,14 +412,11 @@ struct QuickRecordingScene
         qInfo().noquote() << QStringLiteral("running=%1 until this report\n").arg(running) + recordingLines(zorbel);
     }
 
-    // Waits for the written file, then silences the tone.
+    // Waits for the written file (renamed into place once complete), then
+    // silences the tone.
     bool waitForFile()
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (QFileInfo(target).size() <= 0 && waited.elapsed() < zorTestCeiling(30000))
-            QTest::qWait(100);
-        QTest::qWait(500);
+        waitFor([&] { return QFileInfo(target).size() > 0; }, 30000);
         if (player.state() != QProcess::NotRunning) {
             player.kill();
             player.waitForFinished(zorTestCeiling(2000));
@@ -708,7 +765,7 @@ void TestRecordingX11::gifExportKeepsEveryFrame()
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
     QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("650")});
+    QVERIFY(movePointer(display, kPointerAway));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
     QTest::qWait(5000);
@@ -789,7 +846,9 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QVERIFY(started);
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
-    QTest::qWait(1500);
+    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
+    QVERIFY2(waitFor([] { return sinkPlays(); }, 15000), qPrintable(soundServerState()));
+    QuickRecordingScene::settleAfterFrameOpened();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
     QTest::qWait(300);
@@ -946,8 +1005,11 @@ void TestRecordingX11::soundInStepWithPicture()
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
     QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("650")});
-    QTest::qWait(1500);
+    QVERIFY(movePointer(display, kPointerAway));
+    // The source sounds on the sink before the key, unless it starts after it.
+    if (!soundAfterStart)
+        QVERIFY2(waitFor([] { return sinkPlays(); }, 15000), qPrintable(soundServerState()));
+    QuickRecordingScene::settleAfterFrameOpened();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
     if (soundAfterStart) {
@@ -978,8 +1040,8 @@ void TestRecordingX11::soundInStepWithPicture()
                                   qPrintable(recordingLog(zorbel)), 30000);
     } else {
         file = quick;
+        // Renamed into place once complete.
         ZOR_TRY_VERIFY2_WITH_TIMEOUT(QFileInfo(file).size() > 0, qPrintable(recordingLog(zorbel)), 30000);
-        QTest::qWait(500);
     }
     source.stop();
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
@@ -1080,10 +1142,10 @@ struct QuestionScene
                                     {QStringLiteral("LocalStorage.data"), store}}) ||
             !zorbel.waitUntilReady() || !zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}))
             return false;
-        if (ratio == 1 ? !QuickRecordingScene::waitForFrame()
-                       : !waitFor([&] { return !toolbars(display).isEmpty(); }, 15000))
+        // The windows before anything is asked: the frame and its toolbar.
+        if ((ratio == 1 && !QuickRecordingScene::waitForFrame())
+            || !waitFor([&] { return !toolbars(display).isEmpty(); }, 15000))
             return false;
-        QTest::qWait(1000);
         before = shownWindows(display, zorbel.processId());
         return true;
     }
@@ -1209,9 +1271,7 @@ void TestRecordingX11::quickRecordingQuestionInView()
             shared.isEmpty())
             continue;
         ++checked;
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(shared.center().x()),
-                                                 QString::number(shared.center().y())});
-        QTest::qWait(200);
+        QVERIFY(movePointer(display, shared.center()));
         const QString location = QString::fromLatin1(
             run(display, QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")}));
         const QString under = QRegularExpression(QStringLiteral("WINDOW=(\\d+)")).match(location).captured(1);
@@ -1304,13 +1364,17 @@ void TestRecordingX11::virtualMicrophoneHeard()
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
     QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
-    QTest::qWait(1000);
+    // The microphone hears the tone before the key.
+    QVERIFY2(waitFor([] { return sinkState(QStringLiteral("zorbel_virtual_mic_sink")) == QLatin1String("RUNNING"); },
+                     15000),
+             qPrintable(soundServerState()));
+    QuickRecordingScene::settleAfterFrameOpened();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
     QTest::qWait(2500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    // Renamed into place once complete.
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(QFileInfo(target).size() > 0, qPrintable(recordingLog(zorbel)), 30000);
-    QTest::qWait(500);
     player.kill();
     player.waitForFinished(zorTestCeiling(2000));
     const QString codec = probe(target, QStringLiteral("stream=codec_name"), QStringLiteral("a:0"));
@@ -1357,7 +1421,8 @@ void TestRecordingX11::oneStartQuestionForTwoPresses()
                                              QStringLiteral("super+1"), QStringLiteral("super+1")});
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(!questions().isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    QTest::qWait(2000);
+    // Time for a second question to show, if one would.
+    zorTestPause(2000);
     const QStringList shown = questions();
     QVERIFY2(shown.size() == 1, qPrintable(shown.join(QLatin1Char('\n'))));
     QVERIFY(zorbel.isRunning());
@@ -1627,7 +1692,10 @@ void TestRecordingX11::exportedRecordingNotOffered()
         QDir(zorbel.home() + QStringLiteral("/Videos")).entryInfoList({QStringLiteral("saved_*.mp4")}, QDir::Files);
     QCOMPARE(saved.size(), 1);
     QVERIFY(saved.first().size() > 0);
-    QTest::qWait(500);
+    // The export marks its folder once done.
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(sessions(QStringLiteral("/RecordTempFile/")).value(0)
+                                                   + ZorRecordFolder::kExportedFile),
+                                 qPrintable(recordingLog(zorbel)), 15000);
     zorbel.quit();
     QCOMPARE(sessions(QStringLiteral("/RecordTempFile/")).size(), 1);
 
