@@ -362,11 +362,14 @@ void TestPinStore::failedWriteStaysPending()
         QVERIFY(ZorPrivateMounts::undo(folder));
         mounted = false;
     }
+    // A read waits on the writer a second at most: on a busy machine the
+    // replay may take longer, and a read meanwhile sees the file without it
+    // (or, while the writer holds the file, nothing).
+    ZOR_TRY_VERIFY(!row.hasPendingChanges());
     const QList<PinDataItem> written = PinDataQuery::queryItem(unsigned(row.ID()));
     QCOMPARE(written.size(), 1);
     QCOMPARE(written.first().title(), title);
     QCOMPARE(written.first().pos(), QPoint(20, 20));
-    QVERIFY(!row.hasPendingChanges());
 }
 
 void TestPinStore::deleteRemovesOnlyOwnDataFiles()
