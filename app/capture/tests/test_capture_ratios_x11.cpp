@@ -176,6 +176,12 @@ void TestCaptureRatiosX11::everyMonitorAtItsOwnRatio()
              qPrintable(QStringLiteral("tips at %1").arg(text(tips))));
 
     dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    // The pointer rests outside the selection, where no magnifier shows: at
+    // the selection's corner by the monitor's edge the magnifier stands
+    // beside it over the size label.
+    const QPoint away = monitor.bottomLeft() + QPoint(10, -10);
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
     const bool labelled = waitFor([&] { return labelAbove(screen = desktop.rootImage(), selection); }, 10000);
     saveArtifact(screen, QStringLiteral("capture_ratios_%1_selection_%2.png").arg(monitor.width()).arg(selection.y()));
     QVERIFY2(labelled, qPrintable(QStringLiteral("no size label above %1").arg(text(selection))));
