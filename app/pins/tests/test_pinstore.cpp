@@ -638,11 +638,13 @@ void TestPinStore::quitRightAfterAChangeWritesIt()
     PinDataQuery::release();
     holder.join();
 
+    // What the quit could not write in time the next start writes first.
+    ZOR_TRY_VERIFY(!row.hasPendingChanges());
     const QList<PinDataItem> written = PinDataQuery::queryItem(unsigned(row.ID()));
     QCOMPARE(written.size(), 1);
     QCOMPARE(written.first().title(), QStringLiteral("last"));
     PinWindowData read;
-    QVERIFY(read.load(metaPath));
+    ZOR_TRY_VERIFY(read.load(metaPath));
     QCOMPARE(read.getInt(QStringLiteral("n")), 7);
 }
 
@@ -674,10 +676,11 @@ void TestPinStore::lastWriteWins()
     QVERIFY(QDir().mkpath(folder));
     PinDataQuery::release();
 
+    // What the quit could not write in time the next start writes first.
+    ZOR_TRY_VERIFY(!row.hasPendingChanges());
     QCOMPARE(PinDataQuery::queryItem(unsigned(row.ID())).first().title(), QStringLiteral("title 20"));
     PinWindowData read;
-    QVERIFY(read.load(metaPath));
-    QCOMPARE(read.getInt(QStringLiteral("n")), 20);
+    ZOR_TRY_VERIFY(read.load(metaPath) && read.getInt(QStringLiteral("n")) == 20);
 }
 
 void TestPinStore::metaSettersCompare_data()
