@@ -232,7 +232,13 @@ void TestCaptureRatiosX11::windowSnapsOnEachMonitor()
     // held by test_capture_snap_x11.
     if (!QTest::qWaitFor([&] { return probe.allManaged(); }, 15000))
         QSKIP("the window manager on the private server did not manage the probe window");
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(probe.frameOf(probe.windows().first()).size() != probeSize, 15000);
+    // Decorated: the frame holds the whole window and more (on a busy
+    // machine it is seen first as made, smaller than the window).
+    const auto decorated = [&] {
+        const QSize frame = probe.frameOf(probe.windows().first()).size();
+        return frame != probeSize && frame.width() >= probeSize.width() && frame.height() >= probeSize.height();
+    };
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(decorated(), 15000);
     const QSize decoration = probe.frameOf(probe.windows().first()).size() - probeSize;
     ZorForeignWindows windows(
         {windowSpec(QStringLiteral("Snapped"), QRect(wantedFrame.topLeft(), wantedFrame.size() - decoration))});
