@@ -80,7 +80,8 @@ bool WaitUntilUnmapped(const QList<QWidget *> &widgets, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     const auto letGo = [c, &framed] {
-        return std::all_of(framed.begin(), framed.end(), [c](xcb_window_t window) { return topLevelOf(c, window) == window; });
+        return std::all_of(framed.begin(), framed.end(),
+                           [c](xcb_window_t window) { return topLevelOf(c, window) == window; });
     };
     while (anyViewable(c, tops) || !letGo()) {
         if (clock.elapsed() >= timeoutMs)
@@ -160,8 +161,6 @@ struct ZorLeavingWindows::Watch
                 gone = reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window;
             else if (type == XCB_DESTROY_NOTIFY)
                 gone = reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window;
-            else if (type == XCB_REPARENT_NOTIFY)
-                gone = reinterpret_cast<xcb_reparent_notify_event_t *>(event)->window;
             if (gone != XCB_WINDOW_NONE) {
                 for (Place &place : places) {
                     if (place.topLevel == gone)
