@@ -356,8 +356,9 @@ void connectDesktopBar()
     QObject::connect(zorbel, &Zorbel::sigScreenShotFinished, zorbel, [] { desktopBarScreenshotToggled(false); });
     QObject::connect(zorbel, &Zorbel::sigLastingGrabToggled, zorbel, &desktopBarLastingGrabToggled);
     // X cannot leave a visible window out of a grab: the grab waits until
-    // the server has taken the desk bar off the screen.
-    zorbel->setBeforeGrabHook([] { waitForDesktopBarUnmapped(150); });
+    // the desk bar is off the screen, also a compositor's (its repaint
+    // follows the unmap a frame or more later).
+    zorbel->setBeforeGrabHook([] { waitForDesktopBarUnmapped(500); });
     QObject::connect(KvConf::KvConfManage::instance(), &KvConf::KvConfManage::sigLanguageChange, zorbel,
                      &retranslateDesktopBar);
 }

@@ -17,7 +17,7 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev libpulse-dev libv4l-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xfixes0-dev libxcb-shm0-dev libxcb-randr0-dev
   libxcb-xtest0-dev libxcb-record0-dev libxcb-keysyms1-dev libxcb-ewmh-dev libxcb-icccm4-dev
-  libxcb-image0-dev libxcb-res0-dev libxcb-xinput-dev libxcb-xkb-dev libxkbcommon-x11-dev
+  libxcb-image0-dev libxcb-res0-dev libxcb-damage0-dev libxcb-xinput-dev libxcb-xkb-dev libxkbcommon-x11-dev
   libxtst-dev libxfixes-dev libxi-dev libatspi2.0-dev libsecret-1-dev libglib2.0-dev librlottie-dev libarchive-dev
   qt5-image-formats-plugins kimageformat-plugins libqt5multimedia5-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio

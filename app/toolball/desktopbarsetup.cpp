@@ -288,7 +288,7 @@ void desktopBarLastingGrabToggled(const QString &grab, bool running)
     ZorDesktopBar *bar = ZorDesktopBar::getInstance();
     if (!bar)
         return;
-    const QString reason = QStringLiteral("grab:") + grab;
+    const QString reason = ZorDesktopBar::lastingGrabReason(grab);
     if (running)
         bar->addHiddenReason(reason);
     else
@@ -300,5 +300,5 @@ void waitForDesktopBarUnmapped(int timeoutMs)
     ZorDesktopBar *bar = ZorDesktopBar::getInstance();
     if (!bar)
         return;
-    WaitUntilUnmapped({bar->ball(), bar->menu(), bar->menu()->morePanel()}, timeoutMs);
+    bar->waitUntilOffScreen(timeoutMs);
 }

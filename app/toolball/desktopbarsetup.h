@@ -50,8 +50,9 @@ void desktopBarScreenshotToggled(bool started);
 // A window that grabs the screen while it lives opens (running) or goes: the
 // desk bar stays off the screen meanwhile, whatever its screenshot rule says.
 void desktopBarLastingGrabToggled(const QString &grab, bool running);
-// Before the screen is grabbed: waits, at most timeoutMs, until the server
-// has taken the desk bar's windows off the screen.
+// Before the screen is grabbed: waits, at most timeoutMs, until the desk
+// bar's windows are off the screen as the grab sees it: unmapped, and under
+// a compositor their places painted again.
 void waitForDesktopBarUnmapped(int timeoutMs);
 // The upgrade prompt open now, or null.
 QWidget *desktopBarUpgradePrompt();

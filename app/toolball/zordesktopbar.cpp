@@ -11,6 +11,7 @@
 #include "zorlocalstorage.h"
 #include "zortrack.h"
 #include "zorwindowlist.h"
+#include "zorwindowmapping.h"
 #include "zorwindownotify.h"
 
 #include <QGuiApplication>
@@ -25,6 +26,7 @@ const QString kDisplayModeKey = QStringLiteral("System.DesktopToolBar");
 const QString kReasonProcess = QStringLiteral("process");
 const QString kReasonFullscreen = QStringLiteral("fullscreen");
 const QString kReasonScreenshot = QStringLiteral("screenshot");
+const QString kReasonGrabPrefix = QStringLiteral("grab:");
 constexpr int kFullscreenCheckMs = 3000;
 
 bool hasDisplayModeKey() { return ConfStorage::instance()->mConfValues.contains(kDisplayModeKey); }
@@ -85,7 +87,7 @@ void ZorDesktopBar::track(const QString &name, const QJsonObject &properties)
 }
 
 ZorDesktopBar::ZorDesktopBar(const Params &params)
-    : m_params(params)
+    : m_params(params), m_leaving(std::make_unique<ZorLeavingWindows>())
 {
     s_instance = this;
     m_fullscreenTimer.setInterval(kFullscreenCheckMs);
@@ -281,8 +283,23 @@ void ZorDesktopBar::addHiddenReason(const QString &reason)
     // A screenshot's moment off the screen is the usual case, not worth a line.
     if (reason != kReasonScreenshot)
         qInfo("[ZorDesktopBar] Off the screen for: %s", qPrintable(m_hiddenReasons.values().join(QLatin1String(", "))));
-    if (m_hiddenReasons.size() == 1)
+    if (m_hiddenReasons.size() == 1) {
+        if (makesWayForAGrab(reason))
+            m_leaving->watch(visibleWindows());
         hideNow();
+    }
+}
+
+QString ZorDesktopBar::lastingGrabReason(const QString &grab) { return kReasonGrabPrefix + grab; }
+
+bool ZorDesktopBar::makesWayForAGrab(const QString &reason)
+{
+    return reason == kReasonScreenshot || reason.startsWith(kReasonGrabPrefix);
+}
+
+bool ZorDesktopBar::waitUntilOffScreen(int timeoutMs)
+{
+    return m_leaving->waitUntilOffScreen({m_ball, m_menu, m_menu->morePanel()}, timeoutMs);
 }
 
 void ZorDesktopBar::removeHiddenReason(const QString &reason)

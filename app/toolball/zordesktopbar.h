@@ -15,11 +15,13 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include <QMimeData>
 class ToolBall;
 class ToolBallMenu;
 class ToolBallMacBehavior;
+class ZorLeavingWindows;
 
 class ZorDesktopBar : public QObject
 {
@@ -73,6 +75,12 @@ public:
     void setToolBallDisplayMode(ToolBallDisplayMode mode);
     void setAllVisible(bool visible);
     void addHiddenReason(const QString &reason);
+    // The reason the bar is off the screen while a window that grabs the
+    // screen lives (a long screenshot, a recording frame).
+    static QString lastingGrabReason(const QString &grab);
+    // Before the screen is grabbed: waits, at most timeoutMs, until the bar
+    // is off the screen as a grab sees it (ZorLeavingWindows).
+    bool waitUntilOffScreen(int timeoutMs);
     void removeHiddenReason(const QString &reason);
     QSet<QString> hiddenReasons() const { return m_hiddenReasons; }
     void setHiddenWhenFullScreenApp(bool hide);
@@ -117,6 +125,8 @@ private:
     void connectMenu();
     void hideNow();
     void restore();
+    // The bar leaves the screen for a grab.
+    static bool makesWayForAGrab(const QString &reason);
     void onActionClicked(const QString &key, const QString &script);
     void onBallDoubleClicked();
     void trigger(const QString &key, const QString &script);
@@ -129,6 +139,7 @@ private:
     int m_displayMode = Ball;
     bool m_applied = false;
     QSet<QString> m_hiddenReasons;
+    std::unique_ptr<ZorLeavingWindows> m_leaving;
     bool m_hideWhenFullScreen = false;
     bool m_hideWhenScreenshot = false;
     QTimer m_fullscreenTimer;

@@ -176,6 +176,12 @@ void TestCaptureRatiosX11::everyMonitorAtItsOwnRatio()
              qPrintable(QStringLiteral("tips at %1").arg(text(tips))));
 
     dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    // The pointer rests outside the selection, where no magnifier shows: at
+    // the selection's corner by the monitor's edge the magnifier stands
+    // beside it over the size label.
+    const QPoint away = monitor.bottomLeft() + QPoint(10, -10);
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
     const bool labelled = waitFor([&] { return labelAbove(screen = desktop.rootImage(), selection); }, 10000);
     saveArtifact(screen, QStringLiteral("capture_ratios_%1_selection_%2.png").arg(monitor.width()).arg(selection.y()));
     QVERIFY2(labelled, qPrintable(QStringLiteral("no size label above %1").arg(text(selection))));
@@ -226,7 +232,13 @@ void TestCaptureRatiosX11::windowSnapsOnEachMonitor()
     // held by test_capture_snap_x11.
     if (!QTest::qWaitFor([&] { return probe.allManaged(); }, 15000))
         QSKIP("the window manager on the private server did not manage the probe window");
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(probe.frameOf(probe.windows().first()).size() != probeSize, 15000);
+    // Decorated: the frame holds the whole window and more (on a busy
+    // machine it is seen first as made, smaller than the window).
+    const auto decorated = [&] {
+        const QSize frame = probe.frameOf(probe.windows().first()).size();
+        return frame != probeSize && frame.width() >= probeSize.width() && frame.height() >= probeSize.height();
+    };
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(decorated(), 15000);
     const QSize decoration = probe.frameOf(probe.windows().first()).size() - probeSize;
     ZorForeignWindows windows(
         {windowSpec(QStringLiteral("Snapped"), QRect(wantedFrame.topLeft(), wantedFrame.size() - decoration))});

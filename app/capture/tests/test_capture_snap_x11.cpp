@@ -603,18 +603,25 @@ void TestCaptureSnapX11::onlyTheProposedWindowHasALabel()
         QImage screen;
         QVERIFY2(waitFor([&] { return labelAbove(screen = overlays.rootImage(), frames.at(step)); }, 5000),
                  qPrintable(QStringLiteral("no label above window %1").arg(step)));
-        QTest::qWait(600); // the switching animation and its last paint
-        screen = overlays.rootImage();
+        // The label passed fades out with the switching animation: on a busy
+        // machine its last paint comes late, a label left behind never goes.
+        int leftAbove = -1;
+        const bool cleared = waitFor([&] {
+            screen = overlays.rootImage();
+            leftAbove = -1;
+            for (int other = 0; other < 3; ++other) {
+                if (other != step && labelAbove(screen, frames.at(other)))
+                    leftAbove = other;
+            }
+            return leftAbove < 0 && labelAbove(screen, frames.at(step));
+        }, 5000);
         const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
         if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
             screen.save(QDir(artifacts).filePath(QStringLiteral("capture_snap_labels_%1.png").arg(step)));
-        for (int other = 0; other < 3; ++other) {
-            if (other != step)
-                QVERIFY2(!labelAbove(screen, frames.at(other)),
-                         qPrintable(QStringLiteral("over window %1, a label is left above window %2")
-                                        .arg(step)
-                                        .arg(other)));
-        }
+        QVERIFY2(cleared, qPrintable(leftAbove < 0 ? QStringLiteral("over window %1, its label went").arg(step)
+                                                   : QStringLiteral("over window %1, a label is left above window %2")
+                                                         .arg(step)
+                                                         .arg(leftAbove)));
     }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     ZOR_TRY_VERIFY_WITH_TIMEOUT(overlays.overlayWindows().isEmpty(), 15000);

@@ -362,11 +362,14 @@ void TestPinStore::failedWriteStaysPending()
         QVERIFY(ZorPrivateMounts::undo(folder));
         mounted = false;
     }
+    // A read waits on the writer a second at most: on a busy machine the
+    // replay may take longer, and a read meanwhile sees the file without it
+    // (or, while the writer holds the file, nothing).
+    ZOR_TRY_VERIFY(!row.hasPendingChanges());
     const QList<PinDataItem> written = PinDataQuery::queryItem(unsigned(row.ID()));
     QCOMPARE(written.size(), 1);
     QCOMPARE(written.first().title(), title);
     QCOMPARE(written.first().pos(), QPoint(20, 20));
-    QVERIFY(!row.hasPendingChanges());
 }
 
 void TestPinStore::deleteRemovesOnlyOwnDataFiles()
@@ -635,11 +638,13 @@ void TestPinStore::quitRightAfterAChangeWritesIt()
     PinDataQuery::release();
     holder.join();
 
+    // What the quit could not write in time the next start writes first.
+    ZOR_TRY_VERIFY(!row.hasPendingChanges());
     const QList<PinDataItem> written = PinDataQuery::queryItem(unsigned(row.ID()));
     QCOMPARE(written.size(), 1);
     QCOMPARE(written.first().title(), QStringLiteral("last"));
     PinWindowData read;
-    QVERIFY(read.load(metaPath));
+    ZOR_TRY_VERIFY(read.load(metaPath));
     QCOMPARE(read.getInt(QStringLiteral("n")), 7);
 }
 
@@ -671,10 +676,11 @@ void TestPinStore::lastWriteWins()
     QVERIFY(QDir().mkpath(folder));
     PinDataQuery::release();
 
+    // What the quit could not write in time the next start writes first.
+    ZOR_TRY_VERIFY(!row.hasPendingChanges());
     QCOMPARE(PinDataQuery::queryItem(unsigned(row.ID())).first().title(), QStringLiteral("title 20"));
     PinWindowData read;
-    QVERIFY(read.load(metaPath));
-    QCOMPARE(read.getInt(QStringLiteral("n")), 20);
+    ZOR_TRY_VERIFY(read.load(metaPath) && read.getInt(QStringLiteral("n")) == 20);
 }
 
 void TestPinStore::metaSettersCompare_data()

@@ -88,6 +88,16 @@ QString ballWindow(const QByteArray &display, qint64 pid)
     return QString();
 }
 
+// How many windows of the program are on the screen.
+int visibleWindows(const QByteArray &display, qint64 pid)
+{
+    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                    QString::number(pid)}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        .size();
+}
+
 void saveArtifact(const QImage &screen, const QRect &area, const QString &name)
 {
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
@@ -218,10 +228,14 @@ void TestDeskBarX11::endToEnd()
     // The ball comes back; right click, Close, Hide for Today.
     QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)); }, 8000),
              qPrintable(zorbel.log()));
+    // Each menu is a window of the program's own: the keys go to it once
+    // it is on the screen.
+    const auto shownWindows = [&] { return visibleWindows(display, zorbel.processId()); };
+    const int before = shownWindows();
     clickAt(display, kHiddenCentre - QPoint(8, 0), 3);
-    waitWithEvents(600);
+    QVERIFY2(waitFor([&] { return shownWindows() > before; }, 10000), "no context menu");
     xdotool(display, {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Right")});
-    waitWithEvents(400);
+    QVERIFY2(waitFor([&] { return shownWindows() > before + 1; }, 10000), "no Close menu");
     xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
     QVERIFY2(waitFor([&] {
                  const QImage now = pattern.rootImage();

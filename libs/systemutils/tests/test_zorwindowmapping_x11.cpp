@@ -1,12 +1,16 @@
 // A window the user saw leaves the screen as a whole: once the wait for its
 // unmap returns, neither the window nor the window manager's frame around
 // it is viewable, so a grab taken then holds what lies below, not the
-// frame's black. A window kept in step with the server has Qt's idea of its
+// frame's black; with a compositor, once the wait for it to leave returns
+// the screen no longer shows it. A window kept in step with the server has Qt's idea of its
 // place corrected when Qt was told a place that did not hold.
 
+#include "zorcompositor.h"
+#include "zortestcompositor.h"
 #include "zorwindowmapping.h"
 #include "zorscreenpixels.h"
 #include "zortesttime.h"
+#include "zorxcb_x11.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,6 +76,37 @@ void reportStalePlace(xcb_window_t window, QPoint place, QSize size)
     xcb_flush(c);
 }
 
+// Pixels of the root's `rect` of the colour `rgb`, read on a connection of
+// our own as a grab reads them.
+int pixelsOfColour(const QRect &rect, QRgb rgb)
+{
+    ZorXcbConnection connection;
+    if (!connection.isValid())
+        return -1;
+    xcb_connection_t *c = connection.get();
+    Reply<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, connection.root(), int16_t(rect.x()),
+                                          int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
+                            nullptr),
+        &std::free);
+    if (!image || xcb_get_image_data_length(image.get()) < rect.width() * rect.height() * 4)
+        return -1;
+    const auto *pixels = reinterpret_cast<const quint32 *>(xcb_get_image_data(image.get()));
+    int count = 0;
+    for (int i = 0; i < rect.width() * rect.height(); ++i)
+        count += (pixels[i] & 0xffffff) == (rgb & 0xffffff) ? 1 : 0;
+    return count;
+}
+
+void paintPlain(QWidget &widget, Qt::GlobalColor colour)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, colour);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
 } // namespace
 
 class TestZorWindowMappingX11 : public QObject
@@ -79,6 +114,8 @@ class TestZorWindowMappingX11 : public QObject
     Q_OBJECT
 private slots:
     void managedWindowLeavesWithItsFrame();
+    void leftWindowIsOffTheScreen_data();
+    void leftWindowIsOffTheScreen();
     void stalePlaceIsCorrected_data();
     void stalePlaceIsCorrected();
 };
@@ -100,6 +137,74 @@ void TestZorWindowMappingX11::managedWindowLeavesWithItsFrame()
         window.hide();
         QVERIFY(WaitUntilUnmapped({&window}, 1000));
         QVERIFY2(!isViewable(frame), qPrintable(QStringLiteral("round %1: the frame is still on the screen").arg(round)));
+    }
+}
+
+void TestZorWindowMappingX11::leftWindowIsOffTheScreen_data()
+{
+    QTest::addColumn<bool>("composited");
+    QTest::addColumn<bool>("managed");
+    for (const bool composited : {false, true}) {
+        for (const bool managed : {true, false}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2")
+                                         .arg(composited ? "xcompmgr" : "no compositor",
+                                              managed ? "managed" : "override-redirect")))
+                << composited << managed;
+        }
+    }
+}
+
+// Shown, on the screen, watched, hidden, waited for: then a grab of its
+// place holds what lies below, round after round.
+void TestZorWindowMappingX11::leftWindowIsOffTheScreen()
+{
+    if (!QX11Info::isPlatformX11())
+        QSKIP("needs X11");
+    QFETCH(bool, composited);
+    QFETCH(bool, managed);
+    ZorTestCompositor compositor;
+    if (composited)
+        QVERIFY(compositor.start([] { return ZorHasCompositor(); }));
+    // What lies below: a window the server paints green itself when it
+    // shows again, no client's repaint waited for.
+    ZorXcbConnection desk;
+    QVERIFY(desk.isValid());
+    const xcb_window_t below = xcb_generate_id(desk.get());
+    const uint32_t values[] = {0x00ff00, 1};
+    xcb_create_window(desk.get(), XCB_COPY_FROM_PARENT, below, desk.root(), 150, 150, 220, 220, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, desk.screen()->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(desk.get(), below);
+    xcb_flush(desk.get());
+    auto destroyBelow = qScopeGuard([&] {
+        xcb_destroy_window(desk.get(), below);
+        xcb_flush(desk.get());
+    });
+    QWidget window;
+    window.setWindowFlags(managed ? Qt::FramelessWindowHint
+                                  : Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    paintPlain(window, Qt::red);
+    window.setGeometry(200, 200, 104, 104);
+    const QSize size = window.size() * window.devicePixelRatioF();
+    const int area = size.width() * size.height();
+    QRect place;
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        window.show();
+        // Below the window manager's frames too.
+        const uint32_t lowest = XCB_STACK_MODE_BELOW;
+        xcb_configure_window(desk.get(), below, XCB_CONFIG_WINDOW_STACK_MODE, &lowest);
+        xcb_flush(desk.get());
+        // Where the window manager put it.
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(
+            pixelsOfColour(place = QRect(serverPlace(xcb_window_t(window.winId())), size), qRgb(255, 0, 0)) == area, 15000);
+        ZorLeavingWindows leaving;
+        leaving.watch({&window});
+        window.hide();
+        QVERIFY(leaving.waitUntilOffScreen({&window}, zorTestCeiling(2000)));
+        const int left = pixelsOfColour(place, qRgb(255, 0, 0));
+        QVERIFY2(left == 0,
+                 qPrintable(QStringLiteral("round %1: %2 pixels of the window on the screen").arg(round).arg(left)));
     }
 }
 
