@@ -6,14 +6,17 @@
 
 #include "zorcapturedesktop_x11.h"
 #include "zortesttime.h"
+#include "zorwmstacking_x11.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <csignal>
+#include <optional>
 
 inline int onScreenRows(const QString &database)
 {
@@ -59,14 +62,48 @@ inline QRect frameOf(xcb_connection_t *connection, const QString &window)
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
+// The border a painted pin draws round its content: in from the frame's
+// left edge across its middle row, the first two like pixels side by side,
+// and the same colour in from its top edge down its middle column. The
+// desktop's pattern, of another colour at every pixel, shows no such pair;
+// a pin window not painted yet shows the desktop.
+inline bool pinBorderPainted(const ZorCaptureDesktop::PatternWindow &screen, const QRect &frame)
+{
+    const auto firstPair = [&screen](const QPoint &from, const QPoint &step) -> std::optional<QRgb> {
+        QRgb last = screen.rootPixel(from);
+        for (int i = 1; i < 40; ++i) {
+            const QRgb next = screen.rootPixel(from + step * i);
+            if (next == last)
+                return next;
+            last = next;
+        }
+        return std::nullopt;
+    };
+    const std::optional<QRgb> left = firstPair(QPoint(frame.left(), frame.center().y()), QPoint(1, 0));
+    const std::optional<QRgb> top = firstPair(QPoint(frame.center().x(), frame.top()), QPoint(0, 1));
+    return left && top && *left == *top;
+}
+
+// True once the pin window `pin` has shown: its frame where it stays (alike
+// in two looks in a row) and its border painted.
+inline bool waitForPinShown(const QByteArray &display, const QString &pin)
+{
+    const ZorCaptureDesktop::PatternWindow screen(display);
+    QRect before;
+    return ZorCaptureDesktop::waitFor(
+        [&] {
+            const QRect frame = frameOf(screen.connection(), pin);
+            const bool still = frame.isValid() && frame == before;
+            before = frame;
+            return still && pinBorderPainted(screen, frame);
+        },
+        20000);
+}
+
 // The program's visible pin windows, by id.
 inline QStringList pinWindows(const QByteArray &display)
 {
-    const QString ids = QString::fromLatin1(ZorCaptureDesktop::run(
-        display, QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-         QStringLiteral("^Zorbel Pin$")}));
-    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return ZorWmStacking::visibleWindows(display, QStringLiteral("^Zorbel Pin$"));
 }
 
 // The one pin window once it shows; empty when none or several do.
@@ -96,8 +133,8 @@ inline bool startOnPattern(const QByteArray &display, ZorCaptureDesktop::Pattern
 }
 
 // An orderly quit by signal and a new start on the same home: the one pin
-// it restores, once its frame has appeared; empty when the quit leaves a pin
-// on screen or no pin comes back.
+// it restores, once it has shown; empty when the quit leaves a pin on screen
+// or no pin comes back.
 inline QString restartAndWaitForPin(const QByteArray &display, ZorCaptureDesktop::RunningZorbel &zorbel)
 {
     using namespace ZorCaptureDesktop;
@@ -106,47 +143,70 @@ inline QString restartAndWaitForPin(const QByteArray &display, ZorCaptureDesktop
     if (!pinWindows(display).isEmpty() || !zorbel.start(display) || !zorbel.waitUntilReady())
         return QString();
     const QString pin = waitForPin(display);
-    if (!pin.isEmpty())
-        waitWithEvents(1500); // the frame's appearance
-    return pin;
+    return !pin.isEmpty() && waitForPinShown(display, pin) ? pin : QString();
 }
 
 // `selection` captured by the hot key and pinned over itself with Ctrl+T:
-// the pin window once its frame has appeared; empty when the capture or the
-// pin never shows.
+// the pin window once it has shown; empty when the capture, its actions bar
+// or the pin never shows.
 inline QString pinRegionByHotKey(const QByteArray &display, ZorCaptureDesktop::PatternWindow &pattern,
                                  const QRect &selection)
 {
     using namespace ZorCaptureDesktop;
-    if (openCaptureByHotKey(display, pattern, 1).isEmpty())
+    // The capture takes input once it has painted: the desktop dimmed.
+    const QPoint outside = selection.topLeft() - QPoint(20, 20);
+    const QRgb desktop = pattern.rootPixel(outside);
+    if (openCaptureByHotKey(display, pattern, 1).isEmpty()
+        || !waitFor([&] { return pattern.rootPixel(outside) != desktop; }, 10000))
         return QString();
-    waitWithEvents(300);
     dragWithMouse(display, selection.topLeft(), selection.bottomRight());
-    waitWithEvents(300);
+    if (!waitFor([&] { return actionsBarBelow(pattern.rootImage(), selection); }, 15000))
+        return QString();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+t")});
     const QString pin = waitForPin(display);
-    if (!pin.isEmpty())
-        waitWithEvents(1500); // the frame's appearance
-    return pin;
+    return !pin.isEmpty() && waitForPinShown(display, pin) ? pin : QString();
 }
 
 // Annotating as a user does: a click on the pin's content, Space, the pencil
 // (Shift+5), a stroke from `from` to `to`, and Space again, which ends it.
-inline void drawStrokeOnPin(const QByteArray &display, const QRect &content, const QPoint &from, const QPoint &to)
+// Each key goes once the step before shows: the pin active, its annotation
+// bar shown; the program takes the pencil key, the stroke and the last key
+// in the order they come. False when a step never shows.
+inline bool drawStrokeOnPin(const QByteArray &display, const QRect &content, const QPoint &from, const QPoint &to)
 {
     using namespace ZorCaptureDesktop;
     const auto key = [&display](const QString &keys) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
     };
+    const PatternWindow screen(display);
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(content.center().x()), QString::number(content.center().y()),
          QStringLiteral("click"), QStringLiteral("1")});
-    waitWithEvents(300);
+    const auto pinActive = [&] {
+        return pinWindows(display).contains(QString::number(ZorWmStacking::activeWindow(screen.connection())));
+    };
+    if (!waitFor(pinActive, 10000)) {
+        qWarning() << "the pin did not become the active window";
+        return false;
+    }
+    // The annotation bar: windows shown at the first Space, gone at the last.
+    const auto shown = [&display] {
+        const QStringList ids = ZorWmStacking::visibleWindows(display, QStringLiteral(".*"));
+        return QSet<QString>(ids.begin(), ids.end());
+    };
+    const QSet<QString> before = shown();
+    QSet<QString> bar;
     key(QStringLiteral("space"));
-    waitWithEvents(500);
+    if (!waitFor([&] { return !(bar = shown() - before).isEmpty(); }, 10000)) {
+        qWarning() << "no annotation bar showed at Space";
+        return false;
+    }
     key(QStringLiteral("shift+5"));
-    waitWithEvents(500);
     dragWithMouse(display, from, to);
-    waitWithEvents(500);
     key(QStringLiteral("space"));
+    if (!waitFor([&] { return !shown().intersects(bar); }, 10000)) {
+        qWarning() << "the annotation bar stayed after the last Space";
+        return false;
+    }
+    return true;
 }

@@ -87,7 +87,7 @@ void TestPinE2eX11::pinAnnotateRestart()
     // Annotate: Space, the pencil, a stroke, Space.
     const QPoint from = content.topLeft() + QPoint(40, 60);
     const QPoint to = content.topLeft() + QPoint(180, 60);
-    drawStrokeOnPin(display, content, from, to);
+    QVERIFY2(drawStrokeOnPin(display, content, from, to), qPrintable(zorbel.log()));
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(strokePixels(pattern.rootImage(), from + QPoint(10, 0), to - QPoint(10, 0)) > 30,
                               qPrintable(zorbel.log()), 10000);
     // Only the stroke: a line 30 pixels below it shows the desktop unchanged.

@@ -133,7 +133,7 @@ void TestPinKeyboardE2eX11::escapeAsksToClose()
         // A stroke across the read line; the click lands on it, over the text.
         const QPoint from = inside.topLeft() + QPoint(150, 118);
         const QPoint to = inside.topLeft() + QPoint(490, 118);
-        drawStrokeOnPin(display, inside, from, to);
+        QVERIFY2(drawStrokeOnPin(display, inside, from, to), qPrintable(zorbel.log()));
         waitWithEvents(800);
         click = (from + to) / 2;
     }

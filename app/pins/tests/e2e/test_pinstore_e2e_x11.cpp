@@ -181,7 +181,8 @@ void TestPinStoreE2eX11::damagedPictureKeepsThePin()
     const QString pin = pinRegionByHotKey(display, pattern, kSelection);
     QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
     const QRect content = windowGeometry(display, pin).adjusted(15, 15, -15, -15);
-    drawStrokeOnPin(display, content, content.topLeft() + QPoint(40, 60), content.topLeft() + QPoint(180, 60));
+    QVERIFY2(drawStrokeOnPin(display, content, content.topLeft() + QPoint(40, 60), content.topLeft() + QPoint(180, 60)),
+             qPrintable(zorbel.log()));
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     const QStringList pins = storedPins(storePath(zorbel), true);
