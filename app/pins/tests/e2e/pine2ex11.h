@@ -62,6 +62,12 @@ inline QRect frameOf(xcb_connection_t *connection, const QString &window)
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
+// The program's visible pin windows, by id.
+inline QStringList pinWindows(const QByteArray &display)
+{
+    return ZorWmStacking::visibleWindows(display, QStringLiteral("^Zorbel Pin$"));
+}
+
 // The border a painted pin draws round its content: in from the frame's
 // left edge across its middle row, the first two like pixels side by side,
 // and the same colour in from its top edge down its middle column. The
@@ -100,10 +106,48 @@ inline bool waitForPinShown(const QByteArray &display, const QString &pin)
         20000);
 }
 
-// The program's visible pin windows, by id.
-inline QStringList pinWindows(const QByteArray &display)
+// True once the program's pins, which may overlap, have shown: their frames
+// where they stay (alike in two looks in a row) and the screen held still.
+inline bool waitForPinsShown(const QByteArray &display, const ZorCaptureDesktop::PatternWindow &pattern)
 {
-    return ZorWmStacking::visibleWindows(display, QStringLiteral("^Zorbel Pin$"));
+    QList<QRect> before;
+    const bool placed = ZorCaptureDesktop::waitFor(
+        [&] {
+            QList<QRect> frames;
+            for (const QString &pin : pinWindows(display))
+                frames << frameOf(pattern.connection(), pin);
+            const bool still = !frames.isEmpty() && frames == before;
+            before = frames;
+            return still;
+        },
+        20000);
+    return placed && !ZorCaptureDesktop::settledRootImage(pattern).isNull();
+}
+
+// Every window shown on the display, by id: a window the program opens
+// shows as one more.
+inline QSet<QString> shownWindows(const QByteArray &display)
+{
+    const QStringList ids = ZorWmStacking::visibleWindows(display, QStringLiteral(".*"));
+    return QSet<QString>(ids.begin(), ids.end());
+}
+
+// The windows shown besides `before`, once there are some; empty when none
+// shows.
+inline QSet<QString> waitForNewWindows(const QByteArray &display, const QSet<QString> &before)
+{
+    QSet<QString> added;
+    ZorCaptureDesktop::waitFor([&] { return !(added = shownWindows(display) - before).isEmpty(); }, 15000);
+    return added;
+}
+
+// True once the window manager has made `window` the active window, the one
+// that gets the keyboard.
+inline bool waitForActive(const QByteArray &display, const QString &window)
+{
+    const ZorCaptureDesktop::PatternWindow screen(display);
+    return ZorCaptureDesktop::waitFor(
+        [&] { return QString::number(ZorWmStacking::activeWindow(screen.connection())) == window; }, 10000);
 }
 
 // The one pin window once it shows; empty when none or several do.
@@ -178,33 +222,27 @@ inline bool drawStrokeOnPin(const QByteArray &display, const QRect &content, con
     const auto key = [&display](const QString &keys) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
     };
-    const PatternWindow screen(display);
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(content.center().x()), QString::number(content.center().y()),
          QStringLiteral("click"), QStringLiteral("1")});
-    const auto pinActive = [&] {
-        return pinWindows(display).contains(QString::number(ZorWmStacking::activeWindow(screen.connection())));
-    };
-    if (!waitFor(pinActive, 10000)) {
+    const PatternWindow screen(display);
+    if (!waitFor([&] { return pinWindows(display).contains(QString::number(ZorWmStacking::activeWindow(screen.connection()))); },
+                 10000)) {
         qWarning() << "the pin did not become the active window";
         return false;
     }
     // The annotation bar: windows shown at the first Space, gone at the last.
-    const auto shown = [&display] {
-        const QStringList ids = ZorWmStacking::visibleWindows(display, QStringLiteral(".*"));
-        return QSet<QString>(ids.begin(), ids.end());
-    };
-    const QSet<QString> before = shown();
-    QSet<QString> bar;
+    const QSet<QString> before = shownWindows(display);
     key(QStringLiteral("space"));
-    if (!waitFor([&] { return !(bar = shown() - before).isEmpty(); }, 10000)) {
+    const QSet<QString> bar = waitForNewWindows(display, before);
+    if (bar.isEmpty()) {
         qWarning() << "no annotation bar showed at Space";
         return false;
     }
     key(QStringLiteral("shift+5"));
     dragWithMouse(display, from, to);
     key(QStringLiteral("space"));
-    if (!waitFor([&] { return !shown().intersects(bar); }, 10000)) {
+    if (!waitFor([&] { return !shownWindows(display).intersects(bar); }, 10000)) {
         qWarning() << "the annotation bar stayed after the last Space";
         return false;
     }
