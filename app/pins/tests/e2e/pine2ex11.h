@@ -190,6 +190,42 @@ inline QString restartAndWaitForPin(const QByteArray &display, ZorCaptureDesktop
     return !pin.isEmpty() && waitForPinShown(display, pin) ? pin : QString();
 }
 
+// A capture opened by the hot key, and `selection` dragged out in it once it
+// takes input (it has painted: the desktop shows dimmed at one corner of the
+// screen at least, the window it proposes undimmed); false when it never
+// paints.
+inline bool dragByHotKey(const QByteArray &display, ZorCaptureDesktop::PatternWindow &pattern, const QRect &selection)
+{
+    using namespace ZorCaptureDesktop;
+    const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(pattern.connection())).data;
+    const QList<QPoint> corners{QPoint(2, 2), QPoint(root->width_in_pixels - 3, 2),
+                                QPoint(2, root->height_in_pixels - 3),
+                                QPoint(root->width_in_pixels - 3, root->height_in_pixels - 3)};
+    QList<QRgb> desktop;
+    for (const QPoint &corner : corners)
+        desktop << pattern.rootPixel(corner);
+    const auto dimmed = [&] {
+        for (int i = 0; i < corners.size(); ++i) {
+            if (pattern.rootPixel(corners.at(i)) != desktop.at(i))
+                return true;
+        }
+        return false;
+    };
+    if (openCaptureByHotKey(display, pattern, 1).isEmpty() || !waitFor(dimmed, 10000))
+        return false;
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
+    return true;
+}
+
+// As dragByHotKey; true once the actions bar shows below the selection.
+inline bool selectByHotKey(const QByteArray &display, ZorCaptureDesktop::PatternWindow &pattern,
+                           const QRect &selection)
+{
+    return dragByHotKey(display, pattern, selection)
+           && ZorCaptureDesktop::waitFor(
+               [&] { return ZorCaptureDesktop::actionsBarBelow(pattern.rootImage(), selection); }, 15000);
+}
+
 // `selection` captured by the hot key and pinned over itself with Ctrl+T:
 // the pin window once it has shown; empty when the capture, its actions bar
 // or the pin never shows.
@@ -197,14 +233,7 @@ inline QString pinRegionByHotKey(const QByteArray &display, ZorCaptureDesktop::P
                                  const QRect &selection)
 {
     using namespace ZorCaptureDesktop;
-    // The capture takes input once it has painted: the desktop dimmed.
-    const QPoint outside = selection.topLeft() - QPoint(20, 20);
-    const QRgb desktop = pattern.rootPixel(outside);
-    if (openCaptureByHotKey(display, pattern, 1).isEmpty()
-        || !waitFor([&] { return pattern.rootPixel(outside) != desktop; }, 10000))
-        return QString();
-    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
-    if (!waitFor([&] { return actionsBarBelow(pattern.rootImage(), selection); }, 15000))
+    if (!selectByHotKey(display, pattern, selection))
         return QString();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+t")});
     const QString pin = waitForPin(display);
