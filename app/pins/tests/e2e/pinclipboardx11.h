@@ -34,17 +34,12 @@ public:
         m_process.write(bytes);
         m_process.closeWriteChannel();
         // Once it owns the clipboard, it offers the type.
-        const QString wanted = QString::fromLatin1(type);
         return waitFor(
-            [&] {
-                return m_process.state() != QProcess::Running
-                       || QString::fromLatin1(run(display, QStringLiteral("xclip"),
-                                                  {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                   QStringLiteral("-t"), QStringLiteral("TARGETS"), QStringLiteral("-o")}))
-                              .split(QLatin1Char('\n'))
-                              .contains(wanted);
-            },
-            10000)
+                   [&] {
+                       return m_process.state() != QProcess::Running
+                              || clipboardOffers(display, QString::fromLatin1(type));
+                   },
+                   10000)
                && m_process.state() == QProcess::Running;
     }
     void stop()

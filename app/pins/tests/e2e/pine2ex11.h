@@ -62,6 +62,17 @@ inline QRect frameOf(xcb_connection_t *connection, const QString &window)
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
+// True while the clipboard's owner offers `type`.
+inline bool clipboardOffers(const QByteArray &display, const QString &type)
+{
+    return QString::fromLatin1(ZorCaptureDesktop::run(display, QStringLiteral("xclip"),
+                                                      {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                       QStringLiteral("-t"), QStringLiteral("TARGETS"),
+                                                       QStringLiteral("-o")}))
+        .split(QLatin1Char('\n'))
+        .contains(type);
+}
+
 // The program's visible pin windows, by id.
 inline QStringList pinWindows(const QByteArray &display)
 {
