@@ -3,6 +3,10 @@
 // What the pin end-to-end tests read of a running program: the rows of its
 // pin store, its pin windows and their frames, and screen areas kept as
 // pictures; and how they start it and pin a region, as a user does.
+//
+// Each step waits for what shows it is done (a pin painted, a window shown
+// or active, the capture's bar), never for a fixed time, with a ceiling on
+// the test time scale (zortesttime.h) that only a fault reaches.
 
 #include "zorcapturedesktop_x11.h"
 #include "zortesttime.h"
