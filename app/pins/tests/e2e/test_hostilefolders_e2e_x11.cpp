@@ -190,6 +190,9 @@ void TestHostileFoldersE2eX11::linksAreNeverFollowed()
     }
     QVERIFY2(pinUntilShown(zorbel, picture, display, pinsStay ? 2 : 1), qPrintable(zorbel.log()));
     QVERIFY2(waitForPinsShown(display, pattern), qPrintable(zorbel.log()));
+    // What the new pin sets going (its reading, its writes through the
+    // links) runs a while before the quit, as in a user's session.
+    zorTestPause(1500);
     QVERIFY2(quitCleanly(zorbel), qPrintable(zorbel.log()));
     QCOMPARE(treeOf(outside.path()), before);
     if (pinsStay) {

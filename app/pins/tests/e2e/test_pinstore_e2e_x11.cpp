@@ -415,7 +415,9 @@ void TestPinStoreE2eX11::quitDuringALockKeepsThePin()
     // The user quits at once; the other program lets go of the file a
     // moment later, while the program is closing.
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    zorTestPause(1000);
+    // Not on the time scale: the lock goes within the 2 s the quit waits
+    // for the file, as this case is about.
+    QTest::qWait(1000);
     lock.stop();
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     QCOMPARE(storedPins(storePath(zorbel), true).size(), 1);
