@@ -243,8 +243,10 @@ void TestCaptureChromeX11::tipsFitTheirRowsDuringADrag()
     key(display, {QStringLiteral("mousedown"), QStringLiteral("1")});
     for (int step = 1; step <= 6; ++step) {
         key(display, {QStringLiteral("mousemove"), QString::number(20 + step * 100), QString::number(20 + step * 40)});
-        waitWithEvents(300);
-        const QImage screen = desktop.rootImage();
+        // The tips make room for the growing selection, and hold still.
+        QImage screen;
+        waitFor([&] { return tipsBoxes(screen = desktop.rootImage(), fromY).dark.height() < before.dark.height(); });
+        screen = settledRootImage(desktop);
         saveArtifact(screen, QStringLiteral("capture_tips_x11_drag_%1.png").arg(step));
         const TipsBoxes during = tipsBoxes(screen, fromY);
         const QString fault = tipsFitFault(during);
@@ -400,7 +402,8 @@ void TestCaptureChromeX11::barsTipsAndModeSwitch()
     QVERIFY(openPaintedCapture(display, desktop));
     key(display, {QStringLiteral("keydown"), QStringLiteral("super"), QStringLiteral("key"), QStringLiteral("Tab")});
     QVERIFY(waitFor([&] { return modeButtonsShown(desktop.rootImage()); }));
-    waitWithEvents(1500);
+    // Held on for a while, the mode still does not apply: only time shows it.
+    zorTestPause(1500);
     QVERIFY2(modeButtonsShown(desktop.rootImage()), "the mode applied before Super was let go");
     key(display, {QStringLiteral("keyup"), QStringLiteral("super")});
     QVERIFY(waitFor([&] { return !modeButtonsShown(desktop.rootImage()); }));

@@ -713,6 +713,7 @@ void TestCaptureDevicePixelsX11::recordingHoldsTheDevicePixels()
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(waitFor([&] { return qRed(d->desktop->rootImage().pixel(border)) > 200; }, 15000),
              qPrintable(d->zorbel.log()));
+    // A recording lasts a while, as a user's does.
     zorTestPause(1800);
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     // Written once the frame has gone.

@@ -108,8 +108,8 @@ QImage TestCaptureHistoryX11::captureWithKeys(const QByteArray &display, Pattern
     // The stepped-to selection shows its own pixels before the copy.
     if (!waitFor([&] { return (pattern.rootPixel(shownInside) & 0xffffff) == (expectedInside & 0xffffff); }, 10000))
         return QImage();
-    waitWithEvents(500); // the rest of the screen repaints too
-    saveArtifact(pattern.rootImage(), QStringLiteral("capture_history_x11_%1.png").arg(keys.join(QLatin1Char('_'))));
+    // The rest of the screen repaints too.
+    saveArtifact(settledRootImage(pattern), QStringLiteral("capture_history_x11_%1.png").arg(keys.join(QLatin1Char('_'))));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     const QImage copied = waitForClipboardPng(display);
     waitFor([&] { return pattern.overlayWindows().isEmpty(); }, 5000);
@@ -187,8 +187,7 @@ void TestCaptureHistoryX11::earlierScreenshotAndArea()
         menuShown = waitFor([&] { return pattern.rootImage().pixel(inMenu) != beforeMenu; }, 3000);
     }
     QVERIFY2(menuShown, qPrintable(zorbel.log()));
-    waitWithEvents(300);
-    saveArtifact(pattern.rootImage(), QStringLiteral("capture_history_x11_tray_menu.png"));
+    saveArtifact(settledRootImage(pattern), QStringLiteral("capture_history_x11_tray_menu.png"));
     // From the bottom: "Exit", "User Guide", "Configuration", "Clear record".
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120"), QStringLiteral("Up"),
@@ -202,15 +201,13 @@ void TestCaptureHistoryX11::earlierScreenshotAndArea()
                  return !dialog.isEmpty();
              }, 10000),
              qPrintable(zorbel.log()));
-    waitWithEvents(500);
-    saveArtifact(pattern.rootImage(), QStringLiteral("capture_history_x11_clear_dialog.png"));
+    saveArtifact(settledRootImage(pattern), QStringLiteral("capture_history_x11_clear_dialog.png"));
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog.section(QLatin1Char('\n'), 0, 0)});
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     ZOR_TRY_VERIFY_WITH_TIMEOUT(QDir(folder).entryList({QStringLiteral("*.his")}, QDir::Files).isEmpty(), 15000);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!keepsAreas(), 15000);
-    waitWithEvents(500);
-    saveArtifact(pattern.rootImage(), QStringLiteral("capture_history_x11_cleared.png"));
+    saveArtifact(settledRootImage(pattern), QStringLiteral("capture_history_x11_cleared.png"));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     QVERIFY(zorbel.isRunning());
 }

@@ -245,8 +245,8 @@ void TestCaptureRatiosX11::windowSnapsOnEachMonitor()
     QVERIFY(windows.isValid());
     ZOR_TRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 15000);
     ZOR_TRY_COMPARE_WITH_TIMEOUT(windows.frameOf(windows.windows().first()), wantedFrame, 15000);
-    waitWithEvents(300);
-    const QImage plain = desktop.rootImage().convertToFormat(QImage::Format_RGB32);
+    // The window manager's frame painted.
+    const QImage plain = settledRootImage(desktop).convertToFormat(QImage::Format_RGB32);
 
     RunningZorbel zorbel;
     zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), QStringLiteral("DUMMY0=1;DUMMY1=2"));

@@ -97,6 +97,19 @@ QRect magnifierOn(xcb_connection_t *c)
     return QRect();
 }
 
+// True once each window has the window manager's frame round it, placed
+// where its client area was asked for (`clients`, in order).
+bool framedAround(const ZorForeignWindows &windows, const QList<QRect> &clients)
+{
+    for (int i = 0; i < clients.size(); ++i) {
+        const QRect frame = windows.frameOf(windows.windows().value(i));
+        if (frame.topLeft() != clients.at(i).topLeft() || frame.width() <= clients.at(i).width()
+            || frame.height() <= clients.at(i).height())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestCaptureSnapX11 : public QObject
@@ -115,22 +128,29 @@ private Q_SLOTS:
 private:
     // Opens a capture with the pointer at the path's first point, follows the
     // path, clicks and copies; the proposal before the click is rendered.
-    QImage captureByClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName);
+    QImage captureByClick(const QByteArray &display, const QList<QPoint> &path, const QRect &proposal,
+                          const QString &renderName);
     // The same up to the click; false when no capture opened.
-    bool proposeAndClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName,
-                         bool click = true);
+    // The path's last point proposes `proposal`, in device pixels.
+    bool proposeAndClick(const QByteArray &display, const QList<QPoint> &path, const QRect &proposal,
+                         const QString &renderName, bool click = true);
+    // The capture's border of a proposal shows round the rectangle.
+    bool proposalShown(const QRect &proposal) const;
+    // After a click on a proposal: the screen has changed and holds still.
+    void waitUntilTheClickShows();
     // Rests the pointer in the window, then clicks at once where the
     // magnifier stands; false when no capture opened or no magnifier showed.
     bool proposeAndClickAfter(const QByteArray &display, const QPoint &rest, const QRect &window);
     QImage directCopy(const QByteArray &display, RunningZorbel &zorbel, const QPoint &pointer, const QString &script,
                       const QString &renderName);
-    // The same up to the click, then a quick recording (G) of the selection
-    // into video, started and stopped by the capture key; its first frame.
-    QImage recordingByClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName,
+    // The same with the pointer in the middle of `area` up to the click, then
+    // a quick recording (G) of the selection into video, started and stopped
+    // by the capture key; its first frame.
+    QImage recordingByClick(const QByteArray &display, const QRect &area, const QString &renderName,
                             const QString &video);
     // The same up to the click, then a long screenshot (L) of the selection,
     // quick-saved at once into folder.
-    QImage longShotByClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName,
+    QImage longShotByClick(const QByteArray &display, const QRect &area, const QString &renderName,
                            const QString &folder);
 
     // Counts the capture windows only, not the magnifier beside the pointer.
@@ -142,69 +162,97 @@ private:
 };
 
 QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList<QPoint> &path,
-                                          const QString &renderName)
+                                          const QRect &proposal, const QString &renderName)
 {
     QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
                                              QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
                                                  .arg(QString::fromLatin1(display))});
-    if (!proposeAndClick(display, path, renderName))
+    if (!proposeAndClick(display, path, proposal, renderName))
         return QImage();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
 
     const QImage copied = waitForClipboardPng(display);
-    QElapsedTimer closing;
-    closing.start();
-    while (!mOverlays->overlayWindows().isEmpty() && closing.elapsed() < zorTestCeiling(5000))
-        QTest::qWait(50);
+    if (!waitFor([this] { return mOverlays->overlayWindows().isEmpty(); }, 5000))
+        qWarning() << "the capture window stayed after the copy";
     return copied.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage TestCaptureSnapX11::longShotByClick(const QByteArray &display, const QList<QPoint> &path,
-                                           const QString &renderName, const QString &folder)
+QImage TestCaptureSnapX11::longShotByClick(const QByteArray &display, const QRect &area, const QString &renderName,
+                                           const QString &folder)
 {
-    if (!proposeAndClick(display, path, renderName))
+    if (!proposeAndClick(display, {area.center()}, area, renderName))
         return QImage();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("l")});
-    QTest::qWait(2500); // the frame, its first grab, the window takes the keyboard
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+    // The quick save keeps the window while it has no first grab yet, and
+    // the key reaches it only once it has the keyboard: it is pressed again
+    // until the picture is saved, whole.
+    QImage image;
+    const auto saved = [&] {
+        const QStringList files = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
+        if (!files.isEmpty())
+            image = QImage(QDir(folder).filePath(files.constFirst()));
+        return !image.isNull();
+    };
     QElapsedTimer saving;
     saving.start();
-    QStringList saved;
-    while ((saved = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty()
-           && saving.elapsed() < 15000)
-        QTest::qWait(100);
-    QTest::qWait(300);
-    if (saved.isEmpty())
+    while (!saved() && saving.elapsed() < zorTestCeiling(30000)) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+        if (waitFor(saved, 1000))
+            break;
+    }
+    if (image.isNull())
         return QImage();
-    const QImage image = QImage(QDir(folder).filePath(saved.constFirst())).convertToFormat(QImage::Format_RGB32);
+    image = image.convertToFormat(QImage::Format_RGB32);
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
         image.save(QDir(artifacts).filePath(QStringLiteral("saved_") + renderName));
     return image;
 }
 
-QImage TestCaptureSnapX11::recordingByClick(const QByteArray &display, const QList<QPoint> &path,
-                                            const QString &renderName, const QString &video)
+QImage TestCaptureSnapX11::recordingByClick(const QByteArray &display, const QRect &area, const QString &renderName,
+                                            const QString &video)
 {
-    if (!proposeAndClick(display, path, renderName))
+    if (!proposeAndClick(display, {area.center()}, area, renderName))
         return QImage();
+    // The recording frame's border, just left of the area: in the theme's
+    // blue once the frame is open, red once it records.
+    const auto borderShows = [&](const std::function<bool(const QColor &)> &colour) {
+        for (int x = area.left() - 6; x < area.left(); ++x) {
+            if (colour(QColor(mOverlays->rootPixel(QPoint(x, area.center().y())))))
+                return true;
+        }
+        return false;
+    };
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("g")});
-    QTest::qWait(2500); // the frame and its bar
+    if (!waitFor([&] { return borderShows([](const QColor &c) { return c.blue() > 180 && c.red() < 120; }); }, 15000))
+        return QImage();
     // The pointer, drawn into the recording, stays out of the area.
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("780")});
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    QTest::qWait(2000);
+    if (!waitFor([&] { return borderShows([](const QColor &c) { return c.red() > 200 && c.green() < 100 && c.blue() < 100; }); },
+                 15000))
+        return QImage();
+    // A recording lasts a moment, as a user's does; its first frame is what
+    // is looked at.
+    zorTestPause(500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    QElapsedTimer writing;
-    writing.start();
-    while (QFileInfo(video).size() <= 0 && writing.elapsed() < zorTestCeiling(30000))
-        QTest::qWait(100);
-    QTest::qWait(500);
+    // The video's first frame once the file is written out far enough to
+    // give one.
     const QString picture = QFileInfo(video).absolutePath() + QStringLiteral("/first.png");
-    QProcess::execute(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                                 QStringLiteral("-i"), video, QStringLiteral("-frames:v"),
-                                                 QStringLiteral("1"), picture});
-    const QImage image = QImage(picture).convertToFormat(QImage::Format_RGB32);
+    QImage image;
+    waitFor(
+        [&] {
+            if (QFileInfo(video).size() <= 0)
+                return false;
+            QFile::remove(picture);
+            QProcess::execute(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-y"),
+                                                         QStringLiteral("-i"), video, QStringLiteral("-frames:v"),
+                                                         QStringLiteral("1"), picture});
+            image = QImage(picture);
+            return !image.isNull();
+        },
+        30000);
+    image = image.convertToFormat(QImage::Format_RGB32);
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!image.isNull() && !artifacts.isEmpty() && QDir().mkpath(artifacts))
         image.save(QDir(artifacts).filePath(QStringLiteral("recorded_") + renderName));
@@ -230,34 +278,27 @@ QImage TestCaptureSnapX11::directCopy(const QByteArray &display, RunningZorbel &
 }
 
 bool TestCaptureSnapX11::proposeAndClick(const QByteArray &display, const QList<QPoint> &path,
-                                         const QString &renderName, bool click)
+                                         const QRect &proposal, const QString &renderName, bool click)
 {
     const QPoint start = path.first();
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y())});
-
-    // The program may still be starting: the hot key is repeated until the
-    // capture window appears.
-    QElapsedTimer timer;
-    timer.start();
-    bool shown = false;
-    while (!shown && timer.elapsed() < zorTestCeiling(30000)) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < zorTestCeiling(1500) && !(shown = !mOverlays->overlayWindows().isEmpty()))
-            QTest::qWait(50);
-    }
-    if (!shown || settledRootImage(*mOverlays).isNull())
+    if (openCaptureByHotKey(display, *mOverlays, 1).isEmpty() || settledRootImage(*mOverlays).isNull())
         return false;
     for (const QPoint &p : path) {
         run(display, QStringLiteral("xdotool"),
             {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-        // The answer, the switching animation and its paint: the screen holds still.
-        zorTestPause(300);
         if (settledRootImage(*mOverlays).isNull())
             return false;
     }
+    // The answer for the last point, the switching animation and its paint:
+    // the proposal's border round the rectangle, and the screen held still.
+    if (!waitFor([&] { return proposalShown(proposal); }, 15000)) {
+        qWarning() << "no proposal shown at" << proposal;
+        return false;
+    }
+    if (settledRootImage(*mOverlays).isNull())
+        return false;
     mScreenBeforeClick = mOverlays->rootImage();
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
@@ -266,8 +307,45 @@ bool TestCaptureSnapX11::proposeAndClick(const QByteArray &display, const QList<
     if (!click)
         return true;
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(200);
+    waitUntilTheClickShows();
     return true;
+}
+
+bool TestCaptureSnapX11::proposalShown(const QRect &proposal) const
+{
+    // Within a few pixels out of `edge`, the capture's blue.
+    const auto borderOut = [this](const QPoint &edge, const QPoint &out) {
+        for (int step = 1; step <= 3; ++step) {
+            const QColor seen(mOverlays->rootPixel(edge + out * step));
+            if (seen.blue() > 200 && seen.red() < 100 && seen.green() > 100 && seen.green() < 170)
+                return true;
+        }
+        return false;
+    };
+    const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(mOverlays->connection())).data;
+    const QRect screen(0, 0, root->width_in_pixels, root->height_in_pixels);
+    // Each edge on the screen shows it at one of three places at least: the
+    // magnifier beside the pointer may cover the others.
+    const auto along = [&](const QPoint &from, const QPoint &to, const QPoint &out) {
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            const QPoint edge = from + (to - from) * quarter / 4;
+            if (screen.contains(edge + out * 3) && borderOut(edge, out))
+                return true;
+        }
+        return !screen.contains(from + out * 3) && !screen.contains(to + out * 3);
+    };
+    return along(proposal.topLeft(), proposal.bottomLeft(), QPoint(-1, 0))
+           && along(proposal.topRight(), proposal.bottomRight(), QPoint(1, 0))
+           && along(proposal.topLeft(), proposal.topRight(), QPoint(0, -1))
+           && along(proposal.bottomLeft(), proposal.bottomRight(), QPoint(0, 1));
+}
+
+void TestCaptureSnapX11::waitUntilTheClickShows()
+{
+    // The click takes the proposal: the capture's bar comes under it.
+    if (!waitFor([this] { return mOverlays->rootImage() != mScreenBeforeClick; }, 5000))
+        qWarning() << "the screen did not change at the click";
+    settledRootImage(*mOverlays);
 }
 
 void TestCaptureSnapX11::verifyOneCaptureWindowWasShown()
@@ -295,7 +373,8 @@ void TestCaptureSnapX11::clickTakesWindowUnderPointer()
                                spec(QStringLiteral("Right window"), "SnapRight", 4343, QRect(500, 120, 260, 180))});
     QVERIFY(windows.isValid());
     ZOR_TRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 15000);
-    QTest::qWait(200);
+    // Once the window manager's frames are round them.
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(framedAround(windows, {QRect(60, 80, 300, 200), QRect(500, 120, 260, 180)}), 15000);
     const QRect left = windows.frameOf(windows.windows().at(0));
     const QRect right = windows.frameOf(windows.windows().at(1));
     QVERIFY(left.contains(QPoint(200, 200)) && right.contains(QPoint(600, 220)));
@@ -305,7 +384,7 @@ void TestCaptureSnapX11::clickTakesWindowUnderPointer()
 
     // The first proposal: the window under the pointer when the capture opens.
     // The capture window covering the screen is not what is proposed.
-    QImage copied = captureByClick(display, {QPoint(200, 200)}, QStringLiteral("capture_snap_first_proposal.png"));
+    QImage copied = captureByClick(display, {QPoint(200, 200)}, left, QStringLiteral("capture_snap_first_proposal.png"));
     if (copied.size() != left.size())
         qWarning().noquote() << zorbel.log();
     QCOMPARE(copied.size(), left.size());
@@ -314,7 +393,7 @@ void TestCaptureSnapX11::clickTakesWindowUnderPointer()
     QCOMPARE(copied.pixel(copied.width() / 2, copied.height() / 2) & 0xffffff, 0x3070b0u);
 
     // A later proposal follows the pointer from one window to the other.
-    copied = captureByClick(display, {QPoint(200, 200), QPoint(600, 220)},
+    copied = captureByClick(display, {QPoint(200, 200), QPoint(600, 220)}, right,
                             QStringLiteral("capture_snap_followed_proposal.png"));
     if (copied.size() != right.size())
         qWarning().noquote() << zorbel.log();
@@ -465,9 +544,9 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(windows.windows().first())});
     // The last region is the window's, taken by a capture first.
     const bool clicked = !direct || finish.startsWith(QLatin1String("direct last region"));
-    QImage copied = finish == QLatin1String("long shot") ? longShotByClick(display, {visible.center()}, render, folder)
-        : finish == QLatin1String("recording")           ? recordingByClick(display, {visible.center()}, render, video)
-        : clicked                                        ? captureByClick(display, {visible.center()}, render)
+    QImage copied = finish == QLatin1String("long shot") ? longShotByClick(display, visible, render, folder)
+        : finish == QLatin1String("recording")           ? recordingByClick(display, visible, render, video)
+        : clicked                                        ? captureByClick(display, {visible.center()}, visible, render)
                                                          : QImage();
     if (direct)
         copied = directCopy(display, zorbel, visible.center(), scripts.value(finish), render);
@@ -545,7 +624,7 @@ void TestCaptureSnapX11::elementModeTakesPushButton()
     zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);
     QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
                                     QByteArray(R"({"Screenshot.UIDetection": {"v": 2, "t": 1700000000}})")}}));
-    const QImage copied = captureByClick(display, {button.center() + QPoint(10, 0), button.center()},
+    const QImage copied = captureByClick(display, {button.center() + QPoint(10, 0), button.center()}, button,
                                          QStringLiteral("capture_snap_push_button_ratio_%1.png").arg(ratio));
     if (copied.size() != button.size())
         qWarning().noquote() << zorbel.log();
@@ -579,7 +658,8 @@ void TestCaptureSnapX11::onlyTheProposedWindowHasALabel()
                                spec(QStringLiteral("Third"), "LabelThird", 4646, QRect(780, 180, 260, 160))});
     QVERIFY(windows.isValid());
     ZOR_TRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 15000);
-    QTest::qWait(200);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(
+        framedAround(windows, {QRect(60, 100, 260, 160), QRect(420, 140, 260, 160), QRect(780, 180, 260, 160)}), 15000);
     QList<QRect> frames;
     for (int i = 0; i < 3; ++i)
         frames << windows.frameOf(windows.windows().at(i));
@@ -591,7 +671,6 @@ void TestCaptureSnapX11::onlyTheProposedWindowHasALabel()
         {QStringLiteral("mousemove"), QString::number(frames.at(0).center().x()),
          QString::number(frames.at(0).center().y())});
     QVERIFY2(!openCaptureByHotKey(display, overlays, 1).isEmpty(), qPrintable(zorbel.log()));
-    QTest::qWait(500);
     // The label's light box stands just above a proposed window's frame.
     const auto labelAbove = [](const QImage &screen, const QRect &frame) {
         return qGray(screen.pixel(frame.left() + 4, frame.top() - 20)) > 200;
@@ -672,7 +751,7 @@ void TestCaptureSnapX11::magnifierIsNeverProposed()
 
 bool TestCaptureSnapX11::proposeAndClickAfter(const QByteArray &display, const QPoint &rest, const QRect &window)
 {
-    if (!proposeAndClick(display, {rest}, QStringLiteral("capture_snap_magnifier_rest.png"), false))
+    if (!proposeAndClick(display, {rest}, window, QStringLiteral("capture_snap_magnifier_rest.png"), false))
         return false;
     const QRect magnifier = magnifierOn(mOverlays->connection());
     if (!magnifier.isValid() || !window.contains(magnifier)) {
@@ -684,7 +763,7 @@ bool TestCaptureSnapX11::proposeAndClickAfter(const QByteArray &display, const Q
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(into.x()), QString::number(into.y()), QStringLiteral("click"),
          QStringLiteral("1")});
-    zorTestPause(300);
+    waitUntilTheClickShows();
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
         mOverlays->rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_snap_magnifier_clicked.png")));

@@ -579,8 +579,7 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
 
     // The pointer where the dialog will open; the magnifier beside it.
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("560"), QStringLiteral("330")});
-    waitWithEvents(600);
-    const QImage captureShown = pattern.rootImage();
+    const QImage captureShown = settledRootImage(pattern);
     key(display, QStringLiteral("ctrl+p"));
     const QString title = QStringLiteral("^Print ScreenShot$");
     xcb_window_t dialog = XCB_WINDOW_NONE;
@@ -589,9 +588,8 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     const auto dialogAboveCapture = [&] { return stackedAboveAll(conn, dialog, captureWindows); };
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
     QDir().mkpath(artifacts);
-    const bool above = QTest::qWaitFor(dialogAboveCapture, 10000);
-    waitWithEvents(800);
-    pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_print_dialog.png")));
+    const bool above = QTest::qWaitFor(dialogAboveCapture, zorTestCeiling(10000));
+    settledRootImage(pattern).save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_print_dialog.png")));
     QVERIFY2(above, "the print dialog is below the capture");
 
     // Nothing of the capture covers the dialog with its frame (title, move,
@@ -603,8 +601,7 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     const QRect frameRect(frameGeometry->x, frameGeometry->y, frameGeometry->width, frameGeometry->height);
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(frameRect.center().x()), QString::number(frameRect.top() + 8)});
-    waitWithEvents(800);
-    pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_print_dialog_title.png")));
+    settledRootImage(pattern).save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_print_dialog_title.png")));
     const QList<xcb_window_t> order = stackingOrder(conn);
     QStringList covering;
     for (const auto &window : bypassingWindows(conn)) {

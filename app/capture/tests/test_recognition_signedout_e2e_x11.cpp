@@ -97,8 +97,7 @@ void TestRecognitionSignedOutE2eX11::offersSignInAndRetry()
     }
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("windowunmap"), QStringLiteral("--sync"), QString::number(pattern.window())});
-    waitWithEvents(300);
-    saveArtifact(pattern.rootImage(), QStringLiteral("recognition_signedout_%1.png").arg(QTest::currentDataTag()));
+    saveArtifact(settledRootImage(pattern), QStringLiteral("recognition_signedout_%1.png").arg(QTest::currentDataTag()));
     QCOMPARE(server.requests().size(), 0);
     QVERIFY(zorbel.isRunning());
 }

@@ -167,7 +167,8 @@ void TestPinGroupWindows::switcherHoldModeWaitsForTheModifier()
     auto *switcher = qobject_cast<PinGroupWindow *>(manager()->groupSwitchWindow());
     QVERIFY(!switcher->isCountdownMode());
     QVERIFY(!switcher->progress()->isVisibleTo(switcher));
-    QTest::qWait(1200);
+    // Held, it waits for the modifier however long: only time shows it.
+    zorTestPause(1200);
     QCOMPARE(groups().currentId(), QStringLiteral("default"));
     // Escape while Control is held does not cancel.
     QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::ControlModifier);
@@ -189,7 +190,8 @@ void TestPinGroupWindows::switcherEscapeCancels()
     QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(switcher, &escape);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!manager()->groupSwitchWindow(), 2000);
-    QTest::qWait(1100);
+    // No switch comes later either, which only time can show.
+    zorTestPause(1100);
     QCOMPARE(groups().currentId(), QStringLiteral("default"));
 }
 

@@ -80,7 +80,8 @@ void TestPinSwitcherX11::heldControlSwitchesOnRelease()
     QVERIFY(switcher);
     QVERIFY(!switcher->isCountdownMode());
     QVERIFY(QTest::qWaitForWindowExposed(switcher));
-    QTest::qWait(1500);
+    // Held, it waits for the key however long: only time shows it.
+    zorTestPause(1500);
     QCOMPARE(groups().currentId(), QStringLiteral("default"));
     xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
     ZOR_TRY_COMPARE_WITH_TIMEOUT(groups().currentId(), QStringLiteral("b"), 3000);

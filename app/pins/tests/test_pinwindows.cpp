@@ -972,7 +972,8 @@ void TestPinWindows::destroyBeforeSourceWritten()
     auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
     QVERIFY(pin);
     pin->destoryPinNoConfirm();
-    QTest::qWait(3000);
+    // A source written after all would be there by now.
+    zorTestPause(3000);
     const QStringList left = QDir(getAppDataPath(DataDir)).entryList({QStringLiteral("*.png*"), QStringLiteral("*.meta")}, QDir::Files);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
 }

@@ -33,8 +33,14 @@ public:
             return false;
         m_process.write(bytes);
         m_process.closeWriteChannel();
-        waitWithEvents(300);
-        return m_process.state() == QProcess::Running;
+        // Once it owns the clipboard, it offers the type.
+        return waitFor(
+                   [&] {
+                       return m_process.state() != QProcess::Running
+                              || clipboardOffers(display, QString::fromLatin1(type));
+                   },
+                   10000)
+               && m_process.state() == QProcess::Running;
     }
     void stop()
     {

@@ -3,17 +3,24 @@
 // What the pin end-to-end tests read of a running program: the rows of its
 // pin store, its pin windows and their frames, and screen areas kept as
 // pictures; and how they start it and pin a region, as a user does.
+//
+// Each step waits for what shows it is done (a pin painted, a window shown
+// or active, the capture's bar), never for a fixed time, with a ceiling on
+// the test time scale (zortesttime.h) that only a fault reaches.
 
 #include "zorcapturedesktop_x11.h"
 #include "zortesttime.h"
+#include "zorwmstacking_x11.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <csignal>
+#include <optional>
 
 inline int onScreenRows(const QString &database)
 {
@@ -59,14 +66,103 @@ inline QRect frameOf(xcb_connection_t *connection, const QString &window)
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
+// True while the clipboard's owner offers `type`.
+inline bool clipboardOffers(const QByteArray &display, const QString &type)
+{
+    return QString::fromLatin1(ZorCaptureDesktop::run(display, QStringLiteral("xclip"),
+                                                      {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                       QStringLiteral("-t"), QStringLiteral("TARGETS"),
+                                                       QStringLiteral("-o")}))
+        .split(QLatin1Char('\n'))
+        .contains(type);
+}
+
 // The program's visible pin windows, by id.
 inline QStringList pinWindows(const QByteArray &display)
 {
-    const QString ids = QString::fromLatin1(ZorCaptureDesktop::run(
-        display, QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-         QStringLiteral("^Zorbel Pin$")}));
-    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return ZorWmStacking::visibleWindows(display, QStringLiteral("^Zorbel Pin$"));
+}
+
+// The border a painted pin draws round its content: in from the frame's
+// left edge across its middle row, the first two like pixels side by side,
+// and the same colour in from its top edge down its middle column. The
+// desktop's pattern, of another colour at every pixel, shows no such pair;
+// a pin window not painted yet shows the desktop.
+inline bool pinBorderPainted(const ZorCaptureDesktop::PatternWindow &screen, const QRect &frame)
+{
+    const auto firstPair = [&screen](const QPoint &from, const QPoint &step) -> std::optional<QRgb> {
+        QRgb last = screen.rootPixel(from);
+        for (int i = 1; i < 40; ++i) {
+            const QRgb next = screen.rootPixel(from + step * i);
+            if (next == last)
+                return next;
+            last = next;
+        }
+        return std::nullopt;
+    };
+    const std::optional<QRgb> left = firstPair(QPoint(frame.left(), frame.center().y()), QPoint(1, 0));
+    const std::optional<QRgb> top = firstPair(QPoint(frame.center().x(), frame.top()), QPoint(0, 1));
+    return left && top && *left == *top;
+}
+
+// True once the pin window `pin` has shown: its frame where it stays (alike
+// in two looks in a row) and its border painted.
+inline bool waitForPinShown(const QByteArray &display, const QString &pin)
+{
+    const ZorCaptureDesktop::PatternWindow screen(display);
+    QRect before;
+    return ZorCaptureDesktop::waitFor(
+        [&] {
+            const QRect frame = frameOf(screen.connection(), pin);
+            const bool still = frame.isValid() && frame == before;
+            before = frame;
+            return still && pinBorderPainted(screen, frame);
+        },
+        20000);
+}
+
+// True once the program's pins, which may overlap, have shown: their frames
+// where they stay (alike in two looks in a row) and the screen held still.
+inline bool waitForPinsShown(const QByteArray &display, const ZorCaptureDesktop::PatternWindow &pattern)
+{
+    QList<QRect> before;
+    const bool placed = ZorCaptureDesktop::waitFor(
+        [&] {
+            QList<QRect> frames;
+            for (const QString &pin : pinWindows(display))
+                frames << frameOf(pattern.connection(), pin);
+            const bool still = !frames.isEmpty() && frames == before;
+            before = frames;
+            return still;
+        },
+        20000);
+    return placed && !ZorCaptureDesktop::settledRootImage(pattern).isNull();
+}
+
+// Every window shown on the display, by id: a window the program opens
+// shows as one more.
+inline QSet<QString> shownWindows(const QByteArray &display)
+{
+    const QStringList ids = ZorWmStacking::visibleWindows(display, QStringLiteral(".*"));
+    return QSet<QString>(ids.begin(), ids.end());
+}
+
+// The windows shown besides `before`, once there are some; empty when none
+// shows.
+inline QSet<QString> waitForNewWindows(const QByteArray &display, const QSet<QString> &before)
+{
+    QSet<QString> added;
+    ZorCaptureDesktop::waitFor([&] { return !(added = shownWindows(display) - before).isEmpty(); }, 15000);
+    return added;
+}
+
+// True once the window manager has made `window` the active window, the one
+// that gets the keyboard.
+inline bool waitForActive(const QByteArray &display, const QString &window)
+{
+    const ZorCaptureDesktop::PatternWindow screen(display);
+    return ZorCaptureDesktop::waitFor(
+        [&] { return QString::number(ZorWmStacking::activeWindow(screen.connection())) == window; }, 10000);
 }
 
 // The one pin window once it shows; empty when none or several do.
@@ -96,8 +192,8 @@ inline bool startOnPattern(const QByteArray &display, ZorCaptureDesktop::Pattern
 }
 
 // An orderly quit by signal and a new start on the same home: the one pin
-// it restores, once its frame has appeared; empty when the quit leaves a pin
-// on screen or no pin comes back.
+// it restores, once it has shown; empty when the quit leaves a pin on screen
+// or no pin comes back.
 inline QString restartAndWaitForPin(const QByteArray &display, ZorCaptureDesktop::RunningZorbel &zorbel)
 {
     using namespace ZorCaptureDesktop;
@@ -106,33 +202,65 @@ inline QString restartAndWaitForPin(const QByteArray &display, ZorCaptureDesktop
     if (!pinWindows(display).isEmpty() || !zorbel.start(display) || !zorbel.waitUntilReady())
         return QString();
     const QString pin = waitForPin(display);
-    if (!pin.isEmpty())
-        waitWithEvents(1500); // the frame's appearance
-    return pin;
+    return !pin.isEmpty() && waitForPinShown(display, pin) ? pin : QString();
+}
+
+// A capture opened by the hot key, and `selection` dragged out in it once it
+// takes input (it has painted: the desktop shows dimmed at one corner of the
+// screen at least, the window it proposes undimmed); false when it never
+// paints.
+inline bool dragByHotKey(const QByteArray &display, ZorCaptureDesktop::PatternWindow &pattern, const QRect &selection)
+{
+    using namespace ZorCaptureDesktop;
+    const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(pattern.connection())).data;
+    const QList<QPoint> corners{QPoint(2, 2), QPoint(root->width_in_pixels - 3, 2),
+                                QPoint(2, root->height_in_pixels - 3),
+                                QPoint(root->width_in_pixels - 3, root->height_in_pixels - 3)};
+    QList<QRgb> desktop;
+    for (const QPoint &corner : corners)
+        desktop << pattern.rootPixel(corner);
+    const auto dimmed = [&] {
+        for (int i = 0; i < corners.size(); ++i) {
+            if (pattern.rootPixel(corners.at(i)) != desktop.at(i))
+                return true;
+        }
+        return false;
+    };
+    if (openCaptureByHotKey(display, pattern, 1).isEmpty() || !waitFor(dimmed, 10000))
+        return false;
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
+    return true;
+}
+
+// As dragByHotKey; true once the actions bar shows below the selection.
+inline bool selectByHotKey(const QByteArray &display, ZorCaptureDesktop::PatternWindow &pattern,
+                           const QRect &selection)
+{
+    return dragByHotKey(display, pattern, selection)
+           && ZorCaptureDesktop::waitFor(
+               [&] { return ZorCaptureDesktop::actionsBarBelow(pattern.rootImage(), selection); }, 15000);
 }
 
 // `selection` captured by the hot key and pinned over itself with Ctrl+T:
-// the pin window once its frame has appeared; empty when the capture or the
-// pin never shows.
+// the pin window once it has shown; empty when the capture, its actions bar
+// or the pin never shows.
 inline QString pinRegionByHotKey(const QByteArray &display, ZorCaptureDesktop::PatternWindow &pattern,
                                  const QRect &selection)
 {
     using namespace ZorCaptureDesktop;
-    if (openCaptureByHotKey(display, pattern, 1).isEmpty())
+    if (!selectByHotKey(display, pattern, selection))
         return QString();
-    waitWithEvents(300);
-    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
-    waitWithEvents(300);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+t")});
     const QString pin = waitForPin(display);
-    if (!pin.isEmpty())
-        waitWithEvents(1500); // the frame's appearance
-    return pin;
+    return !pin.isEmpty() && waitForPinShown(display, pin) ? pin : QString();
 }
 
 // Annotating as a user does: a click on the pin's content, Space, the pencil
 // (Shift+5), a stroke from `from` to `to`, and Space again, which ends it.
-inline void drawStrokeOnPin(const QByteArray &display, const QRect &content, const QPoint &from, const QPoint &to)
+// Each key goes once the step before shows: the pin active, its annotation
+// bar shown; the program takes the pencil key, the stroke and the last key
+// in the order they come. False when a step never shows.
+inline bool drawStrokeOnPin(const QByteArray &display, const QRect &content, const QPoint &from, const QPoint &to)
 {
     using namespace ZorCaptureDesktop;
     const auto key = [&display](const QString &keys) {
@@ -141,12 +269,26 @@ inline void drawStrokeOnPin(const QByteArray &display, const QRect &content, con
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(content.center().x()), QString::number(content.center().y()),
          QStringLiteral("click"), QStringLiteral("1")});
-    waitWithEvents(300);
+    const PatternWindow screen(display);
+    if (!waitFor([&] { return pinWindows(display).contains(QString::number(ZorWmStacking::activeWindow(screen.connection()))); },
+                 10000)) {
+        qWarning() << "the pin did not become the active window";
+        return false;
+    }
+    // The annotation bar: windows shown at the first Space, gone at the last.
+    const QSet<QString> before = shownWindows(display);
     key(QStringLiteral("space"));
-    waitWithEvents(500);
+    const QSet<QString> bar = waitForNewWindows(display, before);
+    if (bar.isEmpty()) {
+        qWarning() << "no annotation bar showed at Space";
+        return false;
+    }
     key(QStringLiteral("shift+5"));
-    waitWithEvents(500);
     dragWithMouse(display, from, to);
-    waitWithEvents(500);
     key(QStringLiteral("space"));
+    if (!waitFor([&] { return !shownWindows(display).intersects(bar); }, 10000)) {
+        qWarning() << "the annotation bar stayed after the last Space";
+        return false;
+    }
+    return true;
 }

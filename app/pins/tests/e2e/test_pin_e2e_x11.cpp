@@ -87,7 +87,7 @@ void TestPinE2eX11::pinAnnotateRestart()
     // Annotate: Space, the pencil, a stroke, Space.
     const QPoint from = content.topLeft() + QPoint(40, 60);
     const QPoint to = content.topLeft() + QPoint(180, 60);
-    drawStrokeOnPin(display, content, from, to);
+    QVERIFY2(drawStrokeOnPin(display, content, from, to), qPrintable(zorbel.log()));
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(strokePixels(pattern.rootImage(), from + QPoint(10, 0), to - QPoint(10, 0)) > 30,
                               qPrintable(zorbel.log()), 10000);
     // Only the stroke: a line 30 pixels below it shows the desktop unchanged.
@@ -110,9 +110,10 @@ void TestPinE2eX11::pinAnnotateRestart()
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(content.center().x()),
                                              QString::number(content.center().y() + 40), QStringLiteral("click"),
                                              QStringLiteral("1")});
-    waitWithEvents(300);
+    QVERIFY2(waitForActive(display, restored), qPrintable(zorbel.log()));
+    const QSet<QString> shown = shownWindows(display);
     key(display, QStringLiteral("Escape"));
-    waitWithEvents(1000);
+    QVERIFY2(!waitForNewWindows(display, shown).isEmpty(), "no question at Escape");
     QCOMPARE(pinWindows(display).size(), 1);
     key(display, QStringLiteral("Return"));
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(pinWindows(display).isEmpty(), qPrintable(zorbel.log()), 10000);
@@ -186,7 +187,7 @@ void TestPinE2eX11::htmlImageLinkFromClipboard()
     const QString pin = PinE2e::waitForNewPin(display, {});
     QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
     QCOMPARE(server.requests().size(), 1);
-    waitWithEvents(1500); // the frame's appearance
+    QVERIFY2(waitForPinShown(display, pin), qPrintable(zorbel.log()));
     const QRect window = windowGeometry(display, pin);
     const QRect content = window.adjusted(15, 15, -15, -15);
     QCOMPARE(content.size(), picture.size());
@@ -225,13 +226,11 @@ void TestPinE2eX11::hotKeyOverAPinProposesIt()
              qPrintable(zorbel.log()));
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}));
     const QString pin = waitForPin(display);
-    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(1500); // the frame's appearance
+    QVERIFY2(!pin.isEmpty() && waitForPinShown(display, pin), qPrintable(zorbel.log()));
     const QRect frame = windowGeometry(display, pin);
     const QPoint centre = frame.center();
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
-    waitWithEvents(300);
     const int logged = zorbel.log(-1).size();
 
     // The pin's middle shows undimmed once the capture proposes it.

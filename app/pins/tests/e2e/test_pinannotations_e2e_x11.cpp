@@ -18,10 +18,11 @@ constexpr int kMargin = 15;
 // Where the pointer waits while the screen is read: away from the pin.
 const QPoint kAside(1200, 780);
 
+// At a user's pace: two clicks this far apart are never one double click.
 void xdotool(const QByteArray &display, const QStringList &arguments)
 {
     run(display, QStringLiteral("xdotool"), arguments);
-    waitWithEvents(250);
+    zorTestPause(250);
 }
 
 void key(const QByteArray &display, const QString &keys) { xdotool(display, {QStringLiteral("key"), keys}); }
@@ -58,8 +59,7 @@ QByteArray settings()
 QImage pinContent(const QByteArray &display, const PatternWindow &pattern, const QRect &content)
 {
     xdotool(display, {QStringLiteral("mousemove"), QString::number(kAside.x()), QString::number(kAside.y())});
-    waitWithEvents(500);
-    return pattern.rootImage().copy(content);
+    return settledRootImage(pattern).copy(content);
 }
 
 int differingPixels(const QImage &a, const QImage &b)
@@ -110,8 +110,9 @@ void TestPinAnnotationsE2eX11::everyToolBackAfterRestart()
 
     const auto at = [&content](int x, int y) { return content.topLeft() + QPoint(x, y); };
     clickAt(display, at(300, 400));
+    const QSet<QString> before = shownWindows(display);
     key(display, QStringLiteral("space"));
-    waitWithEvents(500);
+    QVERIFY2(!waitForNewWindows(display, before).isEmpty(), "no annotation bar showed at Space");
 
     key(display, QStringLiteral("shift+1"));   // geometry
     drawThrough(display, {at(30, 30), at(90, 70), at(150, 110)});

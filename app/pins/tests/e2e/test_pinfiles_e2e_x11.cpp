@@ -46,7 +46,7 @@ void TestPinFilesE2eX11::filesPinnedTogetherCascadeInFileOrder()
                                  QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(paths.join(QStringLiteral("\", \"")))}),
              qPrintable(zorbel.log()));
     QVERIFY2(waitFor([&] { return pinWindows(display).size() == kCount; }, 20000), qPrintable(zorbel.log()));
-    waitWithEvents(1500);
+    QVERIFY2(waitForPinsShown(display, pattern), qPrintable(zorbel.log()));
     saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("pin-files-cascade-ratio%1.png").arg(qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"))));
 
     // Each pin by its file: the frames' widths fall with the file's index.
@@ -96,7 +96,7 @@ void TestPinFilesE2eX11::cascadeStaysOnTheScreen()
                                  QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(paths.join(QStringLiteral("\", \"")))}),
              qPrintable(zorbel.log()));
     QVERIFY2(waitFor([&] { return pinWindows(display).size() == 7; }, 20000), qPrintable(zorbel.log()));
-    waitWithEvents(1500);
+    QVERIFY2(waitForPinsShown(display, pattern), qPrintable(zorbel.log()));
     saveArtifact(pattern.rootImage(), pattern.rootImage().rect(),
                  QStringLiteral("pin-files-inside-ratio%1.png").arg(qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"))));
     const QRect screen = pattern.rootImage().rect();

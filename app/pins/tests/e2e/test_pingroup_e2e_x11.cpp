@@ -34,7 +34,8 @@ void xdotool(const QByteArray &display, const QStringList &arguments)
 void key(const QByteArray &display, const QString &keys)
 {
     xdotool(display, {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120"), keys});
-    waitWithEvents(150);
+    // At a user's pace through the menus.
+    zorTestPause(150);
 }
 
 QByteArray png(const QColor &colour)
@@ -97,8 +98,8 @@ bool TestPinGroupE2eX11::offerOnClipboard(const QByteArray &display, const QByte
                                                 QStringLiteral("image/png"), QStringLiteral("-i"), path});
     if (!m_clipboard.waitForStarted(zorTestCeiling(5000)))
         return false;
-    waitWithEvents(300);
-    return true;
+    // Once it owns the clipboard, it offers the picture.
+    return waitFor([&] { return clipboardOffers(display, QStringLiteral("image/png")); }, 10000);
 }
 
 void TestPinGroupE2eX11::stopClipboardOwner()
@@ -111,16 +112,18 @@ void TestPinGroupE2eX11::stopClipboardOwner()
 
 bool TestPinGroupE2eX11::openPinGroupsMenu(const QByteArray &display, const QPoint &icon)
 {
+    const QSet<QString> before = shownWindows(display);
     xdotool(display, {QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
                       QStringLiteral("click"), QStringLiteral("3")});
-    waitWithEvents(600);
+    if (waitForNewWindows(display, before).isEmpty())
+        return false;
     // From the bottom: "Exit", "User Guide", "Configuration", "Clear record",
     // then "Pin Groups", which opens to the right.
     for (int i = 0; i < 5; ++i)
         key(display, QStringLiteral("Up"));
+    const QSet<QString> menu = shownWindows(display);
     key(display, QStringLiteral("Right"));
-    waitWithEvents(400);
-    return true;
+    return !waitForNewWindows(display, menu).isEmpty();
 }
 
 void TestPinGroupE2eX11::selectDragAndSwitchGroups()
@@ -141,12 +144,12 @@ void TestPinGroupE2eX11::selectDragAndSwitchGroups()
     QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromClipBoard()")}),
              qPrintable(zorbel.log()));
     QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
-    waitWithEvents(800);
     const QString first = visiblePins(display).first();
+    QVERIFY2(waitForPinShown(display, first), qPrintable(zorbel.log()));
     QRect firstFrame = windowGeometry(display, first);
     dragWithMouse(display, firstFrame.center(), firstFrame.center() - QPoint(250, 150));
     QVERIFY(waitFor([&] { return windowGeometry(display, first).center() != firstFrame.center(); }, 5000));
-    waitWithEvents(400);
+    QVERIFY(waitForPinShown(display, first));
     firstFrame = windowGeometry(display, first);
 
     QVERIFY(offerOnClipboard(display, png(QColor(60, 60, 220))));
@@ -154,7 +157,7 @@ void TestPinGroupE2eX11::selectDragAndSwitchGroups()
              qPrintable(zorbel.log()));
     QVERIFY2(waitFor([&] { return visiblePins(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
     stopClipboardOwner();
-    waitWithEvents(800);
+    QVERIFY2(waitForPinsShown(display, pattern), qPrintable(zorbel.log()));
     QStringList pins = visiblePins(display);
     pins.removeAll(first);
     const QString second = pins.first();
@@ -166,7 +169,8 @@ void TestPinGroupE2eX11::selectDragAndSwitchGroups()
                           QString::number(frame.center().y()), QStringLiteral("keydown"), QStringLiteral("ctrl"),
                           QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("keyup"),
                           QStringLiteral("ctrl")});
-        waitWithEvents(400);
+        // At a user's pace: clicks this far apart are never a double click.
+        zorTestPause(400);
     }
     const QPoint offset(60, 90);
     dragWithMouse(display, firstFrame.center(), firstFrame.center() + offset);
@@ -194,7 +198,15 @@ void TestPinGroupE2eX11::selectDragAndSwitchGroups()
                  },
                  10000),
              qPrintable(zorbel.log()));
-    waitWithEvents(500);
+    // Typed into once it has the keyboard.
+    QVERIFY2(waitFor(
+                 [&] {
+                     return dialog.split(QLatin1Char('\n'))
+                         .contains(QString::fromLatin1(
+                             run(display, QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed()));
+                 },
+                 10000),
+             qPrintable(zorbel.log()));
     xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("Trip")});
     // Name field, "Set group color", then "Switch to New Group".
     key(display, QStringLiteral("Tab"));

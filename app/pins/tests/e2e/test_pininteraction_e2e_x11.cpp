@@ -118,7 +118,8 @@ void TestPinInteractionE2eX11::zoomCopyTitleClose()
                           QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
                           QStringLiteral("80"), QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("shift")});
     };
-    waitWithEvents(300);
+    // Apart from the clicks before, as a user's: not taken for more of them.
+    zorTestPause(300);
     shiftDoubleClick(shown.center());
     // 60 pixels at 96 DPI, in the pixels of this screen.
     const int side = qRound(60 * QGuiApplication::primaryScreen()->logicalDotsPerInch() / 96.0);
@@ -132,16 +133,17 @@ void TestPinInteractionE2eX11::zoomCopyTitleClose()
              qPrintable(QStringLiteral("%1,%2").arg(thumbnail.center().x()).arg(thumbnail.center().y())));
     saveArtifact(pattern.rootImage(), thumbnail.adjusted(-20, -20, 20, 20),
                  QStringLiteral("pin-interaction-e2e-thumbnail.png"));
-    waitWithEvents(300);
+    zorTestPause(300);
     shiftDoubleClick(thumbnail.center());
     QVERIFY2(waitFor([&] { return frameOf(pattern.connection(), pin) == reset; }, 10000), qPrintable(zorbel.log()));
 
     // A right click opens the menu at the pointer; its first entry copies.
     waitWithEvents(1200); // the read-out of the zoom has gone
     const QPoint menuAt = shown.center();
+    const QSet<QString> shownBefore = shownWindows(display);
     clickAt(display, menuAt, 3);
-    waitWithEvents(800);
-    saveArtifact(pattern.rootImage(), QRect(reset.topLeft(), QSize(420, 520)),
+    QVERIFY2(!waitForNewWindows(display, shownBefore).isEmpty(), "no menu opened");
+    saveArtifact(settledRootImage(pattern), QRect(reset.topLeft(), QSize(420, 520)),
                  QStringLiteral("pin-interaction-e2e-menu.png"));
     // The image entries come first, then a separator line and "Copy Image".
     const int separator = firstSeparatorBelow(pattern.rootImage(), menuAt);
@@ -154,7 +156,7 @@ void TestPinInteractionE2eX11::zoomCopyTitleClose()
 
     // F2: a title under the pin.
     clickAt(display, shown.center() + QPoint(0, 40), 1);
-    waitWithEvents(400);
+    QVERIFY2(waitForActive(display, pin), qPrintable(zorbel.log()));
     xdotool(display, {QStringLiteral("key"), QStringLiteral("F2")});
     waitWithEvents(1000);
     xdotool(display, {QStringLiteral("type"), QStringLiteral("Notes")});

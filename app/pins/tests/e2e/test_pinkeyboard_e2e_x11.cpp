@@ -84,9 +84,7 @@ QString pinFromClipboard(const QByteArray &display, RunningZorbel &zorbel, const
         return QString();
     const QString pin = waitForNewPin(display, {});
     owner.stop();
-    if (!pin.isEmpty())
-        waitWithEvents(1500); // the frame's appearance
-    return pin;
+    return !pin.isEmpty() && waitForPinShown(display, pin) ? pin : QString();
 }
 
 } // namespace
@@ -133,12 +131,11 @@ void TestPinKeyboardE2eX11::escapeAsksToClose()
         // A stroke across the read line; the click lands on it, over the text.
         const QPoint from = inside.topLeft() + QPoint(150, 118);
         const QPoint to = inside.topLeft() + QPoint(490, 118);
-        drawStrokeOnPin(display, inside, from, to);
-        waitWithEvents(800);
+        QVERIFY2(drawStrokeOnPin(display, inside, from, to), qPrintable(zorbel.log()));
         click = (from + to) / 2;
     }
     clickAt(display, click);
-    waitWithEvents(500);
+    QVERIFY2(waitForActive(display, pin), qPrintable(zorbel.log()));
     const int before = int(windowsOf(display, zorbel).size());
     key(display, QStringLiteral("Escape"));
     const bool asked = waitFor([&] { return windowsOf(display, zorbel).size() > before; }, 5000);
@@ -170,7 +167,7 @@ void TestPinKeyboardE2eX11::menuByKeyboardAtPinCorner()
     const QRect inside = window.adjusted(kMargin, kMargin, -kMargin, -kMargin);
     // The pointer rests at the pin's lower right, far from its corner.
     clickAt(display, inside.bottomRight() - QPoint(20, 20));
-    waitWithEvents(500);
+    QVERIFY2(waitForActive(display, pin), qPrintable(zorbel.log()));
     const QStringList before = windowsOf(display, zorbel);
     key(display, keys);
     // The menu: the largest of the new windows (a submenu is smaller).
@@ -183,8 +180,7 @@ void TestPinKeyboardE2eX11::menuByKeyboardAtPinCorner()
     };
     QString menu;
     const bool opened = waitFor([&] { return !newWindows().isEmpty(); }, 5000);
-    waitWithEvents(500);
-    saveArtifact(pattern.rootImage(), window.adjusted(-50, -50, 400, 600),
+    saveArtifact(settledRootImage(pattern), window.adjusted(-50, -50, 400, 600),
                  QStringLiteral("pin-keyboard-menu-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
     QVERIFY2(opened, "no menu opened");
     const QStringList opening = newWindows();

@@ -69,12 +69,12 @@ void TestPinKindsE2eX11::colourAndGifPinsComeBack()
     QVERIFY(owner.offer(display, "UTF8_STRING", "#3388ff"));
     QVERIFY2(zorbel.secondStart(pinFromClipboard), qPrintable(zorbel.log()));
     const QString colourPin = waitForNewPin(display, {});
-    QVERIFY2(!colourPin.isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(1500);
+    QVERIFY2(!colourPin.isEmpty() && waitForPinShown(display, colourPin), qPrintable(zorbel.log()));
     // Near the top of the screen, so that its menu opens downwards.
     run(display, QStringLiteral("xdotool"), {QStringLiteral("windowmove"), colourPin, QStringLiteral("60"),
                                              QStringLiteral("40")});
-    waitWithEvents(800);
+    QVERIFY(waitFor([&] { return windowGeometry(display, colourPin).topLeft() == QPoint(60, 40); }, 10000));
+    QVERIFY(waitForPinShown(display, colourPin));
     const QRect colourWindow = windowGeometry(display, colourPin);
     const QRect swatch = colourWindow.adjusted(15, 15, -15, -15);
     // The bar along the top is the colour.
@@ -86,9 +86,10 @@ void TestPinKindsE2eX11::colourAndGifPinsComeBack()
     // Its menu: the image entries, a separator, the seven notations, a
     // separator; "Copy #3388FF" is the seventh.
     const QPoint menuAt = swatch.center();
+    const QSet<QString> shown = shownWindows(display);
     clickAt(display, menuAt, 3);
-    waitWithEvents(800);
-    const QImage menuShot = pattern.rootImage();
+    QVERIFY2(!waitForNewWindows(display, shown).isEmpty(), "no menu opened");
+    const QImage menuShot = settledRootImage(pattern);
     saveArtifact(menuShot, QRect(menuAt, QSize(360, 560)), QStringLiteral("pin-kinds-e2e-colour-menu.png"));
     const QList<int> separators = separatorsBelow(menuShot, menuAt, 560);
     QVERIFY2(separators.size() >= 2, "fewer than two separators in the menu");
@@ -102,8 +103,7 @@ void TestPinKindsE2eX11::colourAndGifPinsComeBack()
     QVERIFY(owner.offer(display, "text/uri-list", gif + "\r\n"));
     QVERIFY2(zorbel.secondStart(pinFromClipboard), qPrintable(zorbel.log()));
     const QString gifPin = waitForNewPin(display, {colourPin});
-    QVERIFY2(!gifPin.isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(1000);
+    QVERIFY2(!gifPin.isEmpty() && waitForPinShown(display, gifPin), qPrintable(zorbel.log()));
     const QRect gifContent = windowGeometry(display, gifPin).adjusted(15, 15, -15, -15);
     const QImage first = pattern.rootImage().copy(gifContent);
     QVERIFY2(waitFor([&] { return pattern.rootImage().copy(gifContent) != first; }, 5000), "the GIF pin stands still");
@@ -150,7 +150,8 @@ void TestPinKindsE2eX11::windowRegionKeyEndsCaptureWithoutPin()
     QVERIFY2(selectAreaInCapture(display, pattern, QRect(200, 150, 320, 200)), qPrintable(zorbel.log()));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+w")});
     QVERIFY2(waitFor([&] { return pattern.overlayWindows().isEmpty(); }, 10000), qPrintable(zorbel.log()));
-    waitWithEvents(1500);
+    // No pin comes of it, which only time can show.
+    zorTestPause(1500);
     QVERIFY2(pinWindows(display).isEmpty(), qPrintable(zorbel.log()));
     QVERIFY(zorbel.isRunning());
 }

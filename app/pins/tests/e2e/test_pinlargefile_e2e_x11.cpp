@@ -83,7 +83,8 @@ void TestPinLargeFileE2eX11::hugePictureRefused()
     const qint64 answerMs = answer.elapsed();
     const ZorAtspi::Found message = ZorAtspi::findMatching(
         zorbel.processId(), [](const QString &name) { return name.contains(QLatin1String("too large")); }, 15000);
-    waitWithEvents(1000);
+    // A picture read after all would show in the peak by now.
+    zorTestPause(1000);
     const qint64 after = peakMiB(zorbel.processId());
     qInfo("second start answered in %lld ms; peak memory %lld MiB before the pin, %lld MiB after", answerMs, before,
           after);

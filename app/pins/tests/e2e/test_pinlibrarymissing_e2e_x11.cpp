@@ -69,7 +69,8 @@ void TestPinLibraryMissing::pinsWithoutTheLibrary()
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles(['%1'])").arg(picture)}));
     const QString pin = waitForPin(display);
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log().contains(told) || !zorbel.isRunning(), qPrintable(zorbel.log()), 10000);
-    QTest::qWait(500);
+    // A crash after the message would have come by now.
+    zorTestPause(500);
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {
         QGuiApplication::primaryScreen()->grabWindow(0).save(

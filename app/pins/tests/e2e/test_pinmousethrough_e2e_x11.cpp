@@ -103,7 +103,7 @@ void TestPinMouseThroughE2eX11::clicksPassThroughUntilExit()
     recorder.setGeometry(QRect(kSelection.topLeft() - QPoint(60, 10), kSelection.size() + QSize(120, 200)));
     recorder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&recorder));
-    waitWithEvents(500);
+    QVERIFY(!settledRootImage(pattern).isNull());
 
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display));
@@ -118,7 +118,8 @@ void TestPinMouseThroughE2eX11::clicksPassThroughUntilExit()
     const QPoint onPin = content.center();
     recorder.presses = 0;
     clickAt(display, onPin);
-    waitWithEvents(600);
+    // A press that went through would have come by now.
+    zorTestPause(600);
     QCOMPARE(recorder.presses, 0);
 
     QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.trigMousePenetration()")}),
@@ -131,8 +132,7 @@ void TestPinMouseThroughE2eX11::clicksPassThroughUntilExit()
                  },
                  10000),
              qPrintable(zorbel.log()));
-    waitWithEvents(800);
-    const QImage screen = pattern.rootImage();
+    const QImage screen = settledRootImage(pattern);
     saveArtifact(screen, content.united(bar).adjusted(-40, -10, 220, 160),
                  QStringLiteral("pin-interaction-e2e-penetration.png"));
 
@@ -145,8 +145,7 @@ void TestPinMouseThroughE2eX11::clicksPassThroughUntilExit()
                      if (recorder.presses > 0)
                          return true;
                      clickAt(display, onPin);
-                     waitWithEvents(700);
-                     return recorder.presses > 0;
+                     return waitFor([&] { return recorder.presses > 0; }, 700);
                  },
                  8000),
              qPrintable(zorbel.log()));
@@ -161,7 +160,8 @@ void TestPinMouseThroughE2eX11::clicksPassThroughUntilExit()
     waitWithEvents(300);
     recorder.presses = 0;
     clickAt(display, onPin);
-    waitWithEvents(600);
+    // A press that went through would have come by now.
+    zorTestPause(600);
     QCOMPARE(recorder.presses, 0);
 
     // Moved by the window manager (openbox's Alt+drag), the pin keeps its new
@@ -170,7 +170,8 @@ void TestPinMouseThroughE2eX11::clicksPassThroughUntilExit()
     const QPoint shift(120, 90);
     const auto step = [&](const QStringList &arguments) {
         xdotool(display, arguments);
-        waitWithEvents(150);
+        // At a user's pace through the drag.
+        zorTestPause(150);
     };
     step({QStringLiteral("mousemove"), QString::number(onPin.x()), QString::number(onPin.y())});
     step({QStringLiteral("keydown"), QStringLiteral("alt")});
@@ -182,7 +183,7 @@ void TestPinMouseThroughE2eX11::clicksPassThroughUntilExit()
     step({QStringLiteral("keyup"), QStringLiteral("alt")});
     QVERIFY2(waitFor([&] { return frameOf(pattern.connection(), pin).topLeft() != before.topLeft(); }, 5000),
              "the window manager did not move the pin");
-    waitWithEvents(500);
+    QVERIFY(waitForPinShown(display, pin));
     const QRect moved = frameOf(pattern.connection(), pin);
     xdotool(display, {QStringLiteral("mousemove"), QString::number(moved.center().x()),
                       QString::number(moved.center().y()), QStringLiteral("click"), QStringLiteral("4")});

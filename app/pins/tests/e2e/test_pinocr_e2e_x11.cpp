@@ -160,9 +160,8 @@ struct TextPin
             return false;
         pin = waitForNewPin(display, {});
         owner.stop();
-        if (pin.isEmpty())
+        if (pin.isEmpty() || !waitForPinShown(display, pin))
             return false;
-        waitWithEvents(1500); // the frame's appearance
         window = windowGeometry(display, pin);
         content = window.topLeft() + QPoint((window.width() - kPicture.width()) / 2,
                                             (window.height() - kPicture.height()) / 2);
@@ -177,11 +176,10 @@ struct TextPin
     {
         const bool copied = waitFor(
             [&] {
+                // Tried again until the reading has given the lines.
                 keys(display, QStringLiteral("ctrl+a"));
-                waitWithEvents(200);
                 keys(display, QStringLiteral("ctrl+c"));
-                waitWithEvents(500);
-                return squeezed(clipboardText(display)) == squeezed(kLine);
+                return waitFor([&] { return squeezed(clipboardText(display)) == squeezed(kLine); }, 700);
             },
             60000);
         clickAt(display, content + QPoint(40, 18), 1);
@@ -237,8 +235,7 @@ void TestPinOcrE2eX11::dragOverWordCopiesThatWord()
          QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousemove"),
          QString::number(word.right() - 4), QString::number(y), QStringLiteral("sleep"), QStringLiteral("0.2"),
          QStringLiteral("mouseup"), QStringLiteral("1")});
-    waitWithEvents(500);
-    saveArtifact(text.pattern.rootImage(), text.window.adjusted(-10, -10, 10, 60),
+    saveArtifact(settledRootImage(text.pattern), text.window.adjusted(-10, -10, 10, 60),
                  QStringLiteral("pin-text-drag-select-e2e.png"));
     keys(display, QStringLiteral("ctrl+c"));
     const bool copied = waitFor([&] { return clipboardText(display).trimmed() == QLatin1String("Zorbel"); }, 5000);
@@ -349,11 +346,12 @@ void TestPinOcrE2eX11::escapeClosesOnlyTheMenu()
     const QString pid = QString::number(text.zorbel.processId());
     const int windowsBefore = int(visibleWindows(display, QStringLiteral("--pid"), pid).size());
     clickAt(display, text.content + QPoint(100, 120), 3);
-    waitWithEvents(800);
-    QVERIFY2(visibleWindows(display, QStringLiteral("--pid"), pid).size() > windowsBefore, "no menu opened");
+    QVERIFY2(waitFor([&] { return visibleWindows(display, QStringLiteral("--pid"), pid).size() > windowsBefore; }, 10000),
+             "no menu opened");
     keys(display, QStringLiteral("Escape"));
-    waitWithEvents(1500);
-    saveArtifact(text.pattern.rootImage(), text.window.adjusted(-200, -200, 200, 200),
+    QVERIFY2(waitFor([&] { return visibleWindows(display, QStringLiteral("--pid"), pid).size() == windowsBefore; }, 10000),
+             "the menu stayed open");
+    saveArtifact(settledRootImage(text.pattern), text.window.adjusted(-200, -200, 200, 200),
                  QStringLiteral("pin-menu-escape-e2e.png"));
     // The menu gone and no other window (the close confirmation) in its place.
     const QStringList windowsAfter = visibleWindows(display, QStringLiteral("--pid"), pid);
@@ -374,17 +372,20 @@ void TestPinOcrE2eX11::recognitionWindowOpensAbovePin()
     QString result;
     const bool opened = waitFor(
         [&] {
+            // Tried again until the reading has given the lines.
             keys(display, QStringLiteral("ctrl+a"));
-            waitWithEvents(200);
             keys(display, QStringLiteral("shift+c"));
-            waitWithEvents(800);
-            const QStringList found = visibleWindowsNamed(display, QStringLiteral("Text Recognition"));
-            result = found.isEmpty() ? QString() : found.first();
-            return !result.isEmpty();
+            return waitFor(
+                [&] {
+                    const QStringList found = visibleWindowsNamed(display, QStringLiteral("Text Recognition"));
+                    result = found.isEmpty() ? QString() : found.first();
+                    return !result.isEmpty();
+                },
+                1000);
         },
         60000);
     QVERIFY2(opened, qPrintable(text.zorbel.log()));
-    waitWithEvents(1000);
+    QVERIFY2(waitForActive(display, result), qPrintable(text.zorbel.log()));
     const QList<quint32> stacking = rootWindowList(display, QStringLiteral("_NET_CLIENT_LIST_STACKING"));
     const int pinAt = stacking.indexOf(text.pin.toUInt());
     const int resultAt = stacking.indexOf(result.toUInt());
@@ -411,15 +412,11 @@ void TestPinOcrE2eX11::escapeInCaptureRecognitionLeavesThePin()
     QVERIFY(!display.isEmpty());
     TextPin text(display);
     // The pin is active after its click; the capture starts from it.
-    QVERIFY2(text.open(display, config), qPrintable(text.zorbel.log()));
-    waitWithEvents(500);
+    QVERIFY2(text.open(display, config) && waitForActive(display, text.pin), qPrintable(text.zorbel.log()));
     const QString pid = QString::number(text.zorbel.processId());
     const QStringList windowsBefore = visibleWindows(display, QStringLiteral("--pid"), pid);
-    QVERIFY2(!openCaptureByHotKey(display, text.pattern, 1).isEmpty(), qPrintable(text.zorbel.log()));
-    waitWithEvents(300);
     const QRect line = wordInPicture(kLine).translated(text.content).adjusted(-30, -20, 30, 20);
-    dragWithMouse(display, line.topLeft(), line.bottomRight());
-    waitWithEvents(300);
+    QVERIFY2(dragByHotKey(display, text.pattern, line), qPrintable(text.zorbel.log()));
     keys(display, QStringLiteral("shift+c"));
     QString result;
     QVERIFY2(waitFor(
@@ -430,12 +427,11 @@ void TestPinOcrE2eX11::escapeInCaptureRecognitionLeavesThePin()
                  },
                  60000),
              qPrintable(text.zorbel.log()));
-    waitWithEvents(1000);
+    QVERIFY2(waitForActive(display, result), qPrintable(text.zorbel.log()));
     keys(display, QStringLiteral("Escape"));
     QVERIFY2(waitFor([&] { return visibleWindowsNamed(display, QStringLiteral("Text Recognition")).isEmpty(); }, 5000),
              "the recognition window stayed open");
-    waitWithEvents(1500);
-    saveArtifact(text.pattern.rootImage(), text.window.adjusted(-200, -200, 200, 200),
+    saveArtifact(settledRootImage(text.pattern), text.window.adjusted(-200, -200, 200, 200),
                  QStringLiteral("pin-capture-recognition-escape-e2e.png"));
     // No other window (the pin's close question) in the recognition window's place.
     const QStringList windowsAfter = visibleWindows(display, QStringLiteral("--pid"), pid);

@@ -147,8 +147,7 @@ void TestPinPlaceE2eX11::pinShowsTheSourcesDevicePixels()
     const QRect client = clientRect(pattern.connection(), source);
     QVERIFY(!client.isEmpty());
     paintPattern(pattern.connection(), source, client.size());
-    waitWithEvents(300);
-    const QImage before = pattern.rootImage().convertToFormat(QImage::Format_RGB32);
+    const QImage before = settledRootImage(pattern).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(before.pixel(client.topLeft()) & 0xffffff, windowColourAt(0, 0) & 0xffffff);
 
     RunningZorbel zorbel;
@@ -173,7 +172,7 @@ void TestPinPlaceE2eX11::pinShowsTheSourcesDevicePixels()
     xcb_clear_area(pattern.connection(), 1, source, 0, 0, 0, 0);
     xcb_flush(pattern.connection());
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("760")});
-    waitWithEvents(1500);
+    QVERIFY(!settledRootImage(pattern).isNull());
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[ ,.]+"), "_");
     QImage shown = pattern.rootImage().convertToFormat(QImage::Format_RGB32);
     saveArtifact(shown, client.adjusted(-40, -40, 40, 40), QStringLiteral("pin_place_%1.png").arg(tag));
@@ -184,8 +183,7 @@ void TestPinPlaceE2eX11::pinShowsTheSourcesDevicePixels()
 
     QVERIFY(!restartAndWaitForPin(display, zorbel).isEmpty());
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("760")});
-    waitWithEvents(1000);
-    shown = pattern.rootImage().convertToFormat(QImage::Format_RGB32);
+    shown = settledRootImage(pattern).convertToFormat(QImage::Format_RGB32);
     saveArtifact(shown, client.adjusted(-40, -40, 40, 40), QStringLiteral("pin_place_%1_restored.png").arg(tag));
     wrong = differences(shown, before, client);
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("the restored pin: ") + wrong));

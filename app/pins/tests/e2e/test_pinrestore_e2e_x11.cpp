@@ -142,13 +142,20 @@ void TestPinRestoreE2eX11::restoredPinsLeaveTheKeyboardAlone()
     const QString picture = writePicture(m_files.path(), QStringLiteral("stored.png"), {240, 160}, QColor(40, 150, 90));
     QVERIFY(pinFile(zorbel, picture));
     QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(1500);
+    QVERIFY2(waitForPinsShown(display, pattern), qPrintable(zorbel.log()));
     QVERIFY(quitBySignal(zorbel));
+    // The restored pin's reading of its text is over in this start (later
+    // starts find it stored).
+    const auto pinRead = [&zorbel] {
+        const QString log = zorbel.log(-1);
+        const int started = log.lastIndexOf(QLatin1String("[Zorbel::startup] settings owner slots filled"));
+        return started >= 0 && log.indexOf(QLatin1String("OCR task finished"), started) > started;
+    };
     // A start and quit with nothing typed: what a start alone stores (a
     // restored picture pin keeps its text layer's state).
     QVERIFY2(zorbel.start(display) && zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(3000);
+    QVERIFY2(waitForPinsShown(display, pattern) && waitFor(pinRead, 60000), qPrintable(zorbel.log()));
     QVERIFY(quitBySignal(zorbel));
     const QString before = storedPins(zorbel);
     QVERIFY(!before.isEmpty());
@@ -167,8 +174,7 @@ void TestPinRestoreE2eX11::restoredPinsLeaveTheKeyboardAlone()
         10000));
     QVERIFY2(zorbel.start(display) && zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     const QString pin = waitForPin(display);
-    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(1500);
+    QVERIFY2(!pin.isEmpty() && waitForPinShown(display, pin), qPrintable(zorbel.log()));
     const auto describe = [&] {
         const quint32 active = activeWindow(pattern.connection());
         return QStringLiteral("active window %1 \"%2\", the xterm %3, the pin %4")
@@ -193,7 +199,8 @@ void TestPinRestoreE2eX11::restoredPinsLeaveTheKeyboardAlone()
                  5000),
              qPrintable(describe()));
     QVERIFY2(activeWindow(pattern.connection()) == terminal.toUInt(), qPrintable(describe()));
-    waitWithEvents(1500);
+    // Whatever the typing would wrongly store, it has had time to.
+    zorTestPause(1500);
     QVERIFY(quitBySignal(zorbel));
     const QStringList was = before.split(QLatin1Char('\n'));
     const QStringList now = storedPins(zorbel).split(QLatin1Char('\n'));
@@ -220,7 +227,7 @@ void TestPinRestoreE2eX11::restoredPinsKeepTheirStackingOrder()
     QVERIFY2(waitFor([&] { return pinWindows(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
     QVERIFY(pinFile(zorbel, writePicture(m_files.path(), QStringLiteral("small.png"), small, QColor(60, 60, 200))));
     QVERIFY2(waitFor([&] { return pinWindows(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
-    waitWithEvents(1500);
+    QVERIFY2(waitForPinsShown(display, pattern), qPrintable(zorbel.log()));
     const auto bySize = [&](const QSize &size) {
         for (const QString &pin : pinWindows(display)) {
             const QRect frame = windowGeometry(display, pin);
@@ -246,7 +253,7 @@ void TestPinRestoreE2eX11::restoredPinsKeepTheirStackingOrder()
     QVERIFY(quitBySignal(zorbel));
     QVERIFY2(zorbel.start(display) && zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY2(waitFor([&] { return pinWindows(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
-    waitWithEvents(1500);
+    QVERIFY2(waitForPinsShown(display, pattern), qPrintable(zorbel.log()));
     largePin = bySize(large);
     smallPin = bySize(small);
     QVERIFY(!largePin.isEmpty() && !smallPin.isEmpty());
@@ -279,7 +286,7 @@ void TestPinRestoreE2eX11::aStartKilledWhileRestoringOpensNoPin()
         QVERIFY(pinFile(zorbel, picture));
         QVERIFY(waitFor([&] { return pinWindows(display).size() == i + 1; }, 20000));
     }
-    waitWithEvents(1500);
+    QVERIFY2(waitForPinsShown(display, pattern), qPrintable(zorbel.log()));
     QVERIFY(quitBySignal(zorbel));
 
     const QString store = zorbel.home() + QStringLiteral("/data/Zorbel/LocalStorage.data");
@@ -306,7 +313,8 @@ void TestPinRestoreE2eX11::aStartKilledWhileRestoringOpensNoPin()
     QVERIFY2(stored.contains("LoadOnScreenPinError=true"), stored.constData());
 
     QVERIFY2(zorbel.start(display) && zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    waitWithEvents(4000);
+    // No pin comes back, which only time can show.
+    zorTestPause(4000);
     QCOMPARE(pinWindows(display), QStringList());
     QVERIFY(quitBySignal(zorbel));
 }

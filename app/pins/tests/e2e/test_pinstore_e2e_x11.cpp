@@ -79,9 +79,9 @@ bool noticeShown(const QByteArray &display, PatternWindow &pattern, const Runnin
 {
     if (!waitFor([&] { return !noticeWindows(display).isEmpty() && zorbel.log(-1).contains(text); }, 20000))
         return false;
-    waitWithEvents(600); // its fade-in
     const QRect notice = windowGeometry(display, noticeWindows(display).first());
-    saveArtifact(pattern.rootImage(), notice.adjusted(-20, -20, 20, 20), artifact);
+    // Once its fade-in is over.
+    saveArtifact(settledRootImage(pattern), notice.adjusted(-20, -20, 20, 20), artifact);
     return true;
 }
 
@@ -181,7 +181,8 @@ void TestPinStoreE2eX11::damagedPictureKeepsThePin()
     const QString pin = pinRegionByHotKey(display, pattern, kSelection);
     QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
     const QRect content = windowGeometry(display, pin).adjusted(15, 15, -15, -15);
-    drawStrokeOnPin(display, content, content.topLeft() + QPoint(40, 60), content.topLeft() + QPoint(180, 60));
+    QVERIFY2(drawStrokeOnPin(display, content, content.topLeft() + QPoint(40, 60), content.topLeft() + QPoint(180, 60)),
+             qPrintable(zorbel.log()));
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     const QStringList pins = storedPins(storePath(zorbel), true);
@@ -242,7 +243,8 @@ void TestPinStoreE2eX11::linkedMetaIsNotFollowed()
     if (!restored.isEmpty()) {
         const QRect frame = windowGeometry(display, restored);
         dragWithMouse(display, frame.center(), frame.center() + QPoint(60, 40));
-        waitWithEvents(1500);
+        // A meta file written through the link would be there by now.
+        zorTestPause(1500);
     }
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
@@ -413,7 +415,9 @@ void TestPinStoreE2eX11::quitDuringALockKeepsThePin()
     // The user quits at once; the other program lets go of the file a
     // moment later, while the program is closing.
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    waitWithEvents(1000);
+    // Not on the time scale: the lock goes within the 2 s the quit waits
+    // for the file, as this case is about.
+    QTest::qWait(1000);
     lock.stop();
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
     QCOMPARE(storedPins(storePath(zorbel), true).size(), 1);
@@ -431,8 +435,9 @@ void TestPinStoreE2eX11::killDuringALockKeepsThePin()
     RunningZorbel zorbel;
     StoreLockHolder lock;
     QVERIFY2(!pinWhileLocked(display, zorbel, lock, file).isEmpty(), qPrintable(zorbel.log()));
-    // The row waits for the lock; the program is killed meanwhile.
-    waitWithEvents(1500);
+    // The row waits for the lock; the program is killed meanwhile, once it
+    // has had time to try the write.
+    zorTestPause(1500);
     zorbel.killNow();
     lock.stop();
     QVERIFY(zorbel.start(display));
@@ -453,21 +458,23 @@ void TestPinStoreE2eX11::lockedStoreLeavesNoStall()
     RunningZorbel zorbel;
     StoreLockHolder lock;
     const QString pin = pinWhileLocked(display, zorbel, lock, file);
-    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(1500); // the frame's appearance
+    QVERIFY2(!pin.isEmpty() && waitForPinShown(display, pin), qPrintable(zorbel.log()));
     ZorGuiStallProbe probe;
     QVERIFY(probe.start(display, pin.toUInt()));
-    waitWithEvents(300);
+    // Measured from the pin's first answer on.
+    QVERIFY(waitFor([&] { return probe.answers() > 0; }, 10000));
     probe.reset();
     const QRect frame = windowGeometry(display, pin);
     for (int i = 0; i < 6; ++i) {
         const QPoint from = frame.center() + QPoint(i * 10, 0);
         const QPoint to = from + QPoint(10, 10);
         dragWithMouse(display, from, to);
-        waitWithEvents(400);
+        // At a user's pace, while the store stays locked.
+        zorTestPause(400);
         QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.restoreLastClosedPin()")}));
     }
-    waitWithEvents(500);
+    // The answers go on a moment after the last action.
+    zorTestPause(500);
     probe.stop();
     qInfo() << "longest GUI stall" << probe.longestStallMs() << "ms over" << probe.answers() << "answers";
     QVERIFY(probe.answers() > 20);
@@ -533,7 +540,7 @@ void TestPinStoreE2eX11::refusingFolderKeepsThePin()
     QCOMPARE(zorbel.log(-1).count(notice), 1);
     const int writerLines = zorbel.log(-1).count(QStringLiteral("[PinStoreWriter]"));
     // Five seconds on: no second notice, the log hardly grew.
-    waitWithEvents(5000);
+    zorTestPause(5000);
     const QString later = zorbel.log(-1);
     QCOMPARE(later.count(notice), 1);
     const int grown = later.count(QStringLiteral("[PinStoreWriter]")) - writerLines

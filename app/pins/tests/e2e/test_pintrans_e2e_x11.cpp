@@ -147,11 +147,10 @@ bool copiesTranslation(const QByteArray &display)
 {
     return waitFor(
         [&] {
+            // Tried again until the translation has come.
             keys(display, QStringLiteral("ctrl+a"));
-            waitWithEvents(200);
             keys(display, QStringLiteral("ctrl+c"));
-            waitWithEvents(500);
-            return clipboardText(display) == kTranslated;
+            return waitFor([&] { return clipboardText(display) == kTranslated; }, 700);
         },
         30000);
 }

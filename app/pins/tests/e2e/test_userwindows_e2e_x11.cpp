@@ -39,7 +39,8 @@ void keys(const QByteArray &display, const QStringList &names)
 {
     for (const QString &name : names) {
         xdotool(display, {QStringLiteral("key"), name});
-        waitWithEvents(250);
+        // At a user's pace through the menus.
+        zorTestPause(250);
     }
 }
 
@@ -52,7 +53,8 @@ void clickAt(const QByteArray &display, const QPoint &at, const QString &button,
     if (withCtrl)
         arguments << QStringLiteral("keyup") << QStringLiteral("ctrl");
     xdotool(display, arguments);
-    waitWithEvents(400);
+    // At a user's pace: clicks this far apart are never a double click.
+    zorTestPause(400);
 }
 
 // The desktop's picture below every window. Not under xfwm4: its
@@ -141,13 +143,13 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
             QStringLiteral("zorbel.pinFromFiles(['%1'])").arg(m_files.filePath(QStringLiteral("pin-%1.png").arg(i)));
         QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), script}), qPrintable(zorbel.log()));
         QVERIFY2(waitFor([&] { return pinWindows(display).size() == i + 1; }, 20000), qPrintable(zorbel.log()));
-        waitWithEvents(800);
+        QVERIFY2(waitForPinsShown(display, pattern), qPrintable(zorbel.log()));
         if (i == 0) {
             const QString first = pinWindows(display).first();
             const QRect frame = windowGeometry(display, first);
             dragWithMouse(display, frame.center(), frame.center() - QPoint(300, 180));
             QVERIFY(waitFor([&] { return windowGeometry(display, first).center() != frame.center(); }, 5000));
-            waitWithEvents(400);
+            QVERIFY(waitForPinsShown(display, pattern));
         }
     }
     pins = pinWindows(display);
@@ -158,8 +160,9 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
     if (road == QLatin1String("tray")) {
         QPoint icon(-1, -1);
         QVERIFY(waitFor([&] { return (icon = findTrayIcon(pattern.rootImage())).x() >= 0; }, 10000));
+        const QSet<QString> before = shownWindows(display);
         clickAt(display, icon, QStringLiteral("3"));
-        waitWithEvents(300);
+        QVERIFY2(!waitForNewWindows(display, before).isEmpty(), "no tray menu opened");
         keys(display, steps);
     } else if (road == QLatin1String("script call")) {
         // A script that opens the window and ends.
@@ -209,9 +212,9 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
                    return index > stackIndex(pattern.connection(), pin);
                });
     };
-    waitWithEvents(800);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',');
-    saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("user-window-%1.png").arg(tag));
+    const QImage screen = settledRootImage(pattern);
+    saveArtifact(screen, screen.rect(), QStringLiteral("user-window-%1.png").arg(tag));
     QVERIFY2(waitFor(aboveAllPins, 3000), qPrintable(describe()));
     QVERIFY2(waitFor([&] { return activeWindow(pattern.connection()) == window.toUInt(); }, 3000),
              qPrintable(describe()));
@@ -282,7 +285,7 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
 
     // Back to the window to close it.
     xdotool(display, {QStringLiteral("windowactivate"), window});
-    waitWithEvents(400);
+    QVERIFY(waitForActive(display, window));
     xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")});
     if (road == QLatin1String("script")) {
         // Answered once the dialog closed (0), or told that the script still
@@ -312,7 +315,7 @@ void TestUserWindowsE2eX11::pinMadeMeanwhileComesAbove()
              qPrintable(zorbel.log()));
     QVERIFY2(waitFor([&] { return pinWindows(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
     const QString firstPin = pinWindows(display).first();
-    waitWithEvents(800);
+    QVERIFY2(waitForPinShown(display, firstPin), qPrintable(zorbel.log()));
     QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openConfigurationWindow()")}),
              qPrintable(zorbel.log()));
     QString settings;
@@ -324,15 +327,11 @@ void TestUserWindowsE2eX11::pinMadeMeanwhileComesAbove()
                  },
                  15000),
              qPrintable(zorbel.log()));
-    waitWithEvents(1000);
     QVERIFY(waitFor([&] { return activeWindow(pattern.connection()) == settings.toUInt(); }, 5000));
     // The new pin is cut from inside the settings window's area.
     const QRect area = windowGeometry(display, settings);
     const QRect selection(area.center() - QPoint(60, 40), QSize(120, 80));
-    QVERIFY(openCaptureByHotKey(display, pattern, 1).size() > 0);
-    waitWithEvents(300);
-    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
-    waitWithEvents(300);
+    QVERIFY(selectByHotKey(display, pattern, selection));
     xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+t")});
     QString pin;
     QVERIFY2(waitFor(
@@ -345,7 +344,7 @@ void TestUserWindowsE2eX11::pinMadeMeanwhileComesAbove()
                  },
                  20000),
              qPrintable(zorbel.log()));
-    waitWithEvents(1500);
+    QVERIFY2(waitForPinShown(display, pin), qPrintable(zorbel.log()));
     saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("user-window-new-pin-above.png"));
     const auto describe = [&] {
         return QStringLiteral("%1: new pin %2 at %3, settings %4 at %5 (above: %6); active %7")

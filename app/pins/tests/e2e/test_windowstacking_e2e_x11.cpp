@@ -295,12 +295,15 @@ bool TestWindowStackingE2eX11::openWindow(const QString &kind, QStringList &open
         QPoint icon(-1, -1);
         if (!waitFor([&] { return (icon = findTrayIcon(m_screen->rootImage())).x() >= 0; }, 10000))
             return false;
+        const QSet<QString> before = shownWindows(m_display);
         xdotool(m_display, {QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
                             QStringLiteral("click"), QStringLiteral("3")});
-        waitWithEvents(500);
+        if (waitForNewWindows(m_display, before).isEmpty())
+            return false;
         for (const char *key : {"Up", "Up", "Up", "Up", "Up", "Right", "Down", "Return"}) {
             xdotool(m_display, {QStringLiteral("key"), QString::fromLatin1(key)});
-            waitWithEvents(200);
+            // At a user's pace through the menus.
+            zorTestPause(200);
         }
         // By its title: the tray menu may still be on screen as it closes.
         QString window;
