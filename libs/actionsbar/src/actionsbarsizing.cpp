@@ -4,6 +4,7 @@
 #include "actionsbar.h"
 
 #include "actionsbarplacement.h"
+#include "zorscreenpixels.h"
 #include "zortranslucency.h"
 #include "zw2tooltip.h"
 
@@ -180,7 +181,9 @@ void ActionsBar::setPosGlobal(QPoint point)
     if (m_mode == ActionsBarModeSubWidget && !isWindow() && parentWidget()) {
         target = parentWidget()->mapFromGlobal(point);
     } else if (m_mode == ActionsBarModeGraphicsProxyWidget && m_view) {
-        const QPointF scene = m_view->mapToScene(m_view->mapFromGlobal(point));
+        // The view's scene may span monitors of other ratios than its
+        // window's, where Qt's own mapping is off.
+        const QPointF scene = m_view->mapToScene(zorWidgetFromGlobal(m_view, point));
         target = QPoint(qRound(scene.x()), qRound(scene.y()));
     }
     if (target == pos())
@@ -192,7 +195,7 @@ void ActionsBar::setPosGlobal(QPoint point)
 QPoint ActionsBar::getPosGlobal() const
 {
     if (m_mode == ActionsBarModeGraphicsProxyWidget && m_view)
-        return m_view->mapToGlobal(m_view->mapFromScene(QPointF(pos())));
+        return zorGlobalFromWidget(m_view, m_view->mapFromScene(QPointF(pos())));
     if (m_mode == ActionsBarModeSubWidget && !isWindow() && parentWidget())
         return parentWidget()->mapToGlobal(pos());
     return pos();
