@@ -76,6 +76,20 @@ QRect DynamicShotWidget::frameRectFor(const QRect &device)
     return aligned;
 }
 
+QRect DynamicShotWidget::barFollowShotRect() const
+{
+    const QRect device = getShotDeviceRect();
+    QRect most;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect part = device.intersected(zorDeviceFromLogical(screen->geometry()));
+        if (qint64(part.width()) * part.height() > qint64(most.width()) * most.height())
+            most = part;
+    }
+    if (most.isEmpty() || most == device)
+        return shotRect;
+    return zorExactLogicalFromDeviceOn(most, most.topLeft()).toAlignedRect();
+}
+
 void DynamicShotWidget::setShotDeviceRect(const QRect &device)
 {
     placeShotRect(frameRectFor(device), device);

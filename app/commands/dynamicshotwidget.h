@@ -42,6 +42,11 @@ public:
     // The logical frame around a selection of device pixels: its edges go
     // out to the next logical pixel, so the ring covers none of them.
     static QRect frameRectFor(const QRect &device);
+    // What a bar beside the frame follows: the part of its device pixels on
+    // the monitor holding most of them, in that monitor's logical points. A
+    // frame across monitors of other ratios has no one logical rectangle
+    // where both show it, and a bar by the whole would stand over it.
+    QRect barFollowShotRect() const;
     void setTransStatus(TransStatus status);
     void setMainWidget(QWidget *widget);
     void changeBoardColor(const QColor &color);

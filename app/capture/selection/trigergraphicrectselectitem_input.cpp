@@ -230,6 +230,7 @@ bool TrigerGraphicRectSelectItem::leftMousePressEvent(QPointF pos, QGraphicsScen
             mDeviceDrag.aspectRatio = mRectSelection.aspectRatio;
             mDeviceDrag.setRect(QRectF(pressDeviceRect));
             const int handle = hit == RectSelection::HandleOutside ? hit : mRectSelection.activeHandle;
+            mDeviceDrag.activeHandle = handle;
             mDeviceDragging = mDeviceDrag.dragStart(handle, deviceDragPoint(pressed)) != RectSelection::HandleNone;
             if (mDeviceDragging && hit == RectSelection::HandleOutside)
                 setDeviceRect(mDeviceDrag.rect().toRect());
