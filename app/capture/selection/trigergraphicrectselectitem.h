@@ -111,7 +111,8 @@ public:
     // of different ratios too; once anything else set the rectangle, those
     // of the rectangle as it lies on the monitor of its centre.
     QRect deviceRect() const;
-    // The device pixels of the whole desk (every monitor's bounding box).
+    // The device pixels of the whole desk (every monitor's bounding box),
+    // which moves and resizes keep the selection inside.
     QRect deskDeviceRect() const;
     // The selection becomes exactly these device pixels, placed in the scene
     // as the monitor of one of its corners shows them; false (nothing

@@ -69,9 +69,17 @@ QRect TrigerGraphicRectSelectItem::deviceRect() const
 
 QRect TrigerGraphicRectSelectItem::deskDeviceRect() const
 {
+    // The monitors' device pixels; a scene the screens do not hold (one
+    // made without them) by its own rectangle.
+    const QRect bounds = mBoundingRect.toAlignedRect().translated(mScreenOrigin);
     QRect desk;
-    for (const QScreen *screen : QGuiApplication::screens())
+    QRect logical;
+    for (const QScreen *screen : QGuiApplication::screens()) {
         desk |= zorDeviceFromLogical(screen->geometry());
+        logical |= screen->geometry();
+    }
+    if (desk.isEmpty() || !logical.contains(bounds))
+        return zorDeviceFromLogical(bounds);
     return desk;
 }
 
