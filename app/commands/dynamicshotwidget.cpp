@@ -3,6 +3,7 @@
 #include "zorsettings.h"
 
 #include "actionsbar.h"
+#include "zordevicepointer.h"
 #include "zorinputshape.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
@@ -13,6 +14,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,7 +57,37 @@ void DynamicShotWidget::setShotRect(const QRect &rect)
 
 QRect DynamicShotWidget::frameRectFor(const QRect &device)
 {
-    return zorExactLogicalFromDevice(device).toAlignedRect();
+    // Qt places a window by the screen holding its logical centre and maps
+    // the whole window by that screen's ratio: the rectangle is mapped by
+    // the screen its centre then lies on, so that the window stands round
+    // the device pixels on monitors of other ratios too. The device
+    // centre's screen first; one pixel from the seam rounding may move the
+    // centre over it.
+    const QRect aligned = zorExactLogicalFromDevice(device).toAlignedRect();
+    QList<QScreen *> screens = QGuiApplication::screens();
+    if (QScreen *centre = QGuiApplication::screenAt(zorLogicalFromDevice(device.center())))
+        screens.prepend(centre);
+    for (const QScreen *screen : qAsConst(screens)) {
+        const QRect on = zorDeviceFromLogical(screen->geometry());
+        const QRect rect = zorExactLogicalFromDeviceOn(device, on.center()).toAlignedRect();
+        if (screen->geometry().adjusted(1, 1, -1, -1).contains(rect.center()))
+            return rect;
+    }
+    return aligned;
+}
+
+QRect DynamicShotWidget::barFollowShotRect() const
+{
+    const QRect device = getShotDeviceRect();
+    QRect most;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect part = device.intersected(zorDeviceFromLogical(screen->geometry()));
+        if (qint64(part.width()) * part.height() > qint64(most.width()) * most.height())
+            most = part;
+    }
+    if (most.isEmpty() || most == device)
+        return shotRect;
+    return zorExactLogicalFromDeviceOn(most, most.topLeft()).toAlignedRect();
 }
 
 void DynamicShotWidget::setShotDeviceRect(const QRect &device)
@@ -142,6 +176,18 @@ void DynamicShotWidget::updateShape()
 void DynamicShotWidget::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // Qt gives a window its shape in device pixels by its screen's ratio: a
+    // frame moved onto a monitor of another ratio is shaped again there,
+    // once Qt has moved it to that screen.
+    if (QWindow *window = windowHandle(); window && !screenFollowed) {
+        screenFollowed = true;
+        connect(window, &QWindow::screenChanged, this, [this] {
+            // The same region again would be taken for no change.
+            clearMask();
+            updateShape();
+            update();
+        });
+    }
     updateShape();
 }
 
@@ -279,7 +325,28 @@ QString DynamicShotWidget::getPathVar(const QString &name, bool *found) const
 void DynamicShotWidget::mousePressEvent(QMouseEvent *event)
 {
     pressed = true;
-    lastGlobalPos = event->globalPos();
+    lastDevicePos = zorDevicePointerOf(event);
+}
+
+QRect DynamicShotWidget::deskDeviceRect()
+{
+    QRect desk;
+    for (const QScreen *screen : QGuiApplication::screens())
+        desk |= zorDeviceFromLogical(screen->geometry());
+    return desk;
+}
+
+void DynamicShotWidget::moveShotDeviceRect(const QRect &device)
+{
+    const QPoint offset = device.topLeft() - getShotDeviceRect().topLeft();
+    placeShotRect(frameRectFor(device), device);
+    // A bar placed by the user goes along by the same device pixels (logical
+    // points of two monitors of other ratios do not add up); one placed by
+    // the frame follows it when the frame says it changed.
+    if (actionsBar && actionsBar->posMode() == ActionsBar::PosModeManual && !offset.isNull()) {
+        const QPoint bar = zorDevicePointerFromGlobal(QPointF(actionsBar->getPosGlobal()));
+        actionsBar->setPosGlobal(zorGlobalOfDevicePointer(bar + offset).toPoint());
+    }
 }
 
 void DynamicShotWidget::mouseReleaseEvent(QMouseEvent *)
@@ -304,18 +371,28 @@ void DynamicShotWidget::mouseMoveEvent(QMouseEvent *event)
     }
     if (hitCode == kHitInside)
         return;
-    const QPoint globalPos = event->globalPos();
-    const QPoint d = globalPos - lastGlobalPos;
+    // By the pointer's device pixels: the frame follows it across monitors
+    // of other ratios, onto odd device pixels too, and grabs what it then
+    // stands round.
+    const QPoint devicePos = zorDevicePointerOf(event);
+    const QPoint d = devicePos - lastDevicePos;
+    const QRect shotDevice = getShotDeviceRect();
     if (hitCode == kHitMove) {
         if (!moving) {
             moving = true;
             update();
         }
-        move(pos() + d);
-        lastGlobalPos = globalPos;
+        QRect moved = shotDevice.translated(d);
+        const QRect desk = deskDeviceRect();
+        moved.moveLeft(std::max(desk.left(), std::min(moved.left(), desk.right() + 1 - moved.width())));
+        moved.moveTop(std::max(desk.top(), std::min(moved.top(), desk.bottom() + 1 - moved.height())));
+        if (moved != shotDevice)
+            moveShotDeviceRect(moved);
+        lastDevicePos = devicePos;
         return;
     }
-    QRect rect = geometry();
+    const int b = borderWidth;
+    QRect rect = shotDevice.marginsAdded(QMargins(b, b, b, b));
     const int column = hitCode & ~15;
     const int row = hitCode & 15;
     if (column == kColumnLeft)
@@ -330,8 +407,9 @@ void DynamicShotWidget::mouseMoveEvent(QMouseEvent *event)
     if (qAbs(rect.right() - rect.left() + 1) < minimum || qAbs(rect.bottom() - rect.top() + 1) < minimum)
         return; // the edge catches up once the size allows it
     adjustNegRect(rect);
-    setShotRect(rect.marginsRemoved(margins));
-    lastGlobalPos = globalPos;
+    const QRect resized = rect.marginsRemoved(QMargins(b, b, b, b));
+    placeShotRect(frameRectFor(resized), resized);
+    lastDevicePos = devicePos;
 }
 
 void DynamicShotWidget::paintEvent(QPaintEvent *)

@@ -32,13 +32,21 @@ public:
     QRect getShotRect() const { return shotRect; }
     // A selection of device pixels, which a logical rectangle may not hold
     // exactly (odd device edges at ratio 2): the frame encloses it, and its
-    // grabs take exactly those pixels until the frame is moved or resized.
+    // grabs take exactly those pixels. A drag of the ring moves or resizes
+    // them by the pointer's device pixels (zordevicepointer.h), across
+    // monitors of other ratios too; a logical rectangle set (setShotRect,
+    // move) takes its own device pixels.
     void setShotDeviceRect(const QRect &device);
     // What the frame grabs, in device pixels.
     QRect getShotDeviceRect() const;
     // The logical frame around a selection of device pixels: its edges go
     // out to the next logical pixel, so the ring covers none of them.
     static QRect frameRectFor(const QRect &device);
+    // What a bar beside the frame follows: the part of its device pixels on
+    // the monitor holding most of them, in that monitor's logical points. A
+    // frame across monitors of other ratios has no one logical rectangle
+    // where both show it, and a bar by the whole would stand over it.
+    QRect barFollowShotRect() const;
     void setTransStatus(TransStatus status);
     void setMainWidget(QWidget *widget);
     void changeBoardColor(const QColor &color);
@@ -79,6 +87,10 @@ protected:
 
 private:
     void placeShotRect(const QRect &rect, const QRect &device);
+    // A drag with Ctrl takes the frame to these device pixels, and the
+    // actions bar along.
+    void moveShotDeviceRect(const QRect &device);
+    static QRect deskDeviceRect();
     void updateShape();
     QRegion ringRegion() const;
 
@@ -96,5 +108,6 @@ private:
     QColor boardColor;
     int hitCode = kHitInside;
     bool pressed = false;
-    QPoint lastGlobalPos;
+    bool screenFollowed = false;
+    QPoint lastDevicePos; // the pointer's device pixel at the last drag step
 };

@@ -165,7 +165,8 @@ double LongShotWindow::capturePixelRatio(const QImage &frame, const QRect &rect)
 // rectangle and be stitched.
 QRect LongShotWindow::barFollowRect() const
 {
-    return getShotRect().marginsAdded(QMargins(getBorderWidth(), getBorderWidth(), getBorderWidth(), getBorderWidth()));
+    return barFollowShotRect().marginsAdded(
+        QMargins(getBorderWidth(), getBorderWidth(), getBorderWidth(), getBorderWidth()));
 }
 
 int LongShotWindow::axisLength(const QRect &rect) const

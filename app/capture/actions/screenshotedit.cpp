@@ -176,8 +176,12 @@ void ScreenShotEdit::rejustActionsBar()
     if (!select)
         return;
     avoidInfoBar();
+    // By the selection's part on one monitor where it lies across monitors
+    // of different ratios: no one rectangle of the scene shows it on both,
+    // and a bar by the whole would stand where no monitor shows it.
     const int margin = int(select->borderMargin());
-    const QRect follow = select->curRect().toRect().adjusted(-margin, -margin, margin, margin);
+    const QRect shot = select->liesAcrossMonitors() ? mShotView->placementShotRect() : select->curRect().toRect();
+    const QRect follow = shot.adjusted(-margin, -margin, margin, margin);
     const QPoint screenOffset = zorGlobalFromWidget(mShotView, mShotView->mapFromScene(QPointF(0, 0)));
     AdjustActionBarByFllowRect(mActionsBar, follow, screenOffset, false);
     const bool visible = !mShotView->isLoading() && select->status() == TrigerGraphicRectSelectItem::StatusCustom;

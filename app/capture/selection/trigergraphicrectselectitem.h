@@ -106,10 +106,18 @@ public:
     // The scene point of that device pixel's top-left corner.
     QPointF devicePixelCorner(const QPointF &scenePoint) const;
     // The device pixels of the selection: those between the device pixels
-    // the drag that drew it pressed and ended on, across monitors of
-    // different ratios too; once anything else set the rectangle, those of
-    // the rectangle as it lies on the monitor of its centre.
+    // the drag that drew it pressed and ended on, or those a move or resize
+    // by the pointer or the keys left it on (setDeviceRect), across monitors
+    // of different ratios too; once anything else set the rectangle, those
+    // of the rectangle as it lies on the monitor of its centre.
     QRect deviceRect() const;
+    // The device pixels of the whole desk (every monitor's bounding box),
+    // which moves and resizes keep the selection inside.
+    QRect deskDeviceRect() const;
+    // The selection becomes exactly these device pixels, placed in the scene
+    // as the monitor of one of its corners shows them; false (nothing
+    // changed) for pixels no such rectangle of the scene holds.
+    bool setDeviceRect(const QRect &device);
     // The rectangle as the monitor holding device point `on` shows the
     // selection (scene coordinates): its device pixels mapped by that one
     // monitor's ratio, reaching past it where the selection goes on onto
@@ -122,6 +130,9 @@ public:
     // A drag draws the rectangle between the device pixels it pressed and
     // is at now.
     void setDrawnRect(const QPoint &pressed, const QPoint &pointer);
+    // The point of the device drag (mDeviceDrag) a device pixel of the
+    // pointer stands for.
+    QPointF deviceDragPoint(const QPoint &device) const;
     bool isShiftHoldDown() const;
     bool isSpaceHoldDown() const;
     bool isAltHoldDown() const;
@@ -362,10 +373,15 @@ private:
     QPointF mPressCorner;
     QPoint mPressDevice; // the device pixel of mPressCorner
     QPoint mLastDevice;  // the device pixel of the last drag step
-    // The device pixels a drag drew, and the rectangle they were drawn as;
-    // they hold while the selection is that rectangle.
+    // The device pixels a drag drew, moved or resized, and the rectangle
+    // they were placed as; they hold while the selection is that rectangle.
     QRect mDrawnDevice;
     QRectF mDrawnDeviceAs;
+    // A drag of an existing rectangle's edge or inside, worked out on its
+    // device pixels with the pointer's device pixel (zordevicepointer.h):
+    // the pixels under the pointer on every monitor, whatever its ratio.
+    RectSelection mDeviceDrag;
+    bool mDeviceDragging = false;
     QPoint mLastPoint;
     QPointF mMoveOffset; // edge offset of the press that began a move
     RectSelection mRectSelection;

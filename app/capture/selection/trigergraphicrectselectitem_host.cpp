@@ -10,6 +10,8 @@
 #include "zorscreenpixels.h"
 
 #include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGraphicsView>
 
 QGraphicsView *TrigerGraphicRectSelectItem::firstView() const
@@ -63,6 +65,47 @@ QRect TrigerGraphicRectSelectItem::deviceRect() const
     if (!mDrawnDevice.isNull() && mDrawnDeviceAs == mCurRect)
         return mDrawnDevice;
     return zorDeviceFromExactLogical(mCurRect.translated(QPointF(mScreenOrigin)));
+}
+
+QRect TrigerGraphicRectSelectItem::deskDeviceRect() const
+{
+    // The monitors' device pixels; a scene the screens do not hold (one
+    // made without them) by its own rectangle.
+    const QRect bounds = mBoundingRect.toAlignedRect().translated(mScreenOrigin);
+    QRect desk;
+    QRect logical;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        desk |= zorDeviceFromLogical(screen->geometry());
+        logical |= screen->geometry();
+    }
+    if (desk.isEmpty() || !logical.contains(bounds))
+        return zorDeviceFromLogical(bounds);
+    return desk;
+}
+
+bool TrigerGraphicRectSelectItem::setDeviceRect(const QRect &device)
+{
+    if (device.isEmpty())
+        return false;
+    // As the monitor of its top-left corner shows it, else that of another
+    // corner: at a lower ratio the part on the other monitor may reach past
+    // the scene.
+    const QRectF bounds(mBoundingRect.toAlignedRect());
+    for (const QPoint &on : {device.topLeft(), device.bottomRight(), device.topRight(), device.bottomLeft()}) {
+        const QRectF rect = zorExactLogicalFromDeviceOn(device, on).translated(-QPointF(mScreenOrigin));
+        if (!bounds.contains(rect))
+            continue;
+        mDrawnDevice = device;
+        mDrawnDeviceAs = rect;
+        mRectSelection.setRect(rect);
+        setRect(rect);
+        // Drawn on the other monitors at their own ratios, elsewhere in the
+        // scene than the strips a change repaints.
+        if (liesAcrossMonitors())
+            update();
+        return true;
+    }
+    return false;
 }
 
 bool TrigerGraphicRectSelectItem::liesAcrossMonitors() const

@@ -7,6 +7,7 @@
 #include "rectanimationtimer.h"
 
 #include "zorcursor.h"
+#include "zordevicepointer.h"
 #include "zorkeymouseutils.h"
 #include "zorscreenpixels.h"
 #include "zorsettings.h"
@@ -194,8 +195,21 @@ bool TrigerGraphicRectSelectItem::leftMousePressEvent(QPointF pos, QGraphicsScen
         return false;
     if (mEditMode && !isEdge(hit) && !(gSet.markLimitContentToSelection && hit != RectSelection::HandleInside))
         return false;
+    // An edge is taken by the device pixel on it: the pointer goes there.
+    const QRect pressDeviceRect = deviceRect();
+    QPoint pressed = devicePixelAt(pos);
+    if (isEdge(hit)) {
+        if (hit & RectSelection::HandleLeft)
+            pressed.setX(pressDeviceRect.left());
+        else if (hit & RectSelection::HandleRight)
+            pressed.setX(pressDeviceRect.right());
+        if (hit & RectSelection::HandleTop)
+            pressed.setY(pressDeviceRect.top());
+        else if (hit & RectSelection::HandleBottom)
+            pressed.setY(pressDeviceRect.bottom());
+    }
     if (p != rounded)
-        QCursor::setPos(p + mScreenOrigin);
+        zorPutDevicePointer(pressed);
     mPressPoint = p;
 
     QPointer<TrigerGraphicRectSelectItem> guard(this);
@@ -208,8 +222,21 @@ bool TrigerGraphicRectSelectItem::leftMousePressEvent(QPointF pos, QGraphicsScen
     // A move keeps the offset the press had, so that crossing the centre
     // does not shift the rectangle by a pixel.
     mMoveOffset = start - QPointF(p);
+    mDeviceDragging = false;
     if (mRectSelection.dragStart(RectSelection::HandleNone, start)) {
-        setRect(mRectSelection.rect());
+        // The same drag on the device pixels, which the rectangle follows.
+        if (!mDrawingNewRect) {
+            mDeviceDrag = RectSelection();
+            mDeviceDrag.aspectRatio = mRectSelection.aspectRatio;
+            mDeviceDrag.setRect(QRectF(pressDeviceRect));
+            const int handle = hit == RectSelection::HandleOutside ? hit : mRectSelection.activeHandle;
+            mDeviceDrag.activeHandle = handle;
+            mDeviceDragging = mDeviceDrag.dragStart(handle, deviceDragPoint(pressed)) != RectSelection::HandleNone;
+            if (mDeviceDragging && hit == RectSelection::HandleOutside)
+                setDeviceRect(mDeviceDrag.rect().toRect());
+        }
+        if (!mDeviceDragging)
+            setRect(mRectSelection.rect());
         emit sigSectionChangeBegin();
         if (!guard) {
             qWarning("[TrigerGraphicRectSelectItem::leftMousePressEvent] Item was destroyed while beginning the "
@@ -301,6 +328,11 @@ void TrigerGraphicRectSelectItem::leftMouseMoveEvent(QPointF pos, QGraphicsScene
         return;
     const bool space = !quick && isSpaceHoldDown();
     const bool alt = !quick && isAltHoldDown();
+    if (mDeviceDragging) {
+        mDeviceDrag.dragMove(shift, shift, space, alt, deviceDragPoint(device), QRectF(deskDeviceRect()));
+        setDeviceRect(mDeviceDrag.rect().toRect());
+        return;
+    }
     // A new rectangle keeps the press pixel and ends at the pointer; an
     // existing edge is dragged by the pixel beside it.
     QPointF to = mDrawingNewRect ? devicePixelCorner(pos) : pos;
@@ -315,6 +347,15 @@ void TrigerGraphicRectSelectItem::leftMouseMoveEvent(QPointF pos, QGraphicsScene
         setRect(mRectSelection.rect());
 }
 
+QPointF TrigerGraphicRectSelectItem::deviceDragPoint(const QPoint &device) const
+{
+    // A move takes the pointer as it is; an edge is dragged by the pixel
+    // beside it, as the scene's drag does (edgePoint).
+    if (mDeviceDrag.activeHandle == RectSelection::HandleInside)
+        return QPointF(device);
+    return edgePoint(QPointF(device), mDeviceDrag.rect());
+}
+
 void TrigerGraphicRectSelectItem::setDrawnRect(const QPoint &pressed, const QPoint &pointer)
 {
     // From the pressed pixel, kept, to the pointer's corner, each on its own
@@ -324,25 +365,8 @@ void TrigerGraphicRectSelectItem::setDrawnRect(const QPoint &pressed, const QPoi
     };
     const auto [left, right] = span(pressed.x(), pointer.x());
     const auto [top, bottom] = span(pressed.y(), pointer.y());
-    const QRect device(QPoint(left, top), QPoint(right - 1, bottom - 1));
-    if (device.isEmpty()) {
+    if (!setDeviceRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))))
         setRect(mRectSelection.rect());
-        return;
-    }
-    const QRectF rect = zorExactLogicalFromDeviceOn(device, device.topLeft()).translated(-QPointF(mScreenOrigin));
-    const QRectF bounds(mBoundingRect.toAlignedRect());
-    if (!bounds.contains(rect)) {
-        setRect(mRectSelection.rect());
-        return;
-    }
-    mDrawnDevice = device;
-    mDrawnDeviceAs = rect;
-    mRectSelection.setRect(rect);
-    setRect(rect);
-    // Drawn on the other monitors at their own ratios, elsewhere in the
-    // scene than the strips a change repaints.
-    if (liesAcrossMonitors())
-        update();
 }
 
 void TrigerGraphicRectSelectItem::dragCornerTo(const QPointF &pos)
@@ -386,6 +410,7 @@ void TrigerGraphicRectSelectItem::leftMouseReleaseEvent(QPointF pos, QGraphicsSc
         return;
     }
     QPointer<TrigerGraphicRectSelectItem> guard(this);
+    mDeviceDragging = false;
     if (mStatus != StatusPreset) {
         if (mRectSelection.activeHandle == RectSelection::HandleNone) {
             update();

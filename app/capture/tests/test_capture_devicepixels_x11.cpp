@@ -10,7 +10,12 @@
 // pixel, its colour (C) and the colour an annotation tool picks (C while
 // the tool is chosen) are that pixel's; a recording of a selection (G)
 // holds its device pixels, and its frame's toolbar stands whole on the
-// frame's monitor. Rows of one desk share one server and one program.
+// frame's monitor. A selection moved or resized across the seam (a drag
+// inside it, a drag of an edge, the keys) copies the device pixels under it
+// then, and its actions bar stands whole on one monitor; the recording and
+// long screenshot frames moved or resized across the seam follow the
+// pointer to the device pixel and take the device pixels inside them. Rows
+// of one desk share one server and one program.
 #include "zorcapturedesktop_x11.h"
 #include "zortesttime.h"
 
@@ -242,6 +247,177 @@ QPoint bestOffset(const QImage &frame, const QImage &desktop, const QRect &regio
     return best;
 }
 
+// Where a layout's two monitors meet: the first one at the root's origin,
+// the other beside it (x) or below it (y) from `at` on.
+struct Seam
+{
+    bool sideBySide = true;
+    int at = 0;
+    QRect first;
+    QRect second;
+
+    explicit Seam(const Layout &l)
+    {
+        first = l.landscape.topLeft() == QPoint(0, 0) ? l.landscape : l.portrait;
+        second = first == l.landscape ? l.portrait : l.landscape;
+        sideBySide = l.landscape.top() == l.portrait.top();
+        at = sideBySide ? second.left() : second.top();
+    }
+    // A point `across` device pixels from the seam (negative: on the first
+    // monitor) and `along` it.
+    QPoint point(int across, int along) const
+    {
+        return sideBySide ? QPoint(at + across, along) : QPoint(along, at + across);
+    }
+    // A rectangle whose near edge is `across` pixels from the seam, `length`
+    // across it and `breadth` along it, from `along` on.
+    QRect rect(int across, int along, int length, int breadth) const
+    {
+        return sideBySide ? QRect(at + across, along, length, breadth) : QRect(along, at + across, breadth, length);
+    }
+    QPoint step(int across, int along = 0) const { return sideBySide ? QPoint(across, along) : QPoint(along, across); }
+};
+
+// The pointer off the selection, so that the magnifier by it leaves the
+// label above the selection uncovered: off its lower right, or far off its
+// upper left.
+void pointerOffSelection(const QByteArray &display, const QRect &selection, bool upperLeft = false)
+{
+    const QPoint away = upperLeft ? selection.topLeft() - QPoint(150, 150) : selection.bottomRight() + QPoint(30, 30);
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(std::max(0, away.x())), QString::number(std::max(0, away.y()))});
+}
+
+void key(const QByteArray &display, const QString &keys, int times)
+{
+    QStringList arguments{QStringLiteral("key")};
+    for (int i = 0; i < times; ++i)
+        arguments << keys;
+    run(display, QStringLiteral("xdotool"), arguments);
+}
+
+// A drag with the left button through the middle, with Ctrl held when
+// `control`; the pointer is moved onto the start first, so that what lies
+// there takes the hover (a frame's ring decides there what a press does).
+void dragFrom(const QByteArray &display, const QPoint &from, const QPoint &to, bool control)
+{
+    const QPoint middle = (from + to) / 2;
+    QStringList arguments;
+    if (control)
+        arguments << QStringLiteral("keydown") << QStringLiteral("ctrl");
+    arguments << QStringLiteral("mousemove") << QString::number(from.x() - 1) << QString::number(from.y())
+              << QStringLiteral("mousemove") << QString::number(from.x()) << QString::number(from.y())
+              << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("mousemove")
+              << QString::number(middle.x()) << QString::number(middle.y()) << QStringLiteral("mousemove")
+              << QString::number(to.x()) << QString::number(to.y()) << QStringLiteral("mouseup") << QStringLiteral("1");
+    if (control)
+        arguments << QStringLiteral("keyup") << QStringLiteral("ctrl");
+    run(display, QStringLiteral("xdotool"), arguments);
+}
+
+// The box round the pixels near `area` that differ from the plain desktop
+// in the frame ring's blue: the recording frame's ring.
+QRect ringBox(const QImage &screen, const QImage &plain, const QRect &area)
+{
+    QRect box;
+    const QRect near = area.adjusted(-40, -40, 40, 40).intersected(screen.rect());
+    for (int y = near.top(); y <= near.bottom(); ++y) {
+        for (int x = near.left(); x <= near.right(); ++x) {
+            const QRgb pixel = screen.pixel(x, y);
+            if ((pixel & 0xffffff) != (plain.pixel(x, y) & 0xffffff) && qBlue(pixel) > 200 && qRed(pixel) < 110
+                && qGreen(pixel) > 100 && qGreen(pixel) < 180)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// The light plain colour of the capture's bars and buttons, where the
+// desktop's pattern changes from one pixel to the next.
+bool isLight(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+}
+
+// The box of one light colour round a run of it: as far up and down as some
+// column of the run keeps the colour.
+QRect plainBox(const QImage &screen, const QPoint &first, const QPoint &last)
+{
+    const QRgb colour = screen.pixel(first);
+    int top = first.y();
+    int bottom = top;
+    for (int x = first.x(); x <= last.x(); x += 3) {
+        int y = first.y();
+        while (y > 0 && screen.pixel(x, y - 1) == colour)
+            --y;
+        top = std::min(top, y);
+        y = first.y();
+        while (y + 1 < screen.height() && screen.pixel(x, y + 1) == colour)
+            ++y;
+        bottom = std::max(bottom, y);
+    }
+    return QRect(QPoint(first.x(), top), QPoint(last.x(), bottom));
+}
+
+// The largest light plain box on the screen of one at least 24 pixels high:
+// the actions bar (the label and the column's buttons are smaller).
+QRect largestLightBox(const QImage &screen)
+{
+    QRect best;
+    for (int y = 0; y < screen.height(); y += 4) {
+        int start = 0;
+        for (int x = 1; x <= screen.width(); ++x) {
+            if (x < screen.width() && screen.pixel(x, y) == screen.pixel(x - 1, y))
+                continue;
+            if (x - start >= 100 && isLight(screen.pixel(start, y))) {
+                const QRect box = plainBox(screen, QPoint(start, y), QPoint(x - 1, y));
+                if (box.height() >= 24 && qint64(box.width()) * box.height() > qint64(best.width()) * best.height())
+                    best = box;
+            }
+            start = x;
+        }
+    }
+    return best;
+}
+
+// A light plain box that ends at the seam as square as 3 pixels into it:
+// a bar or label cut at the seam, its rest drawn by no monitor (one standing
+// whole against the seam has its rounded corners there). The box's span
+// along the seam on the seam's pixels; null for none.
+QRect cutAtSeam(const QImage &screen, const Seam &seam)
+{
+    const int length = seam.sideBySide ? screen.height() : screen.width();
+    // The run of `colour` along the seam through `p`.
+    const auto spanAlong = [&](QPoint p, QRgb colour) {
+        QPoint low = p, high = p;
+        while (screen.rect().contains(low - seam.step(0, 1)) && screen.pixel(low - seam.step(0, 1)) == colour)
+            low -= seam.step(0, 1);
+        while (screen.rect().contains(high + seam.step(0, 1)) && screen.pixel(high + seam.step(0, 1)) == colour)
+            high += seam.step(0, 1);
+        return QRect(low, high);
+    };
+    for (int along = 0; along < length; ++along) {
+        for (const int side : {-1, 1}) {
+            const QPoint edge = seam.point(side < 0 ? -1 : 0, along);
+            const QRgb colour = screen.pixel(edge);
+            bool run = isLight(colour);
+            for (int i = 1; run && i < 20; ++i) {
+                const QPoint p = edge + seam.step(side * i);
+                run = screen.rect().contains(p) && screen.pixel(p) == colour;
+            }
+            if (!run)
+                continue;
+            const QRect atSeam = spanAlong(edge, colour);
+            const QRect inside = spanAlong(edge + seam.step(side * 3), colour);
+            const int extent = seam.sideBySide ? atSeam.height() : atSeam.width();
+            if (extent >= 8 && extent == (seam.sideBySide ? inside.height() : inside.width()))
+                return atSeam;
+            along = std::max(along, seam.sideBySide ? atSeam.bottom() : atSeam.right());
+        }
+    }
+    return QRect();
+}
+
 // One desk and the program on it: a two-output Xorg in a layout, or one
 // screen under a scale factor.
 struct Desk
@@ -288,8 +464,12 @@ struct Desk
         plain = desktop->rootImage().convertToFormat(QImage::Format_RGB32);
         recording = zorbel.home() + QStringLiteral("/Videos/devicepixels.mp4");
         // A recording starts at once, without sound or questions, and goes
-        // to one known file.
+        // to one known file; a long screenshot waits to be started, so that
+        // its frame can be moved first; no shortcut tips stand below a
+        // selection where its actions bar is looked for.
         const QByteArray config = QStringLiteral(R"({
+            "Screenshot.Long Screenshot.afterLongShotInitAction": {"v": 0, "t": 1700000000},
+            "Screenshot.showShortCutTips": {"v": false, "t": 1700000000},
             "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
             "ZorMovie.record.systemAudio": {"v": false, "t": 1700000000},
             "ZorMovie.record.fps": {"v": 25, "t": 1700000000},
@@ -367,11 +547,26 @@ private Q_SLOTS:
     void magnifierAndPickShowTheDevicePixel();
     void recordingHoldsTheDevicePixels_data();
     void recordingHoldsTheDevicePixels();
+    void selectionMovedAcrossTheSeamCopiesItsDevicePixels_data();
+    void selectionMovedAcrossTheSeamCopiesItsDevicePixels();
+    void actionsBarStandsWholeOnOneMonitor_data();
+    void actionsBarStandsWholeOnOneMonitor();
+    void recordingFrameMovedAcrossTheSeamTakesItsDevicePixels_data() { frameRows(); }
+    void recordingFrameMovedAcrossTheSeamTakesItsDevicePixels();
+    void longScreenshotFrameMovedAcrossTheSeamTakesItsDevicePixels_data() { frameRows(); }
+    void longScreenshotFrameMovedAcrossTheSeamTakesItsDevicePixels();
     void cleanupTestCase() { m_desk.reset(); }
 
 private:
     // The desk of the row, kept for the next rows of the same desk.
     Desk *desk(const QByteArray &name);
+    // With the selection made: the label tells `selection`, and the copy
+    // (Return) holds exactly the desktop's device pixels there.
+    void verifyLabelAndCopy(Desk *d, const QRect &selection);
+    // The frame rows: a recording (G) or long screenshot (L) frame on a
+    // selection, moved or resized by its ring across the seam.
+    static void frameRows();
+    void frameMovedAcrossTheSeamTakesItsDevicePixels(bool recording);
 
     std::unique_ptr<Desk> m_desk;
     QByteArray m_deskName;
@@ -449,11 +644,13 @@ void TestCaptureDevicePixelsX11::dragCopiesTheDevicePixelsUnderIt()
         return;
     QVERIFY2(d->openCapture(selection.center()), qPrintable(d->zorbel.log()));
     dragWithMouse(d->display, from, to);
-    // The magnifier by the pointer over the selection could cover the label:
-    // the pointer leaves the selection.
-    const QPoint away = selection.bottomRight() + QPoint(30, 30);
-    run(d->display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
+    verifyLabelAndCopy(d, selection);
+}
+
+void TestCaptureDevicePixelsX11::verifyLabelAndCopy(Desk *d, const QRect &selection)
+{
+    // The magnifier by the pointer over the selection could cover the label.
+    pointerOffSelection(d->display, selection);
     const QString stem = fileStem(QTest::currentDataTag());
     QImage screen;
     QRect label;
@@ -735,6 +932,288 @@ void TestCaptureDevicePixelsX11::recordingHoldsTheDevicePixels()
     QVERIFY2(meanDifference(frame, d->plain, area, QPoint()) < 12,
              qPrintable(QStringLiteral("the recording differs by %1 grey levels")
                             .arg(meanDifference(frame, d->plain, area, QPoint()))));
+    QVERIFY(d->zorbel.isRunning());
+}
+
+void TestCaptureDevicePixelsX11::selectionMovedAcrossTheSeamCopiesItsDevicePixels_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    // The selection first drawn (device pixels).
+    QTest::addColumn<QRect>("drawn");
+    // "move", "resize": a drag from `from` to `to`; "keys": `keys` pressed
+    // `times` times.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QRect>("wanted");
+    for (const Layout &l : ZorPrivateXorgDummy::layouts()) {
+        const Seam seam(l);
+        const QPoint by = seam.step(251, 31);
+        // Inside the first monitor, moved by a drag inside it to lie across,
+        // the pointer going over the seam.
+        const QRect first = seam.rect(-431, 401, 301, 351);
+        const QPoint firstInside = seam.point(-171, 576);
+        QTest::addRow("%s moved across the seam", l.name)
+            << QByteArray(l.name) << first << QStringLiteral("move") << firstInside << firstInside + by << QString()
+            << 0 << first.translated(by);
+        const QRect second = seam.rect(131, 401, 301, 351);
+        const QPoint secondInside = seam.point(151, 576);
+        QTest::addRow("%s moved back across the seam", l.name)
+            << QByteArray(l.name) << second << QStringLiteral("move") << secondInside << secondInside - by << QString()
+            << 0 << second.translated(-by);
+        // Its far edge dragged from the pixel on it onto the other monitor.
+        const QPoint farEdge = seam.sideBySide ? QPoint(first.right(), first.center().y())
+                                               : QPoint(first.center().x(), first.bottom());
+        const QPoint overSeam = seam.point(121, seam.sideBySide ? farEdge.y() : farEdge.x());
+        QTest::addRow("%s resized across the seam", l.name)
+            << QByteArray(l.name) << first << QStringLiteral("resize") << farEdge << overSeam << QString() << 0
+            << QRect(first.topLeft(), seam.sideBySide ? QPoint(overSeam.x(), first.bottom())
+                                                      : QPoint(first.right(), overSeam.y()));
+        const QPoint nearEdge = second.topLeft() + seam.step(0, 175);
+        const QPoint backOverSeam = seam.point(-121, seam.sideBySide ? nearEdge.y() : nearEdge.x());
+        QTest::addRow("%s resized back across the seam", l.name)
+            << QByteArray(l.name) << second << QStringLiteral("resize") << nearEdge << backOverSeam << QString() << 0
+            << QRect(seam.sideBySide ? QPoint(backOverSeam.x(), second.top()) : QPoint(second.left(), backOverSeam.y()),
+                     second.bottomRight());
+        // A selection across the seam moved and widened by the keys, one
+        // device pixel a press.
+        const QRect across = seam.rect(-151, 401, 301, 351);
+        const QString forward = seam.sideBySide ? QStringLiteral("Right") : QStringLiteral("Down");
+        QTest::addRow("%s across the seam, moved by the keys", l.name)
+            << QByteArray(l.name) << across << QStringLiteral("keys") << QPoint() << QPoint() << forward << 5
+            << across.translated(seam.step(5));
+        QTest::addRow("%s across the seam, widened by the keys", l.name)
+            << QByteArray(l.name) << across << QStringLiteral("keys") << QPoint() << QPoint()
+            << QStringLiteral("ctrl+") + forward << 5
+            << across.adjusted(0, 0, seam.sideBySide ? 5 : 0, seam.sideBySide ? 0 : 5);
+    }
+}
+
+void TestCaptureDevicePixelsX11::selectionMovedAcrossTheSeamCopiesItsDevicePixels()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QRect, drawn);
+    QFETCH(QString, how);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QString, keys);
+    QFETCH(int, times);
+    QFETCH(QRect, wanted);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    QVERIFY2(d->openCapture(drawn.center()), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, drawn.topLeft(), drawn.bottomRight() + QPoint(1, 1));
+    pointerOffSelection(d->display, drawn, true);
+    QImage screen;
+    QRect label;
+    const bool labelled = waitFor([&] { return (label = sizeLabelRect(screen = d->desktop->rootImage(), drawn)) == drawn; }, 10000);
+    if (!labelled)
+        saveArtifact(screen, QStringLiteral("capture_devicepixels_%1_drawn.png").arg(fileStem(QTest::currentDataTag())));
+    QVERIFY2(labelled, qPrintable(QStringLiteral("the drawn selection's label reads %1 for %2").arg(text(label), text(drawn))));
+    if (how == QLatin1String("keys"))
+        key(d->display, keys, times);
+    else
+        dragFrom(d->display, from, to, false);
+    verifyLabelAndCopy(d, wanted);
+}
+
+void TestCaptureDevicePixelsX11::actionsBarStandsWholeOnOneMonitor_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    QTest::addColumn<QRect>("drawn");
+    // Where a drag inside the selection takes it; none: it stays.
+    QTest::addColumn<QPoint>("by");
+    for (const Layout &l : ZorPrivateXorgDummy::layouts()) {
+        const Seam seam(l);
+        QTest::addRow("%s drawn across the seam", l.name) << QByteArray(l.name) << seam.rect(-251, 401, 501, 351) << QPoint();
+        QTest::addRow("%s moved across the seam", l.name)
+            << QByteArray(l.name) << seam.rect(-531, 401, 501, 351) << seam.step(281, 31);
+    }
+}
+
+// The bar below a selection across the seam is drawn by one monitor's view:
+// part of it on the other monitor, or in no monitor's part of the scene,
+// would be cut off.
+void TestCaptureDevicePixelsX11::actionsBarStandsWholeOnOneMonitor()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QRect, drawn);
+    QFETCH(QPoint, by);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    const Seam seam(ZorPrivateXorgDummy::layout(deskName));
+    QVERIFY2(d->openCapture(drawn.center()), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, drawn.topLeft(), drawn.bottomRight() + QPoint(1, 1));
+    pointerOffSelection(d->display, drawn, true);
+    const QRect selection = drawn.translated(by);
+    QVERIFY(waitFor([&] { return sizeLabelRect(d->desktop->rootImage(), drawn) == drawn; }, 10000));
+    if (!by.isNull())
+        dragFrom(d->display, drawn.center(), drawn.center() + by, false);
+    const QPoint away = selection.topLeft() - QPoint(60, 60);
+    run(d->display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
+    const QImage screen = settledRootImage(*d->desktop);
+    QVERIFY(!screen.isNull());
+    saveArtifact(screen, QStringLiteral("capture_devicepixels_%1_bar.png").arg(fileStem(QTest::currentDataTag())));
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(d->captureClosed());
+    const QRect cut = cutAtSeam(screen, seam);
+    QVERIFY2(cut.isNull(), qPrintable(QStringLiteral("the capture's chrome is cut at the seam at %1").arg(text(cut))));
+    const QRect bar = largestLightBox(screen);
+    QVERIFY2(bar.width() >= 200, qPrintable(QStringLiteral("no actions bar by %1").arg(text(selection))));
+    QVERIFY2(bar.intersects(selection.adjusted(-300, -300, 300, 300)),
+             qPrintable(QStringLiteral("the actions bar %1 stands away from %2").arg(text(bar), text(selection))));
+    QVERIFY(d->zorbel.isRunning());
+}
+
+void TestCaptureDevicePixelsX11::frameRows()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    // The selection the frame opens on (even sides, for the encoder).
+    QTest::addColumn<QRect>("area");
+    // A drag of its ring: with Ctrl it moves the frame, else it moves that
+    // edge of it.
+    QTest::addColumn<bool>("control");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QRect>("wanted");
+    for (const Layout &l : ZorPrivateXorgDummy::layouts()) {
+        const Seam seam(l);
+        const QRect area = seam.rect(-401, 301, 302, 400);
+        // The middle of the ring's side by the seam.
+        const QPoint farRing = seam.sideBySide ? QPoint(area.right() + 2, area.center().y())
+                                               : QPoint(area.center().x(), area.bottom() + 2);
+        // The pointer goes over the seam in every row.
+        const QPoint by = seam.step(251, 31);
+        const QPoint widen = seam.step(250);
+        QTest::addRow("%s moved across the seam", l.name)
+            << QByteArray(l.name) << area << true << farRing << farRing + by << area.translated(by);
+        QTest::addRow("%s moved back across the seam", l.name)
+            << QByteArray(l.name) << area.translated(by) << true << farRing + by << farRing << area;
+        QTest::addRow("%s resized across the seam", l.name)
+            << QByteArray(l.name) << area << false << farRing << farRing + widen
+            << area.adjusted(0, 0, widen.x(), widen.y());
+    }
+}
+
+// A selection taken into a recording or long screenshot frame, whose ring
+// is then dragged across the seam: the recording is of the device pixels
+// the frame then stands round, the long screenshot's mask stands right
+// round them.
+void TestCaptureDevicePixelsX11::recordingFrameMovedAcrossTheSeamTakesItsDevicePixels()
+{
+    frameMovedAcrossTheSeamTakesItsDevicePixels(true);
+}
+
+void TestCaptureDevicePixelsX11::longScreenshotFrameMovedAcrossTheSeamTakesItsDevicePixels()
+{
+    frameMovedAcrossTheSeamTakesItsDevicePixels(false);
+}
+
+void TestCaptureDevicePixelsX11::frameMovedAcrossTheSeamTakesItsDevicePixels(bool recording)
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QRect, area);
+    QFETCH(bool, control);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QRect, wanted);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    const Seam seam(ZorPrivateXorgDummy::layout(deskName));
+    QFile::remove(d->recording);
+    QVERIFY2(d->openCapture(area.center()), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, area.topLeft(), area.bottomRight() + QPoint(1, 1));
+    pointerOffSelection(d->display, area, true);
+    QVERIFY(waitFor([&] { return !sizeLabelRect(d->desktop->rootImage(), area).isNull(); }, 10000));
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), recording ? QStringLiteral("g") : QStringLiteral("l")});
+    // The ring (the recording's frame, the long screenshot's mask) round
+    // the area, over the desktop, once the capture and its label have gone.
+    const QPoint border = seam.sideBySide ? QPoint(area.left() - 2, area.center().y())
+                                          : QPoint(area.center().x(), area.top() - 2);
+    QImage opened;
+    const bool framed = waitFor(
+        [&] {
+            opened = d->desktop->rootImage();
+            return (opened.pixel(border) & 0xffffff) != (d->plain.pixel(border) & 0xffffff)
+                   && sizeLabelRect(opened, area).isNull();
+        },
+        15000);
+    if (!framed)
+        saveArtifact(opened, QStringLiteral("capture_devicepixels_%1_%2_opened.png")
+                                 .arg(recording ? QStringLiteral("recording") : QStringLiteral("longshot"),
+                                      fileStem(QTest::currentDataTag())));
+    QVERIFY2(framed, qPrintable(d->zorbel.log()));
+    dragFrom(d->display, from, to, control);
+    // The pointer, drawn into a recording, stays out of the frame.
+    const QPoint away = wanted.bottomRight() + QPoint(60, 60);
+    run(d->display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
+    const QImage moved = settledRootImage(*d->desktop);
+    QVERIFY(!moved.isNull());
+    const QString stem = (recording ? QStringLiteral("recording-") : QStringLiteral("longshot-"))
+                         + fileStem(QTest::currentDataTag());
+    saveArtifact(moved, QStringLiteral("capture_devicepixels_%1_frame.png").arg(stem));
+
+    QImage taken;
+    if (recording) {
+        // The ring where it stands now turns red while recording.
+        const QRect box = ringBox(moved, d->plain, wanted);
+        QVERIFY2(!box.isEmpty(), "no frame ring on the screen");
+        QVERIFY2(box.contains(wanted) && box.adjusted(24, 24, -24, -24).intersected(wanted) == box.adjusted(24, 24, -24, -24),
+                 qPrintable(QStringLiteral("the frame's ring stands round %1 for %2").arg(text(box), text(wanted))));
+        const QPoint ring(box.left() + 1, box.center().y());
+        run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+        QVERIFY2(waitFor([&] { return qRed(d->desktop->rootImage().pixel(ring)) > 200; }, 15000),
+                 qPrintable(d->zorbel.log()));
+        zorTestPause(1800);
+        run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+        QVERIFY2(waitFor([&] { return QFileInfo(d->recording).size() > 0 && d->desktop->overlayWindows().isEmpty(); },
+                         30000),
+                 qPrintable(d->zorbel.log()));
+        taken = recordedFrame(d->recording, wanted.size());
+        QVERIFY2(!taken.isNull(), qPrintable(QStringLiteral("no %1x%2 frame in the recording").arg(wanted.width()).arg(wanted.height())));
+        saveArtifact(taken, QStringLiteral("capture_devicepixels_%1_recorded.png").arg(stem));
+        const QPoint offset = bestOffset(taken, d->plain, wanted);
+        QVERIFY2(offset.isNull(), qPrintable(QStringLiteral("recorded %1 shows the desktop from %2,%3")
+                                                 .arg(text(wanted))
+                                                 .arg(wanted.x() + offset.x())
+                                                 .arg(wanted.y() + offset.y())));
+        // The toolbar of a frame moved from a monitor of ratio 1 onto one of a
+        // higher ratio stands over the frame's area and is recorded.
+        if (QByteArray(QTest::currentDataTag()).endsWith("moved across the seam")
+            && (deskName == "1|2" || deskName == "1|1.5"))
+            QEXPECT_FAIL("", "the recording's toolbar stands over a frame moved onto a monitor of a higher ratio",
+                         Continue);
+        QVERIFY2(meanDifference(taken, d->plain, wanted, QPoint()) < 12,
+                 qPrintable(QStringLiteral("the recording differs by %1 grey levels")
+                                .arg(meanDifference(taken, d->plain, wanted, QPoint()))));
+    } else {
+        // The long screenshot grabs the device pixels its mask stands round
+        // (the mask covers none of them): the mask's border lies right
+        // outside the wanted pixels on every side, which show the desktop
+        // (a pixel further out where the monitor's ratio does not divide an
+        // odd edge).
+        const QPoint middle = wanted.center();
+        const QList<QPair<QPoint, QPoint>> sides{{QPoint(wanted.left() - 1, middle.y()), QPoint(wanted.left(), middle.y())},
+                                               {QPoint(wanted.right() + 1, middle.y()), QPoint(wanted.right(), middle.y())},
+                                               {QPoint(middle.x(), wanted.top() - 1), QPoint(middle.x(), wanted.top())},
+                                               {QPoint(middle.x(), wanted.bottom() + 1), QPoint(middle.x(), wanted.bottom())}};
+        const auto plainAt = [&](const QPoint &p) { return (moved.pixel(p) & 0xffffff) == (d->plain.pixel(p) & 0xffffff); };
+        for (const auto &[border, inside] : sides)
+            QVERIFY2((!plainAt(border) || !plainAt(border + border - inside)) && plainAt(inside),
+                     qPrintable(QStringLiteral("the long screenshot's mask does not stand right round %1 at %2,%3")
+                                    .arg(text(wanted))
+                                    .arg(inside.x())
+                                    .arg(inside.y())));
+        run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY(waitFor([&] { return d->desktop->overlayWindows().isEmpty(); }, 10000));
+    }
     QVERIFY(d->zorbel.isRunning());
 }
 

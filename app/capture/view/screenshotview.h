@@ -215,6 +215,10 @@ public Q_SLOTS:
     // nearest device pixel edge: what the label tells, a copy holds and a
     // pin shows.
     QRect getShotDeviceRect() const;
+    // The scene rectangle the selection's label, column and actions bar
+    // stand by: of a selection across monitors of different ratios its part
+    // on one monitor, else the selection.
+    QRect placementShotRect() const;
     // The frozen screens' own device pixels inside a global device
     // rectangle (pixel ratio 1); transparent where no screen lies.
     QPixmap frozenDevicePicture(const QRect &device) const;
@@ -237,6 +241,10 @@ public Q_SLOTS:
     void undoMark();
     void redoMark();
     void clearAllMark();
+    // The keys' steps, in device pixels: the pointer while a selection is
+    // being made, else the selection's device pixels, across monitors of
+    // different ratios too (adjustSelectBy moves its left, top, right and
+    // bottom edges).
     void moveSelectBy(int x, int y);
     void adjustSelectBy(int x1, int y1, int x2, int y2);
     void setMarkItemReoperateEnable(bool enable);
@@ -281,10 +289,6 @@ private:
     void applySelectMode(int mode);
     void initInfoBar();
     void initShortcutTips();
-    // The scene rectangle the selection's label and column stand by: of a
-    // selection drawn across monitors of different ratios its part on one
-    // monitor, else the selection.
-    QRect placementShotRect() const;
     // The screen they are placed on, in scene coordinates: that of
     // placementShotRect() for a selection across monitors, else the one
     // holding the selection's centre.

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -181,6 +182,18 @@ void ScreenShotView::moveSelectBy(int x, int y)
         zorPutDevicePointer(zorDevicePointerNow() + move);
         return;
     }
+    // The selection's device pixels move by device pixels: on any monitor,
+    // across monitors of different ratios too.
+    const QRect device = mSelectItem->deviceRect();
+    const QRect desk = mSelectItem->deskDeviceRect();
+    QRect moved = device.translated(move);
+    moved.moveLeft(std::max(desk.left(), std::min(moved.left(), desk.right() + 1 - moved.width())));
+    moved.moveTop(std::max(desk.top(), std::min(moved.top(), desk.bottom() + 1 - moved.height())));
+    if (mSelectItem->setDeviceRect(moved)) {
+        scene()->update(mSelectItem->curRect().adjusted(-50, -50, 50, 50));
+        mSelectItem->updateShape();
+        return;
+    }
     const QRectF bounds = mSelectItem->boundingRect();
     QRectF rect = mSelectItem->curRect();
     QPointF topLeft = rect.topLeft() + move;
@@ -204,6 +217,13 @@ void ScreenShotView::adjustSelectBy(int x1, int y1, int x2, int y2)
         mSelectItem->setStatus(TrigerGraphicRectSelectItem::StatusCustom);
     if (mSelectItem->status() != TrigerGraphicRectSelectItem::StatusCustom)
         return;
+    // Edges move by device pixels, as the selection's keys move it.
+    const QRect device = mSelectItem->deviceRect().adjusted(x1, y1, x2, y2).intersected(mSelectItem->deskDeviceRect());
+    if (mSelectItem->setDeviceRect(device)) {
+        scene()->update(mSelectItem->curRect().adjusted(-50, -50, 50, 50));
+        mSelectItem->updateShape();
+        return;
+    }
     const QRectF rect = mSelectItem->curRect().adjusted(x1, y1, x2, y2);
     mSelectItem->setRect(rect);
     scene()->update(rect.adjusted(-50, -50, 50, 50));

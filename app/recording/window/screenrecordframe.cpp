@@ -176,7 +176,7 @@ void ScreenRecordFrame::onShotRectChanged()
     if (m_editManage)
         m_editManage->setBoundRect(QRectF(0, 0, shot.width(), shot.height()));
     if (actionsBar)
-        AdjustActionBarByFllowRect(actionsBar, shot, QPoint(0, 0), true);
+        AdjustActionBarByFllowRect(actionsBar, barFollowShotRect(), QPoint(0, 0), true);
     for (const QPointer<CameraOverlayWidget> &overlay : m_overlays) {
         if (overlay)
             overlay->setRecordArea(shot);

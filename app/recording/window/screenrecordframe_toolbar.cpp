@@ -89,7 +89,7 @@ void ScreenRecordFrame::initActionsBar()
     bar->show();
     connect(m_editManage, &TrigerGraphicEditManage::sigActionBarChange, this, [this] {
         if (actionsBar)
-            AdjustActionBarByFllowRect(actionsBar, getShotRect(), QPoint(0, 0), true);
+            AdjustActionBarByFllowRect(actionsBar, barFollowShotRect(), QPoint(0, 0), true);
     });
 }
 
@@ -98,7 +98,7 @@ void ScreenRecordFrame::relayoutToolbar()
     if (!actionsBar)
         return;
     actionsBar->prepareReAdjustSize(true);
-    AdjustActionBarByFllowRect(actionsBar, getShotRect(), QPoint(0, 0), true);
+    AdjustActionBarByFllowRect(actionsBar, barFollowShotRect(), QPoint(0, 0), true);
 }
 
 void ScreenRecordFrame::updateRecordFeatureCtrlsVisible()
@@ -135,7 +135,7 @@ void ScreenRecordFrame::setRecordAudioCtrlVisible(bool visible)
                       "adjusting size";
         return;
     }
-    AdjustActionBarByFllowRect(actionsBar, getShotRect(), QPoint(0, 0), true);
+    AdjustActionBarByFllowRect(actionsBar, barFollowShotRect(), QPoint(0, 0), true);
 }
 
 void ScreenRecordFrame::initShortcuts()
@@ -189,7 +189,7 @@ void ScreenRecordFrame::setToolbarHiddenInCapture(bool hide)
         relayoutToolbar();
         return;
     }
-    const QRect shot = getShotRect();
+    const QRect shot = barFollowShotRect();
     const std::optional<QPoint> beside = RecordWindowRules::toolbarBesideRect(
         actionsBar->size(), shot, availableRectAt(shot.center()), getBorderWidth() + kToolbarGap);
     if (beside) {
@@ -203,7 +203,7 @@ void ScreenRecordFrame::setToolbarHiddenInCapture(bool hide)
 
 bool ScreenRecordFrame::decideToolbarHidden()
 {
-    if (!RecordWindowRules::toolbarOverlaps(actionsBar->geometry(), getShotRect()))
+    if (!RecordWindowRules::toolbarOverlaps(actionsBar->geometry(), barFollowShotRect()))
         return gZorMovieConfig.recordToolbarDisplayType == 2;
     switch (gZorMovieConfig.recordToolbarDisplayType) {
     case 0:

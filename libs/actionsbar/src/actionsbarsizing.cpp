@@ -5,6 +5,7 @@
 
 #include "actionsbarplacement.h"
 #include "zormonitors.h"
+#include "zorscreenpixels.h"
 #include "zortranslucency.h"
 #include "zw2tooltip.h"
 
@@ -214,7 +215,9 @@ void ActionsBar::setPosGlobal(QPoint point)
     if (m_mode == ActionsBarModeSubWidget && !isWindow() && parentWidget()) {
         target = parentWidget()->mapFromGlobal(point);
     } else if (m_mode == ActionsBarModeGraphicsProxyWidget && m_view) {
-        const QPointF scene = m_view->mapToScene(m_view->mapFromGlobal(point));
+        // The view's scene may span monitors of other ratios than its
+        // window's, where Qt's own mapping is off.
+        const QPointF scene = m_view->mapToScene(zorWidgetFromGlobal(m_view, point));
         target = QPoint(qRound(scene.x()), qRound(scene.y()));
     }
     if (target == pos())
@@ -230,7 +233,7 @@ void ActionsBar::setPosGlobal(QPoint point)
 QPoint ActionsBar::getPosGlobal() const
 {
     if (m_mode == ActionsBarModeGraphicsProxyWidget && m_view)
-        return m_view->mapToGlobal(m_view->mapFromScene(QPointF(pos())));
+        return zorGlobalFromWidget(m_view, m_view->mapFromScene(QPointF(pos())));
     if (m_mode == ActionsBarModeSubWidget && !isWindow() && parentWidget())
         return parentWidget()->mapToGlobal(pos());
     return pos();

@@ -26,15 +26,20 @@
 // Callers: the capture views and the auxiliary views that forward their
 // pointer to the capture view (TrigerGraphicView, AuxiliaryGraphicsView),
 // the selection's corners and its device rectangle
-// (TrigerGraphicRectSelectItem::devicePixelAt), the capture's magnifier
-// (PointInfoWidget: its coordinate, its enlarged device pixels and its
-// colour; ScreenShotView), the colour picks (an annotation tool's colour
-// key in a capture and a pin, the colour dialog's screen pick, through
-// GetScreenDevicePixelColor), the keys that move the pointer in a capture
-// (ScreenShotView::moveSelectBy), the long screenshot's auto scroll under
-// the pointer (LongShotWindow). test_zordevicepointer_x11 holds the
-// invariant on every desk of mixed ratios and under a scale;
-// test_capture_devicepixels_x11 the magnifier and the picks on them.
+// (TrigerGraphicRectSelectItem::devicePixelAt), its moves and resizes by a
+// drag inside it or of an edge, worked out on its device pixels
+// (TrigerGraphicRectSelectItem's device drag, the pointer put on the edge's
+// device pixel), the capture's magnifier (PointInfoWidget: its coordinate,
+// its enlarged device pixels and its colour; ScreenShotView), the colour
+// picks (an annotation tool's colour key in a capture and a pin, the colour
+// dialog's screen pick, through GetScreenDevicePixelColor), the keys that
+// move the pointer in a capture (ScreenShotView::moveSelectBy), the
+// recording and long screenshot frame moved or resized by its ring
+// (DynamicShotWidget), the long screenshot's auto scroll under the pointer
+// (LongShotWindow). test_zordevicepointer_x11 holds the invariant on every
+// desk of mixed ratios and under a scale; test_capture_devicepixels_x11
+// the capture's, the selection's, the frames' roads, the magnifier and the
+// picks on them.
 
 #include "zorsystemutils_export.h"
 
