@@ -28,12 +28,16 @@ constexpr qint64 kMaxBytes = qint64(1) << 30;
 
 PinStoreRecovery::PinStoreRecovery(const QString &storePath)
     : m_storePath(storePath)
+    // SQLite's name for a store in memory, not a file's.
+    , m_inMemory(storePath.startsWith(QLatin1String("file:")) && storePath.contains(QLatin1String("mode=memory")))
     , m_dataDir(QDir::cleanPath(QFileInfo(storePath).absolutePath()))
 {
 }
 
 QStringList PinStoreRecovery::places() const
 {
+    if (m_inMemory)
+        return {};
     const QString name = QFileInfo(m_storePath).fileName() + QLatin1String(kSuffix);
     QStringList paths{m_storePath + QLatin1String(kSuffix)};
     const QString appData = QDir::cleanPath(getAppDataPath(AppDataDir));

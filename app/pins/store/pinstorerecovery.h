@@ -3,7 +3,8 @@
 // The pin store's changes that could not be written yet, kept in a file of
 // their own so that neither a quit nor a killed program loses them: beside
 // the store, or where the Data folder takes no file, in the program's data
-// folder or its cache. The next start carries them out first.
+// folder or its cache. The next start carries them out first. A store held
+// in memory ends with the program, so its changes are kept in no file.
 
 #include "pinstorechange.h"
 
@@ -35,6 +36,7 @@ private:
     bool isOwnChange(const PinStoreChange &change) const;
 
     QString m_storePath;
+    bool m_inMemory = false;
     QString m_dataDir;
     QString m_savedPath;
 };

@@ -7,6 +7,7 @@
 #include "pintestnotices.h"
 #include "pintestunusablestores.h"
 #include "pinsourcesave.h"
+#include "pinstorerecovery.h"
 #include "pinstorewriter.h"
 #include "pinwindowdata.h"
 #include "zorfileutils.h"
@@ -19,11 +20,14 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <atomic>
@@ -132,6 +136,7 @@ private Q_SLOTS:
     void failedWriteStaysPending_data();
     void failedWriteStaysPending();
     void deleteRemovesOnlyOwnDataFiles();
+    void storeInMemoryKeepsNoFile();
     void unusableFileIsSetAside_data();
     void unusableFileIsSetAside();
     void linkSwappedInAfterTheCheckIsNotOpened();
@@ -398,6 +403,42 @@ void TestPinStore::deleteRemovesOnlyOwnDataFiles()
     QVERIFY(QFile::exists(foreign));
     QVERIFY(QFile::exists(otherPin));
     QVERIFY(PinDataQuery::queryItem(unsigned(row.ID())).isEmpty());
+}
+
+// The store held in memory, where the Data folder takes no store, ends with
+// the program: its changes go into no file, neither in the folder the
+// program was started from nor where the next start's store would take
+// them for its own.
+void TestPinStore::storeInMemoryKeepsNoFile()
+{
+    const QString store = QStringLiteral("file:zorbel-pins?mode=memory&cache=shared");
+    QTemporaryDir startedFrom;
+    QVERIFY(startedFrom.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(startedFrom.path()));
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+    const std::vector<PinStoreChange> changes{
+        PinStoreChange::statement({PinStoreWriter::rowKey(QStringLiteral("PinItem"), 1)},
+                                  QStringLiteral("DELETE FROM PinItem WHERE id = 1"), {})};
+    const auto filesNamedForIt = [] {
+        QStringList found;
+        for (const QString &folder : {QDir::currentPath(), QDir(getAppDataPath(AppDataDir)).absolutePath(),
+                                      QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)}) {
+            QDirIterator it(folder, {QStringLiteral("*.recovery")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                found << it.next();
+        }
+        return found;
+    };
+    PinStoreRecovery recovery(store);
+    QVERIFY(!recovery.save(changes));
+    QVERIFY2(filesNamedForIt().isEmpty(), qPrintable(filesNamedForIt().join(QLatin1Char(' '))));
+    // A file of that name left where it was started is not taken either.
+    PinStoreRecovery disk(QDir(startedFrom.path()).filePath(store));
+    QVERIFY(disk.save(changes));
+    QVERIFY(QDir::setCurrent(startedFrom.path()));
+    QVERIFY(PinStoreRecovery(store).load().empty());
+    disk.remove();
 }
 
 void TestPinStore::unusableFileIsSetAside_data()
