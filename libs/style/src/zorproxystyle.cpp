@@ -265,10 +265,6 @@ void fitFileList(QFileDialog *dialog)
     dialog->resize(std::min(dialog->width() + missing, room), dialog->height());
 }
 
-} // namespace
-
-namespace {
-
 // Qt places a menu on its screen's available area in logical pixels, which
 // it rounds outwards at a fractional ratio: the menu's last device row can
 // land past the monitor. It is kept on the monitor's rounded-in area.
