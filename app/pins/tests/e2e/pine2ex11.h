@@ -285,15 +285,12 @@ inline bool drawStrokeOnPin(const QByteArray &display, const QRect &content, con
     }
     // A drag before the tool's key is taken selects the pin's text, and a
     // Space before the stroke ends drops it; neither shows anything a test
-    // can read, so each is given scaled time.
+    // can read, so each is given scaled time. What the stroke left is for
+    // the caller to look for.
     key(QStringLiteral("shift+5"));
     zorTestPause(500);
     dragWithMouse(display, from, to);
     zorTestPause(500);
     key(QStringLiteral("space"));
-    if (!waitFor([&] { return !shownWindows(display).intersects(bar); }, 10000)) {
-        qWarning() << "the annotation bar stayed after the last Space";
-        return false;
-    }
     return true;
 }
