@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -62,15 +64,46 @@ void FramedAccountDialog::fitToFrame(QWidget *content, int minimumHeight)
 {
     const int w = int(400 * m_ratio);
     m_central->setFixedWidth(w);
-    content->setFixedWidth(w);
-    if (content->layout())
-        content->layout()->activate();
-    if (m_central->layout())
-        m_central->layout()->activate();
-    const int h = qMax(m_central->sizeHint().height(), minimumHeight);
+    const QMargins margins = m_frameLayout->contentsMargins();
+    const auto frameHeight = [&](int width) {
+        content->setFixedWidth(width);
+        if (content->layout())
+            content->layout()->activate();
+        return qMax(content->sizeHint().height() + margins.top() + margins.bottom(), minimumHeight);
+    };
+    int h = frameHeight(w);
+    // The window stays within the monitor's available area, band included:
+    // content taller than that scrolls.
+    const QRect area = ZorMonitors::underPointer().available;
+    const int room = area.height() - 2 * m_margin;
+    if (!area.isEmpty() && h > room) {
+        if (!m_scroll)
+            m_scroll = scrollAround(content);
+        frameHeight(w - m_scroll->verticalScrollBar()->sizeHint().width());
+        h = room;
+    } else if (m_scroll) {
+        content->setFixedWidth(w);
+    }
     setFixedSize(w + 2 * m_margin, h + 2 * m_margin);
     if (m_closeButton)
         m_closeButton->raise();
+}
+
+QScrollArea *FramedAccountDialog::scrollAround(QWidget *content)
+{
+    auto *scroll = new QScrollArea(m_central);
+    scroll->setObjectName(QStringLiteral("accountScroll"));
+    scroll->setStyleSheet(QStringLiteral("#accountScroll { background: transparent; }"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    delete m_frameLayout->replaceWidget(content, scroll);
+    scroll->setWidget(content);
+    // The frame's own background shows through.
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->verticalScrollBar()->ensurePolished();
+    return scroll;
 }
 
 void FramedAccountDialog::centerOnScreen()

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QPoint>
 
+class QScrollArea;
 class QVBoxLayout;
 class ZorIconButton;
 
@@ -31,7 +32,8 @@ protected:
     // The close button, 12 scaled pixels inside the frame's top-right corner.
     void createCloseButton();
     // Fixes the frame to the content width and the window to the frame plus
-    // the band, at least minimumHeight tall.
+    // the band, at least minimumHeight tall and at most the available
+    // height of the monitor under the pointer; taller content scrolls.
     void fitToFrame(QWidget *content, int minimumHeight = 0);
 
     void mousePressEvent(QMouseEvent *event) override;
@@ -44,8 +46,11 @@ protected:
 
 private:
     void applyTranslucency();
+    // Takes the content's place in the frame and holds it.
+    QScrollArea *scrollAround(QWidget *content);
 
     QWidget *m_central = nullptr;
+    QScrollArea *m_scroll = nullptr;
     ZorIconButton *m_closeButton = nullptr;
     double m_ratio = 1.0;
     int m_margin = 0;

@@ -17,6 +17,7 @@
 #include "zoreventloopstallprobe.h"
 #include "zorhostilerichtext.h"
 #include "zorlogcapture.h"
+#include "zormonitors.h"
 #include "zormsgbox.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QValidator>
 #include "zoriconbutton.h"
@@ -1140,21 +1143,30 @@ void TestZorAuthWindows::dialogSize()
 {
     auto *dialog = qobject_cast<LoginDialog *>(LoginDialog::ShowDialog());
     QCoreApplication::processEvents();
+    // As tall as its page, within the monitor's available height.
+    const int room = ZorMonitors::underPointer().available.height();
     QVERIFY(dialog->width() == 448);
-    QVERIFY(dialog->height() >= 668);
+    QVERIFY(dialog->height() >= std::min(668, room));
+    QVERIFY(dialog->height() <= room);
     QCOMPARE(dialog->shadowMargin(), 24);
     const QRect frame = dialog->centralFrame()->geometry();
     const QRect close = dialog->closeButton()->geometry();
     QCOMPARE(frame.right() - close.right(), 12);
     QCOMPARE(close.top() - frame.top(), 12);
-    // A taller page grows the dialog; the top-left stays.
+    // A taller page grows the dialog up to the available height and
+    // scrolls beyond it; the top-left stays.
     dialog->move(40, 30);
     const QPoint topLeft = dialog->pos();
     auto *tall = new QWidget;
-    tall->setMinimumHeight(900);
+    tall->setMinimumHeight(2 * room);
     dialog->loginWidget()->setMainWidget(tall);
-    ZOR_TRY_VERIFY(dialog->height() >= 900 + 48);
+    ZOR_TRY_VERIFY(dialog->height() == room);
     QCOMPARE(dialog->pos(), topLeft);
+    auto *scroll = dialog->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QCOMPARE(scroll->widget(), dialog->loginWidget());
+    ZOR_TRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QVERIFY(scroll->verticalScrollBar()->isVisible());
 }
 
 void TestZorAuthWindows::regionLink()

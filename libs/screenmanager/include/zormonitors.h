@@ -28,9 +28,9 @@ class QWidget;
 // topLeftAt, centreOnPointerMonitor and ZorWidget::LimitSizeToArea /
 // BoundTopLeftToArea): the dialogs (save, recognition, translation, table,
 // formula, image editor, settings, update, account, permission, buttons
-// and desk bar editors, countdown, message boxes), the pins and their
-// menus, the long shot and recording windows, the desk bar, pop-ups, float
-// panels and tool tips.
+// and desk bar editors, countdown, message boxes), the pins, every menu
+// (through the application style, ZorProxyStyle), the long shot and
+// recording windows, the desk bar, pop-ups, float panels and tool tips.
 struct ZORSCREENMANAGER_EXPORT ZorMonitor
 {
     QString name;

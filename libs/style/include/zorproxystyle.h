@@ -6,7 +6,9 @@
 // elides a long place name instead of scrolling sideways. It also names the
 // buttons that show only an icon: each takes its tooltip as its accessible
 // name, and Qt's own icon buttons (a line edit's clear button, a tab bar's
-// scroll arrows) get a tooltip.
+// scroll arrows) get a tooltip. Every menu of the program, the pins', the
+// tray's, the desk bar's, submenus and Qt's own context menus, is kept
+// inside its monitor's available area (ZorMonitor's `available`) as it shows.
 
 #include "zorstyle_export.h"
 

@@ -1,5 +1,6 @@
 #include "zorproxystyle.h"
 
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
 
@@ -12,6 +13,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -263,6 +265,20 @@ void fitFileList(QFileDialog *dialog)
     dialog->resize(std::min(dialog->width() + missing, room), dialog->height());
 }
 
+// Qt places a menu on its screen's available area in logical pixels, which
+// it rounds outwards at a fractional ratio: the menu's last device row can
+// land past the monitor. It is kept on the monitor's rounded-in area.
+void keepOnMonitor(QMenu *menu)
+{
+    const QRect menuRect = menu->geometry();
+    const QRect area = ZorMonitors::holdingMost(menuRect).available;
+    if (area.isEmpty() || area.contains(menuRect))
+        return;
+    const int x = std::max(area.left(), std::min(menuRect.left(), area.right() + 1 - menuRect.width()));
+    const int y = std::max(area.top(), std::min(menuRect.top(), area.bottom() + 1 - menuRect.height()));
+    menu->move(x, y);
+}
+
 } // namespace
 
 void ZorProxyStyle::polish(QWidget *widget)
@@ -279,7 +295,7 @@ void ZorProxyStyle::polish(QWidget *widget)
     // Every file dialog of the program is Qt's own, wherever it is opened.
     // Its list is made, and its columns restored from Qt's saved state, when
     // it is first shown, after the dialog is polished: it is fitted then.
-    if (qobject_cast<QFileDialog *>(widget)) {
+    if (qobject_cast<QFileDialog *>(widget) || qobject_cast<QMenu *>(widget)) {
         widget->removeEventFilter(this);
         widget->installEventFilter(this);
     }
@@ -289,7 +305,7 @@ void ZorProxyStyle::polish(QWidget *widget)
 
 void ZorProxyStyle::unpolish(QWidget *widget)
 {
-    if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QFileDialog *>(widget))
+    if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QFileDialog *>(widget) || qobject_cast<QMenu *>(widget))
         widget->removeEventFilter(this);
     QProxyStyle::unpolish(widget);
 }
@@ -302,6 +318,8 @@ bool ZorProxyStyle::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::Show) {
         if (auto *dialog = qobject_cast<QFileDialog *>(watched))
             fitFileList(dialog);
+        else if (auto *menu = qobject_cast<QMenu *>(watched))
+            keepOnMonitor(menu);
     }
     return QProxyStyle::eventFilter(watched, event);
 }

@@ -1,3 +1,4 @@
+#include "zormonitors.h"
 #include "zorproxystyle.h"
 #include "zorstyletheme.h"
 
@@ -8,6 +9,7 @@
 #include <QTreeView>
 #include <QImage>
 #include <QListView>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -38,6 +40,8 @@ private slots:
     void fileDialogColumnsFitTheList();
     void iconButtonNamedAfterItsToolTip();
     void qtIconButtonsGetToolTips();
+    void menuKeptOnMonitor_data();
+    void menuKeptOnMonitor();
 
 private:
     QImage render(QStyle::PrimitiveElement element, QStyle::State state, const QRect &rect, const QSize &size);
@@ -253,6 +257,52 @@ void TestZorProxyStyle::qtIconButtonsGetToolTips()
         QVERIFY(!arrow->accessibleName().isEmpty());
         QCOMPARE(arrow->toolTip(), arrow->accessibleName());
     }
+}
+
+// A menu shown wherever its owner put it comes up wholly on the monitor's
+// available area, at the same size; one inside stays where it was put.
+void TestZorProxyStyle::menuKeptOnMonitor_data()
+{
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<int>("edges");
+    // The offset of the menu's corner from the area's top-left corner
+    // (edges 0) or, for each edge it crosses, from that edge.
+    enum { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+    QTest::newRow("inside") << QPoint(40, 30) << 0;
+    QTest::newRow("past the left") << QPoint(-25, 30) << int(Left);
+    QTest::newRow("past the top") << QPoint(40, -1) << int(Top);
+    QTest::newRow("past the right") << QPoint(-30, 30) << int(Right);
+    QTest::newRow("past the bottom by one") << QPoint(40, -1) << int(Bottom);
+    QTest::newRow("past the bottom") << QPoint(40, -60) << int(Bottom);
+    QTest::newRow("past the bottom-right corner") << QPoint(-10, -10) << int(Right | Bottom);
+    QTest::newRow("past the top-left corner") << QPoint(-10, -10) << int(Left | Top);
+}
+
+void TestZorProxyStyle::menuKeptOnMonitor()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(int, edges);
+    const QRect area = ZorMonitors::primary().available;
+    QVERIFY(!area.isEmpty());
+    QMenu menu;
+    for (const char *text : {"Copy", "Save", "Close"})
+        menu.addAction(QString::fromLatin1(text));
+    menu.ensurePolished();
+    const QSize size = menu.sizeHint();
+    QPoint corner = area.topLeft() + offset;
+    if (edges & 4)
+        corner.setX(area.right() + 1 - size.width() - offset.x());
+    if (edges & 8)
+        corner.setY(area.bottom() + 1 - size.height() - offset.y());
+    menu.setGeometry(QRect(corner, size));
+    menu.show();
+    QVERIFY2(area.contains(menu.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5,%6 %7x%8")
+                                                            .arg(menu.x()).arg(menu.y()).arg(menu.width())
+                                                            .arg(menu.height()).arg(area.x()).arg(area.y())
+                                                            .arg(area.width()).arg(area.height())));
+    QCOMPARE(menu.size(), size);
+    if (!edges)
+        QCOMPARE(menu.pos(), corner);
 }
 
 QTEST_MAIN(TestZorProxyStyle)
