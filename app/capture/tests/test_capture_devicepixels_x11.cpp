@@ -21,6 +21,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace ZorCaptureDesktop;
@@ -1185,6 +1186,15 @@ void TestCaptureDevicePixelsX11::frameMovedAcrossTheSeamTakesItsDevicePixels(boo
         QVERIFY2(!toolbar.isEmpty() && monitor.contains(toolbar) && !toolbar.intersects(wanted),
                  qPrintable(QStringLiteral("the toolbar stands at %1 by the frame at %2 on the monitor at %3")
                                 .arg(text(toolbar), text(wanted), text(monitor))));
+        // Whole: its panels reach the lower right corner of its window, inside
+        // the window's shadow (the window keeps room on its left to grow).
+        const QList<QRect> windows = d->desktop->overlayWindows();
+        QVERIFY2(std::any_of(windows.cbegin(), windows.cend(),
+                             [&](const QRect &window) {
+                                 return window.contains(toolbar) && window.right() - toolbar.right() < 40
+                                        && window.bottom() - toolbar.bottom() < 40;
+                             }),
+                 qPrintable(QStringLiteral("the toolbar shows %1 of its window").arg(text(toolbar))));
         // The ring where it stands now turns red while recording.
         const QRect box = ringBox(moved, d->plain, wanted, toolbar);
         QVERIFY2(!box.isEmpty(), "no frame ring on the screen");

@@ -23,7 +23,8 @@ ZORWIDGET_EXPORT bool TranslucencyAvailable();
 // fully covered pixel is cut away.
 ZORWIDGET_EXPORT QRegion OpaqueBodyRegion(const QPainterPath &shape);
 
-// Composited: removes any mask. Otherwise masks the window to the body.
+// Composited: removes any mask. Otherwise masks the window to the body, and
+// masks it again each time it goes onto another screen (of another ratio).
 ZORWIDGET_EXPORT void ApplyBodyMask(QWidget *window, const QPainterPath &body, bool composited);
 
 // Opacity that a window without a compositor can show: 0 hides it, any
