@@ -21,6 +21,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace ZorCaptureDesktop;
@@ -316,13 +317,16 @@ void dragFrom(const QByteArray &display, const QPoint &from, const QPoint &to, b
 }
 
 // The box round the pixels near `area` that differ from the plain desktop
-// in the frame ring's blue: the recording frame's ring.
-QRect ringBox(const QImage &screen, const QImage &plain, const QRect &area)
+// in the frame ring's blue: the recording frame's ring. The toolbar's own
+// blue (a checkbox's outline) is left out.
+QRect ringBox(const QImage &screen, const QImage &plain, const QRect &area, const QRect &toolbar)
 {
     QRect box;
     const QRect near = area.adjusted(-40, -40, 40, 40).intersected(screen.rect());
     for (int y = near.top(); y <= near.bottom(); ++y) {
         for (int x = near.left(); x <= near.right(); ++x) {
+            if (toolbar.contains(x, y))
+                continue;
             const QRgb pixel = screen.pixel(x, y);
             if ((pixel & 0xffffff) != (plain.pixel(x, y) & 0xffffff) && qBlue(pixel) > 200 && qRed(pixel) < 110
                 && qGreen(pixel) > 100 && qGreen(pixel) < 180)
@@ -1162,8 +1166,37 @@ void TestCaptureDevicePixelsX11::frameMovedAcrossTheSeamTakesItsDevicePixels(boo
 
     QImage taken;
     if (recording) {
+        // The toolbar (its light panels) stands beside the frame, whole on
+        // the monitor holding most of the frame, over none of its pixels.
+        const Layout layout = ZorPrivateXorgDummy::layout(deskName);
+        const QRect onLandscape = wanted & layout.landscape;
+        const QRect onPortrait = wanted & layout.portrait;
+        const QRect monitor = qint64(onLandscape.width()) * onLandscape.height()
+                                      >= qint64(onPortrait.width()) * onPortrait.height()
+                                  ? layout.landscape
+                                  : layout.portrait;
+        QRect toolbar;
+        for (int y = 0; y < moved.height(); ++y) {
+            for (int x = 0; x < moved.width(); ++x) {
+                const QRgb pixel = moved.pixel(x, y);
+                if (isLight(pixel) && (pixel & 0xffffff) != (d->plain.pixel(x, y) & 0xffffff))
+                    toolbar |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY2(!toolbar.isEmpty() && monitor.contains(toolbar) && !toolbar.intersects(wanted),
+                 qPrintable(QStringLiteral("the toolbar stands at %1 by the frame at %2 on the monitor at %3")
+                                .arg(text(toolbar), text(wanted), text(monitor))));
+        // Whole: its panels reach the lower right corner of its window, inside
+        // the window's shadow (the window keeps room on its left to grow).
+        const QList<QRect> windows = d->desktop->overlayWindows();
+        QVERIFY2(std::any_of(windows.cbegin(), windows.cend(),
+                             [&](const QRect &window) {
+                                 return window.contains(toolbar) && window.right() - toolbar.right() < 40
+                                        && window.bottom() - toolbar.bottom() < 40;
+                             }),
+                 qPrintable(QStringLiteral("the toolbar shows %1 of its window").arg(text(toolbar))));
         // The ring where it stands now turns red while recording.
-        const QRect box = ringBox(moved, d->plain, wanted);
+        const QRect box = ringBox(moved, d->plain, wanted, toolbar);
         QVERIFY2(!box.isEmpty(), "no frame ring on the screen");
         QVERIFY2(box.contains(wanted) && box.adjusted(24, 24, -24, -24).intersected(wanted) == box.adjusted(24, 24, -24, -24),
                  qPrintable(QStringLiteral("the frame's ring stands round %1 for %2").arg(text(box), text(wanted))));
@@ -1184,12 +1217,7 @@ void TestCaptureDevicePixelsX11::frameMovedAcrossTheSeamTakesItsDevicePixels(boo
                                                  .arg(text(wanted))
                                                  .arg(wanted.x() + offset.x())
                                                  .arg(wanted.y() + offset.y())));
-        // The toolbar of a frame moved from a monitor of ratio 1 onto one of a
-        // higher ratio stands over the frame's area and is recorded.
-        if (QByteArray(QTest::currentDataTag()).endsWith("moved across the seam")
-            && (deskName == "1|2" || deskName == "1|1.5"))
-            QEXPECT_FAIL("", "the recording's toolbar stands over a frame moved onto a monitor of a higher ratio",
-                         Continue);
+        // Nothing of the program's own, its toolbar included, in the picture.
         QVERIFY2(meanDifference(taken, d->plain, wanted, QPoint()) < 12,
                  qPrintable(QStringLiteral("the recording differs by %1 grey levels")
                                 .arg(meanDifference(taken, d->plain, wanted, QPoint()))));

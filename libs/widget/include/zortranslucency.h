@@ -23,7 +23,11 @@ ZORWIDGET_EXPORT bool TranslucencyAvailable();
 // fully covered pixel is cut away.
 ZORWIDGET_EXPORT QRegion OpaqueBodyRegion(const QPainterPath &shape);
 
-// Composited: removes any mask. Otherwise masks the window to the body.
+// Composited: removes any mask. Otherwise masks the window to the body, and
+// masks it again each time it goes onto another screen (of another ratio):
+// its shape stands where its panels are on every monitor. Callers: the
+// actions bars, tooltips, drop-down lists and previews, float panels, the
+// countdown, the account dialogs, notification sheets, the formula menu.
 ZORWIDGET_EXPORT void ApplyBodyMask(QWidget *window, const QPainterPath &body, bool composited);
 
 // Opacity that a window without a compositor can show: 0 hides it, any

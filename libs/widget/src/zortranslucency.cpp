@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QWidget>
+#include <QWindow>
 #include <QtMath>
 
 #include <algorithm>
@@ -194,6 +195,21 @@ void ApplyBodyMask(QWidget *window, const QPainterPath &body, bool composited)
     const QRegion region = OpaqueBodyRegion(body);
     if (window->mask() != region)
         window->setMask(region);
+    // Qt gives the native window its shape in device pixels by the ratio of
+    // the screen it is on then: moved onto a monitor of another ratio, the
+    // window is shaped again there (the same region again would be taken
+    // for no change).
+    QWindow *handle = window->windowHandle();
+    if (handle && !handle->property("zorMaskFollowsScreen").toBool()) {
+        handle->setProperty("zorMaskFollowsScreen", true);
+        QObject::connect(handle, &QWindow::screenChanged, window, [window] {
+            const QRegion mask = window->mask();
+            if (mask.isEmpty())
+                return;
+            window->clearMask();
+            window->setMask(mask);
+        });
+    }
 }
 
 void SetWindowOpacitySafe(QWidget *window, double opacity, bool composited)
