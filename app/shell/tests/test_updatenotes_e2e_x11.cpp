@@ -144,8 +144,16 @@ void TestUpdateNotesE2eX11::notesKeepTheProgramAnswering()
     QVERIFY2(plain == !formatted, qPrintable(updateLines(zorbel)));
 
     // The window still takes the user's keys: Escape closes it.
-    run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("key"), QStringLiteral("Escape")});
+    // On a busy machine the window manager may hand it the focus late: the
+    // key goes once it has it.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), window});
+    QVERIFY2(waitFor([&] {
+                 return QString::fromLatin1(run(display, QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}))
+                            .trimmed()
+                        == window;
+             }, 10000),
+             "the update window never took the focus");
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY2(waitFor([&] { return visibleUpdateWindow(display).isEmpty(); }, 10000), qPrintable(zorbel.log()));
     QVERIFY2(zorbel.answerMs(&told) >= 0, qPrintable(told));
 }
