@@ -533,7 +533,9 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
                      qPrintable(ZorAtspi::describeApplications(m_zorbel->processId()) + m_zorbel->log()));
             saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
                          QStringLiteral("stacking-%1-pins-closed.png").arg(tag));
-            QVERIFY2(waitFor([&] { return keptAboveOfOurs(ownOnTop).isEmpty(); }, 5000),
+            // A toast of what was closed floats above for its own few
+            // seconds, longer on a busy machine; then nothing of ours may.
+            QVERIFY2(waitFor([&] { return keptAboveOfOurs(ownOnTop).isEmpty(); }, 15000),
                      qPrintable(QStringLiteral("kept above with no pin left: %1; %2")
                                     .arg(keptAboveOfOurs(ownOnTop).join(QStringLiteral(", ")), describe(opened))));
         }
