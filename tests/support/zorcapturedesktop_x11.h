@@ -345,19 +345,30 @@ inline void putOldTextOnClipboard(const QByteArray &display)
                                                  .arg(QString::fromLatin1(display))});
 }
 
-// The program may still be starting: the hot key is repeated until the
-// capture windows appear. Returns them.
+// The program may still be starting: the hot key is repeated until a
+// capture window appears, and then no more (a second press is a user's
+// press on a capture coming up). Windows that were there before the first
+// press (a notice of the start) are no sign of the capture. Returns the
+// windows once there are `expectedWindows`, or those seen at the ceiling.
 inline QList<QRect> openCaptureByHotKey(const QByteArray &display, PatternWindow &pattern, int expectedWindows)
 {
+    const QList<QRect> before = pattern.overlayWindows();
+    const auto anyNew = [&before](const QList<QRect> &windows) {
+        return std::any_of(windows.cbegin(), windows.cend(), [&before](const QRect &w) { return !before.contains(w); });
+    };
     QList<QRect> windows;
     QElapsedTimer timer;
     timer.start();
-    while (windows.size() < expectedWindows && timer.elapsed() < zorTestCeiling(30000)) {
+    while (!anyNew(windows) && timer.elapsed() < zorTestCeiling(30000)) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
         QElapsedTimer settle;
         settle.start();
-        while (settle.elapsed() < zorTestCeiling(1500) && (windows = pattern.overlayWindows()).size() < expectedWindows)
+        while (settle.elapsed() < zorTestCeiling(1500) && !anyNew(windows = pattern.overlayWindows()))
             waitWithEvents(50);
+    }
+    while (anyNew(windows) && windows.size() < expectedWindows && timer.elapsed() < zorTestCeiling(30000)) {
+        waitWithEvents(50);
+        windows = pattern.overlayWindows();
     }
     return windows;
 }
@@ -405,12 +416,18 @@ inline QRect sizeLabelRect(const QImage &screen, const QRect &selection)
         return best;
     };
     // Its lowest such row, then up its left padding, which text never enters.
+    // The box stands over the selection, shifted at most along it; a run
+    // wholly beside the selection is a button of the actions bar standing
+    // beside the selection's top.
+    const auto overSelection = [&](const QPair<int, int> &run) {
+        return run.first <= selection.right() && run.second >= selection.left();
+    };
     QRect box;
     bool light = true;
     for (const bool shade : {true, false}) {
         for (int y = selection.top() - 3; y > selection.top() - 80 && y >= 0 && box.isNull(); --y) {
             const QPair<int, int> run = boxRunIn(y, shade);
-            if (run.second - run.first >= 40)
+            if (run.second - run.first >= 40 && overSelection(run))
                 box = QRect(QPoint(run.first, y), QPoint(run.second, y));
         }
         if (!box.isNull()) {
