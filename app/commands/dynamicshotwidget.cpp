@@ -328,14 +328,6 @@ void DynamicShotWidget::mousePressEvent(QMouseEvent *event)
     lastDevicePos = zorDevicePointerOf(event);
 }
 
-QRect DynamicShotWidget::deskDeviceRect()
-{
-    QRect desk;
-    for (const QScreen *screen : QGuiApplication::screens())
-        desk |= zorDeviceFromLogical(screen->geometry());
-    return desk;
-}
-
 void DynamicShotWidget::moveShotDeviceRect(const QRect &device)
 {
     const QPoint offset = device.topLeft() - getShotDeviceRect().topLeft();
@@ -383,7 +375,7 @@ void DynamicShotWidget::mouseMoveEvent(QMouseEvent *event)
             update();
         }
         QRect moved = shotDevice.translated(d);
-        const QRect desk = deskDeviceRect();
+        const QRect desk = zorDeskDeviceRect();
         moved.moveLeft(std::max(desk.left(), std::min(moved.left(), desk.right() + 1 - moved.width())));
         moved.moveTop(std::max(desk.top(), std::min(moved.top(), desk.bottom() + 1 - moved.height())));
         if (moved != shotDevice)

@@ -90,7 +90,6 @@ private:
     // A drag with Ctrl takes the frame to these device pixels, and the
     // actions bar along.
     void moveShotDeviceRect(const QRect &device);
-    static QRect deskDeviceRect();
     void updateShape();
     QRegion ringRegion() const;
 

@@ -72,12 +72,10 @@ QRect TrigerGraphicRectSelectItem::deskDeviceRect() const
     // The monitors' device pixels; a scene the screens do not hold (one
     // made without them) by its own rectangle.
     const QRect bounds = mBoundingRect.toAlignedRect().translated(mScreenOrigin);
-    QRect desk;
+    const QRect desk = zorDeskDeviceRect();
     QRect logical;
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        desk |= zorDeviceFromLogical(screen->geometry());
+    for (const QScreen *screen : QGuiApplication::screens())
         logical |= screen->geometry();
-    }
     if (desk.isEmpty() || !logical.contains(bounds))
         return zorDeviceFromLogical(bounds);
     return desk;

@@ -1,17 +1,25 @@
 // The capture road end to end, as a user drives it: a running Zorbel, its
 // hot key, a drag over a known picture and the copy key; the clipboard must
 // then hold exactly the dragged pixels. Runs on the test session's display
-// and on a private Xvfb whose one root is split into two RandR monitors.
+// and on a private Xvfb whose one root is split into two RandR monitors. A
+// refresh of the open capture grabs what lies below it, also when the
+// compositor paints late.
 #include "zorcapturedesktop_x11.h"
+#include "zortestcompositor.h"
 #include "zortesttime.h"
 
 #include <QtTest>
 
 #include <cmath>
+#include <csignal>
 
 using namespace ZorCaptureDesktop;
 
 namespace {
+
+// How long the compositor of the refresh test stands still: longer than a
+// guessed wait before the grab would be, well within the grab's ceiling.
+constexpr int kLateCompositorMs = 300;
 
 QImage expectedPixels(const QRect &rect)
 {
@@ -22,6 +30,56 @@ QImage expectedPixels(const QRect &rect)
     }
     return image;
 }
+
+// Whether a compositing manager owns the screen's compositor selection.
+bool compositorRunning(const QByteArray &display)
+{
+    xcb_connection_t *c = xcb_connect(display.constData(), nullptr);
+    bool owned = false;
+    if (!xcb_connection_has_error(c)) {
+        static const char name[] = "_NET_WM_CM_S0";
+        Reply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(sizeof(name) - 1), name), nullptr), &std::free);
+        Reply<xcb_get_selection_owner_reply_t> owner(
+            atom ? xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr) : nullptr,
+            &std::free);
+        owned = owner && owner->owner != XCB_WINDOW_NONE;
+    }
+    xcb_disconnect(c);
+    return owned;
+}
+
+// A window of one colour that another program puts up while a capture is
+// open: below the capture's windows, right above the desktop's picture.
+class SolidWindowBelow
+{
+public:
+    SolidWindowBelow(const QByteArray &display, const PatternWindow &desktop, const QRect &rect, QRgb colour)
+        : m_conn(xcb_connect(display.constData(), nullptr))
+    {
+        if (xcb_connection_has_error(m_conn))
+            return;
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        m_window = xcb_generate_id(m_conn);
+        const uint32_t values[] = {colour & 0xffffff, 1};
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(rect.x()), int16_t(rect.y()),
+                          uint16_t(rect.width()), uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        const uint32_t stacking[] = {desktop.window(), XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(m_conn, m_window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stacking);
+        xcb_map_window(m_conn, m_window);
+        Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr),
+                                                &std::free);
+        m_shown = bool(sync);
+    }
+    ~SolidWindowBelow() { xcb_disconnect(m_conn); }
+    bool isShown() const { return m_shown; }
+
+private:
+    xcb_connection_t *m_conn;
+    xcb_window_t m_window = XCB_NONE;
+    bool m_shown = false;
+};
 
 } // namespace
 
@@ -34,6 +92,8 @@ private Q_SLOTS:
     void freeHandStrokeCopiesOnlyTheStroke();
     void hotKeyNeverShowsABlackFrame();
     void escapeAsSoonAsTheCaptureShowsClosesIt();
+    void refreshGrabsWhatLiesBelow_data();
+    void refreshGrabsWhatLiesBelow();
 
 private:
     void captureOnce(const QByteArray &display, PatternWindow &pattern, int expectedWindows, const QRect &drag,
@@ -272,6 +332,99 @@ void TestCaptureX11::escapeAsSoonAsTheCaptureShowsClosesIt()
         ZOR_TRY_VERIFY2_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(),
                                   qPrintable(QStringLiteral("capture %1 stayed open after Escape").arg(capture)), 15000);
     }
+    QVERIFY(zorbel.isRunning());
+}
+
+void TestCaptureX11::refreshGrabsWhatLiesBelow_data()
+{
+    QTest::addColumn<bool>("composited");
+    QTest::newRow("no compositor") << false;
+    // The capture's windows leave the screen only once the compositor has
+    // painted their place again.
+    QTest::newRow("xcompmgr") << true;
+}
+
+// A window comes up under an open capture and the user refreshes it (F5):
+// the new picture holds that window, not the capture's own windows that
+// stood over it, and the selection copies it.
+void TestCaptureX11::refreshGrabsWhatLiesBelow()
+{
+    QFETCH(bool, composited);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    ZorTestCompositor compositor;
+    if (composited)
+        QVERIFY(compositor.start([&] { return compositorRunning(display); }));
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    putOldTextOnClipboard(display);
+    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+    const QRect selection(QPoint(200, 200), QPoint(499, 379));
+    QVERIFY2(selectAreaInCapture(display, pattern, selection), qPrintable(zorbel.log()));
+
+    const QRgb solid = qRgb(30, 200, 90);
+    const QRect solidRect(150, 150, 450, 300);
+    SolidWindowBelow below(display, pattern, solidRect, solid);
+    QVERIFY(below.isShown());
+    // Left of the selection, over the new window: the capture shows it
+    // dimmed once it has grabbed it.
+    const QPoint outside(165, 165);
+    const QRgb before = pattern.rootImage().pixel(outside);
+    // A compositor on a busy machine paints the capture's place late: here
+    // it stands still for a while from before the refresh on. Meanwhile the
+    // screen still shows the capture, and a grab would hold it.
+    if (composited)
+        QCOMPARE(::kill(pid_t(compositor.processId()), SIGSTOP), 0);
+    // Held as a user taps it; the refresh comes as it is let go.
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("keydown"), QStringLiteral("F5"), QStringLiteral("sleep"), QStringLiteral("0.2"),
+         QStringLiteral("keyup"), QStringLiteral("F5")});
+    if (composited) {
+        // How late it is: input of the test, not a wait for a state.
+        QTest::qWait(kLateCompositorMs);
+        QCOMPARE(::kill(pid_t(compositor.processId()), SIGCONT), 0);
+    }
+    QRgb shown = before;
+    QVERIFY2(waitFor([&] {
+                 shown = pattern.rootImage().pixel(outside);
+                 return shown != before && shown != solid;
+             }, 10000),
+             qPrintable(QStringLiteral("after the refresh the screen showed %1 beside the selection\n")
+                            .arg(shown, 0, 16)
+                        + zorbel.log()));
+    // The whole screen as the new picture holds it: the window below where
+    // it stands, the desktop round it, nothing of the capture's own.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    const QImage screen = pattern.rootImage();
+    // Selected, the window below shows undimmed beside the old selection.
+    QVERIFY2(waitFor([&] { return pattern.rootImage().pixel(outside) == solid; }, 10000), qPrintable(zorbel.log()));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    const QImage copied = waitForClipboardPng(display).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        copied.save(QDir(artifacts).filePath(
+            QStringLiteral("capture_x11_refresh_%1.png").arg(composited ? "xcompmgr" : "nocomp")));
+    QCOMPARE(copied.size(), screen.size());
+    int other = 0;
+    QPoint first;
+    for (int y = 0; y < copied.height(); ++y) {
+        for (int x = 0; x < copied.width(); ++x) {
+            const QRgb want = solidRect.contains(x, y) ? solid : PatternWindow::colourAt(x, y);
+            if ((copied.pixel(x, y) & 0xffffff) != (want & 0xffffff) && other++ == 0)
+                first = QPoint(x, y);
+        }
+    }
+    QVERIFY2(other == 0, qPrintable(QStringLiteral("%1 of %2 copied pixels are not what lies below the capture (the "
+                                                   "first at %3,%4: %5)")
+                                        .arg(other)
+                                        .arg(copied.width() * copied.height())
+                                        .arg(first.x())
+                                        .arg(first.y())
+                                        .arg(copied.pixel(first) & 0xffffff, 6, 16, QLatin1Char('0'))));
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().size() == 1, 15000);
     QVERIFY(zorbel.isRunning());
 }
 

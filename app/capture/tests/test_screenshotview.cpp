@@ -77,7 +77,7 @@ private Q_SLOTS:
     void keysReachShortcuts_data();
     void keysReachShortcuts();
     void completionSkippedWhenStatusMovesOn();
-    void regrabWaitsForWindowsToLeave();
+    void regrabTakesTheNewPictureAndComesBack();
     void altRightAfterStartIsIgnored();
     void auxiliaryLinesByTiming_data();
     void auxiliaryLinesByTiming();
@@ -304,9 +304,10 @@ void TestScreenShotView::completionSkippedWhenStatusMovesOn()
     closeCapture(window);
 }
 
-// The new grab happens only once every capture window has left the screen,
-// 150 ms at the least, and the capture comes back as it was.
-void TestScreenShotView::regrabWaitsForWindowsToLeave()
+// The new grab takes the desktop as it is now, and the capture comes back as
+// it was. Here the windows leave the screen at once; on a display the grab
+// waits until they have (test_capture_x11 refreshGrabsWhatLiesBelow).
+void TestScreenShotView::regrabTakesTheNewPictureAndComesBack()
 {
     ZorTestScreens::installStandard();
     QPointer<ScreenShotWindow> window = openCapture(0);
@@ -314,7 +315,6 @@ void TestScreenShotView::regrabWaitsForWindowsToLeave()
     view->setShotRect(QRect(20, 20, 40, 30));
     QWidget *auxiliary = window->auxiliaryWindows().first();
     ScreenPixmapItem *left = view->bgLayer()->screenItems().first();
-    const QRgb before = left->pixmap().toImage().pixel(5, 5);
 
     QImage green(200, 100, QImage::Format_RGB32);
     green.fill(Qt::green);
@@ -324,14 +324,8 @@ void TestScreenShotView::regrabWaitsForWindowsToLeave()
                         {QStringLiteral("B"), ZorTestScreens::rightScreen(), blue, false}});
     ZorScreenManager::instance()->refresh();
 
-    QElapsedTimer timer;
-    timer.start();
     view->refreshCurrentArea();
-    QVERIFY(!window->isVisible());
-    QVERIFY(!auxiliary->isVisible());
-    QCOMPARE(left->pixmap().toImage().pixel(5, 5), before);
-    ZOR_TRY_COMPARE(left->pixmap().toImage().pixel(5, 5), qRgb(0, 255, 0));
-    QVERIFY(timer.elapsed() >= 150);
+    QCOMPARE(left->pixmap().toImage().pixel(5, 5), qRgb(0, 255, 0));
     QVERIFY(window->isVisible());
     QVERIFY(auxiliary->isVisible());
     QCOMPARE(view->getShotRect(), QRect(20, 20, 40, 30));

@@ -30,6 +30,7 @@
 #include "zortrack.h"
 #include "zorwindowfocus.h"
 #include "zorwindowlist.h"
+#include "zorwindowmapping.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -44,11 +45,11 @@
 
 namespace {
 
-constexpr int kRegrabFloorMs = 150;
+// A grab goes ahead without the screen painted over the capture's place
+// after this long (a compositor that stopped painting).
+constexpr int kRegrabCeilingMs = 1000;
 // Short waits show no spinner.
 constexpr int kLoadingDelayMs = 500;
-constexpr int kRegrabPollMs = 10;
-constexpr int kRegrabMaxPolls = 100;
 // "Show Auxiliary Lines": 0 never, 1 while Alt is held, 2 always.
 constexpr int kAuxiliaryAlwaysShown = 2;
 
@@ -506,19 +507,26 @@ void ScreenShotView::refreshCurrentArea()
     scene()->update();
     viewport()->update();
 
-    // Every capture window leaves the screen before the new grab; the grab
-    // waits until the server has unmapped them all (150 ms at the least).
-    QList<QPointer<QWidget>> windows{window()};
-    if (auto *shotWindow = qobject_cast<ScreenShotWindow *>(window())) {
-        for (QWidget *auxiliary : shotWindow->auxiliaryWindows())
-            windows.append(auxiliary);
-    }
+    // Every capture window leaves the screen before the new grab: the grab
+    // waits until the server has unmapped them all and, under a compositor,
+    // until it has painted their place again (it shows them until then).
+    QList<QWidget *> windows{window()};
+    if (auto *shotWindow = qobject_cast<ScreenShotWindow *>(window()))
+        windows.append(shotWindow->auxiliaryWindows());
     // X11 cannot leave a window out of a grab: the magnifier goes too.
     if (QWidget *magnifier = pointInfo())
         windows.append(magnifier);
-    for (const QPointer<QWidget> &w : windows)
+    ZorLeavingWindows leaving;
+    leaving.watch(windows);
+    for (QWidget *w : qAsConst(windows))
         w->hide();
-    regrabWhenUnmapped(windows, nowMs(), kRegrabMaxPolls);
+    if (!leaving.waitUntilOffScreen(windows, kRegrabCeilingMs))
+        qWarning("[ScreenShotView::refreshCurrentArea] Capture windows still on the screen; grabbing anyway");
+    for (QWidget *w : qAsConst(windows)) {
+        if (w != window() && !(w == pointInfo() && isPointInfoHeldHidden()))
+            w->show();
+    }
+    finishRegrab();
 }
 
 void ScreenShotView::showAboveView(QWidget *above)
@@ -541,30 +549,6 @@ void ScreenShotView::showAboveView(QWidget *above)
         });
     }
     mWindowsAbove->show(above);
-}
-
-void ScreenShotView::regrabWhenUnmapped(QList<QPointer<QWidget>> windows, qint64 hiddenAt, int attemptsLeft)
-{
-    bool allGone = true;
-    for (const QPointer<QWidget> &w : windows) {
-        if (w && w->windowHandle() && w->windowHandle()->isExposed())
-            allGone = false;
-    }
-    const qint64 waited = nowMs() - hiddenAt;
-    if ((allGone && waited >= kRegrabFloorMs) || attemptsLeft <= 0) {
-        if (!allGone)
-            qWarning("[ScreenShotView::refreshCurrentArea] Capture windows still mapped; grabbing anyway");
-        for (const QPointer<QWidget> &w : windows) {
-            if (w && w != window() && !(w == pointInfo() && isPointInfoHeldHidden()))
-                w->show();
-        }
-        finishRegrab();
-        return;
-    }
-    const int delay = allGone ? int(kRegrabFloorMs - waited) : kRegrabPollMs;
-    QTimer::singleShot(delay, this, [this, windows, hiddenAt, attemptsLeft] {
-        regrabWhenUnmapped(windows, hiddenAt, attemptsLeft - 1);
-    });
 }
 
 void ScreenShotView::finishRegrab()

@@ -275,7 +275,6 @@ private:
     void runSettingAction(int action);
     // Hands a key to the selection item first when nothing has the focus.
     bool offerKeyToSelection(QKeyEvent *event, bool press);
-    void regrabWhenUnmapped(QList<QPointer<QWidget>> windows, qint64 hiddenAt, int attemptsLeft);
     void finishRegrab();
     // Magnifier updates of a mouse move and of a changed selection.
     void updatePointInfoOnMouseMove();

@@ -5,6 +5,7 @@
 // rich-text budget are shown as plain text while ordinary ones keep their
 // format.
 
+#include "zoranswersallalong_x11.h"
 #include "zorcapturedesktop_x11.h"
 #include "zortesthttpserver.h"
 #include "zortesttime.h"
@@ -13,8 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
-
-#include <algorithm>
 
 using namespace ZorCaptureDesktop;
 
@@ -116,24 +115,11 @@ void TestUpdateNotesE2eX11::notesKeepTheProgramAnswering()
 
     // Answering all along: while the window is made and for a while after.
     server.releaseHeld();
-    QElapsedTimer since;
-    since.start();
-    QString window;
-    int longest = 0;
-    while (since.elapsed() < zorTestCeiling(4000) || (window.isEmpty() && since.elapsed() < zorTestCeiling(20000))) {
-        const int ms = zorbel.answerMs(&told);
-        QVERIFY2(ms >= 0, qPrintable(QStringLiteral("%1 s after the notes came the program did not answer: %2")
-                                         .arg(since.elapsed() / 1000.0)
-                                         .arg(told)));
-        longest = std::max(longest, ms);
-        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("an answer took %1 ms, %2 s after the notes came")
-                                           .arg(ms)
-                                           .arg(since.elapsed() / 1000.0)));
-        if (window.isEmpty())
-            window = visibleUpdateWindow(display);
-        // The service (on this thread) writes its answer meanwhile.
-        waitWithEvents(20);
-    }
+    const AnswersAllAlong along =
+        answersAllAlong(zorbel, [&] { return visibleUpdateWindow(display); }, QStringLiteral("the notes came"));
+    QVERIFY2(along.fault.isEmpty(), qPrintable(along.fault));
+    const QString window = along.found;
+    const int longest = along.longestMs;
     qInfo("longest answer %d ms", longest);
     QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("the update window never showed\n") + updateLines(zorbel)));
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));

@@ -35,6 +35,10 @@ ZORSYSTEMUTILS_EXPORT QRectF zorExactLogicalFromDeviceOn(const QRect &device, co
 // The device rectangle of a logical one, each edge on the nearest device
 // pixel edge; the way back from zorExactLogicalFromDevice.
 ZORSYSTEMUTILS_EXPORT QRect zorDeviceFromExactLogical(const QRectF &logical);
+// The device pixels of every monitor together: the bounds a drag by device
+// pixels stays in. Empty without screens. Callers: the capture's selection
+// and the frames a capture leaves on the screen.
+ZORSYSTEMUTILS_EXPORT QRect zorDeskDeviceRect();
 // The logical point of the device pixel corner nearest to a logical point:
 // where the pointer is as the server has it (Qt hands fractions of a logical
 // pixel to a scaled program).

@@ -36,7 +36,8 @@ ZORSYSTEMUTILS_EXPORT bool WaitUntilUnmapped(const QList<QWidget *> &widgets, in
 // or by itself two seconds after it began. GUI thread; no-op without X.
 // Callers: the desk bar, before the grab of a capture with interface, of a
 // capture without interface, and of a long screenshot's or a recording's
-// first frame.
+// first frame; an open capture's own windows, before its refresh grabs the
+// screen again.
 class ZORSYSTEMUTILS_EXPORT ZorLeavingWindows
 {
 public:

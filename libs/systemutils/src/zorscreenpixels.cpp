@@ -222,6 +222,14 @@ QRect zorDeviceFromExactLogical(const QRectF &logical)
     return QRect(left, top, right - left, bottom - top);
 }
 
+QRect zorDeskDeviceRect()
+{
+    QRect desk;
+    for (const ScreenScale &s : currentScreens())
+        desk |= s.device;
+    return desk;
+}
+
 QPointF zorNearestDeviceCorner(const QPointF &logical)
 {
     const QVector<ScreenScale> screens = currentScreens();

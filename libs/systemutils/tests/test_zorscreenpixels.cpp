@@ -1,14 +1,15 @@
 // Widget points to and from global logical ones, offscreen: through a
 // top-level window's geometry and a child's offset, and for a widget shown
 // in a graphics view through the view and its scroll. Device rectangles to
-// and from logical ones at the screen's pixel ratio (run once more at 1.5 and
-// 2 under Qt's scaling).
+// and from logical ones, and the desk's device pixels, at the screen's pixel
+// ratio (run once more at 1.5 and 2 under Qt's scaling).
 #include "zorscreenpixels.h"
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWidget>
 #include <QtTest>
@@ -100,6 +101,17 @@ private Q_SLOTS:
         QVERIFY(qFuzzyCompare(corner.x() + 1, device.x() / ratio + 1));
         QVERIFY(qFuzzyCompare(corner.y() + 1, device.y() / ratio + 1));
         QCOMPARE(zorDeviceFromExactLogical(QRectF(corner, QSizeF(1 / ratio, 1 / ratio))), QRect(device, QSize(1, 1)));
+    }
+
+    // The desk is the monitors' device pixels: the offscreen screen's
+    // 800x600 logical points times the ratio, from its device corner.
+    void deskDevicePixels()
+    {
+        const qreal ratio = qApp->devicePixelRatio();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(zorDeskDeviceRect(), QRect(screen.topLeft(), QSize(qRound(screen.width() * ratio),
+                                                                    qRound(screen.height() * ratio))));
+        QCOMPARE(zorDeskDeviceRect(), zorDeviceFromLogical(screen));
     }
 };
 

@@ -22,6 +22,12 @@
 #include <csignal>
 #include <optional>
 
+// An xdotool command on the display: a user's keys, clicks and moves.
+inline void xdotool(const QByteArray &display, const QStringList &arguments)
+{
+    ZorCaptureDesktop::run(display, QStringLiteral("xdotool"), arguments);
+}
+
 inline int onScreenRows(const QString &database)
 {
     int count = -1;

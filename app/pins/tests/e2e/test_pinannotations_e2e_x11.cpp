@@ -19,17 +19,17 @@ constexpr int kMargin = 15;
 const QPoint kAside(1200, 780);
 
 // At a user's pace: two clicks this far apart are never one double click.
-void xdotool(const QByteArray &display, const QStringList &arguments)
+void xdotoolAtUserPace(const QByteArray &display, const QStringList &arguments)
 {
     run(display, QStringLiteral("xdotool"), arguments);
     zorTestPause(250);
 }
 
-void key(const QByteArray &display, const QString &keys) { xdotool(display, {QStringLiteral("key"), keys}); }
+void key(const QByteArray &display, const QString &keys) { xdotoolAtUserPace(display, {QStringLiteral("key"), keys}); }
 
 void clickAt(const QByteArray &display, const QPoint &at, int button = 1)
 {
-    xdotool(display, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+    xdotoolAtUserPace(display, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                       QStringLiteral("click"), QString::number(button)});
 }
 
@@ -47,7 +47,7 @@ void drawThrough(const QByteArray &display, const QVector<QPoint> &points)
         }
     }
     arguments << QStringLiteral("mouseup") << QStringLiteral("1");
-    xdotool(display, arguments);
+    xdotoolAtUserPace(display, arguments);
 }
 
 QByteArray settings()
@@ -58,7 +58,7 @@ QByteArray settings()
 // The pin's picture with its annotations, the pointer away from it.
 QImage pinContent(const QByteArray &display, const PatternWindow &pattern, const QRect &content)
 {
-    xdotool(display, {QStringLiteral("mousemove"), QString::number(kAside.x()), QString::number(kAside.y())});
+    xdotoolAtUserPace(display, {QStringLiteral("mousemove"), QString::number(kAside.x()), QString::number(kAside.y())});
     return settledRootImage(pattern).copy(content);
 }
 
@@ -133,7 +133,8 @@ void TestPinAnnotationsE2eX11::everyToolBackAfterRestart()
     drawThrough(display, {at(320, 230), at(400, 260), at(480, 280)});
     key(display, QStringLiteral("shift+8"));   // text
     clickAt(display, at(60, 250));
-    xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Zorbel")});
+    xdotoolAtUserPace(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                                QStringLiteral("Zorbel")});
     key(display, QStringLiteral("Escape"));
     key(display, QStringLiteral("shift+9"));   // eraser, across the pencil stroke
     drawThrough(display, {at(120, 150), at(120, 185), at(120, 215)});

@@ -26,11 +26,6 @@ QStringList visiblePins(const QByteArray &display)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-void xdotool(const QByteArray &display, const QStringList &arguments)
-{
-    run(display, QStringLiteral("xdotool"), arguments);
-}
-
 void key(const QByteArray &display, const QString &keys)
 {
     xdotool(display, {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120"), keys});

@@ -20,11 +20,6 @@ namespace {
 const QRect kSelection(QPoint(200, 150), QPoint(439, 329));
 constexpr int kMargin = 15;
 
-void xdotool(const QByteArray &display, const QStringList &arguments)
-{
-    run(display, QStringLiteral("xdotool"), arguments);
-}
-
 void clickAt(const QByteArray &display, const QPoint &at, int button)
 {
     xdotool(display, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),

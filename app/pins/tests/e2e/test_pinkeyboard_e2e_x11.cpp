@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kMargin = 15;
 
-void xdotool(const QByteArray &display, const QStringList &arguments)
-{
-    run(display, QStringLiteral("xdotool"), arguments);
-}
-
 void key(const QByteArray &display, const QString &keys)
 {
     xdotool(display, {QStringLiteral("key"), keys});

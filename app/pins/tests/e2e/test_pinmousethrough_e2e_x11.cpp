@@ -38,11 +38,6 @@ protected:
     void mousePressEvent(QMouseEvent *) override { ++presses; }
 };
 
-void xdotool(const QByteArray &display, const QStringList &arguments)
-{
-    run(display, QStringLiteral("xdotool"), arguments);
-}
-
 void clickAt(const QByteArray &display, const QPoint &at)
 {
     xdotool(display, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),

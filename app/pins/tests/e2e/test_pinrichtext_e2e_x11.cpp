@@ -5,6 +5,7 @@
 // quick to answer as one without it.
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
+#include "zoranswersallalong_x11.h"
 #include "zorcapturedesktop_x11.h"
 #include "zorprogramhome.h"
 #include "zortesttime.h"
@@ -112,23 +113,16 @@ void TestPinRichTextE2eX11::deeplyNestedRichText()
     QVERIFY(owner.offer(display, "text/html", nestedHtml(depth)));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+2")});
     // Answering all along: while the pin is made and for a while after.
-    QElapsedTimer since;
-    since.start();
-    QString pin;
-    int longest = 0;
-    while (since.elapsed() < zorTestCeiling(4000) || (pin.isEmpty() && since.elapsed() < zorTestCeiling(20000))) {
-        const int ms = zorbel.answerMs(&told);
-        QVERIFY2(ms >= 0, qPrintable(QStringLiteral("%1 s after the hot key the program did not answer: %2")
-                                         .arg(since.elapsed() / 1000.0)
-                                         .arg(told)));
-        longest = std::max(longest, ms);
-        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("an answer took %1 ms").arg(ms)));
-        if (pin.isEmpty()) {
+    const AnswersAllAlong along = answersAllAlong(
+        zorbel,
+        [&] {
             const QStringList pins = pinWindows(display);
-            if (!pins.isEmpty())
-                pin = pins.first();
-        }
-    }
+            return pins.isEmpty() ? QString() : pins.first();
+        },
+        QStringLiteral("the hot key"));
+    QVERIFY2(along.fault.isEmpty(), qPrintable(along.fault));
+    const QString pin = along.found;
+    const int longest = along.longestMs;
     QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
     owner.stop();
     const QRect frame = windowGeometry(display, pin);

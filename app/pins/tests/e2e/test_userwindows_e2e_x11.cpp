@@ -30,11 +30,6 @@ bool keptAbove(xcb_connection_t *connection, const QString &window)
     return zorGetCardinals(connection, xcb_window_t(window.toUInt()), atoms[0], XCB_ATOM_ATOM).contains(atoms[1]);
 }
 
-void xdotool(const QByteArray &display, const QStringList &arguments)
-{
-    run(display, QStringLiteral("xdotool"), arguments);
-}
-
 void keys(const QByteArray &display, const QStringList &names)
 {
     for (const QString &name : names) {

@@ -36,11 +36,6 @@ bool keptAbove(xcb_connection_t *connection, const QString &window)
     return zorGetCardinals(connection, xcb_window_t(window.toUInt()), atoms[0], XCB_ATOM_ATOM).contains(atoms[1]);
 }
 
-void xdotool(const QByteArray &display, const QStringList &arguments)
-{
-    run(display, QStringLiteral("xdotool"), arguments);
-}
-
 // The program's visible windows, by id.
 QStringList windowsOf(const QByteArray &display, qint64 pid)
 {
