@@ -1845,14 +1845,9 @@ void TestRecordingX11::recordingStartStallsNothing()
     ZorGuiStallProbe probe;
     QVERIFY(probe.start(display, windows.first().id.toUInt()));
     QTest::qWait(300);
-    // What the busy machine alone holds the GUI thread up, over the same
-    // stretch with the frame open and nothing recorded: a start that waited
-    // for the sound server would stall it for the server's wake-up, seconds.
-    probe.reset();
-    QTest::qWait(microphone ? 5500 : 3500);
-    const int idleStall = probe.longestStallMs();
-    const int idleAnswers = probe.answers();
-    probe.reset();
+    // A start that waited for the sound server would stall the GUI thread
+    // for the server's wake-up, seconds.
+    const int idleStall = probe.idleStallMs(microphone ? 5500 : 3500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(scene.waitForRecording(), qPrintable(recordingLog(scene.zorbel)));
     QTest::qWait(1000);
@@ -1863,14 +1858,9 @@ void TestRecordingX11::recordingStartStallsNothing()
     }
     QTest::qWait(2500);
     probe.stop();
-    const QString figures = QStringLiteral("the GUI thread stalled %1 ms over %2 answers while the recording started, "
-                                           "%3 ms over %4 answers before with nothing recorded")
-                                .arg(probe.longestStallMs()).arg(probe.answers()).arg(idleStall).arg(idleAnswers);
-    qInfo().noquote() << figures;
+    qInfo().noquote() << probe.figures(idleStall);
     QVERIFY(probe.answers() > 20);
-    // The start's own work on the GUI thread takes a few tens of
-    // milliseconds, longer on a busier machine.
-    QVERIFY2(probe.longestStallMs() < idleStall + zorTestCeiling(100), qPrintable(figures));
+    QVERIFY2(probe.longestStallMs() < ZorGuiStallProbe::stallBoundMs(idleStall), qPrintable(probe.figures(idleStall)));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY(scene.zorbel.isRunning());
 }
