@@ -126,7 +126,7 @@ void TestUpdateNotesE2eX11::notesKeepTheProgramAnswering()
                                          .arg(since.elapsed() / 1000.0)
                                          .arg(told)));
         longest = std::max(longest, ms);
-        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("an answer took %1 ms, %2 s after the notes came")
+        QVERIFY2(ms < zorTestCeiling(1000), qPrintable(QStringLiteral("an answer took %1 ms, %2 s after the notes came")
                                            .arg(ms)
                                            .arg(since.elapsed() / 1000.0)));
         if (window.isEmpty())

@@ -122,7 +122,7 @@ void TestPinRichTextE2eX11::deeplyNestedRichText()
                                          .arg(since.elapsed() / 1000.0)
                                          .arg(told)));
         longest = std::max(longest, ms);
-        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("an answer took %1 ms").arg(ms)));
+        QVERIFY2(ms < zorTestCeiling(1000), qPrintable(QStringLiteral("an answer took %1 ms").arg(ms)));
         if (pin.isEmpty()) {
             const QStringList pins = pinWindows(display);
             if (!pins.isEmpty())
