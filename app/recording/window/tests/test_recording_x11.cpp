@@ -1067,8 +1067,10 @@ void TestRecordingX11::soundInStepWithPicture()
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
     const SyncFigures figures =
         measureSync(file, 25, QStringLiteral("recording-sync-") + QString(tag).replace(QRegularExpression("\\W+"), "-"));
-    const QString text = figures.text
-        + QStringLiteral("; the source's first beep %1 s after the recording showed").arg(firstBeepAfterShown, 0, 'f', 3);
+    const QString text = !soundAfterStart ? figures.text
+                                          : figures.text
+                                                + QStringLiteral("; the source's first beep %1 s after the recording showed")
+                                                      .arg(firstBeepAfterShown, 0, 'f', 3);
     qInfo().noquote() << text;
     QVERIFY2(figures.offsets.size() >= 3, qPrintable(text));
     if (soundAfterStart) {
