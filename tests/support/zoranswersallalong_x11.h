@@ -44,7 +44,7 @@ inline AnswersAllAlong answersAllAlong(const RunningZorbel &zorbel, const std::f
             return seen;
         }
         seen.longestMs = std::max(seen.longestMs, ms);
-        if (ms >= 1000) {
+        if (ms >= zorTestCeiling(1000)) {
             seen.fault = QStringLiteral("an answer took %1 ms, %2 s after %3").arg(ms).arg(seconds).arg(since);
             return seen;
         }

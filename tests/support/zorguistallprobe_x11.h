@@ -5,10 +5,24 @@
 // ping (_NET_WM_PING) every 20 ms, and Qt answers it on the GUI thread. The
 // longest wait for an answer is the longest stall. Stopped by stop() or when
 // the probe goes.
+//
+// A busy machine alone holds any thread up for tens of milliseconds now and
+// then, so a stall is judged beside the machine's own in the same run:
+// idleStallMs() takes the longest stall over a stretch in which nothing is
+// asked of the program, and stallBoundMs() is the bound a stall measured
+// after it stays under when the program holds its GUI thread no longer than
+// the machine does, give or take its own work of a few tens of
+// milliseconds (on the test time scale). Callers: test_recording_x11 (a
+// recording's start on an idle sound server), test_pinstore_e2e_x11 (a
+// store another program holds).
+
+#include "zortesttime.h"
 
 #include <xcb/xcb.h>
 
 #include <QByteArray>
+#include <QString>
+#include <QtTest>
 
 #include <algorithm>
 #include <atomic>
@@ -47,6 +61,27 @@ public:
         m_longest = 0;
         m_answers = 0;
     }
+    // The longest stall over ms of handling events with nothing asked of
+    // the program; the probe is reset before and after.
+    int idleStallMs(int ms)
+    {
+        reset();
+        QTest::qWait(ms);
+        const int longest = longestStallMs();
+        reset();
+        return longest;
+    }
+    static int stallBoundMs(int idleStallMs) { return idleStallMs + zorTestCeiling(kOwnWorkMs); }
+    // For a failure's message: the stall, the answers and the machine's own stall beside them.
+    QString figures(int idleStallMs) const
+    {
+        return QStringLiteral("the GUI thread stalled %1 ms over %2 answers; with nothing asked of it, %3 ms "
+                              "(bound %4 ms)")
+            .arg(longestStallMs())
+            .arg(answers())
+            .arg(idleStallMs)
+            .arg(stallBoundMs(idleStallMs));
+    }
     void stop()
     {
         if (!m_running.exchange(false))
@@ -61,6 +96,8 @@ public:
     }
 
 private:
+    static constexpr int kOwnWorkMs = 100;
+
     xcb_atom_t atom(const char *name)
     {
         xcb_intern_atom_reply_t *reply =

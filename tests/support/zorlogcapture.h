@@ -1,12 +1,18 @@
 #pragma once
 
 // Collects the log lines written while it lives, for tests that check what
-// was logged. One at a time; lines from any thread are kept.
+// was logged. One at a time; lines from any thread are kept. When it goes,
+// the lines reach the handler it found again, unless the QtTest run that
+// handler belongs to has ended (a capture held by the test object goes
+// after QTest::qExec returns): that handler's loggers are gone with the run
+// and it stops the program on the next line, so Qt's own takes the lines
+// then. Tested by tests/harness/test_zorlogcapture.cpp.
 
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
 #include <QtGlobal>
+#include <QtTest>
 
 class ZorLogCapture
 {
@@ -18,7 +24,8 @@ public:
     }
     ~ZorLogCapture()
     {
-        qInstallMessageHandler(m_previous);
+        // No test function runs before QTest::qExec or after it.
+        qInstallMessageHandler(QTest::currentTestFunction() ? m_previous : nullptr);
         current() = nullptr;
     }
     QStringList lines() const

@@ -160,7 +160,12 @@ template <class TestClass> int zorSettingsPagesTestMain(int argc, char *argv[], 
     // Points as the program counts them under Qt's scale.
     countPointsAtDesignedSize();
     TestClass test;
-    return QTest::qExec(&test, argc, argv);
+    const int status = QTest::qExec(&test, argc, argv);
+    // The test's folders go with it, before the application object, whose
+    // going makes the local store's last write: the store moves to the home
+    // first, which outlives both.
+    LocalStorage.init(home.filePath(QStringLiteral("LocalStorage.data")));
+    return status;
 }
 
 #define ZOR_SETTINGS_PAGES_TEST_MAIN(TestClass)                                                                        \

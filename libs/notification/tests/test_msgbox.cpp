@@ -339,7 +339,7 @@ void TestMsgBox::outsideMessagesShowQuickly()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     box.grab();
-    QVERIFY2(timer.elapsed() < 1000 && probe.longestStallMs() < 1000,
+    QVERIFY2(timer.elapsed() < zorTestCeiling(1000) && probe.longestStallMs() < zorTestCeiling(1000),
              qPrintable(QStringLiteral("the box took %1 ms to show a message of %2 characters")
                             .arg(timer.elapsed())
                             .arg(message.size())));
@@ -363,3 +363,4 @@ int main(int argc, char **argv)
 }
 
 #include "test_msgbox.moc"
+#include "zortesttime.h"

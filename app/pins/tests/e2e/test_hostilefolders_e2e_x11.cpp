@@ -94,10 +94,25 @@ bool pinUntilShown(RunningZorbel &zorbel, const QString &picture, const QByteArr
     return false;
 }
 
-bool quitCleanly(RunningZorbel &zorbel)
+// Empty when an orderly quit by signal ends the program with status 0; else
+// how it went (how long it took, whether the quit's watchdog ended it) and
+// the program's last lines.
+QString uncleanQuit(RunningZorbel &zorbel)
 {
-    return ::kill(pid_t(zorbel.processId()), SIGTERM) == 0 && waitFor([&] { return !zorbel.isRunning(); }, 20000)
-        && zorbel.endedCleanly();
+    QElapsedTimer timer;
+    timer.start();
+    if (::kill(pid_t(zorbel.processId()), SIGTERM) != 0)
+        return QStringLiteral("SIGTERM could not be sent");
+    const bool ended = waitFor([&] { return !zorbel.isRunning(); }, 20000);
+    if (ended && zorbel.endedCleanly())
+        return QString();
+    const QString log = zorbel.log();
+    return QStringLiteral("%1 %2 ms after SIGTERM%3\n%4")
+        .arg(ended ? QStringLiteral("ended uncleanly") : QStringLiteral("still running"))
+        .arg(timer.elapsed())
+        .arg(zorbel.log(-1).contains(QLatin1String("Shutdown timed out")) ? QStringLiteral(", ended by the quit's watchdog")
+                                                                           : QString())
+        .arg(log);
 }
 
 } // namespace
@@ -151,7 +166,8 @@ void TestHostileFoldersE2eX11::linksAreNeverFollowed()
     QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
     QVERIFY2(pinUntilShown(zorbel, picture, display, 1), qPrintable(zorbel.log()));
     waitWithEvents(1500);
-    QVERIFY2(quitCleanly(zorbel), qPrintable(zorbel.log()));
+    QString unclean = uncleanQuit(zorbel);
+    QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
 
     QTemporaryDir outside;
     fillOutside(outside.path());
@@ -189,13 +205,15 @@ void TestHostileFoldersE2eX11::linksAreNeverFollowed()
     }
     QVERIFY2(pinUntilShown(zorbel, picture, display, pinsStay ? 2 : 1), qPrintable(zorbel.log()));
     waitWithEvents(1500);
-    QVERIFY2(quitCleanly(zorbel), qPrintable(zorbel.log()));
+    unclean = uncleanQuit(zorbel);
+    QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
     QCOMPARE(treeOf(outside.path()), before);
     if (pinsStay) {
         QVERIFY(zorbel.start(display));
         QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
         QVERIFY2(waitFor([&] { return pinWindows(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
-        QVERIFY2(quitCleanly(zorbel), qPrintable(zorbel.log()));
+        unclean = uncleanQuit(zorbel);
+        QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
         QCOMPARE(treeOf(outside.path()), before);
     }
 }
@@ -249,7 +267,8 @@ void TestHostileFoldersE2eX11::tempSwappedWhileCopyingAndSaving()
     swapping = false;
     swapper.join();
     const bool alive = zorbel.isRunning();
-    QVERIFY2(quitCleanly(zorbel), qPrintable(zorbel.log()));
+    const QString unclean = uncleanQuit(zorbel);
+    QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
     QVERIFY2(alive, qPrintable(zorbel.log()));
     QVERIFY2(swaps >= 1500, qPrintable(QStringLiteral("%1 swaps").arg(swaps.load())));
     QCOMPARE(treeOf(outside.path()), before);

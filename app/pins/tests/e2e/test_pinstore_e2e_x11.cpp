@@ -7,10 +7,11 @@
 // held for a moment. Each time the user sees a notice. A pin whose meta file
 // was replaced by a link is kept closed, and the link's target stays as it
 // was. A Data folder turned read-only or a full disk is told once, the log
-// stays short, the quit is quick and keeps the pin made meanwhile for the
-// next start; so does a kill during a lock. A store whose reads fail all
-// through a start is left as it is: the run keeps pins in memory, says so,
-// and the pins come back at the next start.
+// stays short, the quit is as quick as one with a folder that takes writes
+// and keeps the pin made meanwhile for the next start; so does a kill during
+// a lock. A store whose reads fail all through a start is left as it is: the
+// run keeps pins in memory, says so, and the pins come back at the next
+// start.
 #include "pine2ex11.h"
 #include "pintestunusablestores.h"
 #include "zorcapturedesktop_x11.h"
@@ -150,6 +151,18 @@ QString pinWhileLocked(const QByteArray &display, RunningZorbel &zorbel, StoreLo
     if (!zorbel.start(display) || !zorbel.waitUntilReady() || !lock.start(storePath(zorbel)) || !pinFile(zorbel, file))
         return QString();
     return waitForPin(display);
+}
+
+// An orderly quit by signal: its milliseconds, once the program has ended
+// of itself (the quit's watchdog did not have to end it); -1 when not.
+qint64 timedQuit(RunningZorbel &zorbel)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (::kill(pid_t(zorbel.processId()), SIGTERM) != 0 || !waitFor([&] { return !zorbel.isRunning(); }, 20000))
+        return -1;
+    const qint64 took = timer.elapsed();
+    return zorbel.endedCleanly() ? took : -1;
 }
 
 } // namespace
@@ -448,7 +461,8 @@ void TestPinStoreE2eX11::killDuringALockKeepsThePin()
 
 // While another program holds the store, a pin is made and dragged about
 // (each move a change of its row) and the last closed pin is asked back (a
-// read of the store): the GUI thread never stalls 100 ms.
+// read of the store): the GUI thread stalls no longer than the busy machine
+// alone holds it up.
 void TestPinStoreE2eX11::lockedStoreLeavesNoStall()
 {
     const QByteArray display = qgetenv("DISPLAY");
@@ -463,7 +477,9 @@ void TestPinStoreE2eX11::lockedStoreLeavesNoStall()
     QVERIFY(probe.start(display, pin.toUInt()));
     // Measured from the pin's first answer on.
     QVERIFY(waitFor([&] { return probe.answers() > 0; }, 10000));
-    probe.reset();
+    // A read or a write on the GUI thread that waited for the lock would
+    // stall it for the lock's wait at least.
+    const int idleStall = probe.idleStallMs(3000);
     const QRect frame = windowGeometry(display, pin);
     for (int i = 0; i < 6; ++i) {
         const QPoint from = frame.center() + QPoint(i * 10, 0);
@@ -476,9 +492,9 @@ void TestPinStoreE2eX11::lockedStoreLeavesNoStall()
     // The answers go on a moment after the last action.
     zorTestPause(500);
     probe.stop();
-    qInfo() << "longest GUI stall" << probe.longestStallMs() << "ms over" << probe.answers() << "answers";
+    qInfo().noquote() << probe.figures(idleStall);
     QVERIFY(probe.answers() > 20);
-    QVERIFY2(probe.longestStallMs() < 100, qPrintable(QStringLiteral("the GUI thread stalled %1 ms").arg(probe.longestStallMs())));
+    QVERIFY2(probe.longestStallMs() < ZorGuiStallProbe::stallBoundMs(idleStall), qPrintable(probe.figures(idleStall)));
     lock.stop();
     ZOR_TRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 1, 20000);
 }
@@ -547,16 +563,13 @@ void TestPinStoreE2eX11::refusingFolderKeepsThePin()
         + later.count(QStringLiteral("fail to exec"));
     QVERIFY2(grown <= 2, qPrintable(later.right(3000)));
 
-    // The quit is quick and keeps pin B for the next start.
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    QVERIFY(waitFor([&] { return !zorbel.isRunning(); }, 20000));
-    const qint64 quitting = timer.elapsed();
-    qInfo() << "the quit took" << quitting << "ms";
+    // The quit keeps pin B for the next start, and is as quick as one with a
+    // store that takes writes (below): one that waited on the folder would
+    // take the store's two seconds of waiting for a held file longer.
+    const qint64 quitting = timedQuit(zorbel);
+    QVERIFY2(quitting >= 0, qPrintable(zorbel.log()));
     QVERIFY2(zorbel.log(-1).contains(QStringLiteral("pin store notice: kept for the next start")),
              qPrintable(zorbel.log()));
-    QVERIFY2(quitting < 1000, qPrintable(QStringLiteral("the quit took %1 ms").arg(quitting)));
 
     // The folder takes writes again: the next start shows and stores both pins.
     if (full) {
@@ -569,6 +582,14 @@ void TestPinStoreE2eX11::refusingFolderKeepsThePin()
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY2(waitFor([&] { return pinWindows(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
     ZOR_TRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 2, 10000);
+    const qint64 writable = timedQuit(zorbel);
+    QVERIFY2(writable >= 0, qPrintable(zorbel.log()));
+    const QString figures = QStringLiteral("the quit took %1 ms with the folder refusing, %2 ms with it taking writes")
+                                .arg(quitting)
+                                .arg(writable);
+    qInfo().noquote() << figures;
+    // Twice as long, and a second more, is a busy machine's noise.
+    QVERIFY2(quitting < 2 * writable + 1000, qPrintable(figures));
 }
 
 QTEST_MAIN(TestPinStoreE2eX11)

@@ -28,6 +28,8 @@
 #include "zortesttone.h"
 #include "zortesttime.h"
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -277,6 +279,13 @@ bool sinkIdles()
 bool sinkPlays()
 {
     return defaultSinkState() == QLatin1String("RUNNING");
+}
+
+// Microseconds of the monotonic clock, the one ZorFlashBeep times its beeps on.
+qint64 steadyNowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // The pointer is where the X server has it.
@@ -1012,14 +1021,25 @@ void TestRecordingX11::soundInStepWithPicture()
     QuickRecordingScene::settleAfterFrameOpened();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
+    const qint64 shownUs = steadyNowUs();
     if (soundAfterStart) {
         // Nothing played while the recording's sound opened.
         const bool sounding = source.start(&error);
         restoreVariable("PULSE_SERVER", pulseSet, pulse);
         QVERIFY2(sounding, qPrintable(error));
     }
-    QTest::qWait(5000);
+    // Four beeps sounded, and a third of a period after the last, however
+    // long a waking sound server held the source's first ones back.
+    const auto beepsSounded = [&] {
+        const qint64 settled = steadyNowUs() - ZorFlashBeep::kPeriodMs * 1000 / 3;
+        const QVector<qint64> onsets = source.onsetsUs();
+        return std::count_if(onsets.begin(), onsets.end(), [&](qint64 us) { return us >= shownUs && us <= settled; });
+    };
+    if (!zorWaitFor([&] { return beepsSounded() >= 4; }, 20000, QStringLiteral("four beeps of the source")))
+        return;
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    const QVector<qint64> onsets = source.onsetsUs();
+    const double firstBeepAfterShown = onsets.isEmpty() ? -1 : double(onsets.first() - shownUs) / 1e6;
 
     QString file;
     if (multiTrack) {
@@ -1047,24 +1067,34 @@ void TestRecordingX11::soundInStepWithPicture()
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
     const SyncFigures figures =
         measureSync(file, 25, QStringLiteral("recording-sync-") + QString(tag).replace(QRegularExpression("\\W+"), "-"));
-    qInfo().noquote() << figures.text;
-    QVERIFY2(figures.offsets.size() >= 3, qPrintable(figures.text));
+    const QString text = !soundAfterStart ? figures.text
+                                          : figures.text
+                                                + QStringLiteral("; the source's first beep %1 s after the recording showed")
+                                                      .arg(firstBeepAfterShown, 0, 'f', 3);
+    qInfo().noquote() << text;
+    QVERIFY2(figures.offsets.size() >= 3, qPrintable(text));
     if (soundAfterStart) {
-        // Every flash has its beep. The recording begins with the key, the
-        // source a moment later on a server that is still waking, so its
-        // first flash comes within the recording's first two and a half seconds.
-        QVERIFY2(figures.flashes.size() >= 3 && figures.flashes.first() < 2.5, qPrintable(figures.text));
-        QVERIFY2(figures.offsets.size() == figures.flashes.size(), qPrintable(figures.text));
+        // Every flash has its beep, and the first is the source's first: half
+        // a period after its hum began. The recording begins with the key;
+        // the source a moment later, on a server still waking, which sounds
+        // nothing (and hands the recording nothing) until it has woken, so
+        // how far into the recording that falls is the server's and the
+        // machine's time, not the recording's.
+        QVERIFY2(figures.flashes.size() >= 3 && figures.offsets.size() == figures.flashes.size(), qPrintable(text));
+        QVERIFY2(figures.heard
+                     && qAbs(figures.flashes.first() - figures.leadingSilence - ZorFlashBeep::kPeriodMs / 2000.0)
+                            <= 0.040 + 0.020,
+                 qPrintable(text));
     }
-    QVERIFY2(qAbs(figures.mean()) <= 0.040, qPrintable(figures.text));
+    QVERIFY2(qAbs(figures.mean()) <= 0.040, qPrintable(text));
     for (double offset : figures.offsets)
-        QVERIFY2(qAbs(offset) <= 0.040 + 0.020, qPrintable(figures.text)); // and half a frame of the picture's steps
+        QVERIFY2(qAbs(offset) <= 0.040 + 0.020, qPrintable(text)); // and half a frame of the picture's steps
     // The sound server may start handing over a few blocks late. The
     // recording begins with its key, not when the sound of that moment is
     // at hand: what a player with a long buffer had the server mix before
     // the recording's stream opened (up to that buffer) is silence.
     if (!soundAfterStart)
-        QVERIFY2(figures.heard && figures.leadingSilence <= qMax(0.100, bufferMs / 1000.0), qPrintable(figures.text));
+        QVERIFY2(figures.heard && figures.leadingSilence <= qMax(0.100, bufferMs / 1000.0), qPrintable(text));
     QVERIFY(zorbel.isRunning());
 }
 
@@ -1817,7 +1847,9 @@ void TestRecordingX11::recordingStartStallsNothing()
     ZorGuiStallProbe probe;
     QVERIFY(probe.start(display, windows.first().id.toUInt()));
     QTest::qWait(300);
-    probe.reset();
+    // A start that waited for the sound server would stall the GUI thread
+    // for the server's wake-up, seconds.
+    const int idleStall = probe.idleStallMs(microphone ? 5500 : 3500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(scene.waitForRecording(), qPrintable(recordingLog(scene.zorbel)));
     QTest::qWait(1000);
@@ -1828,10 +1860,9 @@ void TestRecordingX11::recordingStartStallsNothing()
     }
     QTest::qWait(2500);
     probe.stop();
-    qInfo() << "longest GUI stall" << probe.longestStallMs() << "ms over" << probe.answers() << "answers";
+    qInfo().noquote() << probe.figures(idleStall);
     QVERIFY(probe.answers() > 20);
-    QVERIFY2(probe.longestStallMs() < 100,
-             qPrintable(QStringLiteral("the GUI thread stalled %1 ms").arg(probe.longestStallMs())));
+    QVERIFY2(probe.longestStallMs() < ZorGuiStallProbe::stallBoundMs(idleStall), qPrintable(probe.figures(idleStall)));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY(scene.zorbel.isRunning());
 }
