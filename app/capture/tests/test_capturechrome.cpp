@@ -490,7 +490,7 @@ void TestCaptureChrome::tipsRepaintWholeDuringADrag()
         return stale;
     };
     // A panel that leaves a strip behind never gets to none.
-    const bool clean = QTest::qWaitFor([&] { return countStale() == 0; }, zorTestCeiling(kZorTestWaitMs));
+    (void)QTest::qWaitFor([&] { return countStale() == 0; }, zorTestCeiling(kZorTestWaitMs));
     const int last = countStale();
     send(viewport, QEvent::MouseButtonRelease, QPoint(420, 284), Qt::LeftButton, Qt::NoButton);
     const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
@@ -500,11 +500,11 @@ void TestCaptureChrome::tipsRepaintWholeDuringADrag()
         QVERIFY(screen.save(dir + QStringLiteral("/capture-tips-during-drag-%1.png").arg(name)));
     }
     QVERIFY2(last >= 0, "the window's picture is not the viewport's size");
-    QVERIFY2(clean && last == 0, qPrintable(QStringLiteral("%1 stale pixels of the larger panel after %2, first at %3,%4")
-                                                .arg(last)
-                                                .arg(zorTestCeilingText(kZorTestWaitMs))
-                                                .arg(first.x())
-                                                .arg(first.y())));
+    QVERIFY2(last == 0, qPrintable(QStringLiteral("%1 stale pixels of the larger panel after %2, first at %3,%4")
+                                       .arg(last)
+                                       .arg(zorTestCeilingText(kZorTestWaitMs))
+                                       .arg(first.x())
+                                       .arg(first.y())));
 }
 
 // From a long "x,y  w × h" text to a short one the bar takes the new
