@@ -814,10 +814,9 @@ void TestPinWindows::historyIsPruned()
     QVERIFY(waitForSource(pin));
     const QString png = pin->getSaveFilePath(QStringLiteral("png"));
     pin->closePin();
-    // A read waits for the writer a while only, and a pass over up to 350
-    // rows and their files, each deleted in a write of its own, takes longer
-    // on a machine whose disk others keep busy.
-    ZOR_TRY_COMPARE_WITH_TIMEOUT(rowCount(QStringLiteral("pinOnScreen = 0 AND saveBasename <> ''")), closedLeft, 60000);
+    // A read waits for the writer a while only, and a pass over two hundred
+    // rows and their files takes longer on a busy machine.
+    ZOR_TRY_COMPARE(rowCount(QStringLiteral("pinOnScreen = 0 AND saveBasename <> ''")), closedLeft);
     QCOMPARE(rowCount(QStringLiteral("saveBasename = ''")), 1);
     ZOR_TRY_COMPARE(QFile::exists(png), limit > 0);
 }
