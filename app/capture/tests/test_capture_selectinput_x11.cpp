@@ -95,25 +95,48 @@ void TestCaptureSelectInputX11::wheelClimbsTheElementTree()
         UiElementFinder(UiElementFinderParams()).WinGetWinRectByPoint(button.center().x(), button.center().y()),
         button, 15000);
 
+    // The proposal shows the desktop as it was, the rest dimmed: a point of
+    // the window left of and below the button tells which is proposed, the
+    // button or the window's content around it. The desktop as it was: with
+    // the pointer over the button, away from the points looked at.
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(button.center().x() + 10), QString::number(button.center().y())});
+    const QImage plain = settledRootImage(pattern);
+    QVERIFY(!plain.isNull());
+    const QPoint inButton = button.topLeft() + QPoint(12, button.height() / 2);
+    const QPoint besideButton = button.topLeft() + QPoint(-20, button.height() + 80);
+    const auto undimmed = [&](const QImage &screen, const QPoint &point) {
+        return screen.pixel(point) == plain.pixel(point);
+    };
+    const auto proposes = [&](bool window) {
+        const QImage screen = pattern.rootImage();
+        return undimmed(screen, inButton) && undimmed(screen, besideButton) == window;
+    };
+
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
                                     QByteArray(R"({"Screenshot.UIDetection": {"v": 2, "t": 1700000000}})")}}));
     putOldTextOnClipboard(display);
-    run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(button.center().x() + 10), QString::number(button.center().y())});
     QVERIFY(!openCaptureByHotKey(display, pattern, 1).isEmpty());
-    waitWithEvents(300);
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(button.center().x()), QString::number(button.center().y())});
-    waitWithEvents(800);
+    // The finder's answer: the button proposed on the painted capture, which
+    // takes input from then on.
+    ZOR_TRY_VERIFY2(proposes(false), "the button is not proposed");
+    bool window = false;
     for (const QString &step : steps) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), step});
-        waitWithEvents(800); // the finder's answer and the switching animation
+        window = step == QLatin1String("4");
+        ZOR_TRY_VERIFY2(proposes(window), window ? "the window's content is not proposed" : "the button is not proposed again");
     }
-    pattern.rootImage().save(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath()))
-                                 .filePath(QStringLiteral("capture_wheel_%1.png").arg(parent ? "parent" : "child")));
+    const QImage shown = settledRootImage(pattern);
+    QVERIFY(!shown.isNull());
+    shown.save(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath()))
+                   .filePath(QStringLiteral("capture_wheel_%1.png").arg(parent ? "parent" : "child")));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
-    waitWithEvents(200);
+    // Taken as the selection once the actions bar shows under it.
+    const QRect proposal = window ? QRect(button.topLeft() - QPoint(40, 30), QSize(300, 200)) : button;
+    ZOR_TRY_VERIFY(actionsBarBelow(pattern.rootImage(), proposal));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     const QImage copied = waitForClipboardPng(display);
     QVERIFY(!copied.isNull());

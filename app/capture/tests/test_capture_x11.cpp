@@ -206,11 +206,13 @@ void TestCaptureX11::freeHandStrokeCopiesOnlyTheStroke()
                                     QByteArray("[General]\nScreenshot.SelectMode=free\n")}}));
     putOldTextOnClipboard(display);
     QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
-    QTest::qWait(300);
-
     // A circle of radius 80 round (300, 220), drawn in 32 steps.
     const QPoint centre(300, 220);
     const int radius = 80;
+    // The capture takes input once it has painted: the desktop shows dimmed.
+    const QPoint outside = centre - QPoint(radius + 40, radius + 40);
+    ZOR_TRY_VERIFY(pattern.rootImage().pixel(outside) != PatternWindow::colourAt(outside.x(), outside.y()));
+
     QStringList stroke;
     for (int i = 0; i <= 32; ++i) {
         const double a = 2.0 * M_PI * i / 32.0;
@@ -223,7 +225,9 @@ void TestCaptureX11::freeHandStrokeCopiesOnlyTheStroke()
     }
     stroke << QStringLiteral("mouseup") << QStringLiteral("1");
     run(display, QStringLiteral("xdotool"), stroke);
-    QTest::qWait(200);
+    // The stroke is taken once the actions bar shows under its box.
+    const QRect box(centre - QPoint(radius, radius), centre + QPoint(radius, radius));
+    ZOR_TRY_VERIFY(actionsBarBelow(pattern.rootImage(), box));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
 
     QImage copied;

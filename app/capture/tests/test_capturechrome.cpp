@@ -42,8 +42,11 @@
 
 #include <qrcodegen.hpp>
 
+#include <atomic>
+
 #include <QAbstractButton>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QGraphicsProxyWidget>
 #include <QTemporaryDir>
@@ -97,19 +100,23 @@ QImage deviceDesktopWithDenseCode(const QString &text, const QPoint &at)
 class LatchedQRCodeRunable : public QRCodeRunable
 {
 public:
-    LatchedQRCodeRunable(const QPixmap &image, const QPoint &offset, QSemaphore *gate)
+    LatchedQRCodeRunable(const QPixmap &image, const QPoint &offset, QSemaphore *gate, std::atomic<bool> *ran)
         : QRCodeRunable(image, offset)
         , mGate(gate)
+        , mRan(ran)
     {
     }
+    // Its result is posted to the GUI thread before `ran` is set.
     void run() override
     {
         mGate->acquire();
         QRCodeRunable::run();
+        *mRan = true;
     }
 
 private:
     QSemaphore *mGate;
+    std::atomic<bool> *mRan;
 };
 
 QList<int> visibleTips(const ShortcutTipsWidget *tips)
@@ -316,7 +323,11 @@ void TestCaptureChrome::restingCursorIsFollowedAtOnce()
     const QPoint resting = QCursor::pos();
     QCursor::setPos(QPoint(300, 200));
     ScreenShotView *view = openCapture();
-    QTest::qWait(50);
+    // The update is queued when the capture opens: it has run once this,
+    // queued after it, has.
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    ZOR_TRY_VERIFY(turned);
     const bool magnifier = view->isPointInfoVisible();
     const bool tips = view->shortcutTips() && view->shortcutTips()->isVisible();
     send(view->viewport(), QEvent::MouseMove, view->mapFromGlobal(QCursor::pos()), Qt::NoButton, Qt::NoButton);
@@ -435,7 +446,7 @@ void TestCaptureChrome::tipsRepaintWholeDuringADrag()
     QWidget *viewport = view->viewport();
     ShortcutTipsWidget *panel = view->shortcutTips();
     panel->refreshVisibleState();
-    QTest::qWait(100);
+    ZOR_TRY_VERIFY(panel->isVisible() && !panel->tipsRect().isEmpty());
     const QRect before = panel->tipsRect();
     QWindow *window = viewport->window()->windowHandle();
     QVERIFY(window);
@@ -445,21 +456,42 @@ void TestCaptureChrome::tipsRepaintWholeDuringADrag()
         const QPoint at(20 + step * 100, 20 + step * 66);
         QCursor::setPos(viewport->mapToGlobal(at));
         send(viewport, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
-        QTest::qWait(50);
     }
+    ZOR_TRY_VERIFY2(panel->tipsRect().height() < before.height(), "the drag hides rows of the panel");
     const QRect after = panel->tipsRect();
-    QVERIFY2(after.height() < before.height(), "the drag hides rows of the panel");
-    // What the window shows: the backing store as it was painted, not a new render.
+    // What the window shows: the backing store as it was painted, not a new
+    // render. It is compared until the repaint has reached it.
     const QPoint viewportAt = viewport->mapTo(viewport->window(), QPoint(0, 0));
-    screen = window->screen()
-                 ->grabWindow(window->winId())
-                 .toImage()
-                 .copy(QRect(viewportAt, viewport->size()))
-                 .convertToFormat(QImage::Format_RGB32);
-    QImage fresh(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-    fresh.fill(Qt::black);
-    viewport->render(&fresh);
-    fresh = fresh.convertToFormat(QImage::Format_RGB32);
+    int stale = 0;
+    QPoint first;
+    const auto countStale = [&] {
+        screen = window->screen()
+                     ->grabWindow(window->winId())
+                     .toImage()
+                     .copy(QRect(viewportAt, viewport->size()))
+                     .convertToFormat(QImage::Format_RGB32);
+        QImage fresh(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+        fresh.fill(Qt::black);
+        viewport->render(&fresh);
+        fresh = fresh.convertToFormat(QImage::Format_RGB32);
+        stale = 0;
+        if (screen.size() != fresh.size())
+            return -1;
+        for (int y = before.top(); y <= before.bottom(); ++y) {
+            for (int x = before.left(); x <= before.right(); ++x) {
+                if (after.contains(x, y))
+                    continue;
+                if (qAbs(qGray(screen.pixel(x, y)) - qGray(fresh.pixel(x, y))) > 24) {
+                    if (!stale++)
+                        first = QPoint(x, y);
+                }
+            }
+        }
+        return stale;
+    };
+    // A panel that leaves a strip behind never gets to none.
+    (void)QTest::qWaitFor([&] { return countStale() == 0; }, zorTestCeiling(kZorTestWaitMs));
+    const int last = countStale();
     send(viewport, QEvent::MouseButtonRelease, QPoint(420, 284), Qt::LeftButton, Qt::NoButton);
     const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     const QString name = mode == ZorStyleTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
@@ -467,23 +499,12 @@ void TestCaptureChrome::tipsRepaintWholeDuringADrag()
         QDir().mkpath(dir);
         QVERIFY(screen.save(dir + QStringLiteral("/capture-tips-during-drag-%1.png").arg(name)));
     }
-    QCOMPARE(screen.size(), fresh.size());
-    int stale = 0;
-    QPoint first;
-    for (int y = before.top(); y <= before.bottom(); ++y) {
-        for (int x = before.left(); x <= before.right(); ++x) {
-            if (after.contains(x, y))
-                continue;
-            if (qAbs(qGray(screen.pixel(x, y)) - qGray(fresh.pixel(x, y))) > 24) {
-                if (!stale++)
-                    first = QPoint(x, y);
-            }
-        }
-    }
-    QVERIFY2(stale == 0, qPrintable(QStringLiteral("%1 stale pixels of the larger panel, first at %2,%3")
-                                         .arg(stale)
-                                         .arg(first.x())
-                                         .arg(first.y())));
+    QVERIFY2(last >= 0, "the window's picture is not the viewport's size");
+    QVERIFY2(last == 0, qPrintable(QStringLiteral("%1 stale pixels of the larger panel after %2, first at %3,%4")
+                                       .arg(last)
+                                       .arg(zorTestCeilingText(kZorTestWaitMs))
+                                       .arg(first.x())
+                                       .arg(first.y())));
 }
 
 // From a long "x,y  w × h" text to a short one the bar takes the new
@@ -687,16 +708,23 @@ void TestCaptureChrome::modeButtonLabels()
 void TestCaptureChrome::switchAfterTheLastPress()
 {
     QCOMPARE(SelectModeSwitcher(nullptr).commitTimer().interval(), 1000);
-    SelectModeSwitcher switcher(nullptr, 200, 10);
+    // Real durations the switcher measures: the second press comes before
+    // the commit delay is out, the check after it past the delay counted
+    // from the first press but before it from the last.
+    const int delayMs = zorTestCeiling(800);
+    SelectModeSwitcher switcher(nullptr, delayMs, 10);
     switcher.setModifierSource([] { return Qt::KeyboardModifiers(); });
     QSignalSpy commits(&switcher, &SelectModeSwitcher::sigCommit);
     switcher.step(0, 1);
-    QTest::qWait(100);
+    QTest::qWait(delayMs * 3 / 5);
     switcher.step(0, 1);
+    QElapsedTimer sinceLast;
+    sinceLast.start();
     QCOMPARE(switcher.pendingMode(), 2);
-    QTest::qWait(150);
-    // 250 ms after the first press, 150 after the last: still waiting.
-    QCOMPARE(commits.size(), 0);
+    QTest::qWait(delayMs * 3 / 5);
+    // Past the delay from the last press a commit is due, so only a check
+    // that came in time tells.
+    QVERIFY2(commits.isEmpty() || sinceLast.elapsed() >= delayMs, "committed before the delay after the last press");
     ZOR_TRY_COMPARE(commits.size(), 1);
     QCOMPARE(commits.first().first().toInt(), 2);
     QVERIFY(!switcher.isPending());
@@ -713,7 +741,8 @@ void TestCaptureChrome::switchWhenTheModifierIsLetGo()
     QSignalSpy commits(&switcher, &SelectModeSwitcher::sigCommit);
     switcher.step(0, 1);
     QCOMPARE(switcher.heldModifiers(), Qt::KeyboardModifiers(Qt::MetaModifier));
-    QTest::qWait(200);
+    // A pause: no commit comes well past the delay while Super is held.
+    zorTestPause(200);
     QCOMPARE(commits.size(), 0);
     // Another key let go while Super stays held changes nothing.
     switcher.onKeyRelease(Qt::MetaModifier);
@@ -835,12 +864,13 @@ void TestCaptureChrome::qrCodeReadFromDevicePixels()
 void TestCaptureChrome::lateQrResultIsDropped()
 {
     QSemaphore gate;
+    std::atomic<bool> ran{false};
     int made = 0;
     QStringList results;
     ScreenShotQRCodeAction action(nullptr, [&results](const QString &json) { results.append(json); });
-    action.setTaskFactory([&gate, &made](const QPixmap &image, const QPoint &offset) -> QRCodeRunable * {
+    action.setTaskFactory([&gate, &ran, &made](const QPixmap &image, const QPoint &offset) -> QRCodeRunable * {
         if (made++ == 0)
-            return new LatchedQRCodeRunable(image, offset, &gate);
+            return new LatchedQRCodeRunable(image, offset, &gate, &ran);
         return new QRCodeRunable(image, offset);
     });
     action.startDetect(desktopWithCode(QPoint(130, 80)), int(ShotNoSelection), QRect());
@@ -851,7 +881,8 @@ void TestCaptureChrome::lateQrResultIsDropped()
     QVERIFY(QRCodeResult::fromJson(results.first()).textList.isEmpty());
     // The older detection, with a code, finishes last and changes nothing.
     gate.release();
-    QTest::qWait(300);
+    ZOR_TRY_VERIFY(ran);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(results.size(), 1);
     QVERIFY(QRCodeResult::fromJson(results.first()).textList.isEmpty());
 }
@@ -892,12 +923,11 @@ void TestCaptureChrome::renderChrome()
     ZOR_TRY_VERIFY(view->shotEdit());
     ZOR_TRY_VERIFY(view->shotEdit()->isMarkBarVisible());
     view->shortcutTips()->refreshVisibleState();
-    QTest::qWait(100);
+    ZOR_TRY_VERIFY(view->infoBar()->isVisible());
+    ZOR_TRY_VERIFY(view->shortcutTips()->isVisible());
     QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     view->viewport()->render(&image);
-    QVERIFY(view->infoBar()->isVisible());
-    QVERIFY(view->shortcutTips()->isVisible());
     // The panels are windows of their own: drawn beside what opens them.
     QPainter painter(&image);
     const QRectF column = view->infoButtonBarProxy()->sceneBoundingRect();
@@ -947,9 +977,8 @@ void TestCaptureChrome::renderPolygonDrawing()
     QCursor::setPos(viewport->mapToGlobal(cursor));
     CaptureTestMouse::send(viewport, QEvent::MouseMove, cursor, Qt::NoButton, Qt::NoButton);
     view->shortcutTips()->refreshVisibleState();
-    QTest::qWait(100);
-    QVERIFY(view->selectItem()->isPolygonDrawing());
-    QVERIFY(!view->infoBar()->isVisible());
+    ZOR_TRY_VERIFY(view->selectItem()->isPolygonDrawing());
+    ZOR_TRY_VERIFY(!view->infoBar()->isVisible());
     QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     viewport->render(&image);

@@ -55,6 +55,8 @@ QImage windowShot(const QByteArray &display, PatternWindow &pattern, const QImag
         waitWithEvents(50);
         shot = pattern.rootImage().copy(geometry).convertToFormat(QImage::Format_RGB32);
     } while (shot == under && waited.elapsed() < zorTestCeiling(5000));
+    // A pause: the rest of the window's paint, which the loading page's
+    // spinner keeps from ever holding still.
     waitWithEvents(200);
     shot = pattern.rootImage().copy(geometry);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("windowmap"), QStringLiteral("--sync"), pictureWindow});
@@ -179,9 +181,20 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(bodies.size() == 1 && !loadingScreen.isNull(), qPrintable(zorbel.log()), 15000);
     QCOMPARE(jpegSize(bodies.first()), drag.adjusted(0, 0, -1, -1).size());
     saveArtifact(loadingScreen, QStringLiteral("formularec_e2e_loading.png"));
-    // The notice naming the answer that cannot be typeset, before anything covers it.
-    waitWithEvents(800);
-    saveArtifact(windowShot(display, pattern, picture, windows.first()), QStringLiteral("formularec_e2e_refused.png"));
+    // The notice naming the answer that cannot be typeset (its light orange
+    // box), before anything covers it.
+    QImage refused;
+    const auto noticeShown = [&] {
+        refused = windowShot(display, pattern, picture, windows.first()).convertToFormat(QImage::Format_RGB32);
+        int notice = 0;
+        for (int y = 0; y < refused.height(); ++y)
+            for (int x = 0; x < refused.width(); ++x)
+                notice += (refused.pixel(x, y) & 0xffffff) == 0xfdf6ec ? 1 : 0;
+        return notice > 2000;
+    };
+    const bool noticed = waitFor(noticeShown, 15000);
+    saveArtifact(refused, QStringLiteral("formularec_e2e_refused.png"));
+    QVERIFY2(noticed, "no notice of the formula that could not be typeset");
 
     // Ctrl+C in the window copies every formula in the default format.
     const QString expected = QStringLiteral("$$\nx^2\n$$\n$$\n\\frac{a}{b}\n$$\n$$\nA\\xrightarrow{f}B\n$$");

@@ -489,14 +489,15 @@ void TestPointInfoWidget::textsStayInsideTheBox()
     info.refreshMagnifier(white);
     info.show();
     QVERIFY(QTest::qWaitForWindowExposed(&info));
-    QTest::qWait(50);
     QCursor::setPos(black);
     info.refreshMagnifier(black);
-    QTest::qWait(100);
+    ZOR_TRY_COMPARE(info.colorLabel()->text(), info.colorText(QColor(0, 0, 0)));
+    // The layouts the refresh asked for run before its size is read.
+    QCoreApplication::sendPostedEvents();
     // The next refresh over the same pixel changes nothing.
     const QSize settled = info.size();
     info.refreshMagnifier(black);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(info.size(), settled);
 
     const QString text = info.colorText(QColor(0, 0, 0));

@@ -304,7 +304,9 @@ void TestRectSelectDetect::wheelGrowthKeptOnSameWindow()
 
     // Another point of the same window: the answer keeps the growth.
     c.hover(QPoint(90, 90));
-    QTest::qWait(100); // the answer has arrived by now
+    // A pause: the answer for the same window shows nothing the test can
+    // wait for, only the growth it must not take away.
+    zorTestPause(100);
     QCOMPARE(c.item->curRect(), a.adjusted(-2, -2, 2, 2));
 
     // Another window starts without growth, and so does A again.
@@ -480,7 +482,8 @@ void TestRectSelectDetect::toggleAndModeSwitchPause()
     c.item->onUiElementDetected(QRect(210, 10, 100, 100), QPoint(250, 50));
     QVERIFY(c.item->curRect().isEmpty());
     c.hover(QPoint(50, 50));
-    QTest::qWait(100);
+    // A pause: no answer proposes anything meanwhile.
+    zorTestPause(100);
     QVERIFY(c.item->curRect().isEmpty());
 
     c.item->resumeUiDetectionAfterModeSwitch();

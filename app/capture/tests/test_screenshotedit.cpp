@@ -249,12 +249,13 @@ void TestScreenShotEdit::renderCaptureBar()
     ZOR_TRY_VERIFY(view->shotEdit());
     view->switchMarkEditTypeTo(QStringLiteral("Geometry"));
     drag(view->viewport(), QPoint(60, 40), QPoint(200, 90));
-    QTest::qWait(100);
+    QGraphicsProxyWidget *bar = view->shotEdit()->actionsBarProxy();
+    // Under the selection: its bottom row plus the frame margin leaves room.
+    ZOR_TRY_VERIFY(bar->isVisible() && bar->sceneBoundingRect().top() >= 100);
     QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     view->viewport()->render(&image);
-    const QRectF barRect = view->shotEdit()->actionsBarProxy()->sceneBoundingRect();
-    // Under the selection: its bottom row plus the frame margin leaves room.
+    const QRectF barRect = bar->sceneBoundingRect();
     QVERIFY2(barRect.top() >= 100, qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                                           .arg(barRect.x()).arg(barRect.y())
                                                                           .arg(barRect.width()).arg(barRect.height())));

@@ -298,7 +298,10 @@ void TestScreenShotView::completionSkippedWhenStatusMovesOn()
     ScreenShotView *view = window->shotView();
     view->setStatus(ShotSelected);
     view->setStatus(ShotSelecting); // before the loop turns: the action must not run
-    QTest::qWait(20);
+    // Queued after the completion, so the completion has had its turn once this has.
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    ZOR_TRY_VERIFY(turned);
     QVERIFY(window);
     QCOMPARE(clipboardChanges.count(), 0);
     closeCapture(window);
@@ -349,7 +352,8 @@ void TestScreenShotView::altRightAfterStartIsIgnored()
         return release.isAccepted();
     };
     QVERIFY(!tapAlt());
-    QTest::qWait(310);
+    // A pause: the Alt the capture counts as the hot key's lasts 300 ms from its start.
+    zorTestPause(310);
     QVERIFY(tapAlt());
     closeCapture(window);
 }

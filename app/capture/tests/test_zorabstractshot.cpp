@@ -237,7 +237,7 @@ QList<QJsonObject> TestZorAbstractShot::events(const QString &name) const
 
 bool TestZorAbstractShot::waitForEvent(const QString &name, int count)
 {
-    return QTest::qWaitFor([&] { return events(name).size() >= count; }, 5000);
+    return QTest::qWaitFor([&] { return events(name).size() >= count; }, zorTestCeiling(kZorTestWaitMs));
 }
 
 void TestZorAbstractShot::copyPutsExactPixelsAndMetadata()
@@ -337,7 +337,8 @@ void TestZorAbstractShot::autoSaveAtMostOnce()
     shot.runAction(ShotAction::Copy);
     shot.runAction(ShotAction::Pin);
     ZOR_TRY_COMPARE(filesIn(dir.path()), QStringList{"Zorbel.png"});
-    QTest::qWait(100); // a second write would have landed by now
+    // A second write was queued beside the first, so it has landed once none is left.
+    ZOR_TRY_COMPARE(ThreadWorker::pendingSaveCount(), 0);
     QCOMPARE(filesIn(dir.path()), QStringList{"Zorbel.png"});
     QCOMPARE(plain(QImage(dir.filePath("Zorbel.png"))), ZorTestScreens::expectedImage(kSelection));
 }
@@ -371,7 +372,9 @@ void TestZorAbstractShot::quickSaveIntoUnwritablePathKeepsCapture()
     QCOMPARE(failure.value("feature").toString(), QStringLiteral("screenshot"));
     QCOMPARE(failure.value("reason").toString(), QStringLiteral("save_failed"));
     QCOMPARE(failure.value("action").toString(), QStringLiteral("save"));
-    QTest::qWait(20);
+    ZOR_TRY_COMPARE(ThreadWorker::pendingSaveCount(), 0);
+    // A pause: no sound follows the failure.
+    zorTestPause(50);
     QCOMPARE(m_sounds, 0);
 }
 
@@ -481,7 +484,8 @@ void TestZorAbstractShot::usageEvents()
     if (fromScript)
         Zorbel::instance()->endTrigger(Zorbel::TriggerScript);
     QVERIFY(waitForEvent("ShotAction"));
-    QTest::qWait(50);
+    // A pause: no second event follows the first.
+    zorTestPause(50);
     const QList<QJsonObject> sent = events("ShotAction");
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().value("Action").toString(), QStringLiteral("Copy"));
@@ -590,8 +594,10 @@ void TestZorAbstractShot::translateByMode()
         // this test's, not the next one's.
         QVERIFY(waitForEvent("FeatureFailed", 1));
         QCOMPARE(events("FeatureFailed").at(0).value("feature").toString(), QStringLiteral("translation"));
+        const QPointer<QWidget> closing = window;
         window->close();
-        QTest::qWait(200);
+        ZOR_TRY_VERIFY(!closing || !closing->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     gSet.systemTranslationMode = mode;
 }

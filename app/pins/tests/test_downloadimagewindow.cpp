@@ -245,7 +245,8 @@ private Q_SLOTS:
         saveArtifact(window, QStringLiteral("downloading"));
         ZOR_TRY_COMPARE(pageIndex(window), 1);
         QCOMPARE(failedMessage(window), QStringLiteral("Unable to download the image.\nRequest timed out."));
-        QTest::qWait(400);
+        // A pause past another timeout: the message stays and nothing is pinned.
+        zorTestPause(400);
         QCOMPARE(failedMessage(window), QStringLiteral("Unable to download the image.\nRequest timed out."));
         QVERIFY(m_route->requests.isEmpty());
     }
@@ -262,7 +263,8 @@ private Q_SLOTS:
         ZOR_TRY_COMPARE(m_server->requests().size(), 1);
         window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
         ZOR_TRY_VERIFY(window.isNull());
-        QTest::qWait(100);
+        // A pause: nothing is pinned after the window went.
+        zorTestPause(100);
         QVERIFY(m_route->requests.isEmpty());
     }
 

@@ -13,6 +13,7 @@
 #include "zorcolordesc.h"
 #include "zorfileutils.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,8 +68,7 @@ QImage iconImage(const QIcon &icon)
 void waitForSource(PinWindowBase *pin)
 {
     const QString path = pin->getSaveFilePath(QStringLiteral("png"));
-    for (int i = 0; i < 500 && !QFile::exists(path); ++i)
-        QTest::qWait(10);
+    (void)zorWaitFor([&path] { return QFile::exists(path); }, kZorTestWaitMs, QStringLiteral("the pin's picture ") + path);
 }
 
 // Answers the next create dialog once it runs.

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -140,6 +141,8 @@ void TestPinGroupWindows::cleanup()
 
 void TestPinGroupWindows::switcherCountdownAppliesAfterOneSecond()
 {
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
     manager()->triggerPinGroupSwitch();
     auto *switcher = qobject_cast<PinGroupWindow *>(manager()->groupSwitchWindow());
     QVERIFY(switcher);
@@ -149,8 +152,11 @@ void TestPinGroupWindows::switcherCountdownAppliesAfterOneSecond()
     manager()->triggerPinGroupSwitch();
     QCOMPARE(manager()->groupSwitchWindow(), switcher);
     QCOMPARE(switcher->list()->currentRow(), 2);
+    // Real time, not scaled: the countdown's own second; before it is out
+    // nothing is applied, which only a check that came in time tells.
     QTest::qWait(600);
-    QCOMPARE(groups().currentId(), QStringLiteral("default"));
+    QVERIFY2(groups().currentId() == QLatin1String("default") || sinceFirst.elapsed() >= 1000,
+             "the switch came before the countdown was out");
     ZOR_TRY_COMPARE_WITH_TIMEOUT(groups().currentId(), QStringLiteral("b"), 2000);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!manager()->groupSwitchWindow(), 2000);
     // After it closed, the next trigger opens a new switcher one on.
@@ -291,7 +297,9 @@ void TestPinGroupWindows::renders()
         m_modifiers = hold ? Qt::ControlModifier : Qt::NoModifier;
         manager()->triggerPinGroupSwitch();
         auto *switcher = qobject_cast<PinGroupWindow *>(manager()->groupSwitchWindow());
-        QTest::qWait(200);
+        QVERIFY(switcher);
+        ZOR_TRY_VERIFY(switcher->isVisible());
+        QCoreApplication::sendPostedEvents();
         saveRender(switcher, QStringLiteral("switcher-%1-%2").arg(hold ? "hold" : "countdown", tag));
         delete switcher;
     }

@@ -72,7 +72,8 @@ void doubleClick(PinWindowPixmap *pin, const QPoint &at)
 // Past the wheel throttle of the previous step.
 void wheelGap()
 {
-    QTest::qWait(PinWindowTransfer::kWheelIntervalMs + 15);
+    // A pause: the throttle is real time the pin measures, with no state to wait for.
+    zorTestPause(PinWindowTransfer::kWheelIntervalMs + 15);
 }
 
 QString tipOf(PinWindowPixmap *pin)
@@ -644,7 +645,9 @@ void TestPinInteraction::indicatorRestarts()
     ScaleOpacityIndicateItem *item = pin->indicator();
     item->setScaleVal(1.5);
     QVERIFY(item->isVisible());
-    QTest::qWait(500);
+    // Real time the item measures, not scaled: a restart inside its own
+    // kShowMs is what is shown, and past that any show would look fresh.
+    QTest::qWait(ScaleOpacityIndicateItem::kShowMs / 2);
     item->setOpacityVal(0.5);
     QCOMPARE(item->tipText(), QStringLiteral("Opacity: 50%"));
     QVERIFY(item->remainingMs() > 900);
@@ -1279,7 +1282,7 @@ void TestPinInteraction::grayscaleToggles()
     QCOMPARE(qRed(grey), qGreen(grey));
     QCOMPARE(qGreen(grey), qBlue(grey));
     if (restart) {
-        QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000));
+        QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, zorTestCeiling(10000)));
         pin->saveData();
         PinWindowManager *manager = restartPinManager();
         QCOMPARE(manager->pinWindows().size(), 1);
@@ -1466,7 +1469,8 @@ void TestPinInteraction::renders()
     pin->show();
     pin->setTitle(QStringLiteral("Meeting notes"));
     pin->indicator()->setScaleVal(1.5);
-    QTest::qWait(50);
+    ZOR_TRY_VERIFY(pin->isVisible() && pin->indicator()->isVisible() && pin->titleWidget()->isVisible());
+    QCoreApplication::sendPostedEvents();
     const QImage window = renderPinAt(pin, ratio);
     const QImage title = renderWidgetAt(pin->titleWidget(), ratio);
     QImage canvas(window.width(), window.height() + title.height(), QImage::Format_ARGB32);
@@ -1482,7 +1486,6 @@ void TestPinInteraction::renders()
     // A grayscale pin.
     pin->indicator()->clearTips();
     pin->imgProcessGrayscale();
-    QTest::qWait(20);
     saveRender(renderPinAt(pin, ratio), QStringLiteral("pin-interaction-grayscale-") + suffix);
     pin->imgProcessGrayscale();
 
@@ -1499,7 +1502,8 @@ void TestPinInteraction::renders()
         menu->setActiveAction(processing);
         QMenu *sub = processing->menu();
         sub->popup(menu->mapToGlobal(QPoint(menu->width(), menu->actionGeometry(processing).top())));
-        QTest::qWait(50);
+        if (!QTest::qWaitFor([sub] { return sub->isVisible(); }, zorTestCeiling(kZorTestWaitMs)))
+            return nullptr;
         const QImage main = renderWidgetAt(menu, ratio);
         const QImage second = renderWidgetAt(sub, ratio);
         menuShot = QImage(main.width() + second.width(), std::max(main.height(), second.height()), QImage::Format_ARGB32);

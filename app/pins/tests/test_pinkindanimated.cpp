@@ -108,7 +108,7 @@ DecodeRun decodeAll(const QString &path, int startFrame, int totalFrames)
     QObject::connect(&decoder, &DynamicImageDecodeThread::sigDecodingFailed, &decoder,
                      [&](int, const QString &message) { run.failure = message; });
     decoder.start();
-    if (!QTest::qWaitFor([&] { return run.finished || !run.failure.isEmpty(); }, 10000))
+    if (!QTest::qWaitFor([&] { return run.finished || !run.failure.isEmpty(); }, zorTestCeiling(10000)))
         run.failure = QStringLiteral("the decoder did not end");
     decoder.stop();
     return run;
@@ -296,15 +296,15 @@ void TestPinKindAnimated::gifOverTheBudgetRefused()
     connect(&decoder, &DynamicImageDecodeThread::sigDecodingFailed, this,
             [&failure](int, const QString &message) { failure = message; });
     decoder.start();
-    QVERIFY(decoder.wait(10000));
+    QVERIFY(decoder.wait(zorTestCeiling(10000)));
     ZOR_TRY_VERIFY(!failure.isEmpty());
     QVERIFY2(failure.contains(QStringLiteral("budget")), qPrintable(failure));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
     PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
     ZOR_TRY_VERIFY(!shownNotices().filter(QStringLiteral("too large")).isEmpty());
-    // Nor is its first frame pinned as a still picture.
-    QTest::qWait(500);
+    // Nor is its first frame pinned as a still picture: a pause, as nothing comes.
+    zorTestPause(500);
     QVERIFY(PinWindowManager::manager()->pinWindows().isEmpty());
     const qint64 grownMiB = (zorTestPeakResidentKiB() - before) / 1024;
     QVERIFY2(grownMiB < 100, qPrintable(QStringLiteral("the peak grew by %1 MiB").arg(grownMiB)));
@@ -325,7 +325,8 @@ void TestPinKindAnimated::stopWhileBlocked()
     connect(&decoder, &DynamicImageDecodeThread::sigFrameDecoded, this, [&] { ++frames; });
     decoder.start();
     ZOR_TRY_COMPARE(frames, DynamicImageDecodeThread::kFrameSlots);
-    QTest::qWait(50);
+    // A pause: no frame comes while every slot is full.
+    zorTestPause(50);
     QCOMPARE(frames, DynamicImageDecodeThread::kFrameSlots);
     QElapsedTimer clock;
     clock.start();
@@ -348,7 +349,8 @@ void TestPinKindAnimated::playsAndStopsAfterItsLoops()
     QCOMPARE(item.currentImage().pixelColor(0, 0), QColor(0, 0, 255));
     // Play after the end shows nothing new until a step replaced the decoder.
     item.start();
-    QTest::qWait(30);
+    // A pause: no frame comes.
+    zorTestPause(30);
     QCOMPARE(item.currentFrame(), 2);
 }
 

@@ -52,10 +52,11 @@ bool guideVisible(MouseThroughCtrl *ctrl)
 }
 
 // The panel comes up on the next turn of the event loop and leaves after
-// its hover grace; what stays away is given that long too.
+// its hover grace; what stays away is given that long too: a pause, as
+// nothing comes.
 bool guideStaysAway(MouseThroughCtrl *ctrl)
 {
-    QTest::qWait(300);
+    zorTestPause(300);
     return !guideVisible(ctrl);
 }
 
@@ -290,7 +291,7 @@ void TestPinMouseThrough::restoredPinShowsBar()
     LocalStorage.set(key(MouseThroughCtrl::kNoShowGuideKey), true);
     PinWindowPixmap *pin = makePin();
     pin->setMousePenetration(true);
-    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000));
+    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, zorTestCeiling(10000)));
     pin->saveData();
     PinWindowManager *manager = restartPinManager();
     QCOMPARE(manager->pinWindows().size(), 1);
@@ -407,7 +408,7 @@ void TestPinMouseThrough::renders()
     pin->setMousePenetration(true);
     MouseThroughCtrl *ctrl = pin->mouseThroughCtrl();
     ZOR_TRY_VERIFY(guideVisible(ctrl));
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     ActionsBar *bar = ctrl->toolBar();
     ZorFeatureGuidePanel *guide = ctrl->guidePanel();
     const QRect pinRect = pin->geometry();

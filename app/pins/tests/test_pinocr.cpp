@@ -131,7 +131,7 @@ void hoverOverFirstLine(PinWindowPixmap *pin)
 // The pin found its lines on its own; the lines found and no request running.
 bool linesFound(PinWindowPixmap *pin)
 {
-    return QTest::qWaitFor([pin] { return !pin->isRecognising(); }, 60000) && pin->getOcrState() == 2
+    return QTest::qWaitFor([pin] { return !pin->isRecognising(); }, zorTestCeiling(60000)) && pin->getOcrState() == 2
            && pin->textLayer();
 }
 
@@ -161,7 +161,7 @@ bool recognised(PinWindowPixmap *pin)
         return false;
     if (pin->isTextUnread())
         hoverOverFirstLine(pin);
-    return QTest::qWaitFor([pin] { return !pin->isReadingText(); }, 60000) && pin->getOcrState() == 2
+    return QTest::qWaitFor([pin] { return !pin->isReadingText(); }, zorTestCeiling(60000)) && pin->getOcrState() == 2
            && !pin->isTextUnread();
 }
 
@@ -338,7 +338,7 @@ void TestPinOcr::pointerOverANewPinFindsTheReadingReady()
     QCursor::setPos(pointerOver ? frame.center() : frame.bottomRight() + QPoint(40, 40));
     QVERIFY(linesFound(pin));
     const QString ready = QStringLiteral("Recognition model ready for the first reading");
-    (void)QTest::qWaitFor([&log, &ready] { return log.count(ready) > 0; }, pointerOver ? 10000 : 1000);
+    (void)QTest::qWaitFor([&log, &ready] { return log.count(ready) > 0; }, zorTestCeiling(pointerOver ? 10000 : 1000));
     const int readied = log.count(ready);
     log.clear();
     hoverOverFirstLine(pin);
@@ -399,7 +399,7 @@ void TestPinOcr::pointerOverABlockReadsItFirst()
     // The pointer's block came first: the page above is still being read.
     QVERIFY(pin->isTextUnread());
     QVERIFY(!pin->textLayer()->getAllText(ZorOcr::Auto).contains(QStringLiteral("Alpha")));
-    QVERIFY(QTest::qWaitFor([pin] { return !pin->isTextUnread() && !pin->isReadingText(); }, 60000));
+    QVERIFY(QTest::qWaitFor([pin] { return !pin->isTextUnread() && !pin->isReadingText(); }, zorTestCeiling(60000)));
     const QString text = pin->textLayer()->getAllText(ZorOcr::Auto);
     QVERIFY2(text.contains(QStringLiteral("Alpha line 12")) && text.contains(QStringLiteral("Beta 2026")), qPrintable(text));
 }
@@ -460,7 +460,7 @@ void TestPinOcr::pointerOverALongBlockReadsItsLinesFirst()
     QVERIFY(!column->lineItems().at(lines / 2)->getAllText().isEmpty());
     QVERIFY2(column->lineItems().first()->getAllText().isEmpty() && column->lineItems().last()->getAllText().isEmpty(),
              qPrintable(pin->textLayer()->getAllText(ZorOcr::Auto)));
-    QVERIFY(QTest::qWaitFor([pin] { return !pin->isTextUnread() && !pin->isReadingText(); }, 60000));
+    QVERIFY(QTest::qWaitFor([pin] { return !pin->isTextUnread() && !pin->isReadingText(); }, zorTestCeiling(60000)));
     column = longestBlock();
     QCOMPARE(column->lineItems().size(), lines);
     for (const OcrTextLineItem *line : column->lineItems())
@@ -686,8 +686,8 @@ void TestPinOcr::ownRecognitionRunsLowOnTwoThreads()
 {
     auto *pin = PinWindowPixmap::fromQPixmap(linesPicture(24, QStringLiteral("Threads")), nullptr);
     PinWindowManager::manager()->registerPinWindow(pin, false);
-    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000));
-    QVERIFY(QTest::qWaitFor([pin] { return !pin->findChildren<ZorOcr::ZorOcrObject *>().isEmpty(); }, 10000));
+    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, zorTestCeiling(10000)));
+    QVERIFY(QTest::qWaitFor([pin] { return !pin->findChildren<ZorOcr::ZorOcrObject *>().isEmpty(); }, zorTestCeiling(10000)));
     const QHash<int, ZorTestThreads::ThreadState> before = ZorTestThreads::states();
     // Sampled as it runs, so a thread that ends before the reading does is seen too.
     QHash<int, ZorTestThreads::ThreadState> during;
@@ -746,7 +746,7 @@ void TestPinOcr::pictureWithoutText()
     blank.fill(Qt::white);
     auto *pin = PinWindowPixmap::fromQPixmap(blank, nullptr);
     PinWindowManager::manager()->registerPinWindow(pin, false);
-    QVERIFY(QTest::qWaitFor([pin] { return !pin->isRecognising(); }, 60000));
+    QVERIFY(QTest::qWaitFor([pin] { return !pin->isRecognising(); }, zorTestCeiling(60000)));
     QCOMPARE(pin->getOcrState(), 3);
     QVERIFY(!pin->textLayer());
     QApplication::clipboard()->setText(QStringLiteral("old"));
@@ -763,8 +763,8 @@ void TestPinOcr::missingPictureFileReadsThePictureOnScreen()
     const QPixmap picture = linesPicture(1, QStringLiteral("missing"));
     auto *pin = PinWindowPixmap::fromQPixmap(picture, nullptr);
     PinWindowManager::manager()->registerPinWindow(pin, false);
-    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 20000));
-    QVERIFY(QTest::qWaitFor([pin] { return !pin->isRecognising(); }, 60000));
+    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, zorTestCeiling(20000)));
+    QVERIFY(QTest::qWaitFor([pin] { return !pin->isRecognising(); }, zorTestCeiling(60000)));
     const QString png = pin->getSaveFilePath(QStringLiteral("png"));
     QVERIFY(QFile::remove(png));
     ZorLogCapture log;

@@ -384,7 +384,8 @@ void TestPinPixelRatio::moveDefersDrawing()
     ZOR_TRY_VERIFY(paints->count > before);
     QCOMPARE(entered.count(), 1);
 
-    // Each move starts the wait again (when the machine kept the 120 ms).
+    // Each move starts the wait again (when the machine kept the 120 ms:
+    // real time, not scaled, inside the pin's own wait).
     pin->move(pin->pos() + QPoint(5, 0));
     QCOMPARE(entered.count(), 2);
     QTest::qWait(120);

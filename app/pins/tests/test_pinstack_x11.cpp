@@ -117,15 +117,14 @@ void TestPinStackX11::hideThenShowKeepsTheOrder()
     for (int i = 0; i < 3; ++i) {
         pins << pinAt(QPoint(100 + 60 * i, 100 + 40 * i), colours[i]);
         QVERIFY(QTest::qWaitForWindowExposed(pins.last()));
-        QTest::qWait(250);
+        // Managed before the next one opens, so they stack in the open order.
+        ZOR_TRY_COMPARE(frontToBack(pins).size(), pins.size());
     }
     // Put the middle one in front, so the order is not the open order.
     pins[1]->raise();
     pins[1]->activateWindow();
-    QTest::qWait(400);
     QList<PinWindowPixmap *> before;
-    ZOR_TRY_COMPARE_WITH_TIMEOUT((before = frontToBack(pins)).size(), 3, 3000);
-    QCOMPARE(before.first(), pins[1]);
+    ZOR_TRY_VERIFY((before = frontToBack(pins)).size() == 3 && before.first() == pins[1]);
 
     PinWindowManager *manager = PinWindowManager::manager();
     QList<PinWindow *> stack = manager->currentPinWindowStack();
@@ -136,7 +135,8 @@ void TestPinStackX11::hideThenShowKeepsTheOrder()
     QVERIFY(LocalStorage.get(QStringLiteral("HideAllPinWindow"), false).toBool());
     for (PinWindowPixmap *pin : pins)
         QVERIFY(!pin->isVisible());
-    QTest::qWait(300);
+    // The window manager has let go of them before they come back.
+    ZOR_TRY_VERIFY(frontToBack(pins).isEmpty());
 
     manager->hideAllPinWindow(false, {});
     QVERIFY(!manager->isHideAllPinWindow());

@@ -286,7 +286,9 @@ void TestPinStore::updateAfterCreateRunsNothing()
     // Closing an already closed row stamps a new close time, which is written.
     loaded.setPinOnScreen(false);
     loaded.update();
-    QTest::qWait(2);
+    // The close time is in milliseconds: the clock moves on first.
+    const qint64 stamped = QDateTime::currentMSecsSinceEpoch();
+    ZOR_TRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > stamped);
     loaded.setPinOnScreen(false);
     QVERIFY(loaded.hasPendingChanges());
 }
@@ -338,6 +340,8 @@ void TestPinStore::failedWriteStaysPending()
     row.update();
     QVERIFY(row.hasPendingChanges());
     ZOR_TRY_COMPARE(shownNotices(), QStringList{notice});
+    // Real time, not scaled: the writer's pace of tries over 3 s is what is
+    // counted.
     for (int i = 1; i <= 20; ++i) {
         row.setPos(QPoint(i, i));
         row.update();
@@ -549,7 +553,8 @@ void TestPinStore::lockedFileAnswersAtOnce()
     // The user hears of it once.
     ZOR_TRY_COMPARE(shownNotices().size(), 1);
     row.update();
-    QTest::qWait(50);
+    // A pause: no second notice follows.
+    zorTestPause(50);
     QCOMPARE(shownNotices().size(), 1);
     // A pin deleted meanwhile keeps its files while its row stays.
     QVERIFY(kept.deleteItself());

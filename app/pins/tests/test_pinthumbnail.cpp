@@ -16,6 +16,7 @@
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 #include "zorstreamtypes.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QPainter>
@@ -322,7 +323,8 @@ void TestPinThumbnail::wheelZoomModes()
     gSet.pinMouseWheelScaleMode = 2;
     PinWindowPixmap *pin = makePin(QSize(200, 100));
     pin->setDisplayMode(1, kCentre);
-    QTest::qWait(PinWindowTransfer::kWheelIntervalMs + 15);
+    // A pause: past the wheel throttle, real time the pin measures.
+    zorTestPause(PinWindowTransfer::kWheelIntervalMs + 15);
     sendWheel(pin, 120);
     QVERIFY(qFuzzyCompare(pin->scaleValue(), zoom));
     QCOMPARE(pin->getContentRect().size(), thumbnail);
@@ -407,7 +409,7 @@ void TestPinThumbnail::cutOut()
     const QImage shown = pin->getExportPixmap(false).toImage().convertToFormat(QImage::Format_ARGB32);
     QPointer<PinWindowPixmap> guard(pin);
     pin->cutOut();
-    QVERIFY(QTest::qWaitFor([&guard] { return guard.isNull(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&guard] { return guard.isNull(); }, zorTestCeiling(5000)));
     const auto pins = PinWindowManager::manager()->pinWindows();
     QCOMPARE(pins.size(), 1);
     auto *made = qobject_cast<PinWindowPixmap *>(pins.first());
@@ -425,7 +427,7 @@ void TestPinThumbnail::restoredThumbnailKeepsItsRegion()
     pin->setRoiContentScaleValue(pin->contentRectF().center(), 1.5);
     const QRectF roi = pin->getDisplayRoi();
     const QRect content = pin->getContentRect();
-    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000));
+    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, zorTestCeiling(10000)));
     pin->saveData();
     PinWindowRoute::release();
     PinDataQuery::release();
@@ -465,13 +467,13 @@ void TestPinThumbnail::renders()
     pin->windowData().setRectF(key("ROI"), QRectF(150, 100, 80, 60));
     pin->refreshTransform();
     const QPoint from = pin->getContentRect().topLeft() + QPoint(20, 20);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     const QImage plain = renderPinAt(pin, ratio);
     sendMouse(pin, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
     sendMouse(pin, QEvent::MouseMove, from + QPoint(40, 30), Qt::NoButton, Qt::RightButton);
     sendMouse(pin, QEvent::MouseMove, from + QPoint(90, 60), Qt::NoButton, Qt::RightButton);
     QVERIFY(pin->roiSelectItem());
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     const QImage image = renderPinAt(pin, ratio);
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!folder.isEmpty()) {

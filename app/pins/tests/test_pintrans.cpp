@@ -24,6 +24,7 @@
 #include "zortranslatedialog.h"
 #include "zortranslatelanguage.h"
 #include "ocrlanguageconfig.h"
+#include "scaleopacityindicateitem.h"
 #include "zortesttime.h"
 
 #include <zornetwork.h>
@@ -136,7 +137,7 @@ PinWindowPixmap *newPin(const QPixmap &picture)
 
 bool translated(PinWindowPixmap *pin)
 {
-    return QTest::qWaitFor([pin] { return pin->getTranslateState() != 1; }, 20000);
+    return QTest::qWaitFor([pin] { return pin->getTranslateState() != 1; }, zorTestCeiling(20000));
 }
 
 QString translationFile(PinWindowPixmap *pin)
@@ -339,7 +340,9 @@ void TestPinTrans::imageToImage()
         if (!QTest::qWaitForWindowExposed(pin))
             qWarning() << "the pin was not exposed";
         // After the "Translating..." tip has gone.
-        QTest::qWait(PinWindowTransfer::kTipDurationMs + 100);
+        if (!QTest::qWaitFor([pin] { return !pin->indicator() || !pin->indicator()->isVisible(); },
+                             zorTestCeiling(kZorTestWaitMs)))
+            qWarning() << "the tip stayed";
         return pin->view()->grab().toImage();
     }();
     saveRender(render, QStringLiteral("pin-kinds-translate-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
@@ -364,7 +367,8 @@ void TestPinTrans::askingAgainSendsNothing()
     QVERIFY(pin->isTranslateState());
     QCOMPARE(pin->textLayer()->getAllText(ZorOcr::Auto), kTranslated);
     pin->translateTo(QStringLiteral("de-de"));
-    QTest::qWait(200);
+    // A pause: no second picture goes out.
+    zorTestPause(200);
     QCOMPARE(imageRequests(), 1);
 }
 
@@ -438,7 +442,7 @@ void TestPinTrans::writeCutOffLeavesNoFile()
             noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y * 31) % 253, (x + y * 17) % 255));
     }
     PinWindowPixmap *pin = newPin(QPixmap::fromImage(noise));
-    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000));
+    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, zorTestCeiling(10000)));
     {
         const FileSizeLimit limit(64 * 1024);
         pin->translate(true);
@@ -484,12 +488,15 @@ void TestPinTrans::sizeLimits()
         dialog->reject();
     }, 2000);
     pin->translate(true);
-    QTest::qWait(300);
+    if (!accepted)
+        ZOR_TRY_VERIFY(warned);
     if (mode == 2) {
         QVERIFY(translated(pin));
         QCOMPARE(imageRequests(), accepted ? 1 : 0);
+    } else if (accepted) {
+        ZOR_TRY_COMPARE(translationWindows().size(), 1);
     } else {
-        QCOMPARE(translationWindows().size(), accepted ? 1 : 0);
+        QCOMPARE(translationWindows().size(), 0);
     }
     QCOMPARE(warned, !accepted);
 }
@@ -553,7 +560,7 @@ void TestPinTrans::damagedTranslationKeepsThePin()
     QStringList files{translationFile(pin)};
     for (const QString &ext : {QStringLiteral("png"), QStringLiteral("meta")})
         files << pin->getSaveFilePath(ext);
-    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000));
+    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, zorTestCeiling(10000)));
     PinWindowRoute::release();
     PinDataQuery::release();
     QFile damaged(files.first());
@@ -608,7 +615,8 @@ void TestPinTrans::imageToTextWindowAndItsCachedResult()
     ZorTranslateDialog *cached = translationWindows().first();
     QCOMPARE(cached->page(), ZorTranslateDialog::Page::Content);
     QCOMPARE(cached->translationJson().value("translatedText").toString(), kTranslated);
-    QTest::qWait(200);
+    // A pause: nothing goes to the server.
+    zorTestPause(200);
     QVERIFY(m_server.requests().isEmpty());
     // A language picked in the window's target box serves this window only;
     // one made the default there becomes the setting (the pin binds it).

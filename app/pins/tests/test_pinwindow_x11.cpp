@@ -117,6 +117,42 @@ QImage screenImage(const QRect &rect)
     return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
 }
 
+// Whether the screen shows something other than the backdrop in `rect`.
+bool drawnOver(const QRect &rect, QRgb backdrop)
+{
+    const QImage shot = screenImage(rect);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if ((shot.pixel(x, y) & 0xffffff) != (backdrop & 0xffffff))
+                return true;
+    return false;
+}
+
+// Counts the presses that reach a window's widgets.
+class PressCounter : public QObject
+{
+public:
+    explicit PressCounter(QWidget *window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PressCounter() override { qApp->removeEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::MouseButtonPress && widget && widget->window() == m_window)
+            ++presses;
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
 // Pixels of a band along the image's edges that are not the backdrop.
 int bandPixels(const QImage &image, int band, QRgb backdrop)
 {
@@ -186,14 +222,19 @@ void TestPinWindowX11::aboveAndOnAllDesktops()
     PinWindowPixmap *pin = pinAt(QPoint(100, 100), QSize(200, 120));
     QVERIFY(pin);
     QVERIFY(QTest::qWaitForWindowExposed(pin));
-    QTest::qWait(300);
     xcb_connection_t *conn = xcb_connect(nullptr, nullptr);
     const xcb_window_t window = xcb_window_t(pin->winId());
     QVector<QByteArray> states;
-    for (quint32 state : windowProperty(conn, window, "_NET_WM_STATE"))
-        states.append(atomName(conn, state));
+    const auto above = [&] {
+        states.clear();
+        for (quint32 state : windowProperty(conn, window, "_NET_WM_STATE"))
+            states.append(atomName(conn, state));
+        return states.contains("_NET_WM_STATE_ABOVE");
+    };
+    // The window manager sets the state once it manages the window.
+    (void)QTest::qWaitFor(above, zorTestCeiling(kZorTestWaitMs));
     QVERIFY2(states.contains("_NET_WM_STATE_ABOVE"), states.isEmpty() ? "no state" : states.first().constData());
-    QCOMPARE(windowProperty(conn, window, "_NET_WM_DESKTOP"), QVector<quint32>{0xFFFFFFFFu});
+    ZOR_TRY_COMPARE(windowProperty(conn, window, "_NET_WM_DESKTOP"), QVector<quint32>{0xFFFFFFFFu});
     xcb_disconnect(conn);
     QVERIFY(!(pin->windowFlags() & Qt::BypassWindowManagerHint));
     QCOMPARE(pin->windowTitle(), QStringLiteral("Zorbel Pin"));
@@ -206,21 +247,22 @@ void TestPinWindowX11::penetrationPassesClicks()
     gSet.pinShowMouseThroughToolBar = false;
     PinWindowPixmap *pin = pinAt(QPoint(300, 200), QSize(160, 100));
     QVERIFY(QTest::qWaitForWindowExposed(pin));
-    QTest::qWait(300);
     const QPoint inside = pin->getContentRect().center();
-    auto click = [&] {
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(inside.x()),
-                                                     QString::number(inside.y()), QStringLiteral("click"),
-                                                     QStringLiteral("1")});
-        QTest::qWait(300);
-    };
+    const auto xdotool = [](const QStringList &arguments) { QProcess::execute(QStringLiteral("xdotool"), arguments); };
+    // The pointer over the pin, once the pin is where it was put.
+    xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y())});
+    ZOR_TRY_VERIFY(pin->underMouse());
+    PressCounter pinPresses(pin);
     const int before = m_backdrop->clicks;
-    click();
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ZOR_TRY_COMPARE(pinPresses.presses, 1);
     QCOMPARE(m_backdrop->clicks, before);
+    // The input shape is sent and flushed before this returns, so the
+    // click that follows meets it.
     pin->setMousePenetration(true);
-    QTest::qWait(200);
-    click();
-    QCOMPARE(m_backdrop->clicks, before + 1);
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ZOR_TRY_COMPARE(m_backdrop->clicks, before + 1);
+    QCOMPARE(pinPresses.presses, 1);
     gSet.pinShowMouseThroughToolBar = true;
 }
 
@@ -239,21 +281,34 @@ void TestPinWindowX11::frame()
         QVERIFY(compositor.start([] { return ZorHasCompositor(); }));
     PinWindowPixmap *pin = pinAt(QPoint(120, 140), QSize(240, 160));
     QVERIFY(QTest::qWaitForWindowExposed(pin));
-    QTest::qWait(1600); // the frame's appearance
+    // The frame's appearance runs its course.
+    ZOR_TRY_VERIFY(pin->animation()->isFinished());
     const QRect window = pin->geometry();
-    const QImage shot = screenImage(window);
-    saveArtifact(shot, QStringLiteral("pin-window-screen-%1.png").arg(composited ? "composited" : "masked"));
+    const QPoint content = pin->getContentRect().topLeft() - window.topLeft() + QPoint(3, 3);
+    const QRgb picture = checker(10, 10).toImage().pixel(3, 3) & 0xffffff;
+    QImage shot;
     int black = 0;
     int shadowed = 0;
-    for (int y = 0; y < shot.height(); ++y) {
-        for (int x = 0; x < shot.width(); ++x) {
-            const QRgb pixel = shot.pixel(x, y) & 0xffffff;
-            black += pixel == 0 ? 1 : 0;
-            const bool band = x < 12 || y < 12 || x >= shot.width() - 12 || y >= shot.height() - 12;
-            if (band && pixel != (kBackground & 0xffffff))
-                ++shadowed;
+    const auto look = [&] {
+        shot = screenImage(window);
+        black = 0;
+        shadowed = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb pixel = shot.pixel(x, y) & 0xffffff;
+                black += pixel == 0 ? 1 : 0;
+                const bool band = x < 12 || y < 12 || x >= shot.width() - 12 || y >= shot.height() - 12;
+                if (band && pixel != (kBackground & 0xffffff))
+                    ++shadowed;
+            }
         }
-    }
+        // The last frame is on the screen: the picture shows, and the
+        // compositor has drawn the shadow.
+        return (shot.pixel(content) & 0xffffff) == picture && (!composited || shadowed > 500);
+    };
+    (void)QTest::qWaitFor(look, zorTestCeiling(kZorTestWaitMs));
+    saveArtifact(shot, QStringLiteral("pin-window-screen-%1.png").arg(composited ? "composited" : "masked"));
+    QCOMPARE(shot.pixel(content) & 0xffffff, picture);
     QCOMPARE(black, 0);
     if (composited)
         QVERIFY2(shadowed > 500, qPrintable(QString::number(shadowed)));
@@ -268,7 +323,8 @@ void TestPinWindowX11::annotating()
     pin->animation()->finish();
     pin->setMarkEnable(true);
     QVERIFY(pin->isMarkEnable());
-    QTest::qWait(300);
+    ZOR_TRY_VERIFY(pin->actionsBar() && pin->actionsBar()->isVisible());
+    ZOR_TRY_VERIFY(drawnOver(pin->actionsBar()->geometry(), kBackground));
     const QRect area = pin->geometry().united(pin->actionsBar()->geometry()).adjusted(-10, -10, 10, 10);
     saveArtifact(screenImage(area), QStringLiteral("pin-window-annotating.png"));
     pin->setMarkEnable(false);
@@ -344,14 +400,27 @@ void TestPinWindowX11::renders()
         QVERIFY(pin);
         QVERIFY(QTest::qWaitForWindowExposed(pin));
         pin->animation()->finish();
-        QTest::qWait(400);
-        const QImage shot = screenImage(pin->geometry());
+        // Compared once the screen shows the picture and, composited, the
+        // shadow the compositor adds.
+        const QPoint content = (pin->getContentRect().topLeft() - pin->pos()) * ratio;
+        const QList<QPoint> probes{QPoint(3, 3), QPoint(int(105 * ratio), int(55 * ratio)),
+                                   QPoint(source.width() - 2, source.height() - 2)};
+        QImage shot;
+        const auto shown = [&] {
+            shot = screenImage(pin->geometry());
+            if (shot.size() != pin->size() * ratio)
+                return false;
+            for (const QPoint &p : probes) {
+                if ((shot.pixel(content + p) & 0xffffff) != (source.pixel(p) & 0xffffff))
+                    return false;
+            }
+            return !composited || bandPixels(shot, int(10 * ratio), backdrop) > 500 * ratio;
+        };
+        (void)QTest::qWaitFor(shown, zorTestCeiling(kZorTestWaitMs));
         saveArtifact(shot, QStringLiteral("pin-window-%1-").arg(composited ? "framed" : "masked") + suffix);
         QCOMPARE(shot.size(), pin->size() * ratio);
         // The content: the picture's device pixels, one for one.
-        const QPoint content = (pin->getContentRect().topLeft() - pin->pos()) * ratio;
-        for (const QPoint &p : {QPoint(3, 3), QPoint(int(105 * ratio), int(55 * ratio)),
-                                QPoint(source.width() - 2, source.height() - 2)})
+        for (const QPoint &p : probes)
             QCOMPARE(shot.pixel(content + p) & 0xffffff, source.pixel(p) & 0xffffff);
         const int band = bandPixels(shot, int(10 * ratio), backdrop);
         if (composited)
@@ -365,7 +434,7 @@ void TestPinWindowX11::renders()
             ActionsBar *bar = pin->actionsBar();
             QVERIFY(bar);
             ZOR_TRY_VERIFY(bar->isVisible());
-            QTest::qWait(400);
+            ZOR_TRY_VERIFY(drawnOver(bar->geometry(), backdrop));
             saveArtifact(screenImage(pin->geometry().united(bar->geometry()).adjusted(-10, -10, 10, 10)),
                          QStringLiteral("pin-window-annotating-") + suffix);
             pin->setMarkEnable(false);

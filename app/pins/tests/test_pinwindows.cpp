@@ -13,6 +13,8 @@
 #include "pintestunusablestores.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
+#include "pinstorewriter.h"
+#include "threadworker.h"
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
@@ -101,7 +103,7 @@ PinWindowPixmap *onlyPin(PinWindowManager *manager)
 
 bool waitForSource(PinWindowPixmap *pin)
 {
-    return QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000);
+    return QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, zorTestCeiling(10000));
 }
 
 } // namespace
@@ -464,7 +466,8 @@ void TestPinWindows::imageFileOverTheCapRefused()
     PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
     QVERIFY2(call.elapsed() < 500, qPrintable(QStringLiteral("the call took %1 ms").arg(call.elapsed())));
     ZOR_TRY_VERIFY(!shownNotices().filter(QStringLiteral("too large")).isEmpty());
-    QTest::qWait(200);
+    // A pause: no pin follows the refusal.
+    zorTestPause(200);
     QVERIFY(PinWindowManager::manager()->pinWindows().isEmpty());
 }
 
@@ -575,7 +578,10 @@ void TestPinWindows::tinyPictureAsks()
         mime.setImageData(picture(16, 12).toImage());
     PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
     ZOR_TRY_COMPARE(asked, 1);
-    QTest::qWait(300);
+    if (pins)
+        ZOR_TRY_COMPARE(PinWindowManager::manager()->pinWindows().size(), pins);
+    else
+        zorTestPause(300); // a pause: no pin follows the answer
     const QList<PinWindow *> made = PinWindowManager::manager()->pinWindows();
     QStringList kinds;
     for (PinWindow *pin : made)
@@ -972,8 +978,10 @@ void TestPinWindows::destroyBeforeSourceWritten()
     auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
     QVERIFY(pin);
     pin->destoryPinNoConfirm();
-    // A source written after all would be there by now.
-    zorTestPause(3000);
+    // A source written after all is there once no save and no store write is left.
+    ZOR_TRY_COMPARE(ThreadWorker::pendingSaveCount(), 0);
+    ZOR_TRY_COMPARE(PinDataQuery::entry()->writer()->pendingCount(), 0);
+    QCoreApplication::sendPostedEvents();
     const QStringList left = QDir(getAppDataPath(DataDir)).entryList({QStringLiteral("*.png*"), QStringLiteral("*.meta")}, QDir::Files);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
 }

@@ -45,6 +45,18 @@ int titlePixels(const QImage &screen, const QRect &content)
     return changed;
 }
 
+// Whether the pin shows at `shown` the desktop it was taken from at
+// `source`, with nothing drawn over it (the read-out of the zoom gone).
+bool contentPlain(const QImage &screen, const QRect &shown, const QPoint &source)
+{
+    for (int y = 2; y < shown.height() - 2; y += 3)
+        for (int x = 2; x < shown.width() - 2; x += 3)
+            if ((screen.pixel(shown.topLeft() + QPoint(x, y)) & 0xffffff)
+                != (PatternWindow::colourAt(source.x() + x, source.y() + y) & 0xffffff))
+                return false;
+    return true;
+}
+
 // The first row below the menu's top whose pixels across the menu are all
 // one colour other than the menu's own background: a separator line.
 int firstSeparatorBelow(const QImage &screen, const QPoint &menuTopLeft)
@@ -97,8 +109,9 @@ void TestPinInteractionE2eX11::zoomCopyTitleClose()
              qPrintable(zorbel.log()));
     QVERIFY(qAbs(frameOf(pattern.connection(), pin).left() - frame.left()) <= 1);
     QVERIFY(qAbs(frameOf(pattern.connection(), pin).top() - frame.top()) <= 1);
-    // A middle click returns it to 100 % around the pointer.
-    waitWithEvents(300);
+    // A middle click returns it to 100 % around the pointer; a pause apart
+    // from the wheel's click, as a user's.
+    zorTestPause(300);
     clickAt(display, content.center(), 2);
     QVERIFY2(waitFor([&] { return frameOf(pattern.connection(), pin).size() == frame.size(); }, 10000),
              qPrintable(zorbel.log()));
@@ -133,7 +146,9 @@ void TestPinInteractionE2eX11::zoomCopyTitleClose()
     QVERIFY2(waitFor([&] { return frameOf(pattern.connection(), pin) == reset; }, 10000), qPrintable(zorbel.log()));
 
     // A right click opens the menu at the pointer; its first entry copies.
-    waitWithEvents(1200); // the read-out of the zoom has gone
+    // The read-out of the zoom has gone.
+    QVERIFY2(waitFor([&] { return contentPlain(pattern.rootImage(), shown, content.topLeft()); }, 10000),
+             "the read-out stayed on the pin");
     const QPoint menuAt = shown.center();
     const QSet<QString> shownBefore = shownWindows(display);
     clickAt(display, menuAt, 3);
@@ -153,9 +168,13 @@ void TestPinInteractionE2eX11::zoomCopyTitleClose()
     clickAt(display, shown.center() + QPoint(0, 40), 1);
     QVERIFY2(waitForActive(display, pin), qPrintable(zorbel.log()));
     xdotool(display, {QStringLiteral("key"), QStringLiteral("F2")});
-    waitWithEvents(1000);
+    // Typed into once the title's window has the keyboard.
+    const auto titleWindows = [&] { return ZorWmStacking::visibleWindows(display, QStringLiteral("^Change title$")); };
+    QVERIFY2(waitFor([&] { return titleWindows().size() == 1; }, 10000), "no title window at F2");
+    QVERIFY2(waitForActive(display, titleWindows().value(0)), "the title window did not take the keyboard");
     xdotool(display, {QStringLiteral("type"), QStringLiteral("Notes")});
     xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY2(waitFor([&] { return titleWindows().isEmpty(); }, 10000), "the title window stayed");
     QVERIFY2(waitFor([&] { return titlePixels(pattern.rootImage(), shown) > 100; }, 10000), qPrintable(zorbel.log()));
     saveArtifact(pattern.rootImage(), reset.adjusted(-20, -10, 20, 40), QStringLiteral("pin-interaction-e2e-title.png"));
 
@@ -164,7 +183,14 @@ void TestPinInteractionE2eX11::zoomCopyTitleClose()
     xdotool(display, {QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
                       QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
                       QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
-    waitWithEvents(1000);
+    // The question takes the keyboard from the pin.
+    QVERIFY2(waitFor(
+                 [&] {
+                     const QString active = QString::number(ZorWmStacking::activeWindow(pattern.connection()));
+                     return active != QLatin1String("0") && active != pin;
+                 },
+                 10000),
+             "no question at the double click");
     QVERIFY(pinShown(display));
     xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
     QVERIFY2(waitFor([&] { return !pinShown(display); }, 10000), qPrintable(zorbel.log()));

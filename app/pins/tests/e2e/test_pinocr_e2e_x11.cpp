@@ -71,6 +71,21 @@ double shareOfLinesRead(const QString &text, const QStringList &truth)
     return truth.isEmpty() ? 0.0 : double(found) / truth.size();
 }
 
+// Pixels of a selection's colour in an area of the black-on-white page:
+// none once the selection has gone.
+int selectedPixels(const QImage &screen, const QRect &area)
+{
+    int selected = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = screen.pixelColor(x, y);
+            const int r = pixel.red(), g = pixel.green(), b = pixel.blue();
+            selected += std::max({r, g, b}) - std::min({r, g, b}) > 60 ? 1 : 0;
+        }
+    }
+    return selected;
+}
+
 // Pixels of the wait mark's box (the loading label's grey) in an area.
 int waitMarkPixels(const QImage &screen, const QRect &area)
 {
@@ -183,8 +198,8 @@ struct TextPin
             },
             60000);
         clickAt(display, content + QPoint(40, 18), 1);
-        waitWithEvents(300);
-        return copied;
+        return waitFor([&] { return selectedPixels(pattern.rootImage(), QRect(content, kPicture).adjusted(4, 4, -4, -4)) == 0; }, 10000)
+               && copied;
     }
 };
 
@@ -253,7 +268,9 @@ void TestPinOcrE2eX11::dragAndCopyAsSoonAsTheLinesAreFound()
     // The pin's own reading has answered: its lines are there to select on.
     QVERIFY2(waitFor([&] { return text.zorbel.log(-1).contains(QLatin1String("OCR task finished")); }, 60000),
              qPrintable(text.zorbel.log()));
-    waitWithEvents(300);
+    // A pause: the lines reach the pin from the reading's thread, with
+    // nothing on the screen to show it.
+    zorTestPause(300);
     const QRect before = windowGeometry(display, text.pin);
     const QRect word = wordInPicture(QStringLiteral("Zorbel")).translated(text.content);
     const int y = word.center().y();

@@ -156,9 +156,20 @@ void TestPinPlaceE2eX11::pinShowsTheSourcesDevicePixels()
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(client.center().x()), QString::number(client.center().y())});
     QVERIFY(!openCaptureByHotKey(display, pattern, 1).isEmpty());
-    waitWithEvents(800); // the proposal of the window under the pointer
+    // The proposal of the window under the pointer: the window as it was,
+    // the desktop above it dimmed (away from the size label, the magnifier
+    // and the tips).
+    const QRect frame = windows.frameOf(source);
+    const QPoint inWindow = client.topLeft() + QPoint(10, 10);
+    const QPoint aboveWindow(frame.right() - 20, frame.top() - 20);
+    const auto proposed = [&] {
+        const QImage screen = pattern.rootImage().convertToFormat(QImage::Format_RGB32);
+        return screen.pixel(inWindow) == before.pixel(inWindow) && screen.pixel(aboveWindow) != before.pixel(aboveWindow);
+    };
+    QVERIFY2(waitFor(proposed, 15000), "the window under the pointer is not proposed");
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
-    waitWithEvents(300);
+    // Taken as the selection once the actions bar shows under it.
+    QVERIFY2(waitFor([&] { return actionsBarBelow(pattern.rootImage(), frame); }, 15000), "no actions bar under the window");
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+t")});
     const QString pin = waitForPin(display);
     if (pin.isEmpty())

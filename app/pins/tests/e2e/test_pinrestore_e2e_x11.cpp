@@ -241,6 +241,18 @@ void TestPinRestoreE2eX11::restoredPinsKeepTheirStackingOrder()
     QVERIFY(!largePin.isEmpty() && !smallPin.isEmpty());
     QVERIFY(windowGeometry(display, largePin).intersects(windowGeometry(display, smallPin)));
     const QRect largeFrame = windowGeometry(display, largePin);
+    // The order as the program keeps it for the next start.
+    const auto keptOrder = [&] {
+        QFile file(zorbel.home() + QStringLiteral("/data/Zorbel/LocalStorage.data"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith("PinStackOrder="))
+                return line;
+        }
+        return QByteArray();
+    };
+    const QByteArray orderBefore = keptOrder();
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(largeFrame.left() + 20), QString::number(largeFrame.top() + 20),
          QStringLiteral("click"), QStringLiteral("1")});
@@ -248,7 +260,9 @@ void TestPinRestoreE2eX11::restoredPinsKeepTheirStackingOrder()
         return stackIndex(pattern.connection(), largePin) > stackIndex(pattern.connection(), smallPin);
     };
     QVERIFY(waitFor(largeOnTop, 3000));
-    waitWithEvents(1000);
+    // The new order is kept before the quit.
+    QVERIFY2(waitFor([&] { return !keptOrder().isEmpty() && keptOrder() != orderBefore; }, 10000),
+             orderBefore.constData());
 
     QVERIFY(quitBySignal(zorbel));
     QVERIFY2(zorbel.start(display) && zorbel.waitUntilReady(), qPrintable(zorbel.log()));
@@ -313,8 +327,10 @@ void TestPinRestoreE2eX11::aStartKilledWhileRestoringOpensNoPin()
     QVERIFY2(stored.contains("LoadOnScreenPinError=true"), stored.constData());
 
     QVERIFY2(zorbel.start(display) && zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    // No pin comes back, which only time can show.
-    zorTestPause(4000);
+    // The start closes the pins in the store instead of restoring them, so
+    // none comes back later either.
+    QVERIFY2(waitFor([&] { return onScreenRows(dataFolder(zorbel) + QStringLiteral("/PinWindowd.sqlite")) == 0; }, 15000),
+             qPrintable(zorbel.log()));
     QCOMPARE(pinWindows(display), QStringList());
     QVERIFY(quitBySignal(zorbel));
 }
