@@ -57,6 +57,8 @@ private slots:
     void table();
     void decode_data();
     void decode();
+    void bestClassIsTheFirstLargest_data();
+    void bestClassIsTheFirstLargest();
     void blanksFromDoubt_data();
     void blanksFromDoubt();
     void positions_data();
@@ -132,6 +134,45 @@ void TestZorOcrRec::decode()
     QCOMPARE(line.scores.size(), text.size());
     for (float score : line.scores)
         QCOMPARE(score, 0.9f);
+}
+
+void TestZorOcrRec::bestClassIsTheFirstLargest_data()
+{
+    QTest::addColumn<QVector<float>>("row");
+    // Lengths around the search's eight lanes and its tail, up to the model's
+    // 6,625 classes; the largest first, last, at a lane's edge and in the
+    // middle, alone or tied with a later one.
+    for (const int count : { 1, 2, 7, 15, 16, 17, 24, 31, 6625 }) {
+        QVector<int> places{ 0, count / 2, count - 1, std::min(count - 1, 8), std::max(0, count - 9) };
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        for (const int place : places) {
+            for (const bool tied : { false, true }) {
+                QVector<float> row(count);
+                for (int i = 0; i < count; ++i)
+                    row[i] = float((i * 7919) % 1000) / 2000.0f;
+                row[place] = 0.75f;
+                if (tied && place + 3 >= count)
+                    continue;
+                if (tied)
+                    row[place + 3] = 0.75f;
+                QTest::addRow("%d values, largest at %d%s", count, place, tied ? ", tied" : "") << row;
+            }
+        }
+    }
+    QTest::newRow("all equal") << QVector<float>(40, 0.25f);
+    QTest::newRow("negative") << QVector<float>{ -3.f, -1.f, -2.f, -5.f, -1.f, -4.f, -6.f, -7.f, -8.f, -9.f,
+                                                  -10.f, -11.f, -12.f, -13.f, -14.f, -15.f, -16.f };
+    QTest::newRow("signed zeros") << QVector<float>{ -1.f, -0.f, 0.f, -2.f, -3.f, -4.f, -5.f, -6.f, -7.f, -8.f,
+                                                      -9.f, -10.f, -11.f, -12.f, -13.f, -14.f, -15.f };
+}
+
+// The step's class is the one std::max_element picks.
+void TestZorOcrRec::bestClassIsTheFirstLargest()
+{
+    QFETCH(QVector<float>, row);
+    QCOMPARE(RecDetail::bestClass(row.constData(), row.size()),
+             int(std::max_element(row.cbegin(), row.cend()) - row.cbegin()));
 }
 
 void TestZorOcrRec::blanksFromDoubt_data()
