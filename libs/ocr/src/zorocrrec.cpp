@@ -323,13 +323,42 @@ void restoreBlanksAfterPunctuation(TextLine &line, QVector<int> &stepOf)
 
 } // namespace
 
-StepTable::StepTable(const QStringList &table) : entries(table)
+StepTable::StepTable(const QStringList &table)
 {
-    const int last = table.size() - 1; // characterTable() ends with the space
-    space = last > 0 && table.at(last) == QLatin1String(" ") ? last : 0;
+    units.reserve(table.size());
+    for (const QString &entry : table)
+        units.append(entry.size() == 1 ? entry.at(0) : QChar());
+    findClasses();
+}
+
+StepTable StepTable::ofCharacters(const QString &characters)
+{
+    StepTable table;
+    table.units.reserve(characters.size() / 2 + 2);
+    table.units.append(QLatin1Char('#'));
+    if (!characters.isEmpty()) {
+        for (int start = 0;;) {
+            int end = characters.indexOf(QLatin1Char('\n'), start);
+            if (end < 0)
+                end = characters.size();
+            table.units.append(end - start == 1 ? characters.at(start) : QChar());
+            if (end == characters.size())
+                break;
+            start = end + 1;
+        }
+    }
+    table.units.back() = QLatin1Char(' ');
+    table.findClasses();
+    return table;
+}
+
+void StepTable::findClasses()
+{
+    const int last = units.size() - 1; // characterTable() ends with the space
+    space = last > 0 && units.at(last) == QLatin1Char(' ') ? last : 0;
     const QString shapes = QStringLiteral("0O1Il");
     for (int k = 0; k < shapes.size(); ++k)
-        shapeClasses[k] = int(table.indexOf(QString(shapes.at(k))));
+        shapeClasses[k] = int(units.indexOf(shapes.at(k)));
 }
 
 int bestClass(const float *row, int count)
@@ -363,10 +392,10 @@ void decodeSteps(const float *values, int steps, int classes, const QStringList 
     decodeSteps(values, steps, classes, StepTable(table), line);
 }
 
-void decodeSteps(const float *values, int steps, int classes, const StepTable &steptable, TextLine &line)
+void decodeSteps(const float *values, int steps, int classes, const StepTable &stepTable, TextLine &line)
 {
-    const QStringList &table = steptable.entries;
-    const int space = steptable.space;
+    const QString &units = stepTable.units;
+    const int space = stepTable.space;
     const bool spaceKnown = space > 0 && space < classes;
     int previous = -1;
     float gapSpace = 0.0f, gapBest = 0.0f;
@@ -375,13 +404,13 @@ void decodeSteps(const float *values, int steps, int classes, const StepTable &s
     QVector<QChar> alternates; // a letter's digit of one shape, or the other way round, the model doubted
     QVector<bool> fromGap; // a blank the model doubted in a gap, not its best class
     const QString shapes = QStringLiteral("0O1Il");
-    const int *shapeClass = steptable.shapeClasses;
+    const int *shapeClass = stepTable.shapeClasses;
     for (int t = 0; t < steps; ++t) {
         const float *row = values + qint64(t) * classes;
         const int best = classes >= 2 ? bestClass(row, classes) : 0;
         const float probability = row[best];
-        const bool emits = best > 0 && best < table.size() && (t == 0 || best != previous)
-            && table.at(best).size() == 1;
+        const bool emits = best > 0 && best < units.size() && (t == 0 || best != previous)
+            && !units.at(best).isNull();
         if (emits) {
             if (gapSpace >= kGapSpaceProbability && best != space && !line.text.isEmpty()
                 && !line.text.endsWith(QLatin1Char(' '))) {
@@ -392,7 +421,7 @@ void decodeSteps(const float *values, int steps, int classes, const StepTable &s
                 alternates.append(QChar());
                 fromGap.append(true);
             }
-            const QChar c = table.at(best).at(0);
+            const QChar c = units.at(best);
             QChar alternate;
             for (const QChar other : { digitShape(c), QChar(QLatin1Char('O')), QChar(QLatin1Char('I')), QChar(QLatin1Char('l')) }) {
                 if (other.isNull() || other == c || (digitShape(other) != c && digitShape(c) != other))
@@ -402,7 +431,7 @@ void decodeSteps(const float *values, int steps, int classes, const StepTable &s
                     alternate = other;
             }
             line.scores.append(probability);
-            line.text.append(table.at(best));
+            line.text.append(c);
             line.centerPos.append((float(t) + 0.5f) / float(steps));
             stepOf.append(t);
             alternates.append(alternate);
@@ -577,7 +606,7 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     ZorModelRunner::Params call = recModelCall(params);
     const ZorModelRunner::Result model = runner->inference(call);
     call.metadataKeys.clear();
-    const RecDetail::StepTable table(RecDetail::characterTable(model.metadata.value(QStringLiteral("character"))));
+    const RecDetail::StepTable table = RecDetail::StepTable::ofCharacters(model.metadata.value(QStringLiteral("character")));
     const QVector<qint64> declared = model.declaredOutputShapes.value(0);
     const qint64 declaredSteps = declared.size() >= 3 ? declared.at(1) : -1;
     const float threshold = vertical ? params.scoreThreshold : kHorizontalScoreThreshold;

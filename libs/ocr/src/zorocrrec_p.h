@@ -68,9 +68,16 @@ ZOROCR2_TESTS_EXPORT int runningWidthBudget(int width, int height);
 struct ZOROCR2_TESTS_EXPORT StepTable
 {
     explicit StepTable(const QStringList &table);
-    QStringList entries;
-    int space = 0;           // the space's class, 0 when the table has none
+    // StepTable(characterTable(characters)) without making a string an
+    // entry: 6,625 of them made and freed for every picture.
+    static StepTable ofCharacters(const QString &characters);
+    QString units;            // an entry's one UTF-16 unit; U+0000 for an entry of another length
+    int space = 0;            // the space's class, 0 when the table has none
     int shapeClasses[5] = {}; // classes of "0", "O", "1", "I", "l", -1 when absent
+
+private:
+    StepTable() = default;
+    void findClasses();
 };
 // The first of `count` values that none exceeds (as std::max_element).
 ZOROCR2_TESTS_EXPORT int bestClass(const float *row, int count);

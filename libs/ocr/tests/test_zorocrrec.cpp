@@ -55,6 +55,8 @@ private slots:
     void initTestCase();
     void table_data();
     void table();
+    void stepTableOfCharacters_data();
+    void stepTableOfCharacters();
     void decode_data();
     void decode();
     void bestClassIsTheFirstLargest_data();
@@ -101,6 +103,33 @@ void TestZorOcrRec::table()
     QFETCH(QString, characters);
     QFETCH(QStringList, table);
     QCOMPARE(RecDetail::characterTable(characters), table);
+}
+
+void TestZorOcrRec::stepTableOfCharacters_data()
+{
+    QTest::addColumn<QString>("characters");
+    QTest::newRow("none") << "";
+    QTest::newRow("one") << "a";
+    QTest::newRow("trailing break") << "a\nb\n";
+    QTest::newRow("no trailing break") << "a\nb";
+    QTest::newRow("breaks alone") << "\n\n";
+    QTest::newRow("the shapes") << "x\n0\nO\n1\nI\nl\n";
+    QTest::newRow("a shape last, replaced by the space") << "0\nl";
+    QTest::newRow("entries of two units and none") << "ab\nc\n\nd\n";
+    QTest::newRow("a pair of surrogates") << QString::fromUtf8("\xF0\x9F\x98\x80\nx\n");
+    QTest::newRow("a space of its own") << "a\n \nb\n";
+}
+
+// The table made from the model's characters is the one made from its entries.
+void TestZorOcrRec::stepTableOfCharacters()
+{
+    QFETCH(QString, characters);
+    const RecDetail::StepTable made = RecDetail::StepTable::ofCharacters(characters);
+    const RecDetail::StepTable expected(RecDetail::characterTable(characters));
+    QCOMPARE(made.units, expected.units);
+    QCOMPARE(made.space, expected.space);
+    for (int k = 0; k < 5; ++k)
+        QCOMPARE(made.shapeClasses[k], expected.shapeClasses[k]);
 }
 
 void TestZorOcrRec::decode_data()
