@@ -49,8 +49,8 @@ public:
         // the calling thread once per input set that ran, in order, with the
         // outputs in the model's order; the values live until it returns.
         // Every output must be a float tensor. For outputs of a run that the
-        // caller reads once (a recognition line's 6,625 classes a step):
-        // their copy cost a fiftieth of the run.
+        // caller reads once: recognition (ZorOcrRec) decodes a line's 6,625
+        // classes a step in place, whose copy cost a fiftieth of the run.
         std::function<void(const QVector<OutputView> &outputs)> readOutputs;
     };
 
