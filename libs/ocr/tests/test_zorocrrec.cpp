@@ -77,6 +77,8 @@ private slots:
     void missingModelFile();
     void lineInputIsTheCrop_data();
     void lineInputIsTheCrop();
+    void otherPicturesAreRefused_data();
+    void otherPicturesAreRefused();
 
 private:
     QString model(const QString &name) { return ZorOcrTestModels::packedModel(QDir(m_dir.path()), name); }
@@ -443,6 +445,37 @@ void TestZorOcrRec::lineInputIsTheCrop()
                     QFAIL(qPrintable(QStringLiteral("channel %1, row %2, column %3: %4, not %5").arg(c).arg(y).arg(x).arg(got).arg(expected)));
             }
         }
+    }
+}
+
+void TestZorOcrRec::otherPicturesAreRefused_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("one channel") << CV_8UC1;
+    QTest::newRow("four channels") << CV_8UC4;
+    QTest::newRow("floats") << CV_32FC3;
+    QTest::newRow("16-bit") << CV_16UC3;
+}
+
+// The model reads three channels of bytes: a picture of another kind gets an
+// error, and no line of it is cut.
+void TestZorOcrRec::otherPicturesAreRefused()
+{
+    QFETCH(int, type);
+    const cv::Mat image(200, 400, type, cv::Scalar::all(200));
+    TextLine line;
+    line.box = rectBox(20, 20, 200, 24);
+    int width = -1;
+    QVERIFY(RecDetail::lineInput(image, line, 48, false, width).isEmpty());
+    QCOMPARE(width, 0);
+    RecParams params;
+    params.modelPath = model("rec_unsure.onnx");
+    TextBlockList list = blockOfLines({ line.box });
+    try {
+        ZorOcrRec(image, params, list, {});
+        QFAIL("no exception");
+    } catch (const std::runtime_error &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Recognition reads pictures of three 8-bit channels."));
     }
 }
 
