@@ -20,6 +20,14 @@ class ZorModelRunnerPrivate;
 class ZORMODELRUNNER_EXPORT ZorModelRunner
 {
 public:
+    // One float output of a run where the runtime wrote it.
+    struct OutputView
+    {
+        QVector<qint64> shape;
+        const float *values = nullptr;
+        qint64 count = 0;
+    };
+
     struct Params
     {
         QString modelPath;   // read only when modelData is empty; otherwise for logs
@@ -36,6 +44,14 @@ public:
         // of a picture or its lines, whose last calls hand it back, or whose
         // caller calls handBackWorkingMemory() once the series has ended.
         bool keepWorkingMemory = false;
+        // Reads each run's outputs where the runtime wrote them instead of
+        // copies in Result::outputTensors, which then stays empty: called on
+        // the calling thread once per input set that ran, in order, with the
+        // outputs in the model's order; the values live until it returns.
+        // Every output must be a float tensor. For outputs of a run that the
+        // caller reads once: recognition (ZorOcrRec) decodes a line's 6,625
+        // classes a step in place, whose copy cost a fiftieth of the run.
+        std::function<void(const QVector<OutputView> &outputs)> readOutputs;
     };
 
     struct Result

@@ -117,6 +117,66 @@ Ort::Value makeInputTensor(const ZorModelTensor &set, int index, const Ort::Memo
                                            size_t(shape.size()));
 }
 
+QVector<qint64> outputShape(const Ort::TensorTypeAndShapeInfo &info)
+{
+    const std::vector<int64_t> dims = info.GetShape();
+    QVector<qint64> shape(int(dims.size()));
+    std::copy(dims.begin(), dims.end(), shape.begin());
+    return shape;
+}
+
+std::runtime_error notFloat(size_t index)
+{
+    return std::runtime_error(QStringLiteral("Output tensor at index %1 is not float type.").arg(index).toStdString());
+}
+
+void checkTensor(const Ort::Value &value, size_t index)
+{
+    if (!value.IsTensor())
+        throw std::runtime_error(QStringLiteral("Output at index %1 is not a tensor.").arg(index).toStdString());
+}
+
+// A run's outputs copied out of the runtime's memory.
+ZorModelTensor copiedOutputs(const std::vector<Ort::Value> &outputs)
+{
+    ZorModelTensor result;
+    for (size_t j = 0; j < outputs.size(); ++j) {
+        const Ort::Value &value = outputs[j];
+        checkTensor(value, j);
+        const auto info = value.GetTensorTypeAndShapeInfo();
+        const size_t elements = info.GetElementCount();
+        if (info.GetElementType() == ONNX_TENSOR_ELEMENT_DATA_TYPE_UINT8) {
+            const uint8_t *bytes = value.GetTensorData<uint8_t>();
+            QVector<quint8> buffer(static_cast<int>(elements));
+            std::copy(bytes, bytes + elements, buffer.begin());
+            result.addData(outputShape(info), buffer);
+            continue;
+        }
+        if (info.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
+            throw notFloat(j);
+        const float *data = value.GetTensorData<float>();
+        QVector<float> buffer(static_cast<int>(elements));
+        std::copy(data, data + elements, buffer.begin());
+        result.addData(outputShape(info), buffer);
+    }
+    return result;
+}
+
+// A run's outputs as views of the runtime's memory, which `outputs` holds.
+QVector<ZorModelRunner::OutputView> outputViews(const std::vector<Ort::Value> &outputs)
+{
+    QVector<ZorModelRunner::OutputView> views;
+    for (size_t j = 0; j < outputs.size(); ++j) {
+        const Ort::Value &value = outputs[j];
+        checkTensor(value, j);
+        const auto info = value.GetTensorTypeAndShapeInfo();
+        if (info.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
+            throw notFloat(j);
+        views.append({ outputShape(info), value.GetTensorData<float>(), qint64(info.GetElementCount()) });
+    }
+    return views;
+}
+
 // The smallest float input the session's declared shapes allow: a free batch
 // of one and free sides of 32 (what a detection model's strides need). False
 // when an input is not a float tensor of known rank.
@@ -398,8 +458,8 @@ QVector<QVector<qint64>> ZorModelRunnerPrivate::declaredOutputShapes(Ort::Sessio
     return shapes;
 }
 
-ZorModelTensor ZorModelRunnerPrivate::runOnce(Ort::Session &session, const ZorModelTensor &inputs,
-                                              bool shrinkArena) const
+std::vector<Ort::Value> ZorModelRunnerPrivate::runOnce(Ort::Session &session, const ZorModelTensor &inputs,
+                                                       bool shrinkArena) const
 {
     Ort::AllocatorWithDefaultOptions allocator;
     const size_t inputCount = session.GetInputCount();
@@ -430,33 +490,8 @@ ZorModelTensor ZorModelRunnerPrivate::runOnce(Ort::Session &session, const ZorMo
     Ort::RunOptions runOptions;
     if (shrinkArena)
         runOptions.AddConfigEntry("memory.enable_memory_arena_shrinkage", "cpu:0");
-    std::vector<Ort::Value> outputs = session.Run(runOptions, inputNames.data(), inputValues.data(),
-                                                  inputValues.size(), outputNames.data(), outputNames.size());
-    ZorModelTensor result;
-    for (size_t j = 0; j < outputs.size(); ++j) {
-        const Ort::Value &value = outputs[j];
-        if (!value.IsTensor())
-            throw std::runtime_error(QStringLiteral("Output at index %1 is not a tensor.").arg(j).toStdString());
-        const auto info = value.GetTensorTypeAndShapeInfo();
-        const std::vector<int64_t> dims = info.GetShape();
-        const size_t elements = info.GetElementCount();
-        QVector<qint64> shape(int(dims.size()));
-        std::copy(dims.begin(), dims.end(), shape.begin());
-        if (info.GetElementType() == ONNX_TENSOR_ELEMENT_DATA_TYPE_UINT8) {
-            const uint8_t *bytes = value.GetTensorData<uint8_t>();
-            QVector<quint8> buffer(static_cast<int>(elements));
-            std::copy(bytes, bytes + elements, buffer.begin());
-            result.addData(shape, buffer);
-            continue;
-        }
-        if (info.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
-            throw std::runtime_error(QStringLiteral("Output tensor at index %1 is not float type.").arg(j).toStdString());
-        const float *data = value.GetTensorData<float>();
-        QVector<float> buffer(static_cast<int>(elements));
-        std::copy(data, data + elements, buffer.begin());
-        result.addData(shape, buffer);
-    }
-    return result;
+    return session.Run(runOptions, inputNames.data(), inputValues.data(), inputValues.size(), outputNames.data(),
+                       outputNames.size());
 }
 
 void ZorModelRunnerPrivate::noteKeptMemory(const std::shared_ptr<Ort::Session> &session)
@@ -722,7 +757,11 @@ ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Pa
             outcome = QStringLiteral("canceled");
             break;
         }
-        result.outputTensors.append(runOnce(*session, inputs, !params.keepWorkingMemory));
+        const std::vector<Ort::Value> outputs = runOnce(*session, inputs, !params.keepWorkingMemory);
+        if (params.readOutputs)
+            params.readOutputs(outputViews(outputs));
+        else
+            result.outputTensors.append(copiedOutputs(outputs));
     }
     if (params.keepWorkingMemory && !params.inputTensors.isEmpty())
         noteKeptMemory(session);

@@ -67,7 +67,7 @@ private:
     QMap<QString, QString> readMetadata(Ort::Session &session, const QStringList &keys) const;
     QVector<QVector<qint64>> declaredOutputShapes(Ort::Session &session) const;
     // With shrinkArena, the session's arena hands back its free blocks when the run ends.
-    ZorModelTensor runOnce(Ort::Session &session, const ZorModelTensor &inputs, bool shrinkArena) const;
+    std::vector<Ort::Value> runOnce(Ort::Session &session, const ZorModelTensor &inputs, bool shrinkArena) const;
     void logMemoryStats(const QString &phase) const;
     void noteKeptMemory(const std::shared_ptr<Ort::Session> &session);
 

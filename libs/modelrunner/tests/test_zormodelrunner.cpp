@@ -65,6 +65,8 @@ private slots:
     void keptWorkingMemoryIsHandedBack_data();
     void keptWorkingMemoryIsHandedBack();
     void int64InputsReachTheModel();
+    void outputsReadInPlace_data();
+    void outputsReadInPlace();
     void readsRequestedMetadata();
     void metadataOnlyCall();
     void declaredOutputShapes();
@@ -199,6 +201,76 @@ void TestZorModelRunner::int64InputsReachTheModel()
     QCOMPARE(result.outputTensors.first().count, 2);
     QCOMPARE(result.outputTensors.first().floatData.at(0), (QVector<float>{ 11.f, 22.f }));
     QCOMPARE(result.outputTensors.first().floatData.at(1), QVector<float>{ 7.f });
+}
+
+void TestZorModelRunner::outputsReadInPlace_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QVector<ZorModelTensor>>("inputs");
+    QTest::addColumn<int>("runsBeforeCancel"); // 0: never cancelled
+    QTest::addColumn<QString>("message");  // empty: no failure
+    ZorModelTensor three;
+    three.addData({ 2 }, QVector<float>{ 1.f, 2.f });
+    three.addData({ 2 }, QVector<float>{ 10.f, 20.f });
+    three.addData({ 3 }, QVector<qint64>{ 1, 2, 4 });
+    const ZorModelTensor one = vectorInput({ 1.f, 2.f, 3.f }), large = vectorInput(QVector<float>(100000, 0.5f));
+    QTest::newRow("one run") << "doubler.onnx" << QVector<ZorModelTensor>{ one } << 0 << QString();
+    QTest::newRow("three runs, the large one between")
+        << "doubler.onnx" << QVector<ZorModelTensor>{ one, large, vectorInput({ 7.f }) } << 0 << QString();
+    QTest::newRow("two outputs") << "three_inputs.onnx" << QVector<ZorModelTensor>{ three, three } << 0 << QString();
+    QTest::newRow("cancelled before the second run")
+        << "doubler.onnx" << QVector<ZorModelTensor>{ one, large, one } << 1 << QString();
+    QTest::newRow("integer output") << "int64_output.onnx" << QVector<ZorModelTensor>{ vectorInput({ 1.f }) } << 0
+                                    << "Output tensor at index 0 is not float type.";
+}
+
+// A reader sees each run's outputs as the copying call gives them, run by
+// run, and the result holds no copies.
+void TestZorModelRunner::outputsReadInPlace()
+{
+    QFETCH(QString, model);
+    QFETCH(QVector<ZorModelTensor>, inputs);
+    QFETCH(int, runsBeforeCancel);
+    QFETCH(QString, message);
+    ZorModelRunner::setSessionCacheCount(2);
+    ZorModelRunner::Params params;
+    params.modelPath = fixture(model);
+    params.inputTensors = inputs;
+    QVector<ZorModelTensor> read;
+    params.readOutputs = [&read](const QVector<ZorModelRunner::OutputView> &outputs) {
+        ZorModelTensor set;
+        for (const ZorModelRunner::OutputView &output : outputs)
+            set.addData(output.shape, QVector<float>(output.values, output.values + output.count));
+        read.append(set);
+    };
+    int asks = 0;
+    // Asked once before the session and once before each run.
+    params.cancelCallback = [&asks, runsBeforeCancel] {
+        return runsBeforeCancel > 0 && ++asks == runsBeforeCancel + 2;
+    };
+    ZorModelRunner *runner = ZorModelRunner::getInstance();
+    if (!message.isEmpty()) {
+        try {
+            runner->inference(params);
+            QFAIL("no exception");
+        } catch (const std::runtime_error &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), message);
+        }
+        QVERIFY(read.isEmpty());
+        return;
+    }
+    const ZorModelRunner::Result result = runner->inference(params);
+    QVERIFY(result.outputTensors.isEmpty());
+    ZorModelRunner::Params copying = params;
+    copying.readOutputs = nullptr;
+    copying.cancelCallback = nullptr;
+    const QVector<ZorModelTensor> copied = runner->inference(copying).outputTensors;
+    QCOMPARE(read.size(), runsBeforeCancel > 0 ? runsBeforeCancel : inputs.size());
+    for (int run = 0; run < read.size(); ++run) {
+        QCOMPARE(read.at(run).count, copied.at(run).count);
+        QCOMPARE(read.at(run).shapes, copied.at(run).shapes);
+        QCOMPARE(read.at(run).floatData, copied.at(run).floatData);
+    }
 }
 
 void TestZorModelRunner::readsRequestedMetadata()

@@ -1054,10 +1054,12 @@ TextBlockList linesOf(const QImage &image)
 // workers) beside the bare model through plain runtime calls with the
 // runtime's default session options (intra-op pool of `threads`), one line
 // after another, on the same lines: the inputs the engine itself makes of
-// them (RecDetail::lineInput). Each is timed on all pages at once after a
-// warm-up page, the two taking turns for ZORBEL_BENCH_REC_ROUNDS (default 2)
-// rounds; wall and processor milliseconds per 1,000 input columns, whose sum
-// over the lines is the same for both.
+// them (RecDetail::lineInput). After a warm-up page each, the two take turns
+// page by page, each going first on every other page, for
+// ZORBEL_BENCH_REC_ROUNDS (default 2) rounds: on a shared machine, whose
+// speed drifts within seconds, turns of a whole set apart read the same
+// build 1.06 to 1.15. Wall and processor milliseconds per 1,000 input
+// columns, whose sum over the lines is the same for both.
 void compareRecognition(const char *setName, const std::vector<Page> &pages, const QVector<int> &threadCounts)
 {
     constexpr double kTarget = 1.10;
@@ -1134,17 +1136,21 @@ void compareRecognition(const char *setName, const std::vector<Page> &pages, con
             ZorOcrRec(lines.image, recParams, read, {});
         };
         double engineMs = 0, bareMs = 0, engineCpuMs = 0, bareCpuMs = 0;
+        auto timed = [&](bool engine, PageLines &lines) {
+            QElapsedTimer timer;
+            timer.start();
+            const double cpuStart = processCpuMs();
+            engine ? enginePage(lines) : barePage(lines);
+            (engine ? engineMs : bareMs) += timer.nsecsElapsed() / 1e6;
+            (engine ? engineCpuMs : bareCpuMs) += processCpuMs() - cpuStart;
+        };
         for (int round = 0; round < rounds; ++round) {
-            // Each goes first every other round.
-            for (const bool engine : { round % 2 == 0, round % 2 != 0 }) {
-                engine ? enginePage(all.front()) : barePage(all.front()); // warm-up
-                QElapsedTimer timer;
-                timer.start();
-                const double cpuStart = processCpuMs();
-                for (PageLines &lines : all)
-                    engine ? enginePage(lines) : barePage(lines);
-                (engine ? engineMs : bareMs) += timer.nsecsElapsed() / 1e6;
-                (engine ? engineCpuMs : bareCpuMs) += processCpuMs() - cpuStart;
+            enginePage(all.front()); // warm-up
+            barePage(all.front());
+            for (size_t page = 0; page < all.size(); ++page) {
+                const bool engineFirst = (round + int(page)) % 2 == 0;
+                timed(engineFirst, all[page]);
+                timed(!engineFirst, all[page]);
             }
         }
         const double perColumns = 1000.0 / double(columns) / rounds;

@@ -12,6 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -47,6 +48,7 @@ int lineInputWidth(const cv::Mat &image, const TextLine &line, int modelHeight, 
 
 // The line's crop, scaled to `modelHeight` x `width` and normalised, written
 // as CHW into the batch row `out`, whose rows are `rowWidth` values wide.
+// The picture is one of readablePicture().
 void writeLineInput(const cv::Mat &image, const TextLine &line, int modelHeight, int width, bool vertical,
                     float *out, int rowWidth)
 {
@@ -55,18 +57,29 @@ void writeLineInput(const cv::Mat &image, const TextLine &line, int modelHeight,
         return; // lineInputWidth measured the same cut: not reached
     if (crop.rows != modelHeight || crop.cols != width)
         cv::resize(crop, crop, cv::Size(width, modelHeight), 0, 0, cv::INTER_CUBIC);
-    cv::Mat pixels;
-    crop.convertTo(pixels, CV_32FC3, 1.0f / 255.0f);
-    cv::subtract(pixels, cv::Scalar::all(0.5), pixels);
-    const int channels = pixels.channels();
+    // Each byte's value looked up, straight into the channel planes: one
+    // pass instead of a conversion, a subtraction and a reordering.
+    static const std::array<float, 256> values = [] {
+        std::array<float, 256> table{};
+        for (int v = 0; v < 256; ++v)
+            table[size_t(v)] = float(v) * (1.0f / 255.0f) - 0.5f;
+        return table;
+    }();
     for (int y = 0; y < modelHeight; ++y) {
-        const float *row = pixels.ptr<float>(y);
-        for (int c = 0; c < channels; ++c) {
+        const uchar *row = crop.ptr<uchar>(y);
+        for (int c = 0; c < 3; ++c) {
             float *target = out + (qint64(c) * modelHeight + y) * rowWidth;
+            const uchar *source = row + c;
             for (int x = 0; x < width; ++x)
-                target[x] = row[x * channels + c];
+                target[x] = values[source[x * 3]];
         }
     }
+}
+
+// Pictures as the request hands them over: three channels of bytes.
+bool readablePicture(const cv::Mat &image)
+{
+    return image.type() == CV_8UC3;
 }
 
 void markFailed(TextLine &line)
@@ -87,7 +100,7 @@ float meanScore(const QVector<float> &scores)
     return sum / float(scores.size());
 }
 
-void decodeLine(const float *values, int steps, int classes, const QStringList &table, float threshold,
+void decodeLine(const float *values, int steps, int classes, const RecDetail::StepTable &table, float threshold,
                 TextLine &line)
 {
     line.text.clear();
@@ -310,10 +323,80 @@ void restoreBlanksAfterPunctuation(TextLine &line, QVector<int> &stepOf)
 
 } // namespace
 
+StepTable::StepTable(const QStringList &table)
+{
+    units.reserve(table.size());
+    for (const QString &entry : table)
+        units.append(entry.size() == 1 ? entry.at(0) : QChar());
+    findClasses();
+}
+
+StepTable StepTable::ofCharacters(const QString &characters)
+{
+    StepTable table;
+    table.units.reserve(characters.size() / 2 + 2);
+    table.units.append(QLatin1Char('#'));
+    if (!characters.isEmpty()) {
+        for (int start = 0;;) {
+            int end = characters.indexOf(QLatin1Char('\n'), start);
+            if (end < 0)
+                end = characters.size();
+            table.units.append(end - start == 1 ? characters.at(start) : QChar());
+            if (end == characters.size())
+                break;
+            start = end + 1;
+        }
+    }
+    table.units.back() = QLatin1Char(' ');
+    table.findClasses();
+    return table;
+}
+
+void StepTable::findClasses()
+{
+    const int last = units.size() - 1; // characterTable() ends with the space
+    space = last > 0 && units.at(last) == QLatin1Char(' ') ? last : 0;
+    const QString shapes = QStringLiteral("0O1Il");
+    for (int k = 0; k < shapes.size(); ++k)
+        shapeClasses[k] = int(units.indexOf(shapes.at(k)));
+}
+
+int bestClass(const float *row, int count)
+{
+    // The largest value first, eight lanes at a time, which the compiler
+    // turns into vector maxima, then its first place: a blank or a letter
+    // early in the table ends the search soon.
+    constexpr int kLanes = 8;
+    if (count < 2 * kLanes)
+        return count < 1 ? 0 : int(std::max_element(row, row + count) - row);
+    float lanes[kLanes];
+    std::copy(row, row + kLanes, lanes);
+    int i = kLanes;
+    for (; i + kLanes <= count; i += kLanes) {
+        for (int k = 0; k < kLanes; ++k)
+            lanes[k] = std::max(lanes[k], row[i + k]);
+    }
+    float best = *std::max_element(lanes, lanes + kLanes);
+    for (; i < count; ++i)
+        best = std::max(best, row[i]);
+    for (int k = 0; k < count; ++k) {
+        if (row[k] == best)
+            return k;
+    }
+    // Not a number among the values: the order std::max_element gives.
+    return int(std::max_element(row, row + count) - row);
+}
+
 void decodeSteps(const float *values, int steps, int classes, const QStringList &table, TextLine &line)
 {
-    const int space = table.size() - 1; // characterTable() ends with the space
-    const bool spaceKnown = space > 0 && space < classes && table.at(space) == QLatin1String(" ");
+    decodeSteps(values, steps, classes, StepTable(table), line);
+}
+
+void decodeSteps(const float *values, int steps, int classes, const StepTable &stepTable, TextLine &line)
+{
+    const QString &units = stepTable.units;
+    const int space = stepTable.space;
+    const bool spaceKnown = space > 0 && space < classes;
     int previous = -1;
     float gapSpace = 0.0f, gapBest = 0.0f;
     int gapStep = 0;
@@ -321,17 +404,13 @@ void decodeSteps(const float *values, int steps, int classes, const QStringList 
     QVector<QChar> alternates; // a letter's digit of one shape, or the other way round, the model doubted
     QVector<bool> fromGap; // a blank the model doubted in a gap, not its best class
     const QString shapes = QStringLiteral("0O1Il");
-    int shapeClass[5];
-    for (int k = 0; k < shapes.size(); ++k)
-        shapeClass[k] = int(table.indexOf(QString(shapes.at(k))));
+    const int *shapeClass = stepTable.shapeClasses;
     for (int t = 0; t < steps; ++t) {
         const float *row = values + qint64(t) * classes;
-        int best = 0;
-        if (classes >= 2)
-            best = int(std::max_element(row, row + classes) - row);
+        const int best = classes >= 2 ? bestClass(row, classes) : 0;
         const float probability = row[best];
-        const bool emits = best > 0 && best < table.size() && (t == 0 || best != previous)
-            && table.at(best).size() == 1;
+        const bool emits = best > 0 && best < units.size() && (t == 0 || best != previous)
+            && !units.at(best).isNull();
         if (emits) {
             if (gapSpace >= kGapSpaceProbability && best != space && !line.text.isEmpty()
                 && !line.text.endsWith(QLatin1Char(' '))) {
@@ -342,7 +421,7 @@ void decodeSteps(const float *values, int steps, int classes, const QStringList 
                 alternates.append(QChar());
                 fromGap.append(true);
             }
-            const QChar c = table.at(best).at(0);
+            const QChar c = units.at(best);
             QChar alternate;
             for (const QChar other : { digitShape(c), QChar(QLatin1Char('O')), QChar(QLatin1Char('I')), QChar(QLatin1Char('l')) }) {
                 if (other.isNull() || other == c || (digitShape(other) != c && digitShape(c) != other))
@@ -352,7 +431,7 @@ void decodeSteps(const float *values, int steps, int classes, const QStringList 
                     alternate = other;
             }
             line.scores.append(probability);
-            line.text.append(table.at(best));
+            line.text.append(c);
             line.centerPos.append((float(t) + 0.5f) / float(steps));
             stepOf.append(t);
             alternates.append(alternate);
@@ -464,7 +543,7 @@ int stepsForWidth(int width, int batchWidth, int batchSteps, qint64 declaredStep
 
 QVector<float> lineInput(const cv::Mat &image, const TextLine &line, int modelHeight, bool vertical, int &width)
 {
-    width = lineInputWidth(image, line, modelHeight, vertical);
+    width = readablePicture(image) ? lineInputWidth(image, line, modelHeight, vertical) : 0;
     if (width < 1)
         return {};
     QVector<float> data(3 * modelHeight * width, 0.0f);
@@ -495,6 +574,8 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
 {
     if (fires(cancel))
         return;
+    if (!image.empty() && !readablePicture(image))
+        throw std::runtime_error("Recognition reads pictures of three 8-bit channels.");
     const int modelHeight = calcTextRecHeight(list.lang);
     const bool vertical = list.textDirection == Vertical;
     QVector<TextLine *> lines;
@@ -525,7 +606,7 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     ZorModelRunner::Params call = recModelCall(params);
     const ZorModelRunner::Result model = runner->inference(call);
     call.metadataKeys.clear();
-    const QStringList table = RecDetail::characterTable(model.metadata.value(QStringLiteral("character")));
+    const RecDetail::StepTable table = RecDetail::StepTable::ofCharacters(model.metadata.value(QStringLiteral("character")));
     const QVector<qint64> declared = model.declaredOutputShapes.value(0);
     const qint64 declaredSteps = declared.size() >= 3 ? declared.at(1) : -1;
     const float threshold = vertical ? params.scoreThreshold : kHorizontalScoreThreshold;
@@ -569,7 +650,22 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         run.inputTensors.append(ZorModelTensor());
         run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
         data = QVector<float>();
-        const ZorModelRunner::Result result = runner->inference(run);
+        // The steps are decoded where the runtime wrote them.
+        run.readOutputs = [&](const QVector<ZorModelRunner::OutputView> &outputs) {
+            const ZorModelRunner::OutputView output = outputs.value(0);
+            const QVector<qint64> &shape = output.shape;
+            if (shape.size() < 3 || shape.at(0) != count || shape.at(1) < 1 || shape.at(2) < 1
+                || output.count < shape.at(0) * shape.at(1) * shape.at(2))
+                throw std::runtime_error("Recognition output does not match its batch.");
+            const int steps = int(shape.at(1)), classes = int(shape.at(2));
+            for (int k = 0; k < count; ++k) {
+                const int line = batch.lines.at(k);
+                const int own = RecDetail::stepsForWidth(widths.at(line), batch.width, steps, declaredSteps);
+                decodeLine(output.values + qint64(k) * steps * classes, own, classes, table, threshold,
+                           *lines.at(line));
+            }
+        };
+        runner->inference(run);
         // A run's working memory stays on this worker's heap; with eight
         // workers on the long lines of a long screenshot that held 150 MB
         // more. Elsewhere it goes back after the lines or the next pictures:
@@ -577,27 +673,13 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         // the pages again, an eighth of their time.
         if (largePicture)
             ZorModelRunner::releaseFreedMemory();
-        if (result.outputTensors.isEmpty())
-            return; // cancelled
-        QVector<qint64> shape;
-        QVector<float> values;
-        result.outputTensors.first().getFloatData(0, shape, values);
-        if (shape.size() < 3 || shape.at(0) != count || shape.at(1) < 1 || shape.at(2) < 1
-            || values.size() < shape.at(0) * shape.at(1) * shape.at(2))
-            throw std::runtime_error("Recognition output does not match its batch.");
-        const int steps = int(shape.at(1)), classes = int(shape.at(2));
-        for (int k = 0; k < count; ++k) {
-            const int line = batch.lines.at(k);
-            const int own = RecDetail::stepsForWidth(widths.at(line), batch.width, steps, declaredSteps);
-            decodeLine(values.constData() + qint64(k) * steps * classes, own, classes, table, threshold,
-                       *lines.at(line));
-        }
     }, cancel);
     if (handsBack) {
         ZorModelRunner::Params last = call;
         last.inputTensors.append(ZorModelTensor());
         last.inputTensors.first().addData({ 1, 3, modelHeight, kNarrowestRunWidth },
                                           QVector<float>(3 * modelHeight * kNarrowestRunWidth, 0.0f));
+        last.readOutputs = [](const QVector<ZorModelRunner::OutputView> &) {};
         runner->inference(last);
     }
     if (handsBack)

@@ -62,7 +62,28 @@ namespace RecDetail {
 ZOROCR2_TESTS_EXPORT QStringList characterTable(const QString &characters);
 // The sum of the padded widths that may run at once for a picture of this size.
 ZOROCR2_TESTS_EXPORT int runningWidthBudget(int width, int height);
+// A character table with the entries greedy decoding looks up on every
+// line, found once: the search of 6,625 entries per line cost more than the
+// decoding itself.
+struct ZOROCR2_TESTS_EXPORT StepTable
+{
+    explicit StepTable(const QStringList &table);
+    // StepTable(characterTable(characters)) without making a string an
+    // entry: 6,625 of them made and freed for every picture.
+    static StepTable ofCharacters(const QString &characters);
+    QString units;            // an entry's one UTF-16 unit; U+0000 for an entry of another length
+    int space = 0;            // the space's class, 0 when the table has none
+    int shapeClasses[5] = {}; // classes of "0", "O", "1", "I", "l", -1 when absent
+
+private:
+    StepTable() = default;
+    void findClasses();
+};
+// The first of `count` values that none exceeds (as std::max_element).
+ZOROCR2_TESTS_EXPORT int bestClass(const float *row, int count);
 // Greedy CTC over `steps` rows of `classes` values: text, scores and centre fractions.
+ZOROCR2_TESTS_EXPORT void decodeSteps(const float *values, int steps, int classes, const StepTable &table,
+                                      TextLine &line);
 ZOROCR2_TESTS_EXPORT void decodeSteps(const float *values, int steps, int classes, const QStringList &table,
                                       TextLine &line);
 // Pixel positions along the line from the centre fractions, for a box of the given size.
@@ -76,7 +97,8 @@ ZOROCR2_TESTS_EXPORT QVector<RecBatch> groupByWidth(const QVector<int> &widths, 
 // depend on the width.
 ZOROCR2_TESTS_EXPORT int stepsForWidth(int width, int batchWidth, int batchSteps, qint64 declaredSteps);
 // The line's model input as ZorOcrRec makes it: 3 x `modelHeight` x `width`
-// values (CHW); empty, with `width` 0, when the box is too thin to cut.
+// values (CHW); empty, with `width` 0, when the box is too thin to cut or the
+// picture not of three 8-bit channels.
 ZOROCR2_TESTS_EXPORT QVector<float> lineInput(const cv::Mat &image, const TextLine &line, int modelHeight, bool vertical,
                                               int &width);
 } // namespace RecDetail

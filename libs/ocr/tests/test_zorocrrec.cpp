@@ -55,8 +55,12 @@ private slots:
     void initTestCase();
     void table_data();
     void table();
+    void stepTableOfCharacters_data();
+    void stepTableOfCharacters();
     void decode_data();
     void decode();
+    void bestClassIsTheFirstLargest_data();
+    void bestClassIsTheFirstLargest();
     void blanksFromDoubt_data();
     void blanksFromDoubt();
     void positions_data();
@@ -73,6 +77,8 @@ private slots:
     void missingModelFile();
     void lineInputIsTheCrop_data();
     void lineInputIsTheCrop();
+    void otherPicturesAreRefused_data();
+    void otherPicturesAreRefused();
 
 private:
     QString model(const QString &name) { return ZorOcrTestModels::packedModel(QDir(m_dir.path()), name); }
@@ -99,6 +105,33 @@ void TestZorOcrRec::table()
     QFETCH(QString, characters);
     QFETCH(QStringList, table);
     QCOMPARE(RecDetail::characterTable(characters), table);
+}
+
+void TestZorOcrRec::stepTableOfCharacters_data()
+{
+    QTest::addColumn<QString>("characters");
+    QTest::newRow("none") << "";
+    QTest::newRow("one") << "a";
+    QTest::newRow("trailing break") << "a\nb\n";
+    QTest::newRow("no trailing break") << "a\nb";
+    QTest::newRow("breaks alone") << "\n\n";
+    QTest::newRow("the shapes") << "x\n0\nO\n1\nI\nl\n";
+    QTest::newRow("a shape last, replaced by the space") << "0\nl";
+    QTest::newRow("entries of two units and none") << "ab\nc\n\nd\n";
+    QTest::newRow("a pair of surrogates") << QString::fromUtf8("\xF0\x9F\x98\x80\nx\n");
+    QTest::newRow("a space of its own") << "a\n \nb\n";
+}
+
+// The table made from the model's characters is the one made from its entries.
+void TestZorOcrRec::stepTableOfCharacters()
+{
+    QFETCH(QString, characters);
+    const RecDetail::StepTable made = RecDetail::StepTable::ofCharacters(characters);
+    const RecDetail::StepTable expected(RecDetail::characterTable(characters));
+    QCOMPARE(made.units, expected.units);
+    QCOMPARE(made.space, expected.space);
+    for (int k = 0; k < 5; ++k)
+        QCOMPARE(made.shapeClasses[k], expected.shapeClasses[k]);
 }
 
 void TestZorOcrRec::decode_data()
@@ -132,6 +165,45 @@ void TestZorOcrRec::decode()
     QCOMPARE(line.scores.size(), text.size());
     for (float score : line.scores)
         QCOMPARE(score, 0.9f);
+}
+
+void TestZorOcrRec::bestClassIsTheFirstLargest_data()
+{
+    QTest::addColumn<QVector<float>>("row");
+    // Lengths around the search's eight lanes and its tail, up to the model's
+    // 6,625 classes; the largest first, last, at a lane's edge and in the
+    // middle, alone or tied with a later one.
+    for (const int count : { 1, 2, 7, 15, 16, 17, 24, 31, 6625 }) {
+        QVector<int> places{ 0, count / 2, count - 1, std::min(count - 1, 8), std::max(0, count - 9) };
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        for (const int place : places) {
+            for (const bool tied : { false, true }) {
+                QVector<float> row(count);
+                for (int i = 0; i < count; ++i)
+                    row[i] = float((i * 7919) % 1000) / 2000.0f;
+                row[place] = 0.75f;
+                if (tied && place + 3 >= count)
+                    continue;
+                if (tied)
+                    row[place + 3] = 0.75f;
+                QTest::addRow("%d values, largest at %d%s", count, place, tied ? ", tied" : "") << row;
+            }
+        }
+    }
+    QTest::newRow("all equal") << QVector<float>(40, 0.25f);
+    QTest::newRow("negative") << QVector<float>{ -3.f, -1.f, -2.f, -5.f, -1.f, -4.f, -6.f, -7.f, -8.f, -9.f,
+                                                  -10.f, -11.f, -12.f, -13.f, -14.f, -15.f, -16.f };
+    QTest::newRow("signed zeros") << QVector<float>{ -1.f, -0.f, 0.f, -2.f, -3.f, -4.f, -5.f, -6.f, -7.f, -8.f,
+                                                      -9.f, -10.f, -11.f, -12.f, -13.f, -14.f, -15.f };
+}
+
+// The step's class is the one std::max_element picks.
+void TestZorOcrRec::bestClassIsTheFirstLargest()
+{
+    QFETCH(QVector<float>, row);
+    QCOMPARE(RecDetail::bestClass(row.constData(), row.size()),
+             int(std::max_element(row.cbegin(), row.cend()) - row.cbegin()));
 }
 
 void TestZorOcrRec::blanksFromDoubt_data()
@@ -373,6 +445,37 @@ void TestZorOcrRec::lineInputIsTheCrop()
                     QFAIL(qPrintable(QStringLiteral("channel %1, row %2, column %3: %4, not %5").arg(c).arg(y).arg(x).arg(got).arg(expected)));
             }
         }
+    }
+}
+
+void TestZorOcrRec::otherPicturesAreRefused_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("one channel") << CV_8UC1;
+    QTest::newRow("four channels") << CV_8UC4;
+    QTest::newRow("floats") << CV_32FC3;
+    QTest::newRow("16-bit") << CV_16UC3;
+}
+
+// The model reads three channels of bytes: a picture of another kind gets an
+// error, and no line of it is cut.
+void TestZorOcrRec::otherPicturesAreRefused()
+{
+    QFETCH(int, type);
+    const cv::Mat image(200, 400, type, cv::Scalar::all(200));
+    TextLine line;
+    line.box = rectBox(20, 20, 200, 24);
+    int width = -1;
+    QVERIFY(RecDetail::lineInput(image, line, 48, false, width).isEmpty());
+    QCOMPARE(width, 0);
+    RecParams params;
+    params.modelPath = model("rec_unsure.onnx");
+    TextBlockList list = blockOfLines({ line.box });
+    try {
+        ZorOcrRec(image, params, list, {});
+        QFAIL("no exception");
+    } catch (const std::runtime_error &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Recognition reads pictures of three 8-bit channels."));
     }
 }
 
