@@ -109,7 +109,7 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
 
     QRect whole;
     if (ZorScreenManager::isInited())
-        whole = ZorScreenManager::instance()->wholeRect();
+        whole = ZorScreenManager::instance()->coveringRect();
     else if (scene())
         whole = scene()->sceneRect().toAlignedRect();
     prepareGeometryChange();

@@ -37,6 +37,12 @@ public:
     // Device pixels: the logical top-left corner and the size times the
     // screen's pixel ratio.
     QRect deviceGeometry() const;
+    // The whole logical points that cover every device pixel of the screen:
+    // geometry() with its edges rounded outwards instead of to the nearest
+    // point (at 1.75 a 3000 pixel wide monitor is 1714 points wide, which
+    // leave its last device column out; this is 1715). What a window
+    // showing the whole screen spans.
+    QRect coveringGeometry() const;
     bool isPrimary() const;
 
     QString toString() const;

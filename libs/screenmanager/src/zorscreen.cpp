@@ -13,6 +13,12 @@ QString ZorScreen::adapterName() const { return d ? d->adapterName : QString(); 
 QRect ZorScreen::geometry() const { return d ? d->geometry : QRect(); }
 QRect ZorScreen::availableGeometry() const { return d ? d->availableGeometry : QRect(); }
 QRect ZorScreen::deviceGeometry() const { return d ? d->deviceGeometry : QRect(); }
+QRect ZorScreen::coveringGeometry() const
+{
+    if (!d)
+        return QRect();
+    return d->coveringGeometry.isNull() ? d->geometry : d->coveringGeometry;
+}
 bool ZorScreen::isPrimary() const { return d && d->isPrimary; }
 
 QImage ZorScreenBackend::grabDeviceImage(const QRect &pixels, ZorScreenGrabChannel *channel)

@@ -53,6 +53,10 @@ public:
     // The screen's device pixels on the desktop: its logical top-left corner
     // (as Qt keeps it), its size in device pixels.
     QRect deviceGeometry;
+    // Whole logical points over every device pixel: where the ratio does
+    // not divide the size, geometry's far edges round to the nearest point
+    // and may leave the last device row or column out. Null: geometry.
+    QRect coveringGeometry;
     QRect availableGeometry;
     bool isPrimary = false;
 };

@@ -52,6 +52,7 @@ public:
     QList<ZorScreen> screens;
     ZorScreen primary;
     QRect whole;
+    QRect covering;
     ZorScreenManager::ScreenshotConfig config;
 };
 
@@ -142,6 +143,7 @@ void ZorScreenManager::refresh()
             if (screen.isPrimary())
                 d->primary = screen;
             d->whole = d->whole.united(screen.geometry());
+            d->covering = d->covering.united(screen.coveringGeometry());
         }
         // Every capture refreshes the list: the log keeps it when it changed.
         QString list;
@@ -162,6 +164,7 @@ void ZorScreenManager::clear()
     d->screens.clear();
     d->primary = ZorScreen();
     d->whole = QRect();
+    d->covering = QRect();
 }
 
 QList<ZorScreen> ZorScreenManager::screenList() const
@@ -177,6 +180,11 @@ int ZorScreenManager::size() const
 QRect ZorScreenManager::wholeRect() const
 {
     return d->whole;
+}
+
+QRect ZorScreenManager::coveringRect() const
+{
+    return d->whole.isNull() ? QRect() : QRect(d->whole.topLeft(), d->covering.bottomRight());
 }
 
 ZorScreen ZorScreenManager::primaryScreen() const
