@@ -37,11 +37,14 @@ public:
     // Device pixels: the logical top-left corner and the size times the
     // screen's pixel ratio.
     QRect deviceGeometry() const;
+    // The edges of the screen's device pixels in logical coordinates, with
+    // the fractions a ratio leaves (a 3000 pixel wide monitor at 1.75 is
+    // 1714.29 points wide; geometry() rounds that to 1714, which leave its
+    // last device column out). What a selection may reach.
+    QRectF exactGeometry() const;
     // The whole logical points that cover every device pixel of the screen:
-    // geometry() with its edges rounded outwards instead of to the nearest
-    // point (at 1.75 a 3000 pixel wide monitor is 1714 points wide, which
-    // leave its last device column out; this is 1715). What a window
-    // showing the whole screen spans.
+    // exactGeometry() rounded outwards (1715 points for those 3000 pixels).
+    // What a window showing the whole screen spans.
     QRect coveringGeometry() const;
     bool isPrimary() const;
 

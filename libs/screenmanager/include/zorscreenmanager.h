@@ -41,6 +41,9 @@ public:
     // the capture's windows, view and selection, which show and dim every
     // device pixel.
     QRect coveringRect() const;
+    // The union of the screens' exact geometries: the desktop's device
+    // pixels' edges in logical coordinates, what a selection may reach.
+    QRectF exactRect() const;
     ZorScreen primaryScreen() const;
     ZorScreen screenAt(const QPoint &point, bool findNearest, bool nullIfNotFound) const;
     // The screen sharing the most area with a global rectangle (the first of

@@ -13,7 +13,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cmath>
 #include <mutex>
 
 namespace {
@@ -82,15 +81,12 @@ struct QtScale
         const QPoint end(map(native.x() + native.width(), origin.x()), map(native.y() + native.height(), origin.y()));
         return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
     }
-    // Whole logical pixels over every device pixel: the edges rounded
-    // outwards.
-    QRect covering(const QRect &native) const
+    // The device pixels' edges, fractions kept.
+    QRectF exact(const QRect &native) const
     {
-        const auto start = [this](int value, int from) { return from + int(std::floor((value - from) / ratio + 1e-9)); };
-        const auto end = [this](int value, int from) { return from + int(std::ceil((value - from) / ratio - 1e-9)); };
-        const QPoint topLeft(start(native.x(), origin.x()), start(native.y(), origin.y()));
-        const QPoint far(end(native.x() + native.width(), origin.x()), end(native.y() + native.height(), origin.y()));
-        return QRect(topLeft, QSize(far.x() - topLeft.x(), far.y() - topLeft.y()));
+        const auto map = [this](int value, int from) { return from + (value - from) / ratio; };
+        return QRectF(QPointF(map(native.x(), origin.x()), map(native.y(), origin.y())),
+                      QPointF(map(native.x() + native.width(), origin.x()), map(native.y() + native.height(), origin.y())));
     }
     // Whole logical pixels wholly inside the device ones.
     QRect inside(const QRect &native) const { return zorLogicalInside(native, origin, origin, ratio); }
@@ -172,7 +168,7 @@ QList<std::shared_ptr<ZorScreenBackend>> ZorScreenX11::enumScreens()
         screen->devicePixelRatio = scale.ratio;
         screen->geometry = scale.logical(screen->nativeGeometry);
         screen->deviceGeometry = QRect(screen->geometry.topLeft(), screen->nativeGeometry.size());
-        screen->coveringGeometry = scale.covering(screen->nativeGeometry);
+        screen->exactGeometry = scale.exact(screen->nativeGeometry);
         const QRect available = area.isValid() ? area.intersected(screen->nativeGeometry) : screen->nativeGeometry;
         screen->availableGeometry = scale.inside(available);
         screen->isPrimary = info.primary;

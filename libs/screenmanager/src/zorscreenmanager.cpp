@@ -53,6 +53,7 @@ public:
     ZorScreen primary;
     QRect whole;
     QRect covering;
+    QRectF exact;
     ZorScreenManager::ScreenshotConfig config;
 };
 
@@ -144,6 +145,7 @@ void ZorScreenManager::refresh()
                 d->primary = screen;
             d->whole = d->whole.united(screen.geometry());
             d->covering = d->covering.united(screen.coveringGeometry());
+            d->exact = d->exact.united(screen.exactGeometry());
         }
         // Every capture refreshes the list: the log keeps it when it changed.
         QString list;
@@ -165,6 +167,7 @@ void ZorScreenManager::clear()
     d->primary = ZorScreen();
     d->whole = QRect();
     d->covering = QRect();
+    d->exact = QRectF();
 }
 
 QList<ZorScreen> ZorScreenManager::screenList() const
@@ -180,6 +183,11 @@ int ZorScreenManager::size() const
 QRect ZorScreenManager::wholeRect() const
 {
     return d->whole;
+}
+
+QRectF ZorScreenManager::exactRect() const
+{
+    return d->exact;
 }
 
 QRect ZorScreenManager::coveringRect() const

@@ -1,9 +1,10 @@
-// A screen's covering geometry at a pixel ratio that does not divide its
-// monitors' sizes (QT_SCALE_FACTOR 1.75), on a private Xvfb split into
-// RandR monitors of several sizes: the whole logical points that cover
-// every device pixel of each monitor and not a whole point more, round its
-// geometry; the screen manager's covering rectangle reaches from the
-// desktop's top-left corner over all of them.
+// A screen's exact and covering geometries at a pixel ratio that does not
+// divide its monitors' sizes (QT_SCALE_FACTOR 1.75), on a private Xvfb split
+// into RandR monitors of several sizes: the device edges with their
+// fractions, and the whole logical points that cover every device pixel of
+// each monitor and not a whole point more, round its geometry; the screen
+// manager's covering rectangle reaches from the desktop's top-left corner
+// over all of them, its exact one is their union.
 #include "zormonitortestdisplay.h"
 #include "zorscreenmanager.h"
 
@@ -49,6 +50,13 @@ void TestZorScreenCoveringX11::coversEveryDevicePixel()
         return s.deviceGeometry().size() == device.size();
     });
     QVERIFY2(screen != screens.cend(), "no screen of the monitor");
+    // Its exact geometry: the device edges divided by the ratio.
+    const QRectF exact = screen->exactGeometry();
+    const QRectF deviceEdges(QPointF(device.topLeft()) / kRatio, QSizeF(device.size()) / kRatio);
+    QVERIFY2(std::abs(exact.left() - deviceEdges.left()) < 1e-9 && std::abs(exact.top() - deviceEdges.top()) < 1e-9
+                 && std::abs(exact.right() - deviceEdges.right()) < 1e-9
+                 && std::abs(exact.bottom() - deviceEdges.bottom()) < 1e-9,
+             qPrintable(QStringLiteral("exact %1,%2 %3x%4").arg(exact.x()).arg(exact.y()).arg(exact.width()).arg(exact.height())));
     const QRect covering = screen->coveringGeometry();
     QVERIFY(covering.contains(screen->geometry()));
     // Qt's one screen lies at the root's origin: a device pixel's edge is at
@@ -75,6 +83,10 @@ void TestZorScreenCoveringX11::coveringRectReachesEveryScreen()
     const QRect whole = ZorScreenManager::instance()->wholeRect();
     QCOMPARE(ZorScreenManager::instance()->coveringRect(), QRect(whole.topLeft(), united.bottomRight()));
     QVERIFY(united.contains(whole));
+    QRectF exact;
+    for (const ZorScreen &screen : ZorScreenManager::instance()->screenList())
+        exact |= screen.exactGeometry();
+    QCOMPARE(ZorScreenManager::instance()->exactRect(), exact);
 }
 
 int main(int argc, char **argv)
