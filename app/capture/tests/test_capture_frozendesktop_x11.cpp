@@ -1,61 +1,22 @@
 // The frozen desktop a capture shows stands on the very device pixels it
 // was grabbed from, as a user sees it over the real desktop: on one screen
 // under QT_SCALE_FACTOR (factors whose logical points are no whole device
-// pixels) and on an Xorg with two real RandR outputs at ratios 1 and 2 (or
-// 1.5). With a selection at an odd device position open, the screen shows
+// pixels) and on an Xorg with two real RandR outputs at ratio 1 and 2, 1.5,
+// 1.25 or 1.75. With a selection at an odd device position open, the screen shows
 // the selection's inside exactly as the desktop was before the capture, and
 // every monitor's dimmed part the desktop's pixels at their own places
 // (compared with a grab of the same device region before the capture).
 #include "zorcapturedesktop_x11.h"
+#include "zorpatterndesk_x11.h"
 #include "zortesttime.h"
 
 #include <QtTest>
-
-#include <memory>
 
 using namespace ZorCaptureDesktop;
 
 namespace {
 
-using Layout = ZorPrivateXorgDummy::Layout;
-
-// The dummy Xorg's desks, and two whose high-ratio monitor's logical
-// points are no whole device pixels.
-QList<Layout> deskLayouts()
-{
-    return ZorPrivateXorgDummy::layouts()
-        + QList<Layout>{{"1|1.25", QRect(0, 0, 1920, 1080), QRect(1920, 0, 1080, 1920), 1.25},
-                        {"1.75|1", QRect(1080, 0, 1920, 1080), QRect(0, 0, 1080, 1920), 1.75}};
-}
-
-Layout deskLayout(const QByteArray &name)
-{
-    for (const Layout &l : deskLayouts()) {
-        if (name == l.name)
-            return l;
-    }
-    return {};
-}
-
-void saveArtifact(const QImage &image, const QString &name)
-{
-    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
-    QDir().mkpath(artifacts);
-    image.save(QDir(artifacts).filePath(name));
-}
-
-QString text(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-QString fileStem(const char *tag)
-{
-    return QString::fromLatin1(tag)
-        .replace(QLatin1Char('|'), QStringLiteral("beside"))
-        .replace(QLatin1Char('/'), QStringLiteral("above"))
-        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("-"));
-}
+using namespace ZorPatternDesk;
 
 // The offset of up to two device pixels at which `plain` moved best
 // explains `shown` over `area`, and how many of its sampled pixels it
@@ -151,62 +112,6 @@ QString whereFrom(const QImage &shown, const QImage &plain, const QPoint &at)
     return QStringLiteral("no desktop pixel near it");
 }
 
-// One desk and the program on it: one screen under a scale factor, or the
-// two-output Xorg in a layout.
-struct Desk
-{
-    std::unique_ptr<ZorPrivateXorgDummy> xorg;
-    std::unique_ptr<ZorPrivateXvfb> xvfb;
-    QByteArray display;
-    std::unique_ptr<PatternWindow> desktop;
-    QImage plain;
-    QList<QRect> monitors;
-    RunningZorbel zorbel;
-
-    // "scale=F": one 3000x1920 screen at QT_SCALE_FACTOR F; otherwise the
-    // name of a layout of the two-output Xorg.
-    bool start(const QByteArray &name, QString *why)
-    {
-        if (name.startsWith("scale=")) {
-            xvfb = std::make_unique<ZorPrivateXvfb>();
-            if (!xvfb->start("3000x1920x24")) {
-                *why = QStringLiteral("could not start a private Xvfb");
-                return false;
-            }
-            display = xvfb->display;
-            monitors = {QRect(0, 0, 3000, 1920)};
-            zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(name.mid(6)));
-        } else {
-            xorg = std::make_unique<ZorPrivateXorgDummy>();
-            if (!xorg->start()) {
-                *why = QStringLiteral("could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
-                return false;
-            }
-            const Layout layout = deskLayout(name);
-            if (!xorg->arrange(layout)) {
-                *why = QStringLiteral("the desk %1 never showed").arg(QString::fromLatin1(name));
-                return false;
-            }
-            display = xorg->display;
-            monitors = {layout.landscape, layout.portrait};
-            zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), layout.factors());
-        }
-        desktop = std::make_unique<PatternWindow>(display);
-        if (!desktop->show()) {
-            *why = QStringLiteral("the desktop's pattern did not show");
-            return false;
-        }
-        plain = desktop->rootImage().convertToFormat(QImage::Format_RGB32);
-        // No shortcut tips over the desktop's picture.
-        const QByteArray config = R"({"Screenshot.showShortCutTips": {"v": false, "t": 1700000000}})";
-        if (!zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config}}) || !zorbel.waitUntilReady()) {
-            *why = QStringLiteral("Zorbel did not start: ") + zorbel.log();
-            return false;
-        }
-        return true;
-    }
-};
-
 } // namespace
 
 class TestCaptureFrozenDesktopX11 : public QObject
@@ -224,7 +129,7 @@ void TestCaptureFrozenDesktopX11::frozenDesktopStandsOnItsDevicePixels_data()
     QTest::addColumn<QRect>("selection");
     for (const char *scale : {"scale=1.25", "scale=1.5", "scale=1.75"})
         QTest::addRow("%s", scale) << QByteArray(scale) << QRect(701, 601, 401, 301);
-    for (const Layout &l : deskLayouts()) {
+    for (const Layout &l : layouts()) {
         QTest::addRow("%s", l.name) << QByteArray(l.name)
                                     << QRect(l.portrait.topLeft() + QPoint(201, 301), QSize(401, 301));
     }
@@ -236,28 +141,27 @@ void TestCaptureFrozenDesktopX11::frozenDesktopStandsOnItsDevicePixels()
     QFETCH(QRect, selection);
     Desk d;
     QString why;
-    QVERIFY2(d.start(deskName, &why), qPrintable(why));
-    putOldTextOnClipboard(d.display);
-    run(d.display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(selection.center().x()), QString::number(selection.center().y())});
-    QCOMPARE(openCaptureByHotKey(d.display, *d.desktop, d.monitors.size()).size(), d.monitors.size());
+    // No shortcut tips over the desktop's picture.
+    QVERIFY2(d.start(deskName, R"({"Screenshot.showShortCutTips": {"v": false, "t": 1700000000}})", &why),
+             qPrintable(why));
+    QVERIFY2(d.openCapture(selection.center()), qPrintable(d.zorbel.log()));
     QVERIFY2(dragAreaInCapture(d.display, *d.desktop, selection), "the capture never showed the desktop dimmed");
     // The pointer far off the selection: the magnifier by it covers none of
     // the selection, nor the label and bar by it.
     const QPoint away = selection.bottomRight() + QPoint(400, 400);
-    run(d.display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
+    d.pointerTo(away);
     QVERIFY(waitFor([&] { return actionsBarBelow(d.desktop->rootImage(), selection); }, 30000));
     const QImage shown = settledRootImage(*d.desktop).convertToFormat(QImage::Format_RGB32);
     QVERIFY(!shown.isNull());
     saveArtifact(shown, QStringLiteral("capture_frozendesktop_%1.png").arg(fileStem(QTest::currentDataTag())));
-    run(d.display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    d.key(QStringLiteral("Escape"));
 
     // Inside the selection, off its outline and handles: the desktop itself.
     const QRect inside = selection.adjusted(30, 30, -30, -30);
     const QPoint differs = firstDifference(shown, d.plain, inside);
     QVERIFY2(differs.x() < 0,
              qPrintable(QStringLiteral("inside the selection %1 the capture shows at %2,%3 %4")
-                            .arg(text(selection))
+                            .arg(rectText(selection))
                             .arg(differs.x())
                             .arg(differs.y())
                             .arg(whereFrom(shown, d.plain, differs))));
@@ -269,7 +173,7 @@ void TestCaptureFrozenDesktopX11::frozenDesktopStandsOnItsDevicePixels()
         const QPoint offset = bestOffset(shown, d.plain, band, &unexplained);
         QVERIFY2(offset.isNull(), qPrintable(QStringLiteral("the dimmed desktop on the monitor %1 stands %2,%3 device "
                                                             "pixels off the desktop (%4 samples unexplained)")
-                                                 .arg(text(monitor))
+                                                 .arg(rectText(monitor))
                                                  .arg(-offset.x())
                                                  .arg(-offset.y())
                                                  .arg(unexplained)));
@@ -277,7 +181,7 @@ void TestCaptureFrozenDesktopX11::frozenDesktopStandsOnItsDevicePixels()
         // desktop shows through a strip the capture's windows leave.
         const QPoint undimmed = undimmedEdgePixel(shown, d.plain, monitor);
         QVERIFY2(undimmed.x() < 0, qPrintable(QStringLiteral("the monitor %1 shows the live desktop undimmed at %2,%3")
-                                                  .arg(text(monitor))
+                                                  .arg(rectText(monitor))
                                                   .arg(undimmed.x())
                                                   .arg(undimmed.y())));
     }
