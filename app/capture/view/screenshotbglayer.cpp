@@ -59,7 +59,8 @@ QRectF ScreenPixmapItem::boundingRect() const
 {
     // The picture, drawn at its device pixels' size, may reach a fraction
     // of a point past the screen's rounded rectangle.
-    const QRectF picture(m_screenRect.topLeft(), m_pixmap.isNull() ? QSizeF() : QSizeF(m_pixmap.size()) / m_pixmap.devicePixelRatio());
+    const QSizeF size = m_pixmap.isNull() ? QSizeF() : QSizeF(m_pixmap.size()) / m_pixmap.devicePixelRatio();
+    const QRectF picture(m_screenRect.topLeft(), size);
     return QRectF(m_screenRect) | picture;
 }
 

@@ -45,6 +45,7 @@ ZORSYSTEMUTILS_TESTS_EXPORT std::optional<ZorSettingsPanel> zorSettingsPanelFor(
 ZORSYSTEMUTILS_EXPORT bool zorAccessibilityBusAvailable();
 // Whether AT-SPI is switched on for the session (org.a11y.Status IsEnabled).
 ZORSYSTEMUTILS_EXPORT bool zorAccessibilityEnabled();
+ZORSYSTEMUTILS_EXPORT bool zorSetAccessibilityEnabled(bool enabled);
 
 // What the accessibility bus last told: no bus, AT-SPI on or off. A capture
 // goes by it without waiting for the bus, whose first call starts the bus
@@ -69,7 +70,6 @@ ZORSYSTEMUTILS_EXPORT void zorRefreshAccessibilityStatus();
 ZORSYSTEMUTILS_TESTS_EXPORT void zorSetRememberedAccessibilityStatusForTesting(ZorAccessibilityStatus status);
 // The calls to the accessibility bus the program has waited for.
 ZORSYSTEMUTILS_TESTS_EXPORT quint64 zorAccessibilityCallsWaitedForForTesting();
-ZORSYSTEMUTILS_EXPORT bool zorSetAccessibilityEnabled(bool enabled);
 
 // Where capture devices are looked for (tests point it at a folder of their own).
 ZORSYSTEMUTILS_TESTS_EXPORT void zorSetDeviceFolderForTesting(const char *folder);
