@@ -5,6 +5,7 @@
 #include "screenshotview.h"
 #include "uielementfinder.h"
 #include "screenshotwindow.h"
+#include "zorpermissions.h"
 #include "zorscreenmanager.h"
 
 #include <QTimer>
@@ -34,6 +35,11 @@ ScreenShotCapturePort::ScreenShotCapturePort(QObject *parent)
 void ScreenShotCapturePort::prepareWhenIdle()
 {
     QTimer::singleShot(0, this, [this] {
+        // The accessibility check then finds its answer at hand: the first
+        // call to the bus starts its service, too long to wait for on the
+        // way to the screen. Asked again after each capture, a change made
+        // meanwhile is followed.
+        zorRefreshAccessibilityStatus();
         if (!ZorScreenManager::isInited() || ZorScreenManager::instance()->size() == 0)
             return;
         if (!mKeptWindow) {

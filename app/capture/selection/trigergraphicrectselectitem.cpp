@@ -107,13 +107,17 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
     mSelectMode = ZorMultiScreenShot::LoadDefaultSelectMode();
     refreshUiDetectionType();
 
-    QRect whole;
-    if (ZorScreenManager::isInited())
-        whole = ZorScreenManager::instance()->wholeRect();
-    else if (scene())
-        whole = scene()->sceneRect().toAlignedRect();
+    // Every device pixel of the screens and none beyond: the dimming
+    // reaches the last one, a selection stops there.
+    QRectF whole;
+    if (ZorScreenManager::isInited()) {
+        const ZorScreenManager *manager = ZorScreenManager::instance();
+        whole = manager->exactRect().translated(-QPointF(manager->wholeRect().topLeft()));
+    } else if (scene()) {
+        whole = QRectF(QPointF(0, 0), scene()->sceneRect().toAlignedRect().size());
+    }
     prepareGeometryChange();
-    mBoundingRect = QRectF(0, 0, whole.width(), whole.height());
+    mBoundingRect = whole;
 
     if (ZorMultiScreenShot::isPathSelectMode(mSelectMode)) {
         setStatus(StatusCustom);

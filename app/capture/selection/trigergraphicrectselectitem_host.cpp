@@ -70,8 +70,9 @@ QRect TrigerGraphicRectSelectItem::deviceRect() const
 QRect TrigerGraphicRectSelectItem::deskDeviceRect() const
 {
     // The monitors' device pixels; a scene the screens do not hold (one
-    // made without them) by its own rectangle.
-    const QRect bounds = mBoundingRect.toAlignedRect().translated(mScreenOrigin);
+    // made without them) by its own rectangle, rounded as Qt rounds its
+    // screens' rectangles.
+    const QRect bounds = mBoundingRect.toRect().translated(mScreenOrigin);
     const QRect desk = zorDeskDeviceRect();
     QRect logical;
     for (const QScreen *screen : QGuiApplication::screens())
@@ -87,8 +88,9 @@ bool TrigerGraphicRectSelectItem::setDeviceRect(const QRect &device)
         return false;
     // As the monitor of its top-left corner shows it, else that of another
     // corner: at a lower ratio the part on the other monitor may reach past
-    // the scene.
-    const QRectF bounds(mBoundingRect.toAlignedRect());
+    // the scene. The scene ends at the screens' device edges, a hair of
+    // rounding allowed.
+    const QRectF bounds = mBoundingRect.adjusted(-1e-6, -1e-6, 1e-6, 1e-6);
     for (const QPoint &on : {device.topLeft(), device.bottomRight(), device.topRight(), device.bottomLeft()}) {
         const QRectF rect = zorExactLogicalFromDeviceOn(device, on).translated(-QPointF(mScreenOrigin));
         if (!bounds.contains(rect))

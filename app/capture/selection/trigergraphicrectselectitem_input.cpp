@@ -340,7 +340,7 @@ void TrigerGraphicRectSelectItem::leftMouseMoveEvent(QPointF pos, QGraphicsScene
         to = pos + mMoveOffset;
     else if (!mDrawingNewRect)
         to = edgePoint(pos, mRectSelection.rect());
-    mRectSelection.dragMove(shift, shift, space, alt, to, QRectF(mBoundingRect.toAlignedRect()));
+    mRectSelection.dragMove(shift, shift, space, alt, to, mBoundingRect);
     if (mDrawingNewRect && !shift && !space && !alt)
         setDrawnRect(mPressDevice, devicePixelAt(pos));
     else

@@ -31,6 +31,7 @@ void ScreenPixmapItem::syncPixmap(const ZorScreen &screen)
     const QString geometry = geometryText(m_screenRect);
     qDebug().noquote()
         << QStringLiteral("[ScreenPixmapItem::syncPixmap] Screen capture started geometry=%1").arg(geometry);
+    prepareGeometryChange();
     m_pixmap = screen.grabWindow(0, 0, -1, -1);
     qDebug().noquote() << QStringLiteral("[ScreenPixmapItem::syncPixmap] Screen capture finished geometry=%1 isNull=%2")
                               .arg(geometry, m_pixmap.isNull() ? QStringLiteral("true") : QStringLiteral("false"));
@@ -41,6 +42,7 @@ void ScreenPixmapItem::syncPixmap(const ZorScreen &screen)
 void ScreenPixmapItem::showPicture(const QRect &rect, const QPixmap &pixmap)
 {
     setScreenRect(rect);
+    prepareGeometryChange();
     m_pixmap = pixmap;
     setVisible(true);
     update();
@@ -48,13 +50,18 @@ void ScreenPixmapItem::showPicture(const QRect &rect, const QPixmap &pixmap)
 
 void ScreenPixmapItem::retire()
 {
+    prepareGeometryChange();
     m_pixmap = QPixmap();
     setVisible(false);
 }
 
 QRectF ScreenPixmapItem::boundingRect() const
 {
-    return QRectF(m_screenRect);
+    // The picture, drawn at its device pixels' size, may reach a fraction
+    // of a point past the screen's rounded rectangle.
+    const QSizeF size = m_pixmap.isNull() ? QSizeF() : QSizeF(m_pixmap.size()) / m_pixmap.devicePixelRatio();
+    const QRectF picture(m_screenRect.topLeft(), size);
+    return QRectF(m_screenRect) | picture;
 }
 
 // The frozen desktop is no annotation: a pass that draws only those skips it.

@@ -217,7 +217,8 @@ void ScreenShotView::refreshScreenShot()
     graphicScene()->refreshMousPos();
     logStage("activeWindowAndScenePrepared");
 
-    const QRect desktop = ZorScreenManager::instance()->wholeRect();
+    // Its scene reaches every device pixel of the screens.
+    const QRect desktop = ZorScreenManager::instance()->coveringRect();
     mDesktopOrigin = desktop.topLeft();
     mRestoreMarkBar = false;
     if (!mInfoBar)

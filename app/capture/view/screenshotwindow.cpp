@@ -17,14 +17,35 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QRegion>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 #include <QWheelEvent>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kMargin = 10;
+
+// The margin round a capture view inside its window, in logical points: at
+// least kMargin, and a whole number of device pixels at the ratio of the
+// screen at `where` (the window's), so that the view's top-left corner,
+// the frozen desktop's origin, lies on a device pixel's corner. At 1.25 ten
+// points are 12.5 pixels: the window's position rounds to a whole pixel,
+// the view's offset in it does not, and the picture showed a pixel off.
+int marginAt(const QPoint &where)
+{
+    const QScreen *screen = QGuiApplication::screenAt(where);
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    for (int margin = kMargin; margin < kMargin + 100; ++margin) {
+        const qreal pixels = margin * ratio;
+        if (std::abs(pixels - std::round(pixels)) < 1e-6)
+            return margin;
+    }
+    return kMargin;
+}
 
 // Frameless, above normal windows, no window-manager decoration or focus;
 // the frozen picture paints every visible pixel, so no compositor is needed.
@@ -44,10 +65,10 @@ void shapeToView(QWidget *window, const QRect &viewRect)
     window->setMask(QRegion(viewRect));
 }
 
-QRect marginRect(const QRect &desktop, const QRect &mainScreen)
+QRect marginRect(const QRect &desktop, const QRect &mainScreen, int margin)
 {
-    return QRect(QPoint(desktop.left() - kMargin, desktop.top() - kMargin),
-                 QPoint(mainScreen.right() + kMargin, mainScreen.bottom() + kMargin));
+    return QRect(QPoint(desktop.left() - margin, desktop.top() - margin),
+                 QPoint(mainScreen.right() + margin, mainScreen.bottom() + margin));
 }
 
 } // namespace
@@ -61,7 +82,7 @@ ScreenShotWindow::ScreenShotWindow(ScreenShotBgLayer *layer, QWidget *parent)
     : QMainWindow(parent)
 {
     setUpCaptureWindow(this, QStringLiteral("QMainWindow{background: transparent;}"));
-    const QRect desktop = ZorScreenManager::instance()->wholeRect();
+    const QRect desktop = ZorScreenManager::instance()->coveringRect();
     setFixedSize(desktop.size());
     mFixedGeometry = desktop;
     QWidget::setGeometry(desktop);
@@ -206,7 +227,7 @@ void ScreenShotWindow::refreshScreenShotMacos()
 QList<AuxiliaryShotWindow *> ScreenShotWindow::auxiliaryWindowsOfScreens(int mainIndex)
 {
     const QList<ZorScreen> screens = ZorScreenManager::instance()->screenList();
-    const QRect desktop = ZorScreenManager::instance()->wholeRect();
+    const QRect desktop = ZorScreenManager::instance()->coveringRect();
     QList<QPointer<QWidget>> spares = mSpareAuxiliaryWindows;
     mSpareAuxiliaryWindows.clear();
     QList<AuxiliaryShotWindow *> windows;
@@ -216,7 +237,7 @@ QList<AuxiliaryShotWindow *> ScreenShotWindow::auxiliaryWindowsOfScreens(int mai
         AuxiliaryShotWindow *window = nullptr;
         for (int s = 0; s < spares.size() && !window; ++s) {
             auto *spare = qobject_cast<AuxiliaryShotWindow *>(spares.at(s).data());
-            if (spare && spare->showsScreen(screens.at(i).geometry(), desktop)) {
+            if (spare && spare->showsScreen(screens.at(i).coveringGeometry(), desktop)) {
                 window = spare;
                 spares.removeAt(s);
             }
@@ -238,21 +259,23 @@ QList<AuxiliaryShotWindow *> ScreenShotWindow::auxiliaryWindowsOfScreens(int mai
 
 int ScreenShotWindow::fitToScreens()
 {
-    const QRect desktop = ZorScreenManager::instance()->wholeRect();
+    // Every device pixel of the screens shows the capture.
+    const QRect desktop = ZorScreenManager::instance()->coveringRect();
     QList<QRect> geometries;
     for (const ZorScreen &screen : ZorScreenManager::instance()->screenList())
-        geometries.append(screen.geometry());
+        geometries.append(screen.coveringGeometry());
     const int mainIndex = chooseMainScreen(geometries, desktop);
     if (mainIndex < 0 || !mShotView)
         return mainIndex;
     const QRect mainScreen = geometries.at(mainIndex);
-    const QRect target = marginRect(desktop, mainScreen);
+    const int margin = marginAt(marginRect(desktop, mainScreen, kMargin).center());
+    const QRect target = marginRect(desktop, mainScreen, margin);
     if (geometry() != target || (windowHandle() && windowHandle()->geometry() != target)) {
         setFixedSize(target.size());
         mFixedGeometry = target;
         ZorMonitors::setGeometryOnItsScreen(this, target);
     }
-    const QRect viewRect(QPoint(kMargin, kMargin),
+    const QRect viewRect(QPoint(margin, margin),
                          QSize(mainScreen.right() - desktop.left() + 1, mainScreen.bottom() - desktop.top() + 1));
     mShotView->setFixedSize(viewRect.size());
     mShotView->move(viewRect.topLeft());
@@ -393,13 +416,14 @@ AuxiliaryShotWindow::AuxiliaryShotWindow(const ZorScreen &screen, ScreenShotWind
     mView->setStyleSheet(QStringLiteral("background: transparent;"));
     mView->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
 
-    const QRect s = screen.geometry();
-    const QRect desktop = ZorScreenManager::instance()->wholeRect();
+    const QRect s = screen.coveringGeometry();
+    const QRect desktop = ZorScreenManager::instance()->coveringRect();
     mScreenGeometry = s;
     mDesktop = desktop;
     mView->setSceneRect(QRectF(s.left() - desktop.left(), s.top() - desktop.top(), s.width(), s.height()));
-    ZorMonitors::setGeometryOnItsScreen(this, QRect(QPoint(s.left() - kMargin, s.top() - kMargin), s.bottomRight()));
-    const QRect viewRect(QPoint(kMargin, kMargin), s.size());
+    const int margin = marginAt(s.center());
+    ZorMonitors::setGeometryOnItsScreen(this, QRect(QPoint(s.left() - margin, s.top() - margin), s.bottomRight()));
+    const QRect viewRect(QPoint(margin, margin), s.size());
     mView->setGeometry(viewRect);
     shapeToView(this, viewRect);
     mView->setCursor(ZorCursor::getZorCursor(ZorCursor::Cross, 0));

@@ -37,6 +37,15 @@ public:
     // Device pixels: the logical top-left corner and the size times the
     // screen's pixel ratio.
     QRect deviceGeometry() const;
+    // The edges of the screen's device pixels in logical coordinates, with
+    // the fractions a ratio leaves (a 3000 pixel wide monitor at 1.75 is
+    // 1714.29 points wide; geometry() rounds that to 1714, which leave its
+    // last device column out). What a selection may reach.
+    QRectF exactGeometry() const;
+    // The whole logical points that cover every device pixel of the screen:
+    // exactGeometry() rounded outwards (1715 points for those 3000 pixels).
+    // What a window showing the whole screen spans.
+    QRect coveringGeometry() const;
     bool isPrimary() const;
 
     QString toString() const;

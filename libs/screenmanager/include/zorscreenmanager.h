@@ -35,6 +35,15 @@ public:
     QList<ZorScreen> screenList() const;
     int size() const;
     QRect wholeRect() const;
+    // wholeRect() grown to every device pixel of the desktop: from its
+    // top-left corner (the capture scene's origin) to the far edges of the
+    // screens' covering geometries (ZorScreen::coveringGeometry). Callers:
+    // the capture's windows, view and selection, which show and dim every
+    // device pixel.
+    QRect coveringRect() const;
+    // The union of the screens' exact geometries: the desktop's device
+    // pixels' edges in logical coordinates, what a selection may reach.
+    QRectF exactRect() const;
     ZorScreen primaryScreen() const;
     ZorScreen screenAt(const QPoint &point, bool findNearest, bool nullIfNotFound) const;
     // The screen sharing the most area with a global rectangle (the first of

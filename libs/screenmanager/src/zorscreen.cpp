@@ -13,6 +13,19 @@ QString ZorScreen::adapterName() const { return d ? d->adapterName : QString(); 
 QRect ZorScreen::geometry() const { return d ? d->geometry : QRect(); }
 QRect ZorScreen::availableGeometry() const { return d ? d->availableGeometry : QRect(); }
 QRect ZorScreen::deviceGeometry() const { return d ? d->deviceGeometry : QRect(); }
+QRectF ZorScreen::exactGeometry() const
+{
+    if (!d)
+        return QRectF();
+    return d->exactGeometry.isNull() ? QRectF(d->geometry) : d->exactGeometry;
+}
+
+QRect ZorScreen::coveringGeometry() const
+{
+    // A hair of rounding in the fractions does not make a point more.
+    const QRectF exact = exactGeometry().adjusted(1e-6, 1e-6, -1e-6, -1e-6);
+    return exact.isEmpty() ? QRect() : exact.toAlignedRect();
+}
 bool ZorScreen::isPrimary() const { return d && d->isPrimary; }
 
 QImage ZorScreenBackend::grabDeviceImage(const QRect &pixels, ZorScreenGrabChannel *channel)

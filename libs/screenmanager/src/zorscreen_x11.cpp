@@ -81,6 +81,13 @@ struct QtScale
         const QPoint end(map(native.x() + native.width(), origin.x()), map(native.y() + native.height(), origin.y()));
         return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
     }
+    // The device pixels' edges, fractions kept.
+    QRectF exact(const QRect &native) const
+    {
+        const auto map = [this](int value, int from) { return from + (value - from) / ratio; };
+        return QRectF(QPointF(map(native.x(), origin.x()), map(native.y(), origin.y())),
+                      QPointF(map(native.x() + native.width(), origin.x()), map(native.y() + native.height(), origin.y())));
+    }
     // Whole logical pixels wholly inside the device ones.
     QRect inside(const QRect &native) const { return zorLogicalInside(native, origin, origin, ratio); }
 };
@@ -161,6 +168,7 @@ QList<std::shared_ptr<ZorScreenBackend>> ZorScreenX11::enumScreens()
         screen->devicePixelRatio = scale.ratio;
         screen->geometry = scale.logical(screen->nativeGeometry);
         screen->deviceGeometry = QRect(screen->geometry.topLeft(), screen->nativeGeometry.size());
+        screen->exactGeometry = scale.exact(screen->nativeGeometry);
         const QRect available = area.isValid() ? area.intersected(screen->nativeGeometry) : screen->nativeGeometry;
         screen->availableGeometry = scale.inside(available);
         screen->isPrimary = info.primary;

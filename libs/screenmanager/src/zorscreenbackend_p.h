@@ -53,6 +53,11 @@ public:
     // The screen's device pixels on the desktop: its logical top-left corner
     // (as Qt keeps it), its size in device pixels.
     QRect deviceGeometry;
+    // The device pixels' edges in logical coordinates, fractions kept: where
+    // the ratio does not divide the size, geometry's edges round to the
+    // nearest point and may leave the last device row or column out. Null:
+    // geometry.
+    QRectF exactGeometry;
     QRect availableGeometry;
     bool isPrimary = false;
 };

@@ -52,6 +52,8 @@ public:
     QList<ZorScreen> screens;
     ZorScreen primary;
     QRect whole;
+    QRect covering;
+    QRectF exact;
     ZorScreenManager::ScreenshotConfig config;
 };
 
@@ -142,6 +144,8 @@ void ZorScreenManager::refresh()
             if (screen.isPrimary())
                 d->primary = screen;
             d->whole = d->whole.united(screen.geometry());
+            d->covering = d->covering.united(screen.coveringGeometry());
+            d->exact = d->exact.united(screen.exactGeometry());
         }
         // Every capture refreshes the list: the log keeps it when it changed.
         QString list;
@@ -162,6 +166,8 @@ void ZorScreenManager::clear()
     d->screens.clear();
     d->primary = ZorScreen();
     d->whole = QRect();
+    d->covering = QRect();
+    d->exact = QRectF();
 }
 
 QList<ZorScreen> ZorScreenManager::screenList() const
@@ -177,6 +183,16 @@ int ZorScreenManager::size() const
 QRect ZorScreenManager::wholeRect() const
 {
     return d->whole;
+}
+
+QRectF ZorScreenManager::exactRect() const
+{
+    return d->exact;
+}
+
+QRect ZorScreenManager::coveringRect() const
+{
+    return d->whole.isNull() ? QRect() : QRect(d->whole.topLeft(), d->covering.bottomRight());
 }
 
 ZorScreen ZorScreenManager::primaryScreen() const

@@ -47,5 +47,29 @@ ZORSYSTEMUTILS_EXPORT bool zorAccessibilityBusAvailable();
 ZORSYSTEMUTILS_EXPORT bool zorAccessibilityEnabled();
 ZORSYSTEMUTILS_EXPORT bool zorSetAccessibilityEnabled(bool enabled);
 
+// What the accessibility bus last told: no bus, AT-SPI on or off. A capture
+// goes by it without waiting for the bus, whose first call starts the bus
+// service (tens of milliseconds); zorRefreshAccessibilityStatus asks the bus
+// again without waiting, its answer remembered when it comes (at idle
+// ahead of the first capture and after each one). Every answer the
+// functions above get from the bus is remembered too.
+// Invariant: a remembered answer only ever spares a call that would let a
+// capture go ahead: with AT-SPI on remembered, zorAccessibilityBusAvailable
+// is true and the accessibility check granted; with no bus remembered, the
+// bus is not available (a capture goes ahead with window rectangles only).
+// Remembered off, or nothing yet, they ask the bus as before, so an old
+// answer never refuses a capture nor leaves AT-SPI off where the check
+// would switch it on. GUI thread for the refresh; the remembered answer is
+// read from any thread.
+// Callers: ScreenShotCapturePort (the refresh while no capture runs), the
+// capture's accessibility check (Zorbel::runScreenShot through
+// CheckPermissionWithPrompt), the selection's detection type, ZorAtspiAccess.
+enum class ZorAccessibilityStatus : int { Unknown, NoBus, Enabled, Disabled };
+ZORSYSTEMUTILS_EXPORT ZorAccessibilityStatus zorRememberedAccessibilityStatus();
+ZORSYSTEMUTILS_EXPORT void zorRefreshAccessibilityStatus();
+ZORSYSTEMUTILS_TESTS_EXPORT void zorSetRememberedAccessibilityStatusForTesting(ZorAccessibilityStatus status);
+// The calls to the accessibility bus the program has waited for.
+ZORSYSTEMUTILS_TESTS_EXPORT quint64 zorAccessibilityCallsWaitedForForTesting();
+
 // Where capture devices are looked for (tests point it at a folder of their own).
 ZORSYSTEMUTILS_TESTS_EXPORT void zorSetDeviceFolderForTesting(const char *folder);

@@ -84,7 +84,9 @@ int CheckPermissionWithPrompt(MacPermissionType type, bool promptAllowed)
     case ScreenRecording:
         return screenStatus(promptAllowed);
     case Accessibility: {
-        bool enabled = zorAccessibilityEnabled();
+        // AT-SPI on, as the bus last told: nothing to ask it.
+        bool enabled =
+            zorRememberedAccessibilityStatus() == ZorAccessibilityStatus::Enabled || zorAccessibilityEnabled();
         if (!enabled && promptAllowed)
             enabled = zorSetAccessibilityEnabled(true) && zorAccessibilityEnabled();
         const int status = enabled ? kGranted : kDenied;

@@ -26,6 +26,9 @@ private slots:
     void devices_data();
     void devices();
     void accessibilityFollowsAtSpi();
+    void rememberedAccessibilitySparesOnlyCallsThatLetACaptureGo_data();
+    void rememberedAccessibilitySparesOnlyCallsThatLetACaptureGo();
+    void accessibilityRefreshWaitsForNothing();
     void microphoneAsksTheSoundServer_data();
     void microphoneAsksTheSoundServer();
     void settingsPanels_data();
@@ -267,6 +270,80 @@ void TestZorPermissions::accessibilityFollowsAtSpi()
     QCOMPARE(CheckPermissionWithPrompt(Accessibility, false), expected);
     QCOMPARE(log.lines(),
              QStringList(QString("[Permissions] Permission for accessibility %1.").arg(expected == 3 ? "granted" : "denied")));
+}
+
+Q_DECLARE_METATYPE(ZorAccessibilityStatus)
+
+namespace {
+
+// What the test session's bus says now, asked anew; nothing is remembered
+// after it.
+ZorAccessibilityStatus busAnswer()
+{
+    zorSetRememberedAccessibilityStatusForTesting(ZorAccessibilityStatus::Unknown);
+    ZorAccessibilityStatus answer = ZorAccessibilityStatus::NoBus;
+    if (zorAccessibilityBusAvailable())
+        answer = zorAccessibilityEnabled() ? ZorAccessibilityStatus::Enabled : ZorAccessibilityStatus::Disabled;
+    zorSetRememberedAccessibilityStatusForTesting(ZorAccessibilityStatus::Unknown);
+    return answer;
+}
+
+} // namespace
+
+void TestZorPermissions::rememberedAccessibilitySparesOnlyCallsThatLetACaptureGo_data()
+{
+    QTest::addColumn<ZorAccessibilityStatus>("remembered");
+    // "bus": zorAccessibilityBusAvailable; "check": the accessibility check
+    // without a prompt, as the selection makes it.
+    QTest::addColumn<QString>("call");
+    const QList<QPair<const char *, ZorAccessibilityStatus>> states{{"nothing", ZorAccessibilityStatus::Unknown},
+                                                                    {"no bus", ZorAccessibilityStatus::NoBus},
+                                                                    {"AT-SPI on", ZorAccessibilityStatus::Enabled},
+                                                                    {"AT-SPI off", ZorAccessibilityStatus::Disabled}};
+    for (const auto &[name, state] : states) {
+        for (const char *call : {"bus", "check"})
+            QTest::addRow("%s remembered, %s", name, call) << state << QString::fromLatin1(call);
+    }
+}
+
+// AT-SPI on remembered answers at once that a capture may go (bus there,
+// check granted); no bus remembered, that the bus is not there (a capture
+// goes with window rectangles). Everything else asks the bus, as the check
+// did before anything was remembered, and answers what the bus says.
+void TestZorPermissions::rememberedAccessibilitySparesOnlyCallsThatLetACaptureGo()
+{
+    QFETCH(ZorAccessibilityStatus, remembered);
+    QFETCH(QString, call);
+    const ZorAccessibilityStatus bus = busAnswer();
+    QVERIFY2(bus != ZorAccessibilityStatus::NoBus, "the test session runs a D-Bus session with AT-SPI");
+    zorSetRememberedAccessibilityStatusForTesting(remembered);
+    const quint64 callsBefore = zorAccessibilityCallsWaitedForForTesting();
+    const bool spared = call == QLatin1String("bus")
+        ? remembered == ZorAccessibilityStatus::Enabled || remembered == ZorAccessibilityStatus::NoBus
+        : remembered == ZorAccessibilityStatus::Enabled;
+    if (call == QLatin1String("bus")) {
+        QCOMPARE(zorAccessibilityBusAvailable(), remembered != ZorAccessibilityStatus::NoBus);
+    } else {
+        const bool granted = spared || bus == ZorAccessibilityStatus::Enabled;
+        QCOMPARE(CheckPermissionWithPrompt(Accessibility, false), granted ? 3 : 2);
+    }
+    const quint64 calls = zorAccessibilityCallsWaitedForForTesting() - callsBefore;
+    QVERIFY2(spared ? calls == 0 : calls > 0, qPrintable(QStringLiteral("%1 calls waited for").arg(calls)));
+    zorSetRememberedAccessibilityStatusForTesting(ZorAccessibilityStatus::Unknown);
+}
+
+// The refresh returns before the bus answers, having waited for no call;
+// the answer, once it comes, is the bus's.
+void TestZorPermissions::accessibilityRefreshWaitsForNothing()
+{
+    const ZorAccessibilityStatus bus = busAnswer();
+    const quint64 callsBefore = zorAccessibilityCallsWaitedForForTesting();
+    zorRefreshAccessibilityStatus();
+    QCOMPARE(zorRememberedAccessibilityStatus(), ZorAccessibilityStatus::Unknown);
+    QCOMPARE(zorAccessibilityCallsWaitedForForTesting(), callsBefore);
+    ZOR_TRY_COMPARE(zorRememberedAccessibilityStatus(), bus);
+    QCOMPARE(zorAccessibilityCallsWaitedForForTesting(), callsBefore);
+    zorSetRememberedAccessibilityStatusForTesting(ZorAccessibilityStatus::Unknown);
 }
 
 QTEST_GUILESS_MAIN(TestZorPermissions)

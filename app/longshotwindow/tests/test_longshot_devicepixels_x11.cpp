@@ -1,0 +1,184 @@
+// The long screenshot's picture holds the very device pixels its frame
+// stands round, as a user drives the running Zorbel: on an Xorg with two
+// real RandR outputs at ratio 1 and 2, 1.5, 1.25 or 1.75, side by side and one above
+// the other, a selection taken into the long screenshot (L) whose frame is
+// moved or resized by its ring across the seam, then started (Alt+4) and
+// copied (Return); on one screen under QT_SCALE_FACTOR a frame at odd
+// device positions. The copy is compared with a grab of the same device
+// region before the capture.
+#include "zorcapturedesktop_x11.h"
+#include "zorpatterndesk_x11.h"
+#include "zortesttime.h"
+
+#include <QtTest>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+using namespace ZorPatternDesk;
+
+// Where a layout's two monitors meet: the monitor at the root's origin
+// first, the other beside it (x) or below it (y) from `at` on.
+struct Seam
+{
+    bool sideBySide = true;
+    int at = 0;
+
+    explicit Seam(const Layout &l)
+    {
+        const QRect first = l.landscape.topLeft() == QPoint(0, 0) ? l.landscape : l.portrait;
+        const QRect second = first == l.landscape ? l.portrait : l.landscape;
+        sideBySide = l.landscape.top() == l.portrait.top();
+        at = sideBySide ? second.left() : second.top();
+    }
+    // A rectangle whose near edge is `across` pixels from the seam, `length`
+    // across it and `breadth` along it, from `along` on.
+    QRect rect(int across, int along, int length, int breadth) const
+    {
+        return sideBySide ? QRect(at + across, along, length, breadth) : QRect(along, at + across, breadth, length);
+    }
+    QPoint step(int across, int along = 0) const { return sideBySide ? QPoint(across, along) : QPoint(along, across); }
+};
+
+// A left-button drag from `from` to `to` through the middle, Ctrl held when
+// `control`; the pointer rests on the start first, so that the frame's ring
+// there takes the hover that decides what the press does.
+void dragRing(const QByteArray &display, const QPoint &from, const QPoint &to, bool control)
+{
+    const QPoint middle = (from + to) / 2;
+    QStringList arguments;
+    if (control)
+        arguments << QStringLiteral("keydown") << QStringLiteral("ctrl");
+    arguments << QStringLiteral("mousemove") << QString::number(from.x() - 1) << QString::number(from.y())
+              << QStringLiteral("mousemove") << QString::number(from.x()) << QString::number(from.y())
+              << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("mousemove")
+              << QString::number(middle.x()) << QString::number(middle.y()) << QStringLiteral("mousemove")
+              << QString::number(to.x()) << QString::number(to.y()) << QStringLiteral("mouseup") << QStringLiteral("1");
+    if (control)
+        arguments << QStringLiteral("keyup") << QStringLiteral("ctrl");
+    run(display, QStringLiteral("xdotool"), arguments);
+}
+
+// The first pixel where the copy is not the desktop's region, as text; empty
+// when they are alike.
+QString firstDifference(const QImage &copy, const QImage &plain, const QRect &region)
+{
+    if (copy.size() != region.size())
+        return QStringLiteral("the copy is %1x%2").arg(copy.width()).arg(copy.height());
+    for (int y = 0; y < copy.height(); ++y) {
+        for (int x = 0; x < copy.width(); ++x) {
+            if ((copy.pixel(x, y) & 0xffffff) != (plain.pixel(region.topLeft() + QPoint(x, y)) & 0xffffff))
+                return QStringLiteral("its pixel %1,%2 is not the desktop's at %3,%4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(region.x() + x)
+                    .arg(region.y() + y);
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestLongShotDevicePixelsX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void copyHoldsTheFramesDevicePixels_data();
+    void copyHoldsTheFramesDevicePixels();
+};
+
+void TestLongShotDevicePixelsX11::copyHoldsTheFramesDevicePixels_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    // The selection the frame opens on.
+    QTest::addColumn<QRect>("area");
+    // A drag of its ring: with Ctrl it moves the frame, else it moves that
+    // edge; none when `from` is null.
+    QTest::addColumn<bool>("control");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QRect>("wanted");
+    for (const Layout &l : layouts()) {
+        const Seam seam(l);
+        const QRect area = seam.rect(-401, 301, 302, 400);
+        // The middle of the ring's side by the seam.
+        const QPoint farRing = seam.sideBySide ? QPoint(area.right() + 2, area.center().y())
+                                               : QPoint(area.center().x(), area.bottom() + 2);
+        const QPoint by = seam.step(251, 31);
+        const QPoint widen = seam.step(250);
+        QTest::addRow("%s moved across the seam", l.name)
+            << QByteArray(l.name) << area << true << farRing << farRing + by << area.translated(by);
+        QTest::addRow("%s moved back across the seam", l.name)
+            << QByteArray(l.name) << area.translated(by) << true << farRing + by << farRing << area;
+        QTest::addRow("%s resized across the seam", l.name)
+            << QByteArray(l.name) << area << false << farRing << farRing + widen
+            << area.adjusted(0, 0, widen.x(), widen.y());
+    }
+    for (const char *scale : {"scale=1.25", "scale=1.5", "scale=1.75"})
+        QTest::addRow("%s odd position", scale)
+            << QByteArray(scale) << QRect(701, 601, 301, 401) << false << QPoint() << QPoint() << QRect(701, 601, 301, 401);
+}
+
+void TestLongShotDevicePixelsX11::copyHoldsTheFramesDevicePixels()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QRect, area);
+    QFETCH(bool, control);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QRect, wanted);
+    Desk d;
+    QString why;
+    // The long screenshot waits to be started, so that its frame can be
+    // moved first; no shortcut tips below the selection.
+    QVERIFY2(d.start(deskName, R"({
+        "Screenshot.Long Screenshot.afterLongShotInitAction": {"v": 0, "t": 1700000000},
+        "Screenshot.showShortCutTips": {"v": false, "t": 1700000000}})", &why),
+             qPrintable(why));
+    QVERIFY2(d.openCapture(area.center()), qPrintable(d.zorbel.log()));
+    QVERIFY2(dragAreaInCapture(d.display, *d.desktop, area), "the capture never showed the desktop dimmed");
+    d.pointerTo(area.topLeft() - QPoint(150, 150));
+    QVERIFY(waitFor([&] { return !sizeLabelRect(d.desktop->rootImage(), area).isNull(); }, 10000));
+    d.key(QStringLiteral("l"));
+    // The mask round the area over the desktop, once the capture and its
+    // label have gone.
+    const QPoint border(area.left() - 2, area.center().y());
+    QImage opened;
+    const bool framed = waitFor(
+        [&] {
+            opened = d.desktop->rootImage();
+            return (opened.pixel(border) & 0xffffff) != (d.plain.pixel(border) & 0xffffff)
+                   && sizeLabelRect(opened, area).isNull();
+        },
+        15000);
+    if (!framed)
+        saveArtifact(opened, QStringLiteral("longshot_devicepixels_%1_opened.png").arg(fileStem(QTest::currentDataTag())));
+    QVERIFY2(framed, qPrintable(d.zorbel.log()));
+    if (!from.isNull())
+        dragRing(d.display, from, to, control);
+    d.pointerTo(wanted.bottomRight() + QPoint(60, 60));
+    const QImage moved = settledRootImage(*d.desktop);
+    saveArtifact(moved, QStringLiteral("longshot_devicepixels_%1_frame.png").arg(fileStem(QTest::currentDataTag())));
+    // Started, it grabs the frame's pixels; the copy takes the picture once
+    // it has one (before, Return has nothing to copy), and closes.
+    d.key(QStringLiteral("alt+4"));
+    QImage copied;
+    QElapsedTimer copying;
+    copying.start();
+    while (copied.isNull() && copying.elapsed() < zorTestCeiling(30000)) {
+        d.key(QStringLiteral("Return"));
+        copied = waitForClipboardPng(d.display, 1000);
+    }
+    QVERIFY2(!copied.isNull(), qPrintable(QStringLiteral("no picture on the clipboard\n") + d.zorbel.log()));
+    copied = copied.convertToFormat(QImage::Format_RGB32);
+    saveArtifact(copied, QStringLiteral("longshot_devicepixels_%1_copy.png").arg(fileStem(QTest::currentDataTag())));
+    const QString fault = firstDifference(copied, d.plain, wanted);
+    QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("the long screenshot of %1: %2").arg(rectText(wanted), fault)));
+    QVERIFY(waitFor([&] { return d.desktop->overlayWindows().isEmpty(); }, 10000));
+    QVERIFY(d.zorbel.isRunning());
+}
+
+QTEST_GUILESS_MAIN(TestLongShotDevicePixelsX11)
+#include "test_longshot_devicepixels_x11.moc"

@@ -1,0 +1,133 @@
+#pragma once
+
+// A desk for tests that drive the real program over a known picture: one
+// 3000x1920 screen under QT_SCALE_FACTOR, or the two-output Xorg of the
+// dummy driver in one of its layouts with QT_SCREEN_SCALE_FACTORS (the
+// layouts of ZorPrivateXorgDummy and two whose high-ratio monitor's logical
+// points are no whole device pixels), the position pattern of PatternWindow
+// over the root, and a Zorbel started on it with a configuration of the
+// test's. Everything it starts stops when it goes.
+
+#include "zorcapturedesktop_x11.h"
+
+#include <memory>
+
+namespace ZorPatternDesk {
+
+using Layout = ZorPrivateXorgDummy::Layout;
+
+inline QList<Layout> layouts()
+{
+    return ZorPrivateXorgDummy::layouts()
+        + QList<Layout>{{"1|1.25", QRect(0, 0, 1920, 1080), QRect(1920, 0, 1080, 1920), 1.25},
+                        {"1.75|1", QRect(1080, 0, 1920, 1080), QRect(0, 0, 1080, 1920), 1.75}};
+}
+
+inline Layout layout(const QByteArray &name)
+{
+    for (const Layout &l : layouts()) {
+        if (name == l.name)
+            return l;
+    }
+    return {};
+}
+
+struct Desk
+{
+    std::unique_ptr<ZorPrivateXorgDummy> xorg;
+    std::unique_ptr<ZorPrivateXvfb> xvfb;
+    QByteArray display;
+    std::unique_ptr<ZorCaptureDesktop::PatternWindow> desktop;
+    // The root before the program started: the pattern.
+    QImage plain;
+    QList<QRect> monitors;
+    ZorCaptureDesktop::RunningZorbel zorbel;
+
+    // "scale=F": one 3000x1920 screen at QT_SCALE_FACTOR F; otherwise the
+    // name of a layout. `config`: the program's ZorbelConfig.json.
+    bool start(const QByteArray &name, const QByteArray &config, QString *why)
+    {
+        if (name.startsWith("scale=")) {
+            xvfb = std::make_unique<ZorPrivateXvfb>();
+            if (!xvfb->start("3000x1920x24")) {
+                *why = QStringLiteral("could not start a private Xvfb");
+                return false;
+            }
+            display = xvfb->display;
+            monitors = {QRect(0, 0, 3000, 1920)};
+            zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(name.mid(6)));
+        } else {
+            const Layout desk = layout(name);
+            if (!desk.name) {
+                *why = QStringLiteral("no desk layout named %1").arg(QString::fromLatin1(name));
+                return false;
+            }
+            xorg = std::make_unique<ZorPrivateXorgDummy>();
+            if (!xorg->start()) {
+                *why = QStringLiteral("could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+                return false;
+            }
+            if (!xorg->arrange(desk)) {
+                *why = QStringLiteral("the desk %1 never showed").arg(QString::fromLatin1(name));
+                return false;
+            }
+            display = xorg->display;
+            monitors = {desk.landscape, desk.portrait};
+            zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), desk.factors());
+        }
+        desktop = std::make_unique<ZorCaptureDesktop::PatternWindow>(display);
+        if (!desktop->show()) {
+            *why = QStringLiteral("the desktop's pattern did not show");
+            return false;
+        }
+        plain = desktop->rootImage().convertToFormat(QImage::Format_RGB32);
+        if (!zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config}}) || !zorbel.waitUntilReady()) {
+            *why = QStringLiteral("Zorbel did not start: ") + zorbel.log();
+            return false;
+        }
+        return true;
+    }
+
+    // The capture opened with the pointer at `at`, its windows shown.
+    bool openCapture(const QPoint &at)
+    {
+        ZorCaptureDesktop::putOldTextOnClipboard(display);
+        ZorCaptureDesktop::run(display, QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        return ZorCaptureDesktop::openCaptureByHotKey(display, *desktop, monitors.size()).size() == monitors.size();
+    }
+
+    void pointerTo(const QPoint &at) const
+    {
+        ZorCaptureDesktop::run(display, QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    }
+
+    void key(const QString &keys) const
+    {
+        ZorCaptureDesktop::run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    }
+};
+
+inline void saveArtifact(const QImage &image, const QString &name)
+{
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(artifacts);
+    image.save(QDir(artifacts).filePath(name));
+}
+
+inline QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// A data tag as a file name: "1|2" as "1beside2", "1/2" as "1above2".
+inline QString fileStem(const char *tag)
+{
+    return QString::fromLatin1(tag)
+        .replace(QLatin1Char('|'), QStringLiteral("beside"))
+        .replace(QLatin1Char('/'), QStringLiteral("above"))
+        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("-"));
+}
+
+} // namespace ZorPatternDesk
