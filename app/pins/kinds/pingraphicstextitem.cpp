@@ -105,7 +105,8 @@ void PinGraphicsTextItem::applyContent(bool html)
     }
     setHtml(QString());
     document()->clear();
-    setPlainText(m_plainText);
+    // A run too long to wrap in time gets places to wrap, for layout only.
+    setPlainText(ZorRichTextBudget::withLineBreakChances(m_plainText));
     setDefaultTextColor(fallbackTextColor());
     m_backgroundColor = fallbackBackgroundColor();
 }

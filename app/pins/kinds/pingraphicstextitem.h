@@ -37,7 +37,8 @@ public:
 
     // Shows the HTML (true) or the plain text and decides the colours. HTML
     // over the rich-text budget (zorrichtextbudget.h) shows as its plain
-    // text, and isHtmlMode() is then false.
+    // text, and isHtmlMode() is then false; plain text with a run too long
+    // to wrap in time gets places to wrap.
     void applyContent(bool html);
     // Lets every block wrap at the text width, preformatted ones too.
     void enableTextWrapping();

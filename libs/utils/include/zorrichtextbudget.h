@@ -59,7 +59,7 @@ constexpr int kMaxUnbrokenRun = 1024;
 
 // The nesting depth of `html`, counted up to `stopAbove` + 1 at most.
 ZORUTILS_EXPORT int depthOf(const QString &html, int stopAbove = kMaxDepth);
-// Within both budgets.
+// Within the size, the nesting and the unbroken-run budgets.
 ZORUTILS_EXPORT bool fitsLayout(const QString &html);
 // The text of `html` without its markup: character references decoded,
 // runs of white space one space (kept inside <pre>), a line break where a
@@ -71,12 +71,17 @@ ZORUTILS_EXPORT QString plainText(const QString &html);
 // of its emphasis and links within one paragraph, and of the HTML it holds;
 // an upper bound of what Qt's reader builds, counted up to `stopAbove` + 1.
 ZORUTILS_EXPORT int markdownDepthOf(const QString &markdown, int stopAbove = kMaxDepth);
-// Within both budgets.
+// Within the size, the nesting and the unbroken-run budgets.
 ZORUTILS_EXPORT bool fitsMarkdownLayout(const QString &markdown);
 
 // A label or a tip takes far longer than a document to lay out the same
 // text (it sizes itself to it): it is given this much at most.
 constexpr int kMaxLabelCharacters = 4 * 1024;
+
+// Plain `text` as it is when it has no run longer than kMaxUnbrokenRun,
+// else with a zero width space put in as a place to wrap every 256
+// characters of a run.
+ZORUTILS_EXPORT QString withLineBreakChances(const QString &text);
 
 // `text` cut to `maxCharacters`, an ellipsis where it was cut.
 ZORUTILS_EXPORT QString shortened(const QString &text, int maxCharacters = kMaxCharacters);

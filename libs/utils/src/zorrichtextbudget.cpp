@@ -266,7 +266,8 @@ bool breaksLine(QChar c)
 }
 
 // The longest run of text without a place to wrap, markup left out and
-// runs going on across it (as the text is laid out), up to `stopAbove` + 1.
+// runs going on across inline elements (as the text is laid out; a block or
+// a line break ends them), up to `stopAbove` + 1.
 int longestRun(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAbove)
 {
     int longest = 0;
@@ -275,7 +276,10 @@ int longestRun(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAb
     while (i < text.size() && longest <= stopAbove) {
         const QChar c = text.at(i);
         if (markupIsHtml && c == QLatin1Char('<') && (!tagsOnly || startsTag(text, i))) {
-            i = readMarkup(text, i).end;
+            const Markup markup = readMarkup(text, i);
+            if (markup.name == QLatin1String("br") || isBlock(markup.name))
+                run = 0;
+            i = markup.end;
             continue;
         }
         run = breaksLine(c) ? 0 : run + 1;
@@ -283,26 +287,6 @@ int longestRun(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAb
         ++i;
     }
     return longest;
-}
-
-// `text` with a place to wrap every so often in runs too long to wrap fast.
-QString withLineBreakChances(const QString &text)
-{
-    constexpr int kEvery = 256;
-    if (longestRun(text, false, false, kMaxUnbrokenRun) <= kMaxUnbrokenRun)
-        return text;
-    QString broken;
-    broken.reserve(text.size() + text.size() / kEvery + 1);
-    int run = 0;
-    for (const QChar c : text) {
-        run = breaksLine(c) ? 0 : run + 1;
-        if (run > kEvery && !c.isLowSurrogate()) {
-            broken += QChar(0x200B);
-            run = 1;
-        }
-        broken += c;
-    }
-    return broken;
 }
 
 bool isEmphasis(QChar c)
@@ -319,7 +303,8 @@ int depthOf(const QString &html, int stopAbove)
 
 bool fitsLayout(const QString &html)
 {
-    return html.size() <= kMaxCharacters && depthOf(html, kMaxDepth) <= kMaxDepth;
+    return html.size() <= kMaxCharacters && depthOf(html, kMaxDepth) <= kMaxDepth
+        && longestRun(html, true, false, kMaxUnbrokenRun) <= kMaxUnbrokenRun;
 }
 
 int markdownDepthOf(const QString &markdown, int stopAbove)
@@ -367,7 +352,8 @@ int markdownDepthOf(const QString &markdown, int stopAbove)
 
 bool fitsMarkdownLayout(const QString &markdown)
 {
-    return markdown.size() <= kMaxCharacters && markdownDepthOf(markdown, kMaxDepth) <= kMaxDepth;
+    return markdown.size() <= kMaxCharacters && markdownDepthOf(markdown, kMaxDepth) <= kMaxDepth
+        && longestRun(markdown, true, true, kMaxUnbrokenRun) <= kMaxUnbrokenRun;
 }
 
 QString plainText(const QString &html)
@@ -432,6 +418,31 @@ QString plainText(const QString &html)
     return text;
 }
 
+// A wrap place goes in where a run has reached kEvery characters and the
+// next character would lengthen it (not inside a surrogate pair), and before
+// a zero width space of the text itself met there: so every one put in is
+// met at a run of kEvery or more, and every one of the text at a shorter run.
+constexpr int kEvery = 256;
+
+QString withLineBreakChances(const QString &text)
+{
+    if (longestRun(text, false, false, kMaxUnbrokenRun) <= kMaxUnbrokenRun)
+        return text;
+    QString broken;
+    broken.reserve(text.size() + text.size() / kEvery + 1);
+    int run = 0;
+    for (const QChar c : text) {
+        const bool lengthens = !breaksLine(c) && !c.isLowSurrogate();
+        if (run >= kEvery && (lengthens || c.unicode() == 0x200B)) {
+            broken += QChar(0x200B);
+            run = 0;
+        }
+        run = breaksLine(c) ? 0 : run + 1;
+        broken += c;
+    }
+    return broken;
+}
+
 QString shortened(const QString &text, int maxCharacters)
 {
     if (text.size() <= maxCharacters || maxCharacters < 1)
@@ -446,11 +457,9 @@ Shown forLayout(const QString &text, Qt::TextFormat format, int maxCharacters)
     Shown shown{text, format, false};
     const bool isHtml = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
     if (format == Qt::MarkdownText) {
-        shown.flattened = text.size() > maxCharacters || !fitsMarkdownLayout(text)
-            || longestRun(text, true, true, kMaxUnbrokenRun) > kMaxUnbrokenRun;
+        shown.flattened = text.size() > maxCharacters || !fitsMarkdownLayout(text);
     } else if (isHtml) {
-        shown.flattened = text.size() > maxCharacters || !fitsLayout(text)
-            || longestRun(text, true, false, kMaxUnbrokenRun) > kMaxUnbrokenRun;
+        shown.flattened = text.size() > maxCharacters || !fitsLayout(text);
         if (shown.flattened)
             shown.text = plainText(text);
     } else {

@@ -84,10 +84,23 @@ void TestZorRichTextBudget::budgetEdges_data()
     QTest::newRow("nested to the budget") << nested(kMaxDepth) << true;
     QTest::newRow("nested one over") << nested(kMaxDepth + 1) << false;
     QTest::newRow("30,000 nested") << nested(30000) << false;
-    QTest::newRow("as long as the budget") << QString(kMaxCharacters, QLatin1Char('x')) << true;
-    QTest::newRow("one character over") << QString(kMaxCharacters + 1, QLatin1Char('x')) << false;
+    QTest::newRow("as long as the budget") << QStringLiteral("x ").repeated(kMaxCharacters / 2) << true;
+    QTest::newRow("one character over") << QStringLiteral("x ").repeated(kMaxCharacters / 2) + QLatin1Char('x')
+                                        << false;
+    QTest::newRow("a run as long as the budget") << QString(kMaxUnbrokenRun, QLatin1Char('x')) << true;
+    QTest::newRow("a run one over") << QString(kMaxUnbrokenRun + 1, QLatin1Char('x')) << false;
+    QTest::newRow("a run one over across markup") << QStringLiteral("<b>x</b>").repeated(kMaxUnbrokenRun + 1)
+                                                  << false;
+    QTest::newRow("a word of 100,000 characters") << QStringLiteral("<b>%1</b>").arg(QString(100000, QLatin1Char('x')))
+                                                  << false;
+    QTest::newRow("a long address in markup") << QStringLiteral("<img src=\"data:%1\">x")
+                                                     .arg(QString(10 * kMaxUnbrokenRun, QLatin1Char('A')))
+                                              << true;
     QTest::newRow("many flat paragraphs within")
         << QStringLiteral("<p>para</p>").repeated(kMaxCharacters / 11) << true;
+    QTest::newRow("runs at the budget, each a block or a line of its own")
+        << QStringLiteral("<div>%1</div>").arg(QString(kMaxUnbrokenRun, QLatin1Char('x'))).repeated(3)
+            + QStringLiteral("%1<br>").arg(QString(kMaxUnbrokenRun, QLatin1Char('x'))).repeated(3) << true;
 }
 
 void TestZorRichTextBudget::budgetEdges()
@@ -214,8 +227,18 @@ void TestZorRichTextBudget::markdownBudgetEdges_data()
         QTest::newRow(qPrintable(open + QStringLiteral(" to the budget"))) << open.repeated(kMaxDepth) + "x" << true;
         QTest::newRow(qPrintable(open + QStringLiteral(" one over"))) << open.repeated(kMaxDepth + 1) + "x" << false;
     }
-    QTest::newRow("as long as the budget") << QString(kMaxCharacters, QLatin1Char('x')) << true;
-    QTest::newRow("one character over") << QString(kMaxCharacters + 1, QLatin1Char('x')) << false;
+    QTest::newRow("as long as the budget") << QStringLiteral("x ").repeated(kMaxCharacters / 2) << true;
+    QTest::newRow("one character over") << QStringLiteral("x ").repeated(kMaxCharacters / 2) + QLatin1Char('x')
+                                        << false;
+    QTest::newRow("a run as long as the budget") << QString(kMaxUnbrokenRun, QLatin1Char('x')) << true;
+    QTest::newRow("a run one over") << QString(kMaxUnbrokenRun + 1, QLatin1Char('x')) << false;
+    QTest::newRow("a run one over across markup") << QStringLiteral("<b>x</b>").repeated(kMaxUnbrokenRun + 1)
+                                                  << false;
+    QTest::newRow("a word of 100,000 characters") << QStringLiteral("<b>%1</b>").arg(QString(100000, QLatin1Char('x')))
+                                                  << false;
+    QTest::newRow("a long address in markup") << QStringLiteral("<img src=\"data:%1\">x")
+                                                     .arg(QString(10 * kMaxUnbrokenRun, QLatin1Char('A')))
+                                              << true;
 }
 
 void TestZorRichTextBudget::markdownBudgetEdges()
