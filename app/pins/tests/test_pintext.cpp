@@ -406,7 +406,8 @@ void TestPinText::longWordOnEveryRoad_data()
 }
 
 // A word too long to wrap in time is kept from rich-text layout on every
-// road, and the plain text laid out instead has places to wrap.
+// road, and the plain text laid out instead has places to wrap; what the
+// user copies is the word itself, whole or in part.
 void TestPinText::longWordOnEveryRoad()
 {
     QFETCH(QString, road);
@@ -424,6 +425,17 @@ void TestPinText::longWordOnEveryRoad()
     QCOMPARE(item->isHtmlMode(), laidOut);
     const int run = longestUnbrokenRun(item->document());
     QVERIFY2(run <= ZorRichTextBudget::kMaxUnbrokenRun, qPrintable(QStringLiteral("a run of %1 laid out").arg(run)));
+
+    item->copyForCopyKey();
+    QCOMPARE(QApplication::clipboard()->text(), word);
+    // From past the first place to wrap to the end.
+    QTextCursor cursor = item->textCursor();
+    cursor.setPosition(300);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    item->setTextCursor(cursor);
+    item->copySelection(false);
+    const int skipped = laidOut ? 300 : 299;
+    QCOMPARE(QApplication::clipboard()->text(), word.mid(skipped));
 }
 
 void TestPinText::translationTargetFollowsTheSetting_data()

@@ -82,6 +82,11 @@ constexpr int kMaxLabelCharacters = 4 * 1024;
 // else with a zero width space put in as a place to wrap every 256
 // characters of a run.
 ZORUTILS_EXPORT QString withLineBreakChances(const QString &text);
+// The wrap places are for layout only: what the user copies or saves from
+// text that withLineBreakChances changed is `shown` with the places it put
+// in taken out again, exactly, zero width spaces of the text itself kept.
+// `shown` may be a part: `shownBefore` is what comes before it.
+ZORUTILS_EXPORT QString withoutLineBreakChances(const QString &shown, const QString &shownBefore = QString());
 
 // `text` cut to `maxCharacters`, an ellipsis where it was cut.
 ZORUTILS_EXPORT QString shortened(const QString &text, int maxCharacters = kMaxCharacters);

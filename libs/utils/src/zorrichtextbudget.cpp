@@ -443,6 +443,24 @@ QString withLineBreakChances(const QString &text)
     return broken;
 }
 
+QString withoutLineBreakChances(const QString &shown, const QString &shownBefore)
+{
+    int run = 0;
+    for (int i = shownBefore.size() - 1; i >= 0 && !breaksLine(shownBefore.at(i)); --i)
+        ++run;
+    QString text;
+    text.reserve(shown.size());
+    for (const QChar c : shown) {
+        if (c.unicode() == 0x200B && run >= kEvery) {
+            run = 0;
+            continue;
+        }
+        run = breaksLine(c) ? 0 : run + 1;
+        text += c;
+    }
+    return text;
+}
+
 QString shortened(const QString &text, int maxCharacters)
 {
     if (text.size() <= maxCharacters || maxCharacters < 1)

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void forLayout();
     void whatIsShownLaysOutQuickly_data();
     void whatIsShownLaysOutQuickly();
+    void wrapPlacesComeOutAgain_data();
+    void wrapPlacesComeOutAgain();
 };
 
 void TestZorRichTextBudget::depth_data()
@@ -359,6 +361,45 @@ void TestZorRichTextBudget::whatIsShownLaysOutQuickly()
         QVERIFY(!shown.flattened);
     if (!keptRich && Qt::TextFormat(format) != Qt::PlainText)
         QVERIFY(shown.flattened);
+}
+
+void TestZorRichTextBudget::wrapPlacesComeOutAgain_data()
+{
+    using namespace ZorRichTextBudget;
+    QTest::addColumn<QString>("text");
+    const QChar zwsp(0x200B);
+    const QString over(kMaxUnbrokenRun + 1, QLatin1Char('y'));
+    QTest::newRow("one run over") << over;
+    QTest::newRow("a 100,000-character word") << QString(100000, QLatin1Char('w'));
+    QTest::newRow("runs between spaces") << QStringLiteral("%1 a %1-b/%1\n%1").arg(over);
+    for (const int at : {1, 255, 256, 257, 300, 512, 513}) {
+        QTest::newRow(qPrintable(QStringLiteral("its own zero width space after %1").arg(at)))
+            << over + QString(at, QLatin1Char('z')) + zwsp + over;
+        QTest::newRow(qPrintable(QStringLiteral("two of its own after %1").arg(at)))
+            << QString(at, QLatin1Char('z')) + zwsp + zwsp + over;
+    }
+    for (const int at : {255, 256, 257})
+        QTest::newRow(qPrintable(QStringLiteral("a surrogate pair after %1").arg(at)))
+            << QString(at, QLatin1Char('s')) + QStringLiteral("\U0001F600") + over;
+    QTest::newRow("wide characters break runs") << over + QStringLiteral("\u4E2D") + over;
+}
+
+// Text that was given places to wrap gives back exactly its own characters,
+// whole or in any part, its own zero width spaces kept.
+void TestZorRichTextBudget::wrapPlacesComeOutAgain()
+{
+    QFETCH(QString, text);
+    const QString shown = ZorRichTextBudget::withLineBreakChances(text);
+    QVERIFY(shown != text);
+    QCOMPARE(ZorRichTextBudget::withoutLineBreakChances(shown), text);
+    const int step = shown.size() > 5000 ? 997 : 1;
+    for (int split = 0; split <= shown.size(); split += step) {
+        const QString before = shown.left(split);
+        const QString whole = ZorRichTextBudget::withoutLineBreakChances(before)
+            + ZorRichTextBudget::withoutLineBreakChances(shown.mid(split), before);
+        if (whole != text)
+            QFAIL(qPrintable(QStringLiteral("split at %1 gives %2 characters for %3").arg(split).arg(whole.size()).arg(text.size())));
+    }
 }
 
 QTEST_MAIN(TestZorRichTextBudget)
