@@ -15,7 +15,9 @@
 // QTextDocumentFragment::fromHtml, a rich-text or automatic-format label or
 // a tip: it is flattened to plain text (with a word to the user where the
 // text is his) before layout. The measuring and the flattening take time
-// linear in the text.
+// linear in the text. The places to wrap put into plain text are for layout
+// only: what the user copies is the characters he was shown without them
+// (the text pin's copies, selectable labels through setLabelText).
 //
 // Callers: the text pin (PinWindowText::fromQMimeData for what it pins and
 // the word to the user; PinGraphicsTextItem::applyContent for every showing:
@@ -100,9 +102,14 @@ struct ZORUTILS_EXPORT Shown {
     QString text;
     Qt::TextFormat format = Qt::PlainText;
     bool flattened = false;
+    // The plain text was given places to wrap: what is copied of it goes
+    // through withoutLineBreakChances.
+    bool wrapPlaces = false;
 };
 ZORUTILS_EXPORT Shown forLayout(const QString &text, Qt::TextFormat format, int maxCharacters = kMaxCharacters);
-// Gives `label` what forLayout says for a label, with the format to match.
+// Gives `label` what forLayout says for a label, with the format to match;
+// a selectable label given places to wrap copies its selection without them
+// (by the copy key and by its menu).
 ZORUTILS_EXPORT void setLabelText(QLabel *label, const QString &text, Qt::TextFormat format = Qt::AutoText);
 
 } // namespace ZorRichTextBudget

@@ -1,7 +1,13 @@
 #include "zorrichtextbudget.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTextDocument>
 #include <QVector>
 
@@ -480,23 +486,79 @@ Shown forLayout(const QString &text, Qt::TextFormat format, int maxCharacters)
         shown.flattened = text.size() > maxCharacters || !fitsLayout(text);
         if (shown.flattened)
             shown.text = plainText(text);
-    } else {
-        // Plain already: only as long as shown text may be, with places to wrap.
-        shown.text = withLineBreakChances(shortened(text, maxCharacters));
+    }
+    // Plain text (as given or flattened): only as long as shown text may
+    // be, with places to wrap.
+    if (!shown.flattened && (format == Qt::MarkdownText || isHtml))
         return shown;
-    }
-    if (shown.flattened) {
+    if (shown.flattened)
         shown.format = Qt::PlainText;
-        shown.text = withLineBreakChances(shortened(shown.text, maxCharacters));
-    }
+    const QString cut = shortened(shown.text, maxCharacters);
+    shown.text = withLineBreakChances(cut);
+    shown.wrapPlaces = shown.text.size() != cut.size();
     return shown;
 }
+
+namespace {
+
+// What a selectable label copies when its text was given places to wrap:
+// the selection without them, by the copy key and by the label's menu.
+class CopyWithoutWrapPlaces : public QObject
+{
+public:
+    explicit CopyWithoutWrapPlaces(QLabel *label)
+        : QObject(label)
+        , m_label(label)
+    {
+        setObjectName(QStringLiteral("zorCopyWithoutWrapPlaces"));
+        label->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_label || !m_label->property(kWrapPlacesProperty).toBool() || !m_label->hasSelectedText())
+            return false;
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+            if (event->type() == QEvent::KeyPress)
+                copy();
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            QMenu menu(m_label);
+            menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"), this,
+                           &CopyWithoutWrapPlaces::copy);
+            menu.exec(static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        }
+        return false;
+    }
+
+    static constexpr const char *kWrapPlacesProperty = "zorWrapPlaces";
+
+private:
+    void copy()
+    {
+        const QString shown = m_label->text();
+        const int from = std::min(std::max(0, m_label->selectionStart()), int(shown.size()));
+        const QString selected = m_label->selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        QGuiApplication::clipboard()->setText(withoutLineBreakChances(selected, shown.left(from)));
+    }
+
+    QLabel *m_label;
+};
+
+} // namespace
 
 void setLabelText(QLabel *label, const QString &text, Qt::TextFormat format)
 {
     const Shown shown = forLayout(text, format, kMaxLabelCharacters);
     label->setTextFormat(shown.format);
     label->setText(shown.text);
+    label->setProperty(CopyWithoutWrapPlaces::kWrapPlacesProperty, shown.wrapPlaces);
+    if (shown.wrapPlaces && !label->findChild<QObject *>(QStringLiteral("zorCopyWithoutWrapPlaces"), Qt::FindDirectChildrenOnly))
+        new CopyWithoutWrapPlaces(label);
 }
 
 } // namespace ZorRichTextBudget

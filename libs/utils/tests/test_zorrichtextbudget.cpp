@@ -9,7 +9,10 @@
 #include "zorhostilerichtext.h"
 #include "zorrichtextbudget.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -36,6 +39,8 @@ private Q_SLOTS:
     void whatIsShownLaysOutQuickly();
     void wrapPlacesComeOutAgain_data();
     void wrapPlacesComeOutAgain();
+    void selectableLabelCopiesItsOwnCharacters_data();
+    void selectableLabelCopiesItsOwnCharacters();
 };
 
 void TestZorRichTextBudget::depth_data()
@@ -400,6 +405,47 @@ void TestZorRichTextBudget::wrapPlacesComeOutAgain()
         if (whole != text)
             QFAIL(qPrintable(QStringLiteral("split at %1 gives %2 characters for %3").arg(split).arg(whole.size()).arg(text.size())));
     }
+}
+
+void TestZorRichTextBudget::selectableLabelCopiesItsOwnCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("original");
+    QString word;
+    for (int i = 0; i < 3000; ++i)
+        word += QLatin1Char('a' + i % 26);
+    QTest::newRow("plain, a long word") << word << int(Qt::PlainText) << word;
+    QTest::newRow("automatic, a long word") << word << int(Qt::AutoText) << word;
+    QTest::newRow("rich, flattened for its long word") << QStringLiteral("<b>%1</b>").arg(word) << int(Qt::RichText)
+                                                       << word;
+    QTest::newRow("its own zero width spaces")
+        << word.left(256) + QChar(0x200B) + word << int(Qt::PlainText) << word.left(256) + QChar(0x200B) + word;
+    QTest::newRow("short words, nothing added") << QStringLiteral("a few words") << int(Qt::PlainText)
+                                                << QStringLiteral("a few words");
+}
+
+// A selectable label (a message box's, a notice's) given places to wrap
+// copies the characters it was given, by the copy key, all or a part.
+void TestZorRichTextBudget::selectableLabelCopiesItsOwnCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(int, format);
+    QFETCH(QString, original);
+    QLabel label;
+    label.setWordWrap(true);
+    label.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    ZorRichTextBudget::setLabelText(&label, text, Qt::TextFormat(format));
+    label.resize(400, 300);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    label.setSelection(0, label.text().size());
+    QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), original);
+    // From the fifth character on.
+    label.setSelection(5, label.text().size() - 5);
+    QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), original.mid(5));
 }
 
 QTEST_MAIN(TestZorRichTextBudget)
