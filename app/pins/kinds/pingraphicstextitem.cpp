@@ -17,6 +17,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
+
 namespace {
 
 bool isDarkTheme()
@@ -84,6 +86,7 @@ void PinGraphicsTextItem::applyContent(bool html)
     // shows instead.
     const bool fits = ZorRichTextBudget::fitsLayout(m_htmlText);
     m_htmlMode = html && fits;
+    m_wrapPlacesAdded = false;
     // Images the HTML names by address are resolved only as far as the text
     // document does by itself, from local files; nothing is fetched.
     if (m_htmlMode && !m_htmlText.isEmpty()) {
@@ -105,7 +108,10 @@ void PinGraphicsTextItem::applyContent(bool html)
     }
     setHtml(QString());
     document()->clear();
-    setPlainText(m_plainText);
+    // A run too long to wrap in time gets places to wrap, for layout only.
+    const QString shown = ZorRichTextBudget::withLineBreakChances(m_plainText);
+    m_wrapPlacesAdded = shown != m_plainText;
+    setPlainText(shown);
     setDefaultTextColor(fallbackTextColor());
     m_backgroundColor = fallbackBackgroundColor();
 }
@@ -179,24 +185,41 @@ void PinGraphicsTextItem::clearSelection()
     setTextCursor(cursor);
 }
 
+QString PinGraphicsTextItem::copiedText(const QTextCursor &cursor) const
+{
+    if (!m_wrapPlacesAdded)
+        return QTextDocumentFragment(cursor).toPlainText();
+    // The document's own characters, its blocks' ends as the lines they were.
+    const QString raw = document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const int from = std::min(cursor.selectionStart(), int(raw.size()));
+    const int to = std::min(cursor.selectionEnd(), int(raw.size()));
+    QString text = ZorRichTextBudget::withoutLineBreakChances(raw.mid(from, to - from), raw.left(from));
+    // As the document's plain text gives them.
+    text.replace(QChar::Nbsp, QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void PinGraphicsTextItem::copyText(const QTextCursor &cursor, bool withHtml)
+{
+    // The HTML of text given places to wrap is that text in the pin's font:
+    // the plain text says it all.
+    if (withHtml && !m_wrapPlacesAdded)
+        ClipSetText(copiedText(cursor), QTextDocumentFragment(cursor).toHtml());
+    else
+        ClipSetText(copiedText(cursor));
+}
+
 void PinGraphicsTextItem::copyForCopyKey()
 {
-    const QTextCursor cursor = textCursor();
-    const QTextDocumentFragment fragment =
-        cursor.hasSelection() ? cursor.selection() : QTextDocumentFragment(document());
-    if (m_htmlText.isEmpty())
-        ClipSetText(fragment.toPlainText());
-    else
-        ClipSetText(fragment.toPlainText(), fragment.toHtml());
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        cursor.select(QTextCursor::Document);
+    copyText(cursor, !m_htmlText.isEmpty());
 }
 
 void PinGraphicsTextItem::copySelection(bool withHtml)
 {
-    const QTextDocumentFragment fragment = textCursor().selection();
-    if (withHtml)
-        ClipSetText(fragment.toPlainText(), fragment.toHtml());
-    else
-        ClipSetText(fragment.toPlainText());
+    copyText(textCursor(), withHtml);
 }
 
 void PinGraphicsTextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)

@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QGraphicsTextItem>
 
+class QTextCursor;
+
 // A colour written in a style declaration: CSS notation (#rgb, #rrggbb,
 // #rrggbbaa, rgb(), rgba(), names); invalid when it is none of them.
 QColor parseStyleColor(const QString &value);
@@ -37,7 +39,8 @@ public:
 
     // Shows the HTML (true) or the plain text and decides the colours. HTML
     // over the rich-text budget (zorrichtextbudget.h) shows as its plain
-    // text, and isHtmlMode() is then false.
+    // text, and isHtmlMode() is then false; plain text with a run too long
+    // to wrap in time gets places to wrap, which copies leave out.
     void applyContent(bool html);
     // Lets every block wrap at the text width, preformatted ones too.
     void enableTextWrapping();
@@ -68,11 +71,15 @@ protected:
 
 private:
     void applyColors(const QString &style);
+    // What the cursor's selection copies: the text's own characters.
+    QString copiedText(const QTextCursor &cursor) const;
+    void copyText(const QTextCursor &cursor, bool withHtml);
 
     double m_padding = 8.0;
     QColor m_backgroundColor;
     bool m_htmlMode = false;
     QString m_htmlText;
     QString m_plainText;
+    bool m_wrapPlacesAdded = false;
     bool m_pressed = false;
 };

@@ -60,6 +60,8 @@ private Q_SLOTS:
     void htmlOnlyShowsItsText();
     void deepRichTextOnEveryRoad_data();
     void deepRichTextOnEveryRoad();
+    void longWordOnEveryRoad_data();
+    void longWordOnEveryRoad();
     void translationTargetFollowsTheSetting_data();
     void translationTargetFollowsTheSetting();
     void restoredTranslationModeWithoutResult();
@@ -67,6 +69,7 @@ private Q_SLOTS:
 
 private:
     PinWindowText *pin(const QString &html, const QString &text);
+    PinWindowText *pinOnRoad(const QString &road, const QString &html, const QString &text);
 };
 
 void TestPinText::initTestCase()
@@ -301,17 +304,68 @@ QString nestedHtml(int depth)
     return QStringLiteral("<div>").repeated(depth) + QLatin1Char('x') + QStringLiteral("</div>").repeated(depth);
 }
 
+const QStringList &roads()
+{
+    static const QStringList roads{QStringLiteral("pinned, HTML only"), QStringLiteral("pinned with its text"),
+                                   QStringLiteral("format shown again"), QStringLiteral("restored at start"),
+                                   QStringLiteral("translation shown")};
+    return roads;
+}
+
+// The longest run of the shown text with no place to wrap.
+int longestUnbrokenRun(const QTextDocument *document)
+{
+    int longest = 0;
+    int run = 0;
+    for (const QChar c : document->toRawText()) {
+        const bool breaks = c.isSpace() || c == QLatin1Char('-') || c.unicode() == 0x200B || c.unicode() >= 0x2E80;
+        run = breaks ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 } // namespace
+
+// A text pin reached by one of the roads rich text takes to a pin.
+PinWindowText *TestPinText::pinOnRoad(const QString &road, const QString &html, const QString &text)
+{
+    if (road == QLatin1String("pinned, HTML only"))
+        return pin(html, QString());
+    if (road == QLatin1String("pinned with its text"))
+        return pin(html, text);
+    if (road == QLatin1String("format shown again")) {
+        PinWindowText *textPin = pin(html, text);
+        textPin->setIgnoreFormat(true);
+        textPin->setIgnoreFormat(false);
+        return textPin;
+    }
+    if (road == QLatin1String("translation shown")) {
+        PinWindowText *textPin = pin(QString(), QStringLiteral("y"));
+        textPin->windowData().setString(QString::fromLatin1(PinWindowText::kTranslatedHtml), html);
+        textPin->windowData().setString(QString::fromLatin1(PinWindowText::kTranslatedText), QString());
+        textPin->setTextDisplayMode(PinWindowText::Translated);
+        return textPin;
+    }
+    // As a store written before the budget keeps it: the HTML alone.
+    PinWindowText *stored = pin(QStringLiteral("<b>y</b>"), QString());
+    stored->windowData().setString(QStringLiteral("MimeHtml"), html);
+    PinWindowRoute::release();
+    PinDataQuery::release();
+    auto *manager = new PinWindowManager;
+    PinWindowRoute::registerInstance(manager);
+    manager->initPinWindow();
+    if (manager->pinWindows().size() != 1)
+        return nullptr;
+    return qobject_cast<PinWindowText *>(manager->pinWindows().first());
+}
 
 void TestPinText::deepRichTextOnEveryRoad_data()
 {
     QTest::addColumn<QString>("road");
     QTest::addColumn<int>("depth");
     QTest::addColumn<bool>("laidOut");
-    const QStringList roads{QStringLiteral("pinned, HTML only"), QStringLiteral("pinned with its text"),
-                            QStringLiteral("format shown again"), QStringLiteral("restored at start"),
-                            QStringLiteral("translation shown")};
-    for (const QString &road : roads) {
+    for (const QString &road : roads()) {
         const QByteArray name = road.toUtf8();
         QTest::newRow((name + ", at the budget").constData()) << road << ZorRichTextBudget::kMaxDepth << true;
         QTest::newRow((name + ", one over").constData()) << road << ZorRichTextBudget::kMaxDepth + 1 << false;
@@ -326,40 +380,62 @@ void TestPinText::deepRichTextOnEveryRoad()
     QFETCH(QString, road);
     QFETCH(int, depth);
     QFETCH(bool, laidOut);
-    const QString html = nestedHtml(depth);
     QElapsedTimer timer;
     timer.start();
-    PinWindowText *textPin = nullptr;
-    if (road == QLatin1String("pinned, HTML only")) {
-        textPin = pin(html, QString());
-    } else if (road == QLatin1String("pinned with its text")) {
-        textPin = pin(html, QStringLiteral("x"));
-    } else if (road == QLatin1String("format shown again")) {
-        textPin = pin(html, QStringLiteral("x"));
-        textPin->setIgnoreFormat(true);
-        textPin->setIgnoreFormat(false);
-    } else if (road == QLatin1String("translation shown")) {
-        textPin = pin(QString(), QStringLiteral("y"));
-        textPin->windowData().setString(QString::fromLatin1(PinWindowText::kTranslatedHtml), html);
-        textPin->windowData().setString(QString::fromLatin1(PinWindowText::kTranslatedText), QString());
-        textPin->setTextDisplayMode(PinWindowText::Translated);
-    } else {
-        // As a store written before the budget keeps it: the HTML alone.
-        PinWindowText *stored = pin(QStringLiteral("<b>y</b>"), QString());
-        stored->windowData().setString(QStringLiteral("MimeHtml"), html);
-        PinWindowRoute::release();
-        PinDataQuery::release();
-        timer.restart();
-        auto *manager = new PinWindowManager;
-        PinWindowRoute::registerInstance(manager);
-        manager->initPinWindow();
-        QCOMPARE(manager->pinWindows().size(), 1);
-        textPin = qobject_cast<PinWindowText *>(manager->pinWindows().first());
-    }
+    PinWindowText *textPin = pinOnRoad(road, nestedHtml(depth), QStringLiteral("x"));
     QVERIFY(textPin);
     QCOMPARE(textPin->textItem()->isHtmlMode(), laidOut);
     QCOMPARE(textPin->textItem()->toPlainText(), QStringLiteral("x"));
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestPinText::longWordOnEveryRoad_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("laidOut");
+    for (const QString &road : roads()) {
+        const QByteArray name = road.toUtf8();
+        QTest::newRow((name + ", a word at the run budget").constData())
+            << road << ZorRichTextBudget::kMaxUnbrokenRun << true;
+        QTest::newRow((name + ", one over").constData()) << road << ZorRichTextBudget::kMaxUnbrokenRun + 1 << false;
+        QTest::newRow((name + ", a word of 100,000 characters").constData()) << road << 100000 << false;
+        QTest::newRow((name + ", a word of 256K characters").constData())
+            << road << ZorRichTextBudget::kMaxCharacters << false;
+    }
+}
+
+// A word too long to wrap in time is kept from rich-text layout on every
+// road, and the plain text laid out instead has places to wrap; what the
+// user copies is the word itself, whole or in part.
+void TestPinText::longWordOnEveryRoad()
+{
+    QFETCH(QString, road);
+    QFETCH(int, length);
+    QFETCH(bool, laidOut);
+    QString word;
+    for (int i = 0; i < length; ++i)
+        word += QLatin1Char('a' + i % 26);
+    // The user pins it when asked about its length.
+    PinWindowText::setLongTextConfirmForTests([](int, bool *) { return true; });
+    const auto unhook = qScopeGuard([] { PinWindowText::setLongTextConfirmForTests({}); });
+    PinWindowText *textPin = pinOnRoad(road, QStringLiteral("<b>%1</b>").arg(word), word);
+    QVERIFY(textPin);
+    PinGraphicsTextItem *item = textPin->textItem();
+    QCOMPARE(item->isHtmlMode(), laidOut);
+    const int run = longestUnbrokenRun(item->document());
+    QVERIFY2(run <= ZorRichTextBudget::kMaxUnbrokenRun, qPrintable(QStringLiteral("a run of %1 laid out").arg(run)));
+
+    item->copyForCopyKey();
+    QCOMPARE(QApplication::clipboard()->text(), word);
+    // From past the first place to wrap to the end.
+    QTextCursor cursor = item->textCursor();
+    cursor.setPosition(300);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    item->setTextCursor(cursor);
+    item->copySelection(false);
+    const int skipped = laidOut ? 300 : 299;
+    QCOMPARE(QApplication::clipboard()->text(), word.mid(skipped));
 }
 
 void TestPinText::translationTargetFollowsTheSetting_data()

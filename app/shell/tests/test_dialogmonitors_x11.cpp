@@ -139,6 +139,8 @@ private slots:
     void opensCentredOnPointersMonitor();
     void insideTheScreenAtAFractionalScale_data();
     void insideTheScreenAtAFractionalScale();
+    void menuTallerThanTheScreenInsideIt_data();
+    void menuTallerThanTheScreenInsideIt();
 };
 
 void TestDialogMonitorsX11::opensCentredOnPointersMonitor_data()
@@ -303,6 +305,87 @@ void TestDialogMonitorsX11::insideTheScreenAtAFractionalScale()
     saveArtifact(desktop.rootImage(), QStringLiteral("dialogmonitors_scale175_%1.png").arg(tag));
     QVERIFY2(screen.contains(frame),
              qPrintable(QStringLiteral("window at %1 on the %2 screen\n").arg(text(frame), text(screen)) + zorbel.log(2000)));
+}
+
+void TestDialogMonitorsX11::menuTallerThanTheScreenInsideIt_data()
+{
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<QString>("scale");
+    for (const QString &scale : {QStringLiteral("1"), QStringLiteral("1.75")}) {
+        QTest::addRow("one 800x480 screen with a panel, scale %s", qPrintable(scale)) << false << scale;
+        QTest::addRow("an 800x480 monitor beside a 1280x800 one, scale %s", qPrintable(scale)) << true << scale;
+    }
+}
+
+// A pin's menu has more entries than a small monitor has room for: it
+// stands wholly inside that monitor's available area (a panel left out),
+// also when Qt sees one screen taller than the monitor, at every scale.
+void TestDialogMonitorsX11::menuTallerThanTheScreenInsideIt()
+{
+    QFETCH(bool, beside);
+    QFETCH(QString, scale);
+    const qreal factor = scale.toDouble();
+    const auto device = [factor](int x, int y, int w, int h) {
+        return QRect(qRound(x * factor), qRound(y * factor), qRound(w * factor), qRound(h * factor));
+    };
+    const QRect tall = beside ? device(0, 0, 1280, 800) : QRect();
+    const QRect small = beside ? device(1280, 0, 800, 480) : device(0, 0, 800, 480);
+    const QRect root = tall | small;
+    // One screen: the work area a panel of a twelfth of its height leaves,
+    // as a window manager announces it.
+    const QRect available = beside ? small : small.adjusted(0, 0, 0, -small.height() / 12);
+    PrivateXvfb xvfb;
+    QVERIFY(xvfb.start(QStringLiteral("%1x%2x24").arg(root.width()).arg(root.height()).toLatin1().constData()));
+    const QByteArray display = xvfb.display;
+    if (beside) {
+        QVERIFY(splitIntoMonitors(display, {tall, small}));
+    } else {
+        run(display, QStringLiteral("xprop"),
+            {QStringLiteral("-root"), QStringLiteral("-format"), QStringLiteral("_NET_CURRENT_DESKTOP"),
+             QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_CURRENT_DESKTOP"), QStringLiteral("0")});
+        run(display, QStringLiteral("xprop"),
+            {QStringLiteral("-root"), QStringLiteral("-format"), QStringLiteral("_NET_WORKAREA"), QStringLiteral("32c"),
+             QStringLiteral("-set"), QStringLiteral("_NET_WORKAREA"),
+             QStringLiteral("0,0,%1,%2").arg(available.width()).arg(available.height())});
+    }
+    PatternWindow desktop(display);
+    QVERIFY(desktop.show());
+    desktop.lowerToBottom();
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(!openCaptureByHotKey(display, desktop, beside ? 2 : 1).isEmpty(), qPrintable(zorbel.log()));
+    waitWithEvents(300);
+    const QRect selection(small.x() + small.width() / 2, small.y() + small.height() / 4, small.width() / 5,
+                          small.height() / 5);
+    QVERIFY2(selectAreaInCapture(display, desktop, selection), qPrintable(zorbel.log()));
+    key(display, QStringLiteral("ctrl+t"));
+    QString pin;
+    QVERIFY2(waitFor([&] { return !(pin = windowNamed(display, QStringLiteral("Zorbel Pin"))).isEmpty(); }, 20000),
+             qPrintable(zorbel.log()));
+    waitWithEvents(500);
+    const QPoint inside = windowGeometry(display, pin).center();
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+    waitWithEvents(300);
+    const QStringList before = visibleWindowsOf(display, zorbel);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
+    QString menu;
+    QVERIFY2(waitFor([&] {
+        for (const QString &id : visibleWindowsOf(display, zorbel)) {
+            if (!before.contains(id) && windowGeometry(display, id).height() > small.height() / 3)
+                menu = id;
+        }
+        return !menu.isEmpty();
+    }, 15000), qPrintable(zorbel.log(3000)));
+    const QRect frame = settledFrame(display, menu);
+    saveArtifact(desktop.rootImage(), QStringLiteral("dialogmonitors_menu_%1.png").arg(rowTag()));
+    key(display, QStringLiteral("Escape"));
+    QVERIFY2(available.contains(frame),
+             qPrintable(QStringLiteral("menu at %1 in the %2 available area\n").arg(text(frame), text(available))
+                        + zorbel.log(2000)));
 }
 
 QTEST_MAIN(TestDialogMonitorsX11)

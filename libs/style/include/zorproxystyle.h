@@ -8,7 +8,10 @@
 // name, and Qt's own icon buttons (a line edit's clear button, a tab bar's
 // scroll arrows) get a tooltip. Every menu of the program, the pins', the
 // tray's, the desk bar's, submenus and Qt's own context menus, is kept
-// inside its monitor's available area (ZorMonitor's `available`) as it shows.
+// inside its monitor's available area (ZorMonitor's `available`) as it shows:
+// a menu taller than that area is laid out in columns that fit it, also
+// where Qt's screen is taller than the monitor (a display split into RandR
+// monitors), and then moved onto it.
 
 #include "zorstyle_export.h"
 
@@ -24,6 +27,8 @@ public:
                        const QWidget *widget = nullptr) const override;
     void polish(QWidget *widget) override;
     void unpolish(QWidget *widget) override;
+    int pixelMetric(QStyle::PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
     using QProxyStyle::polish;
     using QProxyStyle::unpolish;
 

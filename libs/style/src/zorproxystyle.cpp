@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -279,7 +281,35 @@ void keepOnMonitor(QMenu *menu)
     menu->move(x, y);
 }
 
+// Qt lays a menu out in columns no taller than its screen's available area
+// less this margin at the top and the bottom, and keeps it that far from
+// the screen's edges. Where Qt's screen is taller than the monitor the menu
+// opens on, the margin takes the difference, so the columns fit the monitor.
+int marginForMonitor(const QMenu *menu)
+{
+    QPoint at = QCursor::pos();
+    if (menu->isVisible())
+        at = menu->geometry().center();
+    else if (menu->property("globalPos").isValid())
+        at = menu->property("globalPos").toPoint();
+    const QRect monitor = ZorMonitors::at(at).available;
+    const QScreen *screen = QGuiApplication::screenAt(at);
+    if (monitor.isEmpty() || !screen)
+        return 0;
+    const int spare = screen->availableGeometry().height() - monitor.height();
+    return spare > 0 ? (spare + 1) / 2 : 0;
+}
+
 } // namespace
+
+int ZorProxyStyle::pixelMetric(QStyle::PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    const int metricOfStyle = QProxyStyle::pixelMetric(metric, option, widget);
+    if (metric != PM_MenuDesktopFrameWidth)
+        return metricOfStyle;
+    const auto *menu = qobject_cast<const QMenu *>(widget);
+    return menu ? std::max(metricOfStyle, marginForMonitor(menu)) : metricOfStyle;
+}
 
 void ZorProxyStyle::polish(QWidget *widget)
 {

@@ -1,4 +1,6 @@
 #include "zormonitors.h"
+#include "zorscreenmanager.h"
+#include "zorscreentesting.h"
 #include "zorproxystyle.h"
 #include "zorstyletheme.h"
 
@@ -42,6 +44,8 @@ private slots:
     void qtIconButtonsGetToolTips();
     void menuKeptOnMonitor_data();
     void menuKeptOnMonitor();
+    void menuTallerThanItsMonitor_data();
+    void menuTallerThanItsMonitor();
 
 private:
     QImage render(QStyle::PrimitiveElement element, QStyle::State state, const QRect &rect, const QSize &size);
@@ -303,6 +307,45 @@ void TestZorProxyStyle::menuKeptOnMonitor()
     QCOMPARE(menu.size(), size);
     if (!edges)
         QCOMPARE(menu.pos(), corner);
+}
+
+void TestZorProxyStyle::menuTallerThanItsMonitor_data()
+{
+    QTest::addColumn<QRect>("monitor");
+    QTest::addColumn<int>("entries");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::newRow("the whole screen, entries for two columns") << screen << 60;
+    QTest::newRow("a monitor shorter than the screen") << QRect(screen.topLeft(), QSize(screen.width(), 300)) << 30;
+    QTest::newRow("a monitor lower on the screen")
+        << QRect(screen.left(), screen.top() + 200, screen.width(), screen.height() - 200) << 40;
+}
+
+// A menu with more entries than its monitor has room for is laid out in
+// columns that fit the monitor, not only Qt's screen (which holds monitors
+// of other heights on a display split into several), and stands on it.
+void TestZorProxyStyle::menuTallerThanItsMonitor()
+{
+    QFETCH(QRect, monitor);
+    QFETCH(int, entries);
+    zorSetFixedScreens({{QStringLiteral("A"), monitor, QImage(), true}});
+    ZorScreenManager::instance()->refresh();
+    const auto restore = qScopeGuard([] {
+        zorSetFixedScreens({});
+        ZorScreenManager::instance()->refresh();
+    });
+    QCOMPARE(ZorMonitors::primary().available, monitor);
+    QMenu menu;
+    for (int i = 0; i < entries; ++i)
+        menu.addAction(QStringLiteral("Entry %1").arg(i));
+    menu.popup(monitor.topLeft() + QPoint(20, 20));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QVERIFY2(monitor.contains(menu.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5,%6 %7x%8")
+                                                               .arg(menu.x()).arg(menu.y()).arg(menu.width())
+                                                               .arg(menu.height()).arg(monitor.x()).arg(monitor.y())
+                                                               .arg(monitor.width()).arg(monitor.height())));
+    // Every entry is inside the menu, none cut off.
+    for (QAction *action : menu.actions())
+        QVERIFY2(menu.rect().contains(menu.actionGeometry(action)), qPrintable(action->text()));
 }
 
 QTEST_MAIN(TestZorProxyStyle)

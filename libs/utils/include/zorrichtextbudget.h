@@ -15,7 +15,9 @@
 // QTextDocumentFragment::fromHtml, a rich-text or automatic-format label or
 // a tip: it is flattened to plain text (with a word to the user where the
 // text is his) before layout. The measuring and the flattening take time
-// linear in the text.
+// linear in the text. The places to wrap put into plain text are for layout
+// only: what the user copies is the characters he was shown without them
+// (the text pin's copies, selectable labels through setLabelText).
 //
 // Callers: the text pin (PinWindowText::fromQMimeData for what it pins and
 // the word to the user; PinGraphicsTextItem::applyContent for every showing:
@@ -59,7 +61,7 @@ constexpr int kMaxUnbrokenRun = 1024;
 
 // The nesting depth of `html`, counted up to `stopAbove` + 1 at most.
 ZORUTILS_EXPORT int depthOf(const QString &html, int stopAbove = kMaxDepth);
-// Within both budgets.
+// Within the size, the nesting and the unbroken-run budgets.
 ZORUTILS_EXPORT bool fitsLayout(const QString &html);
 // The text of `html` without its markup: character references decoded,
 // runs of white space one space (kept inside <pre>), a line break where a
@@ -71,12 +73,22 @@ ZORUTILS_EXPORT QString plainText(const QString &html);
 // of its emphasis and links within one paragraph, and of the HTML it holds;
 // an upper bound of what Qt's reader builds, counted up to `stopAbove` + 1.
 ZORUTILS_EXPORT int markdownDepthOf(const QString &markdown, int stopAbove = kMaxDepth);
-// Within both budgets.
+// Within the size, the nesting and the unbroken-run budgets.
 ZORUTILS_EXPORT bool fitsMarkdownLayout(const QString &markdown);
 
 // A label or a tip takes far longer than a document to lay out the same
 // text (it sizes itself to it): it is given this much at most.
 constexpr int kMaxLabelCharacters = 4 * 1024;
+
+// Plain `text` as it is when it has no run longer than kMaxUnbrokenRun,
+// else with a zero width space put in as a place to wrap every 256
+// characters of a run.
+ZORUTILS_EXPORT QString withLineBreakChances(const QString &text);
+// The wrap places are for layout only: what the user copies or saves from
+// text that withLineBreakChances changed is `shown` with the places it put
+// in taken out again, exactly, zero width spaces of the text itself kept.
+// `shown` may be a part: `shownBefore` is what comes before it.
+ZORUTILS_EXPORT QString withoutLineBreakChances(const QString &shown, const QString &shownBefore = QString());
 
 // `text` cut to `maxCharacters`, an ellipsis where it was cut.
 ZORUTILS_EXPORT QString shortened(const QString &text, int maxCharacters = kMaxCharacters);
@@ -90,9 +102,14 @@ struct ZORUTILS_EXPORT Shown {
     QString text;
     Qt::TextFormat format = Qt::PlainText;
     bool flattened = false;
+    // The plain text was given places to wrap: what is copied of it goes
+    // through withoutLineBreakChances.
+    bool wrapPlaces = false;
 };
 ZORUTILS_EXPORT Shown forLayout(const QString &text, Qt::TextFormat format, int maxCharacters = kMaxCharacters);
-// Gives `label` what forLayout says for a label, with the format to match.
+// Gives `label` what forLayout says for a label, with the format to match;
+// a selectable label given places to wrap copies its selection without them
+// (by the copy key and by its menu).
 ZORUTILS_EXPORT void setLabelText(QLabel *label, const QString &text, Qt::TextFormat format = Qt::AutoText);
 
 } // namespace ZorRichTextBudget

@@ -1,7 +1,13 @@
 #include "zorrichtextbudget.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTextDocument>
 #include <QVector>
 
@@ -266,7 +272,8 @@ bool breaksLine(QChar c)
 }
 
 // The longest run of text without a place to wrap, markup left out and
-// runs going on across it (as the text is laid out), up to `stopAbove` + 1.
+// runs going on across inline elements (as the text is laid out; a block or
+// a line break ends them), up to `stopAbove` + 1.
 int longestRun(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAbove)
 {
     int longest = 0;
@@ -275,7 +282,10 @@ int longestRun(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAb
     while (i < text.size() && longest <= stopAbove) {
         const QChar c = text.at(i);
         if (markupIsHtml && c == QLatin1Char('<') && (!tagsOnly || startsTag(text, i))) {
-            i = readMarkup(text, i).end;
+            const Markup markup = readMarkup(text, i);
+            if (markup.name == QLatin1String("br") || isBlock(markup.name))
+                run = 0;
+            i = markup.end;
             continue;
         }
         run = breaksLine(c) ? 0 : run + 1;
@@ -283,26 +293,6 @@ int longestRun(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAb
         ++i;
     }
     return longest;
-}
-
-// `text` with a place to wrap every so often in runs too long to wrap fast.
-QString withLineBreakChances(const QString &text)
-{
-    constexpr int kEvery = 256;
-    if (longestRun(text, false, false, kMaxUnbrokenRun) <= kMaxUnbrokenRun)
-        return text;
-    QString broken;
-    broken.reserve(text.size() + text.size() / kEvery + 1);
-    int run = 0;
-    for (const QChar c : text) {
-        run = breaksLine(c) ? 0 : run + 1;
-        if (run > kEvery && !c.isLowSurrogate()) {
-            broken += QChar(0x200B);
-            run = 1;
-        }
-        broken += c;
-    }
-    return broken;
 }
 
 bool isEmphasis(QChar c)
@@ -319,7 +309,8 @@ int depthOf(const QString &html, int stopAbove)
 
 bool fitsLayout(const QString &html)
 {
-    return html.size() <= kMaxCharacters && depthOf(html, kMaxDepth) <= kMaxDepth;
+    return html.size() <= kMaxCharacters && depthOf(html, kMaxDepth) <= kMaxDepth
+        && longestRun(html, true, false, kMaxUnbrokenRun) <= kMaxUnbrokenRun;
 }
 
 int markdownDepthOf(const QString &markdown, int stopAbove)
@@ -367,7 +358,8 @@ int markdownDepthOf(const QString &markdown, int stopAbove)
 
 bool fitsMarkdownLayout(const QString &markdown)
 {
-    return markdown.size() <= kMaxCharacters && markdownDepthOf(markdown, kMaxDepth) <= kMaxDepth;
+    return markdown.size() <= kMaxCharacters && markdownDepthOf(markdown, kMaxDepth) <= kMaxDepth
+        && longestRun(markdown, true, true, kMaxUnbrokenRun) <= kMaxUnbrokenRun;
 }
 
 QString plainText(const QString &html)
@@ -432,6 +424,49 @@ QString plainText(const QString &html)
     return text;
 }
 
+// A wrap place goes in where a run has reached kEvery characters and the
+// next character would lengthen it (not inside a surrogate pair), and before
+// a zero width space of the text itself met there: so every one put in is
+// met at a run of kEvery or more, and every one of the text at a shorter run.
+constexpr int kEvery = 256;
+
+QString withLineBreakChances(const QString &text)
+{
+    if (longestRun(text, false, false, kMaxUnbrokenRun) <= kMaxUnbrokenRun)
+        return text;
+    QString broken;
+    broken.reserve(text.size() + text.size() / kEvery + 1);
+    int run = 0;
+    for (const QChar c : text) {
+        const bool lengthens = !breaksLine(c) && !c.isLowSurrogate();
+        if (run >= kEvery && (lengthens || c.unicode() == 0x200B)) {
+            broken += QChar(0x200B);
+            run = 0;
+        }
+        run = breaksLine(c) ? 0 : run + 1;
+        broken += c;
+    }
+    return broken;
+}
+
+QString withoutLineBreakChances(const QString &shown, const QString &shownBefore)
+{
+    int run = 0;
+    for (int i = shownBefore.size() - 1; i >= 0 && !breaksLine(shownBefore.at(i)); --i)
+        ++run;
+    QString text;
+    text.reserve(shown.size());
+    for (const QChar c : shown) {
+        if (c.unicode() == 0x200B && run >= kEvery) {
+            run = 0;
+            continue;
+        }
+        run = breaksLine(c) ? 0 : run + 1;
+        text += c;
+    }
+    return text;
+}
+
 QString shortened(const QString &text, int maxCharacters)
 {
     if (text.size() <= maxCharacters || maxCharacters < 1)
@@ -446,30 +481,84 @@ Shown forLayout(const QString &text, Qt::TextFormat format, int maxCharacters)
     Shown shown{text, format, false};
     const bool isHtml = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
     if (format == Qt::MarkdownText) {
-        shown.flattened = text.size() > maxCharacters || !fitsMarkdownLayout(text)
-            || longestRun(text, true, true, kMaxUnbrokenRun) > kMaxUnbrokenRun;
+        shown.flattened = text.size() > maxCharacters || !fitsMarkdownLayout(text);
     } else if (isHtml) {
-        shown.flattened = text.size() > maxCharacters || !fitsLayout(text)
-            || longestRun(text, true, false, kMaxUnbrokenRun) > kMaxUnbrokenRun;
+        shown.flattened = text.size() > maxCharacters || !fitsLayout(text);
         if (shown.flattened)
             shown.text = plainText(text);
-    } else {
-        // Plain already: only as long as shown text may be, with places to wrap.
-        shown.text = withLineBreakChances(shortened(text, maxCharacters));
+    }
+    // Plain text (as given or flattened): only as long as shown text may
+    // be, with places to wrap.
+    if (!shown.flattened && (format == Qt::MarkdownText || isHtml))
         return shown;
-    }
-    if (shown.flattened) {
+    if (shown.flattened)
         shown.format = Qt::PlainText;
-        shown.text = withLineBreakChances(shortened(shown.text, maxCharacters));
-    }
+    const QString cut = shortened(shown.text, maxCharacters);
+    shown.text = withLineBreakChances(cut);
+    shown.wrapPlaces = shown.text.size() != cut.size();
     return shown;
 }
+
+namespace {
+
+// What a selectable label copies when its text was given places to wrap:
+// the selection without them, by the copy key and by the label's menu.
+class CopyWithoutWrapPlaces : public QObject
+{
+public:
+    explicit CopyWithoutWrapPlaces(QLabel *label)
+        : QObject(label)
+        , m_label(label)
+    {
+        setObjectName(QStringLiteral("zorCopyWithoutWrapPlaces"));
+        label->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_label || !m_label->property(kWrapPlacesProperty).toBool() || !m_label->hasSelectedText())
+            return false;
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+            if (event->type() == QEvent::KeyPress)
+                copy();
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            QMenu menu(m_label);
+            menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"), this,
+                           &CopyWithoutWrapPlaces::copy);
+            menu.exec(static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        }
+        return false;
+    }
+
+    static constexpr const char *kWrapPlacesProperty = "zorWrapPlaces";
+
+private:
+    void copy()
+    {
+        const QString shown = m_label->text();
+        const int from = std::min(std::max(0, m_label->selectionStart()), int(shown.size()));
+        const QString selected = m_label->selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        QGuiApplication::clipboard()->setText(withoutLineBreakChances(selected, shown.left(from)));
+    }
+
+    QLabel *m_label;
+};
+
+} // namespace
 
 void setLabelText(QLabel *label, const QString &text, Qt::TextFormat format)
 {
     const Shown shown = forLayout(text, format, kMaxLabelCharacters);
     label->setTextFormat(shown.format);
     label->setText(shown.text);
+    label->setProperty(CopyWithoutWrapPlaces::kWrapPlacesProperty, shown.wrapPlaces);
+    if (shown.wrapPlaces && !label->findChild<QObject *>(QStringLiteral("zorCopyWithoutWrapPlaces"), Qt::FindDirectChildrenOnly))
+        new CopyWithoutWrapPlaces(label);
 }
 
 } // namespace ZorRichTextBudget

@@ -9,7 +9,10 @@
 #include "zorhostilerichtext.h"
 #include "zorrichtextbudget.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -34,6 +37,10 @@ private Q_SLOTS:
     void forLayout();
     void whatIsShownLaysOutQuickly_data();
     void whatIsShownLaysOutQuickly();
+    void wrapPlacesComeOutAgain_data();
+    void wrapPlacesComeOutAgain();
+    void selectableLabelCopiesItsOwnCharacters_data();
+    void selectableLabelCopiesItsOwnCharacters();
 };
 
 void TestZorRichTextBudget::depth_data()
@@ -84,10 +91,23 @@ void TestZorRichTextBudget::budgetEdges_data()
     QTest::newRow("nested to the budget") << nested(kMaxDepth) << true;
     QTest::newRow("nested one over") << nested(kMaxDepth + 1) << false;
     QTest::newRow("30,000 nested") << nested(30000) << false;
-    QTest::newRow("as long as the budget") << QString(kMaxCharacters, QLatin1Char('x')) << true;
-    QTest::newRow("one character over") << QString(kMaxCharacters + 1, QLatin1Char('x')) << false;
+    QTest::newRow("as long as the budget") << QStringLiteral("x ").repeated(kMaxCharacters / 2) << true;
+    QTest::newRow("one character over") << QStringLiteral("x ").repeated(kMaxCharacters / 2) + QLatin1Char('x')
+                                        << false;
+    QTest::newRow("a run as long as the budget") << QString(kMaxUnbrokenRun, QLatin1Char('x')) << true;
+    QTest::newRow("a run one over") << QString(kMaxUnbrokenRun + 1, QLatin1Char('x')) << false;
+    QTest::newRow("a run one over across markup") << QStringLiteral("<b>x</b>").repeated(kMaxUnbrokenRun + 1)
+                                                  << false;
+    QTest::newRow("a word of 100,000 characters") << QStringLiteral("<b>%1</b>").arg(QString(100000, QLatin1Char('x')))
+                                                  << false;
+    QTest::newRow("a long address in markup") << QStringLiteral("<img src=\"data:%1\">x")
+                                                     .arg(QString(10 * kMaxUnbrokenRun, QLatin1Char('A')))
+                                              << true;
     QTest::newRow("many flat paragraphs within")
         << QStringLiteral("<p>para</p>").repeated(kMaxCharacters / 11) << true;
+    QTest::newRow("runs at the budget, each a block or a line of its own")
+        << QStringLiteral("<div>%1</div>").arg(QString(kMaxUnbrokenRun, QLatin1Char('x'))).repeated(3)
+            + QStringLiteral("%1<br>").arg(QString(kMaxUnbrokenRun, QLatin1Char('x'))).repeated(3) << true;
 }
 
 void TestZorRichTextBudget::budgetEdges()
@@ -214,8 +234,18 @@ void TestZorRichTextBudget::markdownBudgetEdges_data()
         QTest::newRow(qPrintable(open + QStringLiteral(" to the budget"))) << open.repeated(kMaxDepth) + "x" << true;
         QTest::newRow(qPrintable(open + QStringLiteral(" one over"))) << open.repeated(kMaxDepth + 1) + "x" << false;
     }
-    QTest::newRow("as long as the budget") << QString(kMaxCharacters, QLatin1Char('x')) << true;
-    QTest::newRow("one character over") << QString(kMaxCharacters + 1, QLatin1Char('x')) << false;
+    QTest::newRow("as long as the budget") << QStringLiteral("x ").repeated(kMaxCharacters / 2) << true;
+    QTest::newRow("one character over") << QStringLiteral("x ").repeated(kMaxCharacters / 2) + QLatin1Char('x')
+                                        << false;
+    QTest::newRow("a run as long as the budget") << QString(kMaxUnbrokenRun, QLatin1Char('x')) << true;
+    QTest::newRow("a run one over") << QString(kMaxUnbrokenRun + 1, QLatin1Char('x')) << false;
+    QTest::newRow("a run one over across markup") << QStringLiteral("<b>x</b>").repeated(kMaxUnbrokenRun + 1)
+                                                  << false;
+    QTest::newRow("a word of 100,000 characters") << QStringLiteral("<b>%1</b>").arg(QString(100000, QLatin1Char('x')))
+                                                  << false;
+    QTest::newRow("a long address in markup") << QStringLiteral("<img src=\"data:%1\">x")
+                                                     .arg(QString(10 * kMaxUnbrokenRun, QLatin1Char('A')))
+                                              << true;
 }
 
 void TestZorRichTextBudget::markdownBudgetEdges()
@@ -336,6 +366,86 @@ void TestZorRichTextBudget::whatIsShownLaysOutQuickly()
         QVERIFY(!shown.flattened);
     if (!keptRich && Qt::TextFormat(format) != Qt::PlainText)
         QVERIFY(shown.flattened);
+}
+
+void TestZorRichTextBudget::wrapPlacesComeOutAgain_data()
+{
+    using namespace ZorRichTextBudget;
+    QTest::addColumn<QString>("text");
+    const QChar zwsp(0x200B);
+    const QString over(kMaxUnbrokenRun + 1, QLatin1Char('y'));
+    QTest::newRow("one run over") << over;
+    QTest::newRow("a 100,000-character word") << QString(100000, QLatin1Char('w'));
+    QTest::newRow("runs between spaces") << QStringLiteral("%1 a %1-b/%1\n%1").arg(over);
+    for (const int at : {1, 255, 256, 257, 300, 512, 513}) {
+        QTest::newRow(qPrintable(QStringLiteral("its own zero width space after %1").arg(at)))
+            << over + QString(at, QLatin1Char('z')) + zwsp + over;
+        QTest::newRow(qPrintable(QStringLiteral("two of its own after %1").arg(at)))
+            << QString(at, QLatin1Char('z')) + zwsp + zwsp + over;
+    }
+    for (const int at : {255, 256, 257})
+        QTest::newRow(qPrintable(QStringLiteral("a surrogate pair after %1").arg(at)))
+            << QString(at, QLatin1Char('s')) + QStringLiteral("\U0001F600") + over;
+    QTest::newRow("wide characters break runs") << over + QStringLiteral("\u4E2D") + over;
+}
+
+// Text that was given places to wrap gives back exactly its own characters,
+// whole or in any part, its own zero width spaces kept.
+void TestZorRichTextBudget::wrapPlacesComeOutAgain()
+{
+    QFETCH(QString, text);
+    const QString shown = ZorRichTextBudget::withLineBreakChances(text);
+    QVERIFY(shown != text);
+    QCOMPARE(ZorRichTextBudget::withoutLineBreakChances(shown), text);
+    const int step = shown.size() > 5000 ? 997 : 1;
+    for (int split = 0; split <= shown.size(); split += step) {
+        const QString before = shown.left(split);
+        const QString whole = ZorRichTextBudget::withoutLineBreakChances(before)
+            + ZorRichTextBudget::withoutLineBreakChances(shown.mid(split), before);
+        if (whole != text)
+            QFAIL(qPrintable(QStringLiteral("split at %1 gives %2 characters for %3").arg(split).arg(whole.size()).arg(text.size())));
+    }
+}
+
+void TestZorRichTextBudget::selectableLabelCopiesItsOwnCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("original");
+    QString word;
+    for (int i = 0; i < 3000; ++i)
+        word += QLatin1Char('a' + i % 26);
+    QTest::newRow("plain, a long word") << word << int(Qt::PlainText) << word;
+    QTest::newRow("automatic, a long word") << word << int(Qt::AutoText) << word;
+    QTest::newRow("rich, flattened for its long word") << QStringLiteral("<b>%1</b>").arg(word) << int(Qt::RichText)
+                                                       << word;
+    QTest::newRow("its own zero width spaces")
+        << word.left(256) + QChar(0x200B) + word << int(Qt::PlainText) << word.left(256) + QChar(0x200B) + word;
+    QTest::newRow("short words, nothing added") << QStringLiteral("a few words") << int(Qt::PlainText)
+                                                << QStringLiteral("a few words");
+}
+
+// A selectable label (a message box's, a notice's) given places to wrap
+// copies the characters it was given, by the copy key, all or a part.
+void TestZorRichTextBudget::selectableLabelCopiesItsOwnCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(int, format);
+    QFETCH(QString, original);
+    QLabel label;
+    label.setWordWrap(true);
+    label.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    ZorRichTextBudget::setLabelText(&label, text, Qt::TextFormat(format));
+    label.resize(400, 300);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    label.setSelection(0, label.text().size());
+    QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), original);
+    // From the fifth character on.
+    label.setSelection(5, label.text().size() - 5);
+    QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), original.mid(5));
 }
 
 QTEST_MAIN(TestZorRichTextBudget)

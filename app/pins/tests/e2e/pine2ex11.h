@@ -262,11 +262,13 @@ inline QString pinRegionByHotKey(const QByteArray &display, ZorCaptureDesktop::P
 }
 
 // Annotating as a user does: a click on the pin's content, Space, the pencil
-// (Shift+5), a stroke from `from` to `to`, and Space again, which ends it.
-// Each key goes once the step before shows: the pin active, its annotation
-// bar shown; the program takes the pencil key, the stroke and the last key
-// in the order they come. False when a step never shows.
-inline bool drawStrokeOnPin(const QByteArray &display, const QRect &content, const QPoint &from, const QPoint &to)
+// (Shift+5), a stroke from `from` to `to`, a pause of `pauseMs` (scaled),
+// and Space again, which ends it. Each key goes once the step before shows:
+// the pin active, its annotation bar shown; the program takes the pencil
+// key, the stroke and the last key in the order they come. False when a step
+// never shows or the bar stays after the last Space.
+inline bool drawStrokeOnPin(const QByteArray &display, const QRect &content, const QPoint &from, const QPoint &to,
+                            int pauseMs = 500)
 {
     using namespace ZorCaptureDesktop;
     const auto key = [&display](const QString &keys) {
@@ -281,11 +283,17 @@ inline bool drawStrokeOnPin(const QByteArray &display, const QRect &content, con
         qWarning() << "the pin did not become the active window";
         return false;
     }
-    // The annotation bar: windows shown at the first Space, gone at the last.
-    const QSet<QString> before = shownWindows(display);
+    // The annotation bar: windows of their own (the window manager's
+    // clients) shown at the first Space, gone at the last. The pin's canvas
+    // gets a native child window then too, which stays: it is no bar.
+    const auto clients = [&screen] {
+        const QVector<quint32> ids = ZorWmStacking::stacking(screen.connection());
+        return QSet<quint32>(ids.begin(), ids.end());
+    };
+    const QSet<quint32> before = clients();
     key(QStringLiteral("space"));
-    const QSet<QString> bar = waitForNewWindows(display, before);
-    if (bar.isEmpty()) {
+    QSet<quint32> bar;
+    if (!waitFor([&] { return !(bar = clients() - before).isEmpty(); }, 15000)) {
         qWarning() << "no annotation bar showed at Space";
         return false;
     }
@@ -296,7 +304,11 @@ inline bool drawStrokeOnPin(const QByteArray &display, const QRect &content, con
     key(QStringLiteral("shift+5"));
     zorTestPause(500);
     dragWithMouse(display, from, to);
-    zorTestPause(500);
+    zorTestPause(pauseMs);
     key(QStringLiteral("space"));
+    if (!waitFor([&] { return (clients() & bar).isEmpty(); }, 10000)) {
+        qWarning() << "the annotation bar stayed after the last Space";
+        return false;
+    }
     return true;
 }

@@ -91,6 +91,8 @@ class TestPinAnnotationsE2eX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void everyToolBackAfterRestart();
+    void spaceEndsAnnotatingAfterAPause_data();
+    void spaceEndsAnnotatingAfterAPause();
 };
 
 void TestPinAnnotationsE2eX11::everyToolBackAfterRestart()
@@ -157,6 +159,40 @@ void TestPinAnnotationsE2eX11::everyToolBackAfterRestart()
     saveArtifact(pattern.rootImage(), window.adjusted(-10, -10, 10, 10), QStringLiteral("pin-annotations-restored.png"));
     const int differing = differingPixels(shown, drawn);
     QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ\n%2").arg(differing).arg(zorbel.log())));
+}
+
+void TestPinAnnotationsE2eX11::spaceEndsAnnotatingAfterAPause_data()
+{
+    QTest::addColumn<int>("pauseMs");
+    QTest::newRow("half a second") << 500;
+    QTest::newRow("two seconds") << 2000;
+}
+
+// Space shows the annotation bar and Space hides it again, however long the
+// user waits after the stroke; the stroke stays on the pin, and a third
+// Space shows the bar again.
+void TestPinAnnotationsE2eX11::spaceEndsAnnotatingAfterAPause()
+{
+    QFETCH(int, pauseMs);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    const QString pin = pinRegionByHotKey(display, pattern, kSelection);
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    const QRect window = windowGeometry(display, pin);
+    const QRect content = window.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QPoint from = content.topLeft() + QPoint(40, 60);
+    const QPoint to = content.topLeft() + QPoint(300, 60);
+    const bool ended = drawStrokeOnPin(display, content, from, to, pauseMs);
+    saveArtifact(pattern.rootImage(), window.adjusted(-10, -10, 10, 80), QStringLiteral("pin-annotations-space-%1.png").arg(pauseMs));
+    QVERIFY2(ended, qPrintable(zorbel.log()));
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(changedFromDesktop(pinContent(display, pattern, content), content.topLeft()) > 0,
+                                 qPrintable(zorbel.log()), 10000);
+    const QSet<QString> before = shownWindows(display);
+    key(display, QStringLiteral("space"));
+    QVERIFY2(!waitForNewWindows(display, before).isEmpty(), "no annotation bar showed at the third Space");
 }
 
 QTEST_MAIN(TestPinAnnotationsE2eX11)
