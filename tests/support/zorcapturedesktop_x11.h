@@ -345,15 +345,18 @@ inline void putOldTextOnClipboard(const QByteArray &display)
                                                  .arg(QString::fromLatin1(display))});
 }
 
-// The program may still be starting: the hot key is repeated until the
-// capture windows appear. Returns them.
+// The program may still be starting: the hot key is repeated until a
+// capture window appears, never once one shows (the capture is coming up,
+// and a second press is a press of the hot key inside it). Returns the
+// capture windows once `expectedWindows` show.
 inline QList<QRect> openCaptureByHotKey(const QByteArray &display, PatternWindow &pattern, int expectedWindows)
 {
     QList<QRect> windows;
     QElapsedTimer timer;
     timer.start();
-    while (windows.size() < expectedWindows && timer.elapsed() < zorTestCeiling(30000)) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    for (bool first = true; windows.size() < expectedWindows && timer.elapsed() < zorTestCeiling(30000); first = false) {
+        if (first || pattern.overlayWindows().isEmpty())
+            run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
         QElapsedTimer settle;
         settle.start();
         while (settle.elapsed() < zorTestCeiling(1500) && (windows = pattern.overlayWindows()).size() < expectedWindows)
