@@ -3,9 +3,10 @@
 // RandR outputs (a capture window on each monitor) and on one screen; the
 // second press from 0 to 300 ms after the first, also right after Escape
 // closed the capture before, and with the program's processor shared with
-// busy neighbours. One capture opens, with every window it needs, and
-// Escape closes it: no capture window stays mapped after it. Rows of one
-// desk share one server and one program.
+// busy neighbours. One capture opens, with every window it needs and the
+// keyboard; a selection drawn and moved by a drag inside it, Escape closes
+// it: no capture window stays mapped after it. Rows of one desk share one
+// server and one program.
 #include "zorcapturedesktop_x11.h"
 #include "zortesttime.h"
 
@@ -137,7 +138,8 @@ struct Desk
     {
         const QString log = zorbel.log(-1);
         return desktop->overlayWindows().size() == windows
-            && log.count(QLatin1String("Screenshot response started")) == log.count(QLatin1String("Screenshot response finished"))
+            && log.count(QLatin1String("Screenshot response started"))
+                   == log.count(QLatin1String("Screenshot response finished"))
             && keyboardHeld();
     }
 
@@ -170,9 +172,9 @@ struct Desk
             windows << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
         QDir().mkpath(artifacts);
-        const QString path = QDir(artifacts).filePath(
-            QStringLiteral("capture_hotkeyrepeat_%1.log")
-                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"))));
+        const QString row = QString::fromLatin1(QTest::currentDataTag())
+                                .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        const QString path = QDir(artifacts).filePath(QStringLiteral("capture_hotkeyrepeat_%1.log").arg(row));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write(zorbel.log(-1).mid(logStart).toUtf8());
