@@ -199,7 +199,11 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
         return finishScreenShot(false, "wechat capture tips dialog shown");
     if (!params)
         resetGlobalMouse();
-    if (m_shotWindow && m_shotWindow->isVisible())
+    // A capture is open until its session ends, also while its windows are
+    // off the screen (a regrab, a long screenshot starting): a second one
+    // would take over the one window every capture shares while the first
+    // one's other windows and keyboard grab stay.
+    if (m_shotWindow)
         return finishScreenShot(false, "ScreenShotWindow is already exist");
     if (hasLongShotWidget())
         return finishScreenShot(false, "long screenshot widget is active");
@@ -238,12 +242,6 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
     m_capturePort->runBeforeCapture();
     logStage(1);
 
-    if (m_shotWindow) {
-        // Hidden without its session ending; a window whose session ended
-        // was let go then. Its destruction must not clear the new one.
-        m_shotWindow->deleteLater();
-        m_shotWindow = nullptr;
-    }
     const quint64 desktop = GetMacActiveDesktopId();
     initScreenShotWindow();
     logStage(2);

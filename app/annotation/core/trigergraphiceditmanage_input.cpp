@@ -212,12 +212,12 @@ void TrigerGraphicEditManage::keyPressEvent(QKeyEvent *event)
     TrigerGraphicScene *s = trigerScene();
     QGraphicsItem *focus = s ? s->focusItem() : nullptr;
     if (event->key() == Qt::Key_Escape) {
-        if (focus) {
+        // Escape leaves an edit by taking its focus away; where the focus
+        // stays (a scene that is not active keeps its item), the key is the
+        // canvas's own Escape.
+        if (focus)
             s->setFocusItem(nullptr, Qt::OtherFocusReason);
-            event->accept();
-        } else {
-            event->ignore();
-        }
+        event->setAccepted(focus && s->focusItem() != focus);
         return;
     }
     auto *item = dynamic_cast<EditItem *>(focus);

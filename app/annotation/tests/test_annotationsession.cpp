@@ -20,6 +20,7 @@ private Q_SLOTS:
     void quickAnnotation_data();
     void quickAnnotation();
     void escapeTwice();
+    void escapeThatCannotTakeTheFocusGoesOnToTheHost();
     void tabTogglesGeometryPathMode();
 };
 
@@ -146,6 +147,25 @@ void TestAnnotationSession::escapeTwice()
     QApplication::sendEvent(canvas.scene, &second);
     QVERIFY(!second.isAccepted());
     QCOMPARE(canvas.session->editItems().size(), 1);
+}
+
+// In a scene that is not active (its window shown again while Qt counted
+// it focused) a click leaves the session a focus that cannot be taken away:
+// Escape is then the host's, which closes a capture.
+void TestAnnotationSession::escapeThatCannotTakeTheFocusGoesOnToTheHost()
+{
+    AnnotationCanvas canvas;
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(canvas.scene, &deactivate);
+    QVERIFY(!canvas.scene->isActive());
+    canvas.mouse(QEvent::MouseButtonPress, QPointF(200, 150), Qt::LeftButton, Qt::LeftButton);
+    canvas.mouse(QEvent::MouseButtonRelease, QPointF(200, 150), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(canvas.scene->focusItem(), static_cast<QGraphicsItem *>(canvas.session));
+    for (int press = 0; press < 2; ++press) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(canvas.scene, &escape);
+        QVERIFY2(!escape.isAccepted(), qPrintable(QStringLiteral("press %1").arg(press + 1)));
+    }
 }
 
 void TestAnnotationSession::tabTogglesGeometryPathMode()

@@ -569,7 +569,8 @@ void ScreenShotView::finishRegrab()
             magnifier->refreshSourcePixmap();
     }
     window()->show();
-    window()->activateWindow();
+    // Shown again at once: Qt may still count it focused from before.
+    ActivateWindowInForeground(window());
     scene()->clearFocus();
     setFocus(Qt::OtherFocusReason);
 }

@@ -130,11 +130,16 @@ void TrigerGraphicView::keyReleaseEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
+    // Escape first takes the focus from an item; one that keeps it (in a
+    // scene that is not active) leaves Escape to the canvas.
     if (!event->isAccepted() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
         && mScene->focusItem()) {
-        mScene->focusItem()->clearFocus();
-        event->accept();
-        return;
+        QGraphicsItem *focus = mScene->focusItem();
+        focus->clearFocus();
+        if (mScene->focusItem() != focus) {
+            event->accept();
+            return;
+        }
     }
     if (event->key() == Qt::Key_Space && event->isAutoRepeat()) {
         event->accept();

@@ -186,7 +186,7 @@ private slots:
     void recordingQuestions_data();
     void recordingQuestions();
     void nestedCallsAreSilent();
-    void hiddenWindowIsReplaced();
+    void hiddenWindowIsStillTheOpenCapture();
     void delayedCapturesReplaceEachOther();
     void directCapturesRefuseInvalidRectangles();
     void countdownCaptureAppliesItsPreset();
@@ -473,21 +473,33 @@ void TestZorbelScreenShot::nestedCallsAreSilent()
     QCOMPARE(finishLines().size(), 1);
 }
 
-void TestZorbelScreenShot::hiddenWindowIsReplaced()
+// Off the screen while its session runs (a regrab, a long screenshot
+// starting), the window is still the open capture: a second command opens
+// none and deletes nothing (the window serves every capture); once its
+// session ends, the next command opens one.
+void TestZorbelScreenShot::hiddenWindowIsStillTheOpenCapture()
 {
     QVERIFY(Zorbel::instance()->screenShotAndEdit());
-    QPointer<QWidget> old = Zorbel::instance()->getScreenShotWindow();
-    old->setAttribute(Qt::WA_DeleteOnClose, false);
-    old->hide();
-    QVERIFY(Zorbel::instance()->screenShotAndEdit());
-    QWidget *current = Zorbel::instance()->getScreenShotWindow();
-    QVERIFY(current && current != old);
-    ZOR_TRY_VERIFY(!old);
-    QCOMPARE(Zorbel::instance()->getScreenShotWindow(), current);
-    QVERIFY(Zorbel::instance()->setScreenShotRect(1, 2, 3, 4));
+    QPointer<QWidget> open = Zorbel::instance()->getScreenShotWindow();
+    open->setAttribute(Qt::WA_DeleteOnClose, false);
+    open->hide();
+    m_port.calls.clear();
+    gLog.clear();
     QVERIFY(!Zorbel::instance()->screenShotAndEdit());
-    QVERIFY(!finishLines().isEmpty());
-    QCOMPARE(finishLines().last(), QStringLiteral("false detail=ScreenShotWindow is already exist"));
+    QCOMPARE(finishLines(), QStringList{"false detail=ScreenShotWindow is already exist"});
+    QVERIFY2(!m_port.calls.contains("create"), qPrintable(m_port.calls.join(", ")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(open);
+    QCOMPARE(Zorbel::instance()->getScreenShotWindow(), open.data());
+    QVERIFY(Zorbel::instance()->setScreenShotRect(1, 2, 3, 4));
+
+    Q_EMIT m_port.sigShotWindowClosed(open);
+    QVERIFY(!Zorbel::instance()->getScreenShotWindow());
+    QVERIFY(Zorbel::instance()->screenShotAndEdit());
+    QWidget *next = Zorbel::instance()->getScreenShotWindow();
+    QVERIFY(next && next != open);
+    delete open.data();
+    QCOMPARE(Zorbel::instance()->getScreenShotWindow(), next);
 }
 
 void TestZorbelScreenShot::delayedCapturesReplaceEachOther()

@@ -36,6 +36,15 @@ ZORSYSTEMUTILS_EXPORT void SaveActiveWindow();
 ZORSYSTEMUTILS_EXPORT void ClearActiveWindow();
 ZORSYSTEMUTILS_EXPORT void RestoreActiveWindow();
 
+// Activation (ActivateTopmostCandidateWindow, ActivateWindowInForeground,
+// ActivateWindowMadeByUser, RestoreCandidateWindowZOrder). Invariant: the window activated is the
+// application's active window (QApplication::activeWindow, its graphics
+// scenes active) once the platform has it focused, also when it was hidden
+// and shown again while Qt still counted it focused from before.
+// Callers: the capture coming up (Zorbel::runScreenShot) and back from a
+// regrab (ScreenShotView), pins (PinWindowManager, the pointer handed to a
+// pin, a pin the user made), the long screenshot window, the onboarding
+// window.
 ZORSYSTEMUTILS_EXPORT bool ActivateTopmostCandidateWindow(const QList<quint64> &handles);
 ZORSYSTEMUTILS_EXPORT bool ActivateWindowInForeground(QWidget *widget);
 // Raises and activates a window that the user's own act has just made (a

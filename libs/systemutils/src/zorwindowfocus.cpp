@@ -66,6 +66,13 @@ void activate(QWidget *top)
 {
     top->raise();
     top->activateWindow();
+    // Qt keeps a window it hid as its focus window until the X server's
+    // focus moves on; shown again before that (the next capture right after
+    // one closed), the server's focus is no change to Qt and the widgets are
+    // never told: the window, and a graphics scene in it, stayed inactive.
+    if (top->isVisible() && QGuiApplication::focusWindow() == top->windowHandle()
+        && QApplication::activeWindow() != top)
+        QApplication::setActiveWindow(top);
 }
 
 // Preedit text of the input-method composition per widget, as the widgets

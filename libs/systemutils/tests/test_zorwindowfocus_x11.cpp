@@ -44,6 +44,8 @@ private slots:
     void restoreOrderStacksListOrder();
     void windowOverBypassingOnesShowsItsFrame();
     void activateTopmostSkipsHidden();
+    void activatedWindowIsTheActiveOne_data();
+    void activatedWindowIsTheActiveOne();
     void restoreActiveWindowOnce();
     void restoreOutlastsAStalledWindowManager();
     void markedTextIsDiscardedNotCommitted();
@@ -260,6 +262,55 @@ void TestZorWindowFocusX11::activateTopmostSkipsHidden()
     QVERIFY(ActivateTopmostCandidateWindow({quint64(first.winId()), quint64(third.winId()), quint64(second.winId())}));
     ZOR_TRY_VERIFY(second.isActiveWindow());
     QVERIFY(!ActivateWindowInForeground(&first));
+}
+
+// A window that bypasses the window manager, as the capture's: activated
+// the first time, and hidden and shown again at once (the next capture right
+// after one closed), while Qt still counts it focused from before.
+void TestZorWindowFocusX11::activatedWindowIsTheActiveOne_data()
+{
+    QTest::addColumn<int>("road");
+    QTest::addColumn<bool>("shownAgain");
+    const char *roads[] = {"ActivateWindowInForeground", "ActivateTopmostCandidateWindow",
+                           "RestoreCandidateWindowZOrder"};
+    for (int road = 0; road < 3; ++road) {
+        QTest::addRow("%s, first shown", roads[road]) << road << false;
+        QTest::addRow("%s, hidden and shown again at once", roads[road]) << road << true;
+    }
+}
+
+void TestZorWindowFocusX11::activatedWindowIsTheActiveOne()
+{
+    QFETCH(int, road);
+    QFETCH(bool, shownAgain);
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    window.setGeometry(300, 200, 300, 200);
+    const auto activate = [&] {
+        const quint64 id = quint64(window.winId());
+        if (road == 0)
+            QVERIFY(ActivateWindowInForeground(&window));
+        else if (road == 1)
+            QVERIFY(ActivateTopmostCandidateWindow({id}));
+        else
+            RestoreCandidateWindowZOrder({id});
+    };
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    activate();
+    ZOR_TRY_VERIFY(window.isActiveWindow());
+    if (shownAgain) {
+        window.hide();
+        QVERIFY(!window.isActiveWindow());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        activate();
+        ZOR_TRY_VERIFY2(window.isActiveWindow(),
+                        QStringLiteral("active window %1, Qt's focus window %2")
+                            .arg(QApplication::activeWindow() ? QStringLiteral("another") : QStringLiteral("none"),
+                                 QGuiApplication::focusWindow() == window.windowHandle() ? QStringLiteral("this one")
+                                                                                        : QStringLiteral("another")));
+    }
 }
 
 void TestZorWindowFocusX11::restoreActiveWindowOnce()
