@@ -1064,10 +1064,6 @@ void TestCaptureDevicePixelsX11::actionsBarStandsWholeOnOneMonitor()
     QVERIFY(!screen.isNull());
     saveArtifact(screen, QStringLiteral("capture_devicepixels_%1_bar.png").arg(fileStem(QTest::currentDataTag())));
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-    // After a move across the seam one Escape has been seen to leave the
-    // capture open on a clean machine's run; a second must close it.
-    if (!d->captureClosed())
-        run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY(d->captureClosed());
     const QRect cut = cutAtSeam(screen, seam);
     QVERIFY2(cut.isNull(), qPrintable(QStringLiteral("the capture's chrome is cut at the seam at %1").arg(text(cut))));
