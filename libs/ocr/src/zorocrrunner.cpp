@@ -1,4 +1,5 @@
 #include "zorocrrunner_p.h"
+#include "zorocrparallel_p.h"
 
 #include "zorocrdet_p.h"
 #include "zorocrmodelfiles_p.h"
@@ -441,6 +442,7 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
     const QDeadlineTimer handBack(kHandBackDelayMs);
     const QDeadlineTimer release(releaseWaitMs());
     bool releaseDone = false;
+    bool released = false;
     while (queue.isEmpty() && !shuttingDown && !isInterruptionRequested()) {
         const bool holds = models->holdsWorkingMemory();
         const bool releases = !releaseDone && models->cachedSessionCount() > 0;
@@ -461,13 +463,18 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
             if (!anyRunnerBusy()) {
                 models->releaseSessions();
                 modelsReleased();
+                released = true;
+                endIdleHelperThreads();
             }
         }
         locker.relock();
-        // The background thread ends here, and the buffers the runtime's
-        // math keeps for each thread go with it; the next task starts it
-        // again.
-        if (releaseDone && background && queue.isEmpty() && !shuttingDown) {
+        // The thread ends here, and the buffers the runtime's math keeps for
+        // each thread go with it; the next task starts it again. Once no
+        // thread that ran it lives, the runtime itself is unloaded with what
+        // it keeps for every session it made (some kilobytes each, returned
+        // by nothing else). The foreground thread ends only with the
+        // sessions: the next request would pay its first run again.
+        if (releaseDone && (background || released) && queue.isEmpty() && !shuttingDown) {
             endedIdle = true;
             return false;
         }
