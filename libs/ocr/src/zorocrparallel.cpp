@@ -19,18 +19,29 @@ namespace {
 // 15 % longer than its next (its heap and the runtime's per-thread buffers
 // were new), and a request started seven of them for its tiles and again for
 // its lines. They end with the models' sessions (endWaiting), since a thread
-// that ran the runtime keeps it loaded. A background thread's jobs go to helpers of their own, which run
-// at its priority and end once idle for kBackgroundIdle: nobody waits on
-// their next first run, and what they keep stays no longer.
+// that ran the runtime keeps it loaded. A background thread's jobs go to
+// helpers of their own, which run at its priority and end once idle for
+// kBackgroundIdle: nobody waits on their next first run, and what they keep
+// stays no longer.
 class HelperThreads
 {
 public:
     static HelperThreads &forThisThread()
     {
-        // Never destroyed: threads wait for work until endWaiting() or the process ends.
+        return ZorModelRunner::isBackgroundThread() ? background() : foreground();
+    }
+
+    // Never destroyed: threads wait for work until endWaiting() or the process ends.
+    static HelperThreads &foreground()
+    {
         static HelperThreads *helpers = new HelperThreads(false);
-        static HelperThreads *backgroundHelpers = new HelperThreads(true);
-        return ZorModelRunner::isBackgroundThread() ? *backgroundHelpers : *helpers;
+        return *helpers;
+    }
+
+    static HelperThreads &background()
+    {
+        static HelperThreads *helpers = new HelperThreads(true);
+        return *helpers;
     }
 
     // Runs `task` on a waiting helper, starting one if none waits.
@@ -112,7 +123,8 @@ struct JobRun
 
 void endIdleHelperThreads()
 {
-    HelperThreads::forThisThread().endWaiting();
+    HelperThreads::foreground().endWaiting();
+    HelperThreads::background().endWaiting();
 }
 
 void runJobs(int count, int workers, const std::function<void(int)> &job, const std::function<bool()> &stop)

@@ -436,6 +436,15 @@ QJsonDocument ZorOcrRunner::processBoxes(const ZorOcrTask &task, const TextBoxLi
     return QJsonDocument(list.toJson());
 }
 
+void ZorOcrRunner::endIfIdle()
+{
+    QMutexLocker locker(&mutex);
+    if (!isRunning() || !queue.isEmpty() || !activeTaskId.isEmpty())
+        return;
+    endIdle = true;
+    condition.wakeAll();
+}
+
 bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
 {
     ZorModelRunner *models = ZorModelRunner::getInstance();
@@ -444,6 +453,11 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
     bool releaseDone = false;
     bool released = false;
     while (queue.isEmpty() && !shuttingDown && !isInterruptionRequested()) {
+        if (endIdle) {
+            endIdle = false;
+            endedIdle = true;
+            return false;
+        }
         const bool holds = models->holdsWorkingMemory();
         const bool releases = !releaseDone && models->cachedSessionCount() > 0;
         if (!holds && !releases) {
@@ -465,6 +479,7 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
                 modelsReleased();
                 released = true;
                 endIdleHelperThreads();
+                (background ? instance() : backgroundInstance())->endIfIdle();
             }
         }
         locker.relock();
@@ -472,8 +487,9 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
         // each thread go with it; the next task starts it again. Once no
         // thread that ran it lives, the runtime itself is unloaded with what
         // it keeps for every session it made (some kilobytes each, returned
-        // by nothing else). The foreground thread ends only with the
-        // sessions: the next request would pay its first run again.
+        // by nothing else); the other runner's thread ends too if idle. The
+        // foreground thread ends only with the sessions: the next request
+        // would pay its first run again.
         if (releaseDone && (background || released) && queue.isEmpty() && !shuttingDown) {
             endedIdle = true;
             return false;
