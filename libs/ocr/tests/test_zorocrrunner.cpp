@@ -247,6 +247,7 @@ private slots:
     void memoryGoesBackAfterTask();
     void readingsKeepNoMemory_data();
     void readingsKeepNoMemory();
+    void runtimeGoesWithTheSessions();
     void sessionsGoWhenTheRunnersRest();
     void sessionsKeepNoModelFileBeside();
     void modelsWantedSoonAfterTheyWentStayLonger();
@@ -832,6 +833,29 @@ void TestZorOcrRunner::readingsKeepNoMemory()
                             .arg(kMeasured)
                             .arg(kept / 1024)
                             .arg(kept / 1024 / kMeasured)));
+}
+
+// Once the sessions have gone, neither runner's thread nor a helper that
+// ran the runtime is left to keep it loaded, whichever runner let them go.
+void TestZorOcrRunner::runtimeGoesWithTheSessions()
+{
+    ZorOcrRunner::setReleaseModelsDelayForTests(100);
+    ZorModelRunner *models = ZorModelRunner::getInstance();
+    for (const bool backgroundLast : { false, true }) {
+        for (const bool background : { !backgroundLast, backgroundLast }) {
+            ZorOcrParams params = requestParams();
+            params.background = background;
+            ZorOcrObject object(textImage({ QStringLiteral("Read on both roads %1").arg(background) }), params,
+                                DetLayoutRec);
+            QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
+            QVERIFY(done.wait(zorTestCeiling(60000)));
+        }
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(models->cachedSessionCount(), 0, 30000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(!ZorOcrRunner::instance()->isRunning(), 10000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(!ZorOcrRunner::backgroundInstance()->isRunning(), 10000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(!runtimeMapped(), 10000);
+    }
+    ZorOcrRunner::setReleaseModelsDelayForTests(0);
 }
 
 namespace {
