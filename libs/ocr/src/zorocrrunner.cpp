@@ -171,6 +171,7 @@ QString ZorOcrRunner::submitTask(const Params &params)
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { shutdown(); },
                 Qt::DirectConnection);
     }
+    endIdle = false; // work came first: the thread stays for it
     const QString id = QString::number(++taskCounter);
     queue.append({ id, params.image, params.pixels, params.params, params.mode, params.layout, params.pixelRatio });
     qInfo() << "[ZorOcrRunner::submitTask] OCR task queued" << "taskID:" << id << "mode:" << int(params.mode)
@@ -545,7 +546,8 @@ void ZorOcrRunner::run()
             if (!waitForTask(locker)) {
                 // What the thread frees as it ends comes after the release's
                 // trim: the later passes of the relief hand it back.
-                ScheduleMemoryPressureRelief(QStringLiteral("ZorOcrRunner background thread ended"));
+                ScheduleMemoryPressureRelief(background ? QStringLiteral("ZorOcrRunner background thread ended")
+                                                        : QStringLiteral("ZorOcrRunner foreground thread ended"));
                 break;
             }
             if (shuttingDown || isInterruptionRequested())
