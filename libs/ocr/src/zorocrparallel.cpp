@@ -15,21 +15,33 @@ namespace ZorOcr {
 
 namespace {
 
-// Threads that stay for the process: a thread's first model run took 15 %
-// longer than its next (its heap and the runtime's per-thread buffers were
-// new), and a request started seven of them for its tiles and again for its
-// lines. A background thread's jobs go to helpers of their own, which run
-// at its priority and end once idle for kBackgroundIdle: nobody waits on
-// their next first run, and what they keep stays no longer.
+// Threads that stay while the models do: a thread's first model run took
+// 15 % longer than its next (its heap and the runtime's per-thread buffers
+// were new), and a request started seven of them for its tiles and again for
+// its lines. They end with the models' sessions (endWaiting), since a thread
+// that ran the runtime keeps it loaded. A background thread's jobs go to
+// helpers of their own, which run at its priority and end once idle for
+// kBackgroundIdle: nobody waits on their next first run, and what they keep
+// stays no longer.
 class HelperThreads
 {
 public:
     static HelperThreads &forThisThread()
     {
-        // Never destroyed: the threads wait for work until the process ends.
+        return ZorModelRunner::isBackgroundThread() ? background() : foreground();
+    }
+
+    // Never destroyed: threads wait for work until endWaiting() or the process ends.
+    static HelperThreads &foreground()
+    {
         static HelperThreads *helpers = new HelperThreads(false);
-        static HelperThreads *backgroundHelpers = new HelperThreads(true);
-        return ZorModelRunner::isBackgroundThread() ? *backgroundHelpers : *helpers;
+        return *helpers;
+    }
+
+    static HelperThreads &background()
+    {
+        static HelperThreads *helpers = new HelperThreads(true);
+        return *helpers;
     }
 
     // Runs `task` on a waiting helper, starting one if none waits.
@@ -38,10 +50,21 @@ public:
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_tasks.push_back(std::move(task));
+            m_ending = 0; // work came first: the waiting helpers stay for it
             if (m_waiting < int(m_tasks.size()))
                 std::thread([this] { serve(); }).detach();
         }
         m_posted.notify_one();
+    }
+
+    // The helpers waiting for work end, unless work comes first.
+    void endWaiting()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_ending = m_waiting;
+        }
+        m_posted.notify_all();
     }
 
 private:
@@ -56,15 +79,16 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             ++m_waiting;
-            const auto posted = [this] { return !m_tasks.empty(); };
-            if (!m_background) {
-                m_posted.wait(lock, posted);
-            } else if (!m_posted.wait_for(lock, kBackgroundIdle, posted)) {
+            const auto wake = [this] { return !m_tasks.empty() || m_ending > 0; };
+            const bool woken = m_background ? m_posted.wait_for(lock, kBackgroundIdle, wake)
+                                            : (m_posted.wait(lock, wake), true);
+            --m_waiting;
+            if (!woken || (m_tasks.empty() && m_ending > 0)) {
                 // Ends with the buffers the runtime's math keeps per thread.
-                --m_waiting;
+                if (woken)
+                    --m_ending;
                 return;
             }
-            --m_waiting;
             std::function<void()> task = std::move(m_tasks.front());
             m_tasks.pop_front();
             lock.unlock();
@@ -79,6 +103,7 @@ private:
     std::condition_variable m_posted;
     std::deque<std::function<void()>> m_tasks;
     int m_waiting = 0;
+    int m_ending = 0; // waiting helpers still to end
 };
 
 // What the caller and its helpers share; helpers hold it, so it outlives a
@@ -95,6 +120,12 @@ struct JobRun
 };
 
 } // namespace
+
+void endIdleHelperThreads()
+{
+    HelperThreads::foreground().endWaiting();
+    HelperThreads::background().endWaiting();
+}
 
 void runJobs(int count, int workers, const std::function<void(int)> &job, const std::function<bool()> &stop)
 {

@@ -19,6 +19,11 @@ namespace ZorOcr {
 ZOROCR2_EXPORT void runJobs(int count, int workers, const std::function<void(int)> &job,
                             const std::function<bool()> &stop);
 
+// The helpers waiting for work end (the foreground's and the background's),
+// unless new jobs come first: for when the models' sessions have gone, as a
+// thread that ran the runtime keeps it loaded.
+ZOROCR2_EXPORT void endIdleHelperThreads();
+
 // Bounds what jobs running at once may hold together, in units the caller
 // chooses. A job over the whole limit still runs, alone.
 class ZOROCR2_EXPORT RunBudget

@@ -1,4 +1,5 @@
 #include "zorocrrunner_p.h"
+#include "zorocrparallel_p.h"
 
 #include "zorocrdet_p.h"
 #include "zorocrmodelfiles_p.h"
@@ -170,6 +171,7 @@ QString ZorOcrRunner::submitTask(const Params &params)
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { shutdown(); },
                 Qt::DirectConnection);
     }
+    endIdle = false; // work came first: the thread stays for it
     const QString id = QString::number(++taskCounter);
     queue.append({ id, params.image, params.pixels, params.params, params.mode, params.layout, params.pixelRatio });
     qInfo() << "[ZorOcrRunner::submitTask] OCR task queued" << "taskID:" << id << "mode:" << int(params.mode)
@@ -435,13 +437,28 @@ QJsonDocument ZorOcrRunner::processBoxes(const ZorOcrTask &task, const TextBoxLi
     return QJsonDocument(list.toJson());
 }
 
+void ZorOcrRunner::endIfIdle()
+{
+    QMutexLocker locker(&mutex);
+    if (!isRunning() || !queue.isEmpty() || !activeTaskId.isEmpty())
+        return;
+    endIdle = true;
+    condition.wakeAll();
+}
+
 bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
 {
     ZorModelRunner *models = ZorModelRunner::getInstance();
     const QDeadlineTimer handBack(kHandBackDelayMs);
     const QDeadlineTimer release(releaseWaitMs());
     bool releaseDone = false;
+    bool released = false;
     while (queue.isEmpty() && !shuttingDown && !isInterruptionRequested()) {
+        if (endIdle) {
+            endIdle = false;
+            endedIdle = true;
+            return false;
+        }
         const bool holds = models->holdsWorkingMemory();
         const bool releases = !releaseDone && models->cachedSessionCount() > 0;
         if (!holds && !releases) {
@@ -461,13 +478,20 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
             if (!anyRunnerBusy()) {
                 models->releaseSessions();
                 modelsReleased();
+                released = true;
+                endIdleHelperThreads();
+                (background ? instance() : backgroundInstance())->endIfIdle();
             }
         }
         locker.relock();
-        // The background thread ends here, and the buffers the runtime's
-        // math keeps for each thread go with it; the next task starts it
-        // again.
-        if (releaseDone && background && queue.isEmpty() && !shuttingDown) {
+        // The thread ends here, and the buffers the runtime's math keeps for
+        // each thread go with it; the next task starts it again. Once no
+        // thread that ran it lives, the runtime itself is unloaded with what
+        // it keeps for every session it made (some kilobytes each, returned
+        // by nothing else); the other runner's thread ends too if idle. The
+        // foreground thread ends only with the sessions: the next request
+        // would pay its first run again.
+        if (releaseDone && (background || released) && queue.isEmpty() && !shuttingDown) {
             endedIdle = true;
             return false;
         }
@@ -522,7 +546,8 @@ void ZorOcrRunner::run()
             if (!waitForTask(locker)) {
                 // What the thread frees as it ends comes after the release's
                 // trim: the later passes of the relief hand it back.
-                ScheduleMemoryPressureRelief(QStringLiteral("ZorOcrRunner background thread ended"));
+                ScheduleMemoryPressureRelief(background ? QStringLiteral("ZorOcrRunner background thread ended")
+                                                        : QStringLiteral("ZorOcrRunner foreground thread ended"));
                 break;
             }
             if (shuttingDown || isInterruptionRequested())

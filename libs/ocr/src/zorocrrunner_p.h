@@ -106,8 +106,11 @@ private:
     // Waits, the mutex held, until a task is queued or the runner stops;
     // working memory the last tasks kept goes back once none has come for
     // kHandBackDelayMs, the sessions after the pace's wait. False: the
-    // background thread ends, idle.
+    // thread ends, idle: the background one once its wait is over, either
+    // once the sessions are gone.
     bool waitForTask(QMutexLocker &locker);
+    // The other runner's thread ends if it waits for work (see endIdle).
+    void endIfIdle();
     QJsonDocument process(const ZorOcrTask &task);
     // Layout and recognition of boxes found in the task's picture.
     QJsonDocument processBoxes(const ZorOcrTask &task, const TextBoxList &boxes);
@@ -129,6 +132,7 @@ private:
     bool shuttingDown = false;
     bool quitHooked = false;
     bool endedIdle = false; // the thread has left its loop for want of work
+    bool endIdle = false;   // the sessions went: the waiting thread ends
     const bool background;
     ZorOcrReadings readings; // the runner thread's alone
 };

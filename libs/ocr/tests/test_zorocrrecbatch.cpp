@@ -6,6 +6,7 @@
 #include "zorocrtestmodels.h"
 #include "zorocrtesttext.h"
 #include "zorocrtestthreads.h"
+#include "zortesttime.h"
 
 #include <QtTest>
 
@@ -107,6 +108,7 @@ private slots:
     void threadsDriveTheWorkers_data();
     void threadsDriveTheWorkers();
     void jobsRunOnTheWorkers();
+    void helpersEndWhenAsked();
     void jobErrorReachesTheCaller();
     void jobsMayRunJobs();
     void budgetBoundsRunningJobs_data();
@@ -335,6 +337,44 @@ void TestZorOcrRecBatch::jobsRunOnTheWorkers()
         QVERIFY(arrived.wait_for(lock, std::chrono::seconds(20), [&] { return waiting == kWorkers; }));
     }, {});
     QCOMPARE(int(threads.size()), kWorkers);
+}
+
+namespace {
+
+int threadsOfThisProcess()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+// Runs one job on each of `workers` threads at once; the threads it met.
+std::set<std::thread::id> jobsAtOnce(int workers)
+{
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int waiting = 0;
+    std::set<std::thread::id> threads;
+    runJobs(workers, workers, [&](int) {
+        std::unique_lock<std::mutex> lock(mutex);
+        threads.insert(std::this_thread::get_id());
+        ++waiting;
+        arrived.notify_all();
+        arrived.wait_for(lock, std::chrono::seconds(20), [&] { return waiting == workers; });
+    }, {});
+    return threads;
+}
+
+} // namespace
+
+// The helpers that wait for jobs end when asked (a thread that ran the
+// model runtime keeps it loaded), and the next jobs start new ones.
+void TestZorOcrRecBatch::helpersEndWhenAsked()
+{
+    constexpr int kWorkers = 4;
+    QCOMPARE(int(jobsAtOnce(kWorkers).size()), kWorkers);
+    const int withHelpers = threadsOfThisProcess();
+    endIdleHelperThreads();
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(threadsOfThisProcess() <= withHelpers - (kWorkers - 1), 10000);
+    QCOMPARE(int(jobsAtOnce(kWorkers).size()), kWorkers);
 }
 
 void TestZorOcrRecBatch::jobErrorReachesTheCaller()

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace ZorOcr;
@@ -84,6 +85,21 @@ private:
         documents.insert(id, document);
     }
 };
+
+// The program's own count of memory in use, as its memory records give it
+// (mallocInUseMB): the heap's blocks in use, freed pages given back first.
+qint64 heapInUse()
+{
+    malloc_trim(0);
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+bool runtimeMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libonnxruntime");
+}
 
 qint64 residentBytes()
 {
@@ -229,6 +245,9 @@ private slots:
     void blankImageGivesEmptyEnvelope();
     void envelopeRoundTrip();
     void memoryGoesBackAfterTask();
+    void readingsKeepNoMemory_data();
+    void readingsKeepNoMemory();
+    void runtimeGoesWithTheSessions();
     void sessionsGoWhenTheRunnersRest();
     void sessionsKeepNoModelFileBeside();
     void modelsWantedSoonAfterTheyWentStayLonger();
@@ -754,6 +773,89 @@ void TestZorOcrRunner::memoryGoesBackAfterTask()
     const qint64 growth = residentBytes() - before;
     QVERIFY2(growth < 48 * 1024 * 1024, qPrintable(QStringLiteral("kept %1 MB").arg(growth / 1048576.0)));
     QVERIFY(capture.count("ZorOcrRunner completed task resources released") > 0);
+}
+
+void TestZorOcrRunner::readingsKeepNoMemory_data()
+{
+    QTest::addColumn<int>("releaseMs"); // how long idle models stay; 0: the usual wait
+    QTest::newRow("models kept between readings") << 0;
+    QTest::newRow("models made again for each reading") << 100;
+}
+
+// After the first readings the program's own count of memory in use stays
+// where it was, reading after reading: for a user reading one picture after
+// another, and for one reading now and then, whose every reading makes the
+// models' sessions again. The runtime keeps some kilobytes for every session
+// it made until it is unloaded, and a thread that ran it keeps it loaded.
+void TestZorOcrRunner::readingsKeepNoMemory()
+{
+    QFETCH(int, releaseMs);
+    constexpr int kWarmUp = 4;
+    constexpr int kMeasured = 8;
+    // Drawn first: the glyphs the painter caches are the test's own.
+    QVector<QImage> pictures;
+    for (int i = 0; i < kWarmUp + kMeasured; ++i)
+        pictures << textImage({ QStringLiteral("Reading %1 of a series").arg(i),
+                                QStringLiteral("with %1 words on its second line").arg(3 + i % 4) },
+                              QSize(560 + 24 * (i % 5), 160 + 40 * (i % 3)));
+    ZorOcrRunner::setReleaseModelsDelayForTests(releaseMs);
+    ZorModelRunner *models = ZorModelRunner::getInstance();
+    ZorLogCapture capture;
+    qint64 before = 0;
+    for (int i = 0; i < pictures.size(); ++i) {
+        capture.clear();
+        {
+            ZorOcrObject object(pictures.at(i), requestParams(), DetLayoutRec);
+            QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
+            QVERIFY(done.wait(zorTestCeiling(60000)));
+            QVERIFY(!object.getLayoutResult().blocks.isEmpty());
+        }
+        if (releaseMs > 0) {
+            ZOR_TRY_COMPARE_WITH_TIMEOUT(models->cachedSessionCount(), 0, 30000);
+            // Once the threads that ran it have ended, the runtime goes;
+            // while one of them lives it stays, and so does what it keeps.
+            const bool unloaded = QTest::qWaitFor([] { return !runtimeMapped(); }, zorTestCeiling(3000));
+            Q_UNUSED(unloaded); // what staying costs shows in the count
+        } else {
+            ZOR_TRY_VERIFY_WITH_TIMEOUT(capture.count("Working memory handed back") > 0,
+                                        ZorOcrRunner::kHandBackDelayMs + 10000);
+        }
+        if (i == kWarmUp - 1)
+            before = heapInUse();
+    }
+    const qint64 kept = heapInUse() - before;
+    ZorOcrRunner::setReleaseModelsDelayForTests(0);
+    // The count moves by a few kilobytes a reading as the heap settles; the
+    // runtime's memory for the sessions made again (over 100 KB a reading)
+    // is beyond the bound.
+    QVERIFY2(kept < kMeasured * 32 * 1024,
+             qPrintable(QStringLiteral("%1 readings kept %2 KB in use, %3 KB a reading")
+                            .arg(kMeasured)
+                            .arg(kept / 1024)
+                            .arg(kept / 1024 / kMeasured)));
+}
+
+// Once the sessions have gone, neither runner's thread nor a helper that
+// ran the runtime is left to keep it loaded, whichever runner let them go.
+void TestZorOcrRunner::runtimeGoesWithTheSessions()
+{
+    ZorOcrRunner::setReleaseModelsDelayForTests(100);
+    ZorModelRunner *models = ZorModelRunner::getInstance();
+    for (const bool backgroundLast : { false, true }) {
+        for (const bool background : { !backgroundLast, backgroundLast }) {
+            ZorOcrParams params = requestParams();
+            params.background = background;
+            ZorOcrObject object(textImage({ QStringLiteral("Read on both roads %1").arg(background) }), params,
+                                DetLayoutRec);
+            QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
+            QVERIFY(done.wait(zorTestCeiling(60000)));
+        }
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(models->cachedSessionCount(), 0, 30000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(!ZorOcrRunner::instance()->isRunning(), 10000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(!ZorOcrRunner::backgroundInstance()->isRunning(), 10000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(!runtimeMapped(), 10000);
+    }
+    ZorOcrRunner::setReleaseModelsDelayForTests(0);
 }
 
 namespace {
