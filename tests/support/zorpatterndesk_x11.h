@@ -10,6 +10,8 @@
 
 #include "zorcapturedesktop_x11.h"
 
+#include <QMap>
+#include <QStringList>
 #include <memory>
 
 namespace ZorPatternDesk {
@@ -47,6 +49,13 @@ struct Desk
     // name of a layout. `config`: the program's ZorbelConfig.json.
     bool start(const QByteArray &name, const QByteArray &config, QString *why)
     {
+        return start(name, {{QStringLiteral("Config/ZorbelConfig.json"), config}}, why);
+    }
+
+    // The same with the program's data files (ZorbelConfig.json under
+    // "Config/", LocalStorage.data, …) by their path in its data folder.
+    bool start(const QByteArray &name, const QMap<QString, QByteArray> &dataFiles, QString *why)
+    {
         if (name.startsWith("scale=")) {
             xvfb = std::make_unique<ZorPrivateXvfb>();
             if (!xvfb->start("3000x1920x24")) {
@@ -81,7 +90,7 @@ struct Desk
             return false;
         }
         plain = desktop->rootImage().convertToFormat(QImage::Format_RGB32);
-        if (!zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config}}) || !zorbel.waitUntilReady()) {
+        if (!zorbel.start(display, dataFiles) || !zorbel.waitUntilReady()) {
             *why = QStringLiteral("Zorbel did not start: ") + zorbel.log();
             return false;
         }
@@ -108,6 +117,57 @@ struct Desk
         ZorCaptureDesktop::run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
     }
 };
+
+// Where a layout's two monitors meet: the monitor at the root's origin
+// first, the other beside it (x) or below it (y) from `at` on, so that a
+// row is written once for every layout.
+struct Seam
+{
+    bool sideBySide = true;
+    int at = 0;
+    QRect first;
+    QRect second;
+
+    explicit Seam(const Layout &l)
+    {
+        first = l.landscape.topLeft() == QPoint(0, 0) ? l.landscape : l.portrait;
+        second = first == l.landscape ? l.portrait : l.landscape;
+        sideBySide = l.landscape.top() == l.portrait.top();
+        at = sideBySide ? second.left() : second.top();
+    }
+    // A point `across` device pixels from the seam (negative: on the first
+    // monitor) and `along` it.
+    QPoint point(int across, int along) const
+    {
+        return sideBySide ? QPoint(at + across, along) : QPoint(along, at + across);
+    }
+    // A rectangle whose near edge is `across` pixels from the seam, `length`
+    // across it and `breadth` along it, from `along` on.
+    QRect rect(int across, int along, int length, int breadth) const
+    {
+        return sideBySide ? QRect(at + across, along, length, breadth) : QRect(along, at + across, breadth, length);
+    }
+    QPoint step(int across, int along = 0) const { return sideBySide ? QPoint(across, along) : QPoint(along, across); }
+};
+
+// A drag with the left button through the middle, with Ctrl held when
+// `control`; the pointer is moved onto the start first, so that what lies
+// there takes the hover (a frame's ring decides there what a press does).
+inline void dragFrom(const QByteArray &display, const QPoint &from, const QPoint &to, bool control)
+{
+    const QPoint middle = (from + to) / 2;
+    QStringList arguments;
+    if (control)
+        arguments << QStringLiteral("keydown") << QStringLiteral("ctrl");
+    arguments << QStringLiteral("mousemove") << QString::number(from.x() - 1) << QString::number(from.y())
+              << QStringLiteral("mousemove") << QString::number(from.x()) << QString::number(from.y())
+              << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("mousemove")
+              << QString::number(middle.x()) << QString::number(middle.y()) << QStringLiteral("mousemove")
+              << QString::number(to.x()) << QString::number(to.y()) << QStringLiteral("mouseup") << QStringLiteral("1");
+    if (control)
+        arguments << QStringLiteral("keyup") << QStringLiteral("ctrl");
+    ZorCaptureDesktop::run(display, QStringLiteral("xdotool"), arguments);
+}
 
 inline void saveArtifact(const QImage &image, const QString &name)
 {

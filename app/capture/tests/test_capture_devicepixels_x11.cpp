@@ -17,6 +17,7 @@
 // pointer to the device pixel and take the device pixels inside them. Rows
 // of one desk share one server and one program.
 #include "zorcapturedesktop_x11.h"
+#include "zorpatterndesk_x11.h"
 #include "zortesttime.h"
 
 #include <QtTest>
@@ -29,26 +30,14 @@ using namespace ZorCaptureDesktop;
 namespace {
 
 using Layout = ZorPrivateXorgDummy::Layout;
-
-void saveArtifact(const QImage &image, const QString &name)
-{
-    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
-    QDir().mkpath(artifacts);
-    image.save(QDir(artifacts).filePath(name));
-}
+using ZorPatternDesk::Seam;
+using ZorPatternDesk::dragFrom;
+using ZorPatternDesk::fileStem;
+using ZorPatternDesk::saveArtifact;
 
 QString text(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-// "1|2 across" as "1beside2-across", "1/2 across" as "1above2-across".
-QString fileStem(const char *tag)
-{
-    return QString::fromLatin1(tag)
-        .replace(QLatin1Char('|'), QStringLiteral("beside"))
-        .replace(QLatin1Char('/'), QStringLiteral("above"))
-        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("-"));
 }
 
 // Where on the desktop the copy's top-left pixel comes from, for a failure
@@ -248,37 +237,6 @@ QPoint bestOffset(const QImage &frame, const QImage &desktop, const QRect &regio
     return best;
 }
 
-// Where a layout's two monitors meet: the first one at the root's origin,
-// the other beside it (x) or below it (y) from `at` on.
-struct Seam
-{
-    bool sideBySide = true;
-    int at = 0;
-    QRect first;
-    QRect second;
-
-    explicit Seam(const Layout &l)
-    {
-        first = l.landscape.topLeft() == QPoint(0, 0) ? l.landscape : l.portrait;
-        second = first == l.landscape ? l.portrait : l.landscape;
-        sideBySide = l.landscape.top() == l.portrait.top();
-        at = sideBySide ? second.left() : second.top();
-    }
-    // A point `across` device pixels from the seam (negative: on the first
-    // monitor) and `along` it.
-    QPoint point(int across, int along) const
-    {
-        return sideBySide ? QPoint(at + across, along) : QPoint(along, at + across);
-    }
-    // A rectangle whose near edge is `across` pixels from the seam, `length`
-    // across it and `breadth` along it, from `along` on.
-    QRect rect(int across, int along, int length, int breadth) const
-    {
-        return sideBySide ? QRect(at + across, along, length, breadth) : QRect(along, at + across, breadth, length);
-    }
-    QPoint step(int across, int along = 0) const { return sideBySide ? QPoint(across, along) : QPoint(along, across); }
-};
-
 // The pointer off the selection, so that the magnifier by it leaves the
 // label above the selection uncovered: off its lower right, or far off its
 // upper left.
@@ -294,25 +252,6 @@ void key(const QByteArray &display, const QString &keys, int times)
     QStringList arguments{QStringLiteral("key")};
     for (int i = 0; i < times; ++i)
         arguments << keys;
-    run(display, QStringLiteral("xdotool"), arguments);
-}
-
-// A drag with the left button through the middle, with Ctrl held when
-// `control`; the pointer is moved onto the start first, so that what lies
-// there takes the hover (a frame's ring decides there what a press does).
-void dragFrom(const QByteArray &display, const QPoint &from, const QPoint &to, bool control)
-{
-    const QPoint middle = (from + to) / 2;
-    QStringList arguments;
-    if (control)
-        arguments << QStringLiteral("keydown") << QStringLiteral("ctrl");
-    arguments << QStringLiteral("mousemove") << QString::number(from.x() - 1) << QString::number(from.y())
-              << QStringLiteral("mousemove") << QString::number(from.x()) << QString::number(from.y())
-              << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("mousemove")
-              << QString::number(middle.x()) << QString::number(middle.y()) << QStringLiteral("mousemove")
-              << QString::number(to.x()) << QString::number(to.y()) << QStringLiteral("mouseup") << QStringLiteral("1");
-    if (control)
-        arguments << QStringLiteral("keyup") << QStringLiteral("ctrl");
     run(display, QStringLiteral("xdotool"), arguments);
 }
 
@@ -424,48 +363,14 @@ QRect cutAtSeam(const QImage &screen, const Seam &seam)
 
 // One desk and the program on it: a two-output Xorg in a layout, or one
 // screen under a scale factor.
-struct Desk
+struct Desk : ZorPatternDesk::Desk
 {
-    std::unique_ptr<ZorPrivateXorgDummy> xorg;
-    std::unique_ptr<ZorPrivateXvfb> xvfb;
-    QByteArray display;
-    std::unique_ptr<PatternWindow> desktop;
-    QImage plain;
-    RunningZorbel zorbel;
     QString recording; // where a recording is written
 
     // "scale=F": one 3000x1920 screen at QT_SCALE_FACTOR F; otherwise the
     // name of a layout of the two-output Xorg.
     bool start(const QByteArray &name, QString *why)
     {
-        if (name.startsWith("scale=")) {
-            xvfb = std::make_unique<ZorPrivateXvfb>();
-            if (!xvfb->start("3000x1920x24")) {
-                *why = QStringLiteral("could not start a private Xvfb");
-                return false;
-            }
-            display = xvfb->display;
-            zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(name.mid(6)));
-        } else {
-            xorg = std::make_unique<ZorPrivateXorgDummy>();
-            if (!xorg->start()) {
-                *why = QStringLiteral("could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
-                return false;
-            }
-            const Layout layout = ZorPrivateXorgDummy::layout(name);
-            if (!xorg->arrange(layout)) {
-                *why = QStringLiteral("the desk %1 never showed").arg(QString::fromLatin1(name));
-                return false;
-            }
-            display = xorg->display;
-            zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), layout.factors());
-        }
-        desktop = std::make_unique<PatternWindow>(display);
-        if (!desktop->show()) {
-            *why = QStringLiteral("the desktop's pattern did not show");
-            return false;
-        }
-        plain = desktop->rootImage().convertToFormat(QImage::Format_RGB32);
         recording = zorbel.home() + QStringLiteral("/Videos/devicepixels.mp4");
         // A recording starts at once, without sound or questions, and goes
         // to one known file; a long screenshot waits to be started, so that
@@ -483,13 +388,10 @@ struct Desk
                                       .toUtf8();
         const QByteArray localStore = "[General]\nRecording.RecordMode=1\nRecording.QuickModeNoAskAgain=true\n"
                                       "Recording.StartRecordingNoAskAgain=true\nRecording.ScreenshotNoAskAgain=true\n";
-        if (!zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config},
-                                    {QStringLiteral("LocalStorage.data"), localStore}})
-            || !zorbel.waitUntilReady()) {
-            *why = QStringLiteral("Zorbel did not start: ") + zorbel.log();
-            return false;
-        }
-        return true;
+        return ZorPatternDesk::Desk::start(name,
+                                           {{QStringLiteral("Config/ZorbelConfig.json"), config},
+                                            {QStringLiteral("LocalStorage.data"), localStore}},
+                                           why);
     }
 
     int captureWindows() const { return xorg ? 2 : 1; }

@@ -8,6 +8,7 @@
 // it: no capture window stays mapped after it. Rows of one desk share one
 // server and one program.
 #include "zorcapturedesktop_x11.h"
+#include "zorpatterndesk_x11.h"
 #include "zortesttime.h"
 
 #include <QtTest>
@@ -77,52 +78,16 @@ int sharedCore()
     return 0;
 }
 
-struct Desk
+struct Desk : ZorPatternDesk::Desk
 {
-    std::unique_ptr<ZorPrivateXorgDummy> xorg;
-    std::unique_ptr<ZorPrivateXvfb> xvfb;
-    QByteArray display;
-    std::unique_ptr<PatternWindow> desktop;
-    RunningZorbel zorbel;
-
     // "one screen", or a layout of the dummy desk.
     bool start(const QByteArray &name, QString *why)
     {
-        if (name == "one screen") {
-            xvfb = std::make_unique<ZorPrivateXvfb>();
-            if (!xvfb->start("1600x1000x24")) {
-                *why = QStringLiteral("could not start a private Xvfb");
-                return false;
-            }
-            display = xvfb->display;
-        } else {
-            xorg = std::make_unique<ZorPrivateXorgDummy>();
-            if (!xorg->start()) {
-                *why = QStringLiteral("could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
-                return false;
-            }
-            const ZorPrivateXorgDummy::Layout layout = ZorPrivateXorgDummy::layout(name);
-            if (!xorg->arrange(layout)) {
-                *why = QStringLiteral("the desk %1 never showed").arg(QString::fromLatin1(name));
-                return false;
-            }
-            display = xorg->display;
-            zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), layout.factors());
-        }
-        desktop = std::make_unique<PatternWindow>(display);
-        if (!desktop->show()) {
-            *why = QStringLiteral("the desktop's pattern did not show");
-            return false;
-        }
         // On the core its load rows share with busy neighbours.
         zorbel.setProgram(QStringLiteral("taskset"),
                           {QStringLiteral("-c"), QString::number(sharedCore()), QStringLiteral(ZORBEL_PROGRAM)});
         const QByteArray config = R"({"Screenshot.showShortCutTips": {"v": false, "t": 1700000000}})";
-        if (!zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config}}) || !zorbel.waitUntilReady()) {
-            *why = QStringLiteral("Zorbel did not start: ") + zorbel.log();
-            return false;
-        }
-        return true;
+        return ZorPatternDesk::Desk::start(name == "one screen" ? QByteArray("scale=1") : name, config, why);
     }
 
     int captureWindows() const { return xorg ? 2 : 1; }

@@ -18,48 +18,6 @@ namespace {
 
 using namespace ZorPatternDesk;
 
-// Where a layout's two monitors meet: the monitor at the root's origin
-// first, the other beside it (x) or below it (y) from `at` on.
-struct Seam
-{
-    bool sideBySide = true;
-    int at = 0;
-
-    explicit Seam(const Layout &l)
-    {
-        const QRect first = l.landscape.topLeft() == QPoint(0, 0) ? l.landscape : l.portrait;
-        const QRect second = first == l.landscape ? l.portrait : l.landscape;
-        sideBySide = l.landscape.top() == l.portrait.top();
-        at = sideBySide ? second.left() : second.top();
-    }
-    // A rectangle whose near edge is `across` pixels from the seam, `length`
-    // across it and `breadth` along it, from `along` on.
-    QRect rect(int across, int along, int length, int breadth) const
-    {
-        return sideBySide ? QRect(at + across, along, length, breadth) : QRect(along, at + across, breadth, length);
-    }
-    QPoint step(int across, int along = 0) const { return sideBySide ? QPoint(across, along) : QPoint(along, across); }
-};
-
-// A left-button drag from `from` to `to` through the middle, Ctrl held when
-// `control`; the pointer rests on the start first, so that the frame's ring
-// there takes the hover that decides what the press does.
-void dragRing(const QByteArray &display, const QPoint &from, const QPoint &to, bool control)
-{
-    const QPoint middle = (from + to) / 2;
-    QStringList arguments;
-    if (control)
-        arguments << QStringLiteral("keydown") << QStringLiteral("ctrl");
-    arguments << QStringLiteral("mousemove") << QString::number(from.x() - 1) << QString::number(from.y())
-              << QStringLiteral("mousemove") << QString::number(from.x()) << QString::number(from.y())
-              << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("mousemove")
-              << QString::number(middle.x()) << QString::number(middle.y()) << QStringLiteral("mousemove")
-              << QString::number(to.x()) << QString::number(to.y()) << QStringLiteral("mouseup") << QStringLiteral("1");
-    if (control)
-        arguments << QStringLiteral("keyup") << QStringLiteral("ctrl");
-    run(display, QStringLiteral("xdotool"), arguments);
-}
-
 // The first pixel where the copy is not the desktop's region, as text; empty
 // when they are alike.
 QString firstDifference(const QImage &copy, const QImage &plain, const QRect &region)
@@ -157,7 +115,7 @@ void TestLongShotDevicePixelsX11::copyHoldsTheFramesDevicePixels()
         saveArtifact(opened, QStringLiteral("longshot_devicepixels_%1_opened.png").arg(fileStem(QTest::currentDataTag())));
     QVERIFY2(framed, qPrintable(d.zorbel.log()));
     if (!from.isNull())
-        dragRing(d.display, from, to, control);
+        dragFrom(d.display, from, to, control);
     d.pointerTo(wanted.bottomRight() + QPoint(60, 60));
     const QImage moved = settledRootImage(*d.desktop);
     saveArtifact(moved, QStringLiteral("longshot_devicepixels_%1_frame.png").arg(fileStem(QTest::currentDataTag())));
