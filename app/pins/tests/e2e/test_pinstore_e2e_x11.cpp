@@ -588,8 +588,9 @@ void TestPinStoreE2eX11::refusingFolderKeepsThePin()
                                 .arg(quitting)
                                 .arg(writable);
     qInfo().noquote() << figures;
-    // Twice as long, and a second more, is a busy machine's noise.
-    QVERIFY2(quitting < 2 * writable + 1000, qPrintable(figures));
+    // A quit that waited on the folder takes the store's two seconds more;
+    // a busy machine's noise stays well within one and a half.
+    QVERIFY2(quitting < writable + 1500, qPrintable(figures));
 }
 
 QTEST_MAIN(TestPinStoreE2eX11)
