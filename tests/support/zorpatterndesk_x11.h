@@ -11,6 +11,7 @@
 #include "zorcapturedesktop_x11.h"
 
 #include <QMap>
+#include <QtTest>
 #include <QStringList>
 #include <memory>
 
@@ -150,6 +151,32 @@ struct Seam
     QPoint step(int across, int along = 0) const { return sideBySide ? QPoint(across, along) : QPoint(along, across); }
 };
 
+// The rows of a frame (recording or long screenshot) on a selection by the
+// seam, its ring dragged across it: moved across, moved back, resized
+// across, for each of `desks`. Columns deskName, area (the selection the
+// frame opens on, even sides), control (with Ctrl a ring drag moves the
+// frame, else that edge), from, to (the drag) and wanted (what the frame
+// then holds); the caller declares them.
+inline void addFrameAcrossTheSeamRows(const QList<Layout> &desks)
+{
+    for (const Layout &l : desks) {
+        const Seam seam(l);
+        const QRect area = seam.rect(-401, 301, 302, 400);
+        // The middle of the ring's side by the seam.
+        const QPoint farRing = seam.sideBySide ? QPoint(area.right() + 2, area.center().y())
+                                               : QPoint(area.center().x(), area.bottom() + 2);
+        const QPoint by = seam.step(251, 31);
+        const QPoint widen = seam.step(250);
+        QTest::addRow("%s moved across the seam", l.name)
+            << QByteArray(l.name) << area << true << farRing << farRing + by << area.translated(by);
+        QTest::addRow("%s moved back across the seam", l.name)
+            << QByteArray(l.name) << area.translated(by) << true << farRing + by << farRing << area;
+        QTest::addRow("%s resized across the seam", l.name)
+            << QByteArray(l.name) << area << false << farRing << farRing + widen
+            << area.adjusted(0, 0, widen.x(), widen.y());
+    }
+}
+
 // A drag with the left button through the middle, with Ctrl held when
 // `control`; the pointer is moved onto the start first, so that what lies
 // there takes the hover (a frame's ring decides there what a press does).
@@ -168,6 +195,44 @@ inline void dragFrom(const QByteArray &display, const QPoint &from, const QPoint
         arguments << QStringLiteral("keyup") << QStringLiteral("ctrl");
     ZorCaptureDesktop::run(display, QStringLiteral("xdotool"), arguments);
 }
+
+// The desk a test's rows share: kept while the rows name the same desk and
+// its program runs, made afresh for another name, and let go after a row
+// that failed (which may leave a capture open). `DeskType` has
+// start(name, &why).
+template <typename DeskType>
+class SharedDesk
+{
+public:
+    // The desk called `name`, started when needed; null, with the test
+    // failed, when it could not start.
+    DeskType *get(const QByteArray &name)
+    {
+        if (m_desk && m_name == name && m_desk->zorbel.isRunning())
+            return m_desk.get();
+        m_desk.reset();
+        auto desk = std::make_unique<DeskType>();
+        QString why;
+        if (!desk->start(name, &why)) {
+            QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+            return nullptr;
+        }
+        m_desk = std::move(desk);
+        m_name = name;
+        return m_desk.get();
+    }
+    // After each row.
+    void forgetAfterFailure()
+    {
+        if (QTest::currentTestFailed())
+            m_desk.reset();
+    }
+    void reset() { m_desk.reset(); }
+
+private:
+    std::unique_ptr<DeskType> m_desk;
+    QByteArray m_name;
+};
 
 inline void saveArtifact(const QImage &image, const QString &name)
 {

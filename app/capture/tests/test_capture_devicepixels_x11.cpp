@@ -461,7 +461,7 @@ private Q_SLOTS:
     void recordingFrameMovedAcrossTheSeamTakesItsDevicePixels();
     void longScreenshotFrameMovedAcrossTheSeamTakesItsDevicePixels_data() { frameRows(); }
     void longScreenshotFrameMovedAcrossTheSeamTakesItsDevicePixels();
-    void cleanupTestCase() { m_desk.reset(); }
+    void cleanupTestCase() { m_desks.reset(); }
 
 private:
     // The desk of the row, kept for the next rows of the same desk.
@@ -474,31 +474,18 @@ private:
     static void frameRows();
     void frameMovedAcrossTheSeamTakesItsDevicePixels(bool recording);
 
-    std::unique_ptr<Desk> m_desk;
-    QByteArray m_deskName;
+    ZorPatternDesk::SharedDesk<Desk> m_desks;
 };
 
 Desk *TestCaptureDevicePixelsX11::desk(const QByteArray &name)
 {
-    if (m_desk && m_deskName == name && m_desk->zorbel.isRunning())
-        return m_desk.get();
-    m_desk.reset();
-    auto desk = std::make_unique<Desk>();
-    QString why;
-    if (!desk->start(name, &why)) {
-        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
-        return nullptr;
-    }
-    m_desk = std::move(desk);
-    m_deskName = name;
-    return m_desk.get();
+    return m_desks.get(name);
 }
 
 // A row that failed may leave its capture open: the next row starts afresh.
 void TestCaptureDevicePixelsX11::cleanup()
 {
-    if (QTest::currentTestFailed())
-        m_desk.reset();
+    m_desks.forgetAfterFailure();
 }
 
 void TestCaptureDevicePixelsX11::dragCopiesTheDevicePixelsUnderIt_data()
@@ -987,23 +974,7 @@ void TestCaptureDevicePixelsX11::frameRows()
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QRect>("wanted");
-    for (const Layout &l : ZorPrivateXorgDummy::layouts()) {
-        const Seam seam(l);
-        const QRect area = seam.rect(-401, 301, 302, 400);
-        // The middle of the ring's side by the seam.
-        const QPoint farRing = seam.sideBySide ? QPoint(area.right() + 2, area.center().y())
-                                               : QPoint(area.center().x(), area.bottom() + 2);
-        // The pointer goes over the seam in every row.
-        const QPoint by = seam.step(251, 31);
-        const QPoint widen = seam.step(250);
-        QTest::addRow("%s moved across the seam", l.name)
-            << QByteArray(l.name) << area << true << farRing << farRing + by << area.translated(by);
-        QTest::addRow("%s moved back across the seam", l.name)
-            << QByteArray(l.name) << area.translated(by) << true << farRing + by << farRing << area;
-        QTest::addRow("%s resized across the seam", l.name)
-            << QByteArray(l.name) << area << false << farRing << farRing + widen
-            << area.adjusted(0, 0, widen.x(), widen.y());
-    }
+    ZorPatternDesk::addFrameAcrossTheSeamRows(ZorPrivateXorgDummy::layouts());
 }
 
 // A selection taken into a recording or long screenshot frame, whose ring

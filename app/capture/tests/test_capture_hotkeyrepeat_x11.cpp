@@ -163,38 +163,25 @@ class TestCaptureHotKeyRepeatX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void cleanup();
-    void cleanupTestCase() { m_desk.reset(); }
+    void cleanupTestCase() { m_desks.reset(); }
     void hotKeyAgainOpensOneCaptureThatEscapeCloses_data();
     void hotKeyAgainOpensOneCaptureThatEscapeCloses();
 
 private:
     Desk *desk(const QByteArray &name);
 
-    std::unique_ptr<Desk> m_desk;
-    QByteArray m_deskName;
+    ZorPatternDesk::SharedDesk<Desk> m_desks;
 };
 
 Desk *TestCaptureHotKeyRepeatX11::desk(const QByteArray &name)
 {
-    if (m_desk && m_deskName == name && m_desk->zorbel.isRunning())
-        return m_desk.get();
-    m_desk.reset();
-    auto desk = std::make_unique<Desk>();
-    QString why;
-    if (!desk->start(name, &why)) {
-        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
-        return nullptr;
-    }
-    m_desk = std::move(desk);
-    m_deskName = name;
-    return m_desk.get();
+    return m_desks.get(name);
 }
 
 // A row that failed may leave its capture open: the next row starts afresh.
 void TestCaptureHotKeyRepeatX11::cleanup()
 {
-    if (QTest::currentTestFailed())
-        m_desk.reset();
+    m_desks.forgetAfterFailure();
 }
 
 void TestCaptureHotKeyRepeatX11::hotKeyAgainOpensOneCaptureThatEscapeCloses_data()

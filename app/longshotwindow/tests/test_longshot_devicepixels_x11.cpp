@@ -58,22 +58,7 @@ void TestLongShotDevicePixelsX11::copyHoldsTheFramesDevicePixels_data()
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QRect>("wanted");
-    for (const Layout &l : layouts()) {
-        const Seam seam(l);
-        const QRect area = seam.rect(-401, 301, 302, 400);
-        // The middle of the ring's side by the seam.
-        const QPoint farRing = seam.sideBySide ? QPoint(area.right() + 2, area.center().y())
-                                               : QPoint(area.center().x(), area.bottom() + 2);
-        const QPoint by = seam.step(251, 31);
-        const QPoint widen = seam.step(250);
-        QTest::addRow("%s moved across the seam", l.name)
-            << QByteArray(l.name) << area << true << farRing << farRing + by << area.translated(by);
-        QTest::addRow("%s moved back across the seam", l.name)
-            << QByteArray(l.name) << area.translated(by) << true << farRing + by << farRing << area;
-        QTest::addRow("%s resized across the seam", l.name)
-            << QByteArray(l.name) << area << false << farRing << farRing + widen
-            << area.adjusted(0, 0, widen.x(), widen.y());
-    }
+    addFrameAcrossTheSeamRows(layouts());
     for (const char *scale : {"scale=1.25", "scale=1.5", "scale=1.75"})
         QTest::addRow("%s odd position", scale)
             << QByteArray(scale) << QRect(701, 601, 301, 401) << false << QPoint() << QPoint() << QRect(701, 601, 301, 401);
