@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prints the test time scale (see tests/support/zortesttime.h): the value of
-# ZORBEL_TEST_TIME_SCALE when it is set (a number from 1 to 100), else the
-# larger of the 1-minute load average and the threads running now, per core
-# this process may run on, clamped to 1..4.
+# ZORBEL_TEST_TIME_SCALE when it is set (a number from 1 to 100), else 1 plus
+# the larger of the 1-minute load average and the threads running now, per
+# core this process may run on, clamped to 1..4.
 set -euo pipefail
 if [ -n "${ZORBEL_TEST_TIME_SCALE:-}" ]; then
   if ! awk -v s="$ZORBEL_TEST_TIME_SCALE" 'BEGIN { exit !(s ~ /^[0-9]+(\.[0-9]+)?$/ && s >= 1 && s <= 100) }'; then
@@ -13,5 +13,5 @@ if [ -n "${ZORBEL_TEST_TIME_SCALE:-}" ]; then
   exit 0
 fi
 # The fourth field of /proc/loadavg counts the threads running now, awk among them.
-awk -v cores="$(nproc)" '{ split($4, r, "/"); load = $1 > r[1] - 1 ? $1 : r[1] - 1; s = load / cores
+awk -v cores="$(nproc)" '{ split($4, r, "/"); load = $1 > r[1] - 1 ? $1 : r[1] - 1; s = 1 + load / cores
   if (s < 1) s = 1; if (s > 4) s = 4; printf "%.1f\n", s }' /proc/loadavg

@@ -8,8 +8,10 @@
 // - zorTestTimeScale() is ZORBEL_TEST_TIME_SCALE when it is set: a number of
 //   at least 1 (anything else stops the test program with a message naming
 //   the value). Unset, it is measured once, from the machine's load when it
-//   is first asked: the larger of the 1-minute load average and the threads
-//   running now, per core this process may run on, clamped to 1..4.
+//   is first asked: 1 plus the larger of the 1-minute load average and the
+//   threads running now, per core this process may run on, clamped to 1..4.
+//   The suite fills the cores on its own, so every thread already running
+//   beside it takes a further share: one busy thread a core halves the pace.
 //   scripts/test-time-scale.sh measures it the same way; scripts/test-session.sh
 //   and CTest (cmake/ZorTestTimeScale.cmake) export it to every test they
 //   run, so one run of the suite shares one value, CTest's per-test TIMEOUT
@@ -71,7 +73,7 @@ inline double measured()
     const QList<QByteArray> fields = file.readAll().simplified().split(' ');
     const double average = fields.value(0).toDouble();
     const double running = fields.value(3).split('/').value(0).toDouble() - 1;
-    return std::clamp(std::max(average, running) / cores, 1.0, kMeasuredMax);
+    return std::clamp(1.0 + std::max(average, running) / cores, 1.0, kMeasuredMax);
 }
 
 // The value of ZORBEL_TEST_TIME_SCALE, or the measured one when it is unset.
