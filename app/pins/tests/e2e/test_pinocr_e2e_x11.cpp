@@ -197,7 +197,9 @@ struct TextPin
                 return waitFor([&] { return squeezed(clipboardText(display)) == squeezed(kLine); }, 700);
             },
             60000);
-        clickAt(display, content + QPoint(40, 18), 1);
+        // Away from the focusing click: when the text was read before it, the
+        // two clicks at one spot would be a double click, which closes the pin.
+        clickAt(display, content + QPoint(160, 18), 1);
         return waitFor([&] { return selectedPixels(pattern.rootImage(), QRect(content, kPicture).adjusted(4, 4, -4, -4)) == 0; }, 10000)
                && copied;
     }
