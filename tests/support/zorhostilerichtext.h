@@ -8,6 +8,13 @@
 #include <QString>
 #include <QVector>
 
+// How long a road may take to show one of these texts, before the time
+// scale: each road laid out within its budget shows the largest in a few
+// hundred milliseconds, while without the budget it took 18 s or more (up to
+// minutes). The bound sits far from both, so a busy machine stays under it
+// and the fault always goes over it.
+constexpr int kZorHostileTextShowsWithinMs = 4000;
+
 struct ZorHostileRichText {
     enum Kind { Html, Markdown };
     const char *name;

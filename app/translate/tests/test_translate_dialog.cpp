@@ -316,7 +316,7 @@ void TestTranslateDialog::serviceWordsShowQuickly()
     QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
     ZOR_TRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
     dialog->grab();
-    QVERIFY2(probe.longestStallMs() < zorTestCeiling(1000),
+    QVERIFY2(probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
              qPrintable(QStringLiteral("the dialog stood still for %1 ms over words of %2 characters")
                             .arg(probe.longestStallMs())
                             .arg(words.size())));

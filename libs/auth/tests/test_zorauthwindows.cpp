@@ -348,7 +348,7 @@ void TestZorAuthWindows::outsideErrorTextShowsQuickly()
     child<QPushButton>(form, "btnSignInWithPassword")->click();
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!label->text().isEmpty(), 20000);
     form->grab();
-    QVERIFY2(probe.longestStallMs() < zorTestCeiling(1000),
+    QVERIFY2(probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
              qPrintable(QStringLiteral("the window stood still for %1 ms over an error of %2 characters")
                             .arg(probe.longestStallMs())
                             .arg(error.size())));

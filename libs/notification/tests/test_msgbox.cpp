@@ -339,7 +339,7 @@ void TestMsgBox::outsideMessagesShowQuickly()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     box.grab();
-    QVERIFY2(timer.elapsed() < zorTestCeiling(1000) && probe.longestStallMs() < zorTestCeiling(1000),
+    QVERIFY2(timer.elapsed() < zorTestCeiling(kZorHostileTextShowsWithinMs) && probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
              qPrintable(QStringLiteral("the box took %1 ms to show a message of %2 characters")
                             .arg(timer.elapsed())
                             .arg(message.size())));

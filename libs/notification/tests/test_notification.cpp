@@ -267,7 +267,7 @@ void TestNotification::outsideTextShowsQuickly()
     QPointer<ZorNotificationWindow> window = current();
     QVERIFY(window);
     window->grab();
-    QVERIFY2(timer.elapsed() < zorTestCeiling(1000) && probe.longestStallMs() < zorTestCeiling(1000),
+    QVERIFY2(timer.elapsed() < zorTestCeiling(kZorHostileTextShowsWithinMs) && probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
              qPrintable(QStringLiteral("the notice took %1 ms to show a message of %2 characters")
                             .arg(timer.elapsed())
                             .arg(message.size())));

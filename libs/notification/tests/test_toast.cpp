@@ -307,7 +307,7 @@ void TestToast::outsideTextShowsQuickly()
     ZorToastsMessage toast(params);
     toast.show();
     toast.grab();
-    QVERIFY2(timer.elapsed() < zorTestCeiling(1000) && probe.longestStallMs() < zorTestCeiling(1000),
+    QVERIFY2(timer.elapsed() < zorTestCeiling(kZorHostileTextShowsWithinMs) && probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
              qPrintable(QStringLiteral("the toast took %1 ms to show a message of %2 characters")
                             .arg(timer.elapsed())
                             .arg(message.size())));

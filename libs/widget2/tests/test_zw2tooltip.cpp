@@ -346,7 +346,7 @@ void TestTooltip::outsideTextShowsQuickly()
     ZorTooltip *window = ZorTooltipManager::instance(false)->window();
     QVERIFY(window);
     window->grab();
-    QVERIFY2(timer.elapsed() < zorTestCeiling(1000) && probe.longestStallMs() < zorTestCeiling(1000),
+    QVERIFY2(timer.elapsed() < zorTestCeiling(kZorHostileTextShowsWithinMs) && probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
              qPrintable(QStringLiteral("the tip took %1 ms for a text of %2 characters")
                             .arg(timer.elapsed())
                             .arg(text.size())));

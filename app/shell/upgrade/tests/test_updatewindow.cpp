@@ -324,7 +324,7 @@ void TestUpdateWindow::notesOverTheRichTextBudgetShowPlain()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->grab();
     const qint64 took = shown.elapsed();
-    QVERIFY2(took < zorTestCeiling(1000) && probe.longestStallMs() < zorTestCeiling(1000),
+    QVERIFY2(took < zorTestCeiling(kZorHostileTextShowsWithinMs) && probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
              qPrintable(QStringLiteral("the window took %1 ms to show its notes of %2 characters")
                             .arg(took)
                             .arg(notes.size())));
