@@ -289,15 +289,22 @@ void TestTranslateE2eX11::translatesTheClipboard()
 
     // The result page: the translated pane's Copy button sits at its
     // bottom left, a fixed distance from the window's bottom-left corner.
-    QRect geometry;
-    ZOR_TRY_VERIFY_WITH_TIMEOUT((geometry = windowGeometry(display, window)).height() > 300, 10000);
-    QTest::qWait(500);
-    geometry = windowGeometry(display, window);
-    const QPoint copy(geometry.left() + 70, geometry.bottom() - 61);
-    run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(copy.x()), QString::number(copy.y()), QStringLiteral("click"),
-         QStringLiteral("1")});
-    ZOR_TRY_COMPARE_WITH_TIMEOUT(clipboardText(display), QStringLiteral("你好，世界"), 10000);
+    // The window may have its size before the page is laid out in it, so
+    // the button is clicked until the translation is on the clipboard.
+    bool copied = false;
+    QElapsedTimer trying;
+    trying.start();
+    while (!copied && trying.elapsed() < zorTestCeiling(20000)) {
+        const QRect geometry = windowGeometry(display, window);
+        if (geometry.height() > 300) {
+            const QPoint copy(geometry.left() + 70, geometry.bottom() - 61);
+            run(display, QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(copy.x()), QString::number(copy.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+        }
+        copied = waitFor([&] { return clipboardText(display) == QStringLiteral("你好，世界"); }, 1000);
+    }
+    QVERIFY2(copied, qPrintable(QStringLiteral("clipboard: \"%1\"\n%2").arg(clipboardText(display), zorbel.log())));
     QVERIFY(zorbel.isRunning());
 }
 
