@@ -331,7 +331,8 @@ void TestPinKindAnimated::stopWhileBlocked()
     QElapsedTimer clock;
     clock.start();
     decoder.stop();
-    QVERIFY(clock.elapsed() < 1000);
+    // A stop that waited on the full slots would never return.
+    QVERIFY2(clock.elapsed() < zorTestCeiling(1000), qPrintable(QStringLiteral("the stop took %1 ms").arg(clock.elapsed())));
     QVERIFY(decoder.isFinished());
 }
 

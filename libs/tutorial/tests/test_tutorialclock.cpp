@@ -352,8 +352,9 @@ void TestTutorialClock::rateTwoHalvesTheRun()
     clock.play();
     QCOMPARE(clock.clock()->duration(), 200);
     QVERIFY(finished.wait(zorTestCeiling(3000)));
-    // Loose bounds: the run shares the machine.
-    QVERIFY2(elapsed.elapsed() >= 150 && elapsed.elapsed() < 1500, qPrintable(QString::number(elapsed.elapsed())));
+    // Loose bounds: the run shares the machine, so only the upper one
+    // stretches with it.
+    QVERIFY2(elapsed.elapsed() >= 150 && elapsed.elapsed() < zorTestCeiling(1500), qPrintable(QString::number(elapsed.elapsed())));
     // Re-timing mid-run keeps the position and stretches only the rest.
     clock.seek(100);
     clock.play();
