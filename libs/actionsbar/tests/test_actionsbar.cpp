@@ -308,7 +308,7 @@ void TestActionsBar::sizeRequestsCoalesce()
 
     parent.show();
     bar.show();
-    QTest::qWait(0);
+    QVERIFY(QTest::qWaitForWindowExposed(&parent, zorTestCeiling(kZorTestWaitMs)));
     QCoreApplication::processEvents();
     placed.clear();
     bar.prepareReAdjustSize();
@@ -316,7 +316,8 @@ void TestActionsBar::sizeRequestsCoalesce()
     bar.prepareReAdjustSize(false);
     QCOMPARE(placed.count(), 0);
     ZOR_TRY_COMPARE(placed.count(), 1);
-    QTest::qWait(20);
+    // A pause: the three requests placed the bar once.
+    zorTestPause(20);
     QCOMPARE(placed.count(), 1);
 
     // Once settled, the layers stop asking for layouts.
@@ -330,7 +331,8 @@ void TestActionsBar::sizeRequestsCoalesce()
         }
     } counter;
     bar.getLayer(0)->installEventFilter(&counter);
-    QTest::qWait(100);
+    // A pause in which the settled layers ask for at most one layout.
+    zorTestPause(100);
     QVERIFY2(counter.count <= 1, qPrintable(QString::number(counter.count)));
 }
 

@@ -10,6 +10,7 @@
 #include "zortesttime.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtTest>
@@ -88,13 +89,14 @@ void TestActionsBarX11::landsAtTheComputedPlaceAndDrags()
     QVERIFY(markerWidget);
     const QPoint grip = markerWidget->mapToGlobal(markerWidget->rect().center());
     QVERIFY(marker.contains(grip));
+    // The server keeps the order of the press, the moves and the release; the
+    // bar follows them in that order, so each step waits only for the server.
     desktop.move(grip);
-    QTest::qWait(50);
+    ZOR_TRY_VERIFY(markerWidget->underMouse());
     desktop.button(true);
-    QTest::qWait(50);
     for (int step = 1; step <= 4; ++step) {
         desktop.move(grip + QPoint(10 * step, -8 * step));
-        QTest::qWait(30);
+        ZOR_TRY_COMPARE(QCursor::pos(), grip + QPoint(10 * step, -8 * step));
     }
     desktop.button(false);
     ZOR_TRY_COMPARE(bar.posMode(), ActionsBar::PosModeManual);
@@ -137,7 +139,7 @@ void TestActionsBarX11::rowAboveThePanelFollowsTheRoundedBody()
     for (const QPoint &point : {QPoint(box.left() + 1, box.center().y()), QPoint(box.center().x(), box.top() + 1)}) {
         const int before = row->presses.size();
         desktop.move(shown.topLeft() + point);
-        QTest::qWait(50);
+        ZOR_TRY_COMPARE(QCursor::pos(), shown.topLeft() + point);
         desktop.button(true);
         desktop.button(false);
         ZOR_TRY_COMPARE(row->presses.size(), before + 1);

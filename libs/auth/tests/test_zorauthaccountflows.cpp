@@ -410,7 +410,8 @@ void TestZorAuthAccountFlows::lateCodeReplyAfterEditIgnored()
     // The edit lands before the reply does.
     account->setText(page == "newphone" ? QStringLiteral("13800002222") : account->text() + "x");
     ZOR_TRY_COMPARE(m_service.requestsTo(path).size(), 1);
-    QTest::qWait(300);
+    // A pause: the reply that lands after the edit starts no session.
+    zorTestPause(300);
     QVERIFY(session().isEmpty());
 }
 
@@ -430,7 +431,8 @@ void TestZorAuthAccountFlows::getCodeInactiveWhileSending()
     QVERIFY(!sendCode->isEnabled());
     page->onSendCodeClicked();
     ZOR_TRY_COMPARE(m_service.requestsTo("/login/password/reset/send").size(), 1);
-    QTest::qWait(100);
+    // A pause: no second request follows.
+    zorTestPause(100);
     QCOMPARE(m_service.requestsTo("/login/password/reset/send").size(), 1);
 }
 

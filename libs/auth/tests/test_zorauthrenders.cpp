@@ -31,6 +31,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
+
 using ZorAuth::Application;
 
 class TestZorAuthRenders : public QObject
@@ -60,9 +62,28 @@ void TestZorAuthRenders::initTestCase()
     QVERIFY(QDir().mkpath(m_folder));
 }
 
+namespace {
+
+// A widget under a shown window that is still to show: hidden, yet never
+// hidden on purpose.
+bool showPending(QWidget *window)
+{
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    return std::any_of(widgets.begin(), widgets.end(), [](QWidget *w) {
+        return w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide) && !w->isWindow()
+               && w->parentWidget()->isVisible();
+    });
+}
+
+} // namespace
+
 void TestZorAuthRenders::save(QWidget *window, const QString &name, bool cutToMask)
 {
-    QTest::qWait(50);
+    QVERIFY(QTest::qWaitForWindowExposed(window, zorTestCeiling(kZorTestWaitMs)));
+    // A widget added to a shown window shows at a later turn of the event
+    // loop, and then its layout is posted: the picture waits for both.
+    ZOR_TRY_VERIFY(!showPending(window));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QPixmap grab = window->grab();
     // On a plain desktop colour, so the translucent margin and the cut show.
     QImage picture(grab.size(), QImage::Format_ARGB32_Premultiplied);

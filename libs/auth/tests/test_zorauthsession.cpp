@@ -460,7 +460,8 @@ void TestZorAuthSession::fetchUserInfo()
     m_userInfoReply = "{\"nickName\":\"no id\"}";
     Application::instance()->fetchUserInfo(false);
     ZOR_TRY_COMPARE(requestsTo("/auth3/info/userinfo").size(), 2);
-    QTest::qWait(50);
+    // A pause: a reply without an id refreshes nothing.
+    zorTestPause(50);
     QCOMPARE(refreshed.count(), 1);
     QCOMPARE(Application::instance()->userInfo().nickname(), QString("Renamed"));
 }
@@ -512,7 +513,8 @@ void TestZorAuthSession::avatar()
     ZorLogCapture log;
     ZorAuth::setNetImageToQLabel(&label, QStringLiteral("FetchUserInfo"), true);
     QCOMPARE(log.count("[ZorAuth::setNetImageToQLabel] not a web address:"), 1);
-    QTest::qWait(50);
+    // A pause: nothing is fetched for it.
+    zorTestPause(50);
     QVERIFY(requestsTo("/auth3/info/userinfo").isEmpty());
 
     ZorAuth::setNetImageToQLabel(&label, m_server.url("/avatar.png"), true);
@@ -537,7 +539,8 @@ void TestZorAuthSession::avatar()
     thin.resize(41, 1);
     ZorAuth::setNetImageToQLabel(&thin, m_server.url("/avatar.png"), true);
     ZOR_TRY_COMPARE(requestsTo("/avatar.png").size(), 3);
-    QTest::qWait(50);
+    // A pause: a label too thin for a picture gets none.
+    zorTestPause(50);
     QVERIFY(thin.pixmap(Qt::ReturnByValue).isNull());
 }
 
@@ -571,7 +574,8 @@ void TestZorAuthSession::avatarAddress()
         QVERIFY(requests.first().header("x-hash").isEmpty());
         QVERIFY(requests.first().header("authorization").isEmpty());
     } else {
-        QTest::qWait(500);
+        // A pause: the picture is not fetched.
+        zorTestPause(500);
         QVERIFY(requestsTo(picture.toLatin1()).isEmpty());
         QVERIFY(label.pixmap(Qt::ReturnByValue).isNull());
     }

@@ -781,7 +781,8 @@ void TestZorAuthWindows::getCodeInactiveWhileSending()
     QVERIFY(!sendCode->isEnabled());
     form->onGetCodeClicked();
     ZOR_TRY_COMPARE(m_service.requestsTo("/login/code/send").size(), 1);
-    QTest::qWait(100);
+    // A pause: no second request follows.
+    zorTestPause(100);
     QCOMPARE(m_service.requestsTo("/login/code/send").size(), 1);
 }
 
@@ -836,7 +837,8 @@ void TestZorAuthWindows::enterKey()
     QTest::keyClick(child<QLineEdit>(form, "edtSignInAccount"), Qt::Key_Return);
     if (provider.isEmpty()) {
         QCOMPARE(social.count(), 0);
-        QTest::qWait(50);
+        // A pause: Return in the account field signs in no second time.
+        zorTestPause(50);
         QCOMPARE(m_service.requestsTo("/login/password").size(), 1);
     } else {
         QCOMPARE(social.count(), 1);
@@ -1089,7 +1091,8 @@ void TestZorAuthWindows::socialPageDeletedMidPoll()
     page->fetchResultTimer().setInterval(10);
     ZOR_TRY_COMPARE(m_service.requestsTo("/login/social/check").size(), 1);
     delete page;
-    QTest::qWait(100);
+    // A pause: the deleted page polls no more.
+    zorTestPause(100);
     QCOMPARE(m_service.requestsTo("/login/social/check").size(), 1);
 }
 
@@ -1107,12 +1110,14 @@ void TestZorAuthWindows::socialPollingStopsAfterTenMinutes()
     page->fetchResultTimer().setInterval(10);
     ZOR_TRY_VERIFY(m_service.requestsTo("/login/social/check").size() >= 2);
     run.now += SignInWithWidget::kPollLimitMs - 1;
-    QTest::qWait(50);
+    // A pause over a few polls: none gives up before the limit.
+    zorTestPause(50);
     QVERIFY(errorTextOf(page).isEmpty());
     run.now += 1;
     ZOR_TRY_COMPARE(errorTextOf(page), QStringLiteral("Failed to verify"));
     const int sent = m_service.requestsTo("/login/social/check").size();
-    QTest::qWait(100);
+    // A pause: the polling has stopped.
+    zorTestPause(100);
     QCOMPARE(m_service.requestsTo("/login/social/check").size(), sent);
     SignInWithWidget::setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
     gSocial = nullptr;

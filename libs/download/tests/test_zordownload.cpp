@@ -359,7 +359,8 @@ void TestZorDownload::cancelRemovesPartialFilesWithoutSignal()
     item->cancel();
     QVERIFY(!QFile::exists(item->temporaryFilePath()));
     QVERIFY(!QFile::exists(item->metadataFilePath()));
-    QTest::qWait(100);
+    // A pause: a cancelled download reports no finish.
+    zorTestPause(100);
     QCOMPARE(finish.spy.count(), 0);
 }
 
@@ -396,7 +397,8 @@ void TestZorDownload::managerReusesRunningTask()
     ZOR_TRY_COMPARE(m_server->requests().size(), 1);
     QCOMPARE(first->objectName(), QString("model"));
     QCOMPARE(manager.download("model", m_server->url("/m"), m_target, QString()), first);
-    QTest::qWait(100);
+    // A pause: the second ask sends no second request.
+    zorTestPause(100);
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(manager.downloadItems().size(), 1);
 }

@@ -26,6 +26,7 @@
 
 #include <QBuffer>
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPushButton>
@@ -46,6 +47,8 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,6 +77,22 @@ const QStringList kKeys{"FormulaRec.WindowTopmost", "FormulaRec.ShowOriginalImag
                         "FormulaRec.LatexFormat", "FormulaRec.CloseSourcePinAfterRecognition",
                         "FormulaRec.CopySuccessToast.ShowToast", "FormulaRec.CopySuccessToast.DontAskAgain",
                         "FormulaRec.SaveDir", "FormulaRec.SaveFilter"};
+
+// Every formula view of the dialog has laid its formulas out.
+bool laidOut(QWidget *dialog)
+{
+    const QList<ZorFormulaDisplayWidget *> views = dialog->findChildren<ZorFormulaDisplayWidget *>();
+    return std::none_of(views.begin(), views.end(), [](ZorFormulaDisplayWidget *view) { return view->layoutPending(); });
+}
+
+// A toast fully faded in.
+bool shownWhole(ZorToastsMessage *toast)
+{
+    if (!toast || !toast->isVisible())
+        return false;
+    const auto *effect = qobject_cast<QGraphicsOpacityEffect *>(toast->graphicsEffect());
+    return effect ? effect->opacity() == 1.0 : toast->windowOpacity() == 1.0;
+}
 
 } // namespace
 
@@ -289,7 +308,8 @@ void TestFormulaRecDialog::newerCallSupersedes()
     api.recognize(picture(20, 20));
     api.recognize(picture(30, 30));
     QVERIFY(results.wait(zorTestCeiling(15000)));
-    QTest::qWait(300);
+    // A pause: the answer to the request the second one replaced is not told.
+    zorTestPause(300);
     m_server.setHandler([this](const ZorTestHttpRequest &) { return m_response; });
     QCOMPARE(results.size(), 1);
     QCOMPARE(errors.size(), 0);
@@ -1107,10 +1127,10 @@ void TestFormulaRecDialog::windowPages()
     dialog->findChild<QCheckBox *>(QStringLiteral("cBoxOriginal"))->setChecked(true);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    QTest::qWait(100);
+    ZOR_TRY_VERIFY(laidOut(dialog));
     QVERIFY(dialog->grab().save(folder + "/formularec-result-" + name + "-r1.png"));
     dialog->showCopyMenu();
-    QTest::qWait(50);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog->findChild<FormulaCopyMenu *>(), zorTestCeiling(kZorTestWaitMs)));
     QVERIFY(dialog->findChild<FormulaCopyMenu *>()->grab().save(folder + "/formularec-copymenu-" + name + ".png"));
     dialog->findChild<FormulaCopyMenu *>()->hide();
     dialog->findChild<ZorFormulaListWidget *>()->setCurrentRow(2);
@@ -1121,21 +1141,23 @@ void TestFormulaRecDialog::windowPages()
     // The offscreen screen is smaller than the window at ratio 2.
     dialog->setMinimumSize(0, 0);
     dialog->resize(dialog->units(1310), dialog->units(690));
-    QTest::qWait(100);
+    ZOR_TRY_COMPARE(dialog->size(), QSize(dialog->units(1310), dialog->units(690)));
+    ZOR_TRY_VERIFY(laidOut(dialog));
     QVERIFY(dialog->grab().save(folder + "/formularec-single-" + name + "-r2.png"));
 
     // Running text and operator names, upright in the roman face.
     auto *text = recognized(R"({"result":["\\text{für alle } x>0:\\ \\operatorname{rank} A = \\operatorname{dim} V"]})");
     text->show();
     QVERIFY(QTest::qWaitForWindowExposed(text));
-    QTest::qWait(100);
+    ZOR_TRY_VERIFY(laidOut(text));
     QVERIFY(text->grab().save(folder + "/formularec-text-" + name + ".png"));
 
     m_response = ZorTestHttpResponse::json(R"({"formulas":[]})");
     text->recognize(source);
     auto *loading = text->findChild<QWidget *>(QStringLiteral("loadingWidget"));
-    QVERIFY(QTest::qWaitFor([loading] { return loading->isHidden(); }, 15000));
-    QTest::qWait(100);
+    QVERIFY(QTest::qWaitFor([loading] { return loading->isHidden(); }, zorTestCeiling(15000)));
+    // The failure's toast, faded in.
+    ZOR_TRY_VERIFY(shownWhole(text->findChild<ZorToastsMessage *>()));
     QVERIFY(text->grab().save(folder + "/formularec-failed-" + name + ".png"));
     ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::Dark);
 }

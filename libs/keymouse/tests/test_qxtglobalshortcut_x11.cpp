@@ -22,10 +22,10 @@ bool xdotool(const QStringList &args)
     return process.waitForFinished(zorTestCeiling(5000)) && process.exitCode() == 0;
 }
 
-// Waits long enough for a key that should not fire to have arrived.
+// A pause long enough for a key that should not fire to have arrived.
 void settle()
 {
-    QTest::qWait(150);
+    zorTestPause(150);
 }
 
 } // namespace
@@ -96,7 +96,8 @@ void TestQxtGlobalShortcutX11::heldKeyFiresOnce()
     QVERIFY(shortcut.isValid());
     QSignalSpy activated(&shortcut, &QxtGlobalShortcut::activated);
     QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("super+1")}));
-    QTest::qWait(1500);
+    // A pause: the key is held past the keyboard's repeat delay.
+    zorTestPause(1500);
     QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super+1")}));
     settle();
     QCOMPARE(activated.count(), 1);
@@ -156,8 +157,8 @@ void TestQxtGlobalShortcutX11::keyTakenByAnotherClientIsInvalid()
 
     // Once the other program lets go, a retry takes the key.
     xcb_ungrab_key(other.get(), code, other.root(), XCB_MOD_MASK_1);
-    xcb_flush(other.get());
-    QTest::qWait(50);
+    // A round trip: the server has let the key go once it answers.
+    free(xcb_get_input_focus_reply(other.get(), xcb_get_input_focus(other.get()), nullptr));
     QVERIFY(shortcut.setShortcutAgain());
     QVERIFY(shortcut.isValid());
     QSignalSpy activated(&shortcut, &QxtGlobalShortcut::activated);

@@ -81,7 +81,8 @@ private Q_SLOTS:
         ZorFlashBeep source(QRect(0, 0, 10, 10), 200);
         QString error;
         QVERIFY2(source.start(&error), qPrintable(error));
-        QTest::qWait(3200);
+        // Three beeps sounded whole and heard: the source has queued its fourth.
+        ZOR_TRY_VERIFY(source.onsetsUs().size() >= 4);
         const qint64 stopUs = now();
         recorder.stopRecording();
         source.stop();
@@ -132,7 +133,8 @@ private Q_SLOTS:
         QVERIFY(flowing.wait(zorTestCeiling(ZorSystemAudioRecord::kStartTimeoutMs)));
         QProcess player;
         QVERIFY(ZorTestTone::startPlaying(player, m_tone));
-        QTest::qWait(1500);
+        // A pause: the tone is recorded a while, as a user records.
+        zorTestPause(1500);
         recorder.stopRecording();
         player.kill();
         player.waitForFinished(zorTestCeiling(3000));
@@ -146,7 +148,8 @@ private Q_SLOTS:
         QVERIFY2(at440 > 100 * at1000 && at440 > 1e-4, qPrintable(QString("%1 %2").arg(at440).arg(at1000)));
     }
 
-    // Record 1 s, pause 1 s, record 1 s: the file holds about 2 s.
+    // Record 1 s, pause 1 s, record 1 s, as a user's pauses (on the time
+    // scale): the file holds the two recorded stretches as they were timed.
     void pausedTimeIsLeftOut()
     {
         const QString out = m_dir.filePath("system_audio_b.wav");
@@ -154,15 +157,21 @@ private Q_SLOTS:
         QSignalSpy flowing(&recorder, &ZorSystemAudioRecord::flowing);
         QVERIFY(recorder.startRecording());
         QVERIFY(flowing.wait(zorTestCeiling(ZorSystemAudioRecord::kStartTimeoutMs)));
-        QTest::qWait(1000);
+        QElapsedTimer stretch;
+        stretch.start();
+        zorTestPause(1000);
         recorder.pauseRecording();
+        qint64 recorded = stretch.elapsed();
         QVERIFY(recorder.isPaused());
-        QTest::qWait(1000);
+        zorTestPause(1000);
         recorder.resumeRecording();
-        QTest::qWait(1000);
+        stretch.start();
+        zorTestPause(1000);
         recorder.stopRecording();
+        recorded += stretch.elapsed();
         const Recorded r = readWav(out);
-        QVERIFY2(qAbs(r.info.durationMs() - 2000) <= 150, qPrintable(QString::number(r.info.durationMs())));
+        QVERIFY2(qAbs(r.info.durationMs() - recorded) <= 150,
+                 qPrintable(QStringLiteral("%1 of %2").arg(r.info.durationMs()).arg(recorded)));
     }
 
     void noSoundServerFailsTheStart()
@@ -218,7 +227,8 @@ private Q_SLOTS:
             track.start();
             QVERIFY(started.count() == 1 || started.wait(zorTestCeiling(ZorSystemAudioRecord::kStartTimeoutMs)));
             stretch.start();
-            QTest::qWait(700);
+            // A pause: each segment is recorded a while, as a user records.
+            zorTestPause(700);
             recorded += stretch.elapsed();
             if (i < 2)
                 track.pause();

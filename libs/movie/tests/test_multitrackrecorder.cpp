@@ -58,7 +58,8 @@ private Q_SLOTS:
         recorder.pauseRecording();
         QVERIFY(recorder.isPaused());
         m_now = 5000; // paused time adds no frames
-        QTest::qWait(50);
+        // A pause: the capture ticks on while paused and counts nothing.
+        zorTestPause(50);
         QVERIFY(recorder.startRecording());
         m_now = 5100;
         ZOR_TRY_COMPARE(recorder.logicalFrames(), 12);

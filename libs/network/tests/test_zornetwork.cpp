@@ -262,7 +262,7 @@ void TestZorNetwork::refusingProxyAnswersOnce()
     ZorNetwork::instance()->verifyProxy(proxy, "example.com", 443, 300, this,
                                         [&](bool ok, const QString &message) { answers.append({ok, message}); });
     ZOR_TRY_COMPARE(answers.size(), 1);
-    QTest::qWait(500); // past the time-out: still one answer
+    zorTestPause(500); // a pause past the time-out: still one answer
     QCOMPARE(answers.size(), 1);
     QCOMPARE(answers.first().first, false);
     QVERIFY(!answers.first().second.isEmpty());

@@ -246,7 +246,8 @@ void TestZorNetworkReply::receivedPostNotResent()
     QCOMPARE(outcome.failed.count(), 1);
     if (!expectedError.isEmpty())
         QCOMPARE(outcome.error(), expectedError);
-    QTest::qWait(1700);
+    // A pause past any retry: none is sent.
+    zorTestPause(1700);
     QCOMPARE(m_server->requests().size(), 1);
 }
 
@@ -369,7 +370,8 @@ void TestZorNetworkReply::receiverEndsReply()
     connect(reply, &ZorNetworkReply::replyError, this, end);
     QPointer<ZorNetworkReply> watch(reply);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 10000);
-    QTest::qWait(50);
+    // A pause: no second signal follows.
+    zorTestPause(50);
     QCOMPARE(signalCount, 1);
 }
 

@@ -51,7 +51,8 @@ void TestGuidePanel::storedKeyShowsNothing()
     panel.setNoShowText("Don't show again", "Guide.Stored");
     for (int i = 0; i < 2; ++i) {
         panel.present();
-        QTest::qWait(50);
+        // A pause: the panel does not show.
+        zorTestPause(50);
         QVERIFY(!panel.isVisible());
     }
 }

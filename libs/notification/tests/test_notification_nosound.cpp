@@ -2,9 +2,11 @@
 
 #include "zorlogcapture.h"
 #include "zornotification.h"
+#include "zortesttime.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QString>
 #include <QtTest>
 
 class TestNotificationNoSound : public QObject
@@ -17,13 +19,17 @@ private slots:
 void TestNotificationNoSound::noServerWarnsOnce()
 {
     ZorLogCapture log;
-    QElapsedTimer clock;
-    clock.start();
+    // The calls themselves, not the pauses between them, are timed.
+    qint64 playing = 0;
     for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
         playNotificationSound();
-        QTest::qWait(300);
+        playing += clock.elapsed();
+        // A pause: a second warning would come within it.
+        zorTestPause(300);
     }
-    QVERIFY(clock.elapsed() < 3000);
+    QVERIFY2(playing < 2100, qPrintable(QString::number(playing)));
     QCOMPARE(log.count("[playNotificationSound]"), 1);
 }
 

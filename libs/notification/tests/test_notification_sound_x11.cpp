@@ -22,7 +22,8 @@ void TestNotificationSound::chimeIsRecorded()
     ZOR_REQUIRE_SOUND_SERVER();
     ZorNullSinkRecorder recorder;
     QVERIFY(recorder.start());
-    QTest::qWait(300);
+    // Recording: the monitor has begun to give its silence.
+    ZOR_TRY_VERIFY((recorder.peak(), recorder.bytes() > 0));
 
     // The window is made before timing, so only the sound is measured.
     ZorNotificationWindow window;

@@ -107,7 +107,8 @@ void TestToast::zeroDurationWaitsForTheCloseGlyph()
     QVERIFY(!toast->closeButton()->isHidden());
     QSignalSpy autoClosed(toast.data(), &ZorToastsMessage::sigMessageAutoClosed);
     QSignalSpy manuallyClosed(toast.data(), &ZorToastsMessage::sigMessageManuallyClosed);
-    QTest::qWait(500);
+    // A pause: a toast of no duration does not close on its own.
+    zorTestPause(500);
     QVERIFY(toast);
     QVERIFY(toast->isVisible());
     QElapsedTimer clock;

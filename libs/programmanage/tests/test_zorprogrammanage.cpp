@@ -125,7 +125,8 @@ void TestZorProgramManage::loginItemUpdatesCoalesce()
     for (bool change : changes)
         ZorProgramManage::instance()->setAutoRun(change);
     ZOR_TRY_COMPARE_WITH_TIMEOUT(m_writes.size(), 1, 2000);
-    QTest::qWait(300);
+    // A pause: the changes come to one write.
+    zorTestPause(300);
     QCOMPARE(m_writes, QList<bool>{written});
 
     // A change after the update schedules a new one.

@@ -80,7 +80,8 @@ void TestZorTrack::eventBeforeInitIsNotSent()
     QTest::ignoreMessage(QtWarningMsg, "ZorTrack is not inited yet. Event not tracked. Launch");
     track.trackEvent("Launch", {});
     track.identifier({{"os", "linux"}});
-    QTest::qWait(100);
+    // A pause: nothing is sent before the tracker is set up.
+    zorTestPause(100);
     QCOMPARE(m_intl.requests().size(), 0);
 }
 
@@ -171,7 +172,8 @@ void TestZorTrack::switchOffSendsNothing()
     track.trackEvent("AppStart", {});
     track.trackFailure("Save", "save_failed");
     track.identifier({});
-    QTest::qWait(100);
+    // A pause: nothing is sent while tracking is switched off.
+    zorTestPause(100);
     QCOMPARE(m_intl.requests().size(), 0);
     m_switch = true;
     track.trackEvent("AppStart", {});
@@ -190,7 +192,8 @@ void TestZorTrack::pauseAfterFailure()
     const qint64 failedAt = m_now;
     m_now = failedAt + ZorTrack::kPauseAfterErrorMs - 1;
     track.trackEvent("Dropped", {});
-    QTest::qWait(100);
+    // A pause: nothing is sent within the pause after a failure.
+    zorTestPause(100);
     QCOMPARE(m_intl.requests().size(), 1);
     m_now = failedAt + ZorTrack::kPauseAfterErrorMs;
     track.trackEvent("Sent", {});

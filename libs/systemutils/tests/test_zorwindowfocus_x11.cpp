@@ -208,7 +208,19 @@ void TestZorWindowFocusX11::windowOverBypassingOnesShowsItsFrame()
     xcb_flush(m_conn.get());
     ZOR_TRY_VERIFY(rootChildren().indexOf(xcb_window_t(cover.winId())) > rootChildren().indexOf(frame));
     // The screen shows the window over the frame.
-    QTest::qWait(500);
+    const auto coverShown = [&] {
+        const QImage screen = imageOf(m_conn.root(), geometryOf(frame));
+        if (screen.isNull())
+            return false;
+        for (int y = 0; y < screen.height(); ++y) {
+            for (int x = 0; x < screen.width(); ++x) {
+                if ((screen.pixel(x, y) & 0xffffff) != 0xff0000)
+                    return false;
+            }
+        }
+        return true;
+    };
+    ZOR_TRY_VERIFY(coverShown());
 
     StackWindowsBelow({quint64(cover.winId())}, &framed);
     // The whole frame shows over the other window: its title bar and borders
@@ -233,7 +245,7 @@ void TestZorWindowFocusX11::windowOverBypassingOnesShowsItsFrame()
         }
         return others == 0;
     };
-    const bool shown = QTest::qWaitFor(frameShown, 3000);
+    const bool shown = QTest::qWaitFor(frameShown, zorTestCeiling(3000));
     if (!shown) {
         const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
         QDir().mkpath(artifacts);

@@ -178,7 +178,7 @@ bool TestZorWindowLevelX11::settledOrder(const LeveledPair &pair)
 {
     if (!captureAboveToolbar(pair))
         return false;
-    QTest::qWait(200);
+    zorTestPause(200);
     return captureAboveToolbar(pair);
 }
 
@@ -237,7 +237,10 @@ void TestZorWindowLevelX11::slowWindowManagerIsAskedOnceAndSettles()
                             uint32_t(raised.size()), raised.constData());
         xcb_flush(m_conn.get());
         ZOR_TRY_VERIFY_WITH_TIMEOUT(zorLevelRestackCount() > before, kWindowManagerTimeoutMs);
-        // Requests the window manager has not read yet are not sent again.
+        // Requests the window manager has not read yet are not sent again: a
+        // pause in which no second one follows. Not on the time scale: it
+        // stays inside the 1.5 s the keeper waits for an answer before it asks
+        // again.
         QTest::qWait(400);
         QCOMPARE(zorLevelRestackCount(), before + 1);
     }

@@ -118,6 +118,25 @@ private:
     xcb_window_t active() { return zorActiveWindow(m_conn.get(), m_conn.root()).value_or(0); }
     // Where the window stands in the window manager's stacking, bottom first.
     int stackIndex(xcb_window_t window) { return zorClientStacking(m_conn.get(), m_conn.root()).indexOf(window); }
+    // Mapped with all its parents (a managed window's frame among them).
+    bool viewable(xcb_window_t window)
+    {
+        xcb_connection_t *c = m_conn.get();
+        ZorXcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+    // On the screen and, unless it bypasses the window manager, managed by it.
+    bool settled(QWidget *w)
+    {
+        const auto window = xcb_window_t(w->winId());
+        xcb_connection_t *c = m_conn.get();
+        ZorXcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            return false;
+        return attributes->override_redirect || stackIndex(window) >= 0;
+    }
     // Where the window, or the frame around it, stands among the root's
     // children, bottom first: managed or not.
     int rootPlace(xcb_window_t window)
@@ -166,11 +185,12 @@ private:
         const xcb_window_t window = other->windows().first();
         // Managed: the window manager told the window its frame.
         if (!QTest::qWaitFor([&] { return cardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL).size() == 4; },
-                             5000))
+                             zorTestCeiling(5000)))
             return nullptr;
-        QTest::qWait(300);
+        if (!QTest::qWaitFor([&] { return viewable(window); }, zorTestCeiling(kZorTestWaitMs)))
+            return nullptr;
         click(other->frameOf(window).center());
-        if (!QTest::qWaitFor([&] { return active() == window; }, 5000))
+        if (!QTest::qWaitFor([&] { return active() == window; }, zorTestCeiling(5000)))
             return nullptr;
         return other;
     }
@@ -222,7 +242,10 @@ void TestZorWindowLiftX11::userWindowLiftedOnlyOverPinsOrCapture()
     if (floater)
         QVERIFY(QTest::qWaitForWindowExposed(floater.get()));
     const std::unique_ptr<QWidget> ballOnScreen = ball ? ballWindow() : nullptr;
-    QTest::qWait(300);
+    if (floater)
+        ZOR_TRY_VERIFY(settled(floater.get()));
+    if (ballOnScreen)
+        ZOR_TRY_VERIFY(settled(ballOnScreen.get()));
 
     std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Opened by the user"), modal);
     if (viaShow) {
@@ -233,32 +256,35 @@ void TestZorWindowLiftX11::userWindowLiftedOnlyOverPinsOrCapture()
     }
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const xcb_window_t id = xcb_window_t(w->winId());
-    QVERIFY2(QTest::qWaitFor([&] { return active() == id; }, 5000), qPrintable(describe(w.get(), otherWindow)));
+    QVERIFY2(QTest::qWaitFor([&] { return active() == id; }, zorTestCeiling(5000)), qPrintable(describe(w.get(), otherWindow)));
     if (lifted && kind == Floating::Pin) {
         const bool abovePin =
-            QTest::qWaitFor([&] { return stackIndex(id) > stackIndex(xcb_window_t(floater->winId())); }, 3000);
+            QTest::qWaitFor([&] { return stackIndex(id) > stackIndex(xcb_window_t(floater->winId())); }, zorTestCeiling(3000));
         QVERIFY2(abovePin, qPrintable(describe(w.get(), otherWindow)));
     }
-    QTest::qWait(300);
+    if (lifted)
+        static_cast<void>(QTest::qWaitFor([&] { return hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, zorTestCeiling(3000)));
+    else
+        zorTestPause(300); // a pause: no lift follows
     QCOMPARE(IsWindowLifted(w.get()), lifted);
     QVERIFY2(hasState(w.get(), "_NET_WM_STATE_ABOVE") == lifted, qPrintable(describe(w.get(), otherWindow)));
 
     if (kind == Floating::Capture)
         return; // the capture covers the other program
     click(other->frameOf(otherWindow).center());
-    QVERIFY2(QTest::qWaitFor([&] { return active() == otherWindow; }, 5000), qPrintable(describe(w.get(), otherWindow)));
-    QVERIFY2(QTest::qWaitFor([&] { return !hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, 3000),
+    QVERIFY2(QTest::qWaitFor([&] { return active() == otherWindow; }, zorTestCeiling(5000)), qPrintable(describe(w.get(), otherWindow)));
+    QVERIFY2(QTest::qWaitFor([&] { return !hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, zorTestCeiling(3000)),
              qPrintable(describe(w.get(), otherWindow)));
-    QVERIFY2(QTest::qWaitFor([&] { return stackIndex(otherWindow) > stackIndex(id); }, 3000),
+    QVERIFY2(QTest::qWaitFor([&] { return stackIndex(otherWindow) > stackIndex(id); }, zorTestCeiling(3000)),
              qPrintable(describe(w.get(), otherWindow)));
     QVERIFY(!IsWindowLifted(w.get()));
 
     // Back to our window while the pin floats: above it again.
     if (kind == Floating::Pin) {
         click(w->frameGeometry().bottomRight() - QPoint(20, 20));
-        QVERIFY2(QTest::qWaitFor([&] { return active() == id && hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, 5000),
+        QVERIFY2(QTest::qWaitFor([&] { return active() == id && hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, zorTestCeiling(5000)),
                  qPrintable(describe(w.get(), otherWindow)));
-        QVERIFY2(QTest::qWaitFor([&] { return stackIndex(id) > stackIndex(xcb_window_t(floater->winId())); }, 3000),
+        QVERIFY2(QTest::qWaitFor([&] { return stackIndex(id) > stackIndex(xcb_window_t(floater->winId())); }, zorTestCeiling(3000)),
                  qPrintable(describe(w.get(), otherWindow)));
     }
 }
@@ -274,12 +300,13 @@ void TestZorWindowLiftX11::liftEndsWhenTheLastPinGoes()
     std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Stays open"));
     ShowUserWindow(w.get());
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QVERIFY(QTest::qWaitFor([&] { return hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, zorTestCeiling(3000)));
     first->hide();
-    QTest::qWait(300);
+    // A pause: hiding one pin of two keeps the lift.
+    zorTestPause(300);
     QVERIFY2(hasState(w.get(), "_NET_WM_STATE_ABOVE"), "one pin is still on screen");
     second->close();
-    QVERIFY2(QTest::qWaitFor([&] { return !hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, 3000),
+    QVERIFY2(QTest::qWaitFor([&] { return !hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, zorTestCeiling(3000)),
              "the last pin closed, the desk bar alone lifts nothing");
     QVERIFY(!IsWindowLifted(w.get()));
     QCOMPARE(GetWindowLevel(w.get()), 0);
@@ -297,7 +324,7 @@ void TestZorWindowLiftX11::dialogOfALiftedWindowComesAbovePins()
     ShowUserWindow(w.get());
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const xcb_window_t id = xcb_window_t(w->winId());
-    QVERIFY(QTest::qWaitFor([&] { return active() == id && hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return active() == id && hasState(w.get(), "_NET_WM_STATE_ABOVE"); }, zorTestCeiling(5000)));
 
     auto *question = new QDialog(w.get());
     question->setAttribute(Qt::WA_DeleteOnClose);
@@ -307,17 +334,17 @@ void TestZorWindowLiftX11::dialogOfALiftedWindowComesAbovePins()
     question->show();
     QVERIFY(QTest::qWaitForWindowExposed(question));
     const xcb_window_t questionWindow = xcb_window_t(question->winId());
-    QVERIFY2(QTest::qWaitFor([&] { return active() == questionWindow; }, 5000), qPrintable(describe(question, pinWindow)));
-    QVERIFY2(QTest::qWaitFor([&] { return stackIndex(questionWindow) > stackIndex(pinWindow); }, 3000),
+    QVERIFY2(QTest::qWaitFor([&] { return active() == questionWindow; }, zorTestCeiling(5000)), qPrintable(describe(question, pinWindow)));
+    QVERIFY2(QTest::qWaitFor([&] { return stackIndex(questionWindow) > stackIndex(pinWindow); }, zorTestCeiling(3000)),
              qPrintable(describe(question, pinWindow)));
     QVERIFY2(IsWindowLifted(w.get()), "the window lost its lift to its own dialog");
     QVERIFY2(hasState(w.get(), "_NET_WM_STATE_ABOVE"), qPrintable(describe(w.get(), pinWindow)));
 
     // Answered: the focus is back in the window, above the pins still.
     question->done(QDialog::Accepted);
-    QVERIFY2(QTest::qWaitFor([&] { return active() == id; }, 5000), qPrintable(describe(w.get(), pinWindow)));
-    QVERIFY2(QTest::qWaitFor([&] { return IsWindowLifted(w.get()); }, 3000), qPrintable(describe(w.get(), pinWindow)));
-    QVERIFY2(QTest::qWaitFor([&] { return stackIndex(id) > stackIndex(pinWindow); }, 3000),
+    QVERIFY2(QTest::qWaitFor([&] { return active() == id; }, zorTestCeiling(5000)), qPrintable(describe(w.get(), pinWindow)));
+    QVERIFY2(QTest::qWaitFor([&] { return IsWindowLifted(w.get()); }, zorTestCeiling(3000)), qPrintable(describe(w.get(), pinWindow)));
+    QVERIFY2(QTest::qWaitFor([&] { return stackIndex(id) > stackIndex(pinWindow); }, zorTestCeiling(3000)),
              qPrintable(describe(w.get(), pinWindow)));
 }
 
@@ -345,14 +372,14 @@ void TestZorWindowLiftX11::ownLevelComesBackAfterTheLift()
     SetWindowTopmost(window.get(), true, Dialog);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QVERIFY(QTest::qWaitFor([&] { return IsWindowLifted(window.get()) && GetWindowLevel(window.get()) > 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return IsWindowLifted(window.get()) && GetWindowLevel(window.get()) > 0; }, zorTestCeiling(5000)));
     if (closePins)
         pin->close();
     else
         click(other->frameOf(otherWindow).center());
-    QVERIFY2(QTest::qWaitFor([&] { return !IsWindowLifted(window.get()); }, 5000), qPrintable(describe(window.get(), otherWindow)));
+    QVERIFY2(QTest::qWaitFor([&] { return !IsWindowLifted(window.get()); }, zorTestCeiling(5000)), qPrintable(describe(window.get(), otherWindow)));
     QCOMPARE(GetWindowLevel(window.get()), ZorWinLevel(Dialog));
-    QVERIFY2(QTest::qWaitFor([&] { return hasState(window.get(), "_NET_WM_STATE_ABOVE"); }, 3000),
+    QVERIFY2(QTest::qWaitFor([&] { return hasState(window.get(), "_NET_WM_STATE_ABOVE"); }, zorTestCeiling(3000)),
              qPrintable(describe(window.get(), otherWindow)));
 }
 
@@ -388,8 +415,8 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing()
         zorSendRootMessage(m_conn.get(), m_conn.root(), otherWindow, zorInternAtom(m_conn.get(), "_NET_WM_STATE"),
                            {1, zorInternAtom(m_conn.get(), "_NET_WM_STATE_FULLSCREEN"), 0, 1, 0});
         xcb_flush(m_conn.get());
-        QVERIFY(QTest::qWaitFor([&] { return other->frameOf(otherWindow).width() == 1280; }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return active() == otherWindow; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return other->frameOf(otherWindow).width() == 1280; }, zorTestCeiling(5000)));
+        QVERIFY(QTest::qWaitFor([&] { return active() == otherWindow; }, zorTestCeiling(3000)));
     }
 
     std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Shown on its own"));
@@ -399,8 +426,9 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing()
         SetWindowTopmost(w.get(), true, Notification);
     ShowWindowOnItsOwn(w.get());
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // A pause, looked at on the way: the other program keeps the focus.
     for (int i = 0; i < 10; ++i) {
-        QTest::qWait(150);
+        zorTestPause(150);
         QVERIFY2(active() == otherWindow, qPrintable(describe(w.get(), otherWindow)));
     }
     // The user time is on the window Qt names for it, when it names one.
@@ -427,7 +455,7 @@ void TestZorWindowLiftX11::pinStaysOutOfTaskBarsOverHideAndShow()
         ZOR_TRY_VERIFY(hasState(pin.get(), "_NET_WM_STATE_SKIP_TASKBAR") && hasState(pin.get(), "_NET_WM_STATE_SKIP_PAGER"));
         QVERIFY(hasState(pin.get(), "_NET_WM_STATE_ABOVE"));
         pin->hide();
-        QTest::qWait(300);
+        ZOR_TRY_VERIFY(stackIndex(xcb_window_t(pin->winId())) < 0);
         pin->show();
         QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
     }

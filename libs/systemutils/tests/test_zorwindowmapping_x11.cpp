@@ -133,7 +133,8 @@ void TestZorWindowMappingX11::managedWindowLeavesWithItsFrame()
         xcb_window_t frame = 0;
         ZOR_TRY_VERIFY_WITH_TIMEOUT((frame = topLevelOf(xcb_window_t(window.winId()))) != xcb_window_t(window.winId())
                                      && isViewable(frame), 15000);
-        QTest::qWait(20);
+        // A pause: up a moment only, as a window closed right after it opened.
+        zorTestPause(20);
         window.hide();
         QVERIFY(WaitUntilUnmapped({&window}, 1000));
         QVERIFY2(!isViewable(frame), qPrintable(QStringLiteral("round %1: the frame is still on the screen").arg(round)));
@@ -245,15 +246,16 @@ void TestZorWindowMappingX11::stalePlaceIsCorrected()
     if (movedByProgram) {
         window.move(201, 101);
         ZOR_TRY_COMPARE_WITH_TIMEOUT(serverPlace(id), zorDeviceFromLogical(QPoint(201, 101)), 15000);
-        QTest::qWait(600);
+        // A pause: no stale place comes back over the program's move.
+        zorTestPause(600);
         QCOMPARE(window.pos(), QPoint(201, 101));
         return;
     }
     if (kept) {
         ZOR_TRY_COMPARE_WITH_TIMEOUT(window.pos(), QPoint(301, 151), 3000);
     } else {
-        // Without it Qt keeps the stale place for good.
-        QTest::qWait(600);
+        // Without it Qt keeps the stale place for good: a pause in which it stays.
+        zorTestPause(600);
         QCOMPARE(window.pos(), QPoint(0, 0));
     }
     QCOMPARE(serverPlace(id), zorDeviceFromLogical(QPoint(301, 151)));

@@ -255,7 +255,8 @@ void TestTutorialClock::shorterTimelineLeavesIdlePlayingClock()
     QCOMPARE(clock.currentTime(), 500);
     QCOMPARE(clock.playbackState(), AnimationWidget::Playing);
     QCOMPARE(clock.clock()->state(), QAbstractAnimation::Stopped);
-    QTest::qWait(50);
+    // A pause: a clock past its new end neither loops nor finishes.
+    zorTestPause(50);
     QCOMPARE(looped.count() + finished.count(), 0);
     clock.seek(100);
     QCOMPARE(clock.clock()->state(), QAbstractAnimation::Running);
@@ -318,7 +319,8 @@ void TestTutorialClock::hidingFreezesThePicture()
     ZOR_TRY_VERIFY(clock.currentTime() > 0);
     clock.hide();
     const int frozen = clock.currentTime();
-    QTest::qWait(80);
+    // A pause: a hidden clock's time stands still.
+    zorTestPause(80);
     QCOMPARE(clock.currentTime(), frozen);
     QCOMPARE(clock.playbackState(), AnimationWidget::Playing);
     clock.show();

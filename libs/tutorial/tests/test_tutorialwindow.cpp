@@ -344,10 +344,11 @@ private Q_SLOTS:
     {
         TutorialWindow window;
         window.showMaximized();
-        QTest::qWait(20);
+        QVERIFY(QTest::qWaitForWindowExposed(&window, zorTestCeiling(kZorTestWaitMs)));
         const QSize size = window.size();
         window.setFont(QFont(window.font().family(), 11));
-        QTest::qWait(20);
+        // A pause: the new font resizes no maximised window.
+        zorTestPause(20);
         QCOMPARE(window.size(), size);
     }
 

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -132,7 +133,9 @@ private slots:
             ZorDecodeImageCappedInBackground(QByteArray("not a picture"), 100, &context,
                                              [&](const QImage &, bool) { ++answers; });
         }
-        QTest::qWait(200);
+        // The decode has ended and its answer, had it one, is delivered.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(zorTestCeiling(kZorTestWaitMs)));
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(answers, 0);
     }
 };

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <future>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -794,16 +795,30 @@ void TestZorLocalStorage::othersChangesReadBackAfterTheNextWrite()
     QCOMPARE(store.get("other").toInt(), 2);
     QCOMPARE(store.get("mine").toInt(), 3);
 
-    // Merged by a burst's write while the program goes on changing values.
+    // Merged by a burst's write while the program goes on changing values:
+    // the write, its merge done, waits at its rename until they are changed.
     QVERIFY(writeFile(path(), "[General]\nkept=1\nmine=0\nother=5\n"));
+    std::promise<void> underWay;
+    std::promise<void> changed;
+    std::future<void> changedSeen = changed.get_future();
+    const QString file = path();
+    ZorSaveFileDetail::setStepHook([&, file, done = false](ZorSaveFileDetail::Step step, const QString &at) mutable {
+        if (step != ZorSaveFileDetail::Step::Renaming || at != file || done)
+            return;
+        done = true;
+        underWay.set_value();
+        changedSeen.wait_for(std::chrono::milliseconds(zorTestCeiling(kZorTestWaitMs)));
+    });
     store.set("burst", 1);
-    QElapsedTimer clock;
-    clock.start();
-    while (!readFile(path()).contains("burst=1") && clock.elapsed() < zorTestCeiling(10000))
-        QThread::msleep(5);
-    QThread::msleep(50);   // the writer has handed the merged values over by now
+    const bool reached = underWay.get_future().wait_for(std::chrono::milliseconds(zorTestCeiling(kZorTestWaitMs)))
+                         == std::future_status::ready;
     store.set("mine", 7);
     store.remove("kept");
+    changed.set_value();
+    const bool burstWritten = store.waitUntilWritten(zorTestCeiling(kZorTestWaitMs));
+    ZorSaveFileDetail::setStepHook({});
+    QVERIFY2(reached, "the burst's write reached its rename");
+    QVERIFY(burstWritten);
     ZOR_TRY_COMPARE(store.get("other").toInt(), 5);
     QCOMPARE(store.get("mine").toInt(), 7);
     QCOMPARE(store.get("burst").toInt(), 1);

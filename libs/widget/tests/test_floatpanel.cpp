@@ -117,15 +117,22 @@ void TestFloatPanel::hoverShowsAndLeavingHidesAfterGrace()
     ZOR_TRY_VERIFY(h.panel->isVisible());
     QCOMPARE(FloatPanel::currentPanel(), h.panel);
     QCOMPARE(visible.count(), 1);
+    // Leaving the host hides the panel only after the grace.
+    QElapsedTimer timer;
+    timer.start();
     leave(h.label);
-    QTest::qWait(100);
     QVERIFY(h.panel->isVisible());
+    ZOR_TRY_VERIFY(!h.panel->isVisible());
+    QVERIFY(timer.elapsed() >= 150);
+    enter(h.label);
+    ZOR_TRY_VERIFY(h.panel->isVisible());
     // Reaching the panel within the grace keeps it open.
+    leave(h.label);
     enter(h.panel);
-    QTest::qWait(250);
+    // A pause longer than the grace: the panel stays while it is hovered.
+    zorTestPause(250);
     QVERIFY(h.panel->isVisible());
     leave(h.panel);
-    QElapsedTimer timer;
     timer.start();
     ZOR_TRY_VERIFY(!h.panel->isVisible());
     QVERIFY(timer.elapsed() >= 150);
@@ -139,7 +146,8 @@ void TestFloatPanel::disabledHostNeverShows()
     Host h;
     h.label->setEnabled(false);
     enter(h.label);
-    QTest::qWait(30);
+    // A pause: a disabled host shows no panel.
+    zorTestPause(30);
     QVERIFY(!h.panel->isVisible());
     QVERIFY(!h.panel->isAttachedHovered());
     delete h.panel;
@@ -157,7 +165,8 @@ void TestFloatPanel::checkableHostShowsOnlyWhileChecked()
     panel->setCentralWidget(new QLabel("checked only"));
     button->setPanel(panel);
     enter(button);
-    QTest::qWait(30);
+    // A pause: an unchecked host shows no panel.
+    zorTestPause(30);
     QVERIFY(!panel->isVisible());
     button->setChecked(true);
     ZOR_TRY_VERIFY(panel->isVisible());
@@ -174,7 +183,8 @@ void TestFloatPanel::hideManualClearsHover()
     ZOR_TRY_VERIFY(!h.panel->isVisible());
     QVERIFY(!h.panel->isAttachedHovered());
     QVERIFY(!h.panel->isSelfHovered());
-    QTest::qWait(100);
+    // A pause: the panel hidden by hand does not come back.
+    zorTestPause(100);
     QVERIFY(!h.panel->isVisible());
     delete h.panel;
 }
@@ -187,7 +197,8 @@ void TestFloatPanel::displayEnableOffHides()
     h.panel->setDisplayEnable(false);
     ZOR_TRY_VERIFY(!h.panel->isVisible());
     enter(h.label);
-    QTest::qWait(30);
+    // A pause: a panel whose display is off does not show on hover.
+    zorTestPause(30);
     QVERIFY(!h.panel->isVisible());
     delete h.panel;
 }

@@ -159,7 +159,8 @@ void TestZorChoosers::radioKindTwoOpensOnlyWhenChecked()
     });
     QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
     QVERIFY(button.isChecked());
-    QTest::qWait(20);
+    // A pause: checking the button opens no colour dialog.
+    zorTestPause(20);
     QCOMPARE(answer.opened, 0);
     QCOMPARE(spy.count(), 1); // through toggled
     QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());

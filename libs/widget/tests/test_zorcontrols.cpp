@@ -441,7 +441,8 @@ void TestZorControls::flatButtonPopupLook()
     sub->popup(QPoint(300, 300));
     ZOR_TRY_VERIFY(sub->isVisible());
     sub->hide();
-    QTest::qWait(20);
+    // A pause: closing the submenu leaves the button's menu open.
+    zorTestPause(20);
     QVERIFY(button->property("popupActive").toBool());
     menu->hide();
     ZOR_TRY_VERIFY(!button->property("popupActive").toBool());

@@ -151,7 +151,9 @@ void TestZorPermissionDialog::guardUnavailableChangesNothing()
     P dialog({P::ScreenRecording}, "Screenshot");
     const QStringList before = cardTitles(dialog);
     dialog.show();
-    QTest::qWait(20);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, zorTestCeiling(kZorTestWaitMs)));
+    // A pause: no guard asks the platform once the dialog is up.
+    zorTestPause(20);
     QCOMPARE(platform.calls.size(), 0);
     QCOMPARE(cardTitles(dialog), before);
 }

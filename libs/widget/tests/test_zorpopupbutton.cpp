@@ -196,7 +196,8 @@ void TestZorPopupButton::listChoiceAndReselect()
     QCOMPARE(button->iconButton()->iconChar(), QChar(0xE602));
     r.log.clear();
     ZOR_TRY_VERIFY(!button->dropdownButton()->isChecked());
-    QTest::qWait(220);
+    // A pause: the dropdown does not reopen within 200 ms of a close.
+    zorTestPause(220);
     button->expandMenu();
     ZOR_TRY_VERIFY(button->dropdownButton()->isMenuOpen());
     button->dropdownButton()->menu()->actions().at(1)->trigger();
@@ -205,7 +206,8 @@ void TestZorPopupButton::listChoiceAndReselect()
     button->setBlockedValues({"arrow"});
     QVERIFY(!button->dropdownButton()->menu());
     QVERIFY(!button->dropdownButton()->isChecked());
-    QTest::qWait(220);
+    // A pause: the dropdown does not reopen within 200 ms of a close.
+    zorTestPause(220);
     button->expandMenu();
     ZOR_TRY_VERIFY(button->dropdownButton()->isMenuOpen());
     button->dropdownButton()->menu()->actions().at(2)->trigger();
@@ -233,7 +235,8 @@ void TestZorPopupButton::listRowsShowState()
     button->dropdownButton()->click();
     ZOR_TRY_VERIFY(!button->dropdownButton()->menu());
     button->setSelected("rect");
-    QTest::qWait(220);
+    // A pause: the dropdown does not reopen within 200 ms of a close.
+    zorTestPause(220);
     button->expandMenu();
     ZOR_TRY_VERIFY(button->dropdownButton()->isMenuOpen());
     rows = button->dropdownButton()->menu()->rows();

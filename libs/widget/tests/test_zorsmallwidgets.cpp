@@ -390,7 +390,8 @@ void TestZorSmallWidgets::loadingItemDelayAndSmallRect()
     QVERIFY(!delayed->isShown());
     QVERIFY(!delayed->isAnimating());
     delete delayed; // within the delay: never shown, no timer left behind
-    QTest::qWait(10);
+    // A pause: no timer of the deleted item fires.
+    zorTestPause(10);
 
     params.delayMs = 0;
     params.rect = QRectF(0, 0, 12, 12); // smaller than twice the inset

@@ -201,9 +201,12 @@ void TestZorTranslucency::roundedListIsCutToWhatItPaints()
     combo->showPopup();
     QWidget *popup = combo->view()->window();
     ZOR_TRY_VERIFY(popup->isVisible());
-    if (!compositor)
+    if (!compositor) {
         ZOR_TRY_VERIFY(!popup->mask().isEmpty());
-    QTest::qWait(20);
+        // The mask follows the popup's laid-out shape: its corners are cut once it holds.
+        static_cast<void>(QTest::qWaitFor([popup] { return keptCorner(popup->mask(), popup->rect()).isEmpty(); },
+                                          zorTestCeiling(kZorTestWaitMs)));
+    }
     const QRegion mask = popup->mask();
     combo->hidePopup();
     if (compositor) {

@@ -9,6 +9,7 @@
 #include "zorstyletheme.h"
 #include "zortestcompositor.h"
 #include "zortestwindow.h"
+#include "zorsettledscreen.h"
 #include "zortesttime.h"
 
 #include <QApplication>
@@ -99,13 +100,17 @@ void TestZorWidgetCompositor::showScene(Scene &scene)
     ZOR_TRY_VERIFY(scene.panel->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(scene.panel));
     scene.dialog->raise();
-    QTest::qWait(400);
 }
 
 QImage TestZorWidgetCompositor::grab(const Scene &scene, QRect *area)
 {
     *area = scene.dialog->geometry().united(scene.panel->geometry()).adjusted(-10, -10, 10, 10);
-    return QGuiApplication::primaryScreen()->grabWindow(0, area->x(), area->y(), area->width(), area->height()).toImage();
+    const QPoint dialogCentre = scene.dialog->geometry().center() - area->topLeft();
+    const QPoint panelCentre = scene.panel->geometry().center() - area->topLeft();
+    // Both bodies painted over the green.
+    return zorSettledScreen(*area, [&](const QImage &shot) {
+        return !isGreen(shot.pixel(dialogCentre)) && !isGreen(shot.pixel(panelCentre));
+    });
 }
 
 void TestZorWidgetCompositor::withoutAndWithCompositor()

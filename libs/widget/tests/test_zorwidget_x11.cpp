@@ -9,6 +9,7 @@
 #include "zordialog.h"
 #include "zorwindowlist.h"
 #include "zorxcb_x11.h"
+#include "zorsettledscreen.h"
 #include "zortesttime.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ void TestZorWidgetX11::xtestPointerShowsAndHidesPanel()
     panel->setCentralWidget(new QLabel("Panel"));
     host->setPanel(panel);
     movePointer(window.mapToGlobal(QPoint(250, 180)));
-    QTest::qWait(100);
+    ZOR_TRY_VERIFY(window.underMouse() && !host->underMouse());
     movePointer(host->mapToGlobal(host->rect().center()));
     ZOR_TRY_VERIFY(panel->isVisible());
     QCOMPARE(FloatPanel::currentPanel(), panel);
@@ -160,7 +161,7 @@ void TestZorWidgetX11::screenPickTakesColourUnderPointer()
     QVERIFY(QTest::qWaitForWindowExposed(&red));
     movePointer(QPoint(80, 80));
     ZOR_TRY_COMPARE(QCursor::pos(), QPoint(80, 80));
-    QTest::qWait(100);
+    ZOR_TRY_COMPARE(zorGrabScreen(QRect(80, 80, 1, 1)).pixelColor(0, 0), QColor(Qt::red));
 
     ZorColorPicker picker(QColor(0, 0, 255));
     QSignalSpy acceptedSpy(&picker, &QDialog::accepted);

@@ -13,6 +13,7 @@
 #include "zortestwindow.h"
 #include "zorwidgettest.h"
 #include "zorwindowlist.h"
+#include "zorsettledscreen.h"
 #include "zortesttime.h"
 
 #include <QAction>
@@ -33,11 +34,6 @@ bool isGreen(QRgb c)
 bool isBlack(QRgb c)
 {
     return qRed(c) + qGreen(c) + qBlue(c) < 40;
-}
-
-QImage grabArea(const QRect &area)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
 }
 
 } // namespace
@@ -89,9 +85,8 @@ void TestZorWidgetRestX11::checkBubble(bool composited)
         menu->addAction(new QAction(text, &owner));
     menu->popup(QRect(300, 400, 200, 20), QRect(40, 40, 800, 600));
     QVERIFY(QTest::qWaitForWindowExposed(menu.data()));
-    QTest::qWait(300);
     const QRect g = menu->geometry();
-    const QImage shot = grabArea(g);
+    const QImage shot = zorSettledScreen(g, [&g](const QImage &shot) { return !isGreen(shot.pixel(g.width() / 2, g.height() / 2)); });
     QVERIFY(shot.save(zorArtifactPath(QString("widget-rest-bubble-compositor-%1.png").arg(composited ? "on" : "off"))));
     // The rounded corners and the sides of the pointer show the green.
     for (const QPoint &p : {QPoint(1, 1), QPoint(g.width() - 2, 1), QPoint(1, g.height() - 12), QPoint(1, g.height() - 2),
@@ -114,9 +109,8 @@ void TestZorWidgetRestX11::checkPill(bool composited)
     QVERIFY(pill->isVisible()); // shown, then gone at the next turn
     const QRect g = pill->geometry();
     ZOR_TRY_VERIFY(pill->isHidden());
-    QTest::qWait(200);
     // Gone from the screen: the capture that follows sees the green only.
-    const QImage shot = grabArea(g);
+    const QImage shot = zorSettledScreen(g, [&g](const QImage &shot) { return isGreen(shot.pixel(g.width() / 2, g.height() / 2)); });
     QVERIFY(shot.save(zorArtifactPath(QString("widget-rest-pill-compositor-%1.png").arg(composited ? "on" : "off"))));
     QVERIFY(isGreen(shot.pixel(g.width() / 2, g.height() / 2)));
     QVERIFY(isGreen(shot.pixel(5, 5)));

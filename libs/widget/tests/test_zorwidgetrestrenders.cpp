@@ -35,6 +35,32 @@
 
 using namespace zorrender;
 
+namespace {
+
+// The permission cards are shown and placed: a card added to the open
+// dialog shows at the next turn of the event loop, and is laid out after it,
+// its height once its text has wrapped.
+bool cardsLaidOut(const ZorPermissionDialog &dialog)
+{
+    QLayout *layout = dialog.cardsLayout();
+    int cards = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget *w = layout->itemAt(i)->widget();
+        if (!w)
+            continue;
+        if (!w->isVisible() || w->geometry().isEmpty())
+            return false;
+        // Tall enough for its wrapped text.
+        const int wanted = w->hasHeightForWidth() ? w->heightForWidth(w->width()) : w->sizeHint().height();
+        if (w->height() < wanted)
+            return false;
+        ++cards;
+    }
+    return cards > 0;
+}
+
+} // namespace
+
 class TestZorWidgetRestRenders : public QObject
 {
     Q_OBJECT
@@ -197,7 +223,8 @@ void TestZorWidgetRestRenders::countdown()
         ZorCountdownDialog dialog(params);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTest::qWait(400); // the bar has started to empty
+        // A pause: the bar a moment in, as a user sees it while it empties.
+        zorTestPause(400);
         save(compose({zorRender(dialog)}, theme.backdrop, sca(8)), "countdown", theme);
         dialog.setAttribute(Qt::WA_DeleteOnClose, false);
     }
@@ -343,7 +370,7 @@ void TestZorWidgetRestRenders::permissionDialog()
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         ZOR_TRY_VERIFY(!dialog.shownPendingTypes().isEmpty() && dialog.shownPendingTypes().size() == 3);
-        QTest::qWait(20);
+        ZOR_TRY_VERIFY(cardsLaidOut(dialog));
         save(compose({zorRender(dialog)}, theme.backdrop, sca(8)), "permissiondialog", theme);
     }
     ZorPermissionDialog::resetSources();
@@ -358,7 +385,6 @@ void TestZorWidgetRestRenders::processChooser()
         dialog.resize(sca(720) + 2 * sca(24), sca(520) + 2 * sca(24));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTest::qWait(20);
         save(compose({zorRender(dialog)}, theme.backdrop, sca(8)), "processchooser", theme);
     }
 }

@@ -19,6 +19,7 @@
 #include "zw2themecontrol.h"
 #include "zw2testsupport.h"
 #include "zorbelicon.h"
+#include "zortesttime.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -673,7 +674,7 @@ void TestInputRenders::render()
         if (child->property("renderFocus").toBool())
             child->setFocus(Qt::TabFocusReason);
     }
-    QTest::qWait(10);
+    QVERIFY(QTest::qWaitForWindowExposed(scene.data(), zorTestCeiling(kZorTestWaitMs)));
     const QImage image = scene->grab().toImage();
     QVERIFY(!zw2IsBlank(image));
     QVERIFY(image.save(zw2ArtifactPath(QString::fromLatin1(QTest::currentDataTag()))));

@@ -165,14 +165,15 @@ void TestInputsX11::floatingWindowsWithAndWithoutCompositor()
     // With xcompmgr: unmasked, fading in and out.
     ZorTestCompositor compositor;
     QVERIFY(compositor.start([] { return ZorWidget::TranslucencyAvailable(); }));
-    QTest::qWait(200);
+    // A pause: a popup opened within 160 ms of its hide resumes its reveal
+    // instead of starting it again.
+    zorTestPause(200);
     multi->openPopup(false);
     QVERIFY(popup->isVisible());
     QVERIFY(popup->mask().isEmpty());
     QVERIFY(popup->revealProgress() < 1.0);
     ZOR_TRY_COMPARE(popup->revealProgress(), 1.0);
     popup->hide();
-    QTest::qWait(200);
     multi->showPreview();
     QVERIFY(preview->isVisible());
     QVERIFY(preview->mask().isEmpty());
@@ -205,7 +206,8 @@ void TestInputsX11::shortcutRecordsTypedCombination()
     m_desktop->key(XK_Control_L, false);
     ZOR_TRY_COMPARE(edited.count(), 1);
     QCOMPARE(ShortcutInput::QKeySeqToStr(input->keySequence()), QStringLiteral("Ctrl+Shift+A"));
-    QTest::qWait(50);
+    // A pause: the releases after the combination edit nothing more.
+    zorTestPause(50);
     QCOMPARE(edited.count(), 1);
 }
 

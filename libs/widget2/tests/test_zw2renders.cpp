@@ -12,6 +12,7 @@
 #include "zw2testsupport.h"
 #include "zw2tooltip.h"
 #include "zorbelicon.h"
+#include "zortesttime.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -393,7 +394,7 @@ void TestRenders::render()
     };
     QScopedPointer<QWidget> scene(scenes.value(name)(ratio));
     scene->show();
-    QTest::qWait(10);
+    QVERIFY(QTest::qWaitForWindowExposed(scene.data(), zorTestCeiling(kZorTestWaitMs)));
     const QImage image = scene->grab().toImage();
     QVERIFY(!zw2IsBlank(image));
     const QString path = zw2ArtifactPath(QString::fromLatin1(QTest::currentDataTag()));

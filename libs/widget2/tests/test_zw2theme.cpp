@@ -4,6 +4,7 @@
 #include "zw2testsupport.h"
 
 #include "zorstyletheme.h"
+#include "zortesttime.h"
 
 #include <QSignalSpy>
 #include <limits>
@@ -176,7 +177,8 @@ void TestTheme::equalModeIsSilent()
     QSignalSpy spy(control, &ThemeControl::sigThemeChanged);
     QSignalSpy windowSpy(&window, &BaseWindow::sigThemeChanged);
     control->setThemeMode(ThemeControl::Light);
-    QTest::qWait(10);
+    // A pause: setting the mode it already has notifies no one.
+    zorTestPause(10);
     QCOMPARE(spy.count(), 0);
     QCOMPARE(windowSpy.count(), 0);
 }
@@ -228,16 +230,17 @@ void TestTheme::sheetSetOnThemeChangeRefreshesOnce()
     BaseWindow window;
     auto *widget = new SheetWidget(&window);
     window.setMainWidget(widget);
+    window.resize(240, 160);
     window.show();
-    QTest::qWait(20);
+    QVERIFY(QTest::qWaitForWindowExposed(&window, zorTestCeiling(kZorTestWaitMs)));
     QSignalSpy spy(&window, &BaseWindow::sigThemeChanged);
     const int before = widget->themeCalls;
     ThemeControl::instance()->setThemeMode(ThemeControl::Dark);
-    QTest::qWait(50);
     // One call from the global signal, one from the window's single refresh.
-    QCOMPARE(widget->themeCalls - before, 2);
-    QCOMPARE(spy.count(), 2);
-    QTest::qWait(50);
+    ZOR_TRY_COMPARE(widget->themeCalls - before, 2);
+    ZOR_TRY_COMPARE(spy.count(), 2);
+    // A pause: no further refresh follows.
+    zorTestPause(50);
     QCOMPARE(widget->themeCalls - before, 2);
     QCOMPARE(spy.count(), 2);
 }

@@ -85,7 +85,7 @@ void TestTooltip::init()
     m_anchor->setGeometry(50, 50, 80, 30);
     m_anchor->setToolTip(QStringLiteral("Pin to screen"));
     m_host->show();
-    QTest::qWait(10);
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get(), zorTestCeiling(kZorTestWaitMs)));
 }
 
 void TestTooltip::cleanup()
@@ -205,7 +205,9 @@ void TestTooltip::repeatedShowKeepsTimer()
     ZorTooltip::showText(at, QStringLiteral("Width"), m_anchor);
     ZorTooltip *window = ZorTooltipManager::instance(false)->window();
     const QPoint placed = window->pos();
-    QTest::qWait(60);
+    // A pause: the hide timer runs down a little, which a restarted timer
+    // would undo.
+    zorTestPause(60);
     const int before = ZorTooltipManager::instance(false)->hideTimer().remainingTime();
     ZorTooltip::showText(at + QPoint(20, 0), QStringLiteral("Width"), m_anchor, QRect(0, 0, 10, 10));
     const int after = ZorTooltipManager::instance(false)->hideTimer().remainingTime();

@@ -114,11 +114,13 @@ void TestWindow::pixelRatioNotificationsCoalesce()
     window.schedulePixelRatioRefresh();
     QCOMPARE(spy.count(), 0);
     ZOR_TRY_COMPARE(spy.count(), 1);
-    QTest::qWait(20);
+    // A pause: no second notification follows the first.
+    zorTestPause(20);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(window.PixelRatio(), 2.0);
     window.schedulePixelRatioRefresh();
-    QTest::qWait(20);
+    // A pause: a refresh at an unchanged ratio notifies no one.
+    zorTestPause(20);
     QCOMPARE(spy.count(), 1);
 }
 
@@ -158,7 +160,7 @@ void TestWindow::fallbackLeftResizeClamps()
     window.setMinimumWidth(200);
     window.setGeometry(100, 100, 300, 200);
     window.show();
-    QTest::qWait(10);
+    QVERIFY(QTest::qWaitForWindowExposed(&window, zorTestCeiling(kZorTestWaitMs)));
     const QRect before = window.geometry();
     const QPoint pos(2, 100);
     const QPoint global = window.mapToGlobal(pos);
@@ -180,7 +182,7 @@ void TestWindow::dragOnTitleMovesWindow()
     window.setWindowTitle(QStringLiteral("Presets"));
     window.setGeometry(100, 100, 400, 300);
     window.show();
-    QTest::qWait(10);
+    QVERIFY(QTest::qWaitForWindowExposed(&window, zorTestCeiling(kZorTestWaitMs)));
     QSignalSpy started(&window, &BaseWindow::sigMoveStart);
     QSignalSpy ended(&window, &BaseWindow::sigMoveEnd);
     const QPoint before = window.pos();
@@ -227,13 +229,12 @@ void TestWindow::titleElision()
     window.setWindowTitle(title);
     window.resize(320, 200);
     window.show();
-    QTest::qWait(10);
+    QVERIFY(QTest::qWaitForWindowExposed(&window, zorTestCeiling(kZorTestWaitMs)));
     QLabel *label = bar->titleLabel();
     QVERIFY(label->text() != title);
     QCOMPARE(label->toolTip(), title);
     window.resize(1200, 200);
-    QTest::qWait(10);
-    QCOMPARE(label->text(), title);
+    ZOR_TRY_COMPARE(label->text(), title);
     QCOMPARE(label->toolTip(), QString());
     QCOMPARE(bar->accessibleDescription(), title);
 }
@@ -267,7 +268,7 @@ void TestWindow::windowButtonsFollowBits()
     window.setWindowTitleBar(bar);
     window.resize(400, 300);
     window.show();
-    QTest::qWait(10);
+    QVERIFY(QTest::qWaitForWindowExposed(&window, zorTestCeiling(kZorTestWaitMs)));
     WindowTitleBarButtonGroup *group = bar->buttonGroup();
     WindowTitleButton *close = group->windowButton(WindowTitleButton::Close);
     WindowTitleButton *minimize = group->windowButton(WindowTitleButton::Minimize);
@@ -290,7 +291,7 @@ void TestWindow::windowButtonsFollowBits()
     BaseWindow bare;
     bare.resize(300, 200);
     bare.show();
-    QTest::qWait(10);
+    QVERIFY(QTest::qWaitForWindowExposed(&bare, zorTestCeiling(kZorTestWaitMs)));
     bare.windowTitleBarButtonGroup()->setControlButton(7);
     QVERIFY(bare.windowTitleBarButtonGroup()->windowButton(WindowTitleButton::Close)->isHidden());
 }
@@ -301,7 +302,7 @@ void TestWindow::closeButtonCloses()
     window.setWindowTitleBar(new WindowTitleBar);
     window.resize(300, 200);
     window.show();
-    QTest::qWait(10);
+    QVERIFY(QTest::qWaitForWindowExposed(&window, zorTestCeiling(kZorTestWaitMs)));
     QSignalSpy minimize(window.windowTitleBar(), &WindowTitleBar::sigMinimizeRequested);
     window.windowTitleBarButtonGroup()->windowButton(WindowTitleButton::Minimize)->click();
     QCOMPARE(minimize.count(), 1);

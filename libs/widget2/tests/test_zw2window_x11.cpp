@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <functional>
+
 using namespace ZorWidget2;
 
 class TestWindowX11 : public QObject
@@ -36,8 +38,9 @@ private Q_SLOTS:
 private:
     QVector<uint32_t> cardinals(const char *property);
     bool hasAboveState();
+    QRect serverGeometry();
     void click(QPoint global);
-    void drag(QPoint from, QPoint delta);
+    void drag(QPoint from, QPoint delta, const std::function<bool()> &followed = {});
     ZorTooltip *hoverForTooltip(QWidget *target);
 
     std::unique_ptr<XTestDesktop> m_desktop;
@@ -64,6 +67,21 @@ bool TestWindowX11::hasAboveState()
     return std::find(atoms, atoms + count, above) != atoms + count;
 }
 
+// The window's rectangle on the root as the server has it: during a move the
+// window manager moves the frame at once but tells the window only at the end.
+QRect TestWindowX11::serverGeometry()
+{
+    xcb_connection_t *c = m_desktop->connection();
+    const auto window = xcb_window_t(m_window->winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    ZorXcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    ZorXcbReply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr));
+    if (!geometry || !origin)
+        return QRect();
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
 void TestWindowX11::click(QPoint global)
 {
     m_desktop->move(global);
@@ -72,19 +90,51 @@ void TestWindowX11::click(QPoint global)
     m_desktop->button(false);
 }
 
-void TestWindowX11::drag(QPoint from, QPoint delta)
+// Counts the presses the application takes, so a drag moves on only once
+// its press has landed.
+class PressCounter : public QObject
+{
+public:
+    PressCounter() { qApp->installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+};
+
+void TestWindowX11::drag(QPoint from, QPoint delta, const std::function<bool()> &followed)
 {
     m_desktop->move(from);
     ZOR_TRY_COMPARE(QCursor::pos(), from);
+    PressCounter counter;
     m_desktop->button(true);
-    QTest::qWait(50);
+    ZOR_TRY_VERIFY(counter.presses > 0);
     for (int step = 1; step <= 5; ++step) {
-        m_desktop->move(from + delta * step / 5);
-        QTest::qWait(20);
+        const QPoint at = from + delta * step / 5;
+        m_desktop->move(at);
+        ZOR_TRY_COMPARE(QCursor::pos(), at);
     }
-    QTest::qWait(50);
+    if (followed) {
+        // The window manager follows the pointer only from its grab on, which
+        // no event here shows: the last step is made again until the window
+        // has followed it.
+        const QPoint to = from + delta;
+        QVERIFY(zorWaitFor(
+            [&] {
+                if (followed())
+                    return true;
+                m_desktop->move(to - QPoint(1, 0));
+                m_desktop->move(to);
+                return false;
+            },
+            kZorTestWaitMs, QStringLiteral("the window follows the drag")));
+    }
     m_desktop->button(false);
-    QTest::qWait(50);
 }
 
 void TestWindowX11::initTestCase()
@@ -137,7 +187,7 @@ void TestWindowX11::dragOnTitleTextMoves()
 {
     QLabel *label = m_bar->titleLabel();
     const QPoint start = label->mapToGlobal(label->rect().center());
-    drag(start, QPoint(60, 40));
+    drag(start, QPoint(60, 40), [this] { return serverGeometry().topLeft() == QPoint(260, 190); });
     ZOR_TRY_COMPARE(m_window->geometry().topLeft(), QPoint(260, 190));
 }
 
@@ -145,14 +195,16 @@ void TestWindowX11::dragOnPinDoesNotMove()
 {
     WindowTitleButton *pin = m_bar->buttonGroup()->topmostButton();
     drag(pin->mapToGlobal(pin->rect().center()), QPoint(60, 40));
-    QTest::qWait(100);
+    ZOR_TRY_VERIFY(!pin->isDown());
+    // A pause: the window does not follow a drag that began on the pin.
+    zorTestPause(100);
     QCOMPARE(m_window->geometry().topLeft(), QPoint(200, 150));
 }
 
 void TestWindowX11::edgeDragResizes()
 {
     const QPoint edge = m_window->mapToGlobal(QPoint(m_window->width() - 2, 200));
-    drag(edge, QPoint(80, 0));
+    drag(edge, QPoint(80, 0), [this] { return qAbs(serverGeometry().width() - 560) <= 2; });
     ZOR_TRY_VERIFY(qAbs(m_window->width() - 560) <= 2);
     QCOMPARE(m_window->geometry().left(), 200);
 }
@@ -174,9 +226,10 @@ ZorTooltip *TestWindowX11::hoverForTooltip(QWidget *target)
         return nullptr;
     const QPoint over = target->mapToGlobal(QPoint(60, 20));
     m_desktop->move(over - QPoint(5, 5));
-    QTest::qWait(50);
+    if (!QTest::qWaitFor([target] { return target->underMouse(); }, zorTestCeiling(kZorTestWaitMs)))
+        return nullptr;
     m_desktop->move(over);
-    if (!QTest::qWaitFor([] { return ZorTooltip::isVisible(); }, 5000))
+    if (!QTest::qWaitFor([] { return ZorTooltip::isVisible(); }, zorTestCeiling(kZorTestWaitMs)))
         return nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (auto *tip = qobject_cast<ZorTooltip *>(w))
