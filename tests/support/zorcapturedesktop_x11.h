@@ -342,6 +342,8 @@ inline void waitWithEvents(int ms)
 // is read back before the test goes on, or on a busy machine the late claim
 // takes the clipboard back from the copy the test then waits for. False,
 // with a warning, when the text did not arrive within the ceiling.
+// Callers: the capture, annotation, pin, preset, tutorial and desk bar x11
+// tests, ZorPatternDesk (zorpatterndesk_x11.h), bench_ocr, bench_busyhour.
 inline bool putOldTextOnClipboard(const QByteArray &display)
 {
     QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
@@ -349,11 +351,10 @@ inline bool putOldTextOnClipboard(const QByteArray &display)
                                                  .arg(QString::fromLatin1(display))});
     QElapsedTimer wait;
     wait.start();
+    const QStringList read{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")};
     while (wait.elapsed() < zorTestCeiling(10000)) {
         bool ok = false;
-        if (run(display, QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")},
-                &ok) == "old"
-            && ok)
+        if (run(display, QStringLiteral("xclip"), read, &ok) == "old" && ok)
             return true;
         QThread::msleep(20);
     }

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <chrono>
 #include <csignal>
 #include <thread>
 
