@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace SettingsPagesTest {
@@ -101,6 +102,29 @@ inline void answerMsgBox(int button, QString *text = nullptr, bool *asked = null
             box->button(button == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
         },
         limitMs);
+}
+
+// Runs `call`, answering each message box it shows from inside the box's
+// exec() with its confirm (1) or cancel (0) button; returns what each box
+// said, one entry a box, none when the call showed none. For a box the call
+// shows before it returns: the answerer lives only as long as the call, so
+// nothing waits for a box that does not come, and no answerer is left armed
+// to take a box a later test shows.
+template <typename Call> QStringList answerMsgBoxesDuring(int button, Call call)
+{
+    QStringList said;
+    QTimer answerer;
+    answerer.setInterval(0);
+    QObject::connect(&answerer, &QTimer::timeout, [&said, button] {
+        auto *box = qobject_cast<ZorMsgBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        said << labelTexts(box);
+        box->button(button == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
+    });
+    answerer.start();
+    call();
+    return said;
 }
 
 // Answers the next message box with its confirm button and "Don't ask

@@ -98,22 +98,15 @@ void TestSettingsPagesUpdate::betaNeedsConfirmation()
     ConfWidgetUpdate *row = openRow();
     QVERIFY(row);
     const QDateTime stamped = changeTime(kType);
-    QString text;
-    bool asked = false;
-    answerMsgBox(answer, &text, &asked);
-    row->channelBox()->setCurrentIndex(1);
-    QVERIFY(asked);
-    QVERIFY(text.contains(QStringLiteral("beta version may have more problems")));
+    const QStringList said = answerMsgBoxesDuring(answer, [row] { row->channelBox()->setCurrentIndex(1); });
+    QCOMPARE(said.size(), 1);
+    QVERIFY(said.first().contains(QStringLiteral("beta version may have more problems")));
     QCOMPARE(ConfStorage::instance()->get<int>(kType), type);
     QCOMPARE(row->channelBox()->currentData().toInt(), type);
     if (type == 0)
         QCOMPARE(changeTime(kType), stamped);
     // Back to official asks nothing.
-    asked = false;
-    answerMsgBox(0, nullptr, &asked, 500);
-    row->channelBox()->setCurrentIndex(0);
-    QTest::qWait(600);
-    QVERIFY(!asked);
+    QCOMPARE(answerMsgBoxesDuring(0, [row] { row->channelBox()->setCurrentIndex(0); }), QStringList());
     QCOMPARE(ConfStorage::instance()->get<int>(kType), 0);
 }
 
@@ -161,13 +154,12 @@ void TestSettingsPagesUpdate::buttonTexts()
     QVERIFY(!button->isEnabled());
     QVERIFY(other.isEnabled());
     QVERIFY(!LocalStorage.contains(QStringLiteral("SkipUpgradeVersion")));
-    bool boxShown = false;
-    if (result == ZorUpgrade::CheckFailed)
-        answerMsgBox(1, nullptr, &boxShown);
-    emit ZorUpgrade::getInstance()->sigCheckVersionResult(ZorUpgrade::CheckVersionResult(result));
+    const QStringList said = answerMsgBoxesDuring(1, [result] {
+        emit ZorUpgrade::getInstance()->sigCheckVersionResult(ZorUpgrade::CheckVersionResult(result));
+    });
     QCOMPARE(button->text(), text);
     QVERIFY(button->isEnabled());
-    QCOMPARE(boxShown, result == ZorUpgrade::CheckFailed);
+    QCOMPARE(said.size(), result == ZorUpgrade::CheckFailed ? 1 : 0);
     // The connection is gone: a later result leaves the text to the state.
     emit ZorUpgrade::getInstance()->sigCheckVersionResult(ZorUpgrade::NoNewVersion);
     QCOMPARE(button->text(), QString("Check for updates"));

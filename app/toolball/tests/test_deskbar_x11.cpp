@@ -231,9 +231,22 @@ void TestDeskBarX11::endToEnd()
     // Each menu is a window of the program's own: the keys go to it once
     // it is on the screen.
     const auto shownWindows = [&] { return visibleWindows(display, zorbel.processId()); };
+    // Painted back is not yet where X sends a click: the ball's window is
+    // mapped, framed and given its input shape in steps, and a click the
+    // desktop's window takes opens nothing. The click waits until X finds
+    // the ball under the pointer.
+    const QPoint onBall = kHiddenCentre - QPoint(8, 0);
+    quint64 underPointer = 0;
+    QVERIFY2(waitFor([&] { return (underPointer = windowUnderPointer(display, onBall)) != quint64(pattern.window()); },
+                     10000),
+             qPrintable(QStringLiteral("the pointer over the ball is over the desktop's window %1").arg(underPointer)));
     const int before = shownWindows();
-    clickAt(display, kHiddenCentre - QPoint(8, 0), 3);
-    QVERIFY2(waitFor([&] { return shownWindows() > before; }, 10000), "no context menu");
+    clickAt(display, onBall, 3);
+    QVERIFY2(waitFor([&] { return shownWindows() > before; }, 10000),
+             qPrintable(QStringLiteral("no context menu: %1 windows shown, window %2 under the pointer\n%3")
+                            .arg(shownWindows())
+                            .arg(windowUnderPointer(display, onBall))
+                            .arg(zorbel.log())));
     xdotool(display, {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Right")});
     QVERIFY2(waitFor([&] { return shownWindows() > before + 1; }, 10000), "no Close menu");
     xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
