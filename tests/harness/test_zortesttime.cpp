@@ -76,6 +76,12 @@ private slots:
         const bool ready = false;
         ZOR_TRY_VERIFY2_WITH_TIMEOUT(ready, "the flag stayed down", 300);
     }
+    // The message tells the state at the ceiling: the flag was polled.
+    void neverVerify2TellsTheLastState()
+    {
+        int polls = 0;
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(++polls < 0, qPrintable(polls > 1 ? QStringLiteral("polled") : QStringLiteral("not polled yet")), 300);
+    }
     void neverCompare()
     {
         const int value = 1;
@@ -155,6 +161,8 @@ void TestZorTestTime::stateThatNeverComesFailsNamingTheCeiling_data()
         QTest::addRow("verify, scale %s", qPrintable(scale)) << "neverVerify" << scale << QStringList{at + "ready"};
         QTest::addRow("verify2, scale %s", qPrintable(scale))
             << "neverVerify2" << scale << QStringList{at + "ready (the flag stayed down)"};
+        QTest::addRow("verify2 message at the ceiling, scale %s", qPrintable(scale))
+            << "neverVerify2TellsTheLastState" << scale << QStringList{at + "++polls < 0 (polled)"};
         QTest::addRow("compare, scale %s", qPrintable(scale))
             << "neverCompare" << scale << QStringList{at + "value == 2", "Actual   (value): 1", "Expected (2)    : 2"};
         QTest::addRow("zorWaitFor, scale %s", qPrintable(scale))

@@ -33,7 +33,7 @@
 // Callers: every test program's waits (QSignalSpy::wait, QProcess::waitFor*,
 // the ZOR_TRY_* macros), the shared waits of this folder
 // (zorcapturedesktop_x11.h, zorxtestdesktop_x11.h, zortestcompositor.cpp,
-// zoratspifind.h, zordialoganswer.h ...); tests/harness/test_zortesttime.cpp
+// zoratspifind.h, zordialoganswer.h, zorsettledscreen.h ...); tests/harness/test_zortesttime.cpp
 // tests it.
 
 #include <QByteArray>
@@ -142,11 +142,16 @@ template <typename Ready>
             return;                                                                                                    \
     } while (false)
 
+// The message is made once the ceiling has passed, so it tells the state
+// the wait gave up on, not the one it began with.
 #define ZOR_TRY_VERIFY2_WITH_TIMEOUT(expr, message, ms)                                                                \
     do {                                                                                                               \
-        if (!zorWaitFor([&]() -> bool { return static_cast<bool>(expr); }, (ms),                                                        \
-                        QStringLiteral(#expr " (%1)").arg(QString(message)), __FILE__, __LINE__))                       \
+        if (!QTest::qWaitFor([&]() -> bool { return static_cast<bool>(expr); }, zorTestCeiling(ms))) {                \
+            QTest::qFail(qPrintable(QStringLiteral("waited a ceiling of %1 for: " #expr " (%2)")                       \
+                                        .arg(zorTestCeilingText(ms), QString(message))),                              \
+                         __FILE__, __LINE__);                                                                          \
             return;                                                                                                    \
+        }                                                                                                              \
     } while (false)
 
 // The values as QCOMPARE prints them, after the ceiling is named.
