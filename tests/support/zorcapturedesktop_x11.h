@@ -335,31 +335,51 @@ inline void waitWithEvents(int ms)
     }
 }
 
-// Something else on the clipboard first, so an old image cannot pass. xclip
-// stays as the clipboard's owner; its output goes nowhere so that it holds
-// no pipe of the test open after the test ends. xclip returns before the
-// server has its claim (the copy it leaves behind sends it later): the text
-// is read back before the test goes on, or on a busy machine the late claim
-// takes the clipboard back from the copy the test then waits for. False,
-// with a warning, when the text did not arrive within the ceiling.
-// Callers: the capture, annotation, pin, preset, tutorial and desk bar x11
-// tests, ZorPatternDesk (zorpatterndesk_x11.h), bench_ocr, bench_busyhour.
-inline bool putOldTextOnClipboard(const QByteArray &display)
+// A text on the clipboard, as a user's copy in another program puts it
+// there. xclip stays as the clipboard's owner; its output goes nowhere so
+// that it holds no pipe of the test open after the test ends. xclip returns
+// before the server has its claim (the copy it leaves behind sends it
+// later): the text is read back before the test goes on, or on a busy
+// machine the late claim takes the clipboard back from a copy the test then
+// waits for. False, with a warning, when the text did not arrive within the
+// ceiling.
+// Callers: putOldTextOnClipboard, the translation, pin translation, image
+// output, recognition, image editor and scripted capture x11 tests,
+// bench_capture.
+inline bool putTextOnClipboard(const QByteArray &display, const QString &text)
 {
-    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i >/dev/null 2>&1")
-                                                 .arg(QString::fromLatin1(display))});
+    QProcess xclip;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    xclip.setProcessEnvironment(environment);
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
+    if (xclip.waitForStarted(zorTestCeiling(10000))) {
+        xclip.write(text.toUtf8());
+        xclip.closeWriteChannel();
+        xclip.waitForFinished(zorTestCeiling(10000));
+    }
     QElapsedTimer wait;
     wait.start();
     const QStringList read{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")};
     while (wait.elapsed() < zorTestCeiling(10000)) {
         bool ok = false;
-        if (run(display, QStringLiteral("xclip"), read, &ok) == "old" && ok)
+        if (QString::fromUtf8(run(display, QStringLiteral("xclip"), read, &ok)) == text && ok)
             return true;
         QThread::msleep(20);
     }
-    qWarning("the clipboard did not take the text \"old\" within %s", qPrintable(zorTestCeilingText(10000)));
+    qWarning("the clipboard did not take the text \"%s\" within %s", qPrintable(text.left(80)),
+             qPrintable(zorTestCeilingText(10000)));
     return false;
+}
+
+// Something else on the clipboard first, so an old image cannot pass.
+// Callers: the capture, annotation, pin, preset, tutorial and desk bar x11
+// tests, ZorPatternDesk (zorpatterndesk_x11.h), bench_ocr, bench_busyhour.
+inline bool putOldTextOnClipboard(const QByteArray &display)
+{
+    return putTextOnClipboard(display, QStringLiteral("old"));
 }
 
 // The program may still be starting: the hot key is repeated until a

@@ -97,9 +97,7 @@ void TestZorbelScriptedCaptureX11::fixedAreaWhereverThePointerRests()
     movePointer(display, pointer == QLatin1String("pin") ? frame.center() : QPoint(1200, 40));
     const QImage before = pattern.rootImage();
 
-    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
-                                                 .arg(QString::fromLatin1(display))});
+    QVERIFY(putOldTextOnClipboard(display));
     QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), fixedAreaCopyScript()}), qPrintable(zorbel.log()));
     const QImage copied = waitForClipboardPng(display);
     QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));

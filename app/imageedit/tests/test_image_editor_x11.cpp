@@ -15,17 +15,6 @@ using ZorAtspi::findElement;
 
 namespace {
 
-// Old text on the clipboard, so an old image cannot pass. The xclip left
-// serving it writes to nothing of the test's, so it cannot hold the test's
-// output open after a failure.
-void putOldText(const QByteArray &display)
-{
-    QProcess::execute(QStringLiteral("sh"),
-                      {QStringLiteral("-c"),
-                       QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i >/dev/null 2>&1")
-                           .arg(QString::fromLatin1(display))});
-}
-
 // Zorbel's managed windows of a type, bottom to top.
 QList<QString> stackedWindowsOfType(const QByteArray &display, qint64 pid, const QByteArray &type)
 {
@@ -89,7 +78,7 @@ void TestImageEditorX11::cutRowsAndCopy()
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    putOldText(display);
+    putOldTextOnClipboard(display);
 
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.ImageEdit)")}));
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(!pattern.overlayWindows().isEmpty(), qPrintable(zorbel.log()), 15000);
@@ -185,7 +174,7 @@ void TestImageEditorX11::barStaysAboveAfterCanvasDrag()
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    putOldText(display);
+    putOldTextOnClipboard(display);
     QVERIFY2(openEditor(display, pattern, zorbel).isValid(), qPrintable(zorbel.log()));
     const QRect canvas = findElement(zorbel.processId(), QStringLiteral("Image canvas"), 5000);
     QVERIFY2(canvas.isValid(), qPrintable(zorbel.log()));

@@ -35,13 +35,6 @@ QString squeezed(QString text)
     return text.remove(QLatin1Char(' ')).trimmed();
 }
 
-void putTextOnClipboard(const QByteArray &display)
-{
-    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
-                                                 .arg(QString::fromLatin1(display))});
-}
-
 QString clipboardText(const QByteArray &display)
 {
     return QString::fromUtf8(run(display, QStringLiteral("xclip"),
@@ -257,7 +250,7 @@ void TestOcrCaptureX11::copiesTheRecognisedLine()
     else
         qunsetenv("TMPDIR");
     QVERIFY(started);
-    putTextOnClipboard(display);
+    putOldTextOnClipboard(display);
     QVERIFY2(openCaptureByScript(pattern, zorbel, "CopyOcrText"), qPrintable(zorbel.log()));
     QVERIFY(waitForCapturePaint(pattern, desktopPicture()));
     drag(display, kTextArea.adjusted(-20, -20, 20, 20));
@@ -314,7 +307,7 @@ void TestOcrCaptureX11::copiesTheUpperQrCode()
     QVERIFY(pattern.show(desktopPicture()));
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display));
-    putTextOnClipboard(display);
+    putOldTextOnClipboard(display);
     QVERIFY2(openCaptureByScript(pattern, zorbel, "CopyQRCodeText"), qPrintable(zorbel.log()));
     QVERIFY(waitForCapturePaint(pattern, desktopPicture()));
     drag(display, QRect(QPoint(100, 310), QPoint(900, 640)));
@@ -370,7 +363,7 @@ void TestOcrCaptureX11::denseCodeAtEveryRatio()
     RunningZorbel zorbel;
     zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);
     QVERIFY(zorbel.start(display));
-    putTextOnClipboard(display);
+    putOldTextOnClipboard(display);
     QVERIFY2(openCaptureByScript(pattern, zorbel, action.toLatin1().constData()), qPrintable(zorbel.log()));
     QVERIFY(waitForCapturePaint(pattern, picture));
     drag(display, QRect(QPoint(241, 81), QPoint(480, 330)));
@@ -588,7 +581,7 @@ void TestOcrCaptureX11::sameTextAtEveryRatio()
     RunningZorbel zorbel;
     zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);
     QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), confirmationConfig(6)}}));
-    putTextOnClipboard(display);
+    putOldTextOnClipboard(display);
     const QImage desktop = pattern.rootImage();
     QVERIFY2(openCaptureByScript(pattern, zorbel, "CopyOcrText"), qPrintable(zorbel.log()));
     QVERIFY(waitForCapturePaint(pattern, desktop));
@@ -681,7 +674,7 @@ void TestOcrCaptureX11::sameTextOnEveryMonitor()
     const QString wanted = terminalLines().join(QString()).remove(space);
     QStringList read;
     for (const QRect &frame : frames) {
-        putTextOnClipboard(display);
+        putOldTextOnClipboard(display);
         QVERIFY2(openCaptureByScript(pattern, zorbel, "CopyOcrText"), qPrintable(zorbel.log()));
         QVERIFY(waitForCapturePaint(pattern, desktop));
         // Just inside the terminal, from a device pixel 6 divides (whole

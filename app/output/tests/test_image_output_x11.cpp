@@ -128,9 +128,7 @@ void TestImageOutputX11::copyAsPngFile()
     QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
                                     QByteArray(R"({"System.Clipboard.CopyImageFileFormat": {"v": )")
                                         + QByteArray::number(format) + QByteArray(R"(, "t": 1700000000}})")}}));
-    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
-                                                 .arg(QString::fromLatin1(display))});
+    QVERIFY(putOldTextOnClipboard(display));
     QVERIFY2(openCaptureByHotKey(display, pattern), qPrintable(zorbel.log()));
     QTest::qWait(300);
     drag(display, QRect(QPoint(200, 150), QPoint(359, 269)));

@@ -43,13 +43,6 @@ QString clipboardText(const QByteArray &display)
                                  {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}));
 }
 
-void putTextOnClipboard(const QByteArray &display, const QString &text)
-{
-    QProcess::execute(QStringLiteral("sh"),
-                      {QStringLiteral("-c"), QStringLiteral("printf '%1' | DISPLAY=%2 xclip -selection clipboard -i >/dev/null 2>&1")
-                                                 .arg(text, QString::fromLatin1(display))});
-}
-
 QString translationWindow(const QByteArray &display)
 {
     return QString::fromLatin1(run(display, QStringLiteral("xdotool"),

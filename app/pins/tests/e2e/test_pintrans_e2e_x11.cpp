@@ -121,13 +121,6 @@ QMap<QString, QByteArray> dataFiles()
     return files;
 }
 
-void putTextOnClipboard(const QByteArray &display, const QString &text)
-{
-    QProcess::execute(QStringLiteral("sh"),
-                      {QStringLiteral("-c"), QStringLiteral("printf '%1' | DISPLAY=%2 xclip -selection clipboard -i >/dev/null 2>&1")
-                                                 .arg(text, QString::fromLatin1(display))});
-}
-
 void keys(const QByteArray &display, const QString &combo)
 {
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), combo});
