@@ -26,6 +26,7 @@ namespace {
 
 const QString kWriterConnection = QStringLiteral("PinDatabaseWriter");
 const QString kDbPrefix = QStringLiteral("db:");
+const QString kFilePrefix = QStringLiteral("file:");
 
 QMutex gObserverMutex;
 std::function<void()> gObserver;
@@ -43,18 +44,26 @@ struct Blocked
 {
     QSet<QString> keys;
     bool allRows = false;
+    bool allFiles = false;
 
     bool holds(const QStringList &jobKeys) const
     {
         for (const QString &key : jobKeys) {
-            if (keys.contains(key) || (allRows && key.startsWith(kDbPrefix)))
+            if (keys.contains(key) || (allRows && key.startsWith(kDbPrefix))
+                || (allFiles && key.startsWith(kFilePrefix)))
                 return true;
-            if (key == QLatin1String(PinStoreWriter::kAllRows)) {
-                for (const QString &held : keys) {
-                    if (held.startsWith(kDbPrefix))
-                        return true;
-                }
-            }
+            if (key == QLatin1String(PinStoreWriter::kAllRows) && holdsAny(kDbPrefix))
+                return true;
+            if (key == QLatin1String(PinStoreWriter::kAllFiles) && holdsAny(kFilePrefix))
+                return true;
+        }
+        return false;
+    }
+    bool holdsAny(const QString &prefix) const
+    {
+        for (const QString &held : keys) {
+            if (held.startsWith(prefix))
+                return true;
         }
         return false;
     }
@@ -64,6 +73,8 @@ struct Blocked
             keys.insert(key);
             if (key == QLatin1String(PinStoreWriter::kAllRows))
                 allRows = true;
+            if (key == QLatin1String(PinStoreWriter::kAllFiles))
+                allFiles = true;
         }
     }
 };
@@ -142,7 +153,7 @@ QString PinStoreWriter::rowKey(const QString &table, int id)
 
 QString PinStoreWriter::fileKey(const QString &path)
 {
-    return QStringLiteral("file:") + path;
+    return kFilePrefix + path;
 }
 
 int PinStoreWriter::retryPauseMs(int failedPasses)

@@ -38,7 +38,11 @@ public:
     // writer's own connection to the file.
     using Runner = std::function<Result(const QString &connection, const PinStoreChange &change)>;
 
+    // Keys of a change over many rows or files: it waits for every change
+    // before it that touches a row (a file), and every later one that
+    // touches a row (a file) waits for it.
     static constexpr const char *kAllRows = "db:*";
+    static constexpr const char *kAllFiles = "file:*";
     static QString rowKey(const QString &table, int id);
     static QString fileKey(const QString &path);
 
