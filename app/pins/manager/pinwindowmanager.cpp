@@ -501,10 +501,7 @@ void PinWindowManager::removeAllPinWindowOnScreen()
     QSet<int> openIds;
     for (PinWindow *pin : m_pinWindows)
         openIds.insert(pin->dataItem().ID());
-    for (PinDataItem row : PinDataQuery::queryPinScreenItems(QString())) {
-        if (!openIds.contains(row.ID()))
-            row.deleteItself();
-    }
+    PinDataQuery::deleteOnScreenRows(openIds);
 }
 
 QWidget *PinWindowManager::findPinWindowUnderPoint(const QPoint &globalPos) const
@@ -818,8 +815,7 @@ void PinWindowManager::clearGroupPin(const QString &groupId)
         if (pin->dataItem().group() == groupId)
             pin->destoryPin();
     }
-    for (PinDataItem &row : PinDataQuery::queryItemByGroup(groupId))
-        row.deleteItself();
+    PinDataQuery::deleteGroupRows(groupId);
 }
 
 void PinWindowManager::movePinToGroup(int pinId, const QString &groupId)

@@ -710,6 +710,21 @@ void PinDataQuery::deleteClosedAfter(int keep, const QString &group)
     deleteSelected(closedRows(group) + QStringLiteral(" LIMIT -1 OFFSET :keep"), bindings);
 }
 
+void PinDataQuery::deleteGroupRows(const QString &group)
+{
+    deleteSelected(QStringLiteral("FROM PinItem WHERE \"group\" = :group"), {{QStringLiteral(":group"), group}});
+}
+
+void PinDataQuery::deleteOnScreenRows(const QSet<int> &open)
+{
+    QStringList ids;
+    for (int id : open)
+        ids << QString::number(id);
+    deleteSelected(QStringLiteral("FROM PinItem WHERE pinOnScreen = 1")
+                       + (ids.isEmpty() ? QString() : QStringLiteral(" AND id NOT IN (%1)").arg(ids.join(QLatin1Char(',')))),
+                   {});
+}
+
 void PinDataQuery::deleteSelected(const QString &fromWhere, const QVariantMap &bindings)
 {
     entry()->writer()->enqueue(PinStoreChange::deleteSelected(

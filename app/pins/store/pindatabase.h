@@ -19,6 +19,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -155,24 +156,32 @@ public:
     // later id first of rows closed at once); an empty group covers every
     // group.
     static QList<PinDataItem> queryCloseItemAfter(int offset, const QString &group);
-    // Deletes the closed rows of `group` (every group when empty) beyond the
-    // newest `keep`, in the order of queryCloseItemAfter, with their files.
+    // Deletions of many rows, each with its image row and its own files
+    // (deleteItself's rule).
     //
     // Contract: what goes is picked by the writer when it comes to the
-    // deletion, after every change queued before it, so the rows it counts
-    // are the rows as those changes leave them: a pin closed a moment ago
-    // counts, a row whose deletion is queued does not. No read of the GUI
-    // thread and no time limit decides what goes, so the bound holds
-    // whatever the writer's pace: once the writer has carried it out the
-    // group keeps its newest `keep` closed rows, and of the older ones only
-    // those without a base name (deleteItself refuses them too); the others
-    // are gone with their image rows and their own files (deleteItself's
-    // rule). A refused write keeps the deletion queued; tried again it picks
-    // anew. Queued at a quit, the next start carries it out first.
-    // Callers: PinWindowManager::removeOldPinWindowRecord (a pin closed, the
-    // history limit changed) and removeAllHistoryPinWindowRecord (keep 0,
-    // every group: the clear-history dialog).
+    // deletion, after every change queued before it, so the rows it looks at
+    // are the rows as those changes leave them: a pin closed, moved or put
+    // on screen a moment ago counts, a row whose deletion is queued does not.
+    // No read of the GUI thread and no time limit decides what goes, so the
+    // outcome is the same whatever the writer's pace. A row without a base
+    // name stays (deleteItself refuses it too). A refused write keeps the
+    // deletion queued; tried again it picks anew. Queued at a quit, the next
+    // start carries it out first.
+    //
+    // The closed rows of `group` (every group when empty) beyond the newest
+    // `keep`, in the order of queryCloseItemAfter: once carried out the group
+    // keeps at most `keep` closed rows that can be deleted. Callers:
+    // PinWindowManager::removeOldPinWindowRecord (a pin closed, the history
+    // limit changed) and removeAllHistoryPinWindowRecord (keep 0, every
+    // group: the clear-history dialog).
     static void deleteClosedAfter(int keep, const QString &group);
+    // Every row of the group. Caller: PinWindowManager::clearGroupPin (a
+    // group removed with its pins).
+    static void deleteGroupRows(const QString &group);
+    // Every row on screen but those of `open` (pins still open). Caller:
+    // PinWindowManager::removeAllPinWindowOnScreen (the clear-history dialog).
+    static void deleteOnScreenRows(const QSet<int> &open);
 
     static constexpr int kPageSize = 200;
     // The waits between tries of a store that could not be read: 0.2 s,

@@ -152,6 +152,8 @@ private Q_SLOTS:
     void historyIsPruned();
     void pruningReachesItsBound_data();
     void pruningReachesItsBound();
+    void deletionsOfManyRowsSeeQueuedChanges_data();
+    void deletionsOfManyRowsSeeQueuedChanges();
     void unreadableFilesKeepThePin_data();
     void unreadableFilesKeepThePin();
     void implausibleMetaKeepsThePin_data();
@@ -995,6 +997,78 @@ void TestPinWindows::pruningReachesItsBound()
     QCOMPARE(storedBases(QStringLiteral("pinOnScreen = 1")).size(), closingQueued ? 5 : 6);
     QCOMPARE(storedBases(QStringLiteral("\"group\" = 'other'")).size(), everyGroup ? 0 : 30);
     QCOMPARE(storedBases(QStringLiteral("saveBasename = ''")).size(), 1);
+}
+
+void TestPinWindows::deletionsOfManyRowsSeeQueuedChanges_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("writerHeld");
+    for (const char *operation : {"clear a group", "remove every pin on screen"}) {
+        for (bool held : {false, true})
+            QTest::addRow("%s%s", operation, held ? ", writer held" : "") << QString::fromLatin1(operation) << held;
+    }
+}
+
+// A group cleared, or every pin on screen removed, takes the rows a change
+// queued just before brought in (a pin moved into the group, a pin put on
+// screen) and leaves the rest, whatever the writer's pace.
+void TestPinWindows::deletionsOfManyRowsSeeQueuedChanges()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, writerHeld);
+    const bool clearGroup = operation == QLatin1String("clear a group");
+    const QDateTime start(QDate(2024, 1, 1), QTime(0, 0));
+    {
+        QSqlQuery begin = PinDataQuery::query();
+        QVERIFY(begin.exec(QStringLiteral("BEGIN")));
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(insertStoredPin(QStringLiteral("b"), QStringLiteral("bclosed%1").arg(i), start.addSecs(i), false));
+            QVERIFY(insertStoredPin(QStringLiteral("b"), QStringLiteral("bopen%1").arg(i), start.addSecs(i), true));
+            QVERIFY(insertStoredPin(QStringLiteral("default"), QStringLiteral("closed%1").arg(i), start.addSecs(i), false));
+        }
+        QVERIFY(insertStoredPin(QStringLiteral("default"), QStringLiteral("arriving"), start, false));
+        QSqlQuery commit = PinDataQuery::query();
+        QVERIFY(commit.exec(QStringLiteral("COMMIT")));
+    }
+    // Found when the store opens: the pin made below gets the id after them.
+    PinDataQuery::release();
+    PinDataItem arriving =
+        PinDataQuery::queryItem(QStringLiteral("SELECT * FROM PinItem WHERE saveBasename = 'arriving'")).value(0);
+    QCOMPARE(arriving.saveBasename(), QStringLiteral("arriving"));
+    // Every pin on screen goes only while one is open.
+    std::unique_ptr<QMimeData> mime(captureMime(picture(60, 60), QPoint(0, 0)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(waitForSource(pin));
+    const QString openBase = pin->dataItem().saveBasename();
+    QStringList gone{QStringLiteral("arriving")};
+    QStringList stay = storedBases(QStringLiteral("saveBasename LIKE 'closed%'"));
+    if (clearGroup) {
+        gone << storedBases(QStringLiteral("\"group\" = 'b'"));
+        stay << openBase;
+    } else {
+        gone << storedBases(QStringLiteral("saveBasename LIKE 'bopen%'")) << openBase;
+        stay << storedBases(QStringLiteral("saveBasename LIKE 'bclosed%'"));
+    }
+    QCOMPARE(gone.size(), clearGroup ? 9 : 6);
+    {
+        std::unique_ptr<WriterGate> gate(writerHeld ? new WriterGate : nullptr);
+        if (clearGroup) {
+            PinDataQuery::changePinToGroup(arriving.ID(), QStringLiteral("b"));
+            PinWindowManager::manager()->clearGroupPin(QStringLiteral("b"));
+        } else {
+            arriving.setPinOnScreen(true);
+            arriving.update();
+            PinWindowRoute::instance()->removeAllPinWindowOnScreen();
+        }
+    }
+    ZOR_TRY_COMPARE(PinDataQuery::entry()->writer()->pendingCount(), 0);
+    QStringList stored = storedBases(QStringLiteral("saveBasename <> ''"));
+    std::sort(stored.begin(), stored.end());
+    std::sort(stay.begin(), stay.end());
+    QCOMPARE(stored, stay);
+    QCOMPARE(picturesOf(gone), QStringList());
+    stay.removeOne(openBase);
+    QCOMPARE(picturesOf(stay), stay);
 }
 
 void TestPinWindows::unreadableFilesKeepThePin_data()
