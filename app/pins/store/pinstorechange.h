@@ -15,7 +15,8 @@ struct PinStoreChange
     enum class Kind { Statement = 1, DeleteRow = 2, WriteFile = 3, DeleteSelected = 4 };
 
     Kind kind = Kind::Statement;
-    // "db:<table>:<id>" a row, "db:*" statements over many rows, "file:<path>" a file.
+    // "db:<table>:<id>" a row, "db:*" statements over many rows, "file:<path>"
+    // a file, "file:*" a change over many files.
     QStringList keys;
     // Statement: the SQL and its named values. DeleteSelected: the SELECT of
     // table PinItem that picks the rows to delete, and its named values.

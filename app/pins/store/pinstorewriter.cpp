@@ -44,13 +44,11 @@ struct Blocked
 {
     QSet<QString> keys;
     bool allRows = false;
-    bool allFiles = false;
 
     bool holds(const QStringList &jobKeys) const
     {
         for (const QString &key : jobKeys) {
-            if (keys.contains(key) || (allRows && key.startsWith(kDbPrefix))
-                || (allFiles && key.startsWith(kFilePrefix)))
+            if (keys.contains(key) || (allRows && key.startsWith(kDbPrefix)))
                 return true;
             if (key == QLatin1String(PinStoreWriter::kAllRows) && holdsAny(kDbPrefix))
                 return true;
@@ -73,8 +71,6 @@ struct Blocked
             keys.insert(key);
             if (key == QLatin1String(PinStoreWriter::kAllRows))
                 allRows = true;
-            if (key == QLatin1String(PinStoreWriter::kAllFiles))
-                allFiles = true;
         }
     }
 };
