@@ -642,6 +642,9 @@ void TestPinStoreE2eX11::closingAPinPrunesTheHistory()
     QVERIFY(!display.isEmpty());
     QTemporaryDir scratch;
     const QString file = writePicture(scratch.path());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
@@ -660,6 +663,8 @@ void TestPinStoreE2eX11::closingAPinPrunesTheHistory()
 
     // A click gives the pin the keyboard; Escape closes it, once asked.
     const QRect frame = windowGeometry(display, pin);
+    QVERIFY2(waitForPinsShown(display, pattern), qPrintable(zorbel.log()));
+    saveArtifact(pattern.rootImage(), frame.adjusted(-20, -20, 20, 20), QStringLiteral("pinstore-e2e-history-pin.png"));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(frame.center().x()),
                                              QString::number(frame.center().y()), QStringLiteral("click"),
                                              QStringLiteral("1")});
