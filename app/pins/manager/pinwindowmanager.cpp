@@ -43,7 +43,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <functional>
 
 namespace {
 
@@ -466,39 +465,14 @@ bool PinWindowManager::restoreLastClosed()
     return !rows.isEmpty();
 }
 
-namespace {
-
-// Deletes the rows of each page until a page brings none that was not asked
-// for already: a deletion the store keeps waiting brings its row back in
-// every page.
-void deletePages(const std::function<QList<PinDataItem>()> &nextPage)
-{
-    QSet<int> asked;
-    for (;;) {
-        int removed = 0;
-        for (PinDataItem row : nextPage()) {
-            if (asked.contains(row.ID()))
-                continue;
-            asked.insert(row.ID());
-            removed += row.deleteItself() ? 1 : 0;
-        }
-        if (removed == 0)
-            return;
-    }
-}
-
-} // namespace
-
 void PinWindowManager::removeOldPinWindowRecord()
 {
-    deletePages([] {
-        return PinDataQuery::queryCloseItemAfter(std::max(0, gSet.pinMaxHistoryCount), currentGroupId());
-    });
+    PinDataQuery::deleteClosedAfter(gSet.pinMaxHistoryCount, currentGroupId());
 }
 
 void PinWindowManager::removeAllHistoryPinWindowRecord()
 {
-    deletePages([] { return PinDataQuery::queryCloseItemAfter(0, QString()); });
+    PinDataQuery::deleteClosedAfter(0, QString());
 }
 
 void PinWindowManager::closeEveryPin(void (PinWindowBase::*close)())
@@ -527,10 +501,7 @@ void PinWindowManager::removeAllPinWindowOnScreen()
     QSet<int> openIds;
     for (PinWindow *pin : m_pinWindows)
         openIds.insert(pin->dataItem().ID());
-    for (PinDataItem row : PinDataQuery::queryPinScreenItems(QString())) {
-        if (!openIds.contains(row.ID()))
-            row.deleteItself();
-    }
+    PinDataQuery::deleteOnScreenRows(openIds);
 }
 
 QWidget *PinWindowManager::findPinWindowUnderPoint(const QPoint &globalPos) const
@@ -844,8 +815,7 @@ void PinWindowManager::clearGroupPin(const QString &groupId)
         if (pin->dataItem().group() == groupId)
             pin->destoryPin();
     }
-    for (PinDataItem &row : PinDataQuery::queryItemByGroup(groupId))
-        row.deleteItself();
+    PinDataQuery::deleteGroupRows(groupId);
 }
 
 void PinWindowManager::movePinToGroup(int pinId, const QString &groupId)

@@ -66,7 +66,8 @@ public:
     void registerPinWindow(PinWindow *pin, bool keepVisible);
     void loadHistoryPin();
     void loadOnScreenPin(bool fitToScreen, bool quietly = false);
-    // Deletes the current group's closed rows beyond "MaxHistoryCount".
+    // Deletes the current group's closed rows beyond "MaxHistoryCount", the
+    // pick made in the store writer's order (PinDataQuery::deleteClosedAfter).
     void removeOldPinWindowRecord();
     void applyDesktopPlacement();
     void refreshBorderColors();

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -352,6 +353,12 @@ PinStoreWriter::Result DataQuery::runStatement(const QString &connection, const 
                                                const QMap<QString, QVariant> &bindings)
 {
     QSqlQuery query(QSqlDatabase::database(connection));
+    return runQuery(connection, query, sql, bindings);
+}
+
+PinStoreWriter::Result DataQuery::runQuery(const QString &connection, QSqlQuery &query, const QString &sql,
+                                           const QMap<QString, QVariant> &bindings)
+{
     query.prepare(sql);
     for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
         query.bindValue(it.key(), it.value());
@@ -370,6 +377,8 @@ PinStoreWriter::Result DataQuery::runChange(const QString &connection, const Pin
         return runStatement(connection, change.sql, change.bindings);
     case PinStoreChange::Kind::DeleteRow:
         return PinDataItem::runDelete(connection, change);
+    case PinStoreChange::Kind::DeleteSelected:
+        return PinDataItem::runDeleteSelected(connection, change);
     case PinStoreChange::Kind::WriteFile: {
         QString reason;
         if (ZorWriteFileAtomically(change.path, change.bytes, &reason))
@@ -690,14 +699,47 @@ QList<PinDataItem> PinDataQuery::queryLastCloseItem(const QString &group)
 
 QList<PinDataItem> PinDataQuery::queryCloseItemAfter(int offset, const QString &group)
 {
+    return select(QStringLiteral("SELECT * %1 LIMIT %2 OFFSET %3;").arg(closedRows(group)).arg(kPageSize).arg(offset),
+                  groupBinding(group));
+}
+
+void PinDataQuery::deleteClosedAfter(int keep, const QString &group)
+{
+    QVariantMap bindings = groupBinding(group);
+    bindings.insert(QStringLiteral(":keep"), std::max(0, keep));
+    deleteSelected(closedRows(group) + QStringLiteral(" LIMIT -1 OFFSET :keep"), bindings);
+}
+
+void PinDataQuery::deleteGroupRows(const QString &group)
+{
+    deleteSelected(QStringLiteral("FROM PinItem WHERE \"group\" = :group"), {{QStringLiteral(":group"), group}});
+}
+
+void PinDataQuery::deleteOnScreenRows(const QSet<int> &open)
+{
+    QStringList ids;
+    for (int id : open)
+        ids << QString::number(id);
+    deleteSelected(QStringLiteral("FROM PinItem WHERE pinOnScreen = 1")
+                       + (ids.isEmpty() ? QString() : QStringLiteral(" AND id NOT IN (%1)").arg(ids.join(QLatin1Char(',')))),
+                   {});
+}
+
+void PinDataQuery::deleteSelected(const QString &fromWhere, const QVariantMap &bindings)
+{
+    entry()->writer()->enqueue(PinStoreChange::deleteSelected(
+        QStringLiteral("SELECT id, type, saveBasename ") + fromWhere, bindings, QDir::cleanPath(getAppDataPath(DataDir))));
+}
+
+QString PinDataQuery::closedRows(const QString &group)
+{
+    return QStringLiteral("FROM PinItem WHERE pinOnScreen = 0%1 ORDER BY closeTime DESC, id DESC")
+        .arg(group.isEmpty() ? QString() : QStringLiteral(" AND \"group\" = :group"));
+}
+
+QVariantMap PinDataQuery::groupBinding(const QString &group)
+{
     if (group.isEmpty())
-        return queryItem(QStringLiteral("SELECT * FROM PinItem WHERE pinOnScreen = 0 ORDER BY closeTime DESC "
-                                        "LIMIT %1 OFFSET %2;")
-                             .arg(kPageSize)
-                             .arg(offset));
-    return select(QStringLiteral("SELECT * FROM PinItem WHERE pinOnScreen = 0  AND \"group\" = :group ORDER BY "
-                                 "closeTime DESC LIMIT %1 OFFSET %2;")
-                      .arg(kPageSize)
-                      .arg(offset),
-                  {{QStringLiteral(":group"), group}});
+        return {};
+    return {{QStringLiteral(":group"), group}};
 }

@@ -19,6 +19,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -72,6 +73,9 @@ public:
     // One statement with named values on `connection`, as the writer runs it.
     static PinStoreWriter::Result runStatement(const QString &connection, const QString &sql,
                                                const QMap<QString, QVariant> &bindings);
+    // The same with the caller's query, left on its result.
+    static PinStoreWriter::Result runQuery(const QString &connection, QSqlQuery &query, const QString &sql,
+                                           const QMap<QString, QVariant> &bindings);
     // One queued change, on the writer thread.
     static PinStoreWriter::Result runChange(const QString &connection, const PinStoreChange &change);
 
@@ -148,9 +152,36 @@ public:
     static QList<PinDataItem> queryItemByGroup(const QString &group);
     static QList<PinDataItem> queryLastCreateItemNoOnScreen(const QString &group);
     static QList<PinDataItem> queryLastCloseItem(const QString &group);
-    // One page of at most kPageSize closed rows, newest closed first; an
-    // empty group covers every group.
+    // One page of at most kPageSize closed rows, newest closed first (the
+    // later id first of rows closed at once); an empty group covers every
+    // group.
     static QList<PinDataItem> queryCloseItemAfter(int offset, const QString &group);
+    // Deletions of many rows, each with its image row and its own files
+    // (deleteItself's rule).
+    //
+    // Contract: what goes is picked by the writer when it comes to the
+    // deletion, after every change queued before it, so the rows it looks at
+    // are the rows as those changes leave them: a pin closed, moved or put
+    // on screen a moment ago counts, a row whose deletion is queued does not.
+    // No read of the GUI thread and no time limit decides what goes, so the
+    // outcome is the same whatever the writer's pace. A row without a base
+    // name stays (deleteItself refuses it too). A refused write keeps the
+    // deletion queued; tried again it picks anew. Queued at a quit, the next
+    // start carries it out first.
+    //
+    // The closed rows of `group` (every group when empty) beyond the newest
+    // `keep`, in the order of queryCloseItemAfter: once carried out the group
+    // keeps at most `keep` closed rows that can be deleted. Callers:
+    // PinWindowManager::removeOldPinWindowRecord (a pin closed, the history
+    // limit changed) and removeAllHistoryPinWindowRecord (keep 0, every
+    // group: the clear-history dialog).
+    static void deleteClosedAfter(int keep, const QString &group);
+    // Every row of the group. Caller: PinWindowManager::clearGroupPin (a
+    // group removed with its pins).
+    static void deleteGroupRows(const QString &group);
+    // Every row on screen but those of `open` (pins still open). Caller:
+    // PinWindowManager::removeAllPinWindowOnScreen (the clear-history dialog).
+    static void deleteOnScreenRows(const QSet<int> &open);
 
     static constexpr int kPageSize = 200;
     // The waits between tries of a store that could not be read: 0.2 s,
@@ -163,6 +194,12 @@ public:
 
 private:
     explicit PinDataQuery(const QString &filePath);
+    // Queues the deletion of the rows "SELECT id, type, saveBasename
+    // <fromWhere>" picks when the writer comes to it.
+    static void deleteSelected(const QString &fromWhere, const QVariantMap &bindings);
+    // "FROM ... ORDER BY" of the group's closed rows, newest first.
+    static QString closedRows(const QString &group);
+    static QVariantMap groupBinding(const QString &group);
     void initTables();
     void initPinItemTable();
     void initPinImageItemTable();

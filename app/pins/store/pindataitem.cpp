@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,17 @@ void removeOwnFiles(const QString &dataDir, const QString &base, const QString &
         if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
             qWarning().noquote() << "deleteItself:" << ZorLogSanitizer::SafePathForLog(path) << "failed";
     }
+}
+
+// The pin's row, and its image row when it has one.
+PinStoreWriter::Result deleteRows(const QString &connection, int id, bool image)
+{
+    const QMap<QString, QVariant> byId{{QStringLiteral(":id"), id}};
+    const PinStoreWriter::Result row =
+        PinDataQuery::runStatement(connection, QStringLiteral("DELETE FROM PinItem WHERE id = :id"), byId);
+    if (row.outcome == PinStoreWriter::Outcome::Written && image)
+        PinDataQuery::runStatement(connection, QStringLiteral("DELETE FROM PinImageItem WHERE id = :id"), byId);
+    return row;
 }
 
 } // namespace
@@ -186,16 +200,57 @@ PinStoreWriter::Result PinDataItem::runDelete(const QString &connection, const P
     // The row goes first: while the store refuses to delete it the pin's
     // files stay, and the pin is still whole.
     if (change.id >= 0) {
-        const QMap<QString, QVariant> byId{{QStringLiteral(":id"), change.id}};
-        const PinStoreWriter::Result row =
-            PinDataQuery::runStatement(connection, QStringLiteral("DELETE FROM PinItem WHERE id = :id"), byId);
+        const PinStoreWriter::Result row = deleteRows(connection, change.id, change.image);
         if (row.outcome != PinStoreWriter::Outcome::Written)
             return row;
-        if (change.image)
-            PinDataQuery::runStatement(connection, QStringLiteral("DELETE FROM PinImageItem WHERE id = :id"), byId);
     }
     removeOwnFiles(change.dataDir, change.base, change.path);
     return PinStoreWriter::Result{};
+}
+
+PinStoreWriter::Result PinDataItem::runDeleteSelected(const QString &connection, const PinStoreChange &change)
+{
+    struct Picked
+    {
+        int id;
+        bool image;
+        QString base;
+    };
+    std::vector<Picked> picked;
+    int nameless = 0;
+    {
+        QSqlQuery pick(QSqlDatabase::database(connection));
+        const PinStoreWriter::Result read = PinDataQuery::runQuery(connection, pick, change.sql, change.bindings);
+        if (read.outcome != PinStoreWriter::Outcome::Written)
+            return read;
+        // All of them first: the deletions go on the connection the pick reads.
+        while (pick.next()) {
+            const QString base = pick.value(2).toString();
+            if (base.isEmpty())
+                ++nameless;
+            else
+                picked.push_back({pick.value(0).toInt(), pick.value(1).toString() == QLatin1String("Image"), base});
+        }
+    }
+    if (nameless > 0)
+        qWarning() << "[PinDataItem] rows without a base name kept:" << nameless;
+    if (picked.empty())
+        return {};
+    // The rows in one transaction, their files once it is written: while
+    // the store refuses it every pin stays whole.
+    PinStoreWriter::Result rows = PinDataQuery::runStatement(connection, QStringLiteral("BEGIN IMMEDIATE"), {});
+    for (auto row = picked.cbegin(); rows.outcome == PinStoreWriter::Outcome::Written && row != picked.cend(); ++row)
+        rows = deleteRows(connection, row->id, row->image);
+    if (rows.outcome == PinStoreWriter::Outcome::Written)
+        rows = PinDataQuery::runStatement(connection, QStringLiteral("COMMIT"), {});
+    if (rows.outcome != PinStoreWriter::Outcome::Written) {
+        PinDataQuery::runStatement(connection, QStringLiteral("ROLLBACK"), {});
+        return rows;
+    }
+    const QString dataDir = QDir::cleanPath(change.dataDir);
+    for (const Picked &row : picked)
+        removeOwnFiles(dataDir, row.base, QStringLiteral("%1/%2.%3").arg(dataDir, row.base, QStringLiteral("meta")));
+    return {};
 }
 
 QDebug operator<<(QDebug debug, const PinDataItem &item)

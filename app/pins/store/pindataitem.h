@@ -65,6 +65,9 @@ public:
     bool deleteItself();
     // The queued deletion, on the store's writer thread.
     static PinStoreWriter::Result runDelete(const QString &connection, const PinStoreChange &change);
+    // Picks the rows by the change's SELECT, then deletes each as runDelete
+    // does; a row without a base name stays.
+    static PinStoreWriter::Result runDeleteSelected(const QString &connection, const PinStoreChange &change);
 
 private:
     QString text(const char *column) const;

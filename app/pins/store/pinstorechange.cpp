@@ -1,5 +1,7 @@
 #include "pinstorechange.h"
 
+#include "pinstorewriter.h"
+
 namespace {
 
 const QString kKind = QStringLiteral("kind");
@@ -49,6 +51,18 @@ PinStoreChange PinStoreChange::deleteRow(const QStringList &keys, int id, bool i
     return change;
 }
 
+PinStoreChange PinStoreChange::deleteSelected(const QString &select, const QVariantMap &bindings,
+                                              const QString &dataDir)
+{
+    PinStoreChange change;
+    change.kind = Kind::DeleteSelected;
+    change.keys = QStringList{QLatin1String(PinStoreWriter::kAllRows), QLatin1String(PinStoreWriter::kAllFiles)};
+    change.sql = select;
+    change.bindings = bindings;
+    change.dataDir = dataDir;
+    return change;
+}
+
 QVariant PinStoreChange::toVariant() const
 {
     QVariantMap map{{kKind, int(kind)}, {kKeys, keys}};
@@ -67,6 +81,11 @@ QVariant PinStoreChange::toVariant() const
     case Kind::WriteFile:
         map.insert(kPath, path);
         map.insert(kBytes, bytes);
+        break;
+    case Kind::DeleteSelected:
+        map.insert(kSql, sql);
+        map.insert(kBindings, bindings);
+        map.insert(kDataDir, dataDir);
         break;
     }
     return map;
@@ -106,6 +125,15 @@ bool PinStoreChange::fromVariant(const QVariant &value, PinStoreChange *change)
         read.kind = Kind::WriteFile;
         read.path = map.value(kPath).toString();
         read.bytes = map.value(kBytes).toByteArray();
+        break;
+    case int(Kind::DeleteSelected):
+        if (map.value(kSql).toString().isEmpty() || map.value(kBindings).userType() != QMetaType::QVariantMap
+            || map.value(kDataDir).toString().isEmpty())
+            return false;
+        read.kind = Kind::DeleteSelected;
+        read.sql = map.value(kSql).toString();
+        read.bindings = map.value(kBindings).toMap();
+        read.dataDir = map.value(kDataDir).toString();
         break;
     default:
         return false;

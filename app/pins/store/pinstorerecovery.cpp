@@ -157,6 +157,12 @@ bool PinStoreRecovery::isOwnChange(const PinStoreChange &change) const
             && !change.base.contains(QLatin1Char('/'));
     case PinStoreChange::Kind::WriteFile:
         return inDataDir(change.path);
+    case PinStoreChange::Kind::DeleteSelected: {
+        // A pick of pin rows only, whose files it deletes in the Data folder.
+        static const QRegularExpression own(QStringLiteral("^SELECT id, type, saveBasename FROM PinItem "));
+        return own.match(change.sql).hasMatch() && !change.sql.contains(QLatin1Char(';'))
+            && QDir::cleanPath(change.dataDir) == m_dataDir;
+    }
     }
     return false;
 }

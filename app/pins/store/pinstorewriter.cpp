@@ -26,6 +26,7 @@ namespace {
 
 const QString kWriterConnection = QStringLiteral("PinDatabaseWriter");
 const QString kDbPrefix = QStringLiteral("db:");
+const QString kFilePrefix = QStringLiteral("file:");
 
 QMutex gObserverMutex;
 std::function<void()> gObserver;
@@ -49,12 +50,18 @@ struct Blocked
         for (const QString &key : jobKeys) {
             if (keys.contains(key) || (allRows && key.startsWith(kDbPrefix)))
                 return true;
-            if (key == QLatin1String(PinStoreWriter::kAllRows)) {
-                for (const QString &held : keys) {
-                    if (held.startsWith(kDbPrefix))
-                        return true;
-                }
-            }
+            if (key == QLatin1String(PinStoreWriter::kAllRows) && holdsAny(kDbPrefix))
+                return true;
+            if (key == QLatin1String(PinStoreWriter::kAllFiles) && holdsAny(kFilePrefix))
+                return true;
+        }
+        return false;
+    }
+    bool holdsAny(const QString &prefix) const
+    {
+        for (const QString &held : keys) {
+            if (held.startsWith(prefix))
+                return true;
         }
         return false;
     }
@@ -142,7 +149,7 @@ QString PinStoreWriter::rowKey(const QString &table, int id)
 
 QString PinStoreWriter::fileKey(const QString &path)
 {
-    return QStringLiteral("file:") + path;
+    return kFilePrefix + path;
 }
 
 int PinStoreWriter::retryPauseMs(int failedPasses)

@@ -38,7 +38,12 @@ public:
     // writer's own connection to the file.
     using Runner = std::function<Result(const QString &connection, const PinStoreChange &change)>;
 
+    // Keys of a change over many rows: it waits for every change before it
+    // that touches a row, and every later one that touches a row waits for
+    // it. One over many files waits for every change before it that touches
+    // a file; later ones do not wait (a file written first still goes).
     static constexpr const char *kAllRows = "db:*";
+    static constexpr const char *kAllFiles = "file:*";
     static QString rowKey(const QString &table, int id);
     static QString fileKey(const QString &path);
 

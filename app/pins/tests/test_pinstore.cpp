@@ -142,6 +142,8 @@ private Q_SLOTS:
     void linkSwappedInAfterTheCheckIsNotOpened();
     void lockedFileAnswersAtOnce();
     void writesRunOffTheGuiThread();
+    void deletionKeptForTheNextStart_data();
+    void deletionKeptForTheNextStart();
     void heldStoreLeavesTheEventLoopFree();
     void heldStoreCostsTheGuiThreadNothing();
     void quitRightAfterAChangeWritesIt();
@@ -570,6 +572,60 @@ void TestPinStore::lockedFileAnswersAtOnce()
     QCOMPARE(PinDataQuery::queryItem(unsigned(row.ID())).first().title(), QStringLiteral("made while locked"));
     QCOMPARE(PinDataQuery::queryPinScreenItems(QString()).size(), 1);
     QVERIFY(!QFile::exists(png));
+}
+
+void TestPinStore::deletionKeptForTheNextStart_data()
+{
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("carriedOut");
+    QTest::newRow("left by a quit while another program held the file") << "quit" << true;
+    QTest::newRow("planted: a pick of another table") << "table" << false;
+    QTest::newRow("planted: files of another folder") << "folder" << false;
+}
+
+// A deletion of many rows that a quit could not write is carried out by the
+// next start, picking anew; a kept one that is not the store's own is left
+// out.
+void TestPinStore::deletionKeptForTheNextStart()
+{
+    QFETCH(QString, kept);
+    QFETCH(bool, carriedOut);
+    QStringList bases;
+    for (int i = 0; i < 3; ++i) {
+        PinDataItem row = newRow(QStringLiteral("default"), false, QStringLiteral("kept%1").arg(i));
+        const QString png = dataPath(row.saveBasename() + QStringLiteral(".png"));
+        writeFile(png, "png");
+        PinWindowData meta;
+        meta.addRelateFile(png);
+        QVERIFY(meta.save(dataPath(row.saveBasename() + QStringLiteral(".meta"))));
+        bases.prepend(row.saveBasename());
+    }
+    PinDataQuery::settle();
+    QTemporaryDir elsewhere;
+    if (kept == QLatin1String("quit")) {
+        closeNotices();
+        StoreLock lock(getPinWindowDatabaseFilePath());
+        QVERIFY(lock.isHeld());
+        PinDataQuery::deleteClosedAfter(1, QStringLiteral("default"));
+        PinDataQuery::release();
+        const QString told = QStringLiteral("Pins can't be saved now: a change is kept and saved at the next start");
+        QVERIFY2(shownNotices().contains(told), qPrintable(shownNotices().join(QLatin1String(" | "))));
+    } else {
+        PinDataQuery::release();
+        const QString select = kept == QLatin1String("table")
+            ? QStringLiteral("SELECT id, type, saveBasename FROM PinImageItem")
+            : QStringLiteral("SELECT id, type, saveBasename FROM PinItem WHERE pinOnScreen = 0");
+        const QString folder = kept == QLatin1String("folder") ? elsewhere.path() : QDir::cleanPath(getAppDataPath(DataDir));
+        QVERIFY(PinStoreRecovery(getPinWindowDatabaseFilePath()).save({PinStoreChange::deleteSelected(select, {}, folder)}));
+    }
+    PinDataQuery::entry();
+    ZOR_TRY_COMPARE(PinDataQuery::entry()->writer()->pendingCount(), 0);
+    QStringList left;
+    for (const PinDataItem &row : PinDataQuery::queryCloseItemAfter(0, QStringLiteral("default")))
+        left << row.saveBasename();
+    QCOMPARE(left, carriedOut ? bases.mid(0, 1) : bases);
+    for (const QString &base : bases)
+        QCOMPARE(QFile::exists(dataPath(base + QStringLiteral(".png"))), left.contains(base));
 }
 
 void TestPinStore::writesRunOffTheGuiThread()

@@ -5,6 +5,7 @@
 #include "clipmetadata.h"
 #include "pindatabase.h"
 #include "pinwindowanimation.h"
+#include "pinwindowdata.h"
 #include "pindataitem.h"
 #include "pinpictureprefetch.h"
 #include "pinshakedetector.h"
@@ -39,6 +40,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -147,6 +150,10 @@ private Q_SLOTS:
     void restoreGuardOverThreeStarts();
     void historyIsPruned_data();
     void historyIsPruned();
+    void pruningReachesItsBound_data();
+    void pruningReachesItsBound();
+    void deletionsOfManyRowsSeeQueuedChanges_data();
+    void deletionsOfManyRowsSeeQueuedChanges();
     void unreadableFilesKeepThePin_data();
     void unreadableFilesKeepThePin();
     void implausibleMetaKeepsThePin_data();
@@ -814,11 +821,254 @@ void TestPinWindows::historyIsPruned()
     QVERIFY(waitForSource(pin));
     const QString png = pin->getSaveFilePath(QStringLiteral("png"));
     pin->closePin();
-    // A read waits for the writer a while only, and a pass over two hundred
-    // rows and their files takes longer on a busy machine.
+    // The writer deletes them in the background.
     ZOR_TRY_COMPARE(rowCount(QStringLiteral("pinOnScreen = 0 AND saveBasename <> ''")), closedLeft);
     QCOMPARE(rowCount(QStringLiteral("saveBasename = ''")), 1);
     ZOR_TRY_COMPARE(QFile::exists(png), limit > 0);
+}
+
+namespace {
+
+// Holds the store's writer before its next change until opened: a writer
+// as slow as a stalled disk, for as long as the test wants.
+class WriterGate
+{
+public:
+    WriterGate()
+    {
+        PinStoreWriter::setJobObserver([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_opened.wait(lock, [this] { return m_open; });
+        });
+    }
+    ~WriterGate()
+    {
+        open();
+        PinStoreWriter::setJobObserver(nullptr);
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_opened.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
+// A closed (or open) row of `group` with its meta file and picture, both
+// listed in the meta file as the pin's own.
+bool insertStoredPin(const QString &group, const QString &base, const QDateTime &closed, bool onScreen)
+{
+    QSqlQuery q = PinDataQuery::query();
+    q.prepare(QStringLiteral("INSERT INTO PinItem (type, createTime, closeTime, device, posX, posY, pinOnScreen, "
+                             "saveBasename, \"group\") VALUES ('Image', :t, :t, 'h', 0, 0, :on, :b, :g)"));
+    q.bindValue(QStringLiteral(":t"), closed);
+    q.bindValue(QStringLiteral(":on"), onScreen ? 1 : 0);
+    q.bindValue(QStringLiteral(":b"), base);
+    q.bindValue(QStringLiteral(":g"), group);
+    if (!q.exec())
+        return false;
+    const QDir data(getAppDataPath(DataDir));
+    const QString png = data.filePath(base + QStringLiteral(".png"));
+    const QString metaPath = data.filePath(base + QStringLiteral(".meta"));
+    PinWindowData meta;
+    meta.addRelateFile(png);
+    meta.addRelateFile(metaPath);
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    return write(png, "png") && write(metaPath, meta.toBytes());
+}
+
+// The base names of the rows that match, newest closed first.
+QStringList storedBases(const QString &where)
+{
+    QStringList bases;
+    QSqlQuery query = PinDataQuery::query();
+    if (!query.exec(QStringLiteral("SELECT saveBasename FROM PinItem WHERE %1 ORDER BY closeTime DESC, id DESC").arg(where)))
+        return {QStringLiteral("unreadable: ") + query.lastError().text()};
+    while (query.next())
+        bases << query.value(0).toString();
+    return bases;
+}
+
+QStringList picturesOf(const QStringList &bases)
+{
+    QStringList present;
+    for (const QString &base : bases) {
+        if (QFile::exists(QDir(getAppDataPath(DataDir)).filePath(base + QStringLiteral(".png"))))
+            present << base;
+    }
+    return present;
+}
+
+} // namespace
+
+void TestPinWindows::pruningReachesItsBound_data()
+{
+    QTest::addColumn<bool>("everyGroup");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("closed");
+    QTest::addColumn<bool>("writerHeld");
+    QTest::addColumn<bool>("closingQueued");
+    // Under, at and over the bound, and over several pages of the store.
+    const QList<QPair<int, int>> counts{{100, 0},   {100, 99},  {100, 100}, {100, 101}, {100, 350},
+                                        {100, 650}, {0, 250},   {250, 451}, {1, 1},     {1, 2}};
+    for (const auto &count : counts) {
+        for (bool held : {false, true}) {
+            for (bool closing : {false, true}) {
+                QTest::addRow("limit %d, %d closed%s%s", count.first, count.second,
+                              closing ? ", one more closing" : "", held ? ", writer held" : "")
+                    << false << count.first << count.second << held << closing;
+            }
+        }
+    }
+    for (int closed : {0, 199, 200, 201, 650}) {
+        for (bool held : {false, true})
+            QTest::addRow("every group, %d closed%s", closed, held ? ", writer held" : "")
+                << true << 0 << closed << held << true;
+    }
+}
+
+// Whatever the writer's pace, once it has written what was queued the group
+// keeps the newest `limit` closed pins (those closed by changes still queued
+// at the pruning among them), with their files; every older one that can be
+// deleted is gone with its files. Open pins, other groups and a row that
+// cannot be deleted stay.
+void TestPinWindows::pruningReachesItsBound()
+{
+    QFETCH(bool, everyGroup);
+    QFETCH(int, limit);
+    QFETCH(int, closed);
+    QFETCH(bool, writerHeld);
+    QFETCH(bool, closingQueued);
+    gSet.pinMaxHistoryCount = limit;
+    const QString group = PinWindowManager::currentGroupId();
+    QCOMPARE(group, QStringLiteral("default"));
+    const QDateTime start(QDate(2024, 1, 1), QTime(0, 0));
+    {
+        QSqlQuery begin = PinDataQuery::query();
+        QVERIFY(begin.exec(QStringLiteral("BEGIN")));
+        for (int i = 0; i < closed; ++i)
+            QVERIFY(insertStoredPin(group, QStringLiteral("closed%1").arg(i), start.addSecs(i), false));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(insertStoredPin(group, QStringLiteral("open%1").arg(i), start.addSecs(i), true));
+        for (int i = 0; i < 30; ++i)
+            QVERIFY(insertStoredPin(QStringLiteral("other"), QStringLiteral("other%1").arg(i), start.addSecs(i), false));
+        // Closed last of all, a moment ago.
+        QVERIFY(insertStoredPin(group, QStringLiteral("closing"), start.addSecs(closed), true));
+        QSqlQuery stuck = PinDataQuery::query();
+        QVERIFY(stuck.exec(QStringLiteral("INSERT INTO PinItem (type, createTime, closeTime, device, posX, posY, "
+                                          "pinOnScreen, saveBasename, \"group\") VALUES ('Image', "
+                                          "'2020-01-01T00:00:00.000', '2020-01-01T00:00:00.000', 'h', 0, 0, 0, '', "
+                                          "'default')")));
+        QSqlQuery commit = PinDataQuery::query();
+        QVERIFY(commit.exec(QStringLiteral("COMMIT")));
+    }
+    QStringList closedBases = storedBases(QStringLiteral("pinOnScreen = 0 AND saveBasename LIKE 'closed%'"));
+    QCOMPARE(closedBases.size(), closed);
+    PinDataItem closing = PinDataQuery::queryItem(QStringLiteral("SELECT * FROM PinItem WHERE saveBasename = 'closing'")).value(0);
+    QCOMPARE(closing.saveBasename(), QStringLiteral("closing"));
+
+    {
+        std::unique_ptr<WriterGate> gate(writerHeld ? new WriterGate : nullptr);
+        if (closingQueued) {
+            closing.setPinOnScreen(false);
+            closing.update();
+            closedBases.prepend(closing.saveBasename());
+        }
+        if (everyGroup)
+            PinWindowRoute::instance()->removeAllHistoryPinWindowRecord();
+        else
+            PinWindowManager::manager()->removeOldPinWindowRecord();
+    }
+    ZOR_TRY_COMPARE(PinDataQuery::entry()->writer()->pendingCount(), 0);
+
+    const QStringList kept = closedBases.mid(0, everyGroup ? 0 : limit);
+    const QStringList pruned = closedBases.mid(kept.size());
+    QCOMPARE(storedBases(QStringLiteral("pinOnScreen = 0 AND saveBasename <> '' AND \"group\" = 'default'")), kept);
+    QCOMPARE(picturesOf(kept), kept);
+    QCOMPARE(picturesOf(pruned), QStringList());
+    QCOMPARE(storedBases(QStringLiteral("pinOnScreen = 1")).size(), closingQueued ? 5 : 6);
+    QCOMPARE(storedBases(QStringLiteral("\"group\" = 'other'")).size(), everyGroup ? 0 : 30);
+    QCOMPARE(storedBases(QStringLiteral("saveBasename = ''")).size(), 1);
+}
+
+void TestPinWindows::deletionsOfManyRowsSeeQueuedChanges_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("writerHeld");
+    for (const char *operation : {"clear a group", "remove every pin on screen"}) {
+        for (bool held : {false, true})
+            QTest::addRow("%s%s", operation, held ? ", writer held" : "") << QString::fromLatin1(operation) << held;
+    }
+}
+
+// A group cleared, or every pin on screen removed, takes the rows a change
+// queued just before brought in (a pin moved into the group, a pin put on
+// screen) and leaves the rest, whatever the writer's pace.
+void TestPinWindows::deletionsOfManyRowsSeeQueuedChanges()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, writerHeld);
+    const bool clearGroup = operation == QLatin1String("clear a group");
+    const QDateTime start(QDate(2024, 1, 1), QTime(0, 0));
+    {
+        QSqlQuery begin = PinDataQuery::query();
+        QVERIFY(begin.exec(QStringLiteral("BEGIN")));
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(insertStoredPin(QStringLiteral("b"), QStringLiteral("bclosed%1").arg(i), start.addSecs(i), false));
+            QVERIFY(insertStoredPin(QStringLiteral("b"), QStringLiteral("bopen%1").arg(i), start.addSecs(i), true));
+            QVERIFY(insertStoredPin(QStringLiteral("default"), QStringLiteral("closed%1").arg(i), start.addSecs(i), false));
+        }
+        QVERIFY(insertStoredPin(QStringLiteral("default"), QStringLiteral("arriving"), start, false));
+        QSqlQuery commit = PinDataQuery::query();
+        QVERIFY(commit.exec(QStringLiteral("COMMIT")));
+    }
+    // Found when the store opens: the pin made below gets the id after them.
+    PinDataQuery::release();
+    PinDataItem arriving =
+        PinDataQuery::queryItem(QStringLiteral("SELECT * FROM PinItem WHERE saveBasename = 'arriving'")).value(0);
+    QCOMPARE(arriving.saveBasename(), QStringLiteral("arriving"));
+    // Every pin on screen goes only while one is open.
+    std::unique_ptr<QMimeData> mime(captureMime(picture(60, 60), QPoint(0, 0)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(waitForSource(pin));
+    const QString openBase = pin->dataItem().saveBasename();
+    QStringList gone{QStringLiteral("arriving")};
+    QStringList stay = storedBases(QStringLiteral("saveBasename LIKE 'closed%'"));
+    if (clearGroup) {
+        gone << storedBases(QStringLiteral("\"group\" = 'b'"));
+        stay << openBase;
+    } else {
+        gone << storedBases(QStringLiteral("saveBasename LIKE 'bopen%'")) << openBase;
+        stay << storedBases(QStringLiteral("saveBasename LIKE 'bclosed%'"));
+    }
+    QCOMPARE(gone.size(), clearGroup ? 9 : 6);
+    {
+        std::unique_ptr<WriterGate> gate(writerHeld ? new WriterGate : nullptr);
+        if (clearGroup) {
+            PinDataQuery::changePinToGroup(arriving.ID(), QStringLiteral("b"));
+            PinWindowManager::manager()->clearGroupPin(QStringLiteral("b"));
+        } else {
+            arriving.setPinOnScreen(true);
+            arriving.update();
+            PinWindowRoute::instance()->removeAllPinWindowOnScreen();
+        }
+    }
+    ZOR_TRY_COMPARE(PinDataQuery::entry()->writer()->pendingCount(), 0);
+    QStringList stored = storedBases(QStringLiteral("saveBasename <> ''"));
+    std::sort(stored.begin(), stored.end());
+    std::sort(stay.begin(), stay.end());
+    QCOMPARE(stored, stay);
+    QCOMPARE(picturesOf(gone), QStringList());
+    stay.removeOne(openBase);
+    QCOMPARE(picturesOf(stay), stay);
 }
 
 void TestPinWindows::unreadableFilesKeepThePin_data()

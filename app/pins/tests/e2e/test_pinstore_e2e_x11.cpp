@@ -11,7 +11,8 @@
 // and keeps the pin made meanwhile for the next start; so does a kill during
 // a lock. A store whose reads fail all through a start is left as it is: the
 // run keeps pins in memory, says so, and the pins come back at the next
-// start.
+// start. Closing a pin brings the history of closed pins down to its limit,
+// the oldest going with their files.
 #include "pine2ex11.h"
 #include "pintestunusablestores.h"
 #include "zorcapturedesktop_x11.h"
@@ -182,6 +183,7 @@ private Q_SLOTS:
     void lockedStoreLeavesNoStall();
     void refusingFolderKeepsThePin_data();
     void refusingFolderKeepsThePin();
+    void closingAPinPrunesTheHistory();
 };
 
 void TestPinStoreE2eX11::damagedPictureKeepsThePin()
@@ -591,6 +593,111 @@ void TestPinStoreE2eX11::refusingFolderKeepsThePin()
     // A quit that waited on the folder takes the store's two seconds more;
     // a busy machine's noise stays well within one and a half.
     QVERIFY2(quitting < writable + 1500, qPrintable(figures));
+}
+
+namespace {
+
+// The store a former run left with more closed pins than the limit of 100
+// the settings keep, each with its picture and meta file.
+bool fillHistory(const QString &database, const QString &folder, int closed)
+{
+    bool filled = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(database);
+        filled = db.open() && db.transaction();
+        const QDateTime start(QDate(2024, 1, 1), QTime(0, 0));
+        for (int i = 0; filled && i < closed; ++i) {
+            const QString base = QStringLiteral("old%1").arg(i, 3, 10, QLatin1Char('0'));
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO PinItem (type, createTime, closeTime, device, posX, posY, "
+                                     "pinOnScreen, saveBasename, \"group\") VALUES ('Image', :t, :t, 'h', 0, 0, 0, "
+                                     ":b, 'default')"));
+            q.bindValue(QStringLiteral(":t"), start.addSecs(i));
+            q.bindValue(QStringLiteral(":b"), base);
+            const QDir data(folder);
+            const QString png = data.filePath(base + QStringLiteral(".png"));
+            const QString meta = data.filePath(base + QStringLiteral(".meta"));
+            QFile picture(png);
+            QFile metaFile(meta);
+            filled = q.exec() && picture.open(QIODevice::WriteOnly) && picture.write("png") == 3
+                && metaFile.open(QIODevice::WriteOnly);
+            if (filled) {
+                QDataStream stream(&metaFile);
+                stream.setVersion(QDataStream::Qt_5_15);
+                stream << QVariantMap{{QStringLiteral("PinWindowDataRelateFiles"), QStringList{png, meta}}};
+            }
+        }
+        filled = filled && db.commit();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    return filled;
+}
+
+} // namespace
+
+void TestPinStoreE2eX11::closingAPinPrunesTheHistory()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    const QString file = writePicture(scratch.path());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    // More than two pages of the store beyond the limit.
+    const int closed = 450;
+    QVERIFY(fillHistory(storePath(zorbel), dataFolder(zorbel), closed));
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(pinFile(zorbel, file), qPrintable(zorbel.log()));
+    const QString pin = waitForPin(display);
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(onScreenRows(storePath(zorbel)) == 1, qPrintable(zorbel.log()), 20000);
+    const QString base = storedPins(storePath(zorbel), true).value(0);
+
+    // A click gives the pin the keyboard; Escape closes it, once asked.
+    const QRect frame = windowGeometry(display, pin);
+    QVERIFY2(waitForPinsShown(display, pattern), qPrintable(zorbel.log()));
+    saveArtifact(pattern.rootImage(), frame.adjusted(-20, -20, 20, 20), QStringLiteral("pinstore-e2e-history-pin.png"));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(frame.center().x()),
+                                             QString::number(frame.center().y()), QStringLiteral("click"),
+                                             QStringLiteral("1")});
+    QVERIFY2(waitForActive(display, pin), qPrintable(zorbel.log()));
+    const QSet<QString> shown = shownWindows(display);
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY2(waitFor([&] { return pinWindows(display).isEmpty() || !waitForNewWindows(display, shown).isEmpty(); }, 10000),
+             qPrintable(zorbel.log()));
+    if (!pinWindows(display).isEmpty())
+        xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(pinWindows(display).isEmpty(), qPrintable(zorbel.log()), 10000);
+
+    // The closed pin and the 99 newest of the former run's stay.
+    QStringList kept{base};
+    for (int i = closed - 1; i >= closed - 99; --i)
+        kept << QStringLiteral("old%1").arg(i, 3, 10, QLatin1Char('0'));
+    std::sort(kept.begin(), kept.end());
+    const auto closedNow = [&zorbel] {
+        QStringList names = storedPins(storePath(zorbel), false);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(closedNow(), kept, 20000);
+    // The files go once the rows are gone.
+    const auto pictures = [&zorbel] {
+        QStringList names = QDir(dataFolder(zorbel)).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+        for (QString &name : names)
+            name.chop(4);
+        return names;
+    };
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(pictures(), kept, 20000);
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
 }
 
 QTEST_MAIN(TestPinStoreE2eX11)
