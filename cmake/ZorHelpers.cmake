@@ -22,12 +22,13 @@ set(ZORBEL_TEST_ARTIFACTS "${CMAKE_BINARY_DIR}/test-artifacts" CACHE PATH
 set(ZOR_UNIT_TEST_ENV "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS};QT_QPA_PLATFORM=offscreen;DISPLAY=")
 
 # One precompiled header set, compiled once by zor_pch and reused (REUSE_FROM)
-# by the program's static libraries (app/CMakeLists.txt): the Qt and standard
-# headers nearly all of their sources include. Kept small on purpose: with
-# GCC the whole of QtWidgets made every source slower to compile than no set
-# at all. The test programs have sets of their own with QtTest added (below).
-# A target whose flags do not fit its set fails to build (-Winvalid-pch under
-# -Werror), so a mismatch shows at once.
+# by the program's static libraries (app/CMakeLists.txt) and the shared ones
+# (libs/CMakeLists.txt): the Qt and standard headers nearly all of their
+# sources include. Kept small on purpose: with GCC the whole of QtWidgets made
+# every source slower to compile than no set at all. The test programs have
+# sets of their own with QtTest added (below). A target whose flags do not
+# fit its set fails to build (-Winvalid-pch under -Werror), so a mismatch
+# shows at once.
 option(ZORBEL_PCH "Share precompiled headers between the program's targets" ON)
 if(ZORBEL_PCH)
   # Qt's module definitions (QT_GUI_LIB, ...) vary between targets and the
