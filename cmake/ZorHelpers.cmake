@@ -115,7 +115,7 @@ function(_zor_test_pch_for target)
     target_link_libraries(${name} PRIVATE zor_build_flags)
     target_compile_options(${name} PRIVATE -pthread)
     if(CMAKE_BUILD_TYPE STREQUAL "Release")
-      target_compile_options(${name} PRIVATE -O1)
+      target_compile_options(${name} PRIVATE -O0)
     endif()
     # Only headers of the modules the tests link: a test the set does not
     # fit compiles with the headers themselves.
@@ -275,10 +275,11 @@ function(zor_add_test name)
   # by name; every test waits on the test time scale (zortesttime.h).
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/support)
   # Test programs are mostly QTest macros around calls into optimised
-  # libraries: -O1 compiles them a fifth faster and they run as fast. It
-  # keeps __OPTIMIZE__ defined, so the shared precompiled headers still fit.
+  # libraries: unoptimised they compile a quarter faster than at -O1 and run
+  # as fast. Their header sets are made the same way (-O0 leaves
+  # __OPTIMIZE__ undefined, and a set must agree on it).
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${name} PRIVATE -O1)
+    target_compile_options(${name} PRIVATE -O0)
   endif()
   if(ZORBEL_PCH)
     target_compile_options(${name} PRIVATE -pthread)
