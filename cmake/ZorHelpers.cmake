@@ -398,6 +398,11 @@ function(zor_add_benchmark name)
   # Benchmarks share fixtures with the tests, which wait on the test time scale.
   target_link_libraries(${name} PRIVATE benchmark::benchmark Qt5::Test zor_build_flags ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  # Optimised like the libraries they measure, so the libraries' set fits;
+  # their classes sit in their sources too (see zor_add_test).
+  zor_use_pch(${name})
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
   # The models are looked up beside the running program, as the program
   # does: the benchmarks' folder links to the program's, so they read with
