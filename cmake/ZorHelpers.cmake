@@ -275,8 +275,8 @@ function(zor_add_test name)
   # by name; every test waits on the test time scale (zortesttime.h).
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/support)
   # Test programs are mostly QTest macros around calls into optimised
-  # libraries: unoptimised they compile a quarter faster than at -O1 and run
-  # as fast. Their header sets are made the same way (-O0 leaves
+  # libraries: unoptimised they compile a quarter faster than at -O1, and the
+  # suite runs about as long. Their header sets are made the same way (-O0 leaves
   # __OPTIMIZE__ undefined, and a set must agree on it).
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${name} PRIVATE -O0)
