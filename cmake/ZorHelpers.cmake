@@ -22,12 +22,13 @@ set(ZORBEL_TEST_ARTIFACTS "${CMAKE_BINARY_DIR}/test-artifacts" CACHE PATH
 set(ZOR_UNIT_TEST_ENV "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS};QT_QPA_PLATFORM=offscreen;DISPLAY=")
 
 # One precompiled header set, compiled once by zor_pch and reused (REUSE_FROM)
-# by the program's static libraries (app/CMakeLists.txt): the Qt and standard
-# headers nearly all of their sources include. Kept small on purpose: with
-# GCC the whole of QtWidgets made every source slower to compile than no set
-# at all. The test programs have sets of their own with QtTest added (below).
-# A target whose flags do not fit its set fails to build (-Winvalid-pch under
-# -Werror), so a mismatch shows at once.
+# by the program's static libraries (app/CMakeLists.txt) and the shared ones
+# (libs/CMakeLists.txt): the Qt and standard headers nearly all of their
+# sources include. Kept small on purpose: with GCC the whole of QtWidgets made
+# every source slower to compile than no set at all. The test programs have
+# sets of their own with QtTest added (below). A target whose flags do not
+# fit its set fails to build (-Winvalid-pch under -Werror), so a mismatch
+# shows at once.
 option(ZORBEL_PCH "Share precompiled headers between the program's targets" ON)
 if(ZORBEL_PCH)
   # Qt's module definitions (QT_GUI_LIB, ...) vary between targets and the
@@ -114,7 +115,7 @@ function(_zor_test_pch_for target)
     target_link_libraries(${name} PRIVATE zor_build_flags)
     target_compile_options(${name} PRIVATE -pthread)
     if(CMAKE_BUILD_TYPE STREQUAL "Release")
-      target_compile_options(${name} PRIVATE -O1)
+      target_compile_options(${name} PRIVATE -O0)
     endif()
     # Only headers of the modules the tests link: a test the set does not
     # fit compiles with the headers themselves.
@@ -274,10 +275,11 @@ function(zor_add_test name)
   # by name; every test waits on the test time scale (zortesttime.h).
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/support)
   # Test programs are mostly QTest macros around calls into optimised
-  # libraries: -O1 compiles them a fifth faster and they run as fast. It
-  # keeps __OPTIMIZE__ defined, so the shared precompiled headers still fit.
+  # libraries: unoptimised they compile a quarter faster than at -O1, and the
+  # suite runs about as long. Their header sets are made the same way (-O0 leaves
+  # __OPTIMIZE__ undefined, and a set must agree on it).
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${name} PRIVATE -O1)
+    target_compile_options(${name} PRIVATE -O0)
   endif()
   if(ZORBEL_PCH)
     target_compile_options(${name} PRIVATE -pthread)
@@ -396,6 +398,11 @@ function(zor_add_benchmark name)
   # Benchmarks share fixtures with the tests, which wait on the test time scale.
   target_link_libraries(${name} PRIVATE benchmark::benchmark Qt5::Test zor_build_flags ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  # Optimised like the libraries they measure, so the libraries' set fits;
+  # their classes sit in their sources too (see zor_add_test).
+  zor_use_pch(${name})
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
   # The models are looked up beside the running program, as the program
   # does: the benchmarks' folder links to the program's, so they read with
