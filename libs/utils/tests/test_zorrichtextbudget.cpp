@@ -7,6 +7,7 @@
 // and every pass staying linear on input far past the budget.
 
 #include "zorhostilerichtext.h"
+#include "zortesttime.h"
 #include "zorrichtextbudget.h"
 
 #include <QClipboard>
@@ -342,8 +343,8 @@ void TestZorRichTextBudget::whatIsShownLaysOutQuickly_data()
 }
 
 // Every hostile value, in every format a caller gives it, is laid out by
-// Qt's own document in well under a second once the budget had its say;
-// ordinary rich text stays rich.
+// Qt's own document well inside the bound every road shares once the budget
+// had its say; ordinary rich text stays rich.
 void TestZorRichTextBudget::whatIsShownLaysOutQuickly()
 {
     QFETCH(QString, text);
@@ -361,7 +362,8 @@ void TestZorRichTextBudget::whatIsShownLaysOutQuickly()
         document.setPlainText(shown.text);
     document.setTextWidth(480);
     document.size();
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < zorTestCeiling(kZorHostileTextShowsWithinMs),
+             qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
     if (keptRich && Qt::TextFormat(format) != Qt::AutoText)
         QVERIFY(!shown.flattened);
     if (!keptRich && Qt::TextFormat(format) != Qt::PlainText)
