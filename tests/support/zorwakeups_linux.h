@@ -11,7 +11,7 @@
 // load, not the program's wake-ups.
 //
 // Callers: the tests of the program at rest (test_pinwakeups_e2e_x11,
-// test_zorbelscriptedcapture_x11).
+// test_zorbelscriptedcapture_x11); tests/harness/test_zorwakeups.cpp tests it.
 
 #include <QDir>
 #include <QFile>
