@@ -63,8 +63,9 @@ void TestZorOcrQuit::shutdownLeavesAStarvedReading()
     task.params.recParams.modelPath = ZorOcrTestText::modelPath(files.recModelFileName);
     task.mode = DetLayoutRec;
     QVERIFY(!ZorOcrRunner::backgroundInstance()->submitTask(task).isEmpty());
-    QVERIFY(zorWaitFor([&] { return log.count(QStringLiteral("OCR task started")) > 0; }, 30000,
-                       QStringLiteral("the background reading to start")));
+    // The reading in the step no check stops: its model's session being made.
+    QVERIFY(zorWaitFor([&] { return log.count(QStringLiteral("Creating new ONNX Runtime session")) > 0; }, 30000,
+                       QStringLiteral("the background reading to make its first session")));
 
     QElapsedTimer clock;
     clock.start();
@@ -75,7 +76,7 @@ void TestZorOcrQuit::shutdownLeavesAStarvedReading()
     busy = false;
     quit.wait();
     QVERIFY2(returned, qPrintable(QStringLiteral("shutdown() still waited for the starved reading after %1 ms").arg(waited)));
-    QVERIFY2(!quit.get(), "the starved reading ended before shutdown() returned");
+    QVERIFY2(!quit.get(), "the reading ended before shutdown() returned: it was not held");
     ZOR_TRY_VERIFY(!ZorOcrRunner::backgroundInstance()->isRunning());
 }
 
