@@ -73,12 +73,22 @@
 #include <cstdio>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
+// Set when a reading's thread outlived the quit's wait for it.
+bool gReadingLeftRunning = false;
+
+// Runs at aboutToQuit and again after the event loop; the readings are
+// waited for once.
 void shutDownBackgroundWork()
 {
-    if (shellSlots().shutdownOcr)
-        shellSlots().shutdownOcr();
+    static bool readingsStopped = false;
+    if (!readingsStopped && shellSlots().shutdownOcr) {
+        readingsStopped = true;
+        gReadingLeftRunning = !shellSlots().shutdownOcr();
+    }
     ThreadWorker::releaseGlobalInstance();
 }
 
@@ -698,5 +708,14 @@ int main(int argc, char *argv[])
     shellSlots().releaseInstanceChannel = nullptr;
     shellSlots().executePendingScript = nullptr;
     app.reset();
+    // What the quit keeps is written by now. A reading still running has
+    // nothing to keep, but the exit's destructors would wait for it or pull
+    // its models from under it: the process ends without them.
+    if (gReadingLeftRunning) {
+        // Each log record is on the disk as it is written.
+        qInfo("[main] A reading is still running: the process ends without waiting for it");
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
     return code;
 }

@@ -59,7 +59,7 @@ QStringList OcrMirrorUrls()
 void ConnectOcrToShell()
 {
     shellSlots().initOcrLanguages = &initOcrLanguages;
-    shellSlots().shutdownOcr = [] { ZorOcr::ZorOcrObject::shutdown(); };
+    shellSlots().shutdownOcr = [] { return ZorOcr::ZorOcrObject::shutdown(); };
     shellSlots().ocrRecognitionModel = [] {
         const ZorOcr::OcrLanguageInfo info = getOcrLanguageInfo();
         if (!info.isDownloaded())

@@ -1,8 +1,17 @@
 #pragma once
 
-// How often a process's threads woke, as the kernel counts it: the context
-// switches of each thread (given up and taken away) in /proc/PID/task. Two
-// readings apart give the wake-ups between them.
+// How often a process's threads woke, as the kernel counts it in
+// /proc/PID/task: each thread's voluntary context switches, the times it
+// gave up the processor to wait. A thread woken from its wait runs until it
+// waits again, so two readings apart give the wake-ups between them.
+//
+// The involuntary switches (the processor taken from a running thread) are
+// kept beside them, for the message only: a busy machine takes the
+// processor more often from the same work, so they count the machine's
+// load, not the program's wake-ups.
+//
+// Callers: the tests of the program at rest (test_pinwakeups_e2e_x11,
+// test_zorbelscriptedcapture_x11); tests/harness/test_zorwakeups.cpp tests it.
 
 #include <QDir>
 #include <QFile>
@@ -12,26 +21,35 @@
 
 namespace ZorWakeUps {
 
+struct Switches
+{
+    qint64 voluntary = 0;
+    qint64 involuntary = 0;
+};
+
 inline QByteArray threadName(const QString &task)
 {
     QFile comm(task + QStringLiteral("/comm"));
     return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
 }
 
-// The voluntary and involuntary context switches of each of a process's
-// threads, by id and name.
-inline QHash<QString, qint64> read(qint64 pid)
+// The context switches of each of a process's threads, by id and name.
+inline QHash<QString, Switches> read(qint64 pid)
 {
-    QHash<QString, qint64> counts;
+    QHash<QString, Switches> counts;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks.filePath(tid + QStringLiteral("/status")));
         if (!status.open(QIODevice::ReadOnly))
             continue;
-        qint64 switches = 0;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        Switches switches;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            const qint64 value = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                switches.voluntary = value;
+            else if (line.startsWith("nonvoluntary_ctxt_switches:"))
+                switches.involuntary = value;
+        }
         counts.insert(tid + QLatin1Char(' ') + QString::fromUtf8(threadName(tasks.filePath(tid))), switches);
     }
     return counts;
@@ -39,15 +57,18 @@ inline QHash<QString, qint64> read(qint64 pid)
 
 // The wake-ups between two readings: a thread that came meanwhile counts
 // all of its own, one that ended what it had before is not known. `woken`
-// gets a line for each thread that woke.
-inline qint64 between(const QHash<QString, qint64> &before, const QHash<QString, qint64> &after, QStringList *woken)
+// gets a line for each thread that woke or had the processor taken away:
+// "1234 Zorbel: 3 (taken away 2)".
+inline qint64 between(const QHash<QString, Switches> &before, const QHash<QString, Switches> &after, QStringList *woken)
 {
     qint64 total = 0;
     for (auto it = after.begin(); it != after.end(); ++it) {
-        const qint64 woke = it.value() - before.value(it.key(), 0);
+        const Switches was = before.value(it.key());
+        const qint64 woke = it.value().voluntary - was.voluntary;
+        const qint64 takenAway = it.value().involuntary - was.involuntary;
         total += woke;
-        if (woke > 0)
-            *woken << QStringLiteral("%1: %2").arg(it.key()).arg(woke);
+        if (woke > 0 || takenAway > 0)
+            *woken << QStringLiteral("%1: %2 (taken away %3)").arg(it.key()).arg(woke).arg(takenAway);
     }
     return total;
 }

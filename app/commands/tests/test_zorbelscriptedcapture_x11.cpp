@@ -129,7 +129,7 @@ void TestZorbelScriptedCaptureX11::restsAfterAScriptACopyAndAPin()
     // What the pin started settles: its text recognition and the store writes
     // after it, the recognition's memory given back.
     QTest::qWait(20000);
-    const QHash<QString, qint64> before = ZorWakeUps::read(zorbel.processId());
+    const QHash<QString, ZorWakeUps::Switches> before = ZorWakeUps::read(zorbel.processId());
     QTest::qWait(30000);
     QStringList woken;
     const qint64 woke = ZorWakeUps::between(before, ZorWakeUps::read(zorbel.processId()), &woken);

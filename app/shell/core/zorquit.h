@@ -3,7 +3,8 @@
 // The orderly quit: settings and local store saved, queued image saves all
 // written, other background work given 5000 ms to finish, the program's
 // expired temporary files removed and the lifecycle's last step, then the
-// event loop ends.
+// event loop ends. A text reading still running after its own short wait
+// (ZorOcrObject::shutdown) is left to end with the process.
 //
 // Invariant: every road of the quit ends the process within
 // 2 * kQuitWatchdogMs of its start, however the disk stalls, and logs what it

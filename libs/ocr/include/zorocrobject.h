@@ -74,9 +74,16 @@ public:
 
     // Nothing more is emitted for the pending task.
     void cancel();
+    // How long shutdown() waits for each runner's thread.
+    static constexpr int kShutdownWaitMs = 1000;
     // Stops the runner threads: queued tasks are dropped, the active one ends
-    // at its next check. Also runs when the application is about to quit.
-    static void shutdown();
+    // at its next check. Waits for the threads at most kShutdownWaitMs: true
+    // once both have ended. False leaves a thread held in a step it cannot
+    // leave (the background one runs at the lowest priority, which a busy
+    // machine starves) to end with the process, which then ends without
+    // destroying what the thread uses (see app/main.cpp). Also runs when the
+    // application is about to quit.
+    static bool shutdown();
 
 Q_SIGNALS:
     void sigZorOcrDetFinished();

@@ -205,10 +205,14 @@ void ZorOcrObject::cancel()
     taskId.clear();
 }
 
-void ZorOcrObject::shutdown()
+bool ZorOcrObject::shutdown()
 {
-    ZorOcrRunner::instance()->shutdown();
-    ZorOcrRunner::backgroundInstance()->shutdown();
+    // Both are asked to stop before either is waited for.
+    ZorOcrRunner::instance()->shutdown(0);
+    ZorOcrRunner::backgroundInstance()->shutdown(0);
+    const bool foreground = ZorOcrRunner::instance()->shutdown(kShutdownWaitMs);
+    const bool background = ZorOcrRunner::backgroundInstance()->shutdown(kShutdownWaitMs);
+    return foreground && background;
 }
 
 void ZorOcrObject::readLayout(const QJsonDocument &document)

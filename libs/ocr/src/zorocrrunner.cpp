@@ -12,6 +12,7 @@
 
 #include "zormemoryutils.h"
 #include "zormodelrunner.h"
+#include "zorocrobject.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -168,8 +169,8 @@ QString ZorOcrRunner::submitTask(const Params &params)
     if (!quitHooked && QCoreApplication::instance()) {
         // The thread must end while the application still exists.
         quitHooked = true;
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { shutdown(); },
-                Qt::DirectConnection);
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                [this] { shutdown(ZorOcrObject::kShutdownWaitMs); }, Qt::DirectConnection);
     }
     endIdle = false; // work came first: the thread stays for it
     const QString id = QString::number(++taskCounter);
@@ -238,7 +239,7 @@ bool ZorOcrRunner::finishTask(const QString &taskId)
     return willNotify;
 }
 
-void ZorOcrRunner::shutdown()
+bool ZorOcrRunner::shutdown(int waitMs)
 {
     QList<ZorOcrTask> dropped;
     {
@@ -251,10 +252,22 @@ void ZorOcrRunner::shutdown()
     dropped.clear();
     if (QThread::currentThread() == this) {
         qWarning() << "[ZorOcrRunner::shutdown] Cannot wait for the OCR runner from its own thread";
-        return;
+        return false;
     }
-    if (isRunning())
-        wait();
+    if (!isRunning())
+        return true;
+    // A thread a bounded wait gave up on once is not waited for again: the
+    // quit asks more than once.
+    if (waitMs >= 0 && leftRunning)
+        return false;
+    if (wait(waitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waitMs)))
+        return true;
+    if (waitMs > 0) {
+        leftRunning = true;
+        qWarning() << "[ZorOcrRunner::shutdown] OCR runner still busy after" << waitMs
+                   << "ms, left to end with the process" << "background:" << background;
+    }
+    return false;
 }
 
 QJsonDocument ZorOcrRunner::boxesDocument(const TextBoxList &boxes)

@@ -65,7 +65,12 @@ public:
     bool isTaskCanceled(const QString &taskId);
     // Whether the finished task's outcome is to be signalled.
     bool finishTask(const QString &taskId);
-    void shutdown();
+    // Drops the queue and asks the active task to stop at its next check,
+    // then waits for the thread at most waitMs (without end when negative).
+    // True once the thread has ended; false leaves it to end with the
+    // process: a step that cannot stop (a model being loaded, a starved
+    // background thread) holds no quit.
+    bool shutdown(int waitMs = -1);
 
     // Where the paragraph model may sit, and the model found there.
     static QStringList paragraphModelFolders();
@@ -130,6 +135,7 @@ private:
     QSet<QString> canceledTasks;
     QString activeTaskId;
     bool shuttingDown = false;
+    bool leftRunning = false; // a bounded shutdown() gave up on the thread
     bool quitHooked = false;
     bool endedIdle = false; // the thread has left its loop for want of work
     bool endIdle = false;   // the sessions went: the waiting thread ends

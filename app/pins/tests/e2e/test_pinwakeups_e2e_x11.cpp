@@ -1,15 +1,37 @@
 // The real program at rest wakes as seldom with twenty pins on screen as
-// with none: at most 0.3 times a second over 30 s, the threads' context
-// switches counted once the pins have settled (their reading, their first
-// store writes), the pointer away from them.
+// with none: at most 0.3 times a second over 30 s, the times its threads
+// woke counted once the pins have settled (their reading, their first store
+// writes), the pointer away from them. The processor taken from a running
+// thread is no wake-up: a busy machine does that to the same work more
+// often (see zorwakeups_linux.h).
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
 #include "zorwakeups_linux.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ZorCaptureDesktop;
+
+namespace {
+
+// The pins' own work is over: each pin's reading finished, then the
+// readings' thread gave the models back and ended, and the memory passes
+// after it ran (the last 5 s later). At the lowest priority the readings
+// end late on a busy machine, and their store writes and passes with them.
+bool readingsSettled(const QString &log, int pins)
+{
+    if (pins == 0)
+        return true;
+    static const QRegularExpression relieved(
+        QStringLiteral("context: ZorOcrRunner background thread ended .*phase: after_5000ms"));
+    const QString finished = QStringLiteral("[ZorOcrRunner::run] OCR task finished");
+    return log.count(finished) >= pins && log.lastIndexOf(relieved) > log.lastIndexOf(finished);
+}
+
+} // namespace
 
 class TestPinWakeUpsE2eX11 : public QObject
 {
@@ -50,10 +72,11 @@ void TestPinWakeUpsE2eX11::restsWithAnyNumberOfPins()
                  qPrintable(QStringLiteral("%1 pins of %2\n%3").arg(pinWindows(display).size()).arg(i + 1).arg(zorbel.log())));
     }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("700")});
-    // What the pins started settles: their reading, the store writes after
-    // it, the memory given back.
+    // What the start and the pins started settles: their readings, the
+    // store writes after them, the memory given back.
     QTest::qWait(20000);
-    const QHash<QString, qint64> before = ZorWakeUps::read(zorbel.processId());
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(readingsSettled(zorbel.log(-1), pins), zorbel.log(), 120000);
+    const QHash<QString, ZorWakeUps::Switches> before = ZorWakeUps::read(zorbel.processId());
     QTest::qWait(30000);
     QStringList woken;
     const qint64 woke = ZorWakeUps::between(before, ZorWakeUps::read(zorbel.processId()), &woken);

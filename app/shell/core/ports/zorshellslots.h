@@ -90,8 +90,9 @@ struct ZorShellSlots
     // when its recognition model is present; empty otherwise.
     std::function<QStringList()> ocrRecognitionModel;
 
-    // Shut-down: the OCR object stops its runner; must tolerate a second call.
-    std::function<void()> shutdownOcr;
+    // Shut-down: the OCR object stops its runners, waiting for each a bounded
+    // time; true once their threads have ended. Must tolerate a second call.
+    std::function<bool()> shutdownOcr;
 };
 
 ZorShellSlots &shellSlots();
