@@ -183,7 +183,12 @@ public:
     RowRecord take(const QString &tag)
     {
         const int index = int(m_order.indexOf(tag));
-        for (int i = std::max(0, index); i < std::min(int(m_order.size()), index + 2 * m_ahead); ++i)
+        if (index < 0) {
+            RowRecord unknown;
+            unknown.prepared = false;
+            return unknown;
+        }
+        for (int i = index; i < std::min(int(m_order.size()), index + 2 * m_ahead); ++i)
             start(m_order.at(i));
         return m_records.value(tag).get();
     }
