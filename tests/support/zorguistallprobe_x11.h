@@ -14,7 +14,8 @@
 // the machine does, give or take its own work of a few tens of
 // milliseconds (on the test time scale). Callers: test_recording_x11 (a
 // recording's start on an idle sound server), test_pinstore_e2e_x11 (a
-// store another program holds).
+// store another program holds), test_windowstacking_e2e_x11 (its answers
+// alone: the program has handled what came before).
 
 #include "zortesttime.h"
 

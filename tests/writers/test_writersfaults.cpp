@@ -7,6 +7,9 @@
 // be on disk once the fault is over. Nothing is set aside as damaged. The
 // same stores on a FUSE vfat home (fusefat): a damaged pin store set aside
 // leaves a valid new one, and the log of two runs has no holes.
+// A row's children mostly wait out their fault, so the rows' children run a
+// few rows ahead on threads of their own, each row in its own home; every
+// row's checks run in QtTest's order on what its own children left.
 
 #include "confstorage.h"
 #include "pindatabase.h"
@@ -26,6 +29,7 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -33,6 +37,9 @@
 #include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
+#include <functional>
+#include <future>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 
@@ -85,6 +92,10 @@ struct ChildRun
     QByteArray output;
 };
 
+// This program, for its children; set before any row runs.
+QString gChildProgram;
+
+// Any thread: the child runs on the caller's, waited for without an event loop.
 ChildRun runChild(const QStringList &arguments, const QString &fault)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -92,15 +103,15 @@ ChildRun runChild(const QStringList &arguments, const QString &fault)
     if (!fault.isEmpty()) {
         environment.insert("LD_PRELOAD", ZOR_SYSCALL_SHIM);
         environment.insert("ZOR_SHIM_FAIL", fault);
-        // The local store and the log start the fault after they opened; the
-        // pin store meets it at its start.
-        if (!arguments.contains("pin store") && !arguments.contains("settings file") && !arguments.contains("start"))
-            environment.insert("ZOR_SHIM_FAIL_WAIT", "1");
+        // The fault's time starts where the child says (startFault()), not
+        // at its load: a child slow to start on a busy machine meets it all
+        // the same.
+        environment.insert("ZOR_SHIM_FAIL_WAIT", "1");
     }
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + arguments);
+    child.start(gChildProgram, QStringList{"--child"} + arguments);
     ChildRun run;
     if (!child.waitForFinished(zorTestCeiling(60000))) {
         child.kill();
@@ -124,6 +135,87 @@ QByteArray pinsOf(const QString &home)
     return runChild({"pin store", home, "list"}, QString()).output;
 }
 
+// What a row's step left: the child's run and what was read after it.
+struct Step
+{
+    ChildRun run;
+    QByteArray bytes;        // the store's file
+    QSettings::Status iniStatus = QSettings::NoError;
+    QVariantMap ini;         // the local store's file as QSettings reads it
+    QStringList setAside;    // the store's folder's files set aside
+    QByteArray pins;         // the pin store's pins, read by a child
+};
+
+struct RowRecord
+{
+    std::shared_ptr<QTemporaryDir> dir;
+    bool prepared = true;    // the home before the row is as the row wants it
+    QVector<Step> steps;
+};
+
+QVariantMap iniValues(const QString &path, QSettings::Status *status)
+{
+    const QSettings read(path, QSettings::IniFormat);
+    *status = read.status();
+    QVariantMap values;
+    for (const QString &key : read.allKeys())
+        values.insert(key, read.value(key));
+    return values;
+}
+
+// The rows of a test function, each row's work (its children and what is
+// read after each) run on a pool's thread a few rows ahead of QtTest's order:
+// its children mostly wait out their faults. take() waits for the row's own
+// record; the row's checks then run on the test's thread. Rows share no
+// files, each has its own home.
+class RowsAhead
+{
+public:
+    using Work = std::function<RowRecord()>;
+    explicit RowsAhead(int ahead) : m_ahead(ahead) { m_pool.setMaxThreadCount(ahead); }
+    ~RowsAhead() { stop(); }
+    // In the _data function, with the row it adds.
+    void add(const QString &tag, Work work)
+    {
+        m_order.append(tag);
+        m_work.insert(tag, std::move(work));
+    }
+    RowRecord take(const QString &tag)
+    {
+        const int index = int(m_order.indexOf(tag));
+        if (index < 0) {
+            RowRecord unknown;
+            unknown.prepared = false;
+            return unknown;
+        }
+        for (int i = index; i < std::min(int(m_order.size()), index + 2 * m_ahead); ++i)
+            start(m_order.at(i));
+        return m_records.value(tag).get();
+    }
+    // Rows not started yet are dropped; running ones are waited for.
+    void stop()
+    {
+        m_pool.clear();
+        m_pool.waitForDone();
+    }
+
+private:
+    void start(const QString &tag)
+    {
+        if (m_records.contains(tag))
+            return;
+        auto promise = std::make_shared<std::promise<RowRecord>>();
+        m_records.insert(tag, promise->get_future().share());
+        Work work = m_work.value(tag);
+        m_pool.start(QRunnable::create([promise, work] { promise->set_value(work()); }));
+    }
+    const int m_ahead;
+    QThreadPool m_pool;
+    QStringList m_order;
+    QHash<QString, Work> m_work;
+    QHash<QString, std::shared_future<RowRecord>> m_records;
+};
+
 // --- the child ---------------------------------------------------------
 
 void startFault()
@@ -139,18 +231,18 @@ void say(const QByteArray &line)
     std::fflush(stdout);
 }
 
-// Lets the event loop run until the shim's faults are over, for a fault's
-// time at most (at once without the shim): a fault of kFaultMs passes, one
-// that lasts all through the start still holds after it.
-void idleThroughFaults()
+// Lets the event loop run until the shim's faults are over, for atMostMs at
+// most (at once without the shim): by default a fault of kFaultMs passes,
+// one that lasts all through the start still holds after it.
+void idleThroughFaults(qint64 atMostMs = kFaultMs)
 {
     using Left = long long (*)();
     const auto left = reinterpret_cast<Left>(::dlsym(RTLD_DEFAULT, "zorShimFaultsLeftMs"));
     QElapsedTimer clock;
     clock.start();
-    for (long long ms = left ? left() : 0; ms > 0 && clock.elapsed() < kFaultMs; ms = left()) {
+    for (long long ms = left ? left() : 0; ms > 0 && clock.elapsed() < atMostMs; ms = left()) {
         QEventLoop loop;
-        QTimer::singleShot(int(std::min<long long>(ms, kFaultMs - clock.elapsed())), Qt::PreciseTimer, &loop,
+        QTimer::singleShot(int(std::min<long long>(ms, atMostMs - clock.elapsed())), Qt::PreciseTimer, &loop,
                            &QEventLoop::quit);
         loop.exec();
     }
@@ -158,6 +250,9 @@ void idleThroughFaults()
 
 int localStoreChild(const QString &home, const QString &mode)
 {
+    // At the start the store's first read meets the fault.
+    if (mode == "start")
+        startFault();
     LocalStorage.init(localPath(home));
     LocalStorage.setTroubleNotice([](ZorLocalStorage::Trouble trouble) {
         say("told=" + QByteArray::number(int(trouble)));
@@ -167,7 +262,10 @@ int localStoreChild(const QString &home, const QString &mode)
         say(LocalStorage.get("Device/id").toString() == "d-7" ? "held=true" : "held=false");
         LocalStorage.set("change/start", 1);
         say(LocalStorage.save() ? "saved=true" : "saved=false");
-        say(LocalStorage.waitUntilWritten(3000) ? "written=true" : "written=false");
+        // Once the file can be read and written again, the exit writes
+        // what is pending: a store that would write over the file it could
+        // not read does it then.
+        idleThroughFaults(std::numeric_limits<qint64>::max());
         return 0;
     }
     startFault();
@@ -197,6 +295,8 @@ int pinStoreChild(const QString &home, const QString &mode)
     row.setSaveBasename(mode == "make" ? "earlier" : mode);
     row.setPinOnScreen(true);
     row.setGroup("default");
+    // The store opens with the first row: it meets the fault at its start.
+    startFault();
     row.create();
     say(PinDataQuery::entry()->openedPath().startsWith("file:") ? "store=memory" : "store=file");
     if (mode == "kill")
@@ -230,6 +330,8 @@ int settingsChild(const QString &home, const QString &mode)
     store.addConf("Test.Kept", &kept);
     store.addConf("Test.Changed", &changed);
     store.mLocalSaveFile = settingsPath(home);
+    // The load at the start meets the fault.
+    startFault();
     store.loadLocalConfFile();
     store.setSaveFailedHandler([](const QString &, const QString &reason) { say("told=" + reason.toUtf8()); });
     if (mode == "make") {
@@ -265,12 +367,50 @@ int runAsChild(int argc, char **argv)
     return logChild(home, mode);
 }
 
+// How many rows' children run at once: each mostly waits.
+constexpr int kRowsAhead = 6;
+
+// The row's home, made as the row needs it before its children run.
+RowRecord faultRowWork(const QString &store, const QString &call, const QString &error)
+{
+    RowRecord record;
+    record.dir = std::make_shared<QTemporaryDir>();
+    const QString home = record.dir->path();
+    const QString fault = QStringLiteral("%1:%2:%3:%4").arg(call, error, faultPart(store, home)).arg(kFaultMs);
+    if (store == "local store")
+        record.prepared = writeFile(localPath(home), kLocalStore);
+    else if (store == "log")
+        record.prepared = writeFile(logPath(home), kEarlierLog);
+    else
+        record.prepared = !pinsOf(home).contains("pin=") && runChild({store, home, "make"}, QString()).code == 0;
+    if (!record.prepared)
+        return record;
+    for (const QString &mode : {QStringLiteral("kill"), QStringLiteral("end")}) {
+        Step step;
+        step.run = runChild({store, home, mode}, fault);
+        if (store == "local store") {
+            step.bytes = readFile(localPath(home));
+            step.ini = iniValues(localPath(home), &step.iniStatus);
+            step.setAside = setAside(home + "/local");
+        } else if (store == "pin store") {
+            step.pins = pinsOf(home);
+            step.setAside = setAside(dataFolder(home));
+        } else {
+            step.bytes = readFile(logPath(home));
+        }
+        record.steps.append(step);
+    }
+    return record;
+}
+
 } // namespace
 
 class TestWritersFaults : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
     void failingCallLosesNothing_data();
     void failingCallLosesNothing();
     void localStoreUnreadableAtItsStart_data();
@@ -281,7 +421,23 @@ private Q_SLOTS:
     void unreadableSettingsFileIsKept();
     void fusefatHome_data();
     void fusefatHome();
+
+private:
+    RowsAhead m_faultRows{kRowsAhead};
+    RowsAhead m_startRows{kRowsAhead};
+    RowsAhead m_pinStoreRows{kRowsAhead};
 };
+
+void TestWritersFaults::initTestCase()
+{
+    gChildProgram = QCoreApplication::applicationFilePath();
+}
+
+void TestWritersFaults::cleanupTestCase()
+{
+    for (RowsAhead *rows : {&m_faultRows, &m_startRows, &m_pinStoreRows})
+        rows->stop();
+}
 
 void TestWritersFaults::failingCallLosesNothing_data()
 {
@@ -290,9 +446,11 @@ void TestWritersFaults::failingCallLosesNothing_data()
     QTest::addColumn<QString>("error");
     for (const QString &store : kStores) {
         for (const QString &call : kCalls) {
-            for (const QString &error : kErrors)
-                QTest::addRow("%s, %s, %s", qPrintable(store), qPrintable(call), qPrintable(error))
-                    << store << call << error;
+            for (const QString &error : kErrors) {
+                const QString tag = QStringLiteral("%1, %2, %3").arg(store, call, error);
+                QTest::newRow(qPrintable(tag)) << store << call << error;
+                m_faultRows.add(tag, [=] { return faultRowWork(store, call, error); });
+            }
         }
     }
 }
@@ -300,26 +458,19 @@ void TestWritersFaults::failingCallLosesNothing_data()
 void TestWritersFaults::failingCallLosesNothing()
 {
     QFETCH(QString, store);
-    QFETCH(QString, call);
-    QFETCH(QString, error);
-    QTemporaryDir dir;
-    const QString home = dir.path();
-    const QString fault = QStringLiteral("%1:%2:%3:%4").arg(call, error, faultPart(store, home)).arg(kFaultMs);
-    if (store == "local store")
-        QVERIFY(writeFile(localPath(home), kLocalStore));
-    else if (store == "log")
-        QVERIFY(writeFile(logPath(home), kEarlierLog));
-    else
-        QVERIFY(!pinsOf(home).contains("pin=") && runChild({store, home, "make"}, QString()).code == 0);
-
-    for (const QString &mode : {QStringLiteral("kill"), QStringLiteral("end")}) {
-        const ChildRun run = runChild({store, home, mode}, fault);
+    const RowRecord record = m_faultRows.take(QString::fromUtf8(QTest::currentDataTag()));
+    QVERIFY2(record.prepared, "the row's home could not be made");
+    QCOMPARE(record.steps.size(), 2);
+    for (int i = 0; i < record.steps.size(); ++i) {
+        const Step &step = record.steps.at(i);
+        const ChildRun &run = step.run;
+        const QString mode = i == 0 ? QStringLiteral("kill") : QStringLiteral("end");
         const QByteArray said = mode.toUtf8() + ": " + run.output;
         QCOMPARE(run.status == QProcess::CrashExit, mode == "kill");
         if (store == "local store") {
-            const QByteArray bytes = readFile(localPath(home));
-            const QSettings read(localPath(home), QSettings::IniFormat);
-            QVERIFY2(read.status() == QSettings::NoError, bytes.constData());
+            const QByteArray &bytes = step.bytes;
+            const QVariantMap &read = step.ini;
+            QVERIFY2(step.iniStatus == QSettings::NoError, bytes.constData());
             // Nothing of the earlier run is lost or replaced.
             QVERIFY2(read.value("firstRun").toString() == "done" && read.value("Device/id").toString() == "d-7"
                          && read.value("DontAsk/closePin").toBool() && read.value("DontAsk/quit").toBool(),
@@ -331,9 +482,9 @@ void TestWritersFaults::failingCallLosesNothing()
                 if (run.output.contains("saved=false"))
                     QVERIFY2(run.output.contains("told="), said.constData());
             }
-            QCOMPARE(setAside(home + "/local"), QStringList());
+            QCOMPARE(step.setAside, QStringList());
         } else if (store == "pin store") {
-            const QByteArray pins = pinsOf(home);
+            const QByteArray &pins = step.pins;
             QVERIFY2(pins.contains("pin=earlier"), (said + "then: " + pins).constData());
             if (mode == "end") {
                 // Kept in memory for the run only if the store could not be
@@ -343,9 +494,9 @@ void TestWritersFaults::failingCallLosesNothing()
                 else
                     QVERIFY2(pins.contains("pin=end"), (said + "then: " + pins).constData());
             }
-            QCOMPARE(setAside(dataFolder(home)), QStringList());
+            QCOMPARE(step.setAside, QStringList());
         } else {
-            const QByteArray bytes = readFile(logPath(home));
+            const QByteArray &bytes = step.bytes;
             QVERIFY2(bytes.startsWith(kEarlierLog), (said + bytes).constData());
             QVERIFY2(!bytes.contains('\0'), (said + bytes).constData());
             if (mode == "end")
@@ -359,40 +510,53 @@ void TestWritersFaults::failingCallLosesNothing()
 // that run when they fail all through, and the user told.
 void TestWritersFaults::localStoreUnreadableAtItsStart_data()
 {
-    QTest::addColumn<QString>("call");
-    QTest::addColumn<QString>("error");
     QTest::addColumn<int>("ms");
     for (const int ms : {1000, 6000}) {
         for (const QString &call : {QStringLiteral("open"), QStringLiteral("read")}) {
-            for (const QString &error : kErrors)
-                QTest::addRow("%s, %s, %d ms", qPrintable(call), qPrintable(error), ms) << call << error << ms;
+            for (const QString &error : kErrors) {
+                const QString tag = QStringLiteral("%1, %2, %3 ms").arg(call, error).arg(ms);
+                QTest::newRow(qPrintable(tag)) << ms;
+                m_startRows.add(tag, [=] {
+                    RowRecord record;
+                    record.dir = std::make_shared<QTemporaryDir>();
+                    const QString home = record.dir->path();
+                    record.prepared = writeFile(localPath(home), kLocalStore);
+                    if (!record.prepared)
+                        return record;
+                    const QString fault =
+                        QStringLiteral("%1:%2:%3:%4").arg(call, error, faultPart("local store", home)).arg(ms);
+                    Step step;
+                    step.run = runChild({"local store", home, "start"}, fault);
+                    step.bytes = readFile(localPath(home));
+                    step.ini = iniValues(localPath(home), &step.iniStatus);
+                    step.setAside = setAside(home + "/local");
+                    record.steps.append(step);
+                    return record;
+                });
+            }
         }
     }
 }
 
 void TestWritersFaults::localStoreUnreadableAtItsStart()
 {
-    QFETCH(QString, call);
-    QFETCH(QString, error);
     QFETCH(int, ms);
-    QTemporaryDir dir;
-    const QString home = dir.path();
-    QVERIFY(writeFile(localPath(home), kLocalStore));
-    const QString fault = QStringLiteral("%1:%2:%3:%4").arg(call, error, faultPart("local store", home)).arg(ms);
-    const ChildRun run = runChild({"local store", home, "start"}, fault);
-    const QByteArray bytes = readFile(localPath(home));
+    const RowRecord record = m_startRows.take(QString::fromUtf8(QTest::currentDataTag()));
+    QVERIFY2(record.prepared, "the row's home could not be made");
+    const ChildRun &run = record.steps.value(0).run;
+    const QByteArray &bytes = record.steps.value(0).bytes;
     if (ms > 3000) {
         QVERIFY2(bytes == kLocalStore, (run.output + bytes).constData());
         QVERIFY2(run.output.contains("told=" + QByteArray::number(int(ZorLocalStorage::Trouble::Unreadable))),
                  run.output.constData());
     } else {
-        const QSettings read(localPath(home), QSettings::IniFormat);
+        const QVariantMap &read = record.steps.value(0).ini;
         QVERIFY2(run.output.contains("held=true") && run.output.contains("saved=true"), run.output.constData());
         QVERIFY2(read.value("Device/id").toString() == "d-7" && read.value("firstRun").toString() == "done"
                      && read.value("DontAsk/quit").toBool() && read.value("change/start").toInt() == 1,
                  (run.output + bytes).constData());
     }
-    QCOMPARE(setAside(home + "/local"), QStringList());
+    QCOMPARE(record.steps.value(0).setAside, QStringList());
 }
 
 // A pin store whose opens or reads fail all through the start: the run keeps
@@ -400,27 +564,50 @@ void TestWritersFaults::localStoreUnreadableAtItsStart()
 // back at the next start.
 void TestWritersFaults::unreadablePinStoreIsLeftAsItIs_data()
 {
-    unreadableSettingsFileIsKept_data();
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("error");
+    for (const QString &call : {QStringLiteral("open"), QStringLiteral("read")}) {
+        for (const QString &error : kErrors) {
+            const QString tag = QStringLiteral("%1, %2").arg(call, error);
+            QTest::newRow(qPrintable(tag)) << call << error;
+            m_pinStoreRows.add(tag, [=] {
+                RowRecord record;
+                record.dir = std::make_shared<QTemporaryDir>();
+                const QString home = record.dir->path();
+                Step made;
+                made.run = runChild({"pin store", home, "make"}, QString());
+                const QString file = dataFolder(home) + "/PinWindowd.sqlite";
+                made.bytes = readFile(file);
+                record.prepared = made.run.code == 0;
+                record.steps.append(made);
+                if (!record.prepared)
+                    return record;
+                // Longer than the store's tries at its start.
+                const QString fault = QStringLiteral("%1:%2:%3:%4").arg(call, error, dataFolder(home)).arg(6000);
+                Step step;
+                step.run = runChild({"pin store", home, "end"}, fault);
+                step.bytes = readFile(file);
+                step.setAside = setAside(dataFolder(home));
+                step.pins = pinsOf(home);
+                record.steps.append(step);
+                return record;
+            });
+        }
+    }
 }
 
 void TestWritersFaults::unreadablePinStoreIsLeftAsItIs()
 {
-    QFETCH(QString, call);
-    QFETCH(QString, error);
-    QTemporaryDir dir;
-    const QString home = dir.path();
-    QCOMPARE(runChild({"pin store", home, "make"}, QString()).code, 0);
-    const QString store = dataFolder(home) + "/PinWindowd.sqlite";
-    const QByteArray before = readFile(store);
-    // Longer than the store's tries at its start.
-    const QString fault = QStringLiteral("%1:%2:%3:%4").arg(call, error, dataFolder(home)).arg(6000);
-    const ChildRun run = runChild({"pin store", home, "end"}, fault);
-    QVERIFY2(run.output.contains("store=memory") && run.output.contains("pin store notice: not read"),
-             run.output.constData());
-    QCOMPARE(readFile(store), before);
-    QCOMPARE(setAside(dataFolder(home)), QStringList());
-    const QByteArray pins = pinsOf(home);
-    QVERIFY2(pins.contains("pin=earlier") && !pins.contains("pin=end"), pins.constData());
+    const RowRecord record = m_pinStoreRows.take(QString::fromUtf8(QTest::currentDataTag()));
+    QVERIFY2(record.prepared, record.steps.value(0).run.output.constData());
+    QCOMPARE(record.steps.size(), 2);
+    const Step &before = record.steps.first();
+    const Step &step = record.steps.last();
+    QVERIFY2(step.run.output.contains("store=memory") && step.run.output.contains("pin store notice: not read"),
+             step.run.output.constData());
+    QCOMPARE(step.bytes, before.bytes);
+    QCOMPARE(step.setAside, QStringList());
+    QVERIFY2(step.pins.contains("pin=earlier") && !step.pins.contains("pin=end"), step.pins.constData());
 }
 
 // The settings file whose open or read fails at the start: not set aside,

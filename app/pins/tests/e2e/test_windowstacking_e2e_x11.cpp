@@ -16,6 +16,7 @@
 #include "pine2ex11.h"
 #include "zoratspifind.h"
 #include "zorcapturedesktop_x11.h"
+#include "zorguistallprobe_x11.h"
 #include "zorwmstacking_x11.h"
 #include "zorxcb_x11.h"
 #include "zortesttime.h"
@@ -82,6 +83,10 @@ const CaptureWindow *captureWindow(const QString &kind)
             return &window;
     return nullptr;
 }
+
+// How long the program's level keeper waits for the window manager to
+// answer its restack before it judges the order again.
+constexpr int kKeeperAnswerMs = 1500;
 
 // Where the capture is dragged: left of the pins, above the terminal.
 const QRect kCaptureArea(80, 90, 320, 180);
@@ -216,13 +221,15 @@ bool TestWindowStackingE2eX11::showPins(int count)
         return true;
     if (!pinWindows(m_display).isEmpty() && !closeAllPins())
         return false;
-    for (int i = 0; i < count; ++i) {
-        const QString script = QStringLiteral("zorbel.pinFromFiles(['%1'])")
-                                   .arg(m_files.filePath(QStringLiteral("pin-%1.png").arg(i)));
-        if (!m_zorbel->secondStart({QStringLiteral("-r"), script})
-            || !waitFor([&] { return pinWindows(m_display).size() == i + 1; }, 20000))
-            return false;
-    }
+    // All at once, as files dropped together.
+    QStringList files;
+    for (int i = 0; i < count; ++i)
+        files << QStringLiteral("'%1'").arg(m_files.filePath(QStringLiteral("pin-%1.png").arg(i)));
+    if (count > 0
+        && (!m_zorbel->secondStart(
+                {QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([%1])").arg(files.join(QLatin1Char(',')))})
+            || !waitFor([&] { return pinWindows(m_display).size() == count; }, 20000)))
+        return false;
     const QStringList pins = pinWindows(m_display);
     for (int i = 0; i < pins.size(); ++i) {
         const QPoint to(900 + 30 * (i % 5), 60 + 40 * i);
@@ -293,13 +300,17 @@ bool TestWindowStackingE2eX11::openWindow(const QString &kind, QStringList &open
         const QSet<QString> before = shownWindows(m_display);
         xdotool(m_display, {QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
                             QStringLiteral("click"), QStringLiteral("3")});
-        if (waitForNewWindows(m_display, before).isEmpty())
+        const QSet<QString> menu = waitForNewWindows(m_display, before);
+        if (menu.isEmpty())
             return false;
-        for (const char *key : {"Up", "Up", "Up", "Up", "Up", "Right", "Down", "Return"}) {
+        // The menu takes the keys in their order; its submenu, once shown,
+        // takes the next ones.
+        for (const char *key : {"Up", "Up", "Up", "Up", "Up", "Right"})
             xdotool(m_display, {QStringLiteral("key"), QString::fromLatin1(key)});
-            // At a user's pace through the menus.
-            zorTestPause(200);
-        }
+        if (waitForNewWindows(m_display, before + menu).isEmpty())
+            return false;
+        for (const char *key : {"Down", "Return"})
+            xdotool(m_display, {QStringLiteral("key"), QString::fromLatin1(key)});
         // By its title: the tray menu may still be on screen as it closes.
         QString window;
         waitFor(
@@ -364,8 +375,14 @@ bool TestWindowStackingE2eX11::openWindow(const QString &kind, QStringList &open
         xdotool(m_display, {QStringLiteral("mousemove"), QString::number(area.center().x() + area.width() / 4),
                             QString::number(area.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                             QStringLiteral("3"), QStringLiteral("5")});
-        waitWithEvents(300);
-        at = ZorAtspi::findElement(m_zorbel->processId(), button);
+        // Until the page has moved.
+        const QRect was = at;
+        waitFor(
+            [&] {
+                at = ZorAtspi::findElement(m_zorbel->processId(), button);
+                return at != was;
+            },
+            3000);
     }
     if (!area.contains(at))
         return false;
@@ -547,8 +564,36 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
                               [&](const QString &id) { return index > stackIndex(c, id); });
     };
     QVERIFY2(waitFor(inFront, 5000), qPrintable(describe(opened, otherWindow)));
-    // And it stays there once the window manager has done what it was asked.
-    zorTestPause(1500);
+    QVERIFY2(other.takesKeys(m_display, QStringLiteral("typed by the user")),
+             qPrintable(describe(opened, otherWindow)));
+    // And it stays there once the window manager and the program have done
+    // what they were asked: the stacking and the active window hold still
+    // for as long as the program's level keeper gives the window manager to
+    // answer before it asks again, and the program's GUI thread then
+    // answers pings sent after that: what it does about the other
+    // program's window it has done by then.
+    ZorGuiStallProbe program;
+    QVERIFY(program.start(m_display, opened.first().toUInt()));
+    const auto view = [&] { return qMakePair(stacking(c), activeWindow(c)); };
+    QElapsedTimer still;
+    still.start();
+    auto seen = view();
+    const bool settled = waitFor(
+        [&] {
+            if (view() != seen) {
+                seen = view();
+                still.restart();
+            }
+            if (still.elapsed() < kKeeperAnswerMs) {
+                program.reset();
+                return false;
+            }
+            return program.answers() >= 2;
+        },
+        20000);
+    program.stop();
+    QVERIFY2(settled, qPrintable(QStringLiteral("the stacking never held still, or the program did not answer: ")
+                                 + describe(opened, otherWindow)));
     saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(), QStringLiteral("stacking-%1-then.png").arg(tag));
     QVERIFY2(inFront(), qPrintable(QStringLiteral("no longer in front: ") + describe(opened, otherWindow)));
     const QStringList kept = keptAboveOfOurs(pinWindows(m_display) + ownOnTop);
@@ -557,8 +602,6 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
                  qPrintable(QStringLiteral("its own on-top dropped: ") + describe(opened, otherWindow)));
     QVERIFY2(kept.isEmpty(), qPrintable(QStringLiteral("kept above the other program: %1; %2")
                                             .arg(kept.join(QStringLiteral(", ")), describe(opened, otherWindow))));
-    QVERIFY2(other.takesKeys(m_display, QStringLiteral("typed by the user")),
-             qPrintable(describe(opened, otherWindow)));
 
     // Back in the program, the windows close by Escape and the row leaves
     // the program as it found it.

@@ -1732,20 +1732,22 @@ void TestRecordingX11::exportedRecordingNotOffered()
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(sessions(QStringLiteral("/RecordingRecovery/")).size() == 1, qPrintable(zorbel.log()), 15000);
-    // The offer comes half a second into the start, when there is one.
+    // The offer comes half a second into the start, when there is one, and
+    // holds the start there until it is answered: the start says its slots
+    // are filled only after it (a second time in this home's log).
     const auto offer = [&display] {
         return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
                                        {QStringLiteral("search"), QStringLiteral("--name"),
                                         QStringLiteral("^Recover Recording$")}))
             .trimmed();
     };
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < zorTestCeiling(5000)) {
-        QVERIFY2(offer().isEmpty(), qPrintable(QStringLiteral("\"Recover Recording\" offered for an exported recording\n") +
-                                               recordingLog(zorbel)));
-        QTest::qWait(250);
-    }
+    const auto pastOffer = [&zorbel] {
+        return zorbel.log(-1).count(QLatin1String("[Zorbel::startup] settings owner slots filled")) >= 2;
+    };
+    QVERIFY(zorWaitFor([&] { return !offer().isEmpty() || pastOffer(); }, 30000,
+                       QStringLiteral("the start past its recovery offer")));
+    QVERIFY2(offer().isEmpty(), qPrintable(QStringLiteral("\"Recover Recording\" offered for an exported recording\n") +
+                                           recordingLog(zorbel)));
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
         QGuiApplication::primaryScreen()->grabWindow(0).save(artifacts + QStringLiteral("/recording-exported-restart.png"));
