@@ -4,23 +4,12 @@
 // the test's own: each with a title, a WM_CLASS, a _NET_WM_PID and a
 // position the window manager is told to keep (USPosition). For x11 tests
 // and benchmarks that need many managed windows without starting programs.
-//
-// Invariant: a window is made only once the window manager lists no window
-// by its identifier (_NET_CLIENT_LIST_STACKING), or after the test time
-// scale's ceiling with a warning; so a window manager behind with its events
-// never takes a new window for an earlier client's that had the identifier.
-// Callers: test_capture_snap_x11, test_capture_ratios_x11,
-// test_pinplace_e2e_x11, test_zorwindowlift_x11, test_zorwindowlist,
-// test_uielementfinder_windows, bench_windowlist.
 
-#include "zortesttime.h"
 #include "zorxcb_x11.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QRect>
 #include <QString>
-#include <QThread>
 #include <QVector>
 
 #include <algorithm>
@@ -45,29 +34,8 @@ public:
             return;
         m_atoms = zorInternAtoms(c, {"_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "_NET_WM_STATE",
                                      "_NET_WM_STATE_ABOVE", "_NET_CLIENT_LIST_STACKING", "_NET_WM_WINDOW_TYPE"});
-        // The server hands a new connection the identifiers of one that has
-        // gone (an earlier test's windows, a program that ended). A window
-        // manager behind with its events still holds the old window by that
-        // identifier and takes a new window of the same one for it: it stays
-        // in the old frame, at the old place and size. The windows are made
-        // once the window manager has let go of every identifier they get.
-        QVector<xcb_window_t> ids;
-        for (int i = 0; i < specs.size(); ++i)
-            ids << xcb_generate_id(c);
-        const auto heldByTheWindowManager = [&] {
-            const QVector<uint32_t> stacking = zorGetCardinals(c, m_conn.root(), m_atoms[5], XCB_ATOM_WINDOW);
-            return std::any_of(ids.begin(), ids.end(), [&](xcb_window_t w) { return stacking.contains(w); });
-        };
-        QElapsedTimer held;
-        held.start();
-        while (heldByTheWindowManager() && held.elapsed() < zorTestCeiling(kZorTestWaitMs))
-            QThread::msleep(20);
-        if (heldByTheWindowManager())
-            qWarning("the window manager still manages windows by the identifiers of new ones after %s",
-                     qPrintable(zorTestCeilingText(kZorTestWaitMs)));
-        for (int i = 0; i < specs.size(); ++i) {
-            const ZorForeignWindowSpec &spec = specs.at(i);
-            const xcb_window_t window = ids.at(i);
+        for (const ZorForeignWindowSpec &spec : specs) {
+            const xcb_window_t window = xcb_generate_id(c);
             const QRect g = spec.geometry;
             const uint32_t background = 0x3070b0;
             xcb_create_window(c, XCB_COPY_FROM_PARENT, window, m_conn.root(), int16_t(g.x()), int16_t(g.y()),

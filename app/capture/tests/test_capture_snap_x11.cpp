@@ -13,10 +13,6 @@
 #include <QJsonObject>
 #include <QtTest>
 
-#include <chrono>
-#include <csignal>
-#include <thread>
-
 using namespace ZorCaptureDesktop;
 
 namespace {
@@ -120,7 +116,6 @@ class TestCaptureSnapX11 : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void newWindowOfAnEarlierOnesIdentifierIsFramedWhereAsked();
     void clickTakesWindowUnderPointer();
     void copyIsTheWindowsDevicePixels_data();
     void copyIsTheWindowsDevicePixels();
@@ -169,7 +164,9 @@ private:
 QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList<QPoint> &path,
                                           const QRect &proposal, const QString &renderName)
 {
-    putOldTextOnClipboard(display);
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
+                                                 .arg(QString::fromLatin1(display))});
     if (!proposeAndClick(display, path, proposal, renderName))
         return QImage();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
@@ -266,7 +263,9 @@ QImage TestCaptureSnapX11::recordingByClick(const QByteArray &display, const QRe
 QImage TestCaptureSnapX11::directCopy(const QByteArray &display, RunningZorbel &zorbel, const QPoint &pointer,
                                       const QString &script, const QString &renderName)
 {
-    putOldTextOnClipboard(display);
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
+                                                 .arg(QString::fromLatin1(display))});
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())});
     if (!zorbel.secondStart({QStringLiteral("-r"), script}))
@@ -360,36 +359,6 @@ void TestCaptureSnapX11::verifyOneCaptureWindowWasShown()
     QVERIFY(root);
     QCOMPARE(mOverlaysBeforeClick.size(), 1);
     QVERIFY(mOverlaysBeforeClick.first().contains(QRect(0, 0, root->width, root->height)));
-}
-
-// The probes of these tests come one after another on new connections, which
-// the server gives the identifiers of the last one's windows. A window
-// manager behind with its events (stopped for half a second here, as on a
-// busy machine) still holds the earlier window when the new one comes: the
-// new window is framed where it was asked to be, not kept in the old frame.
-void TestCaptureSnapX11::newWindowOfAnEarlierOnesIdentifierIsFramedWhereAsked()
-{
-    const pid_t windowManager = pid_t(qEnvironmentVariableIntValue("ZORBEL_TEST_WM_PID"));
-    if (windowManager <= 0)
-        QSKIP("The test session names no window manager process (ZORBEL_TEST_WM_PID)");
-    xcb_window_t earlierId = XCB_WINDOW_NONE;
-    {
-        ZorForeignWindows earlier({spec(QStringLiteral("Earlier"), "SnapEarlier", 4040, QRect(60, 80, 300, 200))});
-        QVERIFY(earlier.isValid());
-        ZOR_TRY_VERIFY_WITH_TIMEOUT(framedAround(earlier, {QRect(60, 80, 300, 200)}), 15000);
-        earlierId = earlier.windows().first();
-        QCOMPARE(::kill(windowManager, SIGSTOP), 0);
-    }
-    std::thread resume([windowManager] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ::kill(windowManager, SIGCONT);
-    });
-    const auto joinResume = qScopeGuard([&resume] { resume.join(); });
-    ZorForeignWindows later({spec(QStringLiteral("Later"), "SnapLater", 4141, QRect(1000, 600, 100, 60))});
-    QVERIFY(later.isValid());
-    // Else the case is not the one shown here.
-    QCOMPARE(later.windows().first(), earlierId);
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(framedAround(later, {QRect(1000, 600, 100, 60)}), 15000);
 }
 
 void TestCaptureSnapX11::clickTakesWindowUnderPointer()
@@ -504,7 +473,8 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
     ZorForeignWindows probe({spec(QStringLiteral("Probe"), "SnapProbe", 4141, QRect(QPoint(1000, 600), probeSize))});
     QVERIFY(probe.isValid());
     ZOR_TRY_VERIFY_WITH_TIMEOUT(probe.allManaged(), 15000);
-    // Framed where it was asked to be, around the whole window: a busy
+    // Framed where it was asked to be (not a frame the window manager still
+    // keeps for an earlier test's window), around the whole window: a busy
     // window manager shows its new frame at a size of its own first. The
     // same frame 100 ms apart.
     const auto framed = [&probe, &probeSize] {
@@ -767,7 +737,9 @@ void TestCaptureSnapX11::magnifierIsNeverProposed()
                                     QStringLiteral(R"({"Screenshot.UIDetection": {"v": %1, "t": 1700000000}})")
                                         .arg(detection)
                                         .toUtf8()}}));
-    putOldTextOnClipboard(display);
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
+                                                 .arg(QString::fromLatin1(display))});
     QVERIFY2(proposeAndClickAfter(display, QPoint(300, 250), frame), qPrintable(zorbel.log(3000)));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     const QImage copied = waitForClipboardPng(display).convertToFormat(QImage::Format_RGB32);
