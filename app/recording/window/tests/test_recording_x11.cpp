@@ -1864,7 +1864,8 @@ void TestRecordingX11::recordingStartStallsNothing()
     probe.stop();
     qInfo().noquote() << probe.figures(idleStall);
     QVERIFY(probe.answers() > 20);
-    QVERIFY2(probe.longestStallMs() < ZorGuiStallProbe::stallBoundMs(idleStall), qPrintable(probe.figures(idleStall)));
+    QVERIFY2(probe.longestStallMs() < ZorGuiStallProbe::stallBoundMs(idleStall),
+             qPrintable(probe.figures(idleStall) + QLatin1Char('\n') + recordingLog(scene.zorbel)));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY(scene.zorbel.isRunning());
 }
