@@ -15,7 +15,7 @@
 // then, and its actions bar stands whole on one monitor; the recording and
 // long screenshot frames moved or resized across the seam follow the
 // pointer to the device pixel and take the device pixels inside them. Rows
-// of one desk share one server and one program.
+// of one desk, in every function, share one server and one program.
 #include "zorcapturedesktop_x11.h"
 #include "zorpatterndesk_x11.h"
 #include "zortesttime.h"
@@ -464,7 +464,7 @@ private Q_SLOTS:
     void cleanupTestCase() { m_desks.reset(); }
 
 private:
-    // The desk of the row, kept for the next rows of the same desk.
+    // The desk of the row, kept for the later rows of the same desk.
     Desk *desk(const QByteArray &name);
     // With the selection made: the label tells `selection`, and the copy
     // (Return) holds exactly the desktop's device pixels there.
@@ -474,7 +474,9 @@ private:
     static void frameRows();
     void frameMovedAcrossTheSeamTakesItsDevicePixels(bool recording);
 
-    ZorPatternDesk::SharedDesk<Desk> m_desks;
+    // Every desk the rows name stays up (the six layouts and the three
+    // scales): each function's rows go through them all in turn.
+    ZorPatternDesk::SharedDesk<Desk> m_desks{int(ZorPrivateXorgDummy::layouts().size()) + 3};
 };
 
 Desk *TestCaptureDevicePixelsX11::desk(const QByteArray &name)
