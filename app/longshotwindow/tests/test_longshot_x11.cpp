@@ -17,6 +17,7 @@
 
 #include <QPainter>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
@@ -169,6 +170,89 @@ bool openLongShot(RunningZorbel &zorbel, const QByteArray &display, const QRect 
     return true;
 }
 
+// The root's pixels as any client reads them, for waiting on what the
+// screen shows.
+class ScreenReader
+{
+public:
+    explicit ScreenReader(const QByteArray &display) : m_conn(xcb_connect(display.constData(), nullptr)) {}
+    ~ScreenReader() { xcb_disconnect(m_conn); }
+    ScreenReader(const ScreenReader &) = delete;
+    ScreenReader &operator=(const ScreenReader &) = delete;
+
+    QImage grab() const
+    {
+        if (xcb_connection_has_error(m_conn))
+            return QImage();
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        const int width = screen->width_in_pixels;
+        const int height = screen->height_in_pixels;
+        QImage image(width, height, QImage::Format_RGB32);
+        const int band = 64;
+        for (int top = 0; top < height; top += band) {
+            const int rows = std::min(band, height - top);
+            Reply<xcb_get_image_reply_t> part(
+                xcb_get_image_reply(m_conn,
+                                    xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, int16_t(top),
+                                                  uint16_t(width), uint16_t(rows), 0xffffffff),
+                                    nullptr),
+                &std::free);
+            if (!part || xcb_get_image_data_length(part.get()) < width * rows * 4)
+                return QImage();
+            for (int y = 0; y < rows; ++y)
+                memcpy(image.scanLine(top + y), xcb_get_image_data(part.get()) + y * width * 4, size_t(width) * 4);
+        }
+        return image;
+    }
+
+    // The area once two grabs 100 ms apart agree: the client drawing
+    // there is done. A null image when it never settles.
+    QImage settled(const QRect &area) const
+    {
+        QImage before;
+        if (!zorWaitFor(
+                [&] {
+                    QTest::qWait(100);
+                    const QImage now = grab().copy(area);
+                    const bool same = !now.isNull() && now == before;
+                    before = now;
+                    return same;
+                },
+                15000, QStringLiteral("the screen at %1,%2 %3x%4 to settle")
+                           .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())))
+            return QImage();
+        return before;
+    }
+
+private:
+    xcb_connection_t *m_conn;
+};
+
+// Whether the two pictures of the screen differ inside `area`, or outside it.
+bool differInside(const QImage &a, const QImage &b, const QRect &area)
+{
+    return a.copy(area) != b.copy(area);
+}
+bool differOutside(const QImage &a, const QImage &b, const QRect &area)
+{
+    if (a.size() != b.size())
+        return true;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        const bool crosses = y >= area.top() && y <= area.bottom();
+        for (int x = 0; x < a.width(); ++x) {
+            if (crosses && x == area.left()) {
+                x = area.right();
+                continue;
+            }
+            if (rowA[x] != rowB[x])
+                return true;
+        }
+    }
+    return false;
+}
+
 QStringList savedPngs(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
@@ -225,11 +309,18 @@ struct TerminalLongShot
                 return !id.isEmpty();
             }, 15000))
             return fail(QStringLiteral("no terminal window"));
-        QTest::qWait(800); // the 200 lines are out
-        terminal = clientArea(display, id);
+        // Mapped at its size (a window just made is 1x1 until then).
+        waitFor([&] {
+            terminal = clientArea(display, id);
+            return terminal.width() > 100 && terminal.height() > 300;
+        }, 15000);
         if (terminal.width() <= 100 || terminal.height() <= 300)
             return fail(QStringLiteral("terminal %1 at %2,%3 %4x%5").arg(id).arg(terminal.x()).arg(terminal.y())
                             .arg(terminal.width()).arg(terminal.height()));
+        // The 200 lines are out.
+        const ScreenReader screen(display);
+        if (screen.settled(terminal).isNull())
+            return fail(QStringLiteral("the terminal never settled"));
         const QString centre = QString::number(terminal.center().x());
         const QString middle = QString::number(terminal.center().y());
         run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), centre, middle});
@@ -237,7 +328,8 @@ struct TerminalLongShot
         run(display, QStringLiteral("xdotool"),
             {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("60"), QStringLiteral("--delay"),
              QStringLiteral("20"), QStringLiteral("4")});
-        QTest::qWait(500);
+        if (screen.settled(terminal).isNull())
+            return fail(QStringLiteral("the terminal never settled at its first line"));
 
         RunningZorbel zorbel;
         for (auto it = environment.cbegin(); it != environment.cend(); ++it)
@@ -250,20 +342,44 @@ struct TerminalLongShot
         QString desktop;
         if (!openLongShot(zorbel, display, logical, &desktop))
             return fail(zorbel.log());
-        // 200 lines of 30 a screen: 35 notches reach the end; a few more are
-        // wheeled at the end as a user does.
+        // 201 lines (the last the prompt's) of 30 a screen: 35 notches reach
+        // the end; a few more are wheeled at the end as a user does. After
+        // each notch that scrolls, the next waits until the terminal has
+        // scrolled and the program has shown what it took of it (the long
+        // image's size by its frame); a program that took nothing goes on
+        // after the ceiling, and the lines read tell what it lost.
         run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), centre, middle});
-        for (int notch = 0; notch < 40; ++notch) {
+        for (int notch = 1; notch <= 40; ++notch) {
+            const QImage before = screen.grab();
             run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("5")});
-            QTest::qWait(350);
+            if (notch > 35)
+                continue;
+            QElapsedTimer waited;
+            waited.start();
+            const bool shown = QTest::qWaitFor(
+                [&] {
+                    const QImage now = screen.grab();
+                    return differInside(now, before, terminal) && differOutside(now, before, terminal);
+                },
+                zorTestCeiling(5000));
+            if (!shown)
+                qWarning("notch %d: the terminal scrolled and the program showed it within %s: no", notch,
+                         qPrintable(zorTestCeilingText(5000)));
         }
-        QTest::qWait(1000);
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
-        if (!waitFor([&] { return savedPngs(desktop).size() == 1; }, 15000))
-            return fail(QStringLiteral("nothing saved\n") + longShotLog(zorbel));
-        QTest::qWait(300);
-        saved = QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst()).convertToFormat(QImage::Format_RGB32);
-        return !saved.isNull() || fail(QStringLiteral("the saved picture does not read"));
+        // Read once it is whole: a picture written in place reads only then.
+        if (!waitFor(
+                [&] {
+                    if (savedPngs(desktop).size() != 1)
+                        return false;
+                    saved = QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst());
+                    return !saved.isNull();
+                },
+                15000))
+            return fail(savedPngs(desktop).isEmpty() ? QStringLiteral("nothing saved\n") + longShotLog(zorbel)
+                                                     : QStringLiteral("the saved picture does not read"));
+        saved = saved.convertToFormat(QImage::Format_RGB32);
+        return true;
     }
 
     // Lines 1 to 200 read in order, each once.
