@@ -17,7 +17,6 @@
 
 #include <QPainter>
 #include <QRegularExpression>
-#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
@@ -28,6 +27,8 @@
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+
+#include <functional>
 
 using namespace ZorCaptureDesktop;
 
@@ -205,16 +206,17 @@ public:
         return image;
     }
 
-    // The area once two grabs 100 ms apart agree: the client drawing
-    // there is done. A null image when it never settles.
-    QImage settled(const QRect &area) const
+    // The area once it shows what `shows` takes and two grabs a moment
+    // apart (100 ms on the test time scale) agree: the client drawing there
+    // is done. A null image when it never settles.
+    QImage settled(const QRect &area, const std::function<bool(const QImage &)> &shows = {}) const
     {
         QImage before;
         if (!zorWaitFor(
                 [&] {
-                    QTest::qWait(100);
+                    zorTestPause(100);
                     const QImage now = grab().copy(area);
-                    const bool same = !now.isNull() && now == before;
+                    const bool same = !now.isNull() && now == before && (!shows || shows(now));
                     before = now;
                     return same;
                 },
@@ -317,10 +319,19 @@ struct TerminalLongShot
         if (terminal.width() <= 100 || terminal.height() <= 300)
             return fail(QStringLiteral("terminal %1 at %2,%3 %4x%5").arg(id).arg(terminal.x()).arg(terminal.y())
                             .arg(terminal.width()).arg(terminal.height()));
-        // The 200 lines are out.
+        // The 200 lines are out: the terminal's dark text fills its screen
+        // (before the command's output it shows one line at most).
         const ScreenReader screen(display);
-        if (screen.settled(terminal).isNull())
-            return fail(QStringLiteral("the terminal never settled"));
+        const auto fullOfText = [](const QImage &shown) {
+            int rows = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                const auto *row = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+                rows += std::any_of(row, row + shown.width(), [](QRgb p) { return qGray(p) < 96; }) ? 1 : 0;
+            }
+            return rows > shown.height() / 3;
+        };
+        if (screen.settled(terminal, fullOfText).isNull())
+            return fail(QStringLiteral("the terminal never showed its lines"));
         const QString centre = QString::number(terminal.center().x());
         const QString middle = QString::number(terminal.center().y());
         run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), centre, middle});
@@ -346,24 +357,23 @@ struct TerminalLongShot
         // the end; a few more are wheeled at the end as a user does. After
         // each notch that scrolls, the next waits until the terminal has
         // scrolled and the program has shown what it took of it (the long
-        // image's size by its frame); a program that took nothing goes on
-        // after the ceiling, and the lines read tell what it lost.
+        // image's size by its frame). Once the program failed to show one,
+        // the rest go without waiting, and the lines read tell what it lost.
         run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), centre, middle});
+        bool following = true;
         for (int notch = 1; notch <= 40; ++notch) {
             const QImage before = screen.grab();
             run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("5")});
-            if (notch > 35)
+            if (notch > 35 || !following)
                 continue;
-            QElapsedTimer waited;
-            waited.start();
-            const bool shown = QTest::qWaitFor(
+            following = QTest::qWaitFor(
                 [&] {
                     const QImage now = screen.grab();
                     return differInside(now, before, terminal) && differOutside(now, before, terminal);
                 },
                 zorTestCeiling(5000));
-            if (!shown)
-                qWarning("notch %d: the terminal scrolled and the program showed it within %s: no", notch,
+            if (!following)
+                qWarning("notch %d: no scroll of the terminal shown by the program within %s", notch,
                          qPrintable(zorTestCeilingText(5000)));
         }
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
