@@ -190,7 +190,15 @@ QByteArray ffmpegOut(const QStringList &arguments)
     return ffmpeg.readAllStandardOutput();
 }
 
-// A frame from the middle of a recording of the given size.
+// A recording as long as a user's short one. The recorder stamps its frames
+// by the wall clock, so it lasts this long in real time on any machine:
+// the length is the recording's, not a wait on the test time scale.
+void recordAWhile()
+{
+    QTest::qWait(1800);
+}
+
+// A frame from the middle of a recording (recordAWhile) of the given size.
 QImage recordedFrame(const QString &file, const QSize &size)
 {
     const QByteArray rgb = ffmpegOut({QStringLiteral("-ss"), QStringLiteral("0.8"), QStringLiteral("-i"), file,
@@ -805,8 +813,7 @@ void TestCaptureDevicePixelsX11::recordingHoldsTheDevicePixels()
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(waitFor([&] { return qRed(d->desktop->rootImage().pixel(border)) > 200; }, 15000),
              qPrintable(d->zorbel.log()));
-    // A recording lasts a while, as a user's does.
-    zorTestPause(1800);
+    recordAWhile();
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     // Written once the frame has gone.
     QVERIFY2(waitFor([&] { return QFileInfo(d->recording).size() > 0 && d->desktop->overlayWindows().isEmpty(); },
@@ -1079,7 +1086,7 @@ void TestCaptureDevicePixelsX11::frameMovedAcrossTheSeamTakesItsDevicePixels(boo
         run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
         QVERIFY2(waitFor([&] { return qRed(d->desktop->rootImage().pixel(ring)) > 200; }, 15000),
                  qPrintable(d->zorbel.log()));
-        zorTestPause(1800);
+        recordAWhile();
         run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
         QVERIFY2(waitFor([&] { return QFileInfo(d->recording).size() > 0 && d->desktop->overlayWindows().isEmpty(); },
                          30000),
