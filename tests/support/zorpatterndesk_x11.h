@@ -205,6 +205,8 @@ inline void dragFrom(const QByteArray &display, const QPoint &from, const QPoint
 // first), so rows that go through the desks in turn, function after
 // function, start each desk once. A desk is let go after a row on it failed
 // (which may leave a capture open). `DeskType` has start(name, &why).
+// Callers: test_capture_devicepixels_x11 (every desk it names kept),
+// test_capture_hotkeyrepeat_x11 (one desk, its rows in desk order).
 template <typename DeskType>
 class SharedDesk
 {
