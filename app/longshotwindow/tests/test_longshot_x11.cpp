@@ -172,7 +172,7 @@ bool openLongShot(RunningZorbel &zorbel, const QByteArray &display, const QRect 
 }
 
 // The root's pixels as any client reads them, for waiting on what the
-// screen shows.
+// screen shows (the terminal's output, its scroll).
 class ScreenReader
 {
 public:
@@ -229,31 +229,6 @@ public:
 private:
     xcb_connection_t *m_conn;
 };
-
-// Whether the two pictures of the screen differ inside `area`, or outside it.
-bool differInside(const QImage &a, const QImage &b, const QRect &area)
-{
-    return a.copy(area) != b.copy(area);
-}
-bool differOutside(const QImage &a, const QImage &b, const QRect &area)
-{
-    if (a.size() != b.size())
-        return true;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        const bool crosses = y >= area.top() && y <= area.bottom();
-        for (int x = 0; x < a.width(); ++x) {
-            if (crosses && x == area.left()) {
-                x = area.right();
-                continue;
-            }
-            if (rowA[x] != rowB[x])
-                return true;
-        }
-    }
-    return false;
-}
 
 QStringList savedPngs(const QString &folder)
 {
@@ -353,29 +328,14 @@ struct TerminalLongShot
         QString desktop;
         if (!openLongShot(zorbel, display, logical, &desktop))
             return fail(zorbel.log());
-        // 201 lines (the last the prompt's) of 30 a screen: 35 notches reach
-        // the end; a few more are wheeled at the end as a user does. After
-        // each notch that scrolls, the next waits until the terminal has
-        // scrolled and the program has shown what it took of it (the long
-        // image's size by its frame). Once the program failed to show one,
-        // the rest go without waiting, and the lines read tell what it lost.
+        // 200 lines of 30 a screen: 35 notches reach the end; a few more are
+        // wheeled at the end as a user does, at a user's pace.
         run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), centre, middle});
-        bool following = true;
-        for (int notch = 1; notch <= 40; ++notch) {
-            const QImage before = screen.grab();
+        for (int notch = 0; notch < 40; ++notch) {
             run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("5")});
-            if (notch > 35 || !following)
-                continue;
-            following = QTest::qWaitFor(
-                [&] {
-                    const QImage now = screen.grab();
-                    return differInside(now, before, terminal) && differOutside(now, before, terminal);
-                },
-                zorTestCeiling(5000));
-            if (!following)
-                qWarning("notch %d: no scroll of the terminal shown by the program within %s", notch,
-                         qPrintable(zorTestCeilingText(5000)));
+            QTest::qWait(350);
         }
+        QTest::qWait(1000);
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
         // Read once it is whole: a picture written in place reads only then.
         if (!waitFor(
