@@ -28,8 +28,6 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
-#include <functional>
-
 using namespace ZorCaptureDesktop;
 
 namespace {
@@ -171,65 +169,6 @@ bool openLongShot(RunningZorbel &zorbel, const QByteArray &display, const QRect 
     return true;
 }
 
-// The root's pixels as any client reads them, for waiting on what the
-// screen shows (the terminal's output, its scroll).
-class ScreenReader
-{
-public:
-    explicit ScreenReader(const QByteArray &display) : m_conn(xcb_connect(display.constData(), nullptr)) {}
-    ~ScreenReader() { xcb_disconnect(m_conn); }
-    ScreenReader(const ScreenReader &) = delete;
-    ScreenReader &operator=(const ScreenReader &) = delete;
-
-    QImage grab() const
-    {
-        if (xcb_connection_has_error(m_conn))
-            return QImage();
-        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-        const int width = screen->width_in_pixels;
-        const int height = screen->height_in_pixels;
-        QImage image(width, height, QImage::Format_RGB32);
-        const int band = 64;
-        for (int top = 0; top < height; top += band) {
-            const int rows = std::min(band, height - top);
-            Reply<xcb_get_image_reply_t> part(
-                xcb_get_image_reply(m_conn,
-                                    xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, int16_t(top),
-                                                  uint16_t(width), uint16_t(rows), 0xffffffff),
-                                    nullptr),
-                &std::free);
-            if (!part || xcb_get_image_data_length(part.get()) < width * rows * 4)
-                return QImage();
-            for (int y = 0; y < rows; ++y)
-                memcpy(image.scanLine(top + y), xcb_get_image_data(part.get()) + y * width * 4, size_t(width) * 4);
-        }
-        return image;
-    }
-
-    // The area once it shows what `shows` takes and two grabs a moment
-    // apart (100 ms on the test time scale) agree: the client drawing there
-    // is done. A null image when it never settles.
-    QImage settled(const QRect &area, const std::function<bool(const QImage &)> &shows = {}) const
-    {
-        QImage before;
-        if (!zorWaitFor(
-                [&] {
-                    zorTestPause(100);
-                    const QImage now = grab().copy(area);
-                    const bool same = !now.isNull() && now == before && (!shows || shows(now));
-                    before = now;
-                    return same;
-                },
-                15000, QStringLiteral("the screen at %1,%2 %3x%4 to settle")
-                           .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())))
-            return QImage();
-        return before;
-    }
-
-private:
-    xcb_connection_t *m_conn;
-};
-
 QStringList savedPngs(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
@@ -286,27 +225,11 @@ struct TerminalLongShot
                 return !id.isEmpty();
             }, 15000))
             return fail(QStringLiteral("no terminal window"));
-        // Mapped at its size (a window just made is 1x1 until then).
-        waitFor([&] {
-            terminal = clientArea(display, id);
-            return terminal.width() > 100 && terminal.height() > 300;
-        }, 15000);
+        QTest::qWait(800); // the 200 lines are out
+        terminal = clientArea(display, id);
         if (terminal.width() <= 100 || terminal.height() <= 300)
             return fail(QStringLiteral("terminal %1 at %2,%3 %4x%5").arg(id).arg(terminal.x()).arg(terminal.y())
                             .arg(terminal.width()).arg(terminal.height()));
-        // The 200 lines are out: the terminal's dark text fills its screen
-        // (before the command's output it shows one line at most).
-        const ScreenReader screen(display);
-        const auto fullOfText = [](const QImage &shown) {
-            int rows = 0;
-            for (int y = 0; y < shown.height(); ++y) {
-                const auto *row = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
-                rows += std::any_of(row, row + shown.width(), [](QRgb p) { return qGray(p) < 96; }) ? 1 : 0;
-            }
-            return rows > shown.height() / 3;
-        };
-        if (screen.settled(terminal, fullOfText).isNull())
-            return fail(QStringLiteral("the terminal never showed its lines"));
         const QString centre = QString::number(terminal.center().x());
         const QString middle = QString::number(terminal.center().y());
         run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), centre, middle});
@@ -314,8 +237,7 @@ struct TerminalLongShot
         run(display, QStringLiteral("xdotool"),
             {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("60"), QStringLiteral("--delay"),
              QStringLiteral("20"), QStringLiteral("4")});
-        if (screen.settled(terminal).isNull())
-            return fail(QStringLiteral("the terminal never settled at its first line"));
+        QTest::qWait(500);
 
         RunningZorbel zorbel;
         for (auto it = environment.cbegin(); it != environment.cend(); ++it)
@@ -329,7 +251,7 @@ struct TerminalLongShot
         if (!openLongShot(zorbel, display, logical, &desktop))
             return fail(zorbel.log());
         // 200 lines of 30 a screen: 35 notches reach the end; a few more are
-        // wheeled at the end as a user does, at a user's pace.
+        // wheeled at the end as a user does.
         run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), centre, middle});
         for (int notch = 0; notch < 40; ++notch) {
             run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("5")});
@@ -337,19 +259,11 @@ struct TerminalLongShot
         }
         QTest::qWait(1000);
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
-        // Read once it is whole: a picture written in place reads only then.
-        if (!waitFor(
-                [&] {
-                    if (savedPngs(desktop).size() != 1)
-                        return false;
-                    saved = QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst());
-                    return !saved.isNull();
-                },
-                15000))
-            return fail(savedPngs(desktop).isEmpty() ? QStringLiteral("nothing saved\n") + longShotLog(zorbel)
-                                                     : QStringLiteral("the saved picture does not read"));
-        saved = saved.convertToFormat(QImage::Format_RGB32);
-        return true;
+        if (!waitFor([&] { return savedPngs(desktop).size() == 1; }, 15000))
+            return fail(QStringLiteral("nothing saved\n") + longShotLog(zorbel));
+        QTest::qWait(300);
+        saved = QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst()).convertToFormat(QImage::Format_RGB32);
+        return !saved.isNull() || fail(QStringLiteral("the saved picture does not read"));
     }
 
     // Lines 1 to 200 read in order, each once.
