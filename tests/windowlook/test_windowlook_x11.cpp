@@ -746,8 +746,6 @@ private:
     QStringList m_table;
     Known m_known;
     int m_mode = 0;
-    // By theme: the screen with no row's window, as it stood still.
-    QHash<int, QImage> m_stillScreen;
 };
 
 void TestWindowLookX11::initTestCase()
@@ -874,22 +872,14 @@ void TestWindowLookX11::looksRight()
     m_host->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
     QScreen *screen = m_host->screen();
-    // What is behind, once the windows of the row before have gone: the
-    // screen as it stood still before an earlier row of this theme opened
-    // its window, or, when it is not that, two grabs a moment apart agree.
-    const auto grabScreen = [screen] { return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); };
-    QImage before = grabScreen();
-    if (before != m_stillScreen.value(mode)) {
-        m_stillScreen.remove(mode);
-        for (int tries = 0; tries < 20; ++tries) {
-            QTest::qWait(50);
-            const QImage now = grabScreen();
-            if (now == before) {
-                m_stillScreen.insert(mode, now);
-                break;
-            }
-            before = now;
-        }
+    // What is behind, once the windows of the row before have gone.
+    QImage before;
+    for (int tries = 0; tries < 20; ++tries) {
+        QTest::qWait(50);
+        const QImage now = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        if (now == before)
+            break;
+        before = now;
     }
 
     const Opened opened = open(m_host.get());
