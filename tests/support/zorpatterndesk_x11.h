@@ -13,7 +13,10 @@
 #include <QMap>
 #include <QtTest>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace ZorPatternDesk {
 
@@ -196,42 +199,57 @@ inline void dragFrom(const QByteArray &display, const QPoint &from, const QPoint
     ZorCaptureDesktop::run(display, QStringLiteral("xdotool"), arguments);
 }
 
-// The desk a test's rows share: kept while the rows name the same desk and
-// its program runs, made afresh for another name, and let go after a row
-// that failed (which may leave a capture open). `DeskType` has
-// start(name, &why).
+// The desks a test's rows share: a desk is kept while its program runs, so
+// the rows of every test function that name it use the one server and
+// program; up to `kept` desks stay at once (the one used longest ago goes
+// first), so rows that go through the desks in turn, function after
+// function, start each desk once. A desk is let go after a row on it failed
+// (which may leave a capture open). `DeskType` has start(name, &why).
+// Callers: test_capture_devicepixels_x11 (every desk it names kept),
+// test_capture_hotkeyrepeat_x11 (one desk, its rows in desk order).
 template <typename DeskType>
 class SharedDesk
 {
 public:
+    explicit SharedDesk(int kept = 1) : m_kept(std::max(1, kept)) {}
+
     // The desk called `name`, started when needed; null, with the test
     // failed, when it could not start.
     DeskType *get(const QByteArray &name)
     {
-        if (m_desk && m_name == name && m_desk->zorbel.isRunning())
-            return m_desk.get();
-        m_desk.reset();
+        for (auto it = m_desks.begin(); it != m_desks.end(); ++it) {
+            if (it->first != name)
+                continue;
+            if (!it->second->zorbel.isRunning()) {
+                m_desks.erase(it);
+                break;
+            }
+            // The last used goes to the end.
+            std::rotate(it, it + 1, m_desks.end());
+            return m_desks.back().second.get();
+        }
+        while (int(m_desks.size()) >= m_kept)
+            m_desks.erase(m_desks.begin());
         auto desk = std::make_unique<DeskType>();
         QString why;
         if (!desk->start(name, &why)) {
             QTest::qFail(qPrintable(why), __FILE__, __LINE__);
             return nullptr;
         }
-        m_desk = std::move(desk);
-        m_name = name;
-        return m_desk.get();
+        m_desks.emplace_back(name, std::move(desk));
+        return m_desks.back().second.get();
     }
-    // After each row.
+    // After each row: the desk the row used goes when it failed.
     void forgetAfterFailure()
     {
-        if (QTest::currentTestFailed())
-            m_desk.reset();
+        if (QTest::currentTestFailed() && !m_desks.empty())
+            m_desks.pop_back();
     }
-    void reset() { m_desk.reset(); }
+    void reset() { m_desks.clear(); }
 
 private:
-    std::unique_ptr<DeskType> m_desk;
-    QByteArray m_name;
+    int m_kept;
+    std::vector<std::pair<QByteArray, std::unique_ptr<DeskType>>> m_desks;
 };
 
 inline void saveArtifact(const QImage &image, const QString &name)

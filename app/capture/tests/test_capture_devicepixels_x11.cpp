@@ -15,7 +15,7 @@
 // then, and its actions bar stands whole on one monitor; the recording and
 // long screenshot frames moved or resized across the seam follow the
 // pointer to the device pixel and take the device pixels inside them. Rows
-// of one desk share one server and one program.
+// of one desk, in every function, share one server and one program.
 #include "zorcapturedesktop_x11.h"
 #include "zorpatterndesk_x11.h"
 #include "zortesttime.h"
@@ -190,7 +190,15 @@ QByteArray ffmpegOut(const QStringList &arguments)
     return ffmpeg.readAllStandardOutput();
 }
 
-// A frame from the middle of a recording of the given size.
+// A recording as long as a user's short one. The recorder stamps its frames
+// by the wall clock, so it lasts this long in real time on any machine:
+// the length is the recording's, not a wait on the test time scale.
+void recordAWhile()
+{
+    QTest::qWait(1800);
+}
+
+// A frame from the middle of a recording (recordAWhile) of the given size.
 QImage recordedFrame(const QString &file, const QSize &size)
 {
     const QByteArray rgb = ffmpegOut({QStringLiteral("-ss"), QStringLiteral("0.8"), QStringLiteral("-i"), file,
@@ -464,7 +472,7 @@ private Q_SLOTS:
     void cleanupTestCase() { m_desks.reset(); }
 
 private:
-    // The desk of the row, kept for the next rows of the same desk.
+    // The desk of the row, kept for the later rows of the same desk.
     Desk *desk(const QByteArray &name);
     // With the selection made: the label tells `selection`, and the copy
     // (Return) holds exactly the desktop's device pixels there.
@@ -474,7 +482,9 @@ private:
     static void frameRows();
     void frameMovedAcrossTheSeamTakesItsDevicePixels(bool recording);
 
-    ZorPatternDesk::SharedDesk<Desk> m_desks;
+    // Every desk the rows name stays up (the six layouts and the three
+    // scales): each function's rows go through them all in turn.
+    ZorPatternDesk::SharedDesk<Desk> m_desks{int(ZorPrivateXorgDummy::layouts().size()) + 3};
 };
 
 Desk *TestCaptureDevicePixelsX11::desk(const QByteArray &name)
@@ -803,8 +813,7 @@ void TestCaptureDevicePixelsX11::recordingHoldsTheDevicePixels()
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(waitFor([&] { return qRed(d->desktop->rootImage().pixel(border)) > 200; }, 15000),
              qPrintable(d->zorbel.log()));
-    // A recording lasts a while, as a user's does.
-    zorTestPause(1800);
+    recordAWhile();
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     // Written once the frame has gone.
     QVERIFY2(waitFor([&] { return QFileInfo(d->recording).size() > 0 && d->desktop->overlayWindows().isEmpty(); },
@@ -1077,7 +1086,7 @@ void TestCaptureDevicePixelsX11::frameMovedAcrossTheSeamTakesItsDevicePixels(boo
         run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
         QVERIFY2(waitFor([&] { return qRed(d->desktop->rootImage().pixel(ring)) > 200; }, 15000),
                  qPrintable(d->zorbel.log()));
-        zorTestPause(1800);
+        recordAWhile();
         run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
         QVERIFY2(waitFor([&] { return QFileInfo(d->recording).size() > 0 && d->desktop->overlayWindows().isEmpty(); },
                          30000),

@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <sched.h>
@@ -234,26 +236,35 @@ void TestCaptureHotKeyRepeatX11::hotKeyAgainOpensOneCaptureThatEscapeCloses()
     }
     const int expected = d->displayedCaptures() - before + 1;
     d->keys(pressAgainAfter(gapMs));
+    QElapsedTimer sincePressed;
+    sincePressed.start();
     if (!comesUp())
         QFAIL(fail(QStringLiteral("the capture never came up with its %1 windows and the keyboard").arg(windows)).constData());
-    // Nothing else comes of the second press.
-    zorTestPause(700);
-    if (!d->captureUp(windows))
-        QFAIL(fail(QStringLiteral("the capture did not stay up")).constData());
-    const int displayed = d->displayedCaptures() - before;
-    if (displayed != expected)
-        QFAIL(fail(QStringLiteral("%1 captures displayed, %2 expected").arg(displayed).arg(expected)).constData());
-    // A selection drawn and moved by a drag inside it, as a user adjusts it.
+    // A selection drawn and moved by a drag inside it, as a user adjusts it:
+    // the program has handled the second press's key events before the
+    // drag's, and the capture stays up through them.
     if (!selectAreaInCapture(d->display, *d->desktop, kSelection))
         QFAIL(fail(QStringLiteral("no selection with its actions bar")).constData());
     dragWithMouse(d->display, kSelection.center(), kSelection.center() + kMove);
     if (!waitFor([&] { return actionsBarBelow(d->desktop->rootImage(), kSelection.translated(kMove)); }, kZorTestWaitMs))
         QFAIL(fail(QStringLiteral("the moved selection has no actions bar")).constData());
+    if (!d->captureUp(windows))
+        QFAIL(fail(QStringLiteral("the capture did not stay up")).constData());
     d->keys({QStringLiteral("key"), QStringLiteral("Escape")});
+    QElapsedTimer sinceEscape;
+    sinceEscape.start();
     if (!closes())
         QFAIL(fail(QStringLiteral("Escape did not close the capture")).constData());
-    // Nothing of it comes back later.
-    zorTestPause(500);
+    // Nothing else comes of the second press within 700 ms of it, nothing
+    // of the capture comes back within 500 ms of Escape: one wait for both
+    // (on the test time scale), the row's steps since the press counted in.
+    const auto left = [](const QElapsedTimer &since, int ms) {
+        return std::max(0, ms - int(std::floor(since.elapsed() / zorTestTimeScale())));
+    };
+    zorTestPause(std::max(left(sincePressed, 700), left(sinceEscape, 500)));
+    const int displayed = d->displayedCaptures() - before;
+    if (displayed != expected)
+        QFAIL(fail(QStringLiteral("%1 captures displayed, %2 expected").arg(displayed).arg(expected)).constData());
     if (!d->desktop->overlayWindows().isEmpty())
         QFAIL(fail(QStringLiteral("a capture window came back after Escape")).constData());
     QVERIFY(d->zorbel.isRunning());
