@@ -154,12 +154,25 @@ struct Seam
     QPoint step(int across, int along = 0) const { return sideBySide ? QPoint(across, along) : QPoint(along, across); }
 };
 
+// The columns of a frame's rows, declared once for every test of them.
+inline void addFrameColumns()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    // The selection the frame opens on (even sides, for the encoder).
+    QTest::addColumn<QRect>("area");
+    // A drag of its ring: with Ctrl it moves the frame, else it moves that
+    // edge; none when `from` is null.
+    QTest::addColumn<bool>("control");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    // What the frame then holds.
+    QTest::addColumn<QRect>("wanted");
+}
+
 // The rows of a frame (recording or long screenshot) on a selection by the
 // seam, its ring dragged across it: moved across, moved back, resized
-// across, for each of `desks`. Columns deskName, area (the selection the
-// frame opens on, even sides), control (with Ctrl a ring drag moves the
-// frame, else that edge), from, to (the drag) and wanted (what the frame
-// then holds); the caller declares them.
+// across, for each of `desks`, in the columns of addFrameColumns(), which
+// the caller declares first.
 inline void addFrameAcrossTheSeamRows(const QList<Layout> &desks)
 {
     for (const Layout &l : desks) {

@@ -974,15 +974,7 @@ void TestCaptureDevicePixelsX11::actionsBarStandsWholeOnOneMonitor()
 
 void TestCaptureDevicePixelsX11::frameRows()
 {
-    QTest::addColumn<QByteArray>("deskName");
-    // The selection the frame opens on (even sides, for the encoder).
-    QTest::addColumn<QRect>("area");
-    // A drag of its ring: with Ctrl it moves the frame, else it moves that
-    // edge of it.
-    QTest::addColumn<bool>("control");
-    QTest::addColumn<QPoint>("from");
-    QTest::addColumn<QPoint>("to");
-    QTest::addColumn<QRect>("wanted");
+    ZorPatternDesk::addFrameColumns();
     ZorPatternDesk::addFrameAcrossTheSeamRows(ZorPrivateXorgDummy::layouts());
 }
 

@@ -49,15 +49,7 @@ private Q_SLOTS:
 
 void TestLongShotDevicePixelsX11::copyHoldsTheFramesDevicePixels_data()
 {
-    QTest::addColumn<QByteArray>("deskName");
-    // The selection the frame opens on.
-    QTest::addColumn<QRect>("area");
-    // A drag of its ring: with Ctrl it moves the frame, else it moves that
-    // edge; none when `from` is null.
-    QTest::addColumn<bool>("control");
-    QTest::addColumn<QPoint>("from");
-    QTest::addColumn<QPoint>("to");
-    QTest::addColumn<QRect>("wanted");
+    addFrameColumns();
     addFrameAcrossTheSeamRows(layouts());
     for (const char *scale : {"scale=1.25", "scale=1.5", "scale=1.75"})
         QTest::addRow("%s odd position", scale)

@@ -77,6 +77,23 @@ QImage desktopPicture(const QRect &right, const QRect &textArea, int ratio)
     return picture;
 }
 
+// The capture's selection pinned with Ctrl+T and the pin clicked, so it
+// takes the keyboard; the pin's window, empty when none came.
+QString pinSelectionAndClickIt(const QByteArray &display)
+{
+    key(display, QStringLiteral("ctrl+t"));
+    QString pin;
+    if (!waitFor([&] { return !(pin = windowNamed(display, QStringLiteral("Zorbel Pin"))).isEmpty(); }, 20000))
+        return QString();
+    waitWithEvents(500);
+    const QPoint inside = windowGeometry(display, pin).center();
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+    waitWithEvents(300);
+    return pin;
+}
+
 // A pin of a region of the right monitor, clicked (it takes the keyboard),
 // and Escape: the program asks whether to close it.
 bool askToClosePin(const QByteArray &display, PatternWindow &desktop, const QRect &selection)
@@ -86,16 +103,8 @@ bool askToClosePin(const QByteArray &display, PatternWindow &desktop, const QRec
     waitWithEvents(300);
     if (!selectAreaInCapture(display, desktop, selection))
         return false;
-    key(display, QStringLiteral("ctrl+t"));
-    QString pin;
-    if (!waitFor([&] { return !(pin = windowNamed(display, QStringLiteral("Zorbel Pin"))).isEmpty(); }, 20000))
+    if (pinSelectionAndClickIt(display).isEmpty())
         return false;
-    waitWithEvents(500);
-    const QPoint inside = windowGeometry(display, pin).center();
-    run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
-         QStringLiteral("click"), QStringLiteral("1")});
-    waitWithEvents(300);
     key(display, QStringLiteral("Escape"));
     return true;
 }
@@ -360,16 +369,8 @@ void TestDialogMonitorsX11::menuTallerThanTheScreenInsideIt()
     const QRect selection(small.x() + small.width() / 2, small.y() + small.height() / 4, small.width() / 5,
                           small.height() / 5);
     QVERIFY2(selectAreaInCapture(display, desktop, selection), qPrintable(zorbel.log()));
-    key(display, QStringLiteral("ctrl+t"));
-    QString pin;
-    QVERIFY2(waitFor([&] { return !(pin = windowNamed(display, QStringLiteral("Zorbel Pin"))).isEmpty(); }, 20000),
-             qPrintable(zorbel.log()));
-    waitWithEvents(500);
-    const QPoint inside = windowGeometry(display, pin).center();
-    run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
-         QStringLiteral("click"), QStringLiteral("1")});
-    waitWithEvents(300);
+    const QString pin = pinSelectionAndClickIt(display);
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
     const QStringList before = visibleWindowsOf(display, zorbel);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
     QString menu;
