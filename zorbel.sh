@@ -22,7 +22,10 @@ case "$mode" in
     export ZORBEL_TEST_ARTIFACTS="${ZORBEL_TEST_ARTIFACTS:-$build/test-artifacts}"
     mkdir -p "$ZORBEL_TEST_ARTIFACTS"
     cd "$build"
-    exec "$here/scripts/test-session.sh" ctest --output-on-failure -j "$(nproc)" "${@:2}"
+    # Named for the time scale, which counts the suite's own share of the cores.
+    ZORBEL_TEST_JOBS="$("$here/scripts/test-jobs.sh")"
+    export ZORBEL_TEST_JOBS
+    exec "$here/scripts/test-session.sh" ctest --output-on-failure -j "$ZORBEL_TEST_JOBS" "${@:2}"
     ;;
   package)
     cpack --config "$build/CPackConfig.cmake" -B "$build/package"

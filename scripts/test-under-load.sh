@@ -22,9 +22,12 @@ for _ in $(seq 1 "$count"); do
   bash -c 'while :; do :; done' </dev/null &
   busy+=("$!")
 done
-echo "test-under-load: $count busy processes ($(nproc) cores), time scale $("$here/test-time-scale.sh")" >&2
+ZORBEL_TEST_JOBS="$("$here/test-jobs.sh")"
+export ZORBEL_TEST_JOBS
+echo "test-under-load: $count busy processes ($(nproc) cores), $ZORBEL_TEST_JOBS tests at once," \
+  "time scale $("$here/test-time-scale.sh")" >&2
 start=$SECONDS
 status=0
-"$here/test-session.sh" ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
+"$here/test-session.sh" ctest --output-on-failure -j "$ZORBEL_TEST_JOBS" "$@" || status=$?
 echo "test-under-load: ctest exited $status after $((SECONDS - start)) s" >&2
 exit "$status"

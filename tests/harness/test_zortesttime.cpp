@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -40,6 +41,31 @@ ChildRun runChild(const QString &function, const QString &scale)
     }
     run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     run.output = QString::fromLocal8Bit(child.readAll());
+    return run;
+}
+
+// Runs `program` on the given cores (taskset), with `env` added to this
+// test's environment and ZORBEL_TEST_TIME_SCALE unset, so it measures.
+ChildRun runOnCores(const QString &cores, const QString &program, const QStringList &args,
+                    const QMap<QString, QString> &env)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ZORBEL_TEST_TIME_SCALE"));
+    environment.remove(QStringLiteral("ZORBEL_TEST_JOBS"));
+    for (auto it = env.cbegin(); it != env.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), cores, program} + args);
+    ChildRun run;
+    if (!child.waitForFinished(zorTestCeiling(30000))) {
+        child.kill();
+        child.waitForFinished(zorTestCeiling(30000));
+        run.output = QStringLiteral("%1 did not finish").arg(program);
+        return run;
+    }
+    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
     return run;
 }
 
@@ -110,6 +136,10 @@ private slots:
     void scaleScriptAgrees_data();
     void scaleScriptAgrees();
     void measuredScaleIsWithinItsRange();
+    void testJobsScriptCountsThreeACore_data();
+    void testJobsScriptCountsThreeACore();
+    void suiteBeyondTheCoresRaisesTheScale_data();
+    void suiteBeyondTheCoresRaisesTheScale();
     void ctestTimeoutFollowsTheScale_data();
     void ctestTimeoutFollowsTheScale();
 };
@@ -261,6 +291,73 @@ void TestZorTestTime::measuredScaleIsWithinItsRange()
     QCOMPARE(script.exitCode(), 0);
     const double fromScript = script.readAllStandardOutput().trimmed().toDouble(&number);
     QVERIFY(number && fromScript >= 1 && fromScript <= ZorTestTime::kMeasuredMax);
+}
+
+void TestZorTestTime::testJobsScriptCountsThreeACore_data()
+{
+    QTest::addColumn<QString>("cores");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("one core") << "0" << QString() << 0 << "3";
+    QTest::newRow("two cores") << "0,1" << QString() << 0 << "6";
+    QTest::newRow("given") << "0" << "5" << 0 << "5";
+    QTest::newRow("given zero") << "0" << "0" << 2 << "the number of tests at once must be a whole number from 1";
+    QTest::newRow("given a word") << "0" << "many" << 2 << "the number of tests at once must be a whole number from 1";
+    const int cores = QThread::idealThreadCount();
+    if (cores >= 6)
+        QTest::newRow("six cores or more") << QStringLiteral("0-%1").arg(cores - 1) << QString() << 0 << "16";
+}
+
+void TestZorTestTime::testJobsScriptCountsThreeACore()
+{
+    QFETCH(QString, cores);
+    QFETCH(QString, given);
+    QFETCH(int, exitCode);
+    QFETCH(QString, printed);
+    QMap<QString, QString> env;
+    if (!given.isNull())
+        env.insert(QStringLiteral("ZORBEL_TEST_JOBS"), given);
+    const ChildRun run = runOnCores(cores, QStringLiteral(ZORBEL_TEST_JOBS_SCRIPT), {}, env);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.output));
+    if (exitCode == 0)
+        QCOMPARE(run.output.trimmed(), printed);
+    else
+        QVERIFY2(run.output.contains(printed), qPrintable(run.output));
+}
+
+void TestZorTestTime::suiteBeyondTheCoresRaisesTheScale_data()
+{
+    QTest::addColumn<QString>("cores");
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<double>("atLeast");
+    // 1 + (jobs / 2 - cores) / cores, whatever the load adds; 4 at most.
+    QTest::newRow("one core, 8 tests") << "0" << 8 << 4.0;
+    QTest::newRow("one core, 4 tests") << "0" << 4 << 2.0;
+    QTest::newRow("two cores, 6 tests") << "0,1" << 6 << 1.5;
+    QTest::newRow("two cores, 4 tests") << "0,1" << 4 << 1.0;
+}
+
+// The script and the header measure alike: a suite running more tests than
+// its cores carry slows its own tests down.
+void TestZorTestTime::suiteBeyondTheCoresRaisesTheScale()
+{
+    QFETCH(QString, cores);
+    QFETCH(int, jobs);
+    QFETCH(double, atLeast);
+    const QMap<QString, QString> env{{QStringLiteral("ZORBEL_TEST_JOBS"), QString::number(jobs)}};
+    const ChildRun script = runOnCores(cores, QStringLiteral(ZORBEL_TEST_TIME_SCALE_SCRIPT), {}, env);
+    QVERIFY2(script.exitCode == 0, qPrintable(script.output));
+    bool number = false;
+    const double fromScript = script.output.trimmed().toDouble(&number);
+    QVERIFY2(number && fromScript >= atLeast && fromScript <= ZorTestTime::kMeasuredMax, qPrintable(script.output));
+
+    QMap<QString, QString> childEnv = env;
+    childEnv.insert(QStringLiteral("ZOR_TEST_TIME_CHILD"), QStringLiteral("1"));
+    const ChildRun child = runOnCores(cores, QCoreApplication::applicationFilePath(), {QStringLiteral("printScale")}, childEnv);
+    QVERIFY2(child.exitCode == 0, qPrintable(child.output));
+    const double fromHeader = child.output.section(QLatin1String("scale="), 1).section(QLatin1Char(' '), 0, 0).toDouble(&number);
+    QVERIFY2(number && fromHeader >= atLeast && fromHeader <= ZorTestTime::kMeasuredMax, qPrintable(child.output));
 }
 
 void TestZorTestTime::ctestTimeoutFollowsTheScale_data()

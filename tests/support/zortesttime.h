@@ -9,9 +9,13 @@
 //   at least 1 (anything else stops the test program with a message naming
 //   the value). Unset, it is measured once, from the machine's load when it
 //   is first asked: 1 plus the larger of the 1-minute load average and the
-//   threads running now, per core this process may run on, clamped to 1..4.
+//   threads running now, per core this process may run on, plus the share of
+//   the suite's own tests beyond what the cores carry, clamped to 1..4.
 //   The suite fills the cores on its own, so every thread already running
 //   beside it takes a further share: one busy thread a core halves the pace.
+//   A test keeps about half a core busy (it mostly waits for a program or a
+//   server), so CTest runs more tests than cores (scripts/test-jobs.sh, named
+//   in ZORBEL_TEST_JOBS); those past two a core add their half each.
 //   scripts/test-time-scale.sh measures it the same way; scripts/test-session.sh
 //   and CTest (cmake/ZorTestTimeScale.cmake) export it to every test they
 //   run, so one run of the suite shares one value, CTest's per-test TIMEOUT
@@ -73,7 +77,8 @@ inline double measured()
     const QList<QByteArray> fields = file.readAll().simplified().split(' ');
     const double average = fields.value(0).toDouble();
     const double running = fields.value(3).split('/').value(0).toDouble() - 1;
-    return std::clamp(1.0 + std::max(average, running) / cores, 1.0, kMeasuredMax);
+    const double suiteBeyondCores = std::max(0.0, qEnvironmentVariableIntValue("ZORBEL_TEST_JOBS") / 2.0 - cores);
+    return std::clamp(1.0 + (std::max(average, running) + suiteBeyondCores) / cores, 1.0, kMeasuredMax);
 }
 
 // The value of ZORBEL_TEST_TIME_SCALE, or the measured one when it is unset.
