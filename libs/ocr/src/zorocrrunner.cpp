@@ -464,6 +464,7 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
     ZorModelRunner *models = ZorModelRunner::getInstance();
     const QDeadlineTimer handBack(kHandBackDelayMs);
     const QDeadlineTimer release(releaseWaitMs());
+    bool handBackDone = false;
     bool releaseDone = false;
     bool released = false;
     while (queue.isEmpty() && !shuttingDown && !isInterruptionRequested()) {
@@ -472,7 +473,7 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
             endedIdle = true;
             return false;
         }
-        const bool holds = models->holdsWorkingMemory();
+        const bool holds = !handBackDone && models->holdsWorkingMemory();
         const bool releases = !releaseDone && models->cachedSessionCount() > 0;
         if (!holds && !releases) {
             condition.wait(&mutex);
@@ -483,7 +484,13 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
             continue;
         locker.unlock();
         if (holds) {
-            models->handBackWorkingMemory();
+            // The models' memory is both runners': what a reading still
+            // going on keeps is for its next line, and its runner hands it
+            // back once it rests. Once either way: the memory a busy
+            // runner keeps again is not this wait's.
+            handBackDone = true;
+            if (!anyRunnerBusy())
+                models->handBackWorkingMemory();
         } else {
             // A runner still at work keeps the sessions; it releases them
             // itself once it has been idle as long.

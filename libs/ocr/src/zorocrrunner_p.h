@@ -110,7 +110,8 @@ private:
 
     // Waits, the mutex held, until a task is queued or the runner stops;
     // working memory the last tasks kept goes back once none has come for
-    // kHandBackDelayMs, the sessions after the pace's wait. False: the
+    // kHandBackDelayMs (unless the other runner is at work: it hands it back
+    // itself once it rests), the sessions after the pace's wait. False: the
     // thread ends, idle: the background one once its wait is over, either
     // once the sessions are gone.
     bool waitForTask(QMutexLocker &locker);
