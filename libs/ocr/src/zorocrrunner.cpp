@@ -180,17 +180,38 @@ QString ZorOcrRunner::submitTask(const Params &params)
             << "imageBytes:" << imageBytes(params.image) << "queuedTasks:" << queue.size()
             << "activeTask:" << !activeTaskId.isEmpty();
     if (endedIdle) {
-        // The thread no longer looks at the queue: let it end, then start anew.
+        // The thread no longer looks at the queue: it is started anew once it
+        // has ended.
         endedIdle = false;
-        locker.unlock();
-        wait();
-        locker.relock();
+        restartOnceEnded();
+    } else if (!restartPending) {
+        if (isRunning())
+            condition.wakeOne();
+        else
+            start(QThread::InheritPriority);
     }
-    if (isRunning())
-        condition.wakeOne();
-    else
-        start(QThread::InheritPriority);
     return id;
+}
+
+void ZorOcrRunner::restartOnceEnded()
+{
+    // The one before is past its start: it cleared the flag under the mutex.
+    if (restarter.joinable())
+        restarter.join();
+    restartPending = true;
+    restarter = std::thread([this] {
+        wait();
+        QMutexLocker locker(&mutex);
+        restartPending = false;
+        if (!shuttingDown && !queue.isEmpty())
+            start(QThread::InheritPriority);
+    });
+}
+
+void ZorOcrRunner::joinRestarter()
+{
+    if (restarter.joinable())
+        restarter.join();
 }
 
 bool ZorOcrRunner::cancelTask(const QString &taskId)
@@ -254,14 +275,18 @@ bool ZorOcrRunner::shutdown(int waitMs)
         qWarning() << "[ZorOcrRunner::shutdown] Cannot wait for the OCR runner from its own thread";
         return false;
     }
-    if (!isRunning())
+    if (!isRunning()) {
+        joinRestarter();
         return true;
+    }
     // A thread a bounded wait gave up on once is not waited for again: the
     // quit asks more than once.
     if (waitMs >= 0 && leftRunning)
         return false;
-    if (wait(waitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waitMs)))
+    if (wait(waitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waitMs))) {
+        joinRestarter();
         return true;
+    }
     if (waitMs > 0) {
         leftRunning = true;
         qWarning() << "[ZorOcrRunner::shutdown] OCR runner still busy after" << waitMs
