@@ -107,12 +107,15 @@ QString openOnTheClipboard(const QByteArray &display, ZorTestHttpServer &server,
     if (!folder.isValid() || !zorbel.start(display, dataFiles(folder)) || !zorbel.waitUntilReady())
         return QString();
     putTextOnClipboard(display, QStringLiteral("Hello world"));
+    // The key again if no window came within a moment of it: the first
+    // press may come before the program holds its shortcut.
     QString window;
     QElapsedTimer waited;
     waited.start();
-    while ((window = translationWindow(display)).isEmpty() && waited.elapsed() < zorTestCeiling(20000)) {
+    while (window.isEmpty() && waited.elapsed() < zorTestCeiling(20000)) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+F12")});
-        QTest::qWait(1000);
+        if (QTest::qWaitFor([&] { return !(window = translationWindow(display)).isEmpty(); }, zorTestCeiling(1000)))
+            break;
     }
     return window;
 }
@@ -318,7 +321,16 @@ void TestTranslateE2eX11::secondWindowOpensApartAndOnTop()
     RunningZorbel zorbel;
     const QString first = openOnTheClipboard(display, server, folder, zorbel);
     QVERIFY2(!first.isEmpty(), qPrintable(zorbel.log()));
-    QTest::qWait(1500);
+    const auto stacking = [&] {
+        const QString text = QString::fromLatin1(
+            run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+        QList<quint32> ids;
+        for (const QString &part : text.mid(text.indexOf(QLatin1Char('#')) + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            ids << part.trimmed().toUInt(nullptr, 16);
+        return ids;
+    };
+    // The first window managed before the second is asked for.
+    ZOR_TRY_VERIFY(stacking().contains(first.toUInt()));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+F12")});
     QString second;
     ZOR_TRY_VERIFY_WITH_TIMEOUT(
@@ -330,29 +342,29 @@ void TestTranslateE2eX11::secondWindowOpensApartAndOnTop()
             return !second.isEmpty();
         }(),
         15000);
-    QTest::qWait(1500);
-    const auto stacking = [&] {
-        const QString text = QString::fromLatin1(
-            run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
-        QList<quint32> ids;
-        for (const QString &part : text.mid(text.indexOf(QLatin1Char('#')) + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            ids << part.trimmed().toUInt(nullptr, 16);
-        return ids;
+    const auto apartAndAbove = [&] {
+        return (windowGeometry(display, second).topLeft() - windowGeometry(display, first).topLeft()).manhattanLength() >= 20
+            && stacking().indexOf(second.toUInt()) > stacking().indexOf(first.toUInt());
     };
-    const QRect firstFrame = windowGeometry(display, first);
-    const QRect secondFrame = windowGeometry(display, second);
-    const QString seen = QStringLiteral("first %1 at %2,%3 (stacked %4), second %5 at %6,%7 (stacked %8)")
-                             .arg(first).arg(firstFrame.x()).arg(firstFrame.y())
-                             .arg(stacking().indexOf(first.toUInt()))
-                             .arg(second).arg(secondFrame.x()).arg(secondFrame.y())
-                             .arg(stacking().indexOf(second.toUInt()));
+    const auto seen = [&] {
+        const QRect firstFrame = windowGeometry(display, first);
+        const QRect secondFrame = windowGeometry(display, second);
+        return QStringLiteral("first %1 at %2,%3 (stacked %4), second %5 at %6,%7 (stacked %8)")
+            .arg(first).arg(firstFrame.x()).arg(firstFrame.y())
+            .arg(stacking().indexOf(first.toUInt()))
+            .arg(second).arg(secondFrame.x()).arg(secondFrame.y())
+            .arg(stacking().indexOf(second.toUInt()));
+    };
+    // The second window managed and placed: the picture shows it as the
+    // check found it.
+    const bool placed = QTest::qWaitFor(apartAndAbove, zorTestCeiling(kZorTestWaitMs));
     const QString shot = translateTestArtifact(QStringLiteral("translate-second-window-e2e.png"));
     if (!shot.isEmpty()) {
         PatternWindow screen(display);
         screen.rootImage().save(shot);
     }
-    QVERIFY2((secondFrame.topLeft() - firstFrame.topLeft()).manhattanLength() >= 20, qPrintable(seen));
-    QVERIFY2(stacking().indexOf(second.toUInt()) > stacking().indexOf(first.toUInt()), qPrintable(seen));
+    QVERIFY2(placed, qPrintable(QStringLiteral("waited a ceiling of %1 for the second window apart and above: %2")
+                                    .arg(zorTestCeilingText(kZorTestWaitMs), seen())));
     QVERIFY(zorbel.isRunning());
 }
 
