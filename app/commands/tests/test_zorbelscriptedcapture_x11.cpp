@@ -127,9 +127,14 @@ void TestZorbelScriptedCaptureX11::restsAfterAScriptACopyAndAPin()
     QVERIFY2(!pinPicture(display, zorbel, scratch.path(), QSize(300, 200)).isEmpty(), qPrintable(zorbel.log()));
     movePointer(display, QPoint(1200, 700));
     // What the pin started settles: its text recognition and the store writes
-    // after it, the recognition's memory given back.
-    QTest::qWait(20000);
+    // after it, the recognition's memory given back, the models let go and
+    // their thread ended; its memory record five seconds later is the last
+    // of it (the one a minute later comes after the count).
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(
+        zorbel.log(-1).contains(QLatin1String("context: ZorOcrRunner background thread ended phase: after_5000ms")),
+        zorbel.log(), 60000);
     const QHash<QString, ZorWakeUps::Switches> before = ZorWakeUps::read(zorbel.processId());
+    // Real time, not scaled: the bound is a count per 30 s.
     QTest::qWait(30000);
     QStringList woken;
     const qint64 woke = ZorWakeUps::between(before, ZorWakeUps::read(zorbel.processId()), &woken);
