@@ -29,6 +29,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
+
 using namespace ZorCaptureDesktop;
 
 namespace {
@@ -191,6 +194,21 @@ bool translateTheLine(const QByteArray &display, PatternWindow &pattern)
     return true;
 }
 
+// The window's popup (a list opened by a click) shows: an override-redirect
+// window beside those shown before.
+bool popupOpens(const QByteArray &display, const std::function<void()> &open)
+{
+    PatternWindow screen(display);
+    const QList<QRect> before = screen.overlayWindows();
+    open();
+    return waitFor(
+        [&] {
+            const QList<QRect> now = screen.overlayWindows();
+            return std::any_of(now.cbegin(), now.cend(), [&before](const QRect &w) { return !before.contains(w); });
+        },
+        10000);
+}
+
 // The translation window once it shows a result at the image mode's size.
 QRect resultWindowGeometry(const QByteArray &display, QString *window)
 {
@@ -198,8 +216,7 @@ QRect resultWindowGeometry(const QByteArray &display, QString *window)
     if (!waitFor([&] { return !(*window = translationWindow(display)).isEmpty(); }, 60000)
         || !waitFor([&] { return (geometry = windowGeometry(display, *window)).width() >= 700; }, 60000))
         return QRect();
-    waitWithEvents(1500);
-    return windowGeometry(display, *window);
+    return settledWindowGeometry(display, *window);
 }
 
 // Dark pixels (text) in a rectangle of the screen.
@@ -395,8 +412,8 @@ void TestTranslateE2eX11::failedLanguageSwitchKeepsResult()
     QRect geometry;
     QVERIFY2(waitFor([&] { return (geometry = windowGeometry(display, window)).height() > 300; }, 15000),
              qPrintable(zorbel.log()));
-    waitWithEvents(800);
-    geometry = windowGeometry(display, window);
+    geometry = settledWindowGeometry(display, window);
+    QVERIFY(!geometry.isNull());
 
     // The target selector is the toolbar's second list; the next language
     // in it is one the service fails on.
@@ -407,14 +424,13 @@ void TestTranslateE2eX11::failedLanguageSwitchKeepsResult()
         return count;
     };
     QCOMPARE(textRequests(), 1);
-    clickAt(display, QPoint(geometry.left() + 367, geometry.top() + 100));
-    waitWithEvents(800);
+    QVERIFY(popupOpens(display, [&] { clickAt(display, QPoint(geometry.left() + 367, geometry.top() + 100)); }));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")});
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     QVERIFY2(waitFor([&] { return textRequests() == 2; }, 15000), qPrintable(zorbel.log()));
-    waitWithEvents(2500);
+    // The failure told and laid out above the panes.
+    const QRect after = settledWindowGeometry(display, window);
     PatternWindow screen(display);
-    const QRect after = windowGeometry(display, window);
     const QString shot = translateTestArtifact(QStringLiteral("translate-dialog-failed-switch-e2e.png"));
     if (!shot.isEmpty())
         screen.rootImage().copy(after).save(shot);
@@ -542,8 +558,7 @@ void TestTranslateE2eX11::imageSectionControls()
     // its list answering the arrow keys) hides the source pane's text.
     const QRect sourceText(geometry.left() + 30, geometry.top() + 160, 160, 40);
     QVERIFY(darkPixels(pattern.rootImage(), sourceText) > 30);
-    clickAt(display, QPoint(geometry.right() - 110, geometry.top() + 102));
-    waitWithEvents(800);
+    QVERIFY(popupOpens(display, [&] { clickAt(display, QPoint(geometry.right() - 110, geometry.top() + 102)); }));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")});
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     QVERIFY2(waitFor([&] { return darkPixels(pattern.rootImage(), sourceText) < 10; }, 5000), qPrintable(zorbel.log()));
@@ -648,8 +663,8 @@ void TestTranslateE2eX11::speechHeardWhileSynthesised()
     QRect geometry;
     QVERIFY2(waitFor([&] { return (geometry = windowGeometry(display, window)).height() > 300; }, 15000),
              qPrintable(zorbel.log()));
-    waitWithEvents(1500);
-    geometry = windowGeometry(display, window);
+    geometry = settledWindowGeometry(display, window);
+    QVERIFY(!geometry.isNull());
 
     ZorNullSinkRecorder recorder;
     QVERIFY(recorder.start());
