@@ -561,6 +561,25 @@ inline bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
+// A window's frame once the window manager has placed it and the program
+// laid it out: the same at two readings a moment apart. Null if it does not
+// rest within `timeoutMs` on the test time scale.
+inline QRect settledWindowGeometry(const QByteArray &display, const QString &window, int timeoutMs = 15000)
+{
+    QRect last = windowGeometry(display, window);
+    const bool settled = waitFor(
+        [&] {
+            // A moment in which a window still being placed moves.
+            zorTestPause(200);
+            const QRect now = windowGeometry(display, window);
+            const bool same = now == last && !now.isNull();
+            last = now;
+            return same;
+        },
+        timeoutMs);
+    return settled ? last : QRect();
+}
+
 // A tray host (trayer) docked at the top right for the program's icon;
 // stopped by its own pid.
 class TrayHost

@@ -136,7 +136,8 @@ void TestZorbel::runSystemNeverUsesAShell()
     const QString marker = dir.filePath("p");
     Zorbel::instance()->runSystem("true ; touch " + marker);
     Zorbel::instance()->runSystem("");
-    QTest::qWait(300);
+    // A pause: nothing runs the line through a shell.
+    zorTestPause(300);
     QVERIFY(!QFile::exists(marker));
     Zorbel::instance()->runSystem("touch " + marker);
     ZOR_TRY_VERIFY(QFile::exists(marker));
@@ -150,7 +151,8 @@ void TestZorbel::urlsRunNothing()
     QVERIFY(!qApp->property("LoginCallback").isValid());
     Zorbel::instance()->onUrlHandler("zorbel://login?code=1");
     QCOMPARE(qApp->property("LoginCallback").toString(), QStringLiteral("zorbel://login?code=1"));
-    QTest::qWait(100);
+    // A pause: the address's script does not run.
+    zorTestPause(100);
     QVERIFY(!QFile::exists(marker));
 }
 

@@ -78,7 +78,9 @@ void TestZorbelAction::initTestCase()
     ZorbelActionManage::instance();
     ConfStorage::instance()->loadLocalConfFile();
     ZorbelActionManage::init(&m_menu);
-    QTest::qWait(ZorbelAction::kApplyDelayMs + 50);
+    // A pause past the actions' apply delay: the rows start from applied
+    // actions.
+    zorTestPause(ZorbelAction::kApplyDelayMs + 50);
 }
 
 void TestZorbelAction::freshStoreHasTheSystemActions()
@@ -185,7 +187,9 @@ void TestZorbelAction::changesWithinTheDelayApplyOnce()
     ConfStorage::instance()->set("Action.Pin", record);
     ZorbelActionConf::setShortCut(record, QKeySequence("Meta+6"));
     ConfStorage::instance()->set("Action.Pin", record);
-    QTest::qWait(ZorbelAction::kApplyDelayMs + 50);
+    ZOR_TRY_COMPARE(seted.count(), 1);
+    // A pause: no second apply follows.
+    zorTestPause(50);
     QCOMPARE(seted.count(), 1);
     QCOMPARE(action->keySequence(), QKeySequence("Meta+6"));
 }
@@ -321,7 +325,8 @@ void TestZorbelAction::oneLoadIsCappedAndSortedOnce()
     }
     QTest::ignoreMessage(QtWarningMsg, "[ZorbelActionManage] A settings file may add at most 1000 actions: 5 more "
                                        "were ignored");
-    QTest::qWait(ZorbelAction::kApplyDelayMs + 50);
+    // A pause past the apply delay: the load has ended and said so.
+    zorTestPause(ZorbelAction::kApplyDelayMs + 50);
     const QVector<ZorbelAction *> actions = ZorbelActionManage::instance()->actions();
     QCOMPARE(actions.size(), before + ZorbelActionManage::kMaxActionsPerLoad);
     QList<QAction *> trayOrder;
@@ -350,7 +355,8 @@ void TestZorbelAction::settingsOutliveTheManager()
     ConfStorage *store = ConfStorage::instance();
     const QString key = QStringLiteral("Action.Kept");
     store->createDynamicConf(key, customRecord("Kept", "40 + 2", 30000), nullptr);
-    QTest::qWait(ZorbelAction::kApplyDelayMs + 50);
+    // A pause past the apply delay: the action is applied before its manager goes.
+    zorTestPause(ZorbelAction::kApplyDelayMs + 50);
     const int before = ZorbelActionManage::instance()->actions().size();
     ZorbelActionManage::deinit();
 
@@ -363,7 +369,8 @@ void TestZorbelAction::settingsOutliveTheManager()
     ZorbelActionManage *manage = ZorbelActionManage::instance();
     QMenu menu;
     ZorbelActionManage::init(&menu);
-    QTest::qWait(ZorbelAction::kApplyDelayMs + 50);
+    // A pause past the apply delay of the actions taken back.
+    zorTestPause(ZorbelAction::kApplyDelayMs + 50);
     ZorbelAction *kept = manage->findActionByTitle(QStringLiteral("Kept"));
     QVERIFY(kept);
     QCOMPARE(kept->parent(), manage);

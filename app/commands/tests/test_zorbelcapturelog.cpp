@@ -76,6 +76,11 @@ void TestZorbelCaptureLog::initTestCase()
 
 void TestZorbelCaptureLog::copyByScript()
 {
+    const auto answered = [this] {
+        QFile log(m_logPath);
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count("[Zorbel::screenShot] Screenshot response finished") : -1;
+    };
+    const int answeredBefore = answered();
     QSignalSpy copied(QApplication::clipboard(), &QClipboard::dataChanged);
     Zorbel::instance()->beginTrigger(Zorbel::TriggerScript);
     QVERIFY(Zorbel::instance()->screenShot(1));
@@ -83,7 +88,8 @@ void TestZorbelCaptureLog::copyByScript()
     Zorbel::instance()->endTrigger(Zorbel::TriggerScript);
     ZOR_TRY_VERIFY(copied.count() >= 1);
     ZOR_TRY_VERIFY(!Zorbel::instance()->getScreenShotWindow() || !Zorbel::instance()->getScreenShotWindow()->isVisible());
-    QTest::qWait(500);
+    // The capture's last line is in the file.
+    ZOR_TRY_COMPARE(answered(), answeredBefore + 1);
 }
 
 void TestZorbelCaptureLog::copiedCaptureCostsAFewLines()

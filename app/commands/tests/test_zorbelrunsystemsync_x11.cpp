@@ -52,8 +52,9 @@ public:
     Told end(int waitMs = 30000)
     {
         Told told;
-        while (m_process.state() != QProcess::NotRunning && m_timer.elapsed() < zorTestCeiling(waitMs))
-            QTest::qWait(20);
+        const bool ended = QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; },
+                                           std::max(0, int(zorTestCeiling(waitMs) - m_timer.elapsed())));
+        Q_UNUSED(ended); // told below
         told.ms = m_timer.elapsed();
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();

@@ -510,7 +510,8 @@ void TestZorbelScreenShot::delayedCapturesReplaceEachOther()
     QVERIFY(Zorbel::instance()->delayScreenShot(0.3, true, 30, 40, 1, 120, 80, 0, 2.0));
     ZOR_TRY_VERIFY(Zorbel::instance()->getScreenShotWindow());
     QVERIFY(clock.elapsed() >= 290);
-    QTest::qWait(100);
+    // A pause: the replaced capture opens no second window.
+    zorTestPause(100);
     QCOMPARE(m_port.calls.count("create"), 1);
     QCOMPARE(m_port.shotRect, QRect(30, 40, 120, 80));
     QCOMPARE(m_port.ratio, 2.0);

@@ -40,15 +40,17 @@ QString pinPicture(const QByteArray &display, RunningZorbel &zorbel, const QStri
         || !zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}))
         return QString();
     const QString pin = waitForPin(display);
-    if (!pin.isEmpty())
-        waitWithEvents(1500); // the frame's appearance
+    // The frame placed and laid out.
+    if (!pin.isEmpty() && settledWindowGeometry(display, pin).isNull())
+        return QString();
     return pin;
 }
 
-void movePointer(const QByteArray &display, const QPoint &to)
+// Whether the server has the pointer there.
+bool movePointer(const QByteArray &display, const QPoint &to)
 {
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
-    waitWithEvents(300);
+    return waitFor([&to] { return QCursor::pos() == to; }, 5000);
 }
 
 } // namespace
@@ -94,7 +96,7 @@ void TestZorbelScriptedCaptureX11::fixedAreaWhereverThePointerRests()
     const QRect frame = windowGeometry(display, pin);
     // The pin is away from the area, so that the area shows the desktop.
     QVERIFY2(!frame.intersects(device), qPrintable(QStringLiteral("pin at %1,%2").arg(frame.x()).arg(frame.y())));
-    movePointer(display, pointer == QLatin1String("pin") ? frame.center() : QPoint(1200, 40));
+    QVERIFY(movePointer(display, pointer == QLatin1String("pin") ? frame.center() : QPoint(1200, 40)));
     const QImage before = pattern.rootImage();
 
     QVERIFY(putOldTextOnClipboard(display));
@@ -120,16 +122,21 @@ void TestZorbelScriptedCaptureX11::restsAfterAScriptACopyAndAPin()
     PatternWindow pattern(display);
     RunningZorbel zorbel;
     QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
-    movePointer(display, QPoint(1200, 700));
+    QVERIFY(movePointer(display, QPoint(1200, 700)));
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("1")}));
     QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), fixedAreaCopyScript()}), qPrintable(zorbel.log()));
     QVERIFY2(!waitForClipboardPng(display).isNull(), qPrintable(zorbel.log()));
     QVERIFY2(!pinPicture(display, zorbel, scratch.path(), QSize(300, 200)).isEmpty(), qPrintable(zorbel.log()));
-    movePointer(display, QPoint(1200, 700));
+    QVERIFY(movePointer(display, QPoint(1200, 700)));
     // What the pin started settles: its text recognition and the store writes
-    // after it, the recognition's memory given back.
-    QTest::qWait(20000);
+    // after it, the recognition's memory given back, the models let go and
+    // their thread ended; its memory record five seconds later is the last
+    // of it (the one a minute later comes after the count).
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(
+        zorbel.log(-1).contains(QLatin1String("context: ZorOcrRunner background thread ended phase: after_5000ms")),
+        zorbel.log(), 60000);
     const QHash<QString, ZorWakeUps::Switches> before = ZorWakeUps::read(zorbel.processId());
+    // Real time, not scaled: the bound is a count per 30 s.
     QTest::qWait(30000);
     QStringList woken;
     const qint64 woke = ZorWakeUps::between(before, ZorWakeUps::read(zorbel.processId()), &woken);

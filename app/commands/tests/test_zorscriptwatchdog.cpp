@@ -10,6 +10,7 @@
 
 #include "zorscriptengineloader.h"
 #include "zorscriptwatchdog.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -228,8 +229,10 @@ void TestZorScriptWatchdog::sleepsWhileNoScriptRuns()
 {
     ZorScriptWatchdog watchdog(kLimitMs);
     watchdog.watch([this] { m_engine->evaluate(QStringLiteral("1")); }, [this](bool on) { m_engine->setInterrupted(on); });
-    QTest::qWait(200);
+    // A pause for the watchdog's thread to go to rest after the run.
+    zorTestPause(200);
     const qint64 before = otherThreadsWakeUps();
+    // Real time, not scaled: the bound is a count per 2 s.
     QTest::qWait(2000);
     const qint64 woke = otherThreadsWakeUps() - before;
     QVERIFY2(woke <= 2, qPrintable(QStringLiteral("%1 wake-ups in 2 s at rest").arg(woke)));

@@ -172,14 +172,7 @@ bool openCaptureByScript(PatternWindow &pattern, RunningZorbel &zorbel, const ch
         qWarning("the second start did not hand its arguments over");
         return false;
     }
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < zorTestCeiling(15000)) {
-        if (!pattern.overlayWindows().isEmpty())
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
+    return QTest::qWaitFor([&pattern] { return !pattern.overlayWindows().isEmpty(); }, zorTestCeiling(15000));
 }
 
 void drag(const QByteArray &display, const QRect &rect)
@@ -384,7 +377,7 @@ void TestOcrCaptureX11::denseCodeAtEveryRatio()
         }
         return false;
     };
-    const bool found = QTest::qWaitFor(marked, 10000);
+    const bool found = QTest::qWaitFor(marked, zorTestCeiling(10000));
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!folder.isEmpty() && QDir().mkpath(folder))
         pattern.rootImage().copy(QRect(200, 60, 320, 300)).save(
@@ -574,9 +567,9 @@ void TestOcrCaptureX11::sameTextAtEveryRatio()
                                             .trimmed())
                                   .isEmpty(),
                              10000);
-    QTest::qWait(1000);
-    const QRect frame = windowGeometry(display, window.split(QLatin1Char('\n')).first());
-    QVERIFY(frame.width() > 100);
+    // The terminal managed and at its size.
+    QRect frame;
+    ZOR_TRY_VERIFY((frame = windowGeometry(display, window.split(QLatin1Char('\n')).first())).width() > 100);
 
     RunningZorbel zorbel;
     zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);

@@ -61,11 +61,13 @@ protected:
     }
 };
 
+// The picture of a shown widget once its layouts posted so far are done.
 void saveArtifact(QWidget *widget, const QString &name)
 {
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     widget->grab().save(QDir(folder).filePath(name));
 }
 
@@ -241,7 +243,7 @@ void TestOcrConfirmedDialog::copyShortcut()
     OcrConfirmedDialog dialog(param);
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, zorTestCeiling(5000)));
     if (selection) {
         QTextCursor cursor = dialog.textEdit()->textCursor();
         cursor.setPosition(6);
@@ -301,7 +303,8 @@ void TestOcrConfirmedDialog::staleResultAfterALanguageChange()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("OcrConfirmedDialog::onZorOcrError")));
     dialog.startOcr(languageWithoutModels());
     ZOR_TRY_VERIFY(!dialog.frame()->isLoading());
-    QTest::qWait(3000);
+    // A pause past the first request's reading: its answer is not shown.
+    zorTestPause(3000);
     QCOMPARE(recognised.count(), 0);
     QVERIFY(dialog.textEdit()->toPlainText().isEmpty());
     QCOMPARE(dialog.languageCode(), QStringLiteral("ko-kr"));
@@ -412,7 +415,7 @@ void TestOcrConfirmedDialog::selectedTextIsHighlightedOnTheImage()
     QCOMPARE(view->highlightedRegions(), (QList<int>{5, 6, 7, 8, 9}));
     dialog.resize(700, 500);
     dialog.show();
-    QTest::qWait(50);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, zorTestCeiling(5000)));
     saveArtifact(&dialog, QStringLiteral("ocr_window_highlight.png"));
     dialog.layoutMenu()->adjustSize();
     saveArtifact(dialog.layoutMenu(), QStringLiteral("ocr_layout_menu.png"));
@@ -491,7 +494,7 @@ void TestOcrConfirmedDialog::frameSizes()
     if (ratio == 1.0) {
         // At its narrowest every action button shows its whole text.
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, zorTestCeiling(5000)));
         dialog.resize(1, dialog.height());
         QCoreApplication::processEvents();
         for (ZorFlatButton *button : dialog.findChildren<ZorFlatButton *>()) {
@@ -560,14 +563,15 @@ void TestOcrConfirmedDialog::renders()
     param.languageCode = QStringLiteral("en-us");
     OcrConfirmedDialog dialog(param);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, zorTestCeiling(5000)));
     if (!loading)
         ZOR_TRY_VERIFY_WITH_TIMEOUT(!dialog.frame()->isLoading(), 30000);
     if (ratio != 1.0) {
         dialog.frame()->refreshLayoutForRatio(ratio);
-        dialog.resize(dialog.size() * ratio);
+        const QSize wanted = dialog.size() * ratio;
+        dialog.resize(wanted);
+        ZOR_TRY_COMPARE(dialog.size(), wanted);
     }
-    QTest::qWait(100);
     saveArtifact(&dialog, QStringLiteral("ocr_window_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
     if (!loading)
         QCOMPARE(squeezed(dialog.textEdit()->toPlainText()),

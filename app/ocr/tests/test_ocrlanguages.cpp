@@ -194,7 +194,8 @@ void TestOcrLanguages::defaultFallsBackAndFetchesTheDefault()
     ZOR_TRY_VERIFY(!m_server.requests().isEmpty());
     QCOMPARE(m_server.requests().first().path(), QByteArray("/cn/ZorOcrBin/") + kKoreanRec.toLatin1());
     ZOR_TRY_COMPARE(m_server.requests().size(), 2);
-    QTest::qWait(200);
+    // A pause: no third request follows.
+    zorTestPause(200);
     QCOMPARE(m_server.requests().size(), 2);
     QCOMPARE(m_server.requests().at(1).path(), QByteArray("/cdn/ZorOcrBin/") + kKoreanRec.toLatin1());
     // No model at all: an empty entry.

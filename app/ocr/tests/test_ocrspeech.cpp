@@ -206,7 +206,8 @@ void TestOcrSpeech::firstChunkPlaysWhileNextIsFetched()
     ZOR_TRY_COMPARE(posts(), 2);
     QCOMPARE(gets(), 1);
     player.end();
-    QTest::qWait(300);
+    // A pause: the held part is not played before it arrives.
+    zorTestPause(300);
     QCOMPARE(player.played.size(), 1);
     QCOMPARE(job.state(), OcrSpeechJob::State::Playing);
     job.stop();
@@ -264,7 +265,8 @@ void TestOcrSpeech::failures()
     QCOMPARE(job.state(), OcrSpeechJob::State::Idle);
     QCOMPARE(this->gets(), gets);
     QVERIFY(player.played.isEmpty());
-    QTest::qWait(50);
+    // A pause: no second error follows.
+    zorTestPause(50);
     QCOMPARE(errors.count(), 1);
 }
 
@@ -326,7 +328,7 @@ void TestOcrSpeech::speechMenuFollowsThePointer()
     param.text = QStringLiteral("Read this line.");
     OcrConfirmedDialog dialog(param);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, zorTestCeiling(5000)));
     ZorFlatButton *speak = speakButton(dialog);
     QVERIFY(speak && speak->isEnabled());
     QMenu *menu = dialog.ttsMenu();
@@ -336,13 +338,15 @@ void TestOcrSpeech::speechMenuFollowsThePointer()
     sendEvent(speak, QEvent::Enter);
     QVERIFY(menu->isVisible());
     QCOMPARE(menu->pos(), speak->mapToGlobal(QPoint(0, speak->height())));
-    QTest::qWait(300);
+    // A pause past the menu's 120 ms hover checks: it stays while hovered.
+    zorTestPause(300);
     QVERIFY(menu->isVisible());
 
     QCursor::setPos(menu->geometry().center());
     sendEvent(speak, QEvent::Leave);
     sendEvent(menu, QEvent::Enter);
-    QTest::qWait(300);
+    // A pause past the hover checks: the pointer on the menu keeps it.
+    zorTestPause(300);
     QVERIFY(menu->isVisible());
 
     const QRect both = menu->geometry().united(QRect(speak->mapToGlobal(QPoint(0, 0)), speak->size()));
@@ -372,7 +376,7 @@ void TestOcrSpeech::speechMenuStaysClosed()
     param.text = text;
     OcrConfirmedDialog dialog(param);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, zorTestCeiling(5000)));
     ZorFlatButton *speak = speakButton(dialog);
     QVERIFY(speak);
     QCOMPARE(speak->isEnabled(), !text.isEmpty());
@@ -413,7 +417,7 @@ void TestOcrSpeech::savedFileTakesTheChosenType()
     param.text = QStringLiteral("Save this line.");
     OcrConfirmedDialog dialog(param);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, zorTestCeiling(5000)));
     QString caption;
     zorAnswerNextDialog([&](QDialog *shown) {
         auto *files = qobject_cast<QFileDialog *>(shown);

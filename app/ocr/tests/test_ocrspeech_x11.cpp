@@ -69,9 +69,8 @@ void TestOcrSpeechX11::speechIsHeardAndEnds()
     QCOMPARE(speak->toolTip(), QStringLiteral("Stop"));
     ZOR_TRY_COMPARE_WITH_TIMEOUT(dialog.speechJob()->state(), OcrSpeechJob::State::Idle, 15000);
     QCOMPARE(speak->toolTip(), QStringLiteral("Speak"));
-    QTest::qWait(200);
-    const int peak = recorder.peak();
-    QVERIFY2(peak >= 3000, qPrintable(QString("peak %1 in %2 bytes").arg(peak).arg(recorder.bytes())));
+    // The recorder hears the sound a moment after it was played.
+    ZOR_TRY_VERIFY2(recorder.peak() >= 3000, QString("peak %1 in %2 bytes").arg(recorder.peak()).arg(recorder.bytes()));
     QCOMPARE(server.requests().size(), 2);
 }
 

@@ -5,6 +5,7 @@
 #include "ocrtextlayeritem.h"
 #include "ocrtextlineitem.h"
 #include "zorlogcapture.h"
+#include "zortesttime.h"
 
 #include <zorbelicon.h>
 #include <zorbubblemenu.h>
@@ -288,7 +289,8 @@ void TestOcrTextLayer::tripleClickScope()
     QCOMPARE(stage.layer->getSelectedText(ZorOcr::Auto), expected);
     QVERIFY(stage.layer->bubbleMenu());
     // A later single click is a click again: it clears.
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    // A pause past the double-click interval.
+    zorTestPause(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     stage.send(QEvent::GraphicsSceneMousePress, stage.at(0, 1, 2.5), Qt::LeftButton, Qt::LeftButton);
     stage.send(QEvent::GraphicsSceneMouseRelease, stage.at(0, 1, 2.5), Qt::LeftButton, Qt::NoButton);
     QVERIFY(!stage.layer->hasSelectedText());

@@ -71,7 +71,7 @@ void TestOcrTextLayerX11::dragOpensMenuAndHighlighterMarks()
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     view.move(available.center() - QPoint(300, 100));
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, zorTestCeiling(5000)));
 
     // From the middle of "highlight" to the middle of "me", a little downwards.
     const OcrTextLineItem *line = layer->blockItems().first()->lineItems().first();
@@ -79,21 +79,23 @@ void TestOcrTextLayerX11::dragOpensMenuAndHighlighterMarks()
         const QPointF scenePoint = line->mapToScene(QPointF(character * 30, yFraction * 50));
         return view.viewport()->mapToGlobal(view.mapFromScene(scenePoint));
     };
+    // The server keeps the order of the press, the moves and the release; the
+    // layer follows them in that order, so each step waits only for the server.
     desktop.move(toGlobal(0.3, 0.3));
-    QTest::qWait(50);
+    ZOR_TRY_COMPARE(QCursor::pos(), toGlobal(0.3, 0.3));
     desktop.button(true);
     for (double c = 0.5; c <= 10.8; c += 0.8) {
         desktop.move(toGlobal(c, 0.3 + c / 30));
-        QTest::qWait(15);
+        ZOR_TRY_COMPARE(QCursor::pos(), toGlobal(c, 0.3 + c / 30));
     }
     desktop.move(toGlobal(10.8, 0.7));
-    QTest::qWait(30);
+    ZOR_TRY_COMPARE(QCursor::pos(), toGlobal(10.8, 0.7));
     desktop.button(false);
     ZOR_TRY_VERIFY(layer->bubbleMenu() && layer->bubbleMenu()->isVisible());
     QCOMPARE(layer->getSelectedText(ZorOcr::Auto), QStringLiteral("highlight m"));
 
     ZorBubbleMenu *menu = layer->bubbleMenu();
-    ZOR_TRY_VERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(QTest::qWaitForWindowExposed(menu, zorTestCeiling(5000)));
     ZorBubbleMenuItem *highlighter = nullptr;
     for (ZorBubbleMenuItem *item : menu->items()) {
         if (item->action->text() == QStringLiteral("Highlighter"))
@@ -101,9 +103,8 @@ void TestOcrTextLayerX11::dragOpensMenuAndHighlighterMarks()
     }
     QVERIFY(highlighter);
     desktop.move(menu->mapToGlobal(highlighter->rect.center()));
-    QTest::qWait(50);
+    ZOR_TRY_COMPARE(QCursor::pos(), menu->mapToGlobal(highlighter->rect.center()));
     desktop.button(true);
-    QTest::qWait(30);
     desktop.button(false);
     ZOR_TRY_COMPARE(changes, 1);
     QColor color;
@@ -113,7 +114,8 @@ void TestOcrTextLayerX11::dragOpensMenuAndHighlighterMarks()
     QCOMPARE(color, QColor(QStringLiteral("#ff909c")));
 
     ZOR_TRY_VERIFY(menu->subMenu()->isVisible());
-    QTest::qWait(100);
+    QVERIFY(QTest::qWaitForWindowExposed(menu->subMenu(), zorTestCeiling(5000)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!folder.isEmpty()) {
         QDir().mkpath(folder);

@@ -391,7 +391,8 @@ void TestTranslateDialog::receivedRequestNotResent()
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
     QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
     ZOR_TRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
-    QTest::qWait(1700);
+    // A pause past any retry: none is sent.
+    zorTestPause(1700);
     QCOMPARE(m_server.requests().size(), 1);
     QVERIFY2(shownError(dialog).contains("broke off"), qPrintable(shownError(dialog)));
     QVERIFY(dialog->findChild<QAbstractButton *>(QStringLiteral("translateRetryButton"))->isVisible());
@@ -408,7 +409,7 @@ void TestTranslateDialog::cancelEndsWaitAtOnce()
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
     QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
     ZOR_TRY_COMPARE(m_server.requests().size(), 1);
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, zorTestCeiling(5000)));
     auto *waiting = dialog->findChild<QLabel *>(QStringLiteral("waitingTextLabel"));
     QVERIFY2(waiting->text().contains(QLatin1String("up to 30 seconds")), qPrintable(waiting->text()));
     auto *cancel = dialog->findChild<QAbstractButton *>(QStringLiteral("waitingCancelButton"));
@@ -602,7 +603,8 @@ void TestTranslateDialog::staleReplyIgnored()
     ZOR_TRY_COMPARE(m_server.requests().size(), 2);
     target->setCurrentIndex(target->findData(QStringLiteral("ko-kr")));
     ZOR_TRY_COMPARE(finished.count(), 2);
-    QTest::qWait(100);
+    // A pause: the stale request's answer is not told.
+    zorTestPause(100);
     QCOMPARE(finished.count(), 2);
     QCOMPARE(errors.count(), 0);
     QCOMPARE(dialog->translationJson().value("translatedText").toString(), QStringLiteral("안녕하세요"));
@@ -635,7 +637,8 @@ void TestTranslateDialog::languageChangeSendsNoFallback()
     auto *target = dialog->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
     const int sent = m_server.requests().size();
     target->setCurrentIndex(target->findData(QStringLiteral("zh-cn")));
-    QTest::qWait(50);
+    // A pause: no request is sent.
+    zorTestPause(50);
     QCOMPARE(m_server.requests().size(), sent);
 }
 

@@ -261,29 +261,37 @@ void TestTranslateDialogControls::textPanesGrowWithText()
     m_dialog->show();
     ZorTranslateDialog *dialog = m_dialog;
     ZOR_TRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    QTest::qWait(100);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, zorTestCeiling(5000)));
     const int limit = int(std::lround(220 * dialog->pixelRatio()));
-    for (const char *name : {"sourceTextEdit", "translatedTextEdit"}) {
-        auto *edit = dialog->findChild<QTextEdit *>(QLatin1String(name));
-        QVERIFY(edit);
+    // Shown whole, or scrolling because the pane reached its limit or the
+    // window the screen's height; never cut with room to spare.
+    const auto fits = [&](QTextEdit *edit) {
         edit->document()->setTextWidth(edit->viewport()->width());
         const int needed = int(std::ceil(edit->document()->size().height()));
-        const QString where = QStringLiteral("%1: height %2, viewport %3, text %4, limit %5")
-                                  .arg(QLatin1String(name))
-                                  .arg(edit->height())
-                                  .arg(edit->viewport()->height())
-                                  .arg(needed)
-                                  .arg(limit) + QStringLiteral(" window %1x%2 splitter %3 %4").arg(dialog->width()).arg(dialog->height()).arg(dialog->findChild<QSplitter *>(QStringLiteral("contentSplitter"))->sizes().value(0)).arg(dialog->findChild<QSplitter *>(QStringLiteral("contentSplitter"))->sizes().value(1));
-        // Shown whole, or scrolling because the pane reached its limit or
-        // the window the screen's height; never cut with room to spare.
         const bool whole = edit->viewport()->height() >= needed && edit->verticalScrollBar()->maximum() == 0;
         const bool scrolls = edit->verticalScrollBar()->maximum() > 0;
         const bool atLimit = edit->height() >= limit - 1;
         const bool atScreen = dialog->screen() && dialog->height() >= dialog->screen()->availableGeometry().height() - 1;
-        QVERIFY2(whole || (scrolls && (atLimit || atScreen)), qPrintable(where));
-        if (needed + 2 <= limit - 8 && !atScreen)
-            QVERIFY2(whole, qPrintable(where));
+        return (whole || (scrolls && (atLimit || atScreen))) && (whole || needed + 2 > limit - 8 || atScreen);
+    };
+    const auto shown = [&](QTextEdit *edit) {
+        const auto *splitter = dialog->findChild<QSplitter *>(QStringLiteral("contentSplitter"));
+        return QStringLiteral("%1: height %2, viewport %3, text %4, limit %5 window %6x%7 splitter %8 %9")
+            .arg(edit->objectName())
+            .arg(edit->height())
+            .arg(edit->viewport()->height())
+            .arg(int(std::ceil(edit->document()->size().height())))
+            .arg(limit)
+            .arg(dialog->width())
+            .arg(dialog->height())
+            .arg(splitter->sizes().value(0))
+            .arg(splitter->sizes().value(1));
+    };
+    // The panes take their heights once the window has laid the text out.
+    for (const char *name : {"sourceTextEdit", "translatedTextEdit"}) {
+        auto *edit = dialog->findChild<QTextEdit *>(QLatin1String(name));
+        QVERIFY(edit);
+        ZOR_TRY_VERIFY2(fits(edit), shown(edit));
     }
     // On a screen too small for even the window's frame at this ratio the
     // panes are at their least height.
@@ -483,7 +491,8 @@ void TestTranslateDialogControls::defaultLanguages()
     QCOMPARE(body(2).value("sourceLang").toString(), QStringLiteral("en-us"));
     // The one already in effect is only stored.
     languageAction(sources, QStringLiteral("en-us"))->trigger();
-    QTest::qWait(50);
+    // A pause: no request is sent.
+    zorTestPause(50);
     QCOMPARE(m_server.requests().size(), 3);
 }
 
@@ -668,7 +677,7 @@ void TestTranslateDialogControls::followsScreenRatio()
             return hanging;
         };
     ZorTranslateDialog *dialog = openText();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, zorTestCeiling(5000)));
     if (!waiting)
         ZOR_TRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
     QCOMPARE(dialog->page(), waiting ? ZorTranslateDialog::Page::Waiting : ZorTranslateDialog::Page::Content);
@@ -772,7 +781,8 @@ void TestTranslateDialogControls::imageFittedOnce()
     ZOR_TRY_COMPARE(dialog->size(), chosen);
     auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("displayModeComboBox"));
     combo->setCurrentIndex(combo->findData(ZorTranslateDialog::ShowImageOnly));
-    QTest::qWait(50);
+    // A pause: the window keeps the size the user chose.
+    zorTestPause(50);
     QCOMPARE(dialog->size(), chosen);
 }
 
@@ -789,14 +799,17 @@ void TestTranslateDialogControls::contentSplitterAtMinimumHeight()
     splitter->moveSplitter(kept.at(0) + 30, 1);
     QCOMPARE(splitter->sizes(), kept);
 
+    const int lowSplitter = splitter->height();
     m_dialog->resize(m_dialog->width(), m_dialog->minimumHeight() + 200);
     ZOR_TRY_VERIFY(m_dialog->height() > m_dialog->minimumHeight());
-    QTest::qWait(50);
+    // The layout gave the splitter the window's new height.
+    ZOR_TRY_VERIFY(splitter->height() > lowSplitter);
     const QList<int> before = splitter->sizes();
     splitter->moveSplitter(before.at(0) + 20, 1);
     const QList<int> dragged = splitter->sizes();
     QVERIFY(dragged.at(0) > before.at(0));
-    QTest::qWait(20);
+    // A pause: the split does not snap back.
+    zorTestPause(20);
     QCOMPARE(splitter->sizes(), dragged);
     saveRender(m_dialog, QStringLiteral("translate-dialog-text-split-%1.png").arg(ratioSuffix()));
 }
@@ -962,7 +975,8 @@ void TestTranslateDialogControls::recognisedResume()
     QCOMPARE(dialog->isImageMode(), withImage);
     if (requestPath.isEmpty()) {
         QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
-        QTest::qWait(50);
+        // A pause: nothing is sent.
+        zorTestPause(50);
         QCOMPARE(m_server.requests().size(), 0);
         QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("sourceTextEdit"))->toPlainText(),
                  QStringLiteral("Hello world"));

@@ -29,6 +29,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
+
 using namespace ZorCaptureDesktop;
 
 namespace {
@@ -107,12 +110,15 @@ QString openOnTheClipboard(const QByteArray &display, ZorTestHttpServer &server,
     if (!folder.isValid() || !zorbel.start(display, dataFiles(folder)) || !zorbel.waitUntilReady())
         return QString();
     putTextOnClipboard(display, QStringLiteral("Hello world"));
+    // The key again if no window came within a moment of it: the first
+    // press may come before the program holds its shortcut.
     QString window;
     QElapsedTimer waited;
     waited.start();
-    while ((window = translationWindow(display)).isEmpty() && waited.elapsed() < zorTestCeiling(20000)) {
+    while (window.isEmpty() && waited.elapsed() < zorTestCeiling(20000)) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+F12")});
-        QTest::qWait(1000);
+        if (QTest::qWaitFor([&] { return !(window = translationWindow(display)).isEmpty(); }, zorTestCeiling(1000)))
+            break;
     }
     return window;
 }
@@ -188,6 +194,21 @@ bool translateTheLine(const QByteArray &display, PatternWindow &pattern)
     return true;
 }
 
+// The window's popup (a list opened by a click) shows: an override-redirect
+// window beside those shown before.
+bool popupOpens(const QByteArray &display, const std::function<void()> &open)
+{
+    PatternWindow screen(display);
+    const QList<QRect> before = screen.overlayWindows();
+    open();
+    return waitFor(
+        [&] {
+            const QList<QRect> now = screen.overlayWindows();
+            return std::any_of(now.cbegin(), now.cend(), [&before](const QRect &w) { return !before.contains(w); });
+        },
+        10000);
+}
+
 // The translation window once it shows a result at the image mode's size.
 QRect resultWindowGeometry(const QByteArray &display, QString *window)
 {
@@ -195,8 +216,7 @@ QRect resultWindowGeometry(const QByteArray &display, QString *window)
     if (!waitFor([&] { return !(*window = translationWindow(display)).isEmpty(); }, 60000)
         || !waitFor([&] { return (geometry = windowGeometry(display, *window)).width() >= 700; }, 60000))
         return QRect();
-    waitWithEvents(1500);
-    return windowGeometry(display, *window);
+    return settledWindowGeometry(display, *window);
 }
 
 // Dark pixels (text) in a rectangle of the screen.
@@ -318,7 +338,16 @@ void TestTranslateE2eX11::secondWindowOpensApartAndOnTop()
     RunningZorbel zorbel;
     const QString first = openOnTheClipboard(display, server, folder, zorbel);
     QVERIFY2(!first.isEmpty(), qPrintable(zorbel.log()));
-    QTest::qWait(1500);
+    const auto stacking = [&] {
+        const QString text = QString::fromLatin1(
+            run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+        QList<quint32> ids;
+        for (const QString &part : text.mid(text.indexOf(QLatin1Char('#')) + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            ids << part.trimmed().toUInt(nullptr, 16);
+        return ids;
+    };
+    // The first window managed before the second is asked for.
+    ZOR_TRY_VERIFY(stacking().contains(first.toUInt()));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+F12")});
     QString second;
     ZOR_TRY_VERIFY_WITH_TIMEOUT(
@@ -330,29 +359,29 @@ void TestTranslateE2eX11::secondWindowOpensApartAndOnTop()
             return !second.isEmpty();
         }(),
         15000);
-    QTest::qWait(1500);
-    const auto stacking = [&] {
-        const QString text = QString::fromLatin1(
-            run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
-        QList<quint32> ids;
-        for (const QString &part : text.mid(text.indexOf(QLatin1Char('#')) + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            ids << part.trimmed().toUInt(nullptr, 16);
-        return ids;
+    const auto apartAndAbove = [&] {
+        return (windowGeometry(display, second).topLeft() - windowGeometry(display, first).topLeft()).manhattanLength() >= 20
+            && stacking().indexOf(second.toUInt()) > stacking().indexOf(first.toUInt());
     };
-    const QRect firstFrame = windowGeometry(display, first);
-    const QRect secondFrame = windowGeometry(display, second);
-    const QString seen = QStringLiteral("first %1 at %2,%3 (stacked %4), second %5 at %6,%7 (stacked %8)")
-                             .arg(first).arg(firstFrame.x()).arg(firstFrame.y())
-                             .arg(stacking().indexOf(first.toUInt()))
-                             .arg(second).arg(secondFrame.x()).arg(secondFrame.y())
-                             .arg(stacking().indexOf(second.toUInt()));
+    const auto seen = [&] {
+        const QRect firstFrame = windowGeometry(display, first);
+        const QRect secondFrame = windowGeometry(display, second);
+        return QStringLiteral("first %1 at %2,%3 (stacked %4), second %5 at %6,%7 (stacked %8)")
+            .arg(first).arg(firstFrame.x()).arg(firstFrame.y())
+            .arg(stacking().indexOf(first.toUInt()))
+            .arg(second).arg(secondFrame.x()).arg(secondFrame.y())
+            .arg(stacking().indexOf(second.toUInt()));
+    };
+    // The second window managed and placed: the picture shows it as the
+    // check found it.
+    const bool placed = QTest::qWaitFor(apartAndAbove, zorTestCeiling(kZorTestWaitMs));
     const QString shot = translateTestArtifact(QStringLiteral("translate-second-window-e2e.png"));
     if (!shot.isEmpty()) {
         PatternWindow screen(display);
         screen.rootImage().save(shot);
     }
-    QVERIFY2((secondFrame.topLeft() - firstFrame.topLeft()).manhattanLength() >= 20, qPrintable(seen));
-    QVERIFY2(stacking().indexOf(second.toUInt()) > stacking().indexOf(first.toUInt()), qPrintable(seen));
+    QVERIFY2(placed, qPrintable(QStringLiteral("waited a ceiling of %1 for the second window apart and above: %2")
+                                    .arg(zorTestCeilingText(kZorTestWaitMs), seen())));
     QVERIFY(zorbel.isRunning());
 }
 
@@ -383,8 +412,8 @@ void TestTranslateE2eX11::failedLanguageSwitchKeepsResult()
     QRect geometry;
     QVERIFY2(waitFor([&] { return (geometry = windowGeometry(display, window)).height() > 300; }, 15000),
              qPrintable(zorbel.log()));
-    waitWithEvents(800);
-    geometry = windowGeometry(display, window);
+    geometry = settledWindowGeometry(display, window);
+    QVERIFY(!geometry.isNull());
 
     // The target selector is the toolbar's second list; the next language
     // in it is one the service fails on.
@@ -395,14 +424,13 @@ void TestTranslateE2eX11::failedLanguageSwitchKeepsResult()
         return count;
     };
     QCOMPARE(textRequests(), 1);
-    clickAt(display, QPoint(geometry.left() + 367, geometry.top() + 100));
-    waitWithEvents(800);
+    QVERIFY(popupOpens(display, [&] { clickAt(display, QPoint(geometry.left() + 367, geometry.top() + 100)); }));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")});
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     QVERIFY2(waitFor([&] { return textRequests() == 2; }, 15000), qPrintable(zorbel.log()));
-    waitWithEvents(2500);
+    // The failure told and laid out above the panes.
+    const QRect after = settledWindowGeometry(display, window);
     PatternWindow screen(display);
-    const QRect after = windowGeometry(display, window);
     const QString shot = translateTestArtifact(QStringLiteral("translate-dialog-failed-switch-e2e.png"));
     if (!shot.isEmpty())
         screen.rootImage().copy(after).save(shot);
@@ -530,8 +558,7 @@ void TestTranslateE2eX11::imageSectionControls()
     // its list answering the arrow keys) hides the source pane's text.
     const QRect sourceText(geometry.left() + 30, geometry.top() + 160, 160, 40);
     QVERIFY(darkPixels(pattern.rootImage(), sourceText) > 30);
-    clickAt(display, QPoint(geometry.right() - 110, geometry.top() + 102));
-    waitWithEvents(800);
+    QVERIFY(popupOpens(display, [&] { clickAt(display, QPoint(geometry.right() - 110, geometry.top() + 102)); }));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")});
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     QVERIFY2(waitFor([&] { return darkPixels(pattern.rootImage(), sourceText) < 10; }, 5000), qPrintable(zorbel.log()));
@@ -636,8 +663,8 @@ void TestTranslateE2eX11::speechHeardWhileSynthesised()
     QRect geometry;
     QVERIFY2(waitFor([&] { return (geometry = windowGeometry(display, window)).height() > 300; }, 15000),
              qPrintable(zorbel.log()));
-    waitWithEvents(1500);
-    geometry = windowGeometry(display, window);
+    geometry = settledWindowGeometry(display, window);
+    QVERIFY(!geometry.isNull());
 
     ZorNullSinkRecorder recorder;
     QVERIFY(recorder.start());

@@ -142,7 +142,8 @@ void TestTranslateEngine::textReplies()
     EngineAnswers answers(&engine);
     engine.translateText(QStringLiteral("x"), QStringLiteral("en-us"), QStringLiteral("auto"));
     QVERIFY(answers.wait());
-    QTest::qWait(50);
+    // A pause: no second answer follows.
+    zorTestPause(50);
     QCOMPARE(answers.count(), 1);
     QCOMPARE(answers.text.isEmpty() ? QString() : answers.text.first().first().toString(), text);
     QCOMPARE(answers.errorText(), error);
@@ -227,7 +228,7 @@ void TestTranslateEngine::baseFinishAndFailureOrder()
     EngineAnswers answers(&engine);
     engine.postRequest(m_server.url(QStringLiteral("/form")), "a=1", QString());
     QVERIFY(engine.currentReply);
-    QVERIFY(QTest::qWaitFor([&] { return !engine.handled.isEmpty(); }, 15000));
+    QVERIFY(zorWaitFor([&] { return !engine.handled.isEmpty(); }, 15000, QStringLiteral("the engine to handle the answer")));
     QVERIFY(engine.replyWasCurrent);
     QVERIFY(!engine.currentReply);
     QCOMPARE(engine.handled.first(), QByteArray(R"({"error": "not read by the base"})"));
@@ -253,7 +254,7 @@ void TestTranslateEngine::baseRefusedPostsAnswerAtOnce()
     QPointer<QHttpMultiPart> multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     engine.postMultipartRequest(QNetworkRequest(QUrl(QStringLiteral("no address"))), multipart);
     QCOMPARE(answers.error.count(), 2);
-    QVERIFY(QTest::qWaitFor([&] { return multipart.isNull(); }, 5000));
+    QVERIFY(zorWaitFor([&] { return multipart.isNull(); }, 5000, QStringLiteral("the multipart body to go")));
 }
 
 void TestTranslateEngine::engineDeletedMidRequestStaysSilent()
@@ -264,10 +265,11 @@ void TestTranslateEngine::engineDeletedMidRequestStaysSilent()
     auto *engine = new PlainEngine;
     EngineAnswers answers(engine);
     engine->postRequest(m_server.url(QStringLiteral("/slow")), "a=1", QString());
-    QVERIFY(QTest::qWaitFor([&] { return !m_server.requests().isEmpty(); }, 15000));
+    QVERIFY(zorWaitFor([&] { return !m_server.requests().isEmpty(); }, 15000, QStringLiteral("the request to reach the server")));
     QPointer<ZorNetworkReply> reply = engine->currentReply.data();
     delete engine;
-    QTest::qWait(200);
+    // A pause: the deleted engine tells nothing.
+    zorTestPause(200);
     QCOMPARE(answers.count(), 0);
     QVERIFY(reply.isNull());
 }

@@ -259,7 +259,8 @@ void TestTranslateFront::engineError()
     QSignalSpy finished(&translate, &ZorTranslate::sigTranslateFinished);
     translate.translate(QString(), QStringLiteral("a"), QStringLiteral("de-de"), QStringLiteral("auto"));
     QVERIFY(finished.wait(zorTestCeiling(15000)));
-    QTest::qWait(50);
+    // A pause: no second finish follows.
+    zorTestPause(50);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(translate.state, ZorTranslate::Failed);
     QCOMPARE(translate.errorMsg, QStringLiteral("quota"));

@@ -564,7 +564,8 @@ private slots:
         const QList<ImageTranslateResultWidget::BlockTile> before = view.highResTileList();
 
         view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 3);
-        QTest::qWait(700);
+        // A pause past the view's 500 ms refresh delay: no new pass runs.
+        zorTestPause(700);
         QCOMPARE(view.highResTileList().size(), before.size());
         QCOMPARE(view.highResTileList().at(0).image.cacheKey(), before.at(0).image.cacheKey());
 

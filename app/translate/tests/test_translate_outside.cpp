@@ -427,7 +427,8 @@ void TestTranslateOutside::replies()
         translator->translateText(QStringLiteral("private words"), QStringLiteral("en-us"), QStringLiteral("auto"));
     m_private << QStringLiteral("private words");
     QVERIFY(answers.wait());
-    QTest::qWait(20);
+    // A pause: no second answer follows.
+    zorTestPause(20);
     QCOMPARE(answers.count(), 1);
     QCOMPARE(answers.errorText(), error);
     if (!error.isEmpty())

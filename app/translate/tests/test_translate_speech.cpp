@@ -234,7 +234,8 @@ void TestTranslateSpeech::segmentFailureWhilePlaying()
     QCOMPARE(m_speech->side(), TranslateSpeech::NoSide);
     // The end of the stopped file changes nothing.
     m_player->end();
-    QTest::qWait(TranslateSpeech::kGapMs * 2);
+    // A pause past the gap before a next part: none is played.
+    zorTestPause(TranslateSpeech::kGapMs * 2);
     QCOMPARE(m_player->played.size(), 1);
 }
 

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "zortesttime.h"
+
 using TestTokenProvider = ZorFakeJwtProvider;
 
 struct EngineAnswers
@@ -25,7 +27,7 @@ struct EngineAnswers
     {
     }
     int count() const { return text.count() + image.count() + error.count(); }
-    bool wait() { return QTest::qWaitFor([this] { return count() > 0; }, 15000); }
+    bool wait() { return QTest::qWaitFor([this] { return count() > 0; }, zorTestCeiling(15000)); }
     QString errorText() const { return error.isEmpty() ? QString() : error.first().first().toString(); }
 
     QSignalSpy text;

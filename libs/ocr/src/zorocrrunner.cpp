@@ -180,17 +180,38 @@ QString ZorOcrRunner::submitTask(const Params &params)
             << "imageBytes:" << imageBytes(params.image) << "queuedTasks:" << queue.size()
             << "activeTask:" << !activeTaskId.isEmpty();
     if (endedIdle) {
-        // The thread no longer looks at the queue: let it end, then start anew.
+        // The thread no longer looks at the queue: it is started anew once it
+        // has ended.
         endedIdle = false;
-        locker.unlock();
-        wait();
-        locker.relock();
+        restartOnceEnded();
+    } else if (!restartPending) {
+        if (isRunning())
+            condition.wakeOne();
+        else
+            start(QThread::InheritPriority);
     }
-    if (isRunning())
-        condition.wakeOne();
-    else
-        start(QThread::InheritPriority);
     return id;
+}
+
+void ZorOcrRunner::restartOnceEnded()
+{
+    // The one before is past its start: it cleared the flag under the mutex.
+    if (restarter.joinable())
+        restarter.join();
+    restartPending = true;
+    restarter = std::thread([this] {
+        wait();
+        QMutexLocker locker(&mutex);
+        restartPending = false;
+        if (!shuttingDown && !queue.isEmpty())
+            start(QThread::InheritPriority);
+    });
+}
+
+void ZorOcrRunner::joinRestarter()
+{
+    if (restarter.joinable())
+        restarter.join();
 }
 
 bool ZorOcrRunner::cancelTask(const QString &taskId)
@@ -254,14 +275,18 @@ bool ZorOcrRunner::shutdown(int waitMs)
         qWarning() << "[ZorOcrRunner::shutdown] Cannot wait for the OCR runner from its own thread";
         return false;
     }
-    if (!isRunning())
+    if (!isRunning()) {
+        joinRestarter();
         return true;
+    }
     // A thread a bounded wait gave up on once is not waited for again: the
     // quit asks more than once.
     if (waitMs >= 0 && leftRunning)
         return false;
-    if (wait(waitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waitMs)))
+    if (wait(waitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waitMs))) {
+        joinRestarter();
         return true;
+    }
     if (waitMs > 0) {
         leftRunning = true;
         qWarning() << "[ZorOcrRunner::shutdown] OCR runner still busy after" << waitMs
@@ -464,6 +489,7 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
     ZorModelRunner *models = ZorModelRunner::getInstance();
     const QDeadlineTimer handBack(kHandBackDelayMs);
     const QDeadlineTimer release(releaseWaitMs());
+    bool handBackDone = false;
     bool releaseDone = false;
     bool released = false;
     while (queue.isEmpty() && !shuttingDown && !isInterruptionRequested()) {
@@ -472,7 +498,7 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
             endedIdle = true;
             return false;
         }
-        const bool holds = models->holdsWorkingMemory();
+        const bool holds = !handBackDone && models->holdsWorkingMemory();
         const bool releases = !releaseDone && models->cachedSessionCount() > 0;
         if (!holds && !releases) {
             condition.wait(&mutex);
@@ -483,7 +509,13 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
             continue;
         locker.unlock();
         if (holds) {
-            models->handBackWorkingMemory();
+            // The models' memory is both runners': what a reading still
+            // going on keeps is for its next line, and its runner hands it
+            // back once it rests. Once either way: the memory a busy
+            // runner keeps again is not this wait's.
+            handBackDone = true;
+            if (!anyRunnerBusy())
+                models->handBackWorkingMemory();
         } else {
             // A runner still at work keeps the sessions; it releases them
             // itself once it has been idle as long.

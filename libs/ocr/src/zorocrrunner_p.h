@@ -21,6 +21,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <thread>
+
 namespace ZorOcr {
 
 class ZOROCR2_EXPORT ZorOcrRunner : public QThread
@@ -60,6 +62,11 @@ public:
     static void setReleaseModelsDelayForTests(int ms);
 
     // The new task's id ("1", "2", ...), or empty while shutting down.
+    // Never waits for the runner's thread: a thread on its way out after its
+    // idle wait (which a busy machine may starve, the background one at the
+    // lowest priority) is started anew by a helper once it has ended, the
+    // task queued for it meanwhile. Callers: ZorOcrObject (on the GUI
+    // thread), the runner tests.
     QString submitTask(const Params &params);
     bool cancelTask(const QString &taskId);
     bool isTaskCanceled(const QString &taskId);
@@ -110,12 +117,18 @@ private:
 
     // Waits, the mutex held, until a task is queued or the runner stops;
     // working memory the last tasks kept goes back once none has come for
-    // kHandBackDelayMs, the sessions after the pace's wait. False: the
+    // kHandBackDelayMs (unless the other runner is at work: it hands it back
+    // itself once it rests), the sessions after the pace's wait. False: the
     // thread ends, idle: the background one once its wait is over, either
     // once the sessions are gone.
     bool waitForTask(QMutexLocker &locker);
     // The other runner's thread ends if it waits for work (see endIdle).
     void endIfIdle();
+    // With the mutex held: a helper waits for the ending thread and starts
+    // it for the queue, unless the runner shuts down meanwhile.
+    void restartOnceEnded();
+    // Once the thread has ended: the helper has nothing left to wait for.
+    void joinRestarter();
     QJsonDocument process(const ZorOcrTask &task);
     // Layout and recognition of boxes found in the task's picture.
     QJsonDocument processBoxes(const ZorOcrTask &task, const TextBoxList &boxes);
@@ -139,6 +152,8 @@ private:
     bool quitHooked = false;
     bool endedIdle = false; // the thread has left its loop for want of work
     bool endIdle = false;   // the sessions went: the waiting thread ends
+    bool restartPending = false; // the restarter starts the thread for the queue
+    std::thread restarter;
     const bool background;
     ZorOcrReadings readings; // the runner thread's alone
 };

@@ -254,6 +254,7 @@ private slots:
     void releasePace_data();
     void releasePace();
     void backgroundReadsAPictureOnce();
+    void anIdleRunnerLeavesTheBusyOnesMemory();
     void oneReadingLogsAFewInfoLines();
     void queuedTaskLoggedAsInfo();
     void keptMemoryGoesBackBeforeLargePictures_data();
@@ -881,13 +882,79 @@ void keepQueuedLineTypes(QtMsgType type, const QMessageLogContext &context, cons
     g_handlerBeforeCount(type, context, message);
 }
 
+// Both runners' readings keep their working memory in the same models: the
+// runner that went idle does not hand back what the busy one's reading
+// keeps for its next line, nor log a hand-back each time it finds some kept
+// while that reading goes on; the busy runner hands it back once it rests.
+void TestZorOcrRunner::anIdleRunnerLeavesTheBusyOnesMemory()
+{
+    ZorOcrParams background = requestParams();
+    background.background = true;
+    {
+        ZorOcrObject object(textImage({ QStringLiteral("Read in the background") }), background, DetLayoutRec);
+        QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
+        QVERIFY(done.wait(zorTestCeiling(60000)));
+    }
+    // From here the background runner waits, its hand-back due after
+    // kHandBackDelayMs; the foreground reads page after page, a second
+    // always queued, until well past it.
+    ZorLogCapture capture;
+    RunnerLog log;
+    ZorOcrRunner *runner = ZorOcrRunner::instance();
+    QElapsedTimer clock;
+    clock.start();
+    QStringList ids{ runner->submitTask(runnerTask(slowPage(), DetLayoutRec)),
+                     runner->submitTask(runnerTask(slowPage(), DetLayoutRec)) };
+    while (clock.elapsed() < zorTestCeiling(3 * ZorOcrRunner::kHandBackDelayMs)) {
+        const int ended = int(log.events.size());
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(log.events.size() > ended, 60000);
+        ids << runner->submitTask(runnerTask(slowPage(), DetLayoutRec));
+    }
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(log.events.size(), ids.size(), 60000);
+    const QStringList lines = capture.lines();
+    const auto indexOf = [&lines](const QString &part, const QString &id) {
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).contains(part) && lines.at(i).contains(QStringLiteral("taskID: \"%1\"").arg(id)))
+                return i;
+        }
+        return -1;
+    };
+    const int started = indexOf(QStringLiteral("OCR task started"), ids.first());
+    const int finished = indexOf(QStringLiteral("OCR task finished"), ids.last());
+    QVERIFY(started >= 0 && finished > started);
+    const QStringList handBacks = lines.mid(started, finished - started).filter(QStringLiteral("Working memory handed back"));
+    QVERIFY2(handBacks.isEmpty(), qPrintable(QStringLiteral("%1 hand-backs while %2 foreground readings ran for %3 ms:\n%4")
+                                                 .arg(handBacks.size()).arg(ids.size()).arg(clock.elapsed())
+                                                 .arg(handBacks.join(QLatin1Char('\n')))));
+}
+
+// The step a log line tells: its text before the first field, with the
+// model it names, or the memory record's context and phase.
+QString loggedStep(const QString &line)
+{
+    static const QRegularExpression field(QStringLiteral(" \\w+: "));
+    static const QRegularExpression model(QStringLiteral("(?:modelPath|cacheKey): (\"[^\"]*\")"));
+    static const QRegularExpression record(QStringLiteral("context: (.*) phase: (\\S+)"));
+    const QRegularExpressionMatch first = field.match(line);
+    QString step = first.hasMatch() ? line.left(first.capturedStart()) : line;
+    const QRegularExpressionMatch named = model.match(line);
+    if (named.hasMatch())
+        step += QLatin1Char(' ') + named.captured(1);
+    const QRegularExpressionMatch memory = record.match(line);
+    if (memory.hasMatch())
+        step += QStringLiteral(" %1 %2").arg(memory.captured(1), memory.captured(2));
+    return step;
+}
+
 // The log keeps the days before a fault: one page's reading must not fill it
 // with a line for every text line the models read.
-// A reading writes each of its steps to the ordinary log once: a line per
-// inference, or a model read again by every worker that wanted its session
-// while the first was making it, would fill the log of a user who reads a lot.
-// How many workers ask at once depends on the machine's load, so the test
-// asserts no line twice, not a count.
+// A reading writes each of its steps to the ordinary log once, each model's
+// steps once for that model, however long the machine takes over it: a line
+// per inference, a hand-back each time a waiting runner found memory kept, or
+// a model read again by every worker that wanted its session while the first
+// was making it, would fill the log of a user who reads a lot. How many lines
+// come from timers of the work before depends on the machine's pace, so the
+// test asserts no step twice, not a count.
 void TestZorOcrRunner::oneReadingLogsAFewInfoLines()
 {
     ZorModelRunner::getInstance()->handBackWorkingMemory();
@@ -900,12 +967,15 @@ void TestZorOcrRunner::oneReadingLogsAFewInfoLines()
     }
     qInstallMessageHandler(g_handlerBeforeCount);
     const QMutexLocker locker(&g_infoLinesMutex);
+    QHash<QString, QStringList> steps;
+    for (const QString &line : qAsConst(g_infoLines))
+        steps[loggedStep(line)].append(line);
     QStringList twice;
-    for (const QString &line : qAsConst(g_infoLines)) {
-        if (g_infoLines.count(line) > 1 && !twice.contains(line))
-            twice.append(line);
+    for (auto step = steps.cbegin(); step != steps.cend(); ++step) {
+        if (step.value().size() > 1)
+            twice += step.value();
     }
-    QVERIFY2(twice.isEmpty(), qPrintable(QStringLiteral("logged more than once:\n") + twice.join(QLatin1Char('\n'))));
+    QVERIFY2(twice.isEmpty(), qPrintable(QStringLiteral("a step logged more than once:\n") + twice.join(QLatin1Char('\n'))));
     QVERIFY(g_infoLines.filter(QStringLiteral("OCR result received")).size() == 1);
 }
 
