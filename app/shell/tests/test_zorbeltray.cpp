@@ -5,6 +5,7 @@
 // notice, and exits 0. Screen grabs go to the test artifacts.
 
 #include "zorprogramhome.h"
+#include "zorsettledscreen.h"
 #include "zortrayhost_x11.h"
 #include "zortesttime.h"
 
@@ -121,6 +122,8 @@ void TestZorbelTray::trayMenuAndExit()
         return;
     const QRect strip = zorTrayStrip();
     QVERIFY(grab(strip).save(artifact(QStringLiteral("tray-icon-embedded.png"))));
+    // Started up, so the desk bar's ball its start shows is not taken for the menu.
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorProgramStartedUp(m_home->path()), qPrintable(zorProgramLog(m_home->path())), 60000);
 
     const QMap<QString, QRect> before = zorVisibleWindows(zorbel.processId());
     zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()), QStringLiteral("click"),
@@ -128,11 +131,16 @@ void TestZorbelTray::trayMenuAndExit()
     QRect menu;
     // Drawn and in place: the same place and pixels twice running.
     QImage drawn;
-    // The menu, not a window of the icon's that maps late: as large as a menu of entries.
+    // The menu, not another window that maps late (the icon's, the desk
+    // bar's ball): as large as a menu of entries, and opened where the icon
+    // was pressed.
     const auto newMenu = [&] {
         QMap<QString, QRect> now = zorVisibleWindows(zorbel.processId());
-        for (auto it = now.begin(); it != now.end();)
-            it = it.value().width() >= 80 && it.value().height() >= 60 ? std::next(it) : now.erase(it);
+        for (auto it = now.begin(); it != now.end();) {
+            const bool menuLike = it.value().width() >= 80 && it.value().height() >= 60
+                                  && it.value().adjusted(-8, -8, 8, 8).contains(icon);
+            it = menuLike ? std::next(it) : now.erase(it);
+        }
         return newWindow(before, now);
     };
     const auto settled = [&] {
@@ -148,10 +156,19 @@ void TestZorbelTray::trayMenuAndExit()
 
     // "Exit" is the last entry.
     const QPoint exit(menu.center().x(), menu.bottom() - 14);
-    zorXdotool({QStringLiteral("mousemove"), QString::number(exit.x()), QString::number(exit.y())});
-    QTest::qWait(150);
+    const QRect exitRow(menu.left(), exit.y() - 4, menu.width(), 9);
+    const QImage idle = grab(exitRow);
+    // The entry lit under the pointer: the menu has the pointer and takes the
+    // click. The menu lights nothing on the first motion it gets, so the
+    // pointer moves on within the entry as a hand does.
+    int nudge = 0;
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(
+        (zorXdotool({QStringLiteral("mousemove"), QString::number(exit.x() + nudge++ % 2), QString::number(exit.y())}),
+         grab(exitRow) != idle),
+        15000);
+    QVERIFY(grab(menu).save(artifact(QStringLiteral("tray-menu-exit-lit.png"))));
     zorXdotool({QStringLiteral("click"), QStringLiteral("1")});
-    QVERIFY(zorbel.waitForFinished(zorTestCeiling(10000)));
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.state() == QProcess::NotRunning, qPrintable(zorProgramLog(m_home->path())), 10000);
     QCOMPARE(zorbel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(zorbel.exitCode(), 0);
     QVERIFY2(!QFile::exists(m_socket), "the instance socket outlived the program");
@@ -173,8 +190,8 @@ void TestZorbelTray::leftClickOpensCapture()
         QStringLiteral("1")});
     QRect capture;
     ZOR_TRY_VERIFY_WITH_TIMEOUT((capture = newWindow(before, zorVisibleWindows(zorbel.processId()))).contains(screen), 10000);
-    QTest::qWait(500);
-    QVERIFY(grab(screen).save(artifact(QStringLiteral("tray-left-click-capture.png"))));
+    QVERIFY(zorSettledScreen(screen, [](const QImage &) { return true; })
+                .save(artifact(QStringLiteral("tray-left-click-capture.png"))));
     zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!newWindow(before, zorVisibleWindows(zorbel.processId())).isValid(), 15000);
 
@@ -200,8 +217,8 @@ void TestZorbelTray::secondStartReachesFirst()
 
     QRect notice;
     ZOR_TRY_VERIFY_WITH_TIMEOUT((notice = newWindow(before, zorVisibleWindows(first.processId()))).isValid(), 15000);
-    QTest::qWait(600);
-    QVERIFY(grab(notice).save(artifact(QStringLiteral("repeat-run.png"))));
+    // Faded in: the same pixels twice running.
+    QVERIFY(zorSettledScreen(notice, [](const QImage &) { return true; }).save(artifact(QStringLiteral("repeat-run.png"))));
     QCOMPARE(first.state(), QProcess::Running);
 
     ::kill(pid_t(first.processId()), SIGTERM);
