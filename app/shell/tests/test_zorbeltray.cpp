@@ -154,9 +154,8 @@ void TestZorbelTray::trayMenuAndExit()
     ZOR_TRY_VERIFY_WITH_TIMEOUT(settled(), 15000);
     QVERIFY(drawn.save(artifact(QStringLiteral("tray-menu.png"))));
 
-    // "Exit" is the last entry.
-    const QPoint exit(menu.center().x(), menu.bottom() - 14);
-    const QRect exitRow(menu.left(), exit.y() - 4, menu.width(), 9);
+    const QRect exitRow = zorTrayMenuExitRow(menu);
+    const QPoint exit = exitRow.center();
     const QImage idle = grab(exitRow);
     // The entry lit under the pointer: the menu has the pointer and takes the
     // click. The menu lights nothing on the first motion it gets, so the
