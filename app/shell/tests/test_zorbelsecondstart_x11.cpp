@@ -10,6 +10,7 @@
 #include "zorprogramhome.h"
 #include "zorotheruserlistener.h"
 #include "zorsingleinstance.h"
+#include "zortestthreads.h"
 #include "zortesttime.h"
 
 #include <QDir>
@@ -77,17 +78,11 @@ bool startProgram(QProcess &zorbel, const QString &home)
         zorTestCeiling(30000));
 }
 
-// The processor time the program's GUI thread has had, in ms; -1 when its
-// status cannot be read.
+// The processor time the program's GUI thread (the one of the process's
+// own id) has had, in ms.
 qint64 guiThreadMs(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    // "pid (name) state ...": user time is the 12th field after the name.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 11 ? fields.at(11).toLongLong() * 1000 / ::sysconf(_SC_CLK_TCK) : -1;
+    return ZorTestThreads::states(QString::number(pid)).value(int(pid)).ticks * 1000 / ::sysconf(_SC_CLK_TCK);
 }
 
 // A script loops on the program's GUI thread: it has had 200 ms of
