@@ -21,6 +21,7 @@
 #include <xcb/xcb.h>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -46,6 +47,23 @@ QRect newWindow(const QMap<QString, QRect> &before, const QMap<QString, QRect> &
 QImage grab(const QRect &rect)
 {
     return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+}
+
+// A look for a window of the process that was not there before, among those
+// `keep` picks, drawn and in place: true once its place and pixels are the
+// same as at the look before, which `place` and `pixels` hold.
+bool settledNewWindow(const QMap<QString, QRect> &before, qint64 pid, const std::function<bool(const QRect &)> &keep,
+                      QRect *place, QImage *pixels)
+{
+    QMap<QString, QRect> now = zorVisibleWindows(pid);
+    for (auto it = now.begin(); it != now.end();)
+        it = keep(it.value()) ? std::next(it) : now.erase(it);
+    const QRect found = newWindow(before, now);
+    const QImage shown = found.isValid() ? grab(found) : QImage();
+    const bool same = found.isValid() && found == *place && shown == *pixels;
+    *place = found;
+    *pixels = shown;
+    return same;
 }
 
 } // namespace
@@ -129,29 +147,14 @@ void TestZorbelTray::trayMenuAndExit()
     zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()), QStringLiteral("click"),
         QStringLiteral("3")});
     QRect menu;
-    // Drawn and in place: the same place and pixels twice running.
     QImage drawn;
     // The menu, not another window that maps late (the icon's, the desk
     // bar's ball): as large as a menu of entries, and opened where the icon
     // was pressed.
-    const auto newMenu = [&] {
-        QMap<QString, QRect> now = zorVisibleWindows(zorbel.processId());
-        for (auto it = now.begin(); it != now.end();) {
-            const bool menuLike = it.value().width() >= 80 && it.value().height() >= 60
-                                  && it.value().adjusted(-8, -8, 8, 8).contains(icon);
-            it = menuLike ? std::next(it) : now.erase(it);
-        }
-        return newWindow(before, now);
+    const auto menuLike = [&](const QRect &window) {
+        return window.width() >= 80 && window.height() >= 60 && window.adjusted(-8, -8, 8, 8).contains(icon);
     };
-    const auto settled = [&] {
-        const QRect now = newMenu();
-        const QImage pixels = now.isValid() ? grab(now) : QImage();
-        const bool same = now.isValid() && now == menu && pixels == drawn;
-        menu = now;
-        drawn = pixels;
-        return same;
-    };
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(settled(), 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(settledNewWindow(before, zorbel.processId(), menuLike, &menu, &drawn), 15000);
     QVERIFY(drawn.save(artifact(QStringLiteral("tray-menu.png"))));
 
     const QRect exitRow = zorTrayMenuExitRow(menu);
@@ -214,10 +217,12 @@ void TestZorbelTray::secondStartReachesFirst()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
 
+    // Slid and faded in.
     QRect notice;
-    ZOR_TRY_VERIFY_WITH_TIMEOUT((notice = newWindow(before, zorVisibleWindows(first.processId()))).isValid(), 15000);
-    // Faded in: the same pixels twice running.
-    QVERIFY(zorSettledScreen(notice, [](const QImage &) { return true; }).save(artifact(QStringLiteral("repeat-run.png"))));
+    QImage shown;
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(
+        settledNewWindow(before, first.processId(), [](const QRect &) { return true; }, &notice, &shown), 15000);
+    QVERIFY(shown.save(artifact(QStringLiteral("repeat-run.png"))));
     QCOMPARE(first.state(), QProcess::Running);
 
     ::kill(pid_t(first.processId()), SIGTERM);
