@@ -11,7 +11,8 @@
 // what is wrong.
 //
 // Callers: libs/widget/tests (test_zorwidgetrest_x11, test_zorwidget_compositor,
-// test_zorwidget_x11).
+// test_zorwidget_x11), app/shell/tests (test_zorbeltray, test_zorbelatrest_x11,
+// test_zorbeldiskfaults_x11).
 
 #include "zortesttime.h"
 

@@ -1,7 +1,12 @@
 #pragma once
 
-// The threads of this process as the system sees them: processor time,
-// nice value and scheduling policy of each, read from /proc/self/task.
+// The threads of a process (this one unless told) as the system sees them:
+// processor time, nice value and scheduling policy of each, read from
+// /proc/<pid>/task.
+//
+// Callers: libs/modelrunner/tests (test_zormodelrunner,
+// test_zormodelruntimeloading) and app/pins/tests (test_pinocr) read their
+// own threads; app/shell/tests (test_zorbelsecondstart_x11) the program's.
 
 #include <QDir>
 #include <QFile>
@@ -17,11 +22,12 @@ struct ThreadState
     int policy = 0; // SCHED_OTHER, SCHED_IDLE, ...
 };
 
-// By thread id; a thread that ends while being read is left out.
-inline QHash<int, ThreadState> states()
+// By thread id; a thread that ends while being read is left out. `process`
+// is a pid, or "self".
+inline QHash<int, ThreadState> states(const QString &process = QStringLiteral("self"))
 {
     QHash<int, ThreadState> states;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(process));
     for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
         if (!stat.open(QIODevice::ReadOnly))

@@ -2,8 +2,8 @@
 
 // The tray host of x11 tests that run the built program (trayer at the top
 // right): starting it, whether it owns the tray selection, where the
-// program's yellow icon shows in its strip, and the program's visible
-// windows (read with xdotool). Tests that include this link xcb.
+// program's yellow icon shows in its strip, where its menu's Exit is, and
+// the program's visible windows (read with xdotool). Tests that include this link xcb.
 
 #include "zortesttime.h"
 
@@ -81,6 +81,13 @@ inline QString zorXdotool(const QStringList &arguments)
     process.start(QStringLiteral("xdotool"), arguments);
     process.waitForFinished(zorTestCeiling(5000));
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// A strip across the tray menu's "Exit", its last entry, 14 px above the
+// menu's bottom: it lights once the entry is the menu's current one.
+inline QRect zorTrayMenuExitRow(const QRect &menu)
+{
+    return QRect(menu.left(), menu.bottom() - 18, menu.width(), 9);
 }
 
 // The visible windows of a process larger than 8 px by id, with their geometry.

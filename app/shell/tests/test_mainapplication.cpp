@@ -33,12 +33,16 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWaitCondition>
 #include <QtTest>
+
+#include <algorithm>
 
 // The desktop portal's appearance setting on a bus connection and a thread
 // of its own: it holds every read until told to answer.
@@ -373,7 +377,13 @@ void TestMainApplication::trayClicks()
     MainApplication application;
     for (int reason : reasons)
         application.onTrayIconActivated(reason);
-    QTest::qWait(MainApplication::kSingleClickWaitMs + 50);
+    // The wait for a double click over: no single click's timer runs.
+    ZOR_TRY_VERIFY([&] {
+        const QList<QTimer *> timers = application.findChildren<QTimer *>();
+        return std::none_of(timers.begin(), timers.end(), [](const QTimer *timer) {
+            return timer->isActive() && timer->interval() == MainApplication::kSingleClickWaitMs;
+        });
+    }());
     QCOMPARE(ran, expected);
     QCOMPARE(settingsOpened, single == 4 ? 1 : 0);
     for (const char *key : {"System.Taskbar Tray.SingleClickAction", "System.Taskbar Tray.DoubleClickAction",
@@ -389,7 +399,13 @@ void TestMainApplication::repeatRunNotice()
     QVERIFY(window);
     QCOMPARE(window->displayInterval(), MainApplication::kRepeatRunDurationMs);
     ZOR_TRY_VERIFY(window->isVisible());
-    QTest::qWait(400);
+    // Slid and faded in: none of its animations runs.
+    ZOR_TRY_VERIFY([&] {
+        const QList<QPropertyAnimation *> animations = window->findChildren<QPropertyAnimation *>();
+        return std::none_of(animations.begin(), animations.end(), [](const QPropertyAnimation *animation) {
+            return animation->state() == QAbstractAnimation::Running;
+        });
+    }());
     const QImage image = window->grab().toImage();
     QVERIFY(image.save(artifact(QStringLiteral("repeat-run-offscreen.png"))));
 }

@@ -185,7 +185,8 @@ void TestNetworkProxy::verifier()
         QVERIFY(!message.isEmpty());
     else
         QCOMPARE(message, error);
-    QTest::qWait(600);
+    // A pause past the 500 ms time-out: no second answer follows.
+    zorTestPause(600);
     QCOMPARE(answers.count(), 1);
 }
 

@@ -148,7 +148,9 @@ void TestQWindowsMsgRecv::events()
     ZOR_TRY_VERIFY(!guard.isAvailable());
     send(path, interface, names.last(), resume);
     ZOR_TRY_VERIFY(guard.isAvailable());
-    QTest::qWait(50);
+    ZOR_TRY_COMPARE(unlocked.count(), unlockedSignals);
+    // A pause: no second unlock follows.
+    zorTestPause(50);
     QCOMPARE(unlocked.count(), unlockedSignals);
 }
 
@@ -200,12 +202,15 @@ void TestQWindowsMsgRecv::hookObjectDrivesThemeAndDisplay()
     QCOMPARE(receiver.systemThemeType(), int(SystemThemeDark));
 
     QSignalSpy display(&receiver, &QWindowsMsgRecv::sigDisplayChanged);
-    receiver.setDisplayChangeDelay(100);
+    // The delay on the time scale, so the burst's pause stays inside it.
+    receiver.setDisplayChangeDelay(zorTestCeiling(100));
     hook.displayChanged();
-    QTest::qWait(50);
+    // A pause: the second notice of the burst comes a moment after the first.
+    zorTestPause(50);
     hook.displayChanged();
     ZOR_TRY_COMPARE(display.count(), 1);
-    QTest::qWait(150);
+    // A pause longer than the delay: no second signal follows.
+    zorTestPause(150);
     QCOMPARE(display.count(), 1);
     setSystemThemeType(SystemThemeNeither);
 }

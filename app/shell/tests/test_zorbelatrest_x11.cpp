@@ -9,6 +9,7 @@
 // engine module is missing says so to the start that sent the script.
 
 #include "zorprogramhome.h"
+#include "zorsettledscreen.h"
 #include "zortrayhost_x11.h"
 #include "zorsingleinstance.h"
 #include "zortesttime.h"
@@ -129,10 +130,10 @@ private slots:
     void missingScriptEngineIsReported();
 
 private:
-    // Starts the program, waits for its icon and `waitMs` more, and reads
-    // which of `libraries` it maps.
-    void mappedAfterIcon(const QStringList &libraries, int waitMs, QStringList *mapped);
-    // Starts the program at `binary` and waits for its icon.
+    // Starts the program, waits for its icon (and, idle, for its start-up
+    // to end and a pause), and reads which of `libraries` it maps.
+    void mappedAfterIcon(const QStringList &libraries, bool idle, QStringList *mapped);
+    // Starts the program at `binary` and waits for its icon and its start-up's end.
     void startDocked(QProcess &process, const QString &binary);
     // A second start of `binary` with a script; its standard error.
     QString sendScript(const QString &binary, const QString &script, int *exitCode);
@@ -161,7 +162,7 @@ void TestZorbelAtRest::init()
     m_environment = zorProgramEnvironment(m_home->path());
 }
 
-void TestZorbelAtRest::mappedAfterIcon(const QStringList &libraries, int waitMs, QStringList *mapped)
+void TestZorbelAtRest::mappedAfterIcon(const QStringList &libraries, bool idle, QStringList *mapped)
 {
     QProcess zorbel;
     zorbel.setProcessEnvironment(m_environment);
@@ -169,7 +170,12 @@ void TestZorbelAtRest::mappedAfterIcon(const QStringList &libraries, int waitMs,
     zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
     QVERIFY(zorbel.waitForStarted(zorTestCeiling(5000)));
     ZOR_TRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
-    QTest::qWait(waitMs);
+    if (idle) {
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorProgramStartedUp(m_home->path()), qPrintable(zorProgramLog(m_home->path())),
+                                     60000);
+        // A pause: at rest past its start, nothing the program does unasked maps the libraries.
+        zorTestPause(1000);
+    }
     *mapped = librariesMapped(zorbel.processId(), libraries);
     stopProcess(zorbel);
 }
@@ -177,8 +183,7 @@ void TestZorbelAtRest::mappedAfterIcon(const QStringList &libraries, int waitMs,
 void TestZorbelAtRest::idleMapsNoHeavyLibrary()
 {
     QStringList mapped;
-    // The work deferred past the icon has run by then.
-    mappedAfterIcon(kHeavyLibraries, 3000, &mapped);
+    mappedAfterIcon(kHeavyLibraries, true, &mapped);
     QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped at idle: ") + mapped.join(QStringLiteral(", "))));
 }
 
@@ -212,7 +217,7 @@ void TestZorbelAtRest::secondStartMapsNoHeavyLibrary()
 void TestZorbelAtRest::iconComesBeforeTheSecretStore()
 {
     QStringList mapped;
-    mappedAfterIcon(kAfterIconLibraries, 0, &mapped);
+    mappedAfterIcon(kAfterIconLibraries, false, &mapped);
     QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped at the icon: ") + mapped.join(QStringLiteral(", "))));
 }
 
@@ -224,9 +229,8 @@ void TestZorbelAtRest::startDocked(QProcess &process, const QString &binary)
     QVERIFY(process.waitForStarted(zorTestCeiling(5000)));
     ZOR_TRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_socket), 10000);
-    // Settled: the start-up steps after the icon have run, so a script is
-    // answered at once.
-    QTest::qWait(1500);
+    // The start-up steps after the icon have run, so a script is answered at once.
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorProgramStartedUp(m_home->path()), qPrintable(zorProgramLog(m_home->path())), 60000);
 }
 
 QString TestZorbelAtRest::sendScript(const QString &binary, const QString &script, int *exitCode)
@@ -250,10 +254,13 @@ void TestZorbelAtRest::hotKeyCaptureLoadsNoScriptEngine()
         return;
     zorXdotool({QStringLiteral("key"), QStringLiteral("super+1")});
     ZOR_TRY_VERIFY_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), 10000);
+    const QRect selection(200, 200, 201, 101);
+    const QImage unselected = zorGrabScreen(selection);
     zorXdotool({QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("200"), QStringLiteral("mousedown"),
                 QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300"),
                 QStringLiteral("mouseup"), QStringLiteral("1")});
-    QTest::qWait(300);
+    // The selection drawn and still: the capture has taken the drag.
+    zorSettledScreen(selection, [&](const QImage &shot) { return shot != unselected; });
     zorXdotool({QStringLiteral("key"), QStringLiteral("Return")});
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!showsFullScreenWindow(zorbel.processId()), 15000);
     QVERIFY2(!mapsLibrary(zorbel.processId(), "libQt5Qml.so"), "the hot key's capture loaded the script engine");

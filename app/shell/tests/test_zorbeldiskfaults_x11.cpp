@@ -10,6 +10,7 @@
 
 #include "zorprivatemounts.h"
 #include "zorprogramhome.h"
+#include "zorsettledscreen.h"
 #include "zortrayhost_x11.h"
 #include "zortesttime.h"
 
@@ -243,7 +244,13 @@ void TestZorbelDiskFaultsX11::quitBy(Road road)
                 break;
             zorXdotool({QStringLiteral("mousemove"), QString::number(cover.right() - 38),
                         QString::number(cover.bottom() - 20), QStringLiteral("click"), QStringLiteral("1")});
-            QTest::qWait(500);
+            // Gone, or the next try clicks it again.
+            (void)QTest::qWaitFor(
+                [&] {
+                    const QList<QRect> shown = zorVisibleWindows(m_zorbel.processId()).values();
+                    return !shown.contains(cover);
+                },
+                zorTestCeiling(5000));
         }
         QPoint icon;
         ZOR_TRY_VERIFY_WITH_TIMEOUT((icon = zorFindTrayIcon()).x() >= 0, 10000);
@@ -253,9 +260,13 @@ void TestZorbelDiskFaultsX11::quitBy(Road road)
         QRect menu;
         ZOR_TRY_VERIFY_WITH_TIMEOUT((menu = newWindow(before, m_zorbel.processId(), icon)).isValid(), 15000);
         // "Exit" is the last entry: Up from the opened menu reaches it (a
-        // corner notice may stand where the menu opened).
-        QTest::qWait(200);
-        zorXdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+        // corner notice may stand where the menu opened). The menu drawn
+        // takes the key; Return once the entry lights.
+        const QRect exitRow = zorTrayMenuExitRow(menu);
+        const QImage idle = zorSettledScreen(exitRow, [](const QImage &) { return true; });
+        zorXdotool({QStringLiteral("key"), QStringLiteral("Up")});
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(zorGrabScreen(exitRow) != idle, 15000);
+        zorXdotool({QStringLiteral("key"), QStringLiteral("Return")});
         break;
     }
     }
@@ -354,14 +365,14 @@ void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
     // Both notices at once, each readable: neither covers the other.
     QStringList notices;
     ZOR_TRY_VERIFY_WITH_TIMEOUT((notices = windowsNamed(QStringLiteral("^Form$"))).size() >= 2, 30000);
-    QTest::qWait(600); // their fade-in
     QRect both;
     QList<QRect> noticeRects;
     for (const QString &notice : qAsConst(notices)) {
         noticeRects << geometryOf(notice);
         both |= noticeRects.last();
     }
-    QVERIFY(grab(both.adjusted(-20, -20, 20, 20))
+    // Faded in: the same pixels twice running.
+    QVERIFY(zorSettledScreen(both.adjusted(-20, -20, 20, 20), [](const QImage &) { return true; })
                 .save(artifact(QStringLiteral("full-disk-two-notices-%1.png").arg(waitFirst ? "wait" : "freed"))));
     for (int i = 0; i < noticeRects.size(); ++i) {
         for (int j = 0; j < i; ++j)
@@ -389,8 +400,7 @@ void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
         grab(QGuiApplication::primaryScreen()->geometry()).save(artifact(QStringLiteral("full-disk-no-box.png")));
     QVERIFY2(!windowsNamed(QStringLiteral("^Zorbel$")).isEmpty(), "no box asks about the unsaved pins");
     const QRect box = geometryOf(windowsNamed(QStringLiteral("^Zorbel$")).first());
-    QTest::qWait(300);
-    QVERIFY(grab(box.adjusted(-10, -40, 10, 10))
+    QVERIFY(zorSettledScreen(box.adjusted(-10, -40, 10, 10), [](const QImage &) { return true; })
                 .save(artifact(QStringLiteral("full-disk-quit-asks-%1.png").arg(waitFirst ? "wait" : "freed"))));
 
     const QString store = data + QStringLiteral("/Data/PinWindowd.sqlite");
@@ -449,8 +459,8 @@ void TestZorbelDiskFaultsX11::startOnAFullDiskSaysSo()
                                  20000);
         QVERIFY2(box.isValid(), qPrintable(QStringLiteral("no box; the program ended: %1")
                                                .arg(readAll(m_home->filePath(QStringLiteral("output.log"))))));
-        QTest::qWait(300); // painted
-        QVERIFY(grab(box.adjusted(-10, -40, 10, 10)).save(artifact(QStringLiteral("start-on-full-disk.png"))));
+        QVERIFY(zorSettledScreen(box.adjusted(-10, -40, 10, 10), [](const QImage &) { return true; })
+                    .save(artifact(QStringLiteral("start-on-full-disk.png"))));
         zorXdotool({QStringLiteral("key"), QStringLiteral("Return")});
     }
     QVERIFY(m_zorbel.waitForFinished(zorTestCeiling(20000)));

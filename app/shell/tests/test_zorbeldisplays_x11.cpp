@@ -45,9 +45,9 @@ void TestZorbelDisplays::eachDisplayHasItsOwnProgram()
     RunningZorbel two;
     two.setEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), one.home() + QStringLiteral("/runtime"));
     QVERIFY(two.start(m_second.display));
-    QTest::qWait(2000);
-    QVERIFY2(two.isRunning(), qPrintable(QStringLiteral("the start on display 2 ended: ") + two.log()));
-    QVERIFY2(two.waitUntilReady(), qPrintable(two.log()));
+    // Ready and still running: a start that gave way to display 1's program ends before it is ready.
+    QVERIFY2(two.waitUntilReady() && two.isRunning(),
+             qPrintable(QStringLiteral("the start on display 2 ended or never got ready: ") + two.log()));
     QVERIFY(one.isRunning());
     QVERIFY(two.isRunning());
 
@@ -100,10 +100,19 @@ void TestZorbelDisplays::otherDisplayWithTheSameDataFolderIsRefusedAtOnce()
                             .arg(elapsed)
                             .arg(said)));
     QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("the message came after %1 ms").arg(elapsed)));
-    QTest::qWait(300);
+    // Pictured once drawn: the same pixels twice running.
+    QImage previous;
+    QImage shot;
+    waitFor(
+        [&] {
+            previous = shot;
+            shot = second.rootImage();
+            return shot == previous;
+        },
+        5000);
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
-        second.rootImage().save(QDir(artifacts).filePath(QStringLiteral("displays_refused_start.png")));
+        shot.save(QDir(artifacts).filePath(QStringLiteral("displays_refused_start.png")));
     const QString message =
         QStringLiteral("Zorbel already runs on display %1 with this data folder").arg(QString::fromLatin1(m_display));
     waitFor(

@@ -11,7 +11,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
@@ -38,17 +37,18 @@ void stopProcess(QProcess &process)
     }
 }
 
-// Polls the tray strip without sleeping between looks; false after 10 s.
+// Looks at the tray strip look after look, with no pause between (each
+// look is a round trip to the server): the key is to come as the icon
+// docks. False after 10 s.
 bool waitForDockedIcon()
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < zorTestCeiling(10000)) {
-        if (zorFindTrayIcon().x() >= 0)
-            return true;
-        QThread::msleep(2);
+    while (zorFindTrayIcon().x() < 0) {
+        if (timer.elapsed() > zorTestCeiling(10000))
+            return false;
     }
-    return false;
+    return true;
 }
 
 } // namespace
@@ -97,7 +97,8 @@ void TestZorbelDockedHotKey::hotKeyOpensTheCaptureAsTheIconDocks()
     zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
     QVERIFY(zorbel.waitForStarted(zorTestCeiling(5000)));
     QVERIFY2(waitForDockedIcon(), "the tray icon never docked");
-    QThread::msleep(ulong(delayMs));
+    // A pause: the user's key comes that long after the icon docks.
+    zorTestPause(delayMs);
     zorXdotool({QStringLiteral("key"), QStringLiteral("super+1")});
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), "Super+1 opened no capture", 10000);
     zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});

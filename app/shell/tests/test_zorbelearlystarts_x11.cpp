@@ -93,8 +93,9 @@ void TestZorbelEarlyStarts::scriptsDuringStartUp()
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(QFile::exists(socket), qPrintable(program.log()), 30000);
     QVERIFY2(!program.log(-1).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
              "the program finished starting before the test could reach it");
+    // A pause: the row's moment in the program's start-up.
     if (delayMs > 0)
-        QTest::qWait(delayMs);
+        zorTestPause(delayMs);
 
     const QStringList arguments{QStringLiteral("-r"), QLatin1String(kCountingScript)};
     // Three at once, then two one after the other.

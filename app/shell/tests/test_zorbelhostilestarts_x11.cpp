@@ -40,11 +40,8 @@ Ended startWith(const QProcessEnvironment &environment, const QStringList &argum
     start.start(QStringLiteral(ZORBEL_PROGRAM), arguments);
     if (!start.waitForStarted(zorTestCeiling(5000)))
         return ended;
-    QElapsedTimer timer;
-    timer.start();
-    while (start.state() != QProcess::NotRunning && timer.elapsed() < zorTestCeiling(waitMs))
-        QTest::qWait(20);
-    if (start.state() != QProcess::NotRunning) {
+    // With the test's events running: the program may be talking to it.
+    if (!QTest::qWaitFor([&] { return start.state() == QProcess::NotRunning; }, zorTestCeiling(waitMs))) {
         start.kill();
         start.waitForFinished(zorTestCeiling(5000));
         ended.errors = QStringLiteral("(did not end) ");
@@ -317,10 +314,7 @@ void TestZorbelHostileStarts::twoStartsTakeOverADeadSocket()
     });
     QSignalSpy handedOver(&first, &ZorSingleInstance::sigMessageReceived);
     const bool listening = first.listen();
-    QElapsedTimer timer;
-    timer.start();
-    while (rival.isRunning() && timer.elapsed() < zorTestCeiling(20000))
-        QTest::qWait(50);
+    (void)QTest::qWaitFor([&] { return !rival.isRunning(); }, zorTestCeiling(20000));
     QVERIFY2(rivalAtTheLock, qPrintable(rival.log()));
     QVERIFY2(listening, "the first start lost");
     QVERIFY2(!rival.isRunning(), qPrintable(QStringLiteral("a second program runs, unreachable: ") + rival.log()));
@@ -362,11 +356,11 @@ void TestZorbelHostileStarts::hostileGifPinnedByAScript()
     const Ended ended = startWith(m_zorbel.environment(),
                                   {QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles(['%1'])").arg(gif.fileName())});
     QVERIFY2(ended.exitCode == 0, qPrintable(told(ended)));
-    QTest::qWait(1500);
+    // The peak is read once the program has refused the picture.
+    ZOR_TRY_VERIFY2(m_zorbel.log(-1).contains(QStringLiteral("Dynamic media too large")), qPrintable(m_zorbel.log()));
     const qint64 grownMiB = (statusKiB(m_zorbel.processId(), "VmHWM") - peakBefore) / 1024;
     qInfo("the program's peak grew by %lld MiB", grownMiB);
     QVERIFY2(grownMiB < 150, qPrintable(QStringLiteral("the peak grew by %1 MiB").arg(grownMiB)));
-    QVERIFY2(m_zorbel.log(-1).contains(QStringLiteral("Dynamic media too large")), qPrintable(m_zorbel.log()));
     verifyStillAnswers();
 }
 

@@ -331,7 +331,8 @@ void TestZorbelProcess::idleProgramMapsNoGlDriver()
     QTemporaryDir home;
     QProcess zorbel;
     startProgram(zorbel, home);
-    QTest::qWait(2000);
+    // A pause: at rest past its start, the program maps no GL driver unasked.
+    zorTestPause(2000);
     const QString proc = QStringLiteral("/proc/%1/").arg(zorbel.processId());
     QFile maps(proc + QStringLiteral("smaps_rollup"));
     QVERIFY(maps.open(QIODevice::ReadOnly));

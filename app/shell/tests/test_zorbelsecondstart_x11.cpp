@@ -10,6 +10,7 @@
 #include "zorprogramhome.h"
 #include "zorotheruserlistener.h"
 #include "zorsingleinstance.h"
+#include "zortestthreads.h"
 #include "zortesttime.h"
 
 #include <QDir>
@@ -72,14 +73,24 @@ bool startProgram(QProcess &zorbel, const QString &home)
     zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
     if (!zorbel.waitForStarted(zorTestCeiling(5000)))
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < zorTestCeiling(30000)) {
-        if (readLog(home).contains(QStringLiteral("[Zorbel::startup] settings owner slots filled")))
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
+    return QTest::qWaitFor(
+        [&] { return readLog(home).contains(QStringLiteral("[Zorbel::startup] settings owner slots filled")); },
+        zorTestCeiling(30000));
+}
+
+// The processor time the program's GUI thread (the one of the process's
+// own id) has had, in ms.
+qint64 guiThreadMs(qint64 pid)
+{
+    return ZorTestThreads::states(QString::number(pid)).value(int(pid)).ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
+// A script loops on the program's GUI thread: it has had 200 ms of
+// processor since `fromMs`, as an idle one does not.
+bool scriptSpins(qint64 pid, qint64 fromMs)
+{
+    return zorWaitFor([&] { return guiThreadMs(pid) >= fromMs + 200; }, 15000,
+                      QStringLiteral("the script looping on the GUI thread"));
 }
 
 void stopProgram(QProcess &zorbel)
@@ -94,19 +105,18 @@ void stopProgram(QProcess &zorbel)
 // The id of the visible window named `name`, once it shows; empty after 10 s.
 QString waitForWindow(const QString &name)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < zorTestCeiling(10000)) {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), name});
-        search.waitForFinished(zorTestCeiling(5000));
-        const QString found = QString::fromLatin1(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
-        if (!found.isEmpty())
-            return found;
-        QTest::qWait(200);
-    }
-    return QString();
+    QString found;
+    (void)QTest::qWaitFor(
+        [&] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                     QStringLiteral("--name"), name});
+            search.waitForFinished(zorTestCeiling(5000));
+            found = QString::fromLatin1(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+            return !found.isEmpty();
+        },
+        zorTestCeiling(10000));
+    return found;
 }
 
 // Its keyboard given to the window, a key typed as the user would.
@@ -257,8 +267,10 @@ void TestZorbelSecondStart::terminateWhileAScriptRuns()
     second.setProcessEnvironment(zorProgramEnvironment(home.path()));
     second.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-r"), QStringLiteral("for (;;) {}")});
     QVERIFY(second.waitForStarted(zorTestCeiling(5000)));
+    const qint64 idleMs = guiThreadMs(zorbel.processId());
     ZOR_TRY_VERIFY_WITH_TIMEOUT(readLog(home.path()).contains(QStringLiteral("Reopened with 2 argument(s)")), 15000);
-    QTest::qWait(500);
+    if (!scriptSpins(zorbel.processId(), idleMs))
+        return;
     QElapsedTimer timer;
     timer.start();
     ::kill(pid_t(zorbel.processId()), SIGTERM);
@@ -342,8 +354,10 @@ void TestZorbelSecondStart::terminateDuringNestedScripts()
     inner.setProcessEnvironment(environment);
     inner.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-r"), QStringLiteral("for (;;) {}")});
     QVERIFY(inner.waitForStarted(zorTestCeiling(5000)));
+    const qint64 idleMs = guiThreadMs(zorbel.processId());
     ZOR_TRY_VERIFY_WITH_TIMEOUT(readLog(home.path()).count(QStringLiteral("Reopened with 2 argument(s)")) == 2, 15000);
-    QTest::qWait(500);
+    if (!scriptSpins(zorbel.processId(), idleMs))
+        return;
     ::kill(pid_t(zorbel.processId()), SIGTERM);
     const bool ended = zorbel.waitForFinished(zorTestCeiling(5000));
     if (!ended)

@@ -5,6 +5,7 @@
 // notice, and exits 0. Screen grabs go to the test artifacts.
 
 #include "zorprogramhome.h"
+#include "zorsettledscreen.h"
 #include "zortrayhost_x11.h"
 #include "zortesttime.h"
 
@@ -20,6 +21,7 @@
 #include <xcb/xcb.h>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -45,6 +47,23 @@ QRect newWindow(const QMap<QString, QRect> &before, const QMap<QString, QRect> &
 QImage grab(const QRect &rect)
 {
     return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+}
+
+// A look for a window of the process that was not there before, among those
+// `keep` picks, drawn and in place: true once its place and pixels are the
+// same as at the look before, which `place` and `pixels` hold.
+bool settledNewWindow(const QMap<QString, QRect> &before, qint64 pid, const std::function<bool(const QRect &)> &keep,
+                      QRect *place, QImage *pixels)
+{
+    QMap<QString, QRect> now = zorVisibleWindows(pid);
+    for (auto it = now.begin(); it != now.end();)
+        it = keep(it.value()) ? std::next(it) : now.erase(it);
+    const QRect found = newWindow(before, now);
+    const QImage shown = found.isValid() ? grab(found) : QImage();
+    const bool same = found.isValid() && found == *place && shown == *pixels;
+    *place = found;
+    *pixels = shown;
+    return same;
 }
 
 } // namespace
@@ -121,37 +140,37 @@ void TestZorbelTray::trayMenuAndExit()
         return;
     const QRect strip = zorTrayStrip();
     QVERIFY(grab(strip).save(artifact(QStringLiteral("tray-icon-embedded.png"))));
+    // Started up, so the desk bar's ball its start shows is not taken for the menu.
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorProgramStartedUp(m_home->path()), qPrintable(zorProgramLog(m_home->path())), 60000);
 
     const QMap<QString, QRect> before = zorVisibleWindows(zorbel.processId());
     zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()), QStringLiteral("click"),
         QStringLiteral("3")});
     QRect menu;
-    // Drawn and in place: the same place and pixels twice running.
     QImage drawn;
-    // The menu, not a window of the icon's that maps late: as large as a menu of entries.
-    const auto newMenu = [&] {
-        QMap<QString, QRect> now = zorVisibleWindows(zorbel.processId());
-        for (auto it = now.begin(); it != now.end();)
-            it = it.value().width() >= 80 && it.value().height() >= 60 ? std::next(it) : now.erase(it);
-        return newWindow(before, now);
+    // The menu, not another window that maps late (the icon's, the desk
+    // bar's ball): as large as a menu of entries, and opened where the icon
+    // was pressed.
+    const auto menuLike = [&](const QRect &window) {
+        return window.width() >= 80 && window.height() >= 60 && window.adjusted(-8, -8, 8, 8).contains(icon);
     };
-    const auto settled = [&] {
-        const QRect now = newMenu();
-        const QImage pixels = now.isValid() ? grab(now) : QImage();
-        const bool same = now.isValid() && now == menu && pixels == drawn;
-        menu = now;
-        drawn = pixels;
-        return same;
-    };
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(settled(), 15000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(settledNewWindow(before, zorbel.processId(), menuLike, &menu, &drawn), 15000);
     QVERIFY(drawn.save(artifact(QStringLiteral("tray-menu.png"))));
 
-    // "Exit" is the last entry.
-    const QPoint exit(menu.center().x(), menu.bottom() - 14);
-    zorXdotool({QStringLiteral("mousemove"), QString::number(exit.x()), QString::number(exit.y())});
-    QTest::qWait(150);
+    const QRect exitRow = zorTrayMenuExitRow(menu);
+    const QPoint exit = exitRow.center();
+    const QImage idle = grab(exitRow);
+    // The entry lit under the pointer: the menu has the pointer and takes the
+    // click. The menu lights nothing on the first motion it gets, so the
+    // pointer moves on within the entry as a hand does.
+    int nudge = 0;
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(
+        (zorXdotool({QStringLiteral("mousemove"), QString::number(exit.x() + nudge++ % 2), QString::number(exit.y())}),
+         grab(exitRow) != idle),
+        15000);
+    QVERIFY(grab(menu).save(artifact(QStringLiteral("tray-menu-exit-lit.png"))));
     zorXdotool({QStringLiteral("click"), QStringLiteral("1")});
-    QVERIFY(zorbel.waitForFinished(zorTestCeiling(10000)));
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.state() == QProcess::NotRunning, qPrintable(zorProgramLog(m_home->path())), 10000);
     QCOMPARE(zorbel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(zorbel.exitCode(), 0);
     QVERIFY2(!QFile::exists(m_socket), "the instance socket outlived the program");
@@ -173,8 +192,8 @@ void TestZorbelTray::leftClickOpensCapture()
         QStringLiteral("1")});
     QRect capture;
     ZOR_TRY_VERIFY_WITH_TIMEOUT((capture = newWindow(before, zorVisibleWindows(zorbel.processId()))).contains(screen), 10000);
-    QTest::qWait(500);
-    QVERIFY(grab(screen).save(artifact(QStringLiteral("tray-left-click-capture.png"))));
+    QVERIFY(zorSettledScreen(screen, [](const QImage &) { return true; })
+                .save(artifact(QStringLiteral("tray-left-click-capture.png"))));
     zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!newWindow(before, zorVisibleWindows(zorbel.processId())).isValid(), 15000);
 
@@ -198,10 +217,12 @@ void TestZorbelTray::secondStartReachesFirst()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
 
+    // Slid and faded in.
     QRect notice;
-    ZOR_TRY_VERIFY_WITH_TIMEOUT((notice = newWindow(before, zorVisibleWindows(first.processId()))).isValid(), 15000);
-    QTest::qWait(600);
-    QVERIFY(grab(notice).save(artifact(QStringLiteral("repeat-run.png"))));
+    QImage shown;
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(
+        settledNewWindow(before, first.processId(), [](const QRect &) { return true; }, &notice, &shown), 15000);
+    QVERIFY(shown.save(artifact(QStringLiteral("repeat-run.png"))));
     QCOMPARE(first.state(), QProcess::Running);
 
     ::kill(pid_t(first.processId()), SIGTERM);

@@ -16,7 +16,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <csignal>
 #include <sys/time.h>
@@ -37,7 +36,8 @@ int holdLock(const QString &folder, int holdMs)
         return 2;
     std::fputs("held\n", stdout);
     std::fflush(stdout);
-    QThread::msleep(holdMs);
+    // A pause: the lock held that long, as by a running program.
+    zorTestPause(holdMs);
     return 0;
 }
 

@@ -17,7 +17,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -75,8 +74,9 @@ int runProbe(int argc, char **argv)
     }
     const int code = app.exec();
     shellSlots().releaseInstanceChannel = nullptr;
+    // A pause: the old process lingers past its hand-over, as a slow exit does.
     if (first)
-        QThread::msleep(kLingerMs);
+        zorTestPause(kLingerMs);
     return code;
 }
 

@@ -12,6 +12,7 @@
 #include "zortesttime.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -41,9 +42,12 @@ ZorSingleInstance::HandOver handOverBeside(const QString &path, int verdictWaitM
     QThread *sender = QThread::create([&] {
         handed = ZorSingleInstance::handOver(path, {QStringLiteral("-r"), QStringLiteral("x")}, 1000, 1000, verdictWaitMs);
     });
+    // The hand-over's own waits bound it; the listener's events run meanwhile.
+    QEventLoop loop;
+    QObject::connect(sender, &QThread::finished, &loop, &QEventLoop::quit);
     sender->start();
-    while (!sender->isFinished())
-        QTest::qWait(10);
+    loop.exec();
+    sender->wait();
     delete sender;
     return handed;
 }
@@ -450,14 +454,16 @@ void TestZorSingleInstance::slowVerdictIsToldAsStillWorking()
     ZorSingleInstance first(socketPath());
     QVERIFY(first.listen());
     first.setHandler([](const QStringList &) {
-        QTest::qWait(1200);
+        // A pause: the script's work outlasts the sender's 300 ms wait.
+        zorTestPause(1200);
         return ZorSecondStartVerdict();
     });
     const ZorSingleInstance::HandOver handed = handOverBeside(socketPath(), 300);
     QCOMPARE(int(handed.status), int(ZorSingleInstance::HandOver::Delivered));
     QCOMPARE(int(handed.answer), int(ZorSingleInstance::HandOver::StillWorking));
     QCOMPARE(ZorSecondStartReport::finish(handed, socketPath(), 300), ZorExitCode::kStillRunning);
-    QTest::qWait(1500);
+    // The late verdict met the sender's closed connection, which is gone.
+    ZOR_TRY_VERIFY(first.findChildren<QLocalSocket *>().isEmpty());
 }
 
 void TestZorSingleInstance::closeWithoutVerdictIsAFailure_data()
@@ -557,7 +563,8 @@ void TestZorSingleInstance::otherUsersListenerGetsNothing()
         ZorSingleInstance::handOver(socketPath(), {QStringLiteral("-r"), QStringLiteral("secret()")}, 1000, 1000, 1000);
     QCOMPARE(int(handed.status), int(ZorSingleInstance::HandOver::OtherUser));
     QCOMPARE(handed.listenerUid, static_cast<long long>(ZorOtherUserListener::kUid));
-    QTest::qWait(200);
+    // A pause: no byte reaches the listener later either.
+    zorTestPause(200);
     QVERIFY(!listener.receivedBytes());
     ::chmod(QFile::encodeName(m_dir.path()).constData(), 0700);
 }

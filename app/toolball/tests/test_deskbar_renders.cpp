@@ -106,11 +106,14 @@ void TestDeskBarRenders::renders()
     save(ball, QStringLiteral("ball"));
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(ball, &enter);
-    QTest::qWait(300);
+    // Grown and opaque: the hover's animations at their ends.
+    ZOR_TRY_VERIFY(qFuzzyCompare(ball->property("scale").toDouble(), 1.1)
+                   && qFuzzyCompare(ball->property("opacity").toDouble(), 1.0));
     save(ball, QStringLiteral("ball-hover"));
 
     menu->showMenu();
-    QTest::qWait(300);
+    // Opened: its expansion at the end.
+    ZOR_TRY_VERIFY(qFuzzyCompare(menu->property("expandProgress").toDouble(), 1.0));
     save(menu, QStringLiteral("menu"));
     menu->showMorePanel();
     QVERIFY(menu->isMorePanelVisible());

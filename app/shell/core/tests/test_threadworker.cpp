@@ -111,6 +111,7 @@ void TestThreadWorker::shutdown()
             worker->savePixmap(QPixmap::fromImage(image), savePath, "PNG", -1);
     }
     std::thread releaser([&release, blockMs] {
+        // The running tasks' work, not a wait: they last that long against the time-out.
         std::this_thread::sleep_for(std::chrono::milliseconds(blockMs));
         release.release(ThreadWorker::kMaxThreads);
     });
@@ -216,6 +217,7 @@ int runChild(int argc, char **argv, const QString &mode)
     QApplication app(argc, argv);
     ThreadWorker *worker = ThreadWorker::globalInstance();
     for (int i = 0; i < 20; ++i)
+        // Each task's work, not a wait; the pool's threads may outlive the application.
         worker->runCommonTask([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
     if (mode == QLatin1String("--quit-path")) {
         QTimer::singleShot(0, &quitApplication);

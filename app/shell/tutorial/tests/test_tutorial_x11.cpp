@@ -177,12 +177,13 @@ private Q_SLOTS:
 
         // The demonstration sits in the right half, below the title bar.
         const QRect column(frame.center().x(), frame.top() + 48, frame.width() / 2 - 8, frame.height() - 120);
+        // It plays: a later picture of it differs from the first.
         const QImage first = pattern.rootImage().copy(column);
-        QTest::qWait(700);
-        const QImage second = pattern.rootImage().copy(column);
+        QImage second;
+        const bool plays = waitFor([&] { return (second = pattern.rootImage().copy(column)) != first; }, 10000);
         saveTutorialArtifact(first, QStringLiteral("tutorial_x11_shape_lesson_a.png"));
         saveTutorialArtifact(second, QStringLiteral("tutorial_x11_shape_lesson_b.png"));
-        QVERIFY(first != second);
+        QVERIFY2(plays, "the shape lesson's demonstration stands still");
 
         // Within one loop the rectangle is dragged out in the annotation red:
         // far more red than the colour swatch of the option bar alone.

@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 using ZorTutorial::Feature;
 
 // Stand-ins named like the program's windows: the report goes by class name.
@@ -51,7 +53,13 @@ private Q_SLOTS:
     {
         initCommandRoad(&m_menu);
         BuiltInShortcutManage::instance();
-        QTest::qWait(ZorbelAction::kApplyDelayMs + 50);
+        // Every action's hot key holds its record's key.
+        ZOR_TRY_VERIFY([] {
+            const QVector<ZorbelAction *> actions = ZorbelActionManage::instance()->actions();
+            return std::all_of(actions.begin(), actions.end(), [](ZorbelAction *action) {
+                return action->shortcut()->shortcut() == ZorbelActionConf::shortCut(action->conf);
+            });
+        }());
         m_controller = new TutorialController(qApp);
     }
 
@@ -142,7 +150,8 @@ private Q_SLOTS:
         translate.show();
         ZOR_TRY_COMPARE(spy.count(), 3);
         QCOMPARE(spy.at(2).at(0).value<Feature>(), ZorTutorial::ImageTranslation);
-        QTest::qWait(20);
+        // A pause: the plain window reports no feature.
+        zorTestPause(20);
         QCOMPARE(spy.count(), 3);
     }
 
@@ -206,7 +215,8 @@ private Q_SLOTS:
         QSignalSpy spy(ZorTutorial::FeatureUsageTracker::instance(), &ZorTutorial::FeatureUsageTracker::sigFeatureUsed);
         PinWindow pin;
         pin.show();
-        QTest::qWait(20);
+        // A pause: with the controller gone, a shown pin reports no feature.
+        zorTestPause(20);
         QCOMPARE(spy.count(), 0);
     }
 };

@@ -180,7 +180,8 @@ private Q_SLOTS:
         QCOMPARE(m_created, 1);
         QVERIFY(!window->isMinimized());
         QCOMPARE(window->findChildren<TutorialAnalytics *>().size(), 1);
-        QTest::qWait(ZorTutorial::OnboardingWindow::kActivateDelayMs * 2);
+        // A pause past the window's own activation delay: the shown window starts no second run.
+        zorTestPause(ZorTutorial::OnboardingWindow::kActivateDelayMs * 2);
         QCOMPARE(startedRuns(), 1);
 
         window->close();

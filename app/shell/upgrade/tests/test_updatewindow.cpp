@@ -254,7 +254,8 @@ void TestUpdateWindow::automaticDownloadShowsNoFinishedBox()
     QSignalSpy ready(manager, &ZorUpgrade::sigUpgradeFileReady);
     QVERIFY(popUp(1, m_stand.entry(QStringLiteral("2.0.0"), "archive")));
     QVERIFY(ready.wait(zorTestCeiling(10000)));
-    QTest::qWait(50);
+    // A pause: no finished box follows the ready file.
+    zorTestPause(50);
     QCOMPARE(m_stand.boxes, QStringList());
     QVERIFY(manager->updateWindow()->isVisible());
 }
@@ -368,7 +369,8 @@ void TestUpdateWindow::aCopyThatIsNotInstalledOffersNoUpdate()
     m_mode = 1;
     ZorUpgrade::getInstance()->onHasNewVersionInfo(
         QJsonDocument(QJsonArray{m_stand.entry(QStringLiteral("2.0.1"), "archive")}).toJson());
-    QTest::qWait(300);
+    // A pause: no download starts and no box comes.
+    zorTestPause(300);
     QVERIFY(ZorUpgrade::getInstance()->state() != ZorUpgrade::Downloading);
     QVERIFY(!ZorUpgrade::getInstance()->isRestartToUpdateAvailable());
     QVERIFY(m_stand.boxes.isEmpty());

@@ -360,7 +360,8 @@ void TestUpgradeManager::manualCheckJoinsRunningOne()
     manager->checkNewVersion(false);
     manager->checkNewVersion(true);
     QVERIFY(results.wait(zorTestCeiling(10000)));
-    QTest::qWait(100);
+    // A pause: the joined check gives no second result.
+    zorTestPause(100);
     QCOMPARE(results.size(), 1);
     QCOMPARE(m_stand.checkPaths.size(), 1);
     // The answer counts as manual: the window comes up beside the download.
@@ -404,7 +405,8 @@ void TestUpgradeManager::channelChangeDropsAnswerAndChecksAgain()
     if (throughHook)
         manager->onUpgradeTypeChanged(1);
     QVERIFY(results.wait(zorTestCeiling(10000)));
-    QTest::qWait(200);
+    // A pause: the dropped answer gives no second result.
+    zorTestPause(200);
     QCOMPARE(results.size(), 1);
     QCOMPARE(m_stand.checkPaths.size(), 2);
     QVERIFY(m_stand.checkPaths.at(0).startsWith(QStringLiteral("/api/check/0/")));
@@ -516,14 +518,15 @@ void TestUpgradeManager::unlockHandsOverOnlyWithoutOpenWork()
     manager->addOpenWorkQuery([&workOpen] { return workOpen; });
     manager->addOpenWorkQuery([&otherWorkOpen] { return otherWorkOpen; });
     manager->onSessionUnlocked();
-    QTest::qWait(50);
+    // A pause: open work holds the hand-over back, so no box comes.
+    zorTestPause(50);
     QCOMPARE(m_stand.boxes, QStringList());
 
     // Any owner's open work holds the hand-over back.
     workOpen = false;
     otherWorkOpen = true;
     manager->onSessionUnlocked();
-    QTest::qWait(50);
+    zorTestPause(50);
     QCOMPARE(m_stand.boxes, QStringList());
 
     otherWorkOpen = false;
@@ -567,7 +570,8 @@ void TestUpgradeManager::installRefusesWhatIsNoLongerNewer()
     const QStringList stagedBefore = staged();
     QVERIFY(!manager->startInstall());
     QCOMPARE(manager->state(), ZorUpgrade::ScheduledForRestart);
-    QTest::qWait(200);
+    // A pause: no installer is staged later either.
+    zorTestPause(200);
     QCOMPARE(staged(), stagedBefore);
 }
 
