@@ -372,11 +372,6 @@ void TestUserWindowsE2eX11::pinMadeMeanwhileComesAbove()
             .arg(keptAbove(pattern.connection(), settings))
             .arg(activeWindow(pattern.connection()));
     };
-    // xfwm4 handling it all at once gives the focus that the closing capture
-    // held back to the settings window, after the new pin had it; the
-    // settings window, focused again, is lifted over the new pin.
-    if (behind && qgetenv("ZORBEL_TEST_WM") == "xfwm4")
-        QEXPECT_FAIL("window manager behind", "xfwm4 behind: the settings window takes the focus back", Abort);
     QVERIFY2(waitFor(
                  [&] {
                      return stackIndex(pattern.connection(), pin) > stackIndex(pattern.connection(), settings)
