@@ -4,6 +4,7 @@
 // Xvfb, a picture that covers the root, helper programs run on the display and
 // a Zorbel started with folders of its own.
 
+#include "zorfreshwindowid_x11.h"
 #include "zorpastfirstrun.h"
 #include "zorprivatexvfb.h"
 #include "zortesseract.h"
@@ -164,7 +165,7 @@ public:
                           int16_t(top), 0, 24, uint32_t(width * rows * 4),
                           reinterpret_cast<const uint8_t *>(pixels.constData()));
         }
-        const xcb_window_t window = xcb_generate_id(m_conn);
+        const xcb_window_t window = zorFreshWindowId(m_conn);
         const uint32_t values[] = {pixmap, 1};
         xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, uint16_t(width),
                           uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,

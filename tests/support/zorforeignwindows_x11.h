@@ -4,7 +4,10 @@
 // the test's own: each with a title, a WM_CLASS, a _NET_WM_PID and a
 // position the window manager is told to keep (USPosition). For x11 tests
 // and benchmarks that need many managed windows without starting programs.
+// Their identifiers are fresh (zorfreshwindowid_x11.h): a window manager
+// behind with its events never takes one for an earlier client's window.
 
+#include "zorfreshwindowid_x11.h"
 #include "zorxcb_x11.h"
 
 #include <QByteArray>
@@ -35,7 +38,7 @@ public:
         m_atoms = zorInternAtoms(c, {"_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "_NET_WM_STATE",
                                      "_NET_WM_STATE_ABOVE", "_NET_CLIENT_LIST_STACKING", "_NET_WM_WINDOW_TYPE"});
         for (const ZorForeignWindowSpec &spec : specs) {
-            const xcb_window_t window = xcb_generate_id(c);
+            const xcb_window_t window = zorFreshWindowId(c);
             const QRect g = spec.geometry;
             const uint32_t background = 0x3070b0;
             xcb_create_window(c, XCB_COPY_FROM_PARENT, window, m_conn.root(), int16_t(g.x()), int16_t(g.y()),

@@ -3,6 +3,7 @@
 // screenshot (Comma) or to its area over today's screen (R); the tray's
 // "Clear record" then empties both histories.
 #include "zorcapturedesktop_x11.h"
+#include "zorfreshwindowid_x11.h"
 #include "zortesttime.h"
 
 #include <QtTest>
@@ -25,7 +26,7 @@ public:
     void show(const QRect &rect)
     {
         xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-        m_window = xcb_generate_id(m_conn);
+        m_window = zorFreshWindowId(m_conn);
         const uint32_t values[] = {kWindowColour & 0xffffff, 1};
         xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(rect.x()), int16_t(rect.y()),
                           uint16_t(rect.width()), uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,

@@ -467,8 +467,7 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
     PatternWindow overlays(display);
     mOverlays = &overlays;
 
-    // A probe far from the pointer tells the decoration's size; it stays
-    // open, so the window below cannot get its identifier.
+    // A probe far from the pointer tells the decoration's size.
     const QSize probeSize(100, 60);
     ZorForeignWindows probe({spec(QStringLiteral("Probe"), "SnapProbe", 4141, QRect(QPoint(1000, 600), probeSize))});
     QVERIFY(probe.isValid());

@@ -5,6 +5,7 @@
 // refresh of the open capture grabs what lies below it, also when the
 // compositor paints late.
 #include "zorcapturedesktop_x11.h"
+#include "zorfreshwindowid_x11.h"
 #include "zortestcompositor.h"
 #include "zortesttime.h"
 
@@ -60,7 +61,7 @@ public:
         if (xcb_connection_has_error(m_conn))
             return;
         xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-        m_window = xcb_generate_id(m_conn);
+        m_window = zorFreshWindowId(m_conn);
         const uint32_t values[] = {colour & 0xffffff, 1};
         xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(rect.x()), int16_t(rect.y()),
                           uint16_t(rect.width()), uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,

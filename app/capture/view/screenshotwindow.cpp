@@ -361,6 +361,7 @@ void ScreenShotWindow::lendKeyboard(bool lent)
 void ScreenShotWindow::exitShot()
 {
     releaseKeyboardGrab();
+    ReleaseInputFocus(QList<QWidget *>{this} + mAuxiliaryWindows);
     mCloseBlocked = false;
     // The auxiliary windows close on the same signal, and delete themselves
     // unless the window is kept: then they wait, hidden, for the next

@@ -19,6 +19,8 @@
 namespace {
 
 quint64 s_savedActiveWindow = 0;
+// The window the user's last act made since the capture began (a pin).
+QPointer<QWidget> s_madeByUser;
 
 QWidget *visibleWindowOf(quint64 handle)
 {
@@ -242,7 +244,11 @@ void stopModal()
         dialog->reject();
 }
 
-void SaveActiveWindow() { s_savedActiveWindow = zorActiveWindowId(); }
+void SaveActiveWindow()
+{
+    s_savedActiveWindow = zorActiveWindowId();
+    s_madeByUser = nullptr;
+}
 
 void ClearActiveWindow() { s_savedActiveWindow = 0; }
 
@@ -252,6 +258,20 @@ void RestoreActiveWindow()
         return;
     zorActivateWindowId(s_savedActiveWindow);
     s_savedActiveWindow = 0;
+}
+
+void ReleaseInputFocus(const QList<QWidget *> &windows)
+{
+    QPointer<QWidget> made = s_madeByUser;
+    s_madeByUser = nullptr;
+    if (!made || !made->isVisible() || QApplication::activeWindow() == made)
+        return;
+    QList<quint64> ids;
+    for (QWidget *window : windows) {
+        if (window && window->isVisible() && window->windowHandle())
+            ids.append(quint64(window->winId()));
+    }
+    zorReleaseInputFocus(ids);
 }
 
 bool ActivateTopmostCandidateWindow(const QList<quint64> &handles)
@@ -274,6 +294,7 @@ void ActivateWindowMadeByUser(QWidget *widget)
     QWidget *top = widget->window();
     activate(top);
     zorActivateWindowId(quint64(top->winId()));
+    s_madeByUser = top;
 }
 
 bool ActivateWindowInForeground(QWidget *widget)

@@ -16,3 +16,6 @@ void zorSetInputTransparent(quint64 window, bool transparent);
 // The window in front and asking the window manager to activate a window.
 quint64 zorActiveWindowId();
 void zorActivateWindowId(quint64 window);
+// Moves the X focus off `windows` to the pointer's root when one of them
+// still holds it since the user's last act.
+void zorReleaseInputFocus(const QList<quint64> &windows);

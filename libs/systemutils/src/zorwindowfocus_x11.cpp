@@ -137,6 +137,23 @@ quint64 zorActiveWindowId()
     return c ? zorActiveWindow(c, QX11Info::appRootWindow()).value_or(0) : 0;
 }
 
+void zorReleaseInputFocus(const QList<quint64> &windows)
+{
+    xcb_connection_t *c = qtConnection();
+    if (!c || windows.isEmpty())
+        return;
+    ZorXcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus || !windows.contains(quint64(focus->focus)))
+        return;
+    // Stamped with the user's last act: the server ignores it when the
+    // window manager has moved the focus since (to a window the act made).
+    // Not to no window: xfwm4 takes a focus on the root without a window for
+    // one that vanished too.
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                        xcb_timestamp_t(QX11Info::appUserTime()));
+    xcb_flush(c);
+}
+
 void zorActivateWindowId(quint64 window)
 {
     xcb_connection_t *c = qtConnection();

@@ -1,6 +1,7 @@
 #include "screencaptureprotection.h"
 #include "zorwindowlist.h"
 #include "zorforeignwindows_x11.h"
+#include "zorfreshwindowid_x11.h"
 #include "zortestwindow.h"
 #include "zorxcb_x11.h"
 #include "zortesttime.h"
@@ -34,7 +35,7 @@ struct ForeignWindow
     explicit ForeignWindow(bool fullScreen)
     {
         xcb_connection_t *c = connection.get();
-        window = xcb_generate_id(c);
+        window = zorFreshWindowId(c);
         const uint32_t background = 0x00ff00;
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, connection.root(), 0, 0, 400, 300, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &background);

@@ -6,6 +6,7 @@
 // place corrected when Qt was told a place that did not hold.
 
 #include "zorcompositor.h"
+#include "zorfreshwindowid_x11.h"
 #include "zortestcompositor.h"
 #include "zorwindowmapping.h"
 #include "zorscreenpixels.h"
@@ -170,7 +171,7 @@ void TestZorWindowMappingX11::leftWindowIsOffTheScreen()
     // shows again, no client's repaint waited for.
     ZorXcbConnection desk;
     QVERIFY(desk.isValid());
-    const xcb_window_t below = xcb_generate_id(desk.get());
+    const xcb_window_t below = zorFreshWindowId(desk.get());
     const uint32_t values[] = {0x00ff00, 1};
     xcb_create_window(desk.get(), XCB_COPY_FROM_PARENT, below, desk.root(), 150, 150, 220, 220, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, desk.screen()->root_visual,

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 
 using namespace ZorCaptureDesktop;
 using namespace ZorWmStacking;
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void initTestCase();
     void openedWindowIsAbovePinsAndActive_data();
     void openedWindowIsAbovePinsAndActive();
+    void pinMadeMeanwhileComesAbove_data();
     void pinMadeMeanwhileComesAbove();
 
 private:
@@ -293,11 +295,25 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
              qPrintable(QStringLiteral("Escape left %1 open").arg(title)));
 }
 
+void TestUserWindowsE2eX11::pinMadeMeanwhileComesAbove_data()
+{
+    // Whether the window manager is behind with its events while the pin is
+    // made and the capture closes (stopped until the capture windows are
+    // gone), as on a busy machine: it then handles all of it at once.
+    QTest::addColumn<bool>("behind");
+    QTest::newRow("window manager in step") << false;
+    QTest::newRow("window manager behind") << true;
+}
+
 // With a pin on screen the settings window opens lifted; a pin the user
 // makes meanwhile (the capture hot key, a drag, Ctrl+T) comes above it with
 // the keyboard.
 void TestUserWindowsE2eX11::pinMadeMeanwhileComesAbove()
 {
+    QFETCH(bool, behind);
+    const pid_t windowManager = pid_t(qEnvironmentVariableIntValue("ZORBEL_TEST_WM_PID"));
+    if (behind && windowManager <= 0)
+        QSKIP("The test session names no window manager process (ZORBEL_TEST_WM_PID)");
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
@@ -327,7 +343,14 @@ void TestUserWindowsE2eX11::pinMadeMeanwhileComesAbove()
     const QRect area = windowGeometry(display, settings);
     const QRect selection(area.center() - QPoint(60, 40), QSize(120, 80));
     QVERIFY(selectByHotKey(display, pattern, selection));
-    xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+t")});
+    if (behind) {
+        QCOMPARE(::kill(windowManager, SIGSTOP), 0);
+        auto resume = qScopeGuard([windowManager] { ::kill(windowManager, SIGCONT); });
+        xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+t")});
+        QVERIFY2(waitFor([&] { return pattern.overlayWindows().isEmpty(); }, 20000), qPrintable(zorbel.log()));
+    } else {
+        xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+t")});
+    }
     QString pin;
     QVERIFY2(waitFor(
                  [&] {
@@ -339,8 +362,6 @@ void TestUserWindowsE2eX11::pinMadeMeanwhileComesAbove()
                  },
                  20000),
              qPrintable(zorbel.log()));
-    QVERIFY2(waitForPinShown(display, pin), qPrintable(zorbel.log()));
-    saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("user-window-new-pin-above.png"));
     const auto describe = [&] {
         return QStringLiteral("%1: new pin %2 at %3, settings %4 at %5 (above: %6); active %7")
             .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")))
@@ -351,10 +372,15 @@ void TestUserWindowsE2eX11::pinMadeMeanwhileComesAbove()
             .arg(keptAbove(pattern.connection(), settings))
             .arg(activeWindow(pattern.connection()));
     };
-    QVERIFY2(waitFor([&] { return stackIndex(pattern.connection(), pin) > stackIndex(pattern.connection(), settings); },
-                     3000),
+    QVERIFY2(waitFor(
+                 [&] {
+                     return stackIndex(pattern.connection(), pin) > stackIndex(pattern.connection(), settings)
+                            && activeWindow(pattern.connection()) == pin.toUInt();
+                 },
+                 3000),
              qPrintable(describe()));
-    QVERIFY2(waitFor([&] { return activeWindow(pattern.connection()) == pin.toUInt(); }, 3000), qPrintable(describe()));
+    QVERIFY2(waitForPinShown(display, pin), qPrintable(describe() + QLatin1Char('\n') + zorbel.log()));
+    saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("user-window-new-pin-above.png"));
 }
 
 QTEST_MAIN(TestUserWindowsE2eX11)
