@@ -149,38 +149,6 @@ template <typename Call> QStringList answerTickingDontAskAgainDuring(Call call)
     return said;
 }
 
-// Answers the next message box with its confirm (1) or cancel (0) button;
-// `text` gets what the box says, `asked` whether one came.
-inline void answerMsgBox(int button, QString *text = nullptr, bool *asked = nullptr, int limitMs = 5000)
-{
-    zorAnswerNextDialog(
-        [button, text, asked](QDialog *dialog) {
-            auto *box = qobject_cast<ZorMsgBox *>(dialog);
-            if (!box)
-                return;
-            if (asked)
-                *asked = true;
-            if (text)
-                *text += labelTexts(box);
-            box->button(button == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
-        },
-        limitMs);
-}
-
-// Answers the next message box with its confirm button and "Don't ask
-// again" ticked; `text` gets what it says.
-inline void answerTickingDontAskAgain(QString *text)
-{
-    zorAnswerNextDialog([text](QDialog *dialog) {
-        auto *box = qobject_cast<ZorMsgBox *>(dialog);
-        if (!box)
-            return;
-        *text = labelTexts(box);
-        box->setNotAskAgainChecked(true);
-        box->button(ZorMsgBox::Confirm)->click();
-    });
-}
-
 // Accepts the next dialog, waiting up to the limit; `shown` gets its labels.
 inline void acceptNextDialog(QString *shown, int limitMs)
 {
