@@ -8,6 +8,7 @@
 #include "watermarkitem.h"
 #include "zorboundedreader.h"
 #include "zorstreamtypes.h"
+#include "zortesttime.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -119,7 +120,8 @@ void TestAnnotationFile::roundTripKeepsItemsAndHistory()
     AnnotationCanvas first;
     EditItemGeometry *low = addShape(first, QRectF(10, 10, 50, 30));
     EditItemGeometry *high = addShape(first, QRectF(30, 20, 80, 40));
-    QTest::qWait(1050);
+    // A pause past the one-second window in which changes merge.
+    zorTestPause(1050);
     high->setParamsPathMode(3);
     first.session->unredo()->commitEditChange(high);
     const QByteArray bytes = save(first.session);

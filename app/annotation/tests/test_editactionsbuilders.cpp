@@ -11,6 +11,7 @@
 #include "zorcombobox.h"
 #include "zoriconbutton.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -172,7 +173,8 @@ void TestEditActionsBuilders::plainWheelStepsThePenSize()
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     const double width = pen->value();
     const int alpha = palette->getMainColor().alpha();
-    QTest::qWait(60);
+    // A pause: the wheel throttle lets the first step through only after its gap.
+    zorTestPause(60);
     QWheelEvent plain = wheelUp();
     emit bar.sigWheelEvent(&plain);
     QCOMPARE(pen->value(), width + 1);

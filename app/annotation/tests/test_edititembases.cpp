@@ -481,7 +481,8 @@ void TestEditItemBases::keystrokesRebuildOnce()
         typed += c;
         text->setPlainText(typed);
         outline.setText(typed);
-        QTest::qWait(5);
+        // The queued work between two keystrokes runs.
+        QCoreApplication::processEvents();
     }
     QVERIFY(outline.rebuildPending());
     QCOMPARE(outline.cacheBuilds(), before);

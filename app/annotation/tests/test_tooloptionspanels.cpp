@@ -226,7 +226,8 @@ void TestToolOptionsPanels::textSizes()
     auto *actions = static_cast<TextEditActions *>(options.actions);
     QCOMPARE(actions->minimumFontSize(), 5 * ratio);
     options.resetCounts();
-    QTest::qWait(60);
+    // A pause: the wheel throttle lets the first step through only after its gap.
+    zorTestPause(60);
     if (step == QLatin1String("up") || step == QLatin1String("down")) {
         QWheelEvent event = wheel(step == QLatin1String("up") ? 120 : -120);
         Q_EMIT options.bar.sigWheelEvent(&event);

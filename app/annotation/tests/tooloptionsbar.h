@@ -10,6 +10,7 @@
 #include "editactions.h"
 #include "edititemmeta.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -72,8 +73,8 @@ struct OptionsOnBar
     {
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        // The wheel throttle lets the first step through only after its gap.
-        QTest::qWait(60);
+        // A pause: the wheel throttle lets the first step through only after its gap.
+        zorTestPause(60);
     }
     void resetCounts()
     {

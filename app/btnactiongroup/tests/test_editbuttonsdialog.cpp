@@ -331,7 +331,12 @@ void TestEditButtonsDialog::adjustOpensTheEditor()
     });
     panel.editButton()->click();
     ZOR_TRY_VERIFY(answered);
-    QTest::qWait(20);
+    if (confirm) {
+        ZOR_TRY_COMPARE(refresh.size(), 1);
+    } else {
+        // A pause: a cancelled dialog asks for no refresh.
+        zorTestPause(20);
+    }
     QCOMPARE(refresh.size(), confirm ? 1 : 0);
 }
 

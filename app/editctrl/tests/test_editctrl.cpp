@@ -27,10 +27,10 @@ QWheelEvent wheel(const QPoint &angle)
                        Qt::NoScrollPhase, false);
 }
 
-// Gives each wheel step its own 50 ms slot of the rate limit.
+// A pause: each wheel step gets its own 50 ms slot of the rate limit.
 void waitOutWheelLimit()
 {
-    QTest::qWait(60);
+    zorTestPause(60);
 }
 
 QImage grab(QWidget *widget)

@@ -198,7 +198,8 @@ private:
     ImageEditWindow *open(const QImage &image)
     {
         mWindow = new ImageEditWindow(image);
-        QTest::qWait(0);
+        // What the window queued while it was made runs.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         return mWindow;
     }

@@ -135,11 +135,18 @@ void TestLongShotBoxX11::matchFailedBoxClearsTheStrip()
     QImage screenShot;
     bool shown = false;
     zorAnswerNextDialog([&](QDialog *dialog) {
-        shown = QTest::qWaitForWindowExposed(dialog);
-        QTest::qWait(300);
-        box = dialog->frameGeometry();
-        strip = window->getImagePreview()->shownGeometry();
-        above = stackedAbove(dialog, window->getImagePreview());
+        shown = QTest::qWaitForWindowExposed(dialog, zorTestCeiling(kZorTestWaitMs));
+        // Read once the box is placed clear of the strip and stacked above
+        // it, or as it is at the ceiling.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                box = dialog->frameGeometry();
+                strip = window->getImagePreview()->shownGeometry();
+                above = stackedAbove(dialog, window->getImagePreview());
+                return !box.intersects(strip) && screen.contains(box) && above;
+            },
+            zorTestCeiling(kZorTestWaitMs)));
         screenShot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         dialog->accept();
     });
@@ -188,21 +195,24 @@ void TestLongShotBoxX11::stripCoversOnlyItsPicture()
     LongImagePreview *strip = window->getImagePreview();
     QVERIFY(strip);
     QVERIFY(QTest::qWaitForWindowExposed(strip));
-    QTest::qWait(200);
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    QRegion shape;
-    xcb_shape_get_rectangles_reply_t *reply = xcb_shape_get_rectangles_reply(
-        c, xcb_shape_get_rectangles(c, xcb_window_t(strip->winId()), XCB_SHAPE_SK_BOUNDING), nullptr);
-    if (reply) {
-        const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(reply);
-        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
-            shape += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-        free(reply);
-    }
-    xcb_disconnect(c);
+    // The shape as the X server knows it.
+    const auto serverShape = [strip] {
+        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+        QRegion shape;
+        xcb_shape_get_rectangles_reply_t *reply = xcb_shape_get_rectangles_reply(
+            c, xcb_shape_get_rectangles(c, xcb_window_t(strip->winId()), XCB_SHAPE_SK_BOUNDING), nullptr);
+        if (reply) {
+            const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(reply);
+            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+                shape += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+            free(reply);
+        }
+        xcb_disconnect(c);
+        return shape;
+    };
     const QRect shown = strip->shownGeometry().translated(-strip->geometry().topLeft());
     QVERIFY(strip->height() > shown.height());
-    QCOMPARE(shape, QRegion(shown));
+    ZOR_TRY_COMPARE(serverShape(), QRegion(shown));
     // 400 rows of the rectangle show, with their border, beside it.
     QVERIFY(shown.height() < 420);
     delete window;

@@ -415,9 +415,9 @@ void TestLongShotWindow::superLongWarning()
     }
     QCOMPARE(window->isAutoScrollEnabled(), answer == QLatin1String("continue"));
     ZOR_TRY_VERIFY(window->isCapturing());
-    // Once per capture.
+    // Once per capture: a pause in which a second box would come.
     window->onTimeOut();
-    QTest::qWait(200);
+    zorTestPause(200);
     QCOMPARE(shown, 1);
     delete window;
 }
@@ -449,10 +449,13 @@ void TestLongShotWindow::matchFailureDialog()
         if (t >= 0)
             state.now = start + t;
         window->onTimeOut();
-        QTest::qWait(150);
+        // A box the tick showed is answered before the next tick.
+        QCoreApplication::processEvents();
+        ZOR_TRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(window->isCapturing()); // the capture goes on under the box
     }
-    QTest::qWait(300);
+    // A pause in which a box shown late would come.
+    zorTestPause(300);
     const int shown = counter.shown;
     QCOMPARE(shown, dialogs);
     QCOMPARE(state.reports.size(), dialogs);

@@ -261,7 +261,8 @@ struct TerminalLongShot
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
         if (!waitFor([&] { return savedPngs(desktop).size() == 1; }, 15000))
             return fail(QStringLiteral("nothing saved\n") + longShotLog(zorbel));
-        QTest::qWait(300);
+        // The picture is there once it reads whole.
+        waitFor([&] { return !QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst()).isNull(); }, 15000);
         saved = QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst()).convertToFormat(QImage::Format_RGB32);
         return !saved.isNull() || fail(QStringLiteral("the saved picture does not read"));
     }
@@ -397,7 +398,8 @@ void TestLongShotX11::scrollsAndQuickSavesThePage()
     }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
     ZOR_TRY_COMPARE_WITH_TIMEOUT(savedPngs(desktop).size(), 1, 15000);
-    QTest::qWait(300);
+    // The picture is there once it reads whole.
+    ZOR_TRY_VERIFY(!QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst()).isNull());
     const QImage saved = QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst())
                              .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(saved.size(), page.size());

@@ -30,11 +30,7 @@ QByteArray paste(const QString &target)
                                           QStringLiteral("-t"), target, QStringLiteral("-o")});
     if (!xclip.waitForStarted(zorTestCeiling(5000)))
         return QByteArray();
-    QElapsedTimer timer;
-    timer.start();
-    while (xclip.state() != QProcess::NotRunning && timer.elapsed() < zorTestCeiling(10000))
-        QTest::qWait(20);
-    if (xclip.state() != QProcess::NotRunning) {
+    if (!QTest::qWaitFor([&xclip] { return xclip.state() == QProcess::NotRunning; }, zorTestCeiling(10000))) {
         xclip.kill();
         xclip.waitForFinished(zorTestCeiling(2000));
         return QByteArray();

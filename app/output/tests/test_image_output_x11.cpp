@@ -10,36 +10,6 @@ using namespace ZorCaptureDesktop;
 
 namespace {
 
-// The program may still be starting: the hot key is repeated until the
-// capture window appears.
-bool openCaptureByHotKey(const QByteArray &display, PatternWindow &pattern)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < zorTestCeiling(30000)) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < zorTestCeiling(1500)) {
-            if (!pattern.overlayWindows().isEmpty())
-                return true;
-            QTest::qWait(50);
-        }
-    }
-    return false;
-}
-
-void drag(const QByteArray &display, const QRect &area)
-{
-    run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(area.left()), QString::number(area.top()),
-         QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
-         QString::number(area.center().x()), QString::number(area.center().y()), QStringLiteral("mousemove"),
-         QString::number(area.right()), QString::number(area.bottom()), QStringLiteral("mouseup"),
-         QStringLiteral("1")});
-    QTest::qWait(200);
-}
-
 QByteArray fileHead(const QString &path, int length)
 {
     QFile file(path);
@@ -65,33 +35,30 @@ void TestImageOutputX11::saveThroughOurWindow()
     QVERIFY(pattern.show());
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display));
-    QVERIFY2(openCaptureByHotKey(display, pattern), qPrintable(zorbel.log()));
-    QTest::qWait(300);
-    const QRect area(QPoint(120, 140), QPoint(419, 339));
-    drag(display, area);
+    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+    const QRect area(QPoint(120, 140), QSize(299, 199));
+    QVERIFY2(selectAreaInCapture(display, pattern, area), qPrintable(zorbel.log()));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+s")});
-    // Our window comes up with the file name selected and the keyboard.
-    QElapsedTimer wait;
-    wait.start();
+    // Our window comes up with the file name selected and the keyboard:
+    // the name takes the keys once the window is the active one.
     QByteArray windowId;
-    while (wait.elapsed() < zorTestCeiling(15000) && windowId.isEmpty()) {
+    const auto active = [&] {
         windowId = run(display, QStringLiteral("xdotool"),
                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                         QStringLiteral("^Save Image$")})
                        .trimmed();
-        QTest::qWait(100);
-    }
-    QVERIFY2(!windowId.isEmpty(), qPrintable(zorbel.log()));
-    QTest::qWait(1500); // the first estimate
+        return !windowId.isEmpty()
+               && run(display, QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed() == windowId;
+    };
+    ZOR_TRY_VERIFY2(active(), zorbel.log());
     run(display, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("e2e.jpg")});
-    QTest::qWait(200);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     const QString saved = zorbel.home() + QStringLiteral("/Desktop/e2e.jpg");
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(QFile::exists(saved), qPrintable(zorbel.log()), 15000);
     QCOMPARE(fileHead(saved, 3), QByteArray("\xFF\xD8\xFF"));
-    QCOMPARE(QImage(saved).size(), area.size() - QSize(1, 1));
-    // The window stays on its success page until the user leaves it.
-    QTest::qWait(1000);
+    QCOMPARE(QImage(saved).size(), area.size());
+    // A pause: the window stays on its success page until the user leaves it.
+    zorTestPause(1000);
     const auto visible = [&] {
         return !run(display, QStringLiteral("xdotool"),
                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
@@ -129,20 +96,15 @@ void TestImageOutputX11::copyAsPngFile()
                                     QByteArray(R"({"System.Clipboard.CopyImageFileFormat": {"v": )")
                                         + QByteArray::number(format) + QByteArray(R"(, "t": 1700000000}})")}}));
     QVERIFY(putOldTextOnClipboard(display));
-    QVERIFY2(openCaptureByHotKey(display, pattern), qPrintable(zorbel.log()));
-    QTest::qWait(300);
-    drag(display, QRect(QPoint(200, 150), QPoint(359, 269)));
+    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY2(selectAreaInCapture(display, pattern, QRect(QPoint(200, 150), QSize(159, 119))), qPrintable(zorbel.log()));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+c")});
     QByteArray targets;
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < zorTestCeiling(15000) && !targets.contains("text/uri-list")) {
-        targets = run(display, QStringLiteral("xclip"),
-                      {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                       QStringLiteral("TARGETS"), QStringLiteral("-o")});
-        QTest::qWait(100);
-    }
-    QVERIFY2(targets.contains("text/uri-list"), targets.constData());
+    ZOR_TRY_VERIFY2((targets = run(display, QStringLiteral("xclip"),
+                                   {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                    QStringLiteral("TARGETS"), QStringLiteral("-o")}))
+                        .contains("text/uri-list"),
+                    QString::fromUtf8(targets));
     QVERIFY(targets.contains("x-special/gnome-copied-files"));
     const QByteArray uri = run(display, QStringLiteral("xclip"),
                                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),

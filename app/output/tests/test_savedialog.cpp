@@ -407,18 +407,22 @@ private Q_SLOTS:
         QTest::keyClick(spin, Qt::Key_Tab);
         QCOMPARE(size->actualWidth(), 400);
         waitIdle(window);
-        QTest::qWait(100);
         QCOMPARE(int(preview->previewMode()), mode);
         QCOMPARE(int(modeSwitch->previewMode()), mode);
         QGraphicsItem *shown = mode == ZorImagePreview::EncodedPreview
             ? static_cast<QGraphicsItem *>(preview->encodedItem())
             : static_cast<QGraphicsItem *>(preview->sourceItem());
-        const QRect onScreen = preview->mapFromScene(shown->sceneBoundingRect()).boundingRect();
-        QVERIFY2(preview->viewport()->rect().adjusted(-1, -1, 1, 1).contains(onScreen),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6, zoom %7")
-                                .arg(onScreen.x()).arg(onScreen.y()).arg(onScreen.width()).arg(onScreen.height())
-                                .arg(preview->viewport()->width()).arg(preview->viewport()->height())
-                                .arg(preview->zoomLevel())));
+        QRect onScreen;
+        const auto fits = [&] {
+            onScreen = preview->mapFromScene(shown->sceneBoundingRect()).boundingRect();
+            return preview->viewport()->rect().adjusted(-1, -1, 1, 1).contains(onScreen);
+        };
+        // The preview fits the new picture once it has laid it out.
+        ZOR_TRY_VERIFY2(fits(), QStringLiteral("%1,%2 %3x%4 in %5x%6, zoom %7")
+                                    .arg(onScreen.x()).arg(onScreen.y()).arg(onScreen.width()).arg(onScreen.height())
+                                    .arg(preview->viewport()->width()).arg(preview->viewport()->height())
+                                    .arg(preview->zoomLevel()));
+        QCOMPARE(int(preview->previewMode()), mode);
         window->close();
         ZOR_TRY_VERIFY(!guard);
     }
@@ -516,8 +520,9 @@ private Q_SLOTS:
         encoder.setParams(half);
         ZOR_TRY_COMPARE(finished.size(), 3);
         QCOMPARE(finished.last().at(1).value<QImage>().size(), QSize(100, 60));
-        encoder.setParams(half); // unchanged settings encode nothing
-        QTest::qWait(50);
+        encoder.setParams(half);
+        // A pause: unchanged settings encode nothing.
+        zorTestPause(50);
         QCOMPARE(finished.size(), 3);
     }
 
@@ -855,7 +860,8 @@ private Q_SLOTS:
         answerNextBox(ZorMsgBox::Cancel, false, &title);
         window->onSaveClicked();
         QCOMPARE(title, QStringLiteral("File Already Exists"));
-        QTest::qWait(100);
+        // A pause: Cancel saves nothing.
+        zorTestPause(100);
         QCOMPARE(again.size(), 0);
         QCOMPARE(fileBytes(dir.filePath(QStringLiteral("shot.jpg"))), before);
 
@@ -1051,7 +1057,8 @@ private Q_SLOTS:
         auto save = [&](ZorSaveDialogWindow *window, const QString &state) {
             window->updateQss(ratio);
             window->resize(QSize(1066, 808) * ratio);
-            QTest::qWait(50);
+            ZOR_TRY_COMPARE(window->size(), QSize(1066, 808) * ratio);
+            QCoreApplication::processEvents();
             window->grab().save(QDir(artifactFolder()).filePath(
                 QStringLiteral("save-dialog-%1-%2.png").arg(tag, state)));
         };

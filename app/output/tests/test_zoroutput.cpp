@@ -243,16 +243,19 @@ private Q_SLOTS:
         const QString dialogPath = dir.filePath(QStringLiteral("dialog.png"));
         SaveImage(pixmap, dialogPath, nullptr, [&dialogSaved](bool ok) { dialogSaved = ok; });
         paths << dialogPath;
-        std::thread releaser([&release] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The workers go on once the quit waits for the saves.
+        ZorLogCapture capture;
+        const QString waiting = QStringLiteral("[ThreadWorker::shutdown] Waiting for 9 image saves");
+        std::thread releaser([&release, &capture, &waiting] {
+            static_cast<void>(
+                QTest::qWaitFor([&] { return capture.count(waiting) > 0; }, zorTestCeiling(kZorTestWaitMs)));
             release.release(ThreadWorker::kMaxThreads);
         });
-        ZorLogCapture capture;
         ThreadWorker::shutdown(100);
         releaser.join();
         for (const QString &path : qAsConst(paths))
             QVERIFY2(QFile::exists(path), qPrintable(path));
-        QCOMPARE(capture.count(QStringLiteral("[ThreadWorker::shutdown] Waiting for 9 image saves")), 1);
+        QCOMPARE(capture.count(waiting), 1);
         ZOR_TRY_VERIFY(dialogSaved);
 
         const QString late = AutoSaveImage(pixmap, dir.filePath(QStringLiteral("late.png")), FileSaveCover, {});

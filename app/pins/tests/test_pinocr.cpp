@@ -586,7 +586,8 @@ void TestPinOcr::recognitionWaitsUntilThePinRests()
     moving.start();
     while (moving.elapsed() < zorTestCeiling(2) * PinWindowPixmap::kIdleBeforeRecognitionMs) {
         pin->enterMoveOrResize();
-        QTest::qWait(50);
+        // A pause at a user's pace of moves.
+        zorTestPause(50);
         QCOMPARE(requests(), 0);
     }
     QVERIFY(recognised(pin));
@@ -691,12 +692,13 @@ void TestPinOcr::ownRecognitionRunsLowOnTwoThreads()
     const QHash<int, ZorTestThreads::ThreadState> before = ZorTestThreads::states();
     // Sampled as it runs, so a thread that ends before the reading does is seen too.
     QHash<int, ZorTestThreads::ThreadState> during;
-    while (pin->isRecognising()) {
+    const auto sampled = [&] {
         const QHash<int, ZorTestThreads::ThreadState> now = ZorTestThreads::states();
         for (auto it = now.cbegin(); it != now.cend(); ++it)
             during.insert(it.key(), it.value());
-        QTest::qWait(20);
-    }
+        return !pin->isRecognising();
+    };
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(sampled(), 60000);
     QCOMPARE(pin->getOcrState(), 2);
     // Threads that worked for 50 ms or more, this test's own GUI thread aside.
     QStringList working;

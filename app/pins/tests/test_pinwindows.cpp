@@ -644,7 +644,7 @@ void TestPinWindows::repeatRule()
     QVERIFY(closed);
     QVERIFY(waitForSource(closed));
     closed->closePin();
-    QTest::qWait(0);
+    ZOR_TRY_VERIFY(!PinWindowManager::manager()->pinWindows().contains(closed));
 
     gSet.pinActionOnRepeatPin = policy;
     std::unique_ptr<QMimeData> mime(captureMime(picture(90, 60), QPoint(10, 10)));

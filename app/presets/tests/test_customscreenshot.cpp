@@ -476,11 +476,11 @@ void TestCustomScreenshot::render()
     CustomScreenshot *window = CustomScreenshot::standaloneWindow();
     window->applyParameters(parameters(true, QPoint(120, 80), true, QSize(1280, 720), true, 3000));
     window->move(40, 40);
-    QTest::qWait(20);
+    ZOR_TRY_COMPARE(window->pos(), QPoint(40, 40));
     ScreenshotPresetSelect *select = window->content()->presetSelect();
     select->openPopup(false);
     ZOR_TRY_VERIFY(select->popup()->isVisible());
-    QTest::qWait(50);
+    QVERIFY(QTest::qWaitForWindowExposed(select->popup(), zorTestCeiling(kZorTestWaitMs)));
     // The popup is a window of its own: both are drawn on one picture.
     const QRect windowRect = window->frameGeometry();
     const QRect popupRect = select->popup()->geometry();

@@ -437,7 +437,8 @@ void TestPresetManager::render()
     dialog.show();
     dialog.listPanel()->setCurrentIndex(1);
     typeInto(dialog.form()->titleInput(), QStringLiteral("Social Post - Portrait (edited)"));
-    QTest::qWait(20);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, zorTestCeiling(kZorTestWaitMs)));
+    QCoreApplication::processEvents();
     // A drag hovering between rows 3 and 4 shows the drop indicator. The
     // list takes only its own drags; this one comes from the test.
     QListView *view = dialog.listPanel()->listView();
@@ -449,7 +450,7 @@ void TestPresetManager::render()
     QCoreApplication::sendEvent(view->viewport(), &enter);
     QDragMoveEvent move(row4.topLeft() + QPoint(20, 1), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view->viewport(), &move);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     PresetTest::saveArtifact(dialog.grab().toImage(), QString::fromLatin1(QTest::currentDataTag()));
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(view->viewport(), &leave);

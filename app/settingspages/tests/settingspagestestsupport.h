@@ -25,6 +25,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -86,59 +87,66 @@ inline QString labelTexts(const QDialog *dialog)
     return text;
 }
 
-// Answers the next message box with its confirm (1) or cancel (0) button;
-// `text` gets what the box says, `asked` whether one came.
-inline void answerMsgBox(int button, QString *text = nullptr, bool *asked = nullptr, int limitMs = 5000)
+// Runs `call`, handing each dialog it shows to `answer` from inside the
+// dialog's exec(); returns how many it showed. For a dialog the call shows
+// before it returns: the answerer lives only as long as the call, so nothing
+// waits for a dialog that does not come, and no answerer is left armed to
+// take a dialog a later test shows, whatever the time scale.
+// Callers: answerMsgBoxesDuring, answerTickingDontAskAgainDuring, the pages'
+// tests that show a dialog never comes.
+template <typename Answer, typename Call> int answerDialogsDuring(Answer answer, Call call)
 {
-    zorAnswerNextDialog(
-        [button, text, asked](QDialog *dialog) {
-            auto *box = qobject_cast<ZorMsgBox *>(dialog);
-            if (!box)
-                return;
-            if (asked)
-                *asked = true;
-            if (text)
-                *text += labelTexts(box);
-            box->button(button == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
-        },
-        limitMs);
-}
-
-// Runs `call`, answering each message box it shows from inside the box's
-// exec() with its confirm (1) or cancel (0) button; returns what each box
-// said, one entry a box, none when the call showed none. For a box the call
-// shows before it returns: the answerer lives only as long as the call, so
-// nothing waits for a box that does not come, and no answerer is left armed
-// to take a box a later test shows.
-template <typename Call> QStringList answerMsgBoxesDuring(int button, Call call)
-{
-    QStringList said;
+    int shown = 0;
+    QPointer<QDialog> last;
     QTimer answerer;
     answerer.setInterval(0);
-    QObject::connect(&answerer, &QTimer::timeout, [&said, button] {
-        auto *box = qobject_cast<ZorMsgBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+    QObject::connect(&answerer, &QTimer::timeout, [&shown, &last, &answer] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog == last)
             return;
-        said << labelTexts(box);
-        box->button(button == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
+        last = dialog;
+        ++shown;
+        answer(dialog);
     });
     answerer.start();
     call();
+    return shown;
+}
+
+// Runs `call`, answering each message box it shows with its confirm (1) or
+// cancel (0) button; returns what each box said, one entry a box, none when
+// the call showed none.
+template <typename Call> QStringList answerMsgBoxesDuring(int button, Call call)
+{
+    QStringList said;
+    answerDialogsDuring(
+        [&said, button](QDialog *dialog) {
+            auto *box = qobject_cast<ZorMsgBox *>(dialog);
+            if (!box)
+                return;
+            said << labelTexts(box);
+            box->button(button == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
+        },
+        call);
     return said;
 }
 
-// Answers the next message box with its confirm button and "Don't ask
-// again" ticked; `text` gets what it says.
-inline void answerTickingDontAskAgain(QString *text)
+// Runs `call`, answering each message box it shows with its confirm button
+// and "Don't ask again" ticked; returns what each box said.
+template <typename Call> QStringList answerTickingDontAskAgainDuring(Call call)
 {
-    zorAnswerNextDialog([text](QDialog *dialog) {
-        auto *box = qobject_cast<ZorMsgBox *>(dialog);
-        if (!box)
-            return;
-        *text = labelTexts(box);
-        box->setNotAskAgainChecked(true);
-        box->button(ZorMsgBox::Confirm)->click();
-    });
+    QStringList said;
+    answerDialogsDuring(
+        [&said](QDialog *dialog) {
+            auto *box = qobject_cast<ZorMsgBox *>(dialog);
+            if (!box)
+                return;
+            said << labelTexts(box);
+            box->setNotAskAgainChecked(true);
+            box->button(ZorMsgBox::Confirm)->click();
+        },
+        call);
+    return said;
 }
 
 // Accepts the next dialog, waiting up to the limit; `shown` gets its labels.

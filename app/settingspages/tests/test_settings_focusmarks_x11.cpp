@@ -6,11 +6,13 @@
 // differ. Both pictures go to the test artifacts.
 
 #include "settingspagestestsupport.h"
+#include "zorsettledscreen.h"
 #include "zortesttime.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QListView>
 #include <QProcess>
 #include <QRegularExpression>
@@ -54,20 +56,39 @@ template <class Control> Control *firstOnAnyPage(KvConf::ConfigurationWindow **w
     return nullptr;
 }
 
-// The Tab key, as the keyboard sends it to the active window.
+// Counts the Tab key's releases the application receives.
+class TabReleases : public QObject
+{
+public:
+    TabReleases() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab)
+            ++count;
+        return false;
+    }
+};
+
+// The Tab key, as the keyboard sends it to the active window; back once the
+// program has had its release, the focus moved on the press before it.
 void pressTab()
 {
+    static TabReleases releases;
+    const int before = releases.count;
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")});
-    QTest::qWait(30);
+    static_cast<void>(zorWaitFor([&] { return releases.count > before; }, kZorTestWaitMs, QStringLiteral("the Tab key's release")));
 }
 
-// The control's area on the screen with a margin, as the server shows it.
+// The control's area on the screen with a margin, as the server shows it
+// once it has settled.
 QImage shown(QWidget *control)
 {
-    QTest::qWait(250);
     QCoreApplication::processEvents();
     const QRect area = QRect(control->mapToGlobal(QPoint(0, 0)), control->size()).adjusted(-1, -1, 1, 1);
-    return control->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    return zorSettledScreen(area, [](const QImage &) { return true; });
 }
 
 } // namespace

@@ -169,8 +169,9 @@ void TestSettingsPagesX11::quickSaveFollowsTheTypedTemplate()
             found += it.next() + QLatin1Char('\n');
         QFAIL(qPrintable(QStringLiteral("no %1; PNGs: %2\n%3").arg(expected, found, zorbel.log())));
     }
-    QTest::qWait(300);
-    const QImage saved(expected);
+    // The picture is there once it reads whole.
+    QImage saved;
+    ZOR_TRY_VERIFY2(!(saved = QImage(expected)).isNull(), zorbel.log());
     QCOMPARE(saved.size(), selection.size());
     QCOMPARE(saved.pixel(10, 10) & 0xffffff, PatternWindow::colourAt(210, 160) & 0xffffff);
     saved.save(artifactPath(QStringLiteral("settings-pages-e2e-quick-save.png")));

@@ -151,11 +151,14 @@ void TestSettingsSyncX11::syncsAndExports()
     key(display, QStringLiteral("ctrl+a"));
     type(display, target);
     key(display, QStringLiteral("Return"));
-    QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(target); }, 15000), qPrintable(zorbel.log()));
-    QTest::qWait(300);
-    QFile exported(target);
-    QVERIFY(exported.open(QIODevice::ReadOnly));
-    const QByteArray bytes = exported.readAll();
+    // The file is there once it holds the whole dump.
+    QByteArray bytes;
+    const auto whole = [&] {
+        QFile exported(target);
+        bytes = exported.open(QIODevice::ReadOnly) ? exported.readAll() : QByteArray();
+        return !QJsonDocument::fromJson(bytes).object().isEmpty();
+    };
+    ZOR_TRY_VERIFY2(whole(), zorbel.log());
 
     // The export dump of what the program holds: its settings file, read by
     // the same store here.

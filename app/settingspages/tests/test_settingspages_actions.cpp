@@ -284,8 +284,7 @@ void TestSettingsPagesActions::clearAllShortcutsKeepsActions()
     QVERIFY(page);
     page->rows().first()->shortcutEdit()->setKeySequence(QKeySequence(QStringLiteral("Ctrl+Alt+F7")));
     const int rows = page->rows().size();
-    answerMsgBox(1);
-    page->clearShortcutsButton()->click();
+    QCOMPARE(answerMsgBoxesDuring(1, [page] { page->clearShortcutsButton()->click(); }).size(), 1);
     QCOMPARE(page->rows().size(), rows);
     QCOMPARE(actionCount(), rows);
     for (ZorbelAction *action : ZorbelActionManage::instance()->actions())
@@ -299,11 +298,9 @@ void TestSettingsPagesActions::clearAllActionsAsksFirst()
     KvConf::ConfWidgetActions *page = openActions();
     QVERIFY(page);
     const int rows = page->rows().size();
-    answerMsgBox(0);
-    page->clearActionsButton()->click();
+    QCOMPARE(answerMsgBoxesDuring(0, [page] { page->clearActionsButton()->click(); }).size(), 1);
     QCOMPARE(page->rows().size(), rows);
-    answerMsgBox(1);
-    page->clearActionsButton()->click();
+    QCOMPARE(answerMsgBoxesDuring(1, [page] { page->clearActionsButton()->click(); }).size(), 1);
     QCoreApplication::processEvents();
     QVERIFY(page->rows().isEmpty());
     QCOMPARE(actionCount(), 0);

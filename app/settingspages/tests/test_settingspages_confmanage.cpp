@@ -95,19 +95,13 @@ void TestSettingsPagesConfManage::reminderShowsOnce()
     LocalStorage.remove(QStringLiteral("ExportConfigNoAsk"));
     ConfWidgetConfigManage *page = openPageRow();
     QVERIFY(page);
-    QString text;
-    answerTickingDontAskAgain(&text);
-    page->exportButton()->click();
+    const QString text = answerTickingDontAskAgainDuring([page] { page->exportButton()->click(); }).join(QString());
     QVERIFY(text.contains(QStringLiteral("Translation API, Image save path")));
     QVERIFY(LocalStorage.contains(QStringLiteral("ExportConfigNoAsk")));
 
     // Only the key's presence counts.
     LocalStorage.set(QStringLiteral("ExportConfigNoAsk"), false);
-    bool asked = false;
-    zorAnswerNextDialog([&asked](QDialog *dialog) { asked = true, dialog->reject(); }, 500);
-    page->exportButton()->click();
-    zorTestPause(600);
-    QVERIFY(!asked);
+    QCOMPARE(answerDialogsDuring([](QDialog *dialog) { dialog->reject(); }, [page] { page->exportButton()->click(); }), 0);
 }
 
 void TestSettingsPagesConfManage::exportWritesTheExportDump()

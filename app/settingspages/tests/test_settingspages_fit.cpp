@@ -153,9 +153,9 @@ void TestSettingsPagesFit::pagesFitTheWindow()
                                   std::max(1.0, getPixelRatio(screen)), {})
                                   .size();
     ZOR_TRY_COMPARE(window->size(), defaultSize);
-    // The main style sheet comes on a timer and the window sets its
-    // smallest size once the page list took its sheet: neither grows it.
-    QTest::qWait(200);
+    // A pause: the main style sheet comes on a timer and the window sets
+    // its smallest size once the page list took its sheet; neither grows it.
+    zorTestPause(200);
     QCOMPARE(window->size(), defaultSize);
     QVERIFY2(window->minimumSize().width() <= defaultSize.width() && window->minimumSize().height() <= defaultSize.height(),
              qPrintable(QStringLiteral("smallest size %1x%2")

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 
@@ -106,7 +107,7 @@ void TestSettingsPagesHardware::init()
 {
     ConfStorage::instance()->set(kKey, false);
     m_runs = 0;
-    ConfWidgetHardwareAcceleration::testLimitMs = 30000;
+    ConfWidgetHardwareAcceleration::testLimitMs = zorTestCeiling(30000);
 }
 
 ConfWidgetHardwareAcceleration *TestSettingsPagesHardware::row()
@@ -165,21 +166,22 @@ void TestSettingsPagesHardware::uncheckingAsksNothing()
 // thread is free while the test runs.
 void TestSettingsPagesHardware::guiAnswersDuringTheTest()
 {
-    std::atomic<bool> ticked{false};
-    ConfWidgetHardwareAcceleration::selfTest = [&ticked] {
-        for (int i = 0; i < 500 && !ticked; ++i)
-            QThread::msleep(10);
-        return bool(ticked);
+    bool ticked = false;
+    QSemaphore tickSeen;
+    ConfWidgetHardwareAcceleration::selfTest = [&tickSeen] {
+        return tickSeen.tryAcquire(1, zorTestCeiling(kZorTestWaitMs));
     };
     ConfWidgetHardwareAcceleration *editor = row();
     QVERIFY(editor);
     BoxScript script({{kAsk, 1}, {kAvailable, 1}});
     QTimer tick;
-    connect(&tick, &QTimer::timeout, [&ticked] {
+    connect(&tick, &QTimer::timeout, [&ticked, &tickSeen] {
         auto *box = qobject_cast<ZorMsgBox *>(QApplication::activeModalWidget());
-        if (box && !box->button(ZorMsgBox::Confirm)->isEnabled()
-            && box->button(ZorMsgBox::Confirm)->text() == QStringLiteral("Testing..."))
+        if (!ticked && box && !box->button(ZorMsgBox::Confirm)->isEnabled()
+            && box->button(ZorMsgBox::Confirm)->text() == QStringLiteral("Testing...")) {
             ticked = true;
+            tickSeen.release();
+        }
     });
     tick.start(20);
     editor->checkBox()->click();
@@ -191,8 +193,14 @@ void TestSettingsPagesHardware::guiAnswersDuringTheTest()
 void TestSettingsPagesHardware::overrunningTestCountsAsFailed()
 {
     ConfWidgetHardwareAcceleration::testLimitMs = 100;
-    ConfWidgetHardwareAcceleration::selfTest = [] {
-        QThread::msleep(800);
+    // The self test runs until the row has given up on it.
+    QSemaphore running;
+    QSemaphore release;
+    QPointer<QThread> worker;
+    ConfWidgetHardwareAcceleration::selfTest = [&running, &release, &worker] {
+        worker = QThread::currentThread();
+        running.release();
+        release.tryAcquire(1, zorTestCeiling(kZorTestWaitMs));
         return true;
     };
     ConfWidgetHardwareAcceleration *editor = row();
@@ -201,7 +209,10 @@ void TestSettingsPagesHardware::overrunningTestCountsAsFailed()
     editor->checkBox()->click();
     QVERIFY(script.finished());
     QVERIFY(!ConfStorage::instance()->get<bool>(kKey));
-    QTest::qWait(900);
+    // The overrun test ends unseen, and its thread goes with it.
+    QVERIFY(running.tryAcquire(1, zorTestCeiling(kZorTestWaitMs)));
+    release.release();
+    ZOR_TRY_VERIFY(worker.isNull());
 }
 
 ZOR_SETTINGS_PAGES_TEST_MAIN(TestSettingsPagesHardware)

@@ -164,10 +164,7 @@ void TestSettingsPagesPin::toolBarSwitch()
     QVERIFY(row);
     QCOMPARE(row->getLabelWidget(), row->checkBox());
     QVERIFY(row->checkBox()->isChecked());
-    bool asked = false;
-    answerMsgBox(button, nullptr, &asked);
-    row->checkBox()->click();
-    QVERIFY(asked);
+    QCOMPARE(answerMsgBoxesDuring(button, [row] { row->checkBox()->click(); }).size(), 1);
     QCOMPARE(row->checkBox()->isChecked(), stored);
     QCOMPARE(ConfStorage::instance()->get<bool>(kToolBar), stored);
     if (stored) {

@@ -258,9 +258,7 @@ void TestSettingsPagesSave::cleanupWarning()
     QVERIFY(autoSave);
     autoSave->enableBox()->setChecked(true);
     const int days = ConfStorage::instance()->get<int>("Save.AutoSave.cleanupDays");
-    QString message;
-    answerMsgBox(button, &message);
-    autoSave->cleanupBox()->click();
+    const QString message = answerMsgBoxesDuring(button, [autoSave] { autoSave->cleanupBox()->click(); }).join(QString());
     QVERIFY(message.contains(QStringLiteral("file names matching its template")));
     QVERIFY(!message.contains(QStringLiteral("Images not saved by Zorbel will also be deleted")));
     QCOMPARE(autoSave->cleanupBox()->isChecked(), on);

@@ -5,7 +5,6 @@
 #include "confwidgetbuiltinshortcut.h"
 #include "keysequenceedit.h"
 #include "settingspagestestsupport.h"
-#include "zordialoganswer.h"
 #include "zorfileutils.h"
 #include "zormsgbox.h"
 
@@ -27,21 +26,6 @@ using Item = BuiltInShortcutItem;
 BuiltInShortcutManage *manage() { return BuiltInShortcutManage::instance(); }
 
 Item *firstOf(const QVector<Item *> &items) { return items.isEmpty() ? nullptr : items.first(); }
-
-// What the next conflict box says; it is answered with `button` (1 "Yes",
-// 0 "Cancel"). A box that never comes leaves `shown` false.
-struct BoxAnswer {
-    bool shown = false;
-    QString text;
-};
-
-void answerConflict(BoxAnswer *answer, int button, int limitMs = 3000)
-{
-    answerMsgBox(button, &answer->text, &answer->shown, limitMs);
-}
-
-// Lets a pending answerer that found no box run out.
-void settleAnswerer() { QTest::qWait(150); }
 
 QString nameOf(const Item *item) { return QCoreApplication::translate("QObject", item->name.toUtf8().constData()); }
 
@@ -176,15 +160,12 @@ void TestSettingsPagesShortcuts::conflicts()
     QVERIFY(holder && edited);
     gSet.builtInShortcutMixingKeypadMainKeyboard = mixing;
     holder->setShortcut(held);
-    BoxAnswer answer;
-    answerConflict(&answer, 0, 100);
-    const bool accepted = m_page->KeySequencePreCheck(editOf(edited), recorded);
-    settleAnswerer();
-    QCOMPARE(answer.text.contains(nameOf(holder)), conflict);
-    if (!answer.shown)
-        QVERIFY(accepted);
-    else
-        QVERIFY(!accepted);
+    bool accepted = false;
+    const QStringList said
+        = answerMsgBoxesDuring(0, [&] { accepted = m_page->KeySequencePreCheck(editOf(edited), recorded); });
+    QVERIFY(said.size() <= 1);
+    QCOMPARE(said.join(QString()).contains(nameOf(holder)), conflict);
+    QCOMPARE(accepted, said.isEmpty());
     QCOMPARE(holder->getShortcut(), held);
 }
 
@@ -194,11 +175,10 @@ void TestSettingsPagesShortcuts::yesClearsTheOtherAndStores()
     Item *edited = manage()->shortcutShotList().value(1);
     holder->setShortcut(QKeySequence("Ctrl+F8"));
     m_page->refreshLabelState();
-    BoxAnswer answer;
-    answerConflict(&answer, 1);
-    QTest::keyClick(editOf(edited), Qt::Key_F8, Qt::ControlModifier);
-    QVERIFY(answer.shown);
-    QVERIFY(answer.text.contains(QStringLiteral("[Ctrl+F8]")));
+    const QStringList said
+        = answerMsgBoxesDuring(1, [&] { QTest::keyClick(editOf(edited), Qt::Key_F8, Qt::ControlModifier); });
+    QCOMPARE(said.size(), 1);
+    QVERIFY(said.first().contains(QStringLiteral("[Ctrl+F8]")));
     QVERIFY(holder->getShortcut().isEmpty());
     QVERIFY(ConfStorage::instance()->get<QKeySequence>(holder->getConfName()).isEmpty());
     QVERIFY(editOf(holder)->keySequence().isEmpty());
@@ -213,10 +193,9 @@ void TestSettingsPagesShortcuts::cancelKeepsBoth()
     Item *edited = manage()->shortcutShotList().value(1);
     holder->setShortcut(QKeySequence("Ctrl+F8"));
     const QKeySequence before = edited->getShortcut();
-    BoxAnswer answer;
-    answerConflict(&answer, 0);
-    QTest::keyClick(editOf(edited), Qt::Key_F8, Qt::ControlModifier);
-    QVERIFY(answer.shown);
+    const QStringList said
+        = answerMsgBoxesDuring(0, [&] { QTest::keyClick(editOf(edited), Qt::Key_F8, Qt::ControlModifier); });
+    QCOMPARE(said.size(), 1);
     QCOMPARE(holder->getShortcut(), QKeySequence("Ctrl+F8"));
     QCOMPARE(edited->getShortcut(), before);
     QCOMPARE(editOf(edited)->keySequence(), before);
@@ -226,11 +205,7 @@ void TestSettingsPagesShortcuts::clearActionSkipsTheCheck()
 {
     Item *item = manage()->shortcutShotList().value(0);
     QVERIFY(!item->getShortcut().isEmpty());
-    BoxAnswer answer;
-    answerConflict(&answer, 0, 100);
-    editOf(item)->clearAction()->trigger();
-    settleAnswerer();
-    QVERIFY(!answer.shown);
+    QCOMPARE(answerMsgBoxesDuring(0, [&] { editOf(item)->clearAction()->trigger(); }), QStringList());
     QVERIFY(ConfStorage::instance()->get<QKeySequence>(item->getConfName()).isEmpty());
 }
 
@@ -238,14 +213,13 @@ void TestSettingsPagesShortcuts::loneShiftIsAKey()
 {
     Item *item = firstOf(manage()->shortcutLongShotList());
     KeySequenceEdit *edit = editOf(item);
-    BoxAnswer answer;
-    answerConflict(&answer, 1, 100);
-    // As X11 reports it: no modifier on the press, Shift on the release.
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
-    QApplication::sendEvent(edit, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
-    QApplication::sendEvent(edit, &release);
-    settleAnswerer();
+    answerMsgBoxesDuring(1, [edit] {
+        // As X11 reports it: no modifier on the press, Shift on the release.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+        QApplication::sendEvent(edit, &release);
+    });
     QCOMPARE(edit->text(), QStringLiteral("Shift"));
     QCOMPARE(ConfStorage::instance()->get<QKeySequence>(item->getConfName()), QKeySequence(Qt::Key_Shift));
 }

@@ -331,7 +331,9 @@ void TestSettingsPagesSync::pulledActionDoesNotRunUnapproved()
     int asked = 0;
     ZorActionApproval::setAsker([&asked](const QJsonObject &) { return ++asked, false; });
     action->onTrigger();
-    QTest::qWait(300);
+    ZOR_TRY_COMPARE(asked, 1);
+    // A pause: the declined action runs no command and asks no second time.
+    zorTestPause(300);
     ZorActionApproval::setAsker([](const QJsonObject &) { return false; });
     QCOMPARE(asked, 1);
     QVERIFY(!QFile::exists(touched));
@@ -477,7 +479,8 @@ void TestSettingsPagesSync::syncWhilePullingDoesNothing()
     ZOR_TRY_COMPARE(requestsTo("/auth3/config/get"), 1);
     sync.sync();
     sync.onMemberInfoChanged();
-    QTest::qWait(300);
+    // A pause: neither starts a second pull.
+    zorTestPause(300);
     QCOMPARE(requestsTo("/auth3/config/get"), 1);
     QCOMPARE(sync.state(), ConfSync::Pulling);
 }

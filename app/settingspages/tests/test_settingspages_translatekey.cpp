@@ -162,17 +162,11 @@ void TestSettingsPagesTranslateKey::scopeTipOnce()
 {
     LocalStorage.remove(QStringLiteral("Translate.CustomApiKeyScopeTip.DontAskAgain"));
     ConfWidgetTranslateKey *row = openRow();
-    QString text;
-    answerTickingDontAskAgain(&text);
-    row->useCheckBox()->click();
+    const QString text = answerTickingDontAskAgainDuring([row] { row->useCheckBox()->click(); }).join(QString());
     QVERIFY(text.contains(QStringLiteral("Only image-to-image translation uses the custom API key.")));
     QVERIFY(LocalStorage.get(QStringLiteral("Translate.CustomApiKeyScopeTip.DontAskAgain")).toBool());
     row->useCheckBox()->click();
-    bool asked = false;
-    zorAnswerNextDialog([&asked](QDialog *dialog) { asked = true, dialog->reject(); }, 500);
-    row->useCheckBox()->click();
-    zorTestPause(600);
-    QVERIFY(!asked);
+    QCOMPARE(answerDialogsDuring([](QDialog *dialog) { dialog->reject(); }, [row] { row->useCheckBox()->click(); }), 0);
 }
 
 void TestSettingsPagesTranslateKey::verification_data()

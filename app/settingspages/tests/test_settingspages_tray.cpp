@@ -93,11 +93,8 @@ void TestSettingsPagesTray::choices()
     KvConf::ConfWidgetTrayConfig *tray = row();
     QVERIFY(tray);
     QVERIFY(tray->radio(QStringLiteral("src"))->isChecked());
-    bool asked = false;
-    if (answer >= 0)
-        answerMsgBox(answer, nullptr, &asked);
-    tray->radio(clicked)->click();
-    QCOMPARE(asked, answer >= 0);
+    const QStringList said = answerMsgBoxesDuring(std::max(answer, 0), [&] { tray->radio(clicked)->click(); });
+    QCOMPARE(said.size(), answer >= 0 ? 1 : 0);
     QCOMPARE(ConfStorage::instance()->get<QString>(kTray), stored);
     QVERIFY(tray->radio(stored)->isChecked());
     QCOMPARE(tray->colorButton()->isEnabled(), stored == QLatin1String("color"));

@@ -710,10 +710,12 @@ void TestTableRecEditing::contentPanePictures()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     if (ratio != 1.0) {
         dialog.frame()->refreshLayoutForRatio(ratio);
-        dialog.resize(dialog.size() * ratio);
+        const QSize wanted = dialog.size() * ratio;
+        dialog.resize(wanted);
+        ZOR_TRY_COMPARE(dialog.size(), wanted);
     }
     selectTableRange(dialog.tableView(), 1, 2, 1, 2);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     const QString name = QStringLiteral("tablerec_content_%1_ratio%2_%3%4.png")
                              .arg(dark ? "dark" : "light")
                              .arg(int(ratio))
@@ -1060,27 +1062,30 @@ void TestTableRecEditing::actionButtonsWholeInANarrowWindow()
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z0-9]+"), "-");
     for (const bool narrow : {true, false}) {
         dialog.resize(narrow ? QSize(1, 600 * ratio) : QSize(1400 * ratio, 700 * ratio));
-        QTest::qWait(50);
-        QCoreApplication::processEvents();
+        QVERIFY(dialog.findChildren<ZorFlatButton *>().size() >= 5);
+        // What does not fit once the window has laid out its new size; the
+        // bar lays out its buttons in a pass of its own.
+        const auto misfits = [&dialog] {
+            QString found;
+            for (ZorFlatButton *button : dialog.findChildren<ZorFlatButton *>()) {
+                if (!button->isVisibleTo(&dialog))
+                    continue;
+                const QRect inWindow(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+                if (button->width() < button->sizeHint().width() || !dialog.rect().contains(inWindow))
+                    found += QStringLiteral("%1 at %2 wide, %3 of %4 wanted; window %5 wide\n")
+                                 .arg(button->text()).arg(inWindow.x()).arg(button->width())
+                                 .arg(button->sizeHint().width()).arg(dialog.width());
+            }
+            auto *showOriginal = dialog.frame()->showOriginalCheckBox();
+            if (showOriginal->isVisibleTo(&dialog)) {
+                const QRect box(showOriginal->mapTo(&dialog, QPoint(0, 0)), showOriginal->size());
+                if (!dialog.rect().contains(box) || showOriginal->width() < showOriginal->sizeHint().width())
+                    found += QStringLiteral("the check box at %1, %2 wide").arg(box.x()).arg(box.width());
+            }
+            return found;
+        };
+        ZOR_TRY_VERIFY2(misfits().isEmpty(), misfits());
         TableRecTest::saveArtifact(&dialog, QStringLiteral("tablerec_buttons_%1_%2.png").arg(narrow ? "narrow" : "wide", tag));
-        const QList<ZorFlatButton *> buttons = dialog.findChildren<ZorFlatButton *>();
-        QVERIFY(buttons.size() >= 5);
-        for (ZorFlatButton *button : buttons) {
-            if (!button->isVisibleTo(&dialog))
-                continue;
-            const QRect inWindow(button->mapTo(&dialog, QPoint(0, 0)), button->size());
-            const QString where = QStringLiteral("%1 at %2 wide, %3 of %4 wanted; window %5 wide")
-                                      .arg(button->text()).arg(inWindow.x()).arg(button->width())
-                                      .arg(button->sizeHint().width()).arg(dialog.width());
-            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(where));
-            QVERIFY2(dialog.rect().contains(inWindow), qPrintable(where));
-        }
-        auto *showOriginal = dialog.frame()->showOriginalCheckBox();
-        if (showOriginal->isVisibleTo(&dialog)) {
-            const QRect box(showOriginal->mapTo(&dialog, QPoint(0, 0)), showOriginal->size());
-            QVERIFY2(dialog.rect().contains(box) && showOriginal->width() >= showOriginal->sizeHint().width(),
-                     qPrintable(QStringLiteral("the check box at %1, %2 wide").arg(box.x()).arg(box.width())));
-        }
     }
 }
 

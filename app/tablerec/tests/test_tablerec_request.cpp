@@ -11,6 +11,7 @@
 #include "zortablerecexceltableview.h"
 #include "zortablerecrequest.h"
 #include "zortesthttpserver.h"
+#include "zortesttime.h"
 
 #include <zorfileutils.h>
 #include <zorbelicon.h>
@@ -344,8 +345,7 @@ void TestTableRecRequest::closingWhileLoadingEndsQuietly()
     TableRecTest::saveArtifact(dialog, QStringLiteral("tablerec_loading_pane.png"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->close();
-    QTest::qWait(300);
-    QVERIFY(dialog.isNull());
+    ZOR_TRY_VERIFY(dialog.isNull());
     QCOMPARE(closePin.count(), 0);
     QVERIFY(!QApplication::activeModalWidget());
 }
@@ -366,9 +366,11 @@ void TestTableRecRequest::pinWorkbookFileOpensWithoutRequest()
     ZorTableRecDialog dialog(param);
     QSignalSpy closePin(&dialog, &ZorTableRecDialog::sigCloseSourcePinRequested);
     dialog.show();
-    QTest::qWait(100);
-    QVERIFY(dialog.frame()->contentPane()->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, zorTestCeiling(kZorTestWaitMs)));
+    ZOR_TRY_VERIFY(dialog.frame()->contentPane()->isVisible());
     QCOMPARE(dialog.tableView()->model()->rowCount(), 3);
+    // A pause: a table given with the picture asks nothing of the server.
+    zorTestPause(100);
     QCOMPARE(m_server.requests().size(), 0);
     QCOMPARE(closePin.count(), 0);
     QCOMPARE(dialog.tableFilePath(), path);

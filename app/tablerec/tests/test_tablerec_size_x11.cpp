@@ -91,10 +91,10 @@ void TestTableRecSizeX11::firstSizeHoldsGridAndPicture()
     param.recognize = false;
     ZorTableRecDialog dialog(param);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QTest::qWait(300);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, zorTestCeiling(kZorTestWaitMs)));
     RecognitionWindowFrame *frame = dialog.frame();
-    QVERIFY(frame->contentPane()->isVisible());
+    ZOR_TRY_VERIFY(frame->contentPane()->isVisible());
+    QCoreApplication::processEvents();
     QCOMPARE(RecognitionFrameMath::imageAbove(param.image), above);
 
     const QSize available = dialog.screen()->availableGeometry().size();

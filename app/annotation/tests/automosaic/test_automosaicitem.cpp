@@ -326,7 +326,8 @@ void TestAutoMosaicItem::staleRunIgnored()
     const QPixmap picture = QPixmap::fromImage(chatPicture());
     item->runMosaicDetection(item->runSerial() - 1, picture, QRectF(0, 0, kWidth, kHeight), phoneText(), {});
     ZOR_TRY_VERIFY_WITH_TIMEOUT(item->isDetectionCompleted(), 20000);
-    QTest::qWait(200); // the stale result has surely come back by now
+    // A pause in which the stale result comes back and changes nothing.
+    zorTestPause(200);
     QCOMPARE(enabledKinds(item), (QList<int>{Type::Nickname, Type::Nickname, Type::Avatar, Type::Avatar}));
 }
 

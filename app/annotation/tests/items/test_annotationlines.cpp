@@ -275,8 +275,9 @@ void TestAnnotationLines::doubleClickOpensTheCommentDialog()
     click(canvas, QPointF(250, 150));
     EditItemLine *arrow = focusedLine(canvas);
     QVERIFY(arrow && !arrow->isCreating());
-    // A double click right after drawing takes the new arrow back instead.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // A double click right after drawing takes the new arrow back instead:
+    // a pause at a user's pace.
+    zorTestPause(QApplication::doubleClickInterval() + 50);
     QString seen;
     zorAnswerNextDialog([&seen](QDialog *dialog) {
         seen = dialog->objectName();

@@ -14,6 +14,7 @@
 #include "trigeredititemunredo.h"
 #include "trigereditviewport.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
@@ -305,7 +306,7 @@ void TestAnnotationMagnifier::rebuiltMagnifierKeepsItsLook()
     delete copy->graphicsItem();
 
     drawn->deleteThisItem();
-    QTest::qWait(1);
+    ZOR_TRY_VERIFY(!canvas.session->findEditItemWithID(id));
     canvas.session->unredo()->undo();
     check(dynamic_cast<EditItemMagnifier *>(canvas.session->findEditItemWithID(id)));
 }

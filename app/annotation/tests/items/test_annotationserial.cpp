@@ -200,14 +200,14 @@ void TestAnnotationSerial::deletionRenumbersInOneStep()
     QVERIFY(two);
     const int records = canvas.session->unredo()->count();
     two->deleteThisItem();
-    QTest::qWait(1);
     QCOMPARE(numbers(canvas), after);
+    // The deleted badge leaves the canvas once its deletion's queued work ran.
+    ZOR_TRY_VERIFY(!canvas.session->editItems().contains(two));
     canvas.session->unredo()->undo();
     QCOMPARE(numbers(canvas), before);
     QCOMPARE(canvas.session->unredo()->currentIndex(), records - 1);
     canvas.session->unredo()->redo();
-    QTest::qWait(1);
-    QCOMPARE(numbers(canvas), after);
+    ZOR_TRY_COMPARE(numbers(canvas), after);
 }
 
 void TestAnnotationSerial::undoingACreationRenumbersNothing()
@@ -222,8 +222,7 @@ void TestAnnotationSerial::undoingACreationRenumbersNothing()
     QVERIFY(place(canvas, QPointF(160, 60)));
     QCOMPARE(numbers(canvas), (QList<int>{1, 2, 3}));
     canvas.session->unredo()->undo();
-    QTest::qWait(1);
-    QCOMPARE(numbers(canvas), (QList<int>{1, 3}));
+    ZOR_TRY_COMPARE(numbers(canvas), (QList<int>{1, 3}));
     canvas.session->unredo()->redo();
     QCOMPARE(numbers(canvas), (QList<int>{1, 2, 3}));
 }
@@ -435,7 +434,12 @@ void TestAnnotationSerial::emptyTextRemovedOnFocusOut()
         QVERIFY(text->isInputMethodPreediting());
     }
     text->clearFocus();
-    QTest::qWait(1);
+    if (composing) {
+        // A pause: the text being composed stays.
+        zorTestPause(1);
+    } else {
+        ZOR_TRY_VERIFY(text.isNull());
+    }
     QCOMPARE(text.isNull(), !composing);
     QCOMPARE(badge->embeddedText() == nullptr, !composing);
     if (composing) {
@@ -462,7 +466,8 @@ void TestAnnotationSerial::escapeEndsTheCompositionThenTheEdit()
     QCOMPARE(text->getText(), QStringLiteral("Note"));
     QTest::keyClick(&canvas.view, Qt::Key_Escape);
     QVERIFY(!text->hasFocus());
-    QTest::qWait(1);
+    // A pause: the text left with Escape stays.
+    zorTestPause(1);
     QCOMPARE(badge->embeddedText(), text);
 }
 

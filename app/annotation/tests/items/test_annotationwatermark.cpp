@@ -132,7 +132,9 @@ void TestAnnotationWatermark::createTimeKeptOnReopen()
         buffer.open(QIODevice::WriteOnly);
         canvas.session->saveAllEditItemToFile(&buffer);
     }
-    QTest::qWait(5);
+    // Once the clock has moved on, a text made afresh would show a later time.
+    const qint64 savedAt = QDateTime::currentMSecsSinceEpoch();
+    ZOR_TRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > savedAt + 1);
     AnnotationCanvas second;
     second.session->setEditLimitRect(kLimit);
     QBuffer buffer(&bytes);

@@ -3,6 +3,7 @@
 #include "markgeometryconfig.h"
 #include "trigeredititemunredo.h"
 #include "zorsettings.h"
+#include "zortesttime.h"
 
 #include <QDir>
 #include <QGraphicsSceneMouseEvent>
@@ -287,7 +288,8 @@ void TestEditItemCustomShape::ctrlWheelOpacity()
     shape->setParamsPen(pen);
     shape->commitParams();
     const QColor ownBefore = markGeometryConfig().ownColor;
-    QTest::qWait(1100);   // outside the merge window of the creation
+    // A pause past the creation's one-second window of merged changes.
+    zorTestPause(1100);
     QGraphicsSceneWheelEvent wheel(QEvent::GraphicsSceneWheel);
     wheel.setDelta(delta);
     wheel.setModifiers(Qt::ControlModifier);

@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
@@ -37,11 +36,8 @@ int startToAnswerMs(RunningZorbel &zorbel, const QByteArray &display, QString *t
     }
     // A start that comes while the program is still starting is told
     // nothing yet: asked again until the answer comes.
-    while (zorbel.answerMs(told) < 0) {
-        if (timer.elapsed() > 30000)
-            return -1;
-        QThread::msleep(10);
-    }
+    if (!QTest::qWaitFor([&] { return zorbel.answerMs(told) >= 0; }, zorTestCeiling(30000)))
+        return -1;
     return int(timer.elapsed());
 }
 

@@ -37,6 +37,8 @@ namespace {
 [[maybe_unused]] const bool kOwnMounts = ZorPrivateMounts::enter();
 
 const QRect kSelection(QPoint(200, 150), QPoint(439, 329));
+// How long one statement of the store waits for a lock.
+constexpr int kLockWaitMs = 100;
 
 QString dataFolder(const RunningZorbel &zorbel)
 {
@@ -476,11 +478,10 @@ void TestPinStoreE2eX11::lockedStoreLeavesNoStall()
     const QString pin = pinWhileLocked(display, zorbel, lock, file);
     QVERIFY2(!pin.isEmpty() && waitForPinShown(display, pin), qPrintable(zorbel.log()));
     ZorGuiStallProbe probe;
+    probe.watch(zorbel.processId());
     QVERIFY(probe.start(display, pin.toUInt()));
     // Measured from the pin's first answer on.
     QVERIFY(waitFor([&] { return probe.answers() > 0; }, 10000));
-    // A read or a write on the GUI thread that waited for the lock would
-    // stall it for the lock's wait at least.
     const int idleStall = probe.idleStallMs(3000);
     const QRect frame = windowGeometry(display, pin);
     for (int i = 0; i < 6; ++i) {
@@ -494,9 +495,17 @@ void TestPinStoreE2eX11::lockedStoreLeavesNoStall()
     // The answers go on a moment after the last action.
     zorTestPause(500);
     probe.stop();
-    qInfo().noquote() << probe.figures(idleStall);
+    const QString figures = probe.figures(idleStall)
+                            + QStringLiteral("; blocked outside its event loop %1 ms").arg(probe.longestBlockedMs());
+    qInfo().noquote() << figures;
     QVERIFY(probe.answers() > 20);
-    QVERIFY2(probe.longestStallMs() < ZorGuiStallProbe::stallBoundMs(idleStall), qPrintable(probe.figures(idleStall)));
+    // A read or a write on the GUI thread that waited for the lock would
+    // hold it asleep for a statement's busy wait (100 ms) at least, with
+    // nothing else of the program or the X server to run: a wait a busy
+    // machine does not make, so its bound is not on the time scale. The
+    // stall as a whole is the program's own work beside the machine's.
+    QVERIFY2(probe.longestBlockedMs() >= 0, "the program's threads could not be read");
+    QVERIFY2(probe.longestBlockedMs() < kLockWaitMs / 2, qPrintable(figures));
     lock.stop();
     ZOR_TRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 1, 20000);
 }
