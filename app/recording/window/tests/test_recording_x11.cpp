@@ -1814,18 +1814,43 @@ void TestRecordingX11::recordingStartStallsNothing_data()
 {
     QTest::addColumn<bool>("multiTrack");
     QTest::addColumn<bool>("microphone");
-    QTest::newRow("multi-track") << true << false;
-    QTest::newRow("multi-track, microphone, paused and resumed") << true << true;
+    QTest::addColumn<bool>("stalledDisk");
+    QTest::newRow("multi-track") << true << false << false;
+    QTest::newRow("multi-track, microphone, paused and resumed") << true << true << false;
+    QTest::newRow("multi-track, disk stalled") << true << false << true;
+    QTest::newRow("quick, disk stalled") << false << false << true;
 }
+
+// While the marker is there, every sync of the program's (fsync,
+// fdatasync) waits, as on a busy disk: stallFor() makes it and takes it
+// away again after that long, or when this goes.
+struct StalledDisk
+{
+    QString marker;
+    bool stallFor(int ms)
+    {
+        if (!QFile(marker).open(QIODevice::WriteOnly))
+            return false;
+        QTimer::singleShot(ms, [path = marker] { QFile::remove(path); });
+        return true;
+    }
+    ~StalledDisk()
+    {
+        if (!marker.isEmpty())
+            QFile::remove(marker);
+    }
+};
 
 // With the sound server idle, a new stream's first samples take up to its
 // idle latency (2 s for the session's null sink) to come: starting the
 // recording with system audio on, and resuming one with a microphone, leave
-// the program's windows live meanwhile.
+// the program's windows live meanwhile; so does a start whose files reach a
+// disk that takes its time to sync them, as a busy machine's does.
 void TestRecordingX11::recordingStartStallsNothing()
 {
     QFETCH(bool, multiTrack);
     QFETCH(bool, microphone);
+    QFETCH(bool, stalledDisk);
     const QByteArray display = qgetenv("DISPLAY");
     const QByteArray pulse = qgetenv("PULSE_SERVER");
     const bool pulseSet = qEnvironmentVariableIsSet("PULSE_SERVER");
@@ -1843,24 +1868,36 @@ void TestRecordingX11::recordingStartStallsNothing()
     const QByteArray settings = microphone ? "        \"ZorMovie.record.microphone\": {\"v\": true, \"t\": 1700000000},\n"
                                              "        \"BIShortcut.zorbel.98\": {\"v\": \"Meta+2\", \"t\": 1700000000},\n"
                                            : "";
+    StalledDisk disk;
+    if (stalledDisk) {
+        disk.marker = scene.zorbel.home() + QStringLiteral("/disk-stalled");
+        scene.zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZOR_SYSCALL_SHIM));
+        scene.zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_SYNC_STALL_WHILE"), disk.marker);
+    }
     QVERIFY2(scene.open(display, true, QStringLiteral("stall.mp4"), settings), qPrintable(scene.zorbel.log()));
     const QList<ShownWindow> windows = shownWindows(display, scene.zorbel.processId());
     QVERIFY(!windows.isEmpty());
     ZorGuiStallProbe probe;
     QVERIFY(probe.start(display, windows.first().id.toUInt()));
-    QTest::qWait(300);
+    ZOR_TRY_VERIFY(probe.answers() > 0);
     // A start that waited for the sound server would stall the GUI thread
     // for the server's wake-up, seconds.
     const int idleStall = probe.idleStallMs(microphone ? 5500 : 3500);
+    // A disk as slow to sync as a busy machine's was at a start's files.
+    if (stalledDisk)
+        QVERIFY(disk.stallFor(3000));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(scene.waitForRecording(), qPrintable(recordingLog(scene.zorbel)));
-    QTest::qWait(1000);
+    // Pauses: the sound server's streams open, over up to its idle latency,
+    // while the recording runs; a start, pause or resume that waited for
+    // them (or for the disk) would stall the GUI thread within them.
+    zorTestPause(1000);
     if (microphone) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+2")});
-        QTest::qWait(1000);
+        zorTestPause(1000);
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+2")});
     }
-    QTest::qWait(2500);
+    zorTestPause(2500);
     probe.stop();
     qInfo().noquote() << probe.figures(idleStall);
     QVERIFY(probe.answers() > 20);
