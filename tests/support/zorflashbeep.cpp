@@ -141,13 +141,16 @@ QVector<double> flashOnsets(const QVector<QPair<double, double>> &frameBrightnes
 
 QVector<double> beepOnsets(const QVector<float> &samples, int rate, double startSeconds)
 {
-    // 1 kHz power in 5 ms windows every millisecond.
+    // 1 kHz power in 5 ms windows every millisecond, from where the sound
+    // begins (a recording may begin with silence).
     const int window = rate / 200;
     const int hop = rate / 1000;
     const double w = 2 * M_PI * 1000 / rate;
     const double coeff = 2 * std::cos(w);
+    const double heard = firstSound(samples, rate);
+    const int first = heard < 0 ? int(samples.size()) : int(heard * rate);
     QVector<double> power;
-    for (int from = 0; from + window <= samples.size(); from += hop) {
+    for (int from = first; from + window <= samples.size(); from += hop) {
         double s1 = 0, s2 = 0;
         for (int i = from; i < from + window; ++i) {
             const double s0 = samples[i] + coeff * s1 - s2;
@@ -160,8 +163,10 @@ QVector<double> beepOnsets(const QVector<float> &samples, int rate, double start
     for (double p : qAsConst(power))
         peak = qMax(peak, p);
     QVector<double> onsets;
+    // A beep already sounding where the sound begins is cut: where it is
+    // first heard is no onset.
     const int quiet = 300; // windows, that is milliseconds
-    int below = quiet;
+    int below = !power.isEmpty() && power.first() < peak / 2 ? quiet : 0;
     for (int i = 0; i < power.size(); ++i) {
         if (power[i] < peak / 2) {
             ++below;
@@ -169,7 +174,7 @@ QVector<double> beepOnsets(const QVector<float> &samples, int rate, double start
         }
         // Half the power: the window holds about 70 % of the beep.
         if (below >= quiet)
-            onsets << startSeconds + double(i * hop + window * 3 / 10) / rate;
+            onsets << startSeconds + double(first + i * hop + window * 3 / 10) / rate;
         below = 0;
     }
     return onsets;

@@ -57,7 +57,9 @@ namespace ZorFlashBeepMeasure {
 
 // Frames whose mean brightness rises past half way: the flashes.
 QVector<double> flashOnsets(const QVector<QPair<double, double>> &frameBrightness);
-// Beeps: where the 1 kHz power of mono samples rises past half its peak.
+// Beeps: where the 1 kHz power of mono samples rises past half its peak;
+// a beep already sounding where the sound begins (after the silence a
+// recording may begin with) has no onset.
 QVector<double> beepOnsets(const QVector<float> &samples, int rate, double startSeconds);
 // The first sample louder than the hum's half; -1 when none.
 double firstSound(const QVector<float> &samples, int rate);

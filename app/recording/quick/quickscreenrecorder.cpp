@@ -272,6 +272,7 @@ void QuickScreenRecorder::beginCapture()
 
 void QuickScreenRecorder::disposePipeline()
 {
+    m_startMeta.wait();
     m_grabber.reset();
     if (m_encoder)
         m_encoder->waitForClosed();
@@ -435,6 +436,7 @@ void QuickScreenRecorder::stopRecording()
     }
     if (m_encoder)
         m_encoder->waitForClosed();
+    m_startMeta.wait();
     m_grabber.reset();
     m_encoder.reset();
     // The grabber's frames and the encoder's buffers are gone.
@@ -501,6 +503,7 @@ void QuickScreenRecorder::finalizeStopRecording()
     m_stopPollTimer.stop();
     if (polled)
         emit stopProgressChanged(100);
+    m_startMeta.wait();
     m_grabber.reset();
     m_encoder.reset();
     // The grabber's frames and the encoder's buffers are gone.
@@ -556,7 +559,7 @@ void QuickScreenRecorder::startExportAsync()
     thread->start(QThread::InheritPriority);
 }
 
-void QuickScreenRecorder::saveRecoveryMetadata() const
+void QuickScreenRecorder::saveRecoveryMetadata()
 {
     ZorRecordMeta meta;
     meta.version = QStringLiteral("1.0");
@@ -570,8 +573,5 @@ void QuickScreenRecorder::saveRecoveryMetadata() const
     meta.keyboardTrack = false;
     meta.systemAudio = m_config.recordSystemAudio;
     meta.microphoneAudio = m_config.recordMicrophone;
-    QString error;
-    if (!meta.write(m_config.outputDir, true, &error))
-        qWarning() << "[QuickScreenRecorder::saveRecoveryMetadata] Failed to save recovery metadata:"
-                   << SafePathForLog(m_config.outputDir + ZorRecordFolder::kMetaFile) << error;
+    m_startMeta.start(meta, m_config.outputDir, true);
 }

@@ -9,6 +9,8 @@
 // recording growing shorter. Frames are captured on a thread of the
 // recorder's own; the GUI thread only keeps time.
 
+#include "zorrecordfolder.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
@@ -101,7 +103,7 @@ private:
     qint64 frameIndexAt(qint64 ms) const;
     void finishGrabs();
     bool offerFinalFrame();
-    void saveRecoveryMetadata() const;
+    void saveRecoveryMetadata();
     qint64 stretchElapsed() const;
     qint64 fixRecordingTime();
     void stopVoiceTrack(qint64 durationMs);
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<ZorAsyncEncoder> m_encoder;
     std::unique_ptr<QuickFrameGrabber> m_grabber; // while frames are captured
     std::unique_ptr<ZorRecordVoiceTrack> m_voiceTrack;
+    ZorRecordMetaWriter m_startMeta;
     int m_lastFrameIndex = -1; // the last frame number handed over or skipped
     int m_droppedFrames = 0;
     int m_finalFrameIndex = -1; // a stop's last frame, still to be handed over

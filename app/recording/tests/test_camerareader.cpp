@@ -68,7 +68,8 @@ private Q_SLOTS:
         reader.stop();
         QCoreApplication::processEvents();
         const int count = frames.count();
-        QTest::qWait(100);
+        // A pause in which a frame after the stop would come.
+        zorTestPause(100);
         QCOMPARE(frames.count(), count); // nothing after stop
         int previous = -1;
         for (const QList<QVariant> &args : frames) {
@@ -91,10 +92,12 @@ private Q_SLOTS:
             auto *reader = new ZorMFCameraReader;
             connect(reader, &ZorMFCameraReader::sigFrameReady, this, [&delivered] { ++delivered; });
             QVERIFY(reader->start("fake:0"));
-            QTest::qWait(i % 5 * 15);
+            // A pause: each deletion falls at another moment of the delivery.
+            zorTestPause(i % 5 * 15);
             delete reader;
         }
-        QTest::qWait(100);
+        // A pause in which a frame queued for a deleted reader would reach it.
+        zorTestPause(100);
         QVERIFY(delivered > 0);
     }
 };

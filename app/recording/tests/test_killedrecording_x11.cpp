@@ -119,14 +119,14 @@ void TestKilledRecordingX11::tracksSurviveAKill()
     QVERIFY(child.waitForReadyRead(zorTestCeiling(15000)));
     QCOMPARE(child.readLine().trimmed(), QByteArray("recording"));
 
-    QTest::qWait(500);
+    // The input tap is in place once the child says it records, and the
+    // server handles this connection's events in order: the click lands
+    // where the pointer went, and the frames after it find the pointer
+    // still there.
     desktop.move(QPoint(150, 150));
-    QTest::qWait(300);
     desktop.move(QPoint(250, 200));
-    QTest::qWait(300);
     desktop.button(true);
     desktop.button(false);
-    QTest::qWait(200);
     desktop.tap(XK_h);
     desktop.tap(XK_i);
 

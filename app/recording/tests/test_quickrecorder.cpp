@@ -17,7 +17,6 @@
 #include "zorvideodecoder.h"
 #include "zortesttime.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -99,10 +98,7 @@ class TestQuickRecorder : public QObject
             m_now += qMin(period, left);
             // A picture stands for the frame nearest to its moment.
             const int due = int((r->recordingTime() * qMax(r->config().fps, 1) + 500) / 1000) + 1;
-            QElapsedTimer wait;
-            wait.start();
-            while (r->timelineFrames() < due && wait.elapsed() < zorTestCeiling(10000))
-                QTest::qWait(5);
+            static_cast<void>(QTest::qWaitFor([&] { return r->timelineFrames() >= due; }, zorTestCeiling(10000)));
             if (r->timelineFrames() != due)
                 return false;
         }
@@ -486,8 +482,13 @@ private Q_SLOTS:
             QVERIFY(r->startRecording());
             QVERIFY(advance(r.get(), 500));
         }
-        // Reliefs from the set-up have run by now.
-        QTest::qWait(50);
+        // The reliefs the set-up scheduled run now, uncounted.
+        QCoreApplication::processEvents();
+        for (const ZorMemoryDetail::ReliefTimer timer : {ZorMemoryDetail::Immediate, ZorMemoryDetail::Short,
+                                                         ZorMemoryDetail::Long}) {
+            if (ZorMemoryDetail::isTimerActive(timer))
+                ZorMemoryDetail::fireTimer(timer);
+        }
         ZorMemoryDetail::setReliefActions(counting);
         if (step == QLatin1String("stop")) {
             r->stopRecording();
@@ -501,10 +502,9 @@ private Q_SLOTS:
             QVERIFY(finished.wait(zorTestCeiling(10000)));
             QCOMPARE(finished.first().at(0).toBool(), true);
         }
-        QTest::qWait(100);
-        const int counted = reliefs;
+        const bool relieved = QTest::qWaitFor([&] { return reliefs > 0; }, zorTestCeiling(kZorTestWaitMs));
         ZorMemoryDetail::setReliefActions(ZorMemoryDetail::defaultReliefActions());
-        QVERIFY2(counted > 0, qPrintable(QStringLiteral("no relief after the %1").arg(step)));
+        QVERIFY2(relieved, qPrintable(QStringLiteral("no relief after the %1 within %2").arg(step, zorTestCeilingText(kZorTestWaitMs))));
     }
 
     // A failed export leaves an earlier file at the export path as it was.

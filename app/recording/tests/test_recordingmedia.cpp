@@ -22,6 +22,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -125,9 +127,38 @@ public:
 };
 
 // What a fake encoder was given; outlives the encoder, which its owner deletes.
+// Shut, it holds the fake worker at each frame until it opens again.
+class Gate
+{
+public:
+    void shut()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shut = true;
+    }
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_shut = false;
+        }
+        m_opened.notify_all();
+    }
+    void pass()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_opened.wait(lock, [this] { return !m_shut; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_shut = false;
+};
+
 struct FakeState
 {
-    std::atomic<bool> hold{false};
+    Gate gate;
     std::atomic<int> taken{0};
     QList<quint64> encoded;
     int failAt = -1;
@@ -149,8 +180,7 @@ public:
     bool addFrame(quint64 index, const QImage &) override
     {
         ++mState->taken;
-        while (mState->hold)
-            QThread::msleep(1);
+        mState->gate.pass();
         if (int(index) == mState->failAt)
             return false;
         mState->encoded << index;
@@ -561,7 +591,7 @@ void TestRecordingMedia::contactSheet()
 void TestRecordingMedia::queueLimitBelowOneIsOne()
 {
     auto state = std::make_shared<FakeState>();
-    state->hold = true;
+    state->gate.shut();
     ZorAsyncH264ExportEncoder::Params params;
     params.queueLimit = 0;
     ZorAsyncH264ExportEncoder encoder(params, fakeFactory(state));
@@ -571,13 +601,8 @@ void TestRecordingMedia::queueLimitBelowOneIsOne()
     ZOR_TRY_COMPARE(state->taken.load(), 1);
     QVERIFY(encoder.addFrame(1, image));
     QVERIFY(!encoder.addFrame(2, image)); // refused at once, the worker is held
-    state->hold = false;
-    bool accepted = false;
-    for (int i = 0; i < 5000 && !accepted; ++i) {
-        accepted = encoder.addFrame(2, image);
-        QThread::msleep(1);
-    }
-    QVERIFY(accepted);
+    state->gate.open();
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(encoder.addFrame(2, image), 5000);
     QVERIFY(encoder.finish());
     QCOMPARE(state->encoded, QList<quint64>({0, 1, 2}));
     QVERIFY(state->closed);
@@ -595,10 +620,9 @@ void TestRecordingMedia::finishDrainsTheQueue()
     QImage image(params.size, QImage::Format_ARGB32_Premultiplied);
     for (int k = 0; k < 10; ++k) {
         image.fill(QColor::fromHsv(k * 30, 200, 200));
-        while (!encoder.addFrame(k, image)) {
-            QVERIFY(!encoder.hasFailed() && !encoder.isFinished());
-            QThread::msleep(1);
-        }
+        // Taken once the worker has room for it.
+        ZOR_TRY_VERIFY(encoder.addFrame(k, image) || encoder.hasFailed() || encoder.isFinished());
+        QVERIFY(!encoder.hasFailed() && !encoder.isFinished());
     }
     QVERIFY(encoder.finish());
     QVERIFY(encoder.isFinished());
@@ -609,19 +633,18 @@ void TestRecordingMedia::finishDrainsTheQueue()
 void TestRecordingMedia::abortDropsTheQueue()
 {
     auto state = std::make_shared<FakeState>();
-    state->hold = true;
+    state->gate.shut();
     ZorAsyncH264ExportEncoder encoder({QSize(8, 8), 6, QString(), 10, 80, 3}, fakeFactory(state));
     const QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
     QVERIFY(encoder.addFrame(0, image));
     ZOR_TRY_COMPARE(state->taken.load(), 1);
     QVERIFY(encoder.addFrame(1, image));
     QVERIFY(encoder.addFrame(2, image));
-    std::thread release([state] {
-        QThread::msleep(50);
-        state->hold = false;
-    });
-    encoder.abort();
-    release.join();
+    std::thread aborting([&encoder] { encoder.abort(); });
+    // A pause: the abort has dropped the queue by then, the worker held.
+    zorTestPause(50);
+    state->gate.open();
+    aborting.join();
     QCOMPARE(state->encoded, QList<quint64>({0}));
     QVERIFY(state->closed);
     QVERIFY(!encoder.finish());

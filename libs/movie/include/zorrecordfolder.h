@@ -14,6 +14,8 @@
 #include <QString>
 #include <QVector>
 
+#include <thread>
+
 namespace ZorRecordFolder {
 
 // Names appended to the folder path (and then to the sub-folder path).
@@ -68,6 +70,34 @@ struct ZORMOVIE_EXPORT ZorRecordMeta
     static bool read(const QString &folder, ZorRecordMeta *meta, QString *error);
     // Indented JSON, replacing the earlier file atomically.
     bool write(const QString &folder, bool quickRecorder, QString *error) const;
+};
+
+// The description a recording's folder gets as the recording starts (so an
+// interrupted recording can be found again), written on a thread of its
+// own: the write syncs to the disk, which a busy machine takes seconds to
+// do, and a recording starts on the GUI thread.
+//
+// Contract: start() returns at once, before the write; wait() returns once
+// the last write started has ended (at once when none runs). Whatever
+// writes the folder's description after it, or removes the folder, waits
+// first, so no later description is replaced by the starting one; the
+// destructor waits too. A write that fails is logged, and the recording
+// goes on without it. Callers: ZorMultiTrackRecorder (its start; its stop
+// waits before writing the whole description), QuickScreenRecorder (its
+// start; its pipeline's disposal waits).
+class ZORMOVIE_EXPORT ZorRecordMetaWriter
+{
+public:
+    ZorRecordMetaWriter() = default;
+    ZorRecordMetaWriter(const ZorRecordMetaWriter &) = delete;
+    ZorRecordMetaWriter &operator=(const ZorRecordMetaWriter &) = delete;
+    ~ZorRecordMetaWriter();
+
+    void start(const ZorRecordMeta &meta, const QString &folder, bool quickRecorder);
+    void wait();
+
+private:
+    std::thread m_thread;
 };
 
 // "frame_indexes.dat": QDataStream Qt_5_12, big-endian: version 1, count

@@ -94,6 +94,7 @@ struct ZorMultiTrackRecorder::Private
     ZorKeyMeta keysHeader;
     qint32 keysWritten = 0;
     qreal devicePixelRatio = 1.0;
+    ZorRecordMetaWriter startMeta;
 
     void writeInput();
 };
@@ -473,8 +474,7 @@ bool ZorMultiTrackRecorder::startRecording()
     meta.systemAudio = config.recordSystemAudio;
     meta.microphoneAudio = config.recordMicrophone;
     // Written at start so an interrupted recording can be found again.
-    if (!meta.write(config.folder, false, &error))
-        qWarning() << "[ZorMultiTrackRecorder::startRecording] description not written:" << error;
+    d->startMeta.start(meta, config.folder, false);
 
     if (config.recordSystemAudio || config.recordMicrophone) {
         const QString voice = config.folder + ZorRecordFolder::kVoiceDir;
@@ -584,6 +584,7 @@ void ZorMultiTrackRecorder::stopRecording()
         d->voice->stop(0, durationMs);
         d->voice.reset();
     }
+    d->startMeta.wait();
     QString error;
     ZorMultiTrackCapture &c = *d->capture;
     bool ok = c.error.isEmpty();

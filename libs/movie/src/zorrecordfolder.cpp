@@ -156,6 +156,27 @@ bool ZorRecordMeta::write(const QString &folder, bool quickRecorder, QString *er
         QJsonDocument(toJson(quickRecorder)).toJson(QJsonDocument::Indented), error);
 }
 
+ZorRecordMetaWriter::~ZorRecordMetaWriter()
+{
+    wait();
+}
+
+void ZorRecordMetaWriter::start(const ZorRecordMeta &meta, const QString &folder, bool quickRecorder)
+{
+    wait();
+    m_thread = std::thread([meta, folder, quickRecorder] {
+        QString error;
+        if (!meta.write(folder, quickRecorder, &error))
+            qWarning().noquote() << "[ZorRecordMetaWriter] The recording's description is not written:" << error;
+    });
+}
+
+void ZorRecordMetaWriter::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
 bool ZorMarkRecordingExported(const QString &folder, QString *error)
 {
     return ZorWriteFileAtomically(folder + QLatin1String(ZorRecordFolder::kExportedFile), QByteArrayLiteral("1\n"), error);

@@ -17,6 +17,7 @@
 #include "zormovieconfig.h"
 #include "zormsgbox.h"
 #include "zorplaywidgets.h"
+#include "zorsettledscreen.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"
 #include "zortesttime.h"
@@ -286,16 +287,16 @@ void TestPlaybackWindow::looks()
     QVERIFY(window);
     window->trackManager()->pause();
     window->progressBar()->setPlayRange(2000, 8000);
+    // The seek decodes and paints the frame before it returns.
     window->trackManager()->seekToFrame(40);
-    QTest::qWait(250);
     const QString name = QTest::currentDataTag();
     saveArtifact(window->framePixmap().toImage(), QStringLiteral("playback-frame-%1.png").arg(name));
     QVERIFY(window->actionsBar);
-    ZOR_TRY_VERIFY(window->actionsBar->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(window->actionsBar, zorTestCeiling(kZorTestWaitMs)));
     saveArtifact(window->actionsBar->grab().toImage(), QStringLiteral("playback-bar-%1.png").arg(name));
-    // The window with its bar, as the desktop shows it.
+    // The window with its bar, as the desktop shows it once painted.
     const QRect both = window->frameGeometry().united(window->actionsBar->frameGeometry()).adjusted(-8, -8, 8, 8);
-    saveArtifact(QGuiApplication::primaryScreen()->grabWindow(0, both.x(), both.y(), both.width(), both.height()).toImage(),
+    saveArtifact(zorSettledScreen(both, [](const QImage &) { return true; }),
                  QStringLiteral("playback-window-%1.png").arg(name));
 }
 
@@ -323,7 +324,7 @@ void TestPlaybackWindow::panelsReadable()
         QTest::mouseClick(control, Qt::LeftButton);
         QFrame *panel = control->popup();
         ZOR_TRY_VERIFY(panel->isVisible());
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitForWindowExposed(panel, zorTestCeiling(kZorTestWaitMs)));
         const QImage shown = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
         saveArtifact(shown, QStringLiteral("playback-panel-%1-%2.png").arg(control->objectName(), QTest::currentDataTag()));
         for (QLabel *label : panel->findChildren<QLabel *>()) {

@@ -24,6 +24,7 @@
 #include "zorflashbeep.h"
 #include "zorguistallprobe_x11.h"
 #include "zorrecordfolder.h"
+#include "zorsettledscreen.h"
 #include "zortestcompositor.h"
 #include "zortesttone.h"
 #include "zortesttime.h"
@@ -366,8 +367,9 @@ struct QuickRecordingScene
 
     // Started at once after the frame opened, a recording began with 0.3 to
     // 1.8 s of silence (more on a busy machine), and no state of the program
-    // shows when its sound is ready: the recordings start 1.5 s later.
-    static void settleAfterFrameOpened() { QTest::qWait(1500); }
+    // shows when its sound is ready: a pause, the recordings start 1.5 s
+    // later (on the time scale).
+    static void settleAfterFrameOpened() { zorTestPause(1500); }
 
     // The camera's overlay shows its pictures in the area's corner.
     static bool waitForCamera()
@@ -611,13 +613,20 @@ void TestRecordingX11::quickRecordingByHotKey()
     // The recording runs for a while from the moment it shows as started.
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY(scene.waitForRecording());
-    QTest::qWait(2500);
+    QElapsedTimer held;
+    held.start();
+    // A pause: the recording's length, timed by the clock.
+    zorTestPause(2500);
+    const double heldSeconds = held.elapsed() / 1000.0;
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY(scene.waitForFile());
 
     QCOMPARE(probe(target, QStringLiteral("stream=codec_name"), QStringLiteral("v:0")), QStringLiteral("h264"));
+    // From the key to the key: a moment before it showed as started, and
+    // the stop's handling after.
     const double seconds = probe(target, QStringLiteral("format=duration"), QStringLiteral("v:0")).toDouble();
-    QVERIFY2(seconds > 1.5 && seconds < 4.5, qPrintable(QString::number(seconds)));
+    QVERIFY2(seconds > heldSeconds - 1.0 && seconds < heldSeconds + 2.0,
+             qPrintable(QStringLiteral("%1 s recorded, %2 s between the keys").arg(seconds).arg(heldSeconds)));
     QCOMPARE(probe(target, QStringLiteral("stream=width,height"), QStringLiteral("v:0")).split(QLatin1Char('\n')),
              QStringList({QString::number(kArea.width()), QString::number(kArea.height())}));
 
@@ -689,11 +698,13 @@ void TestRecordingX11::quickRecordingPausedByShortcut()
     press("super+1");
     QVERIFY(scene.waitForRecording());
     const qint64 start = clock.elapsed();
-    QTest::qWait(1000);
+    // Pauses: a second recorded, a second paused, a second recorded, each
+    // timed by the clock.
+    zorTestPause(1000);
     const qint64 pause = press("super+2");
-    QTest::qWait(1000);
+    zorTestPause(1000);
     const qint64 resume = press("super+2");
-    QTest::qWait(1000);
+    zorTestPause(1000);
     const qint64 stop = press("super+1");
     QVERIFY(scene.waitForFile());
     const double recorded = double((pause - start) + (stop - resume)) / 1000;
@@ -728,7 +739,8 @@ void TestRecordingX11::firstRecordingOnIdleServerHoldsItsKeys()
     const qint64 start = clock.elapsed();
     QVERIFY(scene.waitForRecording());
     const qint64 shown = clock.elapsed();
-    QTest::qWait(6000 - int(clock.elapsed() - start));
+    // A pause: 6 s from key to key, past the idle server's wake-up, timed by the clock.
+    zorTestPause(6000 - int(clock.elapsed() - start));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     const qint64 stop = clock.elapsed();
     QVERIFY(scene.waitForFile());
@@ -777,7 +789,8 @@ void TestRecordingX11::gifExportKeepsEveryFrame()
     QVERIFY(movePointer(display, kPointerAway));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
-    QTest::qWait(5000);
+    // A pause: the recording's 5 s.
+    zorTestPause(5000);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                               qPrintable(recordingLog(zorbel)), 20000);
@@ -860,36 +873,31 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QuickRecordingScene::settleAfterFrameOpened();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
-    QTest::qWait(300);
-    const auto move = [&](int x, int y) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
-        QTest::qWait(150);
-    };
-    move(150, 150);
-    move(250, 200);
+    // The input tap is in place once the recording shows as started. The
+    // pointer stays where the click was: the frames after it find it there.
+    QVERIFY(movePointer(display, QPoint(150, 150)));
+    QVERIFY(movePointer(display, QPoint(250, 200)));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(150);
-    move(300, 260);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
                                              QStringLiteral("80"), QStringLiteral("HELLO")});
     // The recording begins with the key, its sound when the server hands it
     // over: the player, just started, plays well ahead, so what sounded in
     // the recording's first second was handed over before the recording's
-    // stream opened and is silence in the file. The tone fills the rest.
-    QTest::qWait(1500);
+    // stream opened and is silence in the file. A pause: the tone fills the
+    // rest of the recording's length.
+    zorTestPause(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
 
     // The folder goes to the playback window, which plays it from the Temp folder.
     QString folder;
-    QElapsedTimer wait;
-    wait.start();
-    while (folder.isEmpty() && wait.elapsed() < zorTestCeiling(20000)) {
-        QDirIterator it(zorbel.home(), {QStringLiteral("keyboard.keymeta")}, QDir::Files, QDirIterator::Subdirectories);
-        if (it.hasNext())
-            folder = QFileInfo(it.next()).dir().absolutePath().section(QLatin1Char('/'), 0, -2);
-        QTest::qWait(200);
-    }
-    QVERIFY2(!folder.isEmpty(), qPrintable(zorbel.log()));
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            QDirIterator it(zorbel.home(), {QStringLiteral("keyboard.keymeta")}, QDir::Files, QDirIterator::Subdirectories);
+            if (it.hasNext())
+                folder = QFileInfo(it.next()).dir().absolutePath().section(QLatin1Char('/'), 0, -2);
+            return !folder.isEmpty();
+        }(),
+        qPrintable(zorbel.log()), 20000);
     QVERIFY(folder.contains(QLatin1String("/RecordTempFile/")));
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                               qPrintable(recordingLog(zorbel)), 15000);
@@ -1141,6 +1149,35 @@ QList<ShownWindow> shownWindows(const QByteArray &display, qint64 pid)
     return windows;
 }
 
+// The program's shown windows once three reads in a row, with `shows`
+// holding, find the same windows at the same places: the window manager
+// has placed them. The last read at the ceiling.
+QList<ShownWindow> settledWindows(const QByteArray &display, qint64 pid,
+                                  const std::function<bool(const QList<ShownWindow> &)> &shows = {})
+{
+    const auto text = [](const QList<ShownWindow> &windows) {
+        QStringList seen;
+        for (const ShownWindow &w : windows)
+            seen << QStringLiteral("%1 %2,%3 %4x%5 %6,%7 %8x%9")
+                        .arg(w.id).arg(w.geometry.x()).arg(w.geometry.y()).arg(w.geometry.width()).arg(w.geometry.height())
+                        .arg(w.shape.x()).arg(w.shape.y()).arg(w.shape.width()).arg(w.shape.height());
+        return seen.join(QLatin1Char('\n'));
+    };
+    QList<ShownWindow> windows;
+    QString previous;
+    int same = 0;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            windows = shownWindows(display, pid);
+            const QString now = text(windows);
+            same = now == previous && (!shows || shows(windows)) ? same + 1 : 0;
+            previous = now;
+            return same >= 2;
+        },
+        zorTestCeiling(kZorTestWaitMs)));
+    return windows;
+}
+
 // Zorbel with its recording frame open over the area, a question of the
 // local store left unanswered (its key removed), and the program's windows
 // as they were before anything was asked.
@@ -1231,12 +1268,17 @@ void TestRecordingX11::playbackBarShapeWithoutCompositor()
     QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
-    QTest::qWait(1500);
+    // A pause: the recording's length.
+    zorTestPause(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                               qPrintable(recordingLog(zorbel)), 20000);
-    QTest::qWait(1500);
-    const QList<ShownWindow> windows = shownWindows(display, zorbel.processId());
+    // The playback's windows as they settle: the bar shown and shaped.
+    const QList<ShownWindow> windows = settledWindows(display, zorbel.processId(), [](const QList<ShownWindow> &shown) {
+        return std::any_of(shown.begin(), shown.end(), [](const ShownWindow &w) {
+            return w.geometry.width() > 4 * w.geometry.height() && w.geometry.height() > 40;
+        });
+    });
     QStringList seen;
     for (const ShownWindow &w : windows)
         seen << QStringLiteral("%1 %2,%3 %4x%5 shape %6,%7 %8x%9")
@@ -1272,8 +1314,8 @@ void TestRecordingX11::quickRecordingQuestionInView()
     QString question;
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(!scene.questions(display).isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
     question = scene.questions(display).first().id;
-    QTest::qWait(1000);
-    const QList<ShownWindow> windows = shownWindows(display, zorbel.processId());
+    // Where the window manager has placed it, once it stays there.
+    const QList<ShownWindow> windows = settledWindows(display, zorbel.processId());
     QRect asked;
     QStringList seen;
     for (const ShownWindow &w : windows) {
@@ -1401,7 +1443,8 @@ void TestRecordingX11::virtualMicrophoneHeard()
     QuickRecordingScene::settleAfterFrameOpened();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
-    QTest::qWait(2500);
+    // A pause: the recording's length, the tone heard throughout.
+    zorTestPause(2500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     // Renamed into place once complete.
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(QFileInfo(target).size() > 0, qPrintable(recordingLog(zorbel)), 30000);
@@ -1517,11 +1560,13 @@ void TestRecordingX11::questionsClearOfToolbar()
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("760")});
     if (stop) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-        QTest::qWait(2500);
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[QuickScreenRecorder::startRecording]")),
+                                     qPrintable(recordingLog(zorbel)), 15000);
     }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(!scene.questions(display).isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
-    QTest::qWait(1000);
+    // Where the window manager has placed it, once it stays there.
+    static_cast<void>(settledWindows(display, zorbel.processId()));
     const QList<ShownWindow> asked = scene.questions(display);
     const QList<ShownWindow> bars = scene.toolbars(display);
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> held(xcb_connect(display.constData(), nullptr),
@@ -1698,7 +1743,8 @@ void TestRecordingX11::exportedRecordingNotOffered()
     QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
-    QTest::qWait(1500);
+    // A pause: the recording's length.
+    zorTestPause(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                               qPrintable(recordingLog(zorbel)), 20000);
@@ -1799,9 +1845,9 @@ void TestRecordingX11::missingFfmpegIsReported()
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log().contains(expected) || !zorbel.isRunning(), qPrintable(zorbel.log()), 15000);
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {
-        QTest::qWait(300);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(
-            QStringLiteral("%1/recording-ffmpeg-missing-%2.png").arg(artifacts, QString::fromLatin1(QTest::currentDataTag())));
+        // The notice as it shows, once painted.
+        zorSettledScreen(QRect(0, 0, 1280, 800), [](const QImage &) { return true; })
+            .save(QStringLiteral("%1/recording-ffmpeg-missing-%2.png").arg(artifacts, QString::fromLatin1(QTest::currentDataTag())));
     }
     QVERIFY2(zorbel.isRunning(), qPrintable(zorbel.log()));
     QVERIFY2(zorbel.log().contains(expected), qPrintable(zorbel.log()));
@@ -1814,18 +1860,43 @@ void TestRecordingX11::recordingStartStallsNothing_data()
 {
     QTest::addColumn<bool>("multiTrack");
     QTest::addColumn<bool>("microphone");
-    QTest::newRow("multi-track") << true << false;
-    QTest::newRow("multi-track, microphone, paused and resumed") << true << true;
+    QTest::addColumn<bool>("stalledDisk");
+    QTest::newRow("multi-track") << true << false << false;
+    QTest::newRow("multi-track, microphone, paused and resumed") << true << true << false;
+    QTest::newRow("multi-track, disk stalled") << true << false << true;
+    QTest::newRow("quick, disk stalled") << false << false << true;
 }
+
+// While the marker is there, every sync of the program's (fsync,
+// fdatasync) waits, as on a busy disk: stallFor() makes it and takes it
+// away again after that long, or when this goes.
+struct StalledDisk
+{
+    QString marker;
+    bool stallFor(int ms)
+    {
+        if (!QFile(marker).open(QIODevice::WriteOnly))
+            return false;
+        QTimer::singleShot(ms, [path = marker] { QFile::remove(path); });
+        return true;
+    }
+    ~StalledDisk()
+    {
+        if (!marker.isEmpty())
+            QFile::remove(marker);
+    }
+};
 
 // With the sound server idle, a new stream's first samples take up to its
 // idle latency (2 s for the session's null sink) to come: starting the
 // recording with system audio on, and resuming one with a microphone, leave
-// the program's windows live meanwhile.
+// the program's windows live meanwhile; so does a start whose files reach a
+// disk that takes its time to sync them, as a busy machine's does.
 void TestRecordingX11::recordingStartStallsNothing()
 {
     QFETCH(bool, multiTrack);
     QFETCH(bool, microphone);
+    QFETCH(bool, stalledDisk);
     const QByteArray display = qgetenv("DISPLAY");
     const QByteArray pulse = qgetenv("PULSE_SERVER");
     const bool pulseSet = qEnvironmentVariableIsSet("PULSE_SERVER");
@@ -1843,24 +1914,36 @@ void TestRecordingX11::recordingStartStallsNothing()
     const QByteArray settings = microphone ? "        \"ZorMovie.record.microphone\": {\"v\": true, \"t\": 1700000000},\n"
                                              "        \"BIShortcut.zorbel.98\": {\"v\": \"Meta+2\", \"t\": 1700000000},\n"
                                            : "";
+    StalledDisk disk;
+    if (stalledDisk) {
+        disk.marker = scene.zorbel.home() + QStringLiteral("/disk-stalled");
+        scene.zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZOR_SYSCALL_SHIM));
+        scene.zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_SYNC_STALL_WHILE"), disk.marker);
+    }
     QVERIFY2(scene.open(display, true, QStringLiteral("stall.mp4"), settings), qPrintable(scene.zorbel.log()));
     const QList<ShownWindow> windows = shownWindows(display, scene.zorbel.processId());
     QVERIFY(!windows.isEmpty());
     ZorGuiStallProbe probe;
     QVERIFY(probe.start(display, windows.first().id.toUInt()));
-    QTest::qWait(300);
+    ZOR_TRY_VERIFY(probe.answers() > 0);
     // A start that waited for the sound server would stall the GUI thread
     // for the server's wake-up, seconds.
     const int idleStall = probe.idleStallMs(microphone ? 5500 : 3500);
+    // A disk as slow to sync as a busy machine's was at a start's files.
+    if (stalledDisk)
+        QVERIFY(disk.stallFor(3000));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(scene.waitForRecording(), qPrintable(recordingLog(scene.zorbel)));
-    QTest::qWait(1000);
+    // Pauses: the sound server's streams open, over up to its idle latency,
+    // while the recording runs; a start, pause or resume that waited for
+    // them (or for the disk) would stall the GUI thread within them.
+    zorTestPause(1000);
     if (microphone) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+2")});
-        QTest::qWait(1000);
+        zorTestPause(1000);
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+2")});
     }
-    QTest::qWait(2500);
+    zorTestPause(2500);
     probe.stop();
     qInfo().noquote() << probe.figures(idleStall);
     QVERIFY(probe.answers() > 20);

@@ -159,8 +159,8 @@ void TestScreenRecordFrame::stopAndInterruptionInCountdown()
     QVERIFY(!m_frame->multiTrackRecorder());
     QVERIFY(!m_frame->quickRecorder());
     ZOR_TRY_VERIFY(!countdown || !countdown->isVisible());
-    // The countdown's own end no longer starts anything.
-    QTest::qWait(3500);
+    // A pause past the countdown's own 3 s: its end no longer starts anything.
+    zorTestPause(3500);
     QCOMPARE(m_frame->state(), ScreenRecordFrame::Prepare);
     QVERIFY(!m_frame->multiTrackRecorder());
 }
@@ -175,7 +175,8 @@ void TestScreenRecordFrame::quickStopProgressAndExport()
     m_frame->setRecording(true);
     QCOMPARE(m_frame->state(), ScreenRecordFrame::Recording);
     QVERIFY(m_frame->quickRecorder());
-    QTest::qWait(600);
+    // A few frames recorded for the export.
+    ZOR_TRY_VERIFY(m_frame->quickRecorder()->timelineFrames() >= 3);
     m_frame->setRecording(false);
     // Finalising progress within the first 120 ms is left out.
     m_frame->onQuickStopProgressChanged(100);
@@ -277,7 +278,7 @@ void TestScreenRecordFrame::multiTrackStopReportsFeatures()
     m_frame->setRecording(true);
     QVERIFY(m_frame->multiTrackRecorder());
     const QString folder = m_frame->multiTrackRecorder()->recordConfig().folder;
-    QTest::qWait(300);
+    ZOR_TRY_VERIFY(m_frame->multiTrackRecorder()->logicalFrames() >= 3);
     m_frame->setRecording(false);
     QList<int> reported;
     for (const QList<QVariant> &signal : qAsConst(used))
@@ -339,13 +340,20 @@ void TestScreenRecordFrame::defaultCameraShowsOnce()
         }
         return overlays;
     };
-    ZOR_TRY_VERIFY(!visibleOverlays().isEmpty());
-    QTest::qWait(500); // frames arrive every 33 ms and place the overlays
+    // The camera's first frames place its overlay in the area's bottom-right corner.
+    const auto inCorner = [&area](const QRect &placed) {
+        return area.contains(placed) && placed.right() > area.center().x() && placed.bottom() > area.center().y();
+    };
+    QRect placed;
+    ZOR_TRY_VERIFY2(!visibleOverlays().isEmpty() && inCorner(placed = visibleOverlays().first()->geometry()),
+                    QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height()));
+    // A pause in which a second overlay would show.
+    zorTestPause(300);
     const QList<CameraOverlayWidget *> overlays = visibleOverlays();
     qunsetenv("ZORBEL_CAMERA_BACKEND");
     QCOMPARE(overlays.size(), 1);
-    const QRect placed = overlays.first()->geometry();
-    QVERIFY2(area.contains(placed) && placed.right() > area.center().x() && placed.bottom() > area.center().y(),
+    placed = overlays.first()->geometry();
+    QVERIFY2(inCorner(placed),
              qPrintable(QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
 }
 
@@ -420,7 +428,8 @@ void TestScreenRecordFrame::noCameraSwitchesOff()
     gZorMovieConfig.camera[0].device = 0;
     m_frame = new ScreenRecordFrame(QRect(60, 60, 400, 300));
     m_frame->show();
-    QTest::qWait(500);
+    // The camera fails to open and its switch goes off.
+    ZOR_TRY_VERIFY(!gZorMovieConfig.cameraEnabled);
     QStringList shown;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (auto *overlay = qobject_cast<CameraOverlayWidget *>(window); overlay && overlay->isVisible())
@@ -485,7 +494,11 @@ void TestScreenRecordFrame::microphoneNoneRecordsNoSound()
         QVERIFY(!m_frame->multiTrackRecorder()->recordConfig().recordMicrophone);
         folder = m_frame->multiTrackRecorder()->recordConfig().folder;
     }
-    QTest::qWait(600);
+    // A few frames recorded.
+    if (recordMode == 1)
+        ZOR_TRY_VERIFY(m_frame->quickRecorder()->timelineFrames() >= 3);
+    else
+        ZOR_TRY_VERIFY(m_frame->multiTrackRecorder()->logicalFrames() >= 3);
     m_frame->setRecording(false);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!m_frame, 20000);
     if (recordMode == 1) {
@@ -532,12 +545,11 @@ void TestScreenRecordFrame::clickInsideTheRingReachesTheWindowBelow()
     m_frame = new ScreenRecordFrame(area);
     m_frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_frame));
-    QTest::qWait(300);
 
     // Where the server has the frame, whatever the window manager did.
-    const QRect placed = desktop.rootGeometry(xcb_window_t(m_frame->winId()));
     const int b = m_frame->getBorderWidth();
-    QCOMPARE(placed.size(), area.size() + QSize(2 * b, 2 * b));
+    ZOR_TRY_COMPARE(desktop.rootGeometry(xcb_window_t(m_frame->winId())).size(), area.size() + QSize(2 * b, 2 * b));
+    const QRect placed = desktop.rootGeometry(xcb_window_t(m_frame->winId()));
     const QRect outer(QPoint(0, 0), placed.size());
     ZOR_TRY_COMPARE(WindowInputShape(m_frame), QRegion(outer).subtracted(QRegion(outer.adjusted(b, b, -b, -b))));
     // What the user sees: the ring over the window below, nothing inside.
@@ -555,8 +567,13 @@ void TestScreenRecordFrame::clickInsideTheRingReachesTheWindowBelow()
     desktop.move(QPoint(placed.center().x(), placed.top() + b / 2));
     desktop.button(true);
     desktop.button(false);
-    QTest::qWait(300);
-    QCOMPARE(below.presses, 1);
+    // One more click inside: the server hands the clicks over in order, so
+    // once it is in, the one on the ring has been handled too.
+    desktop.move(placed.center());
+    desktop.button(true);
+    desktop.button(false);
+    ZOR_TRY_VERIFY(below.presses >= 2);
+    QCOMPARE(below.presses, 2);
 }
 
 void TestScreenRecordFrame::toolbarLooks_data()
@@ -575,7 +592,7 @@ void TestScreenRecordFrame::toolbarLooks()
     ActionsBar *bar = m_frame->toolbar();
     QVERIFY(bar);
     ZOR_TRY_VERIFY(bar->isVisible());
-    QTest::qWait(300);
+    QVERIFY(QTest::qWaitForWindowExposed(bar, zorTestCeiling(kZorTestWaitMs)));
     // The panel as it shows: the bar's window reaches further left, clear.
     const QRect panel = bar->calcRealGlobalGeometry().translated(-bar->getPosGlobal());
     const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
