@@ -254,11 +254,17 @@ void TestZorbelDiskFaultsX11::quitBy(Road road)
         }
         QPoint icon;
         ZOR_TRY_VERIFY_WITH_TIMEOUT((icon = zorFindTrayIcon()).x() >= 0, 10000);
-        const QMap<QString, QRect> before = zorVisibleWindows(m_zorbel.processId());
-        zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
-                    QStringLiteral("click"), QStringLiteral("3")});
+        // A corner notice the full disk brings may close the menu as it
+        // opens, before it is seen: the user clicks the icon again.
         QRect menu;
-        ZOR_TRY_VERIFY_WITH_TIMEOUT((menu = newWindow(before, m_zorbel.processId(), icon)).isValid(), 15000);
+        for (int tries = 0; tries < 5 && !menu.isValid(); ++tries) {
+            const QMap<QString, QRect> before = zorVisibleWindows(m_zorbel.processId());
+            zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
+                        QStringLiteral("click"), QStringLiteral("3")});
+            (void)QTest::qWaitFor([&] { return (menu = newWindow(before, m_zorbel.processId(), icon)).isValid(); },
+                                  zorTestCeiling(5000));
+        }
+        QVERIFY2(menu.isValid(), "no menu opened at the tray icon in five right-clicks");
         // "Exit" is the last entry: Up from the opened menu reaches it (a
         // corner notice may stand where the menu opened). The menu drawn
         // takes the key; Return once the entry lights.
