@@ -67,11 +67,13 @@ QString programLog(const QString &home)
 // A visible window of the process that is not among `before`, or an
 // invalid rectangle; with `near`, only one that opened by that point (a
 // menu at the pointer, not a notice coming meanwhile).
-QRect newWindow(const QMap<QString, QRect> &before, qint64 pid, const QPoint &near = QPoint(-1, -1))
+QRect newWindow(const QMap<QString, QRect> &before, qint64 pid, const QPoint &near = QPoint(-1, -1),
+                const QString &notNamed = QString())
 {
     const QMap<QString, QRect> now = zorVisibleWindows(pid);
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        if (!before.contains(it.key()) && (near.x() < 0 || it.value().adjusted(-40, -40, 40, 40).contains(near)))
+        if (!before.contains(it.key()) && (near.x() < 0 || it.value().adjusted(-40, -40, 40, 40).contains(near))
+            && (notNamed.isEmpty() || zorXdotool({QStringLiteral("getwindowname"), it.key()}) != notNamed))
             return it.value();
     }
     return QRect();
@@ -254,24 +256,32 @@ void TestZorbelDiskFaultsX11::quitBy(Road road)
         }
         QPoint icon;
         ZOR_TRY_VERIFY_WITH_TIMEOUT((icon = zorFindTrayIcon()).x() >= 0, 10000);
-        // A corner notice the full disk brings may close the menu as it
-        // opens, before it is seen: the user clicks the icon again.
-        QRect menu;
-        for (int tries = 0; tries < 5 && !menu.isValid(); ++tries) {
+        // A corner notice the full disk brings ("Form", by the icon) may
+        // come as the menu opens and close it, seen or not: the user clicks
+        // the icon again. "Exit" is the last entry: Up from the opened menu
+        // reaches it (a corner notice may stand where the menu opened). The
+        // menu drawn takes the key; Return once the entry lights.
+        bool exitLit = false;
+        for (int tries = 0; tries < 5 && !exitLit; ++tries) {
             const QMap<QString, QRect> before = zorVisibleWindows(m_zorbel.processId());
             zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
                         QStringLiteral("click"), QStringLiteral("3")});
-            (void)QTest::qWaitFor([&] { return (menu = newWindow(before, m_zorbel.processId(), icon)).isValid(); },
-                                  zorTestCeiling(5000));
+            QRect menu;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return (menu = newWindow(before, m_zorbel.processId(), icon, QStringLiteral("Form"))).isValid();
+                    },
+                    zorTestCeiling(5000)))
+                continue;
+            const QRect exitRow = zorTrayMenuExitRow(menu);
+            const QImage idle = zorSettledScreen(exitRow, [](const QImage &) { return true; });
+            zorXdotool({QStringLiteral("key"), QStringLiteral("Up")});
+            // Lit, or the menu gone (a new try), else slow: waited for.
+            const auto menuShown = [&] { return zorVisibleWindows(m_zorbel.processId()).values().contains(menu); };
+            (void)QTest::qWaitFor([&] { return (exitLit = zorGrabScreen(exitRow) != idle) || !menuShown(); },
+                                  zorTestCeiling(15000));
         }
-        QVERIFY2(menu.isValid(), "no menu opened at the tray icon in five right-clicks");
-        // "Exit" is the last entry: Up from the opened menu reaches it (a
-        // corner notice may stand where the menu opened). The menu drawn
-        // takes the key; Return once the entry lights.
-        const QRect exitRow = zorTrayMenuExitRow(menu);
-        const QImage idle = zorSettledScreen(exitRow, [](const QImage &) { return true; });
-        zorXdotool({QStringLiteral("key"), QStringLiteral("Up")});
-        ZOR_TRY_VERIFY_WITH_TIMEOUT(zorGrabScreen(exitRow) != idle, 15000);
+        QVERIFY2(exitLit, "no tray menu took the keys in five right-clicks on the icon");
         zorXdotool({QStringLiteral("key"), QStringLiteral("Return")});
         break;
     }
