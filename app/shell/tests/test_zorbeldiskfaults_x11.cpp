@@ -257,31 +257,27 @@ void TestZorbelDiskFaultsX11::quitBy(Road road)
         QPoint icon;
         ZOR_TRY_VERIFY_WITH_TIMEOUT((icon = zorFindTrayIcon()).x() >= 0, 10000);
         // A corner notice the full disk brings ("Form", by the icon) may
-        // come as the menu opens and close it, seen or not: the user clicks
-        // the icon again. "Exit" is the last entry: Up from the opened menu
-        // reaches it (a corner notice may stand where the menu opened). The
-        // menu drawn takes the key; Return once the entry lights.
-        bool exitLit = false;
-        for (int tries = 0; tries < 5 && !exitLit; ++tries) {
+        // come as the menu opens and close it before it is seen: the user
+        // clicks the icon again.
+        QRect menu;
+        for (int tries = 0; tries < 5 && !menu.isValid(); ++tries) {
             const QMap<QString, QRect> before = zorVisibleWindows(m_zorbel.processId());
             zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
                         QStringLiteral("click"), QStringLiteral("3")});
-            QRect menu;
-            if (!QTest::qWaitFor(
-                    [&] {
-                        return (menu = newWindow(before, m_zorbel.processId(), icon, QStringLiteral("Form"))).isValid();
-                    },
-                    zorTestCeiling(5000)))
-                continue;
-            const QRect exitRow = zorTrayMenuExitRow(menu);
-            const QImage idle = zorSettledScreen(exitRow, [](const QImage &) { return true; });
-            zorXdotool({QStringLiteral("key"), QStringLiteral("Up")});
-            // Lit, or the menu gone (a new try), else slow: waited for.
-            const auto menuShown = [&] { return zorVisibleWindows(m_zorbel.processId()).values().contains(menu); };
-            (void)QTest::qWaitFor([&] { return (exitLit = zorGrabScreen(exitRow) != idle) || !menuShown(); },
-                                  zorTestCeiling(15000));
+            (void)QTest::qWaitFor(
+                [&] { return (menu = newWindow(before, m_zorbel.processId(), icon, QStringLiteral("Form"))).isValid(); },
+                zorTestCeiling(5000));
         }
-        QVERIFY2(exitLit, "no tray menu took the keys in five right-clicks on the icon");
+        QVERIFY2(menu.isValid(), "no menu opened at the tray icon in five right-clicks");
+        // "Exit" is the last entry: Up from the opened menu reaches it (a
+        // corner notice may stand where the menu opened). The menu drawn
+        // takes the key; Return once the entry lights. A notice may close
+        // the menu before it does, or cover the entry: the caller sees no
+        // question and quits again.
+        const QRect exitRow = zorTrayMenuExitRow(menu);
+        const QImage idle = zorSettledScreen(exitRow, [](const QImage &) { return true; });
+        zorXdotool({QStringLiteral("key"), QStringLiteral("Up")});
+        (void)QTest::qWaitFor([&] { return zorGrabScreen(exitRow) != idle; }, zorTestCeiling(5000));
         zorXdotool({QStringLiteral("key"), QStringLiteral("Return")});
         break;
     }
@@ -427,7 +423,8 @@ void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
         QVERIFY(m_zorbel.state() == QProcess::Running);
         QVERIFY(QFile::remove(data + QStringLiteral("/filler")));
         ZOR_TRY_COMPARE_WITH_TIMEOUT(storedPinsOnScreen(store), 2, 70000);
-        quitBy(Road::TrayExit);
+        // Any quit now ends at once; the tray's was the one that asked.
+        quitBy(Road::ScriptQuit);
         if (QTest::currentTestFailed())
             return;
     } else {
