@@ -20,6 +20,22 @@ struct ChildRun
     QString output;
 };
 
+// Waits for a started child (killed if it does not end) and reads its
+// exit code and output; `what` names it when it does not finish.
+ChildRun finishRun(QProcess &child, const QString &what)
+{
+    ChildRun run;
+    if (!child.waitForFinished(zorTestCeiling(30000))) {
+        child.kill();
+        child.waitForFinished(zorTestCeiling(30000));
+        run.output = QStringLiteral("%1 did not finish").arg(what);
+        return run;
+    }
+    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(child.readAll());
+    return run;
+}
+
 ChildRun runChild(const QString &function, const QString &scale)
 {
     QProcess child;
@@ -32,16 +48,7 @@ ChildRun runChild(const QString &function, const QString &scale)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {function});
-    ChildRun run;
-    if (!child.waitForFinished(zorTestCeiling(30000))) {
-        child.kill();
-        child.waitForFinished(zorTestCeiling(30000));
-        run.output = QStringLiteral("the child did not finish");
-        return run;
-    }
-    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-    run.output = QString::fromLocal8Bit(child.readAll());
-    return run;
+    return finishRun(child, QStringLiteral("the child"));
 }
 
 // Runs `program` on the given cores (taskset), with `env` added to this
@@ -56,17 +63,9 @@ ChildRun runOnCores(const QString &cores, const QString &program, const QStringL
     for (auto it = env.cbegin(); it != env.cend(); ++it)
         environment.insert(it.key(), it.value());
     child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), cores, program} + args);
-    ChildRun run;
-    if (!child.waitForFinished(zorTestCeiling(30000))) {
-        child.kill();
-        child.waitForFinished(zorTestCeiling(30000));
-        run.output = QStringLiteral("%1 did not finish").arg(program);
-        return run;
-    }
-    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-    run.output = QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
-    return run;
+    return finishRun(child, program);
 }
 
 // Sets `flag` after `ms` of the event loop.
