@@ -758,12 +758,14 @@ void TestZorModelRunner::foregroundDoesNotWaitForABackgroundSession()
         }
     });
     ZorLogCapture log;
+    std::atomic<bool> backgroundDone{false};
     std::thread background([&] {
         onTheCore();
         ZorModelRunner::makeThisThreadBackground();
         ZorModelRunner::Params params;
         params.modelPath = QStringLiteral(ZORBEL_TEST_LARGE_MODEL);
         runner->inference(params);
+        backgroundDone = true;
     });
     const auto stop = qScopeGuard([&] {
         busy = false;
@@ -772,12 +774,18 @@ void TestZorModelRunner::foregroundDoesNotWaitForABackgroundSession()
     });
     ZOR_TRY_VERIFY_WITH_TIMEOUT(log.count(kCreating) == 1, 20000);
 
+    // The background session takes minutes of the core's leftovers: a
+    // foreground call that waited for it returns after it, one that did not
+    // returns while it is still being made, however busy the machine.
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!runner->inference(foreground).outputTensors.isEmpty());
     const qint64 elapsed = timer.elapsed();
-    QVERIFY2(elapsed <= 2 * alone + 20,
-             qPrintable(QStringLiteral("the foreground call took %1 ms, %2 ms alone").arg(elapsed).arg(alone)));
+    QVERIFY2(!backgroundDone,
+             qPrintable(QStringLiteral("the foreground call took %1 ms (%2 ms alone) and returned after the "
+                                       "background session was made")
+                            .arg(elapsed)
+                            .arg(alone)));
 }
 
 void TestZorModelRunner::releasedSessionsLeaveTheCache()
