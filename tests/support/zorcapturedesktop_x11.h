@@ -741,18 +741,46 @@ public:
         return false;
     }
     // A second start with arguments, as a user's shell would run it; the
-    // running program gets them. True once it has handed them over.
+    // running program gets them. True once it has handed them over; else
+    // what the second start said is logged, for the failure's message.
     bool secondStart(const QStringList &arguments)
     {
         QProcess second;
         second.setProcessEnvironment(m_environment);
+        QElapsedTimer took;
+        took.start();
         second.start(m_program, arguments);
         if (!second.waitForFinished(zorTestCeiling(20000))) {
+            // Where it waits: its threads' system calls and states.
+            QString where;
+            const QString tasks = QStringLiteral("/proc/%1/task").arg(second.processId());
+            for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile call(tasks + QLatin1Char('/') + task + QStringLiteral("/syscall"));
+                QFile name(tasks + QLatin1Char('/') + task + QStringLiteral("/comm"));
+                if (call.open(QIODevice::ReadOnly) && name.open(QIODevice::ReadOnly))
+                    where += QStringLiteral("; %1 (%2): %3")
+                                 .arg(task, QString::fromLatin1(name.readAll().trimmed()),
+                                      QString::fromLatin1(call.readAll().trimmed().left(60)));
+            }
             second.kill();
             second.waitForFinished(zorTestCeiling(2000));
+            qWarning().noquote() << QStringLiteral("second start %1 did not end within %2 ms; it said: %3; threads%4")
+                                        .arg(arguments.join(QLatin1Char(' ')).left(200))
+                                        .arg(took.elapsed())
+                                        .arg(QString::fromLocal8Bit(second.readAllStandardError().left(600)))
+                                        .arg(where);
             return false;
         }
-        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+        if (second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0)
+            return true;
+        qWarning().noquote() << QStringLiteral("second start %1 %2 with %3 after %4 ms: %5")
+                                    .arg(arguments.join(QLatin1Char(' ')).left(200),
+                                         second.exitStatus() == QProcess::NormalExit ? QStringLiteral("ended")
+                                                                                      : QStringLiteral("crashed"))
+                                    .arg(second.exitCode())
+                                    .arg(took.elapsed())
+                                    .arg(QString::fromLocal8Bit(second.readAllStandardError().left(600)));
+        return false;
     }
     // How long a second start `-r 1+1` took to be told "2", in milliseconds;
     // -1 when it was told anything else or did not end within the ceiling.

@@ -118,6 +118,8 @@ struct PinStoreWriter::State
     bool wakeRequested = false;
     bool flushing = false;
     bool flushTried = false;
+    // The last flush() ended at its deadline, with changes left.
+    bool flushTimedOut = false;
     bool stopping = false;
     // How the last pass ended, and when the next one is due after a failure.
     Outcome failing = Outcome::Written;
@@ -171,9 +173,13 @@ PinStoreWriter::~PinStoreWriter()
 {
     // Quitting waits a moment for a file held by another program, not for
     // a folder or a disk that refuses writes.
+    QElapsedTimer waited;
+    waited.start();
     const bool written = flush(2000);
+    bool timedOut = false;
     {
         QMutexLocker lock(&d->mutex);
+        timedOut = d->flushTimedOut;
         d->stopping = true;
         d->changed.wakeAll();
     }
@@ -181,6 +187,11 @@ PinStoreWriter::~PinStoreWriter()
     delete m_thread;
     if (written)
         return;
+    // Which way the wait ended tells a refusing folder from a slow or held one.
+    qInfo().noquote() << QStringLiteral("[PinStoreWriter] the quit's wait for the store ended after %1 ms: %2")
+                             .arg(waited.elapsed())
+                             .arg(timedOut ? QStringLiteral("the store did not take the changes in time")
+                                           : QStringLiteral("the folder refuses writes"));
     const std::vector<PinStoreChange> left = d->queuedChanges();
     const bool kept = d->recovery.save(left);
     qWarning().noquote() << "[PinStoreWriter] changes left unwritten at exit:" << int(left.size())
@@ -252,11 +263,14 @@ bool PinStoreWriter::flush(int timeoutMs)
     QMutexLocker lock(&d->mutex);
     d->flushing = true;
     d->flushTried = false;
+    d->flushTimedOut = false;
     d->wakeRequested = true;
     d->changed.wakeAll();
     while (d->pending > 0 && !d->stopping && !(d->flushTried && waitsOnTheUser(d->failing))) {
-        if (!d->changed.wait(&d->mutex, deadline))
+        if (!d->changed.wait(&d->mutex, deadline)) {
+            d->flushTimedOut = d->pending > 0;
             break;
+        }
     }
     d->flushing = false;
     return d->pending == 0;

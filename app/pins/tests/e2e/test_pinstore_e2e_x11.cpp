@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -574,13 +575,17 @@ void TestPinStoreE2eX11::refusingFolderKeepsThePin()
         + later.count(QStringLiteral("fail to exec"));
     QVERIFY2(grown <= 2, qPrintable(later.right(3000)));
 
-    // The quit keeps pin B for the next start, and is as quick as one with a
-    // store that takes writes (below): one that waited on the folder would
-    // take the store's two seconds of waiting for a held file longer.
+    // The quit keeps pin B for the next start, and does not wait for the
+    // folder as it waits a moment for a file another program holds: its
+    // wait ends at the refusal.
     const qint64 quitting = timedQuit(zorbel);
     QVERIFY2(quitting >= 0, qPrintable(zorbel.log()));
     QVERIFY2(zorbel.log(-1).contains(QStringLiteral("pin store notice: kept for the next start")),
              qPrintable(zorbel.log()));
+    const QRegularExpression quitWait(QStringLiteral("the quit's wait for the store ended after \\d+ ms: (.*)"));
+    const QRegularExpressionMatch waitEnd = quitWait.match(zorbel.log(-1));
+    QVERIFY2(waitEnd.hasMatch(), qPrintable(zorbel.log()));
+    QCOMPARE(waitEnd.captured(1).trimmed(), QStringLiteral("the folder refuses writes"));
 
     // The folder takes writes again: the next start shows and stores both pins.
     if (full) {
@@ -599,9 +604,6 @@ void TestPinStoreE2eX11::refusingFolderKeepsThePin()
                                 .arg(quitting)
                                 .arg(writable);
     qInfo().noquote() << figures;
-    // A quit that waited on the folder takes the store's two seconds more;
-    // a busy machine's noise stays well within one and a half.
-    QVERIFY2(quitting < writable + 1500, qPrintable(figures));
 }
 
 namespace {
