@@ -35,12 +35,14 @@
 namespace {
 
 // A script's hand-over from a thread of its own, beside the listener's
-// event loop; `verdictWaitMs` is how long it waits for the verdict.
+// event loop; `verdictWaitMs` is how long it waits for the verdict, on the
+// test time scale as its other waits.
 ZorSingleInstance::HandOver handOverBeside(const QString &path, int verdictWaitMs)
 {
     ZorSingleInstance::HandOver handed;
     QThread *sender = QThread::create([&] {
-        handed = ZorSingleInstance::handOver(path, {QStringLiteral("-r"), QStringLiteral("x")}, 1000, 1000, verdictWaitMs);
+        handed = ZorSingleInstance::handOver(path, {QStringLiteral("-r"), QStringLiteral("x")}, zorTestCeiling(1000),
+                                             zorTestCeiling(1000), zorTestCeiling(verdictWaitMs));
     });
     // The hand-over's own waits bound it; the listener's events run meanwhile.
     QEventLoop loop;
@@ -560,7 +562,8 @@ void TestZorSingleInstance::otherUsersListenerGetsNothing()
     ZorOtherUserListener listener(QFile::encodeName(socketPath()));
     QVERIFY(listener.isListening());
     const ZorSingleInstance::HandOver handed =
-        ZorSingleInstance::handOver(socketPath(), {QStringLiteral("-r"), QStringLiteral("secret()")}, 1000, 1000, 1000);
+        ZorSingleInstance::handOver(socketPath(), {QStringLiteral("-r"), QStringLiteral("secret()")}, zorTestCeiling(1000),
+                                    zorTestCeiling(1000), zorTestCeiling(1000));
     QCOMPARE(int(handed.status), int(ZorSingleInstance::HandOver::OtherUser));
     QCOMPARE(handed.listenerUid, static_cast<long long>(ZorOtherUserListener::kUid));
     // A pause: no byte reaches the listener later either.
