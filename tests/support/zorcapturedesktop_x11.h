@@ -699,6 +699,7 @@ public:
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(m_home.filePath(QStringLiteral("zorbel-output.log")));
         m_environment = env;
+        m_logAtStart = logBytes().size();
         m_process.start(m_program, m_arguments);
         return m_process.waitForStarted(zorTestCeiling(10000));
     }
@@ -727,14 +728,20 @@ public:
         m_process.kill();
         m_process.waitForFinished(zorTestCeiling(5000));
     }
-    // True once the program has finished starting (it then owns the
-    // single-instance channel that second starts talk to).
+    // True once the program of the last start() has finished starting (it
+    // then owns the single-instance channel that second starts talk to).
+    // The log file goes on over the starts in one home: only what this start
+    // added counts, so an earlier run's last step is not taken for its own.
     bool waitUntilReady(int timeoutMs = 60000) const
     {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < zorTestCeiling(timeoutMs)) {
-            if (log(-1).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")))
+            QByteArray text = logBytes();
+            // A log that rotated since holds this start's lines only.
+            if (text.size() >= m_logAtStart)
+                text.remove(0, m_logAtStart);
+            if (text.contains("[Zorbel::startup] settings owner slots filled"))
                 return true;
             QThread::msleep(100);
         }
@@ -830,18 +837,21 @@ public:
     // a negative length gives all of it.
     QString log(int tailLength = 6000) const
     {
+        const QByteArray text = logBytes();
+        return QString::fromLocal8Bit(tailLength < 0 ? text : text.right(tailLength));
+    }
+
+private:
+    QByteArray logBytes() const
+    {
         QString path = m_home.filePath(QStringLiteral("zorbel-output.log"));
         QDirIterator it(home(), {QStringLiteral("zorbel.log")}, QDir::Files, QDirIterator::Subdirectories);
         if (it.hasNext())
             path = it.next();
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        const QByteArray text = file.readAll();
-        return QString::fromLocal8Bit(tailLength < 0 ? text : text.right(tailLength));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-private:
     QString m_program = QStringLiteral(ZORBEL_PROGRAM);
     QStringList m_arguments;
     QTemporaryDir m_home;
@@ -850,6 +860,8 @@ private:
     QProcessEnvironment m_environment;
     QMap<QString, QString> m_extraEnvironment;
     bool m_firstRun = false;
+    // The log's length when the last start() began.
+    int m_logAtStart = 0;
 };
 
 } // namespace ZorCaptureDesktop

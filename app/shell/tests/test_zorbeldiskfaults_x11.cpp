@@ -56,11 +56,21 @@ QString readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
 }
 
-// The program's log file, or its console output before the file was open.
-QString programLog(const QString &home)
+QString logFile(const QString &home)
 {
     QDirIterator it(home, {QStringLiteral("zorbel.log")}, QDir::Files, QDirIterator::Subdirectories);
-    const QString log = it.hasNext() ? readAll(it.next()) : QString();
+    return it.hasNext() ? readAll(it.next()) : QString();
+}
+
+// The program's log file past its first `from` characters, then its console
+// output (of the last start, before the file was open). The file goes on
+// over the starts in one home: `from` its length at a start keeps an earlier
+// start's lines out; a file that rotated since holds the new lines only.
+QString programLog(const QString &home, int from)
+{
+    QString log = logFile(home);
+    if (log.size() >= from)
+        log.remove(0, from);
     return log + readAll(QDir(home).filePath(QStringLiteral("output.log")));
 }
 
@@ -146,6 +156,8 @@ private:
 
     QProcess m_trayer;
     std::unique_ptr<QTemporaryDir> m_home;
+    // The log file's length at the last start.
+    int m_logFrom = 0;
     QProcessEnvironment m_environment;
     QProcess m_zorbel;
     QList<QProcess *> m_seconds;
@@ -200,6 +212,7 @@ void TestZorbelDiskFaultsX11::startZorbel(const QStringList &arguments)
     m_zorbel.setProcessEnvironment(m_environment);
     m_zorbel.setProcessChannelMode(QProcess::MergedChannels);
     m_zorbel.setStandardOutputFile(m_home->filePath(QStringLiteral("output.log")));
+    m_logFrom = logFile(m_home->path()).size();
     m_zorbel.start(QStringLiteral(ZORBEL_PROGRAM), arguments);
     QVERIFY(m_zorbel.waitForStarted(zorTestCeiling(5000)));
 }
@@ -300,7 +313,7 @@ void TestZorbelDiskFaultsX11::everyQuitRoadEndsOnAStalledDisk()
     startZorbel();
     if (QTest::currentTestFailed())
         return;
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(programLog(m_home->path()).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(programLog(m_home->path(), m_logFrom).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
                              60000);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
 
@@ -317,7 +330,7 @@ void TestZorbelDiskFaultsX11::everyQuitRoadEndsOnAStalledDisk()
     const bool ended = m_zorbel.waitForFinished(zorTestCeiling(40000));
     const qint64 took = clock.elapsed();
     qInfo() << "the quit took" << took << "ms";
-    const QString log = programLog(m_home->path());
+    const QString log = programLog(m_home->path(), m_logFrom);
     QVERIFY2(ended, qPrintable(QStringLiteral("still running %1 ms after the quit on a stalled disk\n%2")
                                    .arg(took)
                                    .arg(log.right(3000))));
@@ -361,7 +374,7 @@ void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
     startZorbel();
     if (QTest::currentTestFailed())
         return;
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(programLog(m_home->path()).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(programLog(m_home->path(), m_logFrom).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
                              60000);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
 
