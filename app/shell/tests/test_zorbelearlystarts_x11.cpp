@@ -69,6 +69,7 @@ private slots:
     void scriptsDuringStartUp_data();
     void scriptsDuringStartUp();
     void ownScriptRunsOnceStarted();
+    void restartIsReadyOnceItStartedUp();
 };
 
 void TestZorbelEarlyStarts::scriptsDuringStartUp_data()
@@ -169,6 +170,24 @@ void TestZorbelEarlyStarts::ownScriptRunsOnceStarted()
     QVERIFY2(counted.exitCode == 0, qPrintable(told(counted)));
     QCOMPARE(counted.output, QStringLiteral("1\n"));
     QVERIFY2(output.contains(QLatin1String("own 1\n")), qPrintable(output));
+}
+
+// A test's program started again in the same home is ready once this start
+// has run its last step: the log it shares with the earlier start already
+// holds that step.
+void TestZorbelEarlyStarts::restartIsReadyOnceItStartedUp()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    const QString lastStep = QStringLiteral("[Zorbel::startup] settings owner slots filled");
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    zorbel.quit();
+    QCOMPARE(zorbel.log(-1).count(lastStep), 1);
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(zorbel.log(-1).count(lastStep) == 2, qPrintable(zorbel.log()));
 }
 
 QTEST_GUILESS_MAIN(TestZorbelEarlyStarts)
