@@ -318,34 +318,42 @@ void TestHistoryStores::recordBytesMatchTheFixture()
 
 void TestHistoryStores::taskHeldWhileTheHistoryGoes_data()
 {
-    QTest::addColumn<QString>("meanwhile");
-    QTest::addColumn<QList<int>>("kept"); // the records found afterwards
-    QTest::newRow("released") << QStringLiteral("release") << QList<int>{1};
-    QTest::newRow("cleared, then released") << QStringLiteral("clear") << QList<int>{};
+    QTest::addColumn<QStringList>("meanwhile"); // what the GUI thread does while the task is held
+    QTest::addColumn<QList<int>>("kept");       // the records found afterwards
+    QTest::newRow("released") << QStringList{"release"} << QList<int>{1};
+    QTest::newRow("waited for") << QStringList{"wait"} << QList<int>{1};
+    QTest::newRow("cleared, then released") << QStringList{"clear", "release"} << QList<int>{};
+    QTest::newRow("another pushed, then released") << QStringList{"push", "release"} << QList<int>{1, 2};
     QTest::newRow("released, then a new history pushed to")
-        << QStringLiteral("push") << QList<int>{1, 2};
+        << QStringList{"release", "push", "wait"} << QList<int>{1, 2};
 }
 
-// A write task that has started when the GUI thread lets the history go
-// finds nothing of it afterwards: what was pushed is written once, whole,
-// and the task ends.
+// A write task that has started when the GUI thread lets the history go (or
+// writes, or clears it) finds nothing of it afterwards: what was pushed is
+// written once, whole, and the task ends.
 void TestHistoryStores::taskHeldWhileTheHistoryGoes()
 {
-    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, meanwhile);
     QFETCH(QList<int>, kept);
     TaskGate gate;
     HistoryShot::instance()->push(record(1));
     ZOR_TRY_VERIFY(gate.holds());
-    if (meanwhile == QLatin1String("clear"))
-        HistoryShot::instance()->clear();
-    HistoryShot::release();
-    if (meanwhile == QLatin1String("push")) {
-        m_now += 10;
-        HistoryShot::instance()->push(record(2));
-        HistoryShot::instance()->waitForWrites();
+    int pushed = 1;
+    for (const QString &step : meanwhile) {
+        if (step == QLatin1String("push")) {
+            m_now += 10;
+            HistoryShot::instance()->push(record(++pushed));
+        } else if (step == QLatin1String("wait")) {
+            HistoryShot::instance()->waitForWrites();
+        } else if (step == QLatin1String("clear")) {
+            HistoryShot::instance()->clear();
+        } else {
+            HistoryShot::release();
+        }
     }
     gate.open();
     ZOR_TRY_COMPARE(ThreadWorker::pendingSaveCount(), 0);
+    HistoryShot::instance()->waitForWrites();
     QCOMPARE(recordFiles().size(), kept.size());
     restart();
     QCOMPARE(HistoryShot::instance()->size(), kept.size());
