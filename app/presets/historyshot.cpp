@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,7 +31,26 @@ const QString kSuffix = QStringLiteral(".his");
 constexpr qint64 kMaxRecordBytes = qint64(1) << 30;
 constexpr int kWriteDelayMs = 400;
 
+// Found and let go on the GUI thread only; the write tasks never look at it.
 HistoryShot *gInstance = nullptr;
+
+QMutex gHookMutex;
+std::function<void()> &taskStartHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void runTaskStartHook()
+{
+    std::function<void()> hook;
+    {
+        QMutexLocker lock(&gHookMutex);
+        hook = taskStartHook();
+    }
+    if (hook)
+        hook();
+}
 
 HistoryShot::Clock &historyClock()
 {
@@ -81,6 +102,68 @@ bool writeFile(const QString &path, const QVariantMap &record)
 
 } // namespace
 
+// The records waiting for their write, taken one at a time in push order,
+// and what became of each until the store collects it.
+class HistoryShot::Writes
+{
+public:
+    void add(const Job &job)
+    {
+        QMutexLocker lock(&m_queueLock);
+        m_queue.append(job);
+    }
+    // Writes the oldest queued record; false when none was queued.
+    bool writeNext();
+    // Returns once nothing is queued and no write is under way.
+    void finish();
+    QList<Written> takeWritten()
+    {
+        QList<Written> written;
+        QMutexLocker lock(&m_queueLock);
+        written.swap(m_written);
+        return written;
+    }
+
+private:
+    QMutex m_writeLock; // one write at a time, in push order
+    QMutex m_queueLock;
+    QList<Job> m_queue;
+    QList<Written> m_written;
+};
+
+bool HistoryShot::Writes::writeNext()
+{
+    QMutexLocker writing(&m_writeLock);
+    Job job;
+    {
+        QMutexLocker lock(&m_queueLock);
+        if (m_queue.isEmpty())
+            return false;
+        job = m_queue.takeFirst();
+    }
+    const bool ok = writeFile(QDir(folder()).filePath(job.name), job.make());
+    {
+        QMutexLocker lock(&m_queueLock);
+        m_written.append({job.name, ok});
+    }
+    // The pending record's pictures go as soon as the GUI thread is free.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, [] {
+            if (gInstance)
+                gInstance->collectWritten();
+        }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void HistoryShot::Writes::finish()
+{
+    while (writeNext()) {
+    }
+    // A write taken by a task before the queue emptied finishes first.
+    QMutexLocker writing(&m_writeLock);
+}
+
 HistoryShot *HistoryShot::instance()
 {
     if (!gInstance) {
@@ -107,6 +190,12 @@ void HistoryShot::release()
     gInstance = nullptr;
 }
 
+void HistoryShot::setTaskStartHook(std::function<void()> hook)
+{
+    QMutexLocker lock(&gHookMutex);
+    taskStartHook() = std::move(hook);
+}
+
 void HistoryShot::setClock(Clock c)
 {
     historyClock() = c ? std::move(c) : [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -117,7 +206,7 @@ QString HistoryShot::folder()
     return genHistoryFileName(QStringLiteral("_ScreenshotRecord"));
 }
 
-HistoryShot::HistoryShot()
+HistoryShot::HistoryShot() : m_writes(std::make_shared<Writes>())
 {
     const QString dir = folder();
     ensurePrivateFolder(dir);
@@ -137,6 +226,8 @@ HistoryShot::HistoryShot()
         m_lastStamp = qMax(m_lastStamp, file.completeBaseName().toLongLong());
     }
 }
+
+HistoryShot::~HistoryShot() = default;
 
 QString HistoryShot::nextName()
 {
@@ -161,22 +252,20 @@ void HistoryShot::push(RecordMaker makeRecord)
     ensurePrivateFolder(folder());
     const Job job{nextName(), std::move(makeRecord)};
     m_pending.append(job);
-    {
-        QMutexLocker lock(&m_queueLock);
-        m_queue.append(job);
-    }
+    m_writes->add(job);
     prune(max);
     // Encoding a record's pictures takes a core for a while: it starts once
     // the output that pushed has been served (a copy's clipboard transfer
     // follows the capture at once), so the two do not compete. Until then
     // the record is answered from memory.
-    // The tasks find the history through the singleton: a test may have let
-    // it go (after its writes) by the time they run.
-    QTimer::singleShot(kWriteDelayMs, QCoreApplication::instance(), [] {
-        ThreadWorker::globalInstance()->runSaveTask([] {
-            if (HistoryShot *history = gInstance)
-                history->writeNext();
-        });
+    // A store let go before then has written its records: no task starts.
+    QTimer::singleShot(kWriteDelayMs, QCoreApplication::instance(), [writes = std::weak_ptr<Writes>(m_writes)] {
+        if (std::shared_ptr<Writes> held = writes.lock()) {
+            ThreadWorker::globalInstance()->runSaveTask([held] {
+                runTaskStartHook();
+                held->writeNext();
+            });
+        }
     });
 }
 
@@ -191,38 +280,9 @@ void HistoryShot::prune(int max)
     }
 }
 
-void HistoryShot::writeNext()
-{
-    QMutexLocker writing(&m_writeLock);
-    Job job;
-    {
-        QMutexLocker lock(&m_queueLock);
-        if (m_queue.isEmpty())
-            return;
-        job = m_queue.takeFirst();
-    }
-    const bool ok = writeFile(QDir(folder()).filePath(job.name), job.make());
-    {
-        QMutexLocker lock(&m_queueLock);
-        m_written.append({job.name, ok});
-    }
-    // The pending record's pictures go as soon as the GUI thread is free.
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, [] {
-            if (gInstance)
-                gInstance->collectWritten();
-        }, Qt::QueuedConnection);
-    }
-}
-
 void HistoryShot::collectWritten()
 {
-    QList<Written> written;
-    {
-        QMutexLocker lock(&m_queueLock);
-        written.swap(m_written);
-    }
-    for (const Written &w : written) {
+    for (const Written &w : m_writes->takeWritten()) {
         for (int i = 0; i < m_pending.size(); ++i) {
             if (m_pending.at(i).name == w.name) {
                 m_pending.removeAt(i);
@@ -240,16 +300,7 @@ void HistoryShot::collectWritten()
 
 void HistoryShot::waitForWrites()
 {
-    for (;;) {
-        {
-            QMutexLocker lock(&m_queueLock);
-            if (m_queue.isEmpty())
-                break;
-        }
-        writeNext();
-    }
-    // A write taken by the worker before the queue emptied finishes first.
-    { QMutexLocker writing(&m_writeLock); }
+    m_writes->finish();
     collectWritten();
 }
 

@@ -9,15 +9,26 @@
 // pictures it still has to encode) is written on a worker thread, in push
 // order, once the current event is done. Until then getData answers from
 // memory. A record is listed only once its file is written in full.
+//
+// Contract: no write task addresses the store. A task holds a share of the
+// store's writes (their queue, locks and outcomes), which last as long as
+// the store or a task does; only the GUI thread finds the store itself.
+// release() writes what is still queued and waits for a write under way, so
+// a task that runs after it has nothing left to write, and the next store
+// lists every record whole. The store is the GUI thread's: instance(),
+// release() and every member are called there.
+// Callers of release(): the tests that start the history afresh
+// (app/presets/tests test_historystores). The program keeps its store to the
+// end and writes what is queued at about-to-quit (waitForWrites).
 
 #include <QList>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 class HistoryShot
 {
@@ -28,10 +39,14 @@ public:
     using Clock = std::function<qint64()>;
 
     static HistoryShot *instance();
-    // Lets the history go after its writes; the next instance() lists the folder again.
+    // Lets the history go after its writes; the next instance() lists the
+    // folder again. A write task still to come finds nothing to write.
     static void release();
     // Milliseconds since the epoch; the system clock unless replaced.
     static void setClock(Clock clock);
+    // Called on the worker thread as a write task starts, before it writes
+    // (tests hold a task there).
+    static void setTaskStartHook(std::function<void()> hook);
 
     void push(const QVariantMap &record);
     void push(RecordMaker makeRecord);
@@ -61,22 +76,18 @@ private:
         QString name;
         bool ok;
     };
+    // Shared with the write tasks.
+    class Writes;
 
     HistoryShot();
+    ~HistoryShot();
     QString nextName();
     void prune(int limit);
-    void writeNext();
     void collectWritten();
 
-    // GUI thread.
     QStringList m_names;     // written records, oldest first
     QList<Job> m_pending;    // pushed, not yet written, oldest first
     QSet<QString> m_dropped; // pruned while pending: deleted once written
     qint64 m_lastStamp = 0;
-
-    // Shared with the writer.
-    QMutex m_writeLock; // one write at a time, in push order
-    QMutex m_queueLock;
-    QList<Job> m_queue;
-    QList<Written> m_written;
+    std::shared_ptr<Writes> m_writes;
 };

@@ -5,6 +5,7 @@
 #include "historyshot.h"
 #include "historyshotareas.h"
 #include "pinwindowroute.h"
+#include "threadworker.h"
 #include "zordialoganswer.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +42,39 @@ QStringList recordFiles()
 {
     return QDir(HistoryShot::folder()).entryList(QDir::Files, QDir::Name);
 }
+
+// Holds the next write task of the history as it starts, until opened; lets
+// it go when it goes, so no thread is left waiting after a failed test.
+class TaskGate
+{
+public:
+    TaskGate()
+    {
+        HistoryShot::setTaskStartHook([this] {
+            if (!m_armed.testAndSetOrdered(1, 0))
+                return;
+            m_held.release();
+            m_gate.acquire();
+        });
+    }
+    ~TaskGate()
+    {
+        open();
+        HistoryShot::setTaskStartHook(nullptr);
+    }
+    bool holds() const { return m_held.available() > 0; }
+    void open()
+    {
+        if (m_opened.testAndSetOrdered(0, 1))
+            m_gate.release();
+    }
+
+private:
+    QAtomicInt m_armed{1};
+    QAtomicInt m_opened{0};
+    QSemaphore m_held;
+    QSemaphore m_gate;
+};
 
 class CountingRoute : public PinWindowRoute
 {
@@ -72,6 +107,8 @@ private slots:
     void failedWriteIsNotListed();
     void pendingRecordAnswersFromMemory();
     void recordBytesMatchTheFixture();
+    void taskHeldWhileTheHistoryGoes_data();
+    void taskHeldWhileTheHistoryGoes();
 
     void areaEntries_data();
     void areaEntries();
@@ -277,6 +314,51 @@ void TestHistoryStores::recordBytesMatchTheFixture()
     const QByteArray expected = fixture.readAll();
     QCOMPARE(HistoryShot::serialize(record(1)).toHex(), expected.toHex());
     QCOMPARE(HistoryShot::deserialize(expected), record(1));
+}
+
+void TestHistoryStores::taskHeldWhileTheHistoryGoes_data()
+{
+    QTest::addColumn<QStringList>("meanwhile"); // what the GUI thread does while the task is held
+    QTest::addColumn<QList<int>>("kept");       // the records found afterwards
+    QTest::newRow("released") << QStringList{"release"} << QList<int>{1};
+    QTest::newRow("waited for") << QStringList{"wait"} << QList<int>{1};
+    QTest::newRow("cleared, then released") << QStringList{"clear", "release"} << QList<int>{};
+    QTest::newRow("another pushed, then released") << QStringList{"push", "release"} << QList<int>{1, 2};
+    QTest::newRow("released, then a new history pushed to")
+        << QStringList{"release", "push", "wait"} << QList<int>{1, 2};
+}
+
+// A write task that has started when the GUI thread lets the history go (or
+// writes, or clears it) finds nothing of it afterwards: what was pushed is
+// written once, whole, and the task ends.
+void TestHistoryStores::taskHeldWhileTheHistoryGoes()
+{
+    QFETCH(QStringList, meanwhile);
+    QFETCH(QList<int>, kept);
+    TaskGate gate;
+    HistoryShot::instance()->push(record(1));
+    ZOR_TRY_VERIFY(gate.holds());
+    int pushed = 1;
+    for (const QString &step : meanwhile) {
+        if (step == QLatin1String("push")) {
+            m_now += 10;
+            HistoryShot::instance()->push(record(++pushed));
+        } else if (step == QLatin1String("wait")) {
+            HistoryShot::instance()->waitForWrites();
+        } else if (step == QLatin1String("clear")) {
+            HistoryShot::instance()->clear();
+        } else {
+            HistoryShot::release();
+        }
+    }
+    gate.open();
+    ZOR_TRY_COMPARE(ThreadWorker::pendingSaveCount(), 0);
+    HistoryShot::instance()->waitForWrites();
+    QCOMPARE(recordFiles().size(), kept.size());
+    restart();
+    QCOMPARE(HistoryShot::instance()->size(), kept.size());
+    for (int i = 0; i < kept.size(); ++i)
+        QCOMPARE(HistoryShot::instance()->getData(i), record(kept.at(i)));
 }
 
 void TestHistoryStores::areaEntries_data()
