@@ -381,6 +381,7 @@ void TestCaptureSnapX11::clickTakesWindowUnderPointer()
 
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
 
     // The first proposal: the window under the pointer when the capture opens.
     // The capture window covering the screen is not what is proposed.
@@ -516,6 +517,8 @@ void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
                                   "Recording.ScreenshotNoAskAgain=true\n";
     QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
                                    {QStringLiteral("LocalStorage.data"), localStore}}));
+    // The rows' scripts and hot keys go to a program that has started up.
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     const QString folder = zorbel.home() + QStringLiteral("/Desktop");
     QDir().mkpath(folder);
     const QString render =
@@ -623,6 +626,7 @@ void TestCaptureSnapX11::elementModeTakesPushButton()
     zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);
     QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
                                     QByteArray(R"({"Screenshot.UIDetection": {"v": 2, "t": 1700000000}})")}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     const QImage copied = captureByClick(display, {button.center() + QPoint(10, 0), button.center()}, button,
                                          QStringLiteral("capture_snap_push_button_ratio_%1.png").arg(ratio));
     if (copied.size() != button.size())
@@ -736,6 +740,7 @@ void TestCaptureSnapX11::magnifierIsNeverProposed()
                                     QStringLiteral(R"({"Screenshot.UIDetection": {"v": %1, "t": 1700000000}})")
                                         .arg(detection)
                                         .toUtf8()}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
                                              QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
                                                  .arg(QString::fromLatin1(display))});

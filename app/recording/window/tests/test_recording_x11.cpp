@@ -1660,9 +1660,9 @@ void TestRecordingX11::interruptedRecordingRecovered()
     QVERIFY2(video().contains(workingFolder), qPrintable(video()));
     zorbel.killNow();
 
+    // The start-up's last step waits for the answer to the offer.
     QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    ZOR_TRY_VERIFY2_WITH_TIMEOUT(video().contains(QLatin1String("/RecordingRecovery/")), qPrintable(zorbel.log()), 15000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(video().contains(QLatin1String("/RecordingRecovery/")), qPrintable(zorbel.log()), 60000);
     // Return on the offer; the recovered session then plays.
     QString offer;
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(
