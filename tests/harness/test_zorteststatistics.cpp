@@ -26,10 +26,10 @@ public:
     bool start(const QByteArray &name)
     {
         const QUrl address(QString::fromUtf8(qgetenv("ZORBEL_STAT_INTL_URL")));
-        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("track")},
-                                                          {QStringLiteral("payload"),
-                                                           QJsonObject{{QStringLiteral("name"), QString::fromUtf8(name)}}}})
-                                    .toJson(QJsonDocument::Compact);
+        const QJsonObject payload{{QStringLiteral("name"), QString::fromUtf8(name)}};
+        const QJsonObject record{{QStringLiteral("type"), QStringLiteral("track")},
+                                 {QStringLiteral("payload"), payload}};
+        const QByteArray body = QJsonDocument(record).toJson(QJsonDocument::Compact);
         m_rest = body.right(4);
         m_socket.connectToHost(address.host(), quint16(address.port()));
         if (!m_socket.waitForConnected(zorTestCeiling(5000)))

@@ -340,7 +340,8 @@ void TestZorOcrRecBatch::jobsRunOnTheWorkers()
         ++waiting;
         arrived.notify_all();
         // Each job waits for all of them: one thread would never get past the first.
-        QVERIFY(arrived.wait_for(lock, std::chrono::milliseconds(zorTestCeiling(20000)), [&] { return waiting == kWorkers; }));
+        QVERIFY(arrived.wait_for(lock, std::chrono::milliseconds(zorTestCeiling(20000)),
+                                 [&] { return waiting == kWorkers; }));
     }, {});
     QCOMPARE(int(threads.size()), kWorkers);
 }
@@ -377,7 +378,8 @@ std::set<pid_t> jobsAtOnce(int workers, const std::function<void()> &helperFinis
                 helpers.insert(thisThreadsId());
             ++waiting;
             arrived.notify_all();
-            arrived.wait_for(lock, std::chrono::milliseconds(zorTestCeiling(20000)), [&] { return waiting == workers; });
+            arrived.wait_for(lock, std::chrono::milliseconds(zorTestCeiling(20000)),
+                             [&] { return waiting == workers; });
         }
         if (helperFinishes && thisThreadsId() != caller)
             helperFinishes();
