@@ -17,7 +17,7 @@
 #include "zorsettings.h"
 #include "zorshellsettings.h"
 #include "zorshellutils.h"
-#include "zortesthttpserver.h"
+#include "zorteststatistics.h"
 #include "zortestscreens.h"
 #include "zortrack.h"
 #include "zortesttime.h"
@@ -25,7 +25,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QPrinter>
@@ -176,10 +176,10 @@ private Q_SLOTS:
     void directFailuresAreReported();
 
 private:
-    QList<QJsonObject> events(const QString &name) const;
+    QList<QJsonObject> events(const QString &name) const { return m_stat.events(name); }
     bool waitForEvent(const QString &name, int count = 1);
 
-    ZorTestHttpServer m_stat;
+    ZorTestStatistics m_stat;
     QTemporaryDir m_dir;
     bool m_statSwitch = true;
     int m_soundTiming = 31;
@@ -193,9 +193,6 @@ void TestZorAbstractShot::initTestCase()
     QVERIFY(m_dir.isValid());
     LocalStorage.init(getAppRootPath("LocalStorage.data"));
     QVERIFY(m_stat.listen());
-    m_stat.setHandler([](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json("{}"); });
-    qputenv("ZORBEL_STAT_INTL_URL", m_stat.url().toUtf8());
-    qputenv("ZORBEL_STAT_CN_URL", m_stat.url().toUtf8());
     ZorMetaDataClass::instance()->applyRegion(ZorMetaDataClass::International);
     ZorTrack::instance()->init({&m_statSwitch});
     ConfStorage::instance()->addConf(ShellSettingKeys::ScreenShotSoundTiming, &m_soundTiming);
@@ -215,24 +212,14 @@ void TestZorAbstractShot::init()
     gSet.saveQuickSaveShowNotification = false;
     m_sounds = 0;
     m_onSound = {};
-    m_stat.clearRequests();
+    // The statistics of earlier cases may still be on their way.
+    QVERIFY(m_stat.beginCase());
     QGuiApplication::clipboard()->clear();
 }
 
 void TestZorAbstractShot::cleanup()
 {
     PinWindowRoute::release();
-}
-
-QList<QJsonObject> TestZorAbstractShot::events(const QString &name) const
-{
-    QList<QJsonObject> found;
-    for (const ZorTestHttpRequest &request : m_stat.requests()) {
-        const QJsonObject payload = QJsonDocument::fromJson(request.body).object().value("payload").toObject();
-        if (payload.value("name").toString() == name)
-            found << payload.value("properties").toObject();
-    }
-    return found;
 }
 
 bool TestZorAbstractShot::waitForEvent(const QString &name, int count)

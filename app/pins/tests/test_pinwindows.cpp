@@ -21,7 +21,7 @@
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
 #include "zorsolidpng.h"
-#include "zortesthttpserver.h"
+#include "zorteststatistics.h"
 #include "zortestmemoryceiling.h"
 #include "zortrack.h"
 #include "zortesttime.h"
@@ -32,7 +32,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QImageWriter>
-#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QPainter>
 #include <QSqlQuery>
@@ -166,10 +166,10 @@ private Q_SLOTS:
     void borderFollowsColourSettings();
 
 private:
-    // The properties of each statistics event of that name the stub got.
-    QList<QJsonObject> events(const QString &name) const;
+    // The properties of each statistics event of that name the case sent.
+    QList<QJsonObject> events(const QString &name) const { return m_statistics.events(name); }
 
-    ZorTestHttpServer m_statistics;
+    ZorTestStatistics m_statistics;
     bool m_sendStatistics = true;
 };
 
@@ -178,21 +178,7 @@ void TestPinWindows::initTestCase()
     initQVariantUtils();
     LocalStorage.set(QStringLiteral("SmallImageContinue"), true);
     QVERIFY(m_statistics.listen());
-    m_statistics.setHandler([](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json("{}"); });
-    for (const char *name : {"ZORBEL_STAT_CN_URL", "ZORBEL_STAT_INTL_URL"})
-        qputenv(name, m_statistics.url().toUtf8());
     ZorTrack::instance()->init({&m_sendStatistics});
-}
-
-QList<QJsonObject> TestPinWindows::events(const QString &name) const
-{
-    QList<QJsonObject> found;
-    for (const ZorTestHttpRequest &request : m_statistics.requests()) {
-        const QJsonObject payload = QJsonDocument::fromJson(request.body).object().value("payload").toObject();
-        if (payload.value("name").toString() == name)
-            found << payload.value("properties").toObject();
-    }
-    return found;
 }
 
 void TestPinWindows::init()
@@ -203,11 +189,8 @@ void TestPinWindows::init()
     gSet.pinMaxHistoryCount = 100;
     gSet.pinFitToScreen = true;
     gSet.pinRestoreUnclosedOnStartup = true;
-    // The statistics of earlier cases may still be on their way: a marker
-    // sent now arrives after them.
-    ZorTrack::instance()->trackEvent(QStringLiteral("PinTestMarker"), QJsonObject());
-    ZOR_TRY_VERIFY(!events(QStringLiteral("PinTestMarker")).isEmpty());
-    m_statistics.clearRequests();
+    // The statistics of earlier cases may still be on their way.
+    QVERIFY(m_statistics.beginCase());
     startManager();
 }
 

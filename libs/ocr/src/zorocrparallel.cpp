@@ -50,19 +50,20 @@ public:
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_tasks.push_back(std::move(task));
-            m_ending = 0; // work came first: the waiting helpers stay for it
+            m_ending = false; // work came first: the helpers stay for it
             if (m_waiting < int(m_tasks.size()))
                 std::thread([this] { serve(); }).detach();
         }
         m_posted.notify_one();
     }
 
-    // The helpers waiting for work end, unless work comes first.
+    // Every helper that has no task ends, those still finishing one as soon
+    // as they have, unless work comes first.
     void endWaiting()
     {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            m_ending = m_waiting;
+            m_ending = true;
         }
         m_posted.notify_all();
     }
@@ -79,16 +80,16 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             ++m_waiting;
-            const auto wake = [this] { return !m_tasks.empty() || m_ending > 0; };
-            const bool woken = m_background ? m_posted.wait_for(lock, kBackgroundIdle, wake)
-                                            : (m_posted.wait(lock, wake), true);
+            const auto wake = [this] { return !m_tasks.empty() || m_ending; };
+            if (m_background)
+                m_posted.wait_for(lock, kBackgroundIdle, wake);
+            else
+                m_posted.wait(lock, wake);
             --m_waiting;
-            if (!woken || (m_tasks.empty() && m_ending > 0)) {
-                // Ends with the buffers the runtime's math keeps per thread.
-                if (woken)
-                    --m_ending;
+            // Asked to end, or idle too long: ends with the buffers the
+            // runtime's math keeps per thread.
+            if (m_tasks.empty())
                 return;
-            }
             std::function<void()> task = std::move(m_tasks.front());
             m_tasks.pop_front();
             lock.unlock();
@@ -103,7 +104,10 @@ private:
     std::condition_variable m_posted;
     std::deque<std::function<void()>> m_tasks;
     int m_waiting = 0;
-    int m_ending = 0; // waiting helpers still to end
+    // Helpers without a task end, until the next task. Not a count of the
+    // waiting ones: a helper between its task and its wait would miss it and
+    // wait for ever, keeping the runtime loaded.
+    bool m_ending = false;
 };
 
 // What the caller and its helpers share; helpers hold it, so it outlives a

@@ -19,9 +19,10 @@ namespace ZorOcr {
 ZOROCR2_EXPORT void runJobs(int count, int workers, const std::function<void(int)> &job,
                             const std::function<bool()> &stop);
 
-// The helpers waiting for work end (the foreground's and the background's),
-// unless new jobs come first: for when the models' sessions have gone, as a
-// thread that ran the runtime keeps it loaded.
+// The helpers end (the foreground's and the background's), those still
+// finishing a job as soon as they have, unless new jobs come first: for when
+// the models' sessions have gone, as a thread that ran the runtime keeps it
+// loaded. Called by the runner that let the models go (zorocrrunner.cpp).
 ZOROCR2_EXPORT void endIdleHelperThreads();
 
 // Bounds what jobs running at once may hold together, in units the caller

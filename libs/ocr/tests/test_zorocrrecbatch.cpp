@@ -10,8 +10,13 @@
 
 #include <QtTest>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -108,6 +113,7 @@ private slots:
     void threadsDriveTheWorkers_data();
     void threadsDriveTheWorkers();
     void jobsRunOnTheWorkers();
+    void helpersEndWhenAsked_data();
     void helpersEndWhenAsked();
     void jobErrorReachesTheCaller();
     void jobsMayRunJobs();
@@ -334,47 +340,103 @@ void TestZorOcrRecBatch::jobsRunOnTheWorkers()
         ++waiting;
         arrived.notify_all();
         // Each job waits for all of them: one thread would never get past the first.
-        QVERIFY(arrived.wait_for(lock, std::chrono::seconds(20), [&] { return waiting == kWorkers; }));
+        QVERIFY(arrived.wait_for(lock, std::chrono::milliseconds(zorTestCeiling(20000)),
+                                 [&] { return waiting == kWorkers; }));
     }, {});
     QCOMPARE(int(threads.size()), kWorkers);
 }
 
 namespace {
 
-int threadsOfThisProcess()
+pid_t thisThreadsId()
 {
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    return pid_t(syscall(SYS_gettid));
 }
 
-// Runs one job on each of `workers` threads at once; the threads it met.
-std::set<std::thread::id> jobsAtOnce(int workers)
+// Of the threads `ids`, those of this process that still run.
+int stillRunning(const std::set<pid_t> &ids)
 {
+    return int(std::count_if(ids.begin(), ids.end(), [](pid_t id) {
+        return QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(id));
+    }));
+}
+
+// Runs one job on each of `workers` threads at once; the ids of the threads
+// it met other than the caller's. Each helper's job goes on to
+// `helperFinishes` once all have met.
+std::set<pid_t> jobsAtOnce(int workers, const std::function<void()> &helperFinishes = {})
+{
+    const pid_t caller = thisThreadsId();
     std::mutex mutex;
     std::condition_variable arrived;
     int waiting = 0;
-    std::set<std::thread::id> threads;
+    std::set<pid_t> helpers;
     runJobs(workers, workers, [&](int) {
-        std::unique_lock<std::mutex> lock(mutex);
-        threads.insert(std::this_thread::get_id());
-        ++waiting;
-        arrived.notify_all();
-        arrived.wait_for(lock, std::chrono::seconds(20), [&] { return waiting == workers; });
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (thisThreadsId() != caller)
+                helpers.insert(thisThreadsId());
+            ++waiting;
+            arrived.notify_all();
+            arrived.wait_for(lock, std::chrono::milliseconds(zorTestCeiling(20000)),
+                             [&] { return waiting == workers; });
+        }
+        if (helperFinishes && thisThreadsId() != caller)
+            helperFinishes();
     }, {});
-    return threads;
+    return helpers;
 }
 
 } // namespace
 
-// The helpers that wait for jobs end when asked (a thread that ran the
-// model runtime keeps it loaded), and the next jobs start new ones.
+void TestZorOcrRecBatch::helpersEndWhenAsked_data()
+{
+    QTest::addColumn<bool>("askedWhileFinishing");
+    QTest::newRow("asked while they wait for jobs") << false;
+    // As a helper is between its job and its wait for the next.
+    QTest::newRow("asked while they still finish their jobs") << true;
+}
+
+// The helpers that wait for jobs end when asked, and so do those still
+// finishing one (a thread that ran the model runtime keeps it loaded); the
+// next jobs start new ones. Only the helpers are watched: the process has
+// threads of its own (the runtime's, Qt's) that come and go meanwhile.
 void TestZorOcrRecBatch::helpersEndWhenAsked()
 {
+    QFETCH(bool, askedWhileFinishing);
     constexpr int kWorkers = 4;
-    QCOMPARE(int(jobsAtOnce(kWorkers).size()), kWorkers);
-    const int withHelpers = threadsOfThisProcess();
-    endIdleHelperThreads();
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(threadsOfThisProcess() <= withHelpers - (kWorkers - 1), 10000);
-    QCOMPARE(int(jobsAtOnce(kWorkers).size()), kWorkers);
+    std::set<pid_t> helpers;
+    if (!askedWhileFinishing) {
+        helpers = jobsAtOnce(kWorkers);
+        endIdleHelperThreads();
+    } else {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool asked = false;
+        int finishing = 0;
+        std::thread caller([&] {
+            helpers = jobsAtOnce(kWorkers, [&] {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++finishing;
+                changed.notify_all();
+                changed.wait(lock, [&] { return asked; });
+            });
+        });
+        bool allFinishing = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            allFinishing = changed.wait_for(lock, std::chrono::milliseconds(zorTestCeiling(10000)),
+                                            [&] { return finishing == kWorkers - 1; });
+            endIdleHelperThreads();
+            asked = true;
+        }
+        changed.notify_all();
+        caller.join();
+        QVERIFY(allFinishing);
+    }
+    QCOMPARE(int(helpers.size()), kWorkers - 1);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(stillRunning(helpers) == 0, 10000);
+    QCOMPARE(int(jobsAtOnce(kWorkers).size()), kWorkers - 1);
 }
 
 void TestZorOcrRecBatch::jobErrorReachesTheCaller()

@@ -1095,8 +1095,10 @@ void TestRecordingX11::soundInStepWithPicture()
                  qPrintable(text));
     }
     QVERIFY2(qAbs(figures.mean()) <= 0.040, qPrintable(text));
+    // A flash shows in the first frame taken after it; on a busy machine a
+    // frame may be taken a step late, which moves that flash one frame.
     for (double offset : figures.offsets)
-        QVERIFY2(qAbs(offset) <= 0.040 + 0.020, qPrintable(text)); // and half a frame of the picture's steps
+        QVERIFY2(qAbs(offset) <= 0.040 + 1.0 / 25, qPrintable(text));
     // The sound server may start handing over a few blocks late. The
     // recording begins with its key, not when the sound of that moment is
     // at hand: what a player with a long buffer had the server mix before

@@ -7,7 +7,7 @@
 #include "zorlocalstorage.h"
 #include "zormetadataclass.h"
 #include "zornetwork.h"
-#include "zortesthttpserver.h"
+#include "zorteststatistics.h"
 #include "zortoastsmessage.h"
 
 #include "zorfileutils.h"
@@ -38,7 +38,7 @@ private slots:
 
 private:
     QStringList m_trace;
-    ZorTestHttpServer m_server;
+    ZorTestStatistics m_statistics;
     int m_desktopToolBar = 0;
 };
 
@@ -48,10 +48,7 @@ void TestZorStartup::initTestCase()
     QCoreApplication::setApplicationVersion(QStringLiteral("3.2.1"));
     qputenv("ZORBEL_API_CN_URL", "https://api.example.cn");
     qputenv("ZORBEL_API_INTL_URL", "https://api.example.com");
-    QVERIFY(m_server.listen());
-    m_server.setHandler([](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json("{}"); });
-    qputenv("ZORBEL_STAT_CN_URL", m_server.url().toUtf8());
-    qputenv("ZORBEL_STAT_INTL_URL", m_server.url().toUtf8());
+    QVERIFY(m_statistics.listen());
 }
 
 // The account library comes before the log file, the log and the local
@@ -196,14 +193,15 @@ void TestZorStartup::identityReports()
     else
         LocalStorage.remove(QStringLiteral("ZorDesktopBar.CloseUntil"));
     shellSlots().isFirstRun = [firstRun] { return firstRun; };
-    m_server.clearRequests();
+    // What an earlier row sent may still be on its way.
+    QVERIFY(m_statistics.beginCase());
 
     InitializeDelayed1s();
 
-    ZOR_TRY_COMPARE(m_server.requests().size(), 1 + events.size());
+    ZOR_TRY_COMPARE(m_statistics.requests().size(), 1 + events.size());
     QJsonObject identity;
     QStringList sent;
-    for (const ZorTestHttpRequest &request : m_server.requests()) {
+    for (const ZorTestHttpRequest &request : m_statistics.requests()) {
         QCOMPARE(request.path(), QByteArray("/api/track"));
         const QJsonObject body = QJsonDocument::fromJson(request.body).object();
         if (body.value(QStringLiteral("type")).toString() == QStringLiteral("identify"))

@@ -5,7 +5,7 @@
 // disk once the program has ended.
 
 #include "tutorialwindow_x11.h"
-#include "zortesthttpserver.h"
+#include "zorteststatistics.h"
 
 #include <QSettings>
 #include <QtTest>
@@ -50,7 +50,7 @@ class TestTutorialX11 : public QObject
     Q_OBJECT
 
 private:
-    ZorTestHttpServer m_statistics;
+    ZorTestStatistics m_statistics;
 
     bool received(const QByteArray &event) const
     {
@@ -79,12 +79,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_statistics.listen());
-        m_statistics.setHandler([](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json("{}"); });
         // The program inherits these: statistics go to the local server,
         // fonts measure at 96 dpi.
-        for (const char *name : {"ZORBEL_STAT_INTL_URL", "ZORBEL_STAT_CN_URL"})
-            qputenv(name, m_statistics.url().toUtf8());
+        QVERIFY(m_statistics.listen());
         qputenv("QT_FONT_DPI", "96");
     }
 
@@ -154,7 +151,8 @@ private Q_SLOTS:
     // a circle are dragged out, so the demonstration column keeps changing.
     void shapeLessonPlays()
     {
-        m_statistics.clearRequests();
+        // What the program before sent may still be on its way.
+        QVERIFY(m_statistics.beginCase());
         const QByteArray display = qgetenv("DISPLAY");
         PatternWindow pattern(display);
         RunningZorbel zorbel;

@@ -16,7 +16,7 @@
 #include "zorlogcapture.h"
 #include "zorsettings.h"
 #include "zorshellslots.h"
-#include "zortesthttpserver.h"
+#include "zorteststatistics.h"
 #include "zortrack.h"
 #include "zw2shortcutinput.h"
 #include "zortesttime.h"
@@ -85,7 +85,7 @@ class TestTutorialShow : public QObject
 
 private:
     QMenu m_menu;
-    ZorTestHttpServer m_statistics;
+    ZorTestStatistics m_statistics;
     bool m_sendStatistics = true;
     QSize m_windowSize{320, 240};
     int m_created = 0;
@@ -98,13 +98,7 @@ private:
         });
     }
 
-    int startedRuns() const
-    {
-        int runs = 0;
-        for (const ZorTestHttpRequest &request : m_statistics.requests())
-            runs += request.body.contains("\"onboarding_v2_started\"") ? 1 : 0;
-        return runs;
-    }
+    int startedRuns() const { return m_statistics.events(QStringLiteral("onboarding_v2_started")).size(); }
 
     static int allHotKeys() { return ZorbelActionManage::instance()->actions().size(); }
     static int silencedHotKeys()
@@ -119,8 +113,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_statistics.listen());
-        for (const char *name : {"ZORBEL_STAT_CN_URL", "ZORBEL_STAT_INTL_URL"})
-            qputenv(name, m_statistics.url().toUtf8());
         const QByteArray closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort()).toUtf8();
         for (const char *name : {"ZORBEL_UPDATE_URL", "ZORBEL_API_CN_URL", "ZORBEL_API_INTL_URL"})
             qputenv(name, closed);
@@ -133,6 +125,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // What an earlier case sent may still be on its way.
+        QVERIFY(m_statistics.beginCase());
         registerTestWindow();
         QCursor::setPos(400, 300);
     }
@@ -143,7 +137,6 @@ private Q_SLOTS:
         shellSlots() = ZorShellSlots();
         m_windowSize = QSize(320, 240);
         m_created = 0;
-        m_statistics.clearRequests();
         TutorialShortcuts::SetListening(false);
     }
 
