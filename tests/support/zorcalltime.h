@@ -14,8 +14,10 @@
 // - "the call did not do the work itself" is ownMs (running plus blocked,
 //   the wait for a processor left out).
 // - "the work is quick" is workMs, the processor time of every thread of the
-//   process, which no wait for a processor lengthens; a ceiling on it still
-//   goes through the time scale (a shared core runs slower).
+//   process, which no wait for a processor lengthens. A shared core runs
+//   the same work slower, but by less than twice: a bound many times the
+//   work's own needs no time scale, and keeps catching work that runs long
+//   however busy the machine (a scaled one would let four times through).
 //
 // Of another process (ZorCallTime(pid), a program the test started) the
 // account is that of its main thread, its GUI thread, and the work is the

@@ -10,7 +10,6 @@
 #include "zorsettings.h"
 
 #include "zorcalltime.h"
-#include "zortesttime.h"
 
 #include <QClipboard>
 #include <QGraphicsSceneDragDropEvent>
@@ -105,7 +104,7 @@ void TestEditItemTextInput::richTextComesInAsText()
     // Reading the HTML would take the processor for seconds; a busy machine
     // lengthens only the wait for it.
     const ZorCallTime::Spent spent = clock.spent();
-    QVERIFY2(spent.workMs < zorTestCeiling(5000), qPrintable(spent.text()));
+    QVERIFY2(spent.workMs < 5000, qPrintable(spent.text()));
 }
 
 QTEST_MAIN(TestEditItemTextInput)

@@ -9,7 +9,6 @@
 #include "pinwindowmanager.h"
 #include "pinwindowtext.h"
 #include "zorcalltime.h"
-#include "zortesttime.h"
 #include "zorrichtextbudget.h"
 #include "zorfileutils.h"
 #include "zorsettings.h"
@@ -389,7 +388,7 @@ void TestPinText::deepRichTextOnEveryRoad()
     // Reading the HTML would take the processor for seconds; a busy machine
     // lengthens only the wait for it.
     const ZorCallTime::Spent spent = clock.spent();
-    QVERIFY2(spent.workMs < zorTestCeiling(5000), qPrintable(spent.text()));
+    QVERIFY2(spent.workMs < 5000, qPrintable(spent.text()));
 }
 
 void TestPinText::longWordOnEveryRoad_data()

@@ -1157,13 +1157,15 @@ void TestPinWindows::implausibleMetaKeepsThePin()
     closeNotices();
     zorTestResetPeakResident();
     const qint64 residentBefore = zorTestResidentKiB();
+    // A picture of the implausible size made or drawn would take the
+    // processor for seconds; a busy machine lengthens only the wait for it.
     ZorCallTime clock;
     PinWindowManager *manager = startManager();
     manager->initPinWindow();
     QCoreApplication::processEvents();
     const ZorCallTime::Spent start = clock.spent();
     const qint64 grownMiB = (zorTestPeakResidentKiB() - residentBefore) / 1024;
-    QVERIFY2(start.ownMs() < zorTestCeiling(2000), qPrintable(QStringLiteral("the start ") + start.text()));
+    QVERIFY2(start.workMs < 2000, qPrintable(QStringLiteral("the start ") + start.text()));
     QVERIFY2(grownMiB < 100, qPrintable(QStringLiteral("peak grew by %1 MiB").arg(grownMiB)));
     QVERIFY(manager->pinWindows().isEmpty());
     QCOMPARE(rowCount(QStringLiteral("pinOnScreen = 0")), 1);

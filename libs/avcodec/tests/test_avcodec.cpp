@@ -975,7 +975,7 @@ void TestAvCodec::hostileAnimationStaysWithinBudget()
     }
     const ZorCallTime::Spent spent = clock.spent();
     const qint64 grownMiB = (zorTestPeakResidentKiB() - residentBefore) / 1024;
-    QVERIFY2(spent.workMs < zorTestCeiling(2000), qPrintable(QStringLiteral("the start ") + spent.text()));
+    QVERIFY2(spent.workMs < 2000, qPrintable(QStringLiteral("the start ") + spent.text()));
     QVERIFY2(grownMiB < 600, qPrintable(QStringLiteral("the peak grew by %1 MiB").arg(grownMiB)));
     QCOMPARE(started, accepted);
     if (accepted)

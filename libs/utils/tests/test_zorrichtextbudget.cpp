@@ -161,8 +161,10 @@ void TestZorRichTextBudget::withinBudgetTheReaderIsQuick()
     document.setHtml(html);
     document.setTextWidth(800);
     document.size();
+    // The processor time, which a busy machine does not lengthen as it does
+    // the wall time.
     const ZorCallTime::Spent spent = clock.spent();
-    QVERIFY2(spent.workMs < zorTestCeiling(3000), qPrintable(spent.text()));
+    QVERIFY2(spent.workMs < 3000, qPrintable(spent.text()));
 }
 
 void TestZorRichTextBudget::linearFarPastTheBudget_data()
@@ -192,7 +194,7 @@ void TestZorRichTextBudget::linearFarPastTheBudget()
     for (const Qt::TextFormat format : {Qt::PlainText, Qt::AutoText, Qt::RichText, Qt::MarkdownText})
         ZorRichTextBudget::forLayout(html, format);
     const ZorCallTime::Spent spent = clock.spent();
-    QVERIFY2(spent.workMs < zorTestCeiling(5000), qPrintable(spent.text()));
+    QVERIFY2(spent.workMs < 5000, qPrintable(spent.text()));
 }
 
 void TestZorRichTextBudget::markdownDepth_data()
