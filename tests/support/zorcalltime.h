@@ -32,17 +32,23 @@
 // - wallMs = runningMs + queuedMs + blockedMs; blockedMs is never below 0.
 //   Blocked time counts every wait of the thread off the processor: a sleep,
 //   a lock, a pipe, a child, the disk, an event loop with nothing to do.
+//   A wait for another thread or program lasts as long as that one takes,
+//   its own wait for a processor included: such a bound stands for what the
+//   fault would cost (a lock's timeout, a grace), far above the other's
+//   work.
 // - Where the scheduler keeps no such account, readable is false and all of
 //   the wall time counts as blocked, so a bound on it fails rather than
 //   passes unseen; the text says so.
 // - text() names every figure, for a failure's message.
 //
-// Callers: test_pinlargefile_e2e_x11 (the running program's GUI thread
-// answers while a huge picture is refused), test_pinwindows and test_pinstore (calls that must not wait for
-// a store another program holds, nor read a picture over the cap),
-// test_audiocapture (a start that goes on at once), test_edititemtextinput,
-// test_pintext, test_zorrichtextbudget and test_avcodec (work on hostile
-// input kept quick); tests/harness/test_zorcalltime.cpp tests it.
+// Callers: calls that wait for nothing: test_pinwindows and test_pinstore (a
+// store another program holds, a picture over the cap), test_audiocapture
+// and test_notification_nosound (no sound server), test_rectselectdetect (a
+// finder not ready), test_floatpanel (a grace not waited out),
+// test_zorauthsecretservice (a locked keyring, no prompt); work kept quick
+// on hostile input: test_edititemtextinput, test_pintext, test_pinwindows,
+// test_zorrichtextbudget, test_avcodec; another process's GUI thread:
+// test_pinlargefile_e2e_x11. tests/harness/test_zorcalltime.cpp tests it.
 
 #include <QByteArray>
 #include <QElapsedTimer>
