@@ -200,8 +200,9 @@ void TestZorAuthSecretService::lockedServiceDeniesWithoutPrompt()
     // A prompt is a wait for the user: time blocked, which a busy machine
     // does not lengthen as it does the wall time.
     const ZorCallTime::Spent spent = clock.spent();
-    QVERIFY2(spent.blockedMs < 5000,
-             qPrintable(QStringLiteral("a locked keyring must answer at once, never through a prompt; it ") + spent.text()));
+    QVERIFY2(spent.blockedMs < 5000, qPrintable(QStringLiteral("a locked keyring must answer at once, never through a "
+                                                              "prompt; it ")
+                                               + spent.text()));
     QFile file(base("nobus") + ".bin2");
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), sealedBefore);
