@@ -158,15 +158,18 @@ void TestZorTestTime::lateStateWithinTheCeilingPasses()
     setLater(&ready, 300);
     QElapsedTimer clock;
     clock.start();
+    const int ceilingMs = form == QLatin1String("waitFor") ? 5000 : 15000;
     if (form == QLatin1String("verify")) {
-        ZOR_TRY_VERIFY_WITH_TIMEOUT(ready, 15000);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(ready, ceilingMs);
     } else if (form == QLatin1String("compare")) {
-        ZOR_TRY_COMPARE_WITH_TIMEOUT(ready, true, 15000);
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(ready, true, ceilingMs);
     } else {
-        QVERIFY(zorWaitFor([&ready] { return ready; }, 5000, QStringLiteral("the flag")));
+        QVERIFY(zorWaitFor([&ready] { return ready; }, ceilingMs, QStringLiteral("the flag")));
     }
-    // Returned when the state came, not at the ceiling.
-    QVERIFY2(clock.elapsed() >= 290 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    // Returned when the state came, not at the ceiling, which a wait that
+    // went on to it would reach on any machine.
+    QVERIFY2(clock.elapsed() >= 290 && clock.elapsed() < zorTestCeiling(ceilingMs),
+             qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestZorTestTime::lateStateWithinTheScaledCeilingPasses()

@@ -9,8 +9,9 @@
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
 
+#include "zorcalltime.h"
+
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGraphicsSceneDragDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -77,8 +78,7 @@ void TestEditItemTextInput::richTextComesInAsText()
     mime->setHtml(QStringLiteral("<div>").repeated(depth) + QStringLiteral("<b>x</b>")
                   + QStringLiteral("</div>").repeated(depth));
     mime->setText(QStringLiteral("x"));
-    QElapsedTimer timer;
-    timer.start();
+    ZorCallTime clock;
     if (dropped) {
         const QPointF at = text->mapToScene(text->boundingRect().center());
         for (QEvent::Type type : {QEvent::GraphicsSceneDragEnter, QEvent::GraphicsSceneDragMove,
@@ -101,7 +101,10 @@ void TestEditItemTextInput::richTextComesInAsText()
     QTextCursor inserted(text->document());
     inserted.setPosition(1);
     QVERIFY2(inserted.charFormat().fontWeight() == QFont::Normal, "the HTML was read");
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    // Reading the HTML would take the processor for seconds; a busy machine
+    // lengthens only the wait for it.
+    const ZorCallTime::Spent spent = clock.spent();
+    QVERIFY2(spent.workMs < 5000, qPrintable(spent.text()));
 }
 
 QTEST_MAIN(TestEditItemTextInput)

@@ -19,11 +19,11 @@
 #include "zorsettings.h"
 #include "zortestscreens.h"
 #include "zorwindowlist.h"
+#include "zorcalltime.h"
 #include "zortesttime.h"
 
 #include <QCursor>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QPointer>
 #include <QGraphicsSceneHoverEvent>
@@ -330,11 +330,12 @@ void TestRectSelectDetect::firstAnswerIsNotWaitedFor()
 
     Capture c;
     ZorLogCapture log;
-    QElapsedTimer timer;
-    timer.start();
+    // A wait for the finder is time blocked, which a busy machine does not
+    // lengthen as it does the wall time.
+    ZorCallTime clock;
     QCOMPARE(c.reset(), int(TrigerGraphicRectSelectItem::OperationDone));
-    const qint64 opening = timer.elapsed();
-    QVERIFY2(opening < 100, qPrintable(QStringLiteral("the capture waited %1 ms for the finder").arg(opening)));
+    const ZorCallTime::Spent opening = clock.spent();
+    QVERIFY2(opening.blockedMs < 100, qPrintable(QStringLiteral("the capture's opening ") + opening.text()));
     QCOMPARE(log.count(QStringLiteral("Timed out")), 0);
     QVERIFY(c.item->curRect().isEmpty());
 

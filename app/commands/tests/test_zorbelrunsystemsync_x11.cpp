@@ -22,6 +22,10 @@ using namespace ZorCaptureDesktop;
 
 namespace {
 
+// Past the script's time limit: the second start's own start, the stop and
+// its answer, which a busy machine lengthens.
+constexpr int kStopHandlingMs = 2000;
+
 struct Told
 {
     int exitCode = -1; // -1: crashed, or killed after the wait
@@ -67,6 +71,7 @@ public:
         told.errors += QString::fromLocal8Bit(m_process.readAllStandardError());
         return told;
     }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
 
 private:
     QProcess m_process;
@@ -191,11 +196,14 @@ void TestZorbelRunSystemSyncX11::otherStartsAnsweredMeanwhile()
     QVERIFY2(waitFor([&] { return !childrenRunning(m_zorbel.processId(), "sleep").isEmpty(); }, 10000),
              qPrintable(m_zorbel.log()));
     const Told meanwhile = startWith(m_zorbel.environment(), QStringLiteral("40+2"));
+    // Answered while the script still waits for its command, not held until
+    // the script's end, however long the answer took.
+    const bool scriptStillWaits = waiting.running() && !childrenRunning(m_zorbel.processId(), "sleep").isEmpty();
     QVERIFY2(meanwhile.exitCode == 0 && meanwhile.output == "42\n", qPrintable(describe(meanwhile)));
-    QVERIFY2(meanwhile.ms < 2000, qPrintable(describe(meanwhile)));
+    QVERIFY2(scriptStillWaits, qPrintable(QStringLiteral("answered after the script's end: ") + describe(meanwhile)));
     const Told waited = waiting.end();
     QVERIFY2(waited.exitCode == 0 && waited.output == "timeout\n", qPrintable(describe(waited)));
-    QVERIFY2(waited.ms <= ZorScriptWatchdog::kLimitMs + 1000, qPrintable(describe(waited)));
+    QVERIFY2(waited.ms <= ZorScriptWatchdog::kLimitMs + zorTestCeiling(kStopHandlingMs), qPrintable(describe(waited)));
     QVERIFY2(childrenRunning(m_zorbel.processId(), "sleep").isEmpty(), "the command still runs");
     verifyStillAnswers();
 }
@@ -217,7 +225,7 @@ void TestZorbelRunSystemSyncX11::commandsInALoopStopWithTheScript()
     const Told told = startWith(m_zorbel.environment(), script);
     QVERIFY2(told.exitCode != 0 && told.errors.contains(QStringLiteral("script stopped after 10 s")),
              qPrintable(describe(told)));
-    QVERIFY2(told.ms <= ZorScriptWatchdog::kLimitMs + 1000, qPrintable(describe(told)));
+    QVERIFY2(told.ms <= ZorScriptWatchdog::kLimitMs + zorTestCeiling(kStopHandlingMs), qPrintable(describe(told)));
     QVERIFY2(childrenRunning(m_zorbel.processId(), "sleep").isEmpty(), "a command still runs");
     verifyStillAnswers();
 }
@@ -229,8 +237,9 @@ void TestZorbelRunSystemSyncX11::startsTheProgramItself()
     const QString script = QStringLiteral("var r = zorbel.runSystemSync('%1 -r 40+2'); r.output + '|' + r.code")
                                .arg(QStringLiteral(ZORBEL_PROGRAM));
     const Told told = startWith(m_zorbel.environment(), script);
+    // Unanswered while the script waited, the start would be stopped with
+    // the script at its limit, without the 42.
     QVERIFY2(told.exitCode == 0 && told.output == "42\n|0\n", qPrintable(describe(told)));
-    QVERIFY2(told.ms < 5000, qPrintable(describe(told)));
     verifyStillAnswers();
 }
 

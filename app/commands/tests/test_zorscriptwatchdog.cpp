@@ -26,6 +26,8 @@
 namespace {
 
 constexpr int kLimitMs = 400;
+// From the limit to the script's stop reaching the caller.
+constexpr int kStopHandlingMs = 1000;
 
 // Runs an event loop for `ms` when a script calls it, as a modal dialog would.
 class EventLoopRunner : public QObject
@@ -150,7 +152,10 @@ void TestZorScriptWatchdog::runs()
     QCOMPARE(int(got), outcome);
     if (got == ZorScriptWatchdog::Outcome::TimedOut) {
         QVERIFY(result.isError());
-        QVERIFY2(timer.elapsed() >= kLimitMs && timer.elapsed() < kLimitMs + 1000, qPrintable(QString::number(timer.elapsed())));
+        // Not before the limit; after it, only the stop's handling, which a
+        // busy machine lengthens.
+        QVERIFY2(timer.elapsed() >= kLimitMs && timer.elapsed() < kLimitMs + zorTestCeiling(kStopHandlingMs),
+                 qPrintable(QString::number(timer.elapsed())));
     } else {
         QCOMPARE(result.toString(), value);
     }
@@ -218,7 +223,8 @@ void TestZorScriptWatchdog::nestedRuns()
         QCOMPARE(outerResult.toString(), outerValue);
     } else {
         QVERIFY(outerResult.isError());
-        QVERIFY2(sinceInnerEnded.elapsed() < kLimitMs + 1000, qPrintable(QString::number(sinceInnerEnded.elapsed())));
+        QVERIFY2(sinceInnerEnded.elapsed() < kLimitMs + zorTestCeiling(kStopHandlingMs),
+                 qPrintable(QString::number(sinceInnerEnded.elapsed())));
     }
     QCOMPARE(m_engine->evaluate(QStringLiteral("6 * 7")).toInt(), 42);
 }

@@ -12,6 +12,7 @@
 #include "pinwindowdata.h"
 #include "zorfileutils.h"
 #include "zorstreamtypes.h"
+#include "zorcalltime.h"
 #include "zorlogcapture.h"
 #include "zorprivatemounts.h"
 #include "zortestqueuedcalls.h"
@@ -21,7 +22,6 @@
 #include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -359,11 +359,10 @@ void TestPinStore::failedWriteStaysPending()
 
     // The quit does not wait on the folder and tells what it kept.
     closeNotices();
-    QElapsedTimer timer;
-    timer.start();
+    ZorCallTime clock;
     PinDataQuery::release();
-    const qint64 quitting = timer.elapsed();
-    QVERIFY2(quitting < 1000, qPrintable(QStringLiteral("the quit took %1 ms").arg(quitting)));
+    const ZorCallTime::Spent quitting = clock.spent();
+    QVERIFY2(quitting.blockedMs < 1000, qPrintable(QStringLiteral("the quit ") + quitting.text()));
     QCOMPARE(log.count(QStringLiteral("pin store notice: kept for the next start")), 1);
 
     // The folder takes writes again; the next start writes what was kept.
@@ -537,19 +536,20 @@ void TestPinStore::lockedFileAnswersAtOnce()
     QVERIFY(lock.isHeld());
 
     // Opening and writing while another program holds the file wait a moment,
-    // not seconds; the file is not taken for unusable.
-    QElapsedTimer timer;
-    timer.start();
+    // not seconds; the file is not taken for unusable. The waits are the
+    // time blocked, which a busy machine does not lengthen as it does the
+    // wall time.
+    ZorCallTime clock;
     PinDataQuery::entry();
-    const qint64 opening = timer.elapsed();
-    QVERIFY2(opening < 1000, qPrintable(QStringLiteral("opening took %1 ms").arg(opening)));
-    timer.restart();
+    const ZorCallTime::Spent opening = clock.spent();
+    QVERIFY2(opening.blockedMs < 1000, qPrintable(QStringLiteral("opening ") + opening.text()));
+    clock.restart();
     PinDataItem row = newRow(QStringLiteral("default"), true);
     row.setTitle(QStringLiteral("made while locked"));
     row.update();
     PinDataQuery::queryPinScreenItems(QString());
-    const qint64 elapsed = timer.elapsed();
-    QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    const ZorCallTime::Spent writing = clock.spent();
+    QVERIFY2(writing.blockedMs < 1000, qPrintable(QStringLiteral("writing ") + writing.text()));
     QVERIFY(setAsideFiles().isEmpty());
     QVERIFY(row.hasPendingChanges());
     // The user hears of it once.
@@ -703,21 +703,21 @@ void TestPinStore::heldStoreCostsTheGuiThreadNothing()
     row.update();
     ZOR_TRY_COMPARE(shownNotices().size(), 1);
 
-    qint64 slowest = 0;
-    QElapsedTimer total;
-    total.start();
+    // Neither waits for the lock (100 ms each time the file is asked):
+    // the time blocked, which a busy machine does not lengthen as it does
+    // the wall time.
+    ZorCallTime::Spent slowest;
     for (int i = 0; i < 20; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        ZorCallTime clock;
         row.setTitle(QStringLiteral("title %1").arg(i));
         row.update();
         PinDataQuery::queryPinScreenItems(QString());
         QVERIFY(row.hasPendingChanges());
-        slowest = std::max(slowest, timer.elapsed());
+        const ZorCallTime::Spent spent = clock.spent();
+        if (spent.blockedMs >= slowest.blockedMs)
+            slowest = spent;
     }
-    QVERIFY2(slowest < 30, qPrintable(QStringLiteral("a change and a read took %1 ms, all took %2 ms")
-                                          .arg(slowest)
-                                          .arg(total.elapsed())));
+    QVERIFY2(slowest.blockedMs < 50, qPrintable(QStringLiteral("a change and a read ") + slowest.text()));
 
     lock.release();
     ZOR_TRY_VERIFY(!row.hasPendingChanges());

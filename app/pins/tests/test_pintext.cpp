@@ -8,6 +8,7 @@
 #include "pintesthome.h"
 #include "pinwindowmanager.h"
 #include "pinwindowtext.h"
+#include "zorcalltime.h"
 #include "zorrichtextbudget.h"
 #include "zorfileutils.h"
 #include "zorsettings.h"
@@ -20,7 +21,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
@@ -380,13 +380,15 @@ void TestPinText::deepRichTextOnEveryRoad()
     QFETCH(QString, road);
     QFETCH(int, depth);
     QFETCH(bool, laidOut);
-    QElapsedTimer timer;
-    timer.start();
+    ZorCallTime clock;
     PinWindowText *textPin = pinOnRoad(road, nestedHtml(depth), QStringLiteral("x"));
     QVERIFY(textPin);
     QCOMPARE(textPin->textItem()->isHtmlMode(), laidOut);
     QCOMPARE(textPin->textItem()->toPlainText(), QStringLiteral("x"));
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    // Reading the HTML would take the processor for seconds; a busy machine
+    // lengthens only the wait for it.
+    const ZorCallTime::Spent spent = clock.spent();
+    QVERIFY2(spent.workMs < 5000, qPrintable(spent.text()));
 }
 
 void TestPinText::longWordOnEveryRoad_data()

@@ -16,6 +16,7 @@
 #include "pinwindowpixmap.h"
 #include "pinstorewriter.h"
 #include "threadworker.h"
+#include "zorcalltime.h"
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
@@ -28,7 +29,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QImageWriter>
@@ -451,10 +451,12 @@ void TestPinWindows::imageFileOverTheCapRefused()
     QVERIFY(zorWriteSolidPng(path, QSize(20000, 20000), qRgb(40, 120, 200)));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
-    QElapsedTimer call;
-    call.start();
+    // Reading the picture, or waiting for its read, would be the call's own
+    // time; a busy machine adds only the wait for a processor.
+    ZorCallTime clock;
     PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
-    QVERIFY2(call.elapsed() < 500, qPrintable(QStringLiteral("the call took %1 ms").arg(call.elapsed())));
+    const ZorCallTime::Spent call = clock.spent();
+    QVERIFY2(call.ownMs() < 500, qPrintable(QStringLiteral("the call ") + call.text()));
     ZOR_TRY_VERIFY(!shownNotices().filter(QStringLiteral("too large")).isEmpty());
     // A pause: no pin follows the refusal.
     zorTestPause(200);
@@ -1138,14 +1140,15 @@ void TestPinWindows::implausibleMetaKeepsThePin()
     closeNotices();
     zorTestResetPeakResident();
     const qint64 residentBefore = zorTestResidentKiB();
-    QElapsedTimer timer;
-    timer.start();
+    // A picture of the implausible size made or drawn would take the
+    // processor for seconds; a busy machine lengthens only the wait for it.
+    ZorCallTime clock;
     PinWindowManager *manager = startManager();
     manager->initPinWindow();
     QCoreApplication::processEvents();
-    const qint64 elapsed = timer.elapsed();
+    const ZorCallTime::Spent start = clock.spent();
     const qint64 grownMiB = (zorTestPeakResidentKiB() - residentBefore) / 1024;
-    QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    QVERIFY2(start.workMs < 2000, qPrintable(QStringLiteral("the start ") + start.text()));
     QVERIFY2(grownMiB < 100, qPrintable(QStringLiteral("peak grew by %1 MiB").arg(grownMiB)));
     QVERIFY(manager->pinWindows().isEmpty());
     QCOMPARE(rowCount(QStringLiteral("pinOnScreen = 0")), 1);
@@ -1158,14 +1161,15 @@ void TestPinWindows::pinMadeWhileStoreLockedIsKept()
     rowCount(); // the store is open before another program takes it
     StoreLock lock(getPinWindowDatabaseFilePath());
     QVERIFY(lock.isHeld());
-    QElapsedTimer timer;
-    timer.start();
+    // The pin does not wait for the file: the time blocked, which a busy
+    // machine does not lengthen as it does the wall time.
+    ZorCallTime clock;
     std::unique_ptr<QMimeData> mime(captureMime(picture(60, 40), QPoint(0, 0)));
     auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
     QVERIFY(pin);
-    const qint64 elapsed = timer.elapsed();
+    const ZorCallTime::Spent made = clock.spent();
     lock.release();
-    QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    QVERIFY2(made.blockedMs < 1000, qPrintable(QStringLiteral("making the pin ") + made.text()));
     // The save timer's next round writes the row and the picture's row;
     // the writer tries again on its own, reads do not wait for it.
     pin->saveData();

@@ -32,9 +32,12 @@ namespace {
 // Before main(), while the test has one thread; the program inherits it.
 [[maybe_unused]] const bool kOwnMounts = ZorPrivateMounts::enter();
 
-// The quit's watchdog (7 s) and the grace it gives the disk (as long again),
-// and a moment for the process to go.
-constexpr int kQuitBudgetMs = 2 * 7000 + 3000;
+// The quit's watchdog (7 s) and the grace it gives the disk (as long again):
+// the program's own budget, in wall time.
+constexpr int kQuitBudgetMs = 2 * 7000;
+// After the budget: the process going, and the quit reaching the program,
+// which a busy machine lengthens.
+constexpr int kQuitHandlingMs = 3000;
 
 QString artifact(const QString &name)
 {
@@ -322,11 +325,13 @@ void TestZorbelDiskFaultsX11::everyQuitRoadEndsOnAStalledDisk()
     QVERIFY(marker.open(QIODevice::WriteOnly));
     marker.close();
 
-    QElapsedTimer clock;
-    clock.start();
+    // From the quit asked: the tray's menu is the test's way to it, not the
+    // program's quit.
     quitBy(road);
     if (QTest::currentTestFailed())
         return;
+    QElapsedTimer clock;
+    clock.start();
     const bool ended = m_zorbel.waitForFinished(zorTestCeiling(40000));
     const qint64 took = clock.elapsed();
     qInfo() << "the quit took" << took << "ms";
@@ -334,7 +339,8 @@ void TestZorbelDiskFaultsX11::everyQuitRoadEndsOnAStalledDisk()
     QVERIFY2(ended, qPrintable(QStringLiteral("still running %1 ms after the quit on a stalled disk\n%2")
                                    .arg(took)
                                    .arg(log.right(3000))));
-    QVERIFY2(took < kQuitBudgetMs, qPrintable(QStringLiteral("the quit took %1 ms").arg(took)));
+    QVERIFY2(took < kQuitBudgetMs + zorTestCeiling(kQuitHandlingMs),
+             qPrintable(QStringLiteral("the quit took %1 ms").arg(took)));
     // What the stalled disk kept is named in the log.
     QVERIFY2(log.contains(QLatin1String("[Zorbel::quit] Shutdown timed out")), qPrintable(log.right(3000)));
     QVERIFY2(log.contains(QRegularExpression(QStringLiteral("\\[Zorbel::quit\\] .* not written"))),

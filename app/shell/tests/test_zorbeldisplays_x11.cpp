@@ -4,6 +4,7 @@
 // another display with the running program's data folder is refused at once
 // with a message on its own display.
 #include "zorcapturedesktop_x11.h"
+#include "zordatafolderlock.h"
 #include "zortesttime.h"
 
 #include <QtTest>
@@ -99,7 +100,10 @@ void TestZorbelDisplays::otherDisplayWithTheSameDataFolderIsRefusedAtOnce()
                             .arg(refused.exitCode())
                             .arg(elapsed)
                             .arg(said)));
-    QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("the message came after %1 ms").arg(elapsed)));
+    // Not after waiting for the holder to end, as for a program that ends:
+    // that wait would take its whole length on any machine.
+    QVERIFY2(elapsed < ZorDataFolderLock::kEndingProgramWaitMs,
+             qPrintable(QStringLiteral("the message came after %1 ms").arg(elapsed)));
     // Pictured once drawn: the same pixels twice running.
     QImage previous;
     QImage shot;

@@ -7,6 +7,7 @@
 #pragma pop_macro("signals")
 
 #include "zorprivatesessionbus.h"
+#include "zorcalltime.h"
 #include "zorlogcapture.h"
 #include "zorsecurekeystore.h"
 #include "zorsecurestorage.h"
@@ -186,8 +187,7 @@ void TestZorAuthSecretService::lockedServiceDeniesWithoutPrompt()
     }();
     QVERIFY(!sealedBefore.isEmpty());
     QVERIFY(lockDefaultCollection());
-    QElapsedTimer timer;
-    timer.start();
+    ZorCallTime clock;
     auto store = ZorSystemSecureKeyStore::create();
     QCOMPARE(store->read(kName).error, int(AccessDenied));
     QCOMPARE(store->write(kName, QByteArray(32, 'q')), int(AccessDenied));
@@ -197,7 +197,12 @@ void TestZorAuthSecretService::lockedServiceDeniesWithoutPrompt()
         QCOMPARE(storage.lastError(), KeyStoreAccessDenied);
         QVERIFY(storage.read("zorRefreshToken").isNull());
     }
-    QVERIFY2(timer.elapsed() < 5000, "a locked keyring must answer at once, never through a prompt");
+    // A prompt is a wait for the user: time blocked, which a busy machine
+    // does not lengthen as it does the wall time.
+    const ZorCallTime::Spent spent = clock.spent();
+    QVERIFY2(spent.blockedMs < 5000, qPrintable(QStringLiteral("a locked keyring must answer at once, never through a "
+                                                              "prompt; it ")
+                                               + spent.text()));
     QFile file(base("nobus") + ".bin2");
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), sealedBefore);

@@ -11,10 +11,10 @@
 #include "zorvideodecoder.h"
 #include "zorvideoencoder.h"
 #include "zorwavfile.h"
+#include "zorcalltime.h"
 #include "zortesttime.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -957,8 +957,7 @@ void TestAvCodec::hostileAnimationStaysWithinBudget()
     QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
     zorTestResetPeakResident();
     const qint64 residentBefore = zorTestResidentKiB();
-    QElapsedTimer timer;
-    timer.start();
+    ZorCallTime clock;
     QImage first;
     bool started = false;
     QString refusal;
@@ -974,9 +973,9 @@ void TestAvCodec::hostileAnimationStaysWithinBudget()
         started = decoder.isValid() && decoder.readNextFrame(&first, &delay, &index);
         refusal = decoder.lastError();
     }
-    const qint64 elapsed = timer.elapsed();
+    const ZorCallTime::Spent spent = clock.spent();
     const qint64 grownMiB = (zorTestPeakResidentKiB() - residentBefore) / 1024;
-    QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("the start took %1 ms").arg(elapsed)));
+    QVERIFY2(spent.workMs < 2000, qPrintable(QStringLiteral("the start ") + spent.text()));
     QVERIFY2(grownMiB < 600, qPrintable(QStringLiteral("the peak grew by %1 MiB").arg(grownMiB)));
     QCOMPARE(started, accepted);
     if (accepted)

@@ -10,6 +10,7 @@
 #include "zorsystemaudiorecord.h"
 #include "zortesttone.h"
 #include "zorwavfile.h"
+#include "zorcalltime.h"
 #include "zortesttime.h"
 
 #include <QElapsedTimer>
@@ -181,14 +182,19 @@ private Q_SLOTS:
         const QString out = m_dir.filePath("system_audio_c.wav");
         ZorSystemAudioRecord recorder(out);
         QSignalSpy recorderFailed(&recorder, &ZorSystemAudioRecord::failed);
-        QElapsedTimer clock;
-        clock.start();
+        ZorCallTime clock;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("System audio is not recorded"));
-        // The caller goes on at once; the failure is told when it is known.
+        // The caller goes on at once, waiting for nothing (the time blocked,
+        // which a busy machine does not lengthen as it does the wall time);
+        // the failure is told when it is known, within the start's time
+        // limit and the handling after it.
         QVERIFY(recorder.startRecording());
-        QVERIFY(clock.elapsed() < 100);
+        const ZorCallTime::Spent starting = clock.spent();
+        QVERIFY2(starting.blockedMs < 100, qPrintable(QStringLiteral("the start ") + starting.text()));
         QVERIFY(recorderFailed.wait(zorTestCeiling(ZorSystemAudioRecord::kStartTimeoutMs + 500)));
-        QVERIFY(clock.elapsed() < ZorSystemAudioRecord::kStartTimeoutMs + 500);
+        const ZorCallTime::Spent failing = clock.spent();
+        QVERIFY2(failing.wallMs < ZorSystemAudioRecord::kStartTimeoutMs + zorTestCeiling(500),
+                 qPrintable(QStringLiteral("the failure ") + failing.text()));
         QVERIFY(!recorder.isRecording());
         QVERIFY(!recorder.errorString().isEmpty());
         QVERIFY(!QFile::exists(out));

@@ -1,11 +1,11 @@
 // Without a sound server the chime is skipped: one warning, no waiting.
 
+#include "zorcalltime.h"
 #include "zorlogcapture.h"
 #include "zornotification.h"
 #include "zortesttime.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QString>
 #include <QtTest>
 
@@ -19,17 +19,21 @@ private slots:
 void TestNotificationNoSound::noServerWarnsOnce()
 {
     ZorLogCapture log;
-    // The calls themselves, not the pauses between them, are timed.
-    qint64 playing = 0;
+    // The calls themselves, not the pauses between them, are timed: the
+    // time they were blocked waiting for a server, which a busy machine does
+    // not lengthen as it does the wall time.
+    qint64 blocked = 0;
+    QString figures;
     for (int i = 0; i < 3; ++i) {
-        QElapsedTimer clock;
-        clock.start();
+        ZorCallTime clock;
         playNotificationSound();
-        playing += clock.elapsed();
+        const ZorCallTime::Spent spent = clock.spent();
+        blocked += spent.blockedMs;
+        figures += spent.text() + QLatin1Char('\n');
         // A pause: a second warning would come within it.
         zorTestPause(300);
     }
-    QVERIFY2(playing < 2100, qPrintable(QString::number(playing)));
+    QVERIFY2(blocked < 2100, qPrintable(figures));
     QCOMPARE(log.count("[playNotificationSound]"), 1);
 }
 

@@ -7,6 +7,7 @@
 // and every pass staying linear on input far past the budget.
 
 #include "zorhostilerichtext.h"
+#include "zorcalltime.h"
 #include "zortesttime.h"
 #include "zorrichtextbudget.h"
 
@@ -155,13 +156,15 @@ void TestZorRichTextBudget::withinBudgetTheReaderIsQuick()
         + QStringLiteral("</div>").repeated(kMaxDepth);
     const QString html = block.repeated(kMaxCharacters / block.size());
     QVERIFY(fitsLayout(html));
-    QElapsedTimer timer;
-    timer.start();
+    ZorCallTime clock;
     QTextDocument document;
     document.setHtml(html);
     document.setTextWidth(800);
     document.size();
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    // The processor time, which a busy machine does not lengthen as it does
+    // the wall time.
+    const ZorCallTime::Spent spent = clock.spent();
+    QVERIFY2(spent.workMs < 3000, qPrintable(spent.text()));
 }
 
 void TestZorRichTextBudget::linearFarPastTheBudget_data()
@@ -184,14 +187,14 @@ void TestZorRichTextBudget::linearFarPastTheBudget_data()
 void TestZorRichTextBudget::linearFarPastTheBudget()
 {
     QFETCH(QString, html);
-    QElapsedTimer timer;
-    timer.start();
+    ZorCallTime clock;
     ZorRichTextBudget::depthOf(html, 1 << 30);
     ZorRichTextBudget::plainText(html);
     ZorRichTextBudget::markdownDepthOf(html, 1 << 30);
     for (const Qt::TextFormat format : {Qt::PlainText, Qt::AutoText, Qt::RichText, Qt::MarkdownText})
         ZorRichTextBudget::forLayout(html, format);
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    const ZorCallTime::Spent spent = clock.spent();
+    QVERIFY2(spent.workMs < 5000, qPrintable(spent.text()));
 }
 
 void TestZorRichTextBudget::markdownDepth_data()

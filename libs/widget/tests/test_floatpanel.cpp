@@ -1,5 +1,6 @@
 #include "floatpanel.h"
 #include "floatpanelhosts.h"
+#include "zorcalltime.h"
 #include "zorlogcapture.h"
 #include "zorwidgettest.h"
 
@@ -211,12 +212,15 @@ void TestFloatPanel::secondPanelHidesFirstWithin50ms()
     ZOR_TRY_VERIFY(first.panel->isVisible());
     // The pointer moves on: the first panel would wait out its 200 ms grace.
     leave(first.label);
-    QElapsedTimer timer;
-    timer.start();
+    // The wait for the first to go is the time this thread slept for its
+    // timer, not the wall time a busy machine lengthens: the grace's 200 ms
+    // would show in it.
+    ZorCallTime clock;
     enter(second.label);
     ZOR_TRY_VERIFY(second.panel->isVisible());
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(!first.panel->isVisible(), 150);
-    QVERIFY(timer.elapsed() < 150);
+    ZOR_TRY_VERIFY(!first.panel->isVisible());
+    const ZorCallTime::Spent spent = clock.spent();
+    QVERIFY2(spent.blockedMs < 150, qPrintable(QStringLiteral("the first hid after it ") + spent.text()));
     QCOMPARE(FloatPanel::currentPanel(), second.panel);
     delete first.panel;
     delete second.panel;

@@ -7,10 +7,10 @@
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
 #include "zoratspifind.h"
+#include "zorcalltime.h"
 #include "zorcapturedesktop_x11.h"
 #include "zorsolidpng.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -77,18 +77,21 @@ void TestPinLargeFileE2eX11::hugePictureRefused()
     const QString script = clipboard ? QStringLiteral("zorbel.pinFromClipBoard()")
                                      : QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(path);
     QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), script}), qPrintable(zorbel.log()));
-    QElapsedTimer answer;
-    answer.start();
+    // The program's GUI thread is not held by the picture: what it ran
+    // meanwhile, which a busy machine does not lengthen as it does the
+    // second start's wall time (a whole program's start).
+    ZorCallTime program(zorbel.processId());
     const bool answered = zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.isAllPinHide()")});
-    const qint64 answerMs = answer.elapsed();
+    const ZorCallTime::Spent answer = program.spent();
     const ZorAtspi::Found message = ZorAtspi::findMatching(
         zorbel.processId(), [](const QString &name) { return name.contains(QLatin1String("too large")); }, 15000);
     // A picture read after all would show in the peak by now.
     zorTestPause(1000);
     const qint64 after = peakMiB(zorbel.processId());
-    qInfo("second start answered in %lld ms; peak memory %lld MiB before the pin, %lld MiB after", answerMs, before,
-          after);
-    QVERIFY2(answered && answerMs < 1000, qPrintable(QStringLiteral("the second start took %1 ms").arg(answerMs)));
+    qInfo("second start answered in %lld ms; peak memory %lld MiB before the pin, %lld MiB after", answer.wallMs,
+          before, after);
+    QVERIFY2(answered && answer.runningMs < 1000,
+             qPrintable(QStringLiteral("the second start: the GUI thread ") + answer.text()));
     QVERIFY2(message.found, qPrintable(ZorAtspi::describeApplications(zorbel.processId()) + zorbel.log()));
     QVERIFY(pinWindows(display).isEmpty());
     QVERIFY2(after - before < 200, qPrintable(QStringLiteral("peak memory grew by %1 MiB").arg(after - before)));
