@@ -1,8 +1,8 @@
 # Read by CTest before the tests' own files (the top folder's
-# TEST_INCLUDE_FILES): every test's TIMEOUT is multiplied by the test time
-# scale (scripts/test-time-scale.sh, tests/support/zortesttime.h), and the
-# scale is exported, so the tests CTest runs wait on the very scale their
-# TIMEOUT was stretched by.
+# TEST_INCLUDE_FILES): every test's TIMEOUT and QtTest's limit of a test
+# function are multiplied by the test time scale (scripts/test-time-scale.sh,
+# tests/support/zortesttime.h), and the scale is exported, so the tests CTest
+# runs wait on the very scale their limits were stretched by.
 if(NOT DEFINED ZOR_TEST_TIME_SCALE)
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/test-time-scale.sh
     OUTPUT_VARIABLE ZOR_TEST_TIME_SCALE OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -18,6 +18,12 @@ if(NOT DEFINED ZOR_TEST_TIME_SCALE)
     set(tenths 0)
   endif()
   math(EXPR ZOR_TEST_TIME_SCALE_TENTHS "${CMAKE_MATCH_1} * 10 + ${tenths}")
+  # QtTest ends a test function that runs past its own limit (five minutes
+  # unless one is chosen): that limit follows the scale too.
+  if(NOT DEFINED ENV{QTEST_FUNCTION_TIMEOUT})
+    math(EXPR function_ms "300000 * ${ZOR_TEST_TIME_SCALE_TENTHS} / 10")
+    set(ENV{QTEST_FUNCTION_TIMEOUT} "${function_ms}")
+  endif()
 endif()
 
 # CTest's own command, with the value after TIMEOUT scaled; every other

@@ -141,6 +141,8 @@ private slots:
     void suiteBeyondTheCoresRaisesTheScale();
     void ctestTimeoutFollowsTheScale_data();
     void ctestTimeoutFollowsTheScale();
+    void qtTestFunctionLimitFollowsTheScale_data();
+    void qtTestFunctionLimitFollowsTheScale();
 };
 
 void TestZorTestTime::lateStateWithinTheCeilingPasses_data()
@@ -391,9 +393,44 @@ void TestZorTestTime::ctestTimeoutFollowsTheScale()
     QVERIFY2(json.mid(at, 80).contains(timeout), qPrintable(json.mid(at, 80)));
 }
 
+// QtTest's limit of one test function follows the scale as CTest's TIMEOUT
+// does: this test's own entry, run by CTest, tells the limit it was given.
+void TestZorTestTime::qtTestFunctionLimitFollowsTheScale_data()
+{
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QString>("limit");
+    QTest::newRow("1") << "1" << "300000";
+    QTest::newRow("2.5") << "2.5" << "750000";
+}
+
+void TestZorTestTime::qtTestFunctionLimitFollowsTheScale()
+{
+    QFETCH(QString, scale);
+    QFETCH(QString, limit);
+    QProcess ctest;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZORBEL_TEST_TIME_SCALE"), scale);
+    env.remove(QStringLiteral("QTEST_FUNCTION_TIMEOUT"));
+    env.insert(QStringLiteral("ZOR_TEST_TIME_TELL_LIMIT"), QStringLiteral("1"));
+    ctest.setProcessEnvironment(env);
+    ctest.setWorkingDirectory(QStringLiteral(ZORBEL_BINARY_DIR));
+    ctest.start(QStringLiteral(ZORBEL_CTEST_COMMAND), {QStringLiteral("-R"), QStringLiteral("^test_zortesttime$"),
+                                                        QStringLiteral("--output-on-failure"), QStringLiteral("-V")});
+    QVERIFY(ctest.waitForFinished(zorTestCeiling(60000)));
+    const QString output = QString::fromUtf8(ctest.readAllStandardOutput());
+    QVERIFY2(ctest.exitCode() == 0, qPrintable(output.right(2000)));
+    QVERIFY2(output.contains(QStringLiteral("QTEST_FUNCTION_TIMEOUT=") + limit + QLatin1Char('\n')),
+             qPrintable(output.right(2000)));
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Run by CTest from qtTestFunctionLimitFollowsTheScale: the limit it got.
+    if (qEnvironmentVariableIsSet("ZOR_TEST_TIME_TELL_LIMIT")) {
+        std::printf("QTEST_FUNCTION_TIMEOUT=%s\n", qgetenv("QTEST_FUNCTION_TIMEOUT").constData());
+        return 0;
+    }
     if (qEnvironmentVariableIsSet("ZOR_TEST_TIME_CHILD")) {
         ChildWaits child;
         return QTest::qExec(&child, argc, argv);
