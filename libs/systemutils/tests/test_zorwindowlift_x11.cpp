@@ -4,6 +4,7 @@
 // _NET_CLIENT_LIST_STACKING), and the other program is a plain X client
 // window the test clicks through XTest, as a user would.
 
+#include "zordesktops.h"
 #include "zorwindowlevel.h"
 #include "zorwindowlevel_p.h"
 
@@ -448,11 +449,12 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing()
 
 // What a window of ours keeps asking the window manager for, for the rows
 // on hiding and showing it again.
-enum class Keeping { Pin, LeveledTool, LeveledDialog, StaysOnTopFlag, Ball };
+enum class Keeping { Pin, PinOnAllDesktops, LeveledTool, LeveledDialog, StaysOnTopFlag, Ball };
 // How it is hidden and shown again: once the window manager let it go, at
 // once, or while the window manager is stopped (a machine too busy to run
 // it), so that it withdraws the window only after it was shown again.
 enum class Reshow { AfterItWentAway, AtOnce, WindowManagerBehind };
+const QString kOnAllDesktops = QStringLiteral("on all desktops");
 Q_DECLARE_METATYPE(Keeping)
 Q_DECLARE_METATYPE(Reshow)
 
@@ -460,6 +462,7 @@ void TestZorWindowLiftX11::windowStatesHoldOverHideAndShow_data()
 {
     QTest::addColumn<Keeping>("keeping");
     QTest::addColumn<Reshow>("reshow");
+    // The states, and kOnAllDesktops for _NET_WM_DESKTOP.
     QTest::addColumn<QStringList>("states");
     const QString above = QStringLiteral("_NET_WM_STATE_ABOVE");
     const QStringList outOfTaskBars{QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"), QStringLiteral("_NET_WM_STATE_SKIP_PAGER")};
@@ -469,6 +472,7 @@ void TestZorWindowLiftX11::windowStatesHoldOverHideAndShow_data()
         QStringList states;
     } kinds[] = {
         {Keeping::Pin, "pin", outOfTaskBars + QStringList{above}},
+        {Keeping::PinOnAllDesktops, "pin on all desktops", outOfTaskBars + QStringList{above, kOnAllDesktops}},
         {Keeping::LeveledTool, "tool window with a level", {above}},
         {Keeping::LeveledDialog, "dialog with a level", {above}},
         {Keeping::StaysOnTopFlag, "stays-on-top window", {above}},
@@ -502,8 +506,11 @@ void TestZorWindowLiftX11::windowStatesHoldOverHideAndShow()
     std::unique_ptr<QWidget> w;
     switch (keeping) {
     case Keeping::Pin:
+    case Keeping::PinOnAllDesktops:
         w = floatingWindow(Floating::Pin);
         QCOMPARE(w->windowType(), Qt::Window);
+        if (keeping == Keeping::PinOnAllDesktops)
+            SetWindowOnAllDesktops(w.get(), true);
         break;
     case Keeping::LeveledTool:
         w = floatingWindow(Floating::DeskBar);
@@ -531,9 +538,13 @@ void TestZorWindowLiftX11::windowStatesHoldOverHideAndShow()
     const auto id = xcb_window_t(w->winId());
     const auto missing = [&] {
         QStringList lacking;
-        for (const QString &state : qAsConst(states))
-            if (!hasState(w.get(), state.toLatin1().constData()))
+        for (const QString &state : qAsConst(states)) {
+            const bool held = state == kOnAllDesktops
+                                  ? cardinals(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL) == QVector<uint32_t>{0xFFFFFFFF}
+                                  : hasState(w.get(), state.toLatin1().constData());
+            if (!held)
                 lacking.append(state);
+        }
         return lacking;
     };
     // Managed: mapped by the window manager, which told it so (WM_STATE
