@@ -35,6 +35,9 @@ namespace {
 const char kLevelProperty[] = "zorWindowLevel";
 // Set on the native window of a window that floats on its own.
 const char kOutOfTaskBarsProperty[] = "zorOutOfTaskBars";
+// Set on the native window of a window asked to be on all desktops.
+const char kOnAllDesktopsProperty[] = "zorOnAllDesktops";
+constexpr uint32_t kEveryDesktop = 0xFFFFFFFF;
 int s_restackCount = 0;
 
 class LevelKeeper : public QObject
@@ -193,9 +196,10 @@ private:
 
 // Asks again for the states a shown window of ours lacks once the window
 // manager manages it (see zorKeepWindowStates). It learns of each window
-// shown from an application-wide filter, and follows the window manager's
-// changes to the window's WM_STATE (it manages or withdraws the window) and
-// _NET_WM_STATE. A window manager that refuses a state is asked a few times
+// shown from an application-wide filter, where it also writes all desktops
+// for the map, and follows the window manager's changes to the window's
+// WM_STATE (it manages or withdraws the window), _NET_WM_STATE and
+// _NET_WM_DESKTOP. A window manager that refuses a state is asked a few times
 // each time it manages the window, not again on every change it makes.
 class StateKeeper : public QObject
 {
@@ -217,8 +221,16 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWindowType())
+        if (event->type() == QEvent::Show && watched->isWindowType()) {
+            auto *window = static_cast<QWindow *>(watched);
+            xcb_connection_t *c = QX11Info::connection();
+            if (c && window->property(kOnAllDesktopsProperty).toBool()) {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), m_desktopAtom,
+                                    XCB_ATOM_CARDINAL, 32, 1, &kEveryDesktop);
+                xcb_flush(c);
+            }
             keepSoon();
+        }
         return false;
     }
 
@@ -232,12 +244,13 @@ private:
             return;
         const std::vector<xcb_atom_t> atoms = zorInternAtoms(
             m_conn.get(), {"WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
-                           "_NET_WM_STATE_SKIP_PAGER"});
+                           "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_DESKTOP"});
         m_wmStateAtom = atoms[0];
         m_stateAtom = atoms[1];
         m_aboveAtom = atoms[2];
         m_skipTaskBarAtom = atoms[3];
         m_skipPagerAtom = atoms[4];
+        m_desktopAtom = atoms[5];
         m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_conn.get()), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &StateKeeper::readEvents);
         qApp->installEventFilter(this);
@@ -252,7 +265,7 @@ private:
             if (change->atom == m_wmStateAtom) {
                 m_asked.remove(change->window);
                 keepSoon();
-            } else if (change->atom == m_stateAtom) {
+            } else if (change->atom == m_stateAtom || change->atom == m_desktopAtom) {
                 keepSoon();
             }
         }
@@ -281,13 +294,14 @@ private:
             if (!window->isVisible() || !window->handle())
                 continue;
             const QVector<xcb_atom_t> wanted = wantedStates(window);
-            if (wanted.isEmpty())
+            const bool onAllDesktops = window->property(kOnAllDesktopsProperty).toBool();
+            if (wanted.isEmpty() && !onAllDesktops)
                 continue;
             const auto id = xcb_window_t(window->winId());
             const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
             xcb_change_window_attributes(m_conn.get(), id, XCB_CW_EVENT_MASK, &mask);
             asked.insert(id, m_asked.value(id));
-            askForLacking(id, wanted, asked[id]);
+            askForLacking(id, wanted, onAllDesktops, asked[id]);
         }
         // Windows gone or hidden are forgotten.
         m_asked = asked;
@@ -296,7 +310,7 @@ private:
 
     // Asks for the states the window lacks while the window manager manages
     // it (WM_STATE NormalState): by message, as for any managed window.
-    void askForLacking(xcb_window_t window, const QVector<xcb_atom_t> &wanted, int &asks)
+    void askForLacking(xcb_window_t window, const QVector<xcb_atom_t> &wanted, bool onAllDesktops, int &asks)
     {
         constexpr uint32_t kNormalState = 1;
         constexpr int kMaxAsks = 3;
@@ -307,9 +321,15 @@ private:
         for (xcb_atom_t state : wanted)
             if (!held.contains(state))
                 lacking.append(state);
-        if (lacking.isEmpty() || asks >= kMaxAsks)
+        const bool desktopLacking =
+            onAllDesktops
+            && zorGetCardinals(m_conn.get(), window, m_desktopAtom, XCB_ATOM_CARDINAL).value(0) != kEveryDesktop;
+        if ((lacking.isEmpty() && !desktopLacking) || asks >= kMaxAsks)
             return;
         ++asks;
+        // Asked as SetWindowOnAllDesktops asks.
+        if (desktopLacking)
+            zorSendRootMessage(m_conn.get(), m_conn.root(), window, m_desktopAtom, {kEveryDesktop, 2, 0, 0, 0});
         // Two states a message.
         for (int i = 0; i < lacking.size(); i += 2)
             zorSendRootMessage(m_conn.get(), m_conn.root(), window, m_stateAtom,
@@ -322,6 +342,7 @@ private:
     xcb_atom_t m_aboveAtom = XCB_ATOM_NONE;
     xcb_atom_t m_skipTaskBarAtom = XCB_ATOM_NONE;
     xcb_atom_t m_skipPagerAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_desktopAtom = XCB_ATOM_NONE;
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_pending;
     // How often each window was asked since the window manager last
@@ -444,6 +465,14 @@ void zorKeepWindowStates()
 {
     if (StateKeeper *keeper = StateKeeper::instance())
         keeper->keepSoon();
+}
+
+void zorKeepOnAllDesktops(QWindow *window, bool onAll)
+{
+    if (!window)
+        return;
+    window->setProperty(kOnAllDesktopsProperty, onAll ? QVariant(true) : QVariant());
+    zorKeepWindowStates();
 }
 
 void zorLeadOwnWindowGroup(QWindow *window, bool own)
