@@ -1,6 +1,7 @@
-// The lift of user windows over pins and captures, on the window manager
-// the test session runs (openbox, or xfwm4 with its compositor): the window
-// manager's own view is read (_NET_WM_STATE, _NET_ACTIVE_WINDOW,
+// The lift of user windows over pins and captures, and the states our
+// windows keep over hide and show, on the window manager the test session
+// runs (openbox, or xfwm4 with its compositor): the window manager's own
+// view is read (_NET_WM_STATE, _NET_WM_DESKTOP, WM_STATE, _NET_ACTIVE_WINDOW,
 // _NET_CLIENT_LIST_STACKING), and the other program is a plain X client
 // window the test clicks through XTest, as a user would.
 
