@@ -18,6 +18,7 @@ struct MacVirtualDesktop
     QString name;
 };
 
+// A window put on all desktops stays there when hidden and shown again.
 ZORSYSTEMUTILS_EXPORT void SetWindowOnAllDesktops(QWidget *widget, bool onAll);
 ZORSYSTEMUTILS_EXPORT bool SetMacWindowsOnDesktop(const QList<quint64> &handles, quint64 desktopId);
 ZORSYSTEMUTILS_EXPORT bool SetMacWindowOnDesktop(QWidget *widget, quint64 desktopId);

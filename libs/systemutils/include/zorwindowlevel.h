@@ -112,7 +112,8 @@ ZORSYSTEMUTILS_EXPORT bool IsWindowLifted(QWidget *window);
 // Makes a window that floats over the user's windows on its own (a pin) a
 // window of its own to the window manager: neither transient for the
 // program nor a utility window nor in the program's window group, without
-// a task-bar or pager entry, and never a user window to lift. xfwm4 keeps a
+// a task-bar or pager entry (also once hidden and shown again), and never a
+// user window to lift. xfwm4 keeps a
 // program's tool windows (Qt marks them transient for the whole program)
 // and openbox its utility windows above the program's other windows, also
 // above one lifted over them; and a dialog transient for the whole group

@@ -1,5 +1,7 @@
 #include "zordesktops.h"
 
+#include "zorwindowlevel_p.h"
+
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
 
@@ -43,6 +45,7 @@ void SetWindowOnAllDesktops(QWidget *widget, bool onAll)
     QWidget *top = widget->window();
     const uint32_t desktop = onAll ? kAllDesktops : rootCardinal("_NET_CURRENT_DESKTOP").value_or(0);
     setWindowDesktop(xcb_window_t(top->winId()), desktop, top->isVisible());
+    zorKeepOnAllDesktops(top->windowHandle(), onAll);
 }
 
 bool SetMacWindowsOnDesktop(const QList<quint64> &handles, quint64 desktopId)
@@ -66,8 +69,10 @@ bool SetMacWindowsOnDesktop(const QList<quint64> &handles, quint64 desktopId)
         windows.append(widget->window());
     }
     // Moving to one desktop also ends being on all of them.
-    for (QWidget *top : qAsConst(windows))
+    for (QWidget *top : qAsConst(windows)) {
         setWindowDesktop(xcb_window_t(top->winId()), uint32_t(desktopId - 1), top->isVisible());
+        zorKeepOnAllDesktops(top->windowHandle(), false);
+    }
     return true;
 }
 

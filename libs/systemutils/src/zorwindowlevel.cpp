@@ -498,6 +498,7 @@ bool IsWindowLifted(QWidget *window)
 void LiftUserWindowsWhenShown()
 {
     UserWindowLifter::instance();
+    zorKeepWindowStates();
 }
 
 int ZorWinLevel(ZorWindowType type)

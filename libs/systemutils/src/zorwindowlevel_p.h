@@ -14,6 +14,32 @@ ZORSYSTEMUTILS_TESTS_EXPORT int zorWindowLevel(const QWindow *window);
 // of the program's window group; called before each map.
 ZORSYSTEMUTILS_TESTS_EXPORT void zorMarkFloatingWindow(QWindow *window);
 
+// The states our windows ask the window manager for hold over hide and show.
+//
+// Contract: while a window of ours is shown and the window manager manages
+// it (its WM_STATE is NormalState), its _NET_WM_STATE comes to hold every
+// state the window asks for: _NET_WM_STATE_ABOVE while it has a level or
+// Qt's stays-on-top flag, _NET_WM_STATE_SKIP_TASKBAR and
+// _NET_WM_STATE_SKIP_PAGER once marked as floating on its own; and its
+// _NET_WM_DESKTOP is all desktops while it asks for that; however late the
+// window manager handles a hide and the show that follows. A window manager
+// drops a window's states and desktop when it withdraws the window, and one
+// behind (a busy machine) withdraws a window hidden and shown at once only
+// after the show wrote them for the map. So besides being written before
+// each map (zorApplyWindowLevel, zorMarkFloatingWindow, Qt for its own
+// flag, the keeper for all desktops), what lacks is asked for by message
+// whenever the window is shown or the window manager changes its WM_STATE,
+// _NET_WM_STATE or _NET_WM_DESKTOP; a few times each time it manages the
+// window, for one that refuses.
+// Callers: zorApplyWindowLevel (every level), zorMarkFloatingWindow (pins and
+// the desk bar's ball, through SetWindowFloatsOnItsOwn), zorKeepOnAllDesktops
+// (SetWindowOnAllDesktops, SetMacWindowsOnDesktop: pins, the desk bar's
+// ball), LiftUserWindowsWhenShown (app/main, so windows with Qt's
+// stays-on-top flag alone are kept too).
+ZORSYSTEMUTILS_TESTS_EXPORT void zorKeepWindowStates();
+// Whether the window asks to be on all desktops, kept as above.
+ZORSYSTEMUTILS_TESTS_EXPORT void zorKeepOnAllDesktops(QWindow *window, bool onAll);
+
 // Makes a window the leader of a window group of its own (WM_HINTS), or
 // puts it back into the group of the program's other windows. Window
 // managers keep a dialog transient for the whole group (Qt's parentless

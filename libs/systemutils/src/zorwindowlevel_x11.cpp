@@ -1,7 +1,9 @@
 // Window levels on X11: a window with a level above 0 asks the window
 // manager to keep it above normal windows (_NET_WM_STATE_ABOVE). Among our
 // own windows, a keeper watches the window manager's stacking list and
-// restacks them by level whenever the window manager puts a lower one on top.
+// restacks them by level whenever the window manager puts a lower one on top;
+// another asks again for the states a managed window of ours lost (see
+// zorKeepWindowStates).
 // It asks for as few raises as put them in order, and does not ask again
 // while the window manager is still working through what it was asked: a
 // raise repeated over an order already mended would undo it, and a slow
@@ -31,6 +33,11 @@
 namespace {
 
 const char kLevelProperty[] = "zorWindowLevel";
+// Set on the native window of a window that floats on its own.
+const char kOutOfTaskBarsProperty[] = "zorOutOfTaskBars";
+// Set on the native window of a window asked to be on all desktops.
+const char kOnAllDesktopsProperty[] = "zorOnAllDesktops";
+constexpr uint32_t kEveryDesktop = 0xFFFFFFFF;
 int s_restackCount = 0;
 
 class LevelKeeper : public QObject
@@ -66,11 +73,7 @@ private:
         connect(&m_pending, &QTimer::timeout, this, &LevelKeeper::restack);
         if (!m_conn.isValid())
             return;
-        const std::vector<xcb_atom_t> atoms = zorInternAtoms(
-            m_conn.get(), {"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
-        m_stackingAtom = atoms[0];
-        m_stateAtom = atoms[1];
-        m_aboveAtom = atoms[2];
+        m_stackingAtom = zorInternAtom(m_conn.get(), "_NET_CLIENT_LIST_STACKING");
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(m_conn.get(), m_conn.root(), XCB_CW_EVENT_MASK, &mask);
         xcb_flush(m_conn.get());
@@ -89,22 +92,6 @@ private:
                 restackSoon();
             }
         }
-    }
-
-    // A window hidden and shown at once can be managed again before the
-    // window manager has finished withdrawing it, which drops its state:
-    // every managed window of ours with a level asks for it again.
-    void keepAbove(const QVector<xcb_window_t> &managed)
-    {
-        bool sent = false;
-        for (xcb_window_t window : managed) {
-            if (zorGetCardinals(m_conn.get(), window, m_stateAtom, XCB_ATOM_ATOM).contains(m_aboveAtom))
-                continue;
-            zorSendRootMessage(m_conn.get(), m_conn.root(), window, m_stateAtom, {1, m_aboveAtom, 0, 1, 0});
-            sent = true;
-        }
-        if (sent)
-            xcb_flush(m_conn.get());
     }
 
     // Whether requests sent are still being worked through: nothing has
@@ -137,7 +124,6 @@ private:
         for (xcb_window_t window : zorClientStacking(m_conn.get(), m_conn.root(), m_stackingAtom))
             if (levels.contains(window))
                 ours.append(window);
-        keepAbove(ours);
         if (ours.size() < 2)
             return;
         const auto byLevel = [&levels](xcb_window_t a, xcb_window_t b) { return levels.value(a) < levels.value(b); };
@@ -192,8 +178,6 @@ private:
 
     ZorXcbConnection m_conn;
     xcb_atom_t m_stackingAtom = XCB_ATOM_NONE;
-    xcb_atom_t m_stateAtom = XCB_ATOM_NONE;
-    xcb_atom_t m_aboveAtom = XCB_ATOM_NONE;
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_pending;
     int m_attempts = 0;
@@ -208,6 +192,162 @@ private:
     // stay unchanged, before the order is judged and asked for again.
     static constexpr qint64 kAnswerTimeoutMs = 1500;
     static constexpr qint64 kQuietMs = 150;
+};
+
+// Asks again for the states a shown window of ours lacks once the window
+// manager manages it (see zorKeepWindowStates). It learns of each window
+// shown from an application-wide filter, where it also writes all desktops
+// for the map, and follows the window manager's changes to the window's
+// WM_STATE (it manages or withdraws the window), _NET_WM_STATE and
+// _NET_WM_DESKTOP. A window manager that refuses a state is asked a few times
+// each time it manages the window, not again on every change it makes.
+class StateKeeper : public QObject
+{
+public:
+    static StateKeeper *instance()
+    {
+        static QPointer<StateKeeper> keeper;
+        if (!keeper && qApp)
+            keeper = new StateKeeper(qApp);
+        return keeper;
+    }
+
+    void keepSoon()
+    {
+        if (!m_pending.isActive())
+            m_pending.start();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWindowType()) {
+            auto *window = static_cast<QWindow *>(watched);
+            xcb_connection_t *c = QX11Info::connection();
+            if (c && window->property(kOnAllDesktopsProperty).toBool()) {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), m_desktopAtom,
+                                    XCB_ATOM_CARDINAL, 32, 1, &kEveryDesktop);
+                xcb_flush(c);
+            }
+            keepSoon();
+        }
+        return false;
+    }
+
+private:
+    explicit StateKeeper(QObject *parent) : QObject(parent)
+    {
+        m_pending.setSingleShot(true);
+        m_pending.setInterval(0);
+        connect(&m_pending, &QTimer::timeout, this, &StateKeeper::keep);
+        if (!m_conn.isValid())
+            return;
+        const std::vector<xcb_atom_t> atoms = zorInternAtoms(
+            m_conn.get(), {"WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
+                           "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_DESKTOP"});
+        m_wmStateAtom = atoms[0];
+        m_stateAtom = atoms[1];
+        m_aboveAtom = atoms[2];
+        m_skipTaskBarAtom = atoms[3];
+        m_skipPagerAtom = atoms[4];
+        m_desktopAtom = atoms[5];
+        m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_conn.get()), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &StateKeeper::readEvents);
+        qApp->installEventFilter(this);
+    }
+
+    void readEvents()
+    {
+        while (ZorXcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_conn.get())}) {
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                continue;
+            const auto *change = reinterpret_cast<xcb_property_notify_event_t *>(event.get());
+            if (change->atom == m_wmStateAtom) {
+                m_asked.remove(change->window);
+                keepSoon();
+            } else if (change->atom == m_stateAtom || change->atom == m_desktopAtom) {
+                keepSoon();
+            }
+        }
+    }
+
+    // The states a shown window of ours asks the window manager for.
+    QVector<xcb_atom_t> wantedStates(const QWindow *window) const
+    {
+        QVector<xcb_atom_t> states;
+        if (zorWindowLevel(window) > 0 || (window->flags() & Qt::WindowStaysOnTopHint))
+            states.append(m_aboveAtom);
+        if (window->property(kOutOfTaskBarsProperty).toBool())
+            states << m_skipTaskBarAtom << m_skipPagerAtom;
+        return states;
+    }
+
+    void keep()
+    {
+        if (!m_conn.isValid())
+            return;
+        // Replies read below can bring events into the connection's queue,
+        // where the socket notifier no longer sees them.
+        QTimer::singleShot(0, this, &StateKeeper::readEvents);
+        QHash<xcb_window_t, int> asked;
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (!window->isVisible() || !window->handle())
+                continue;
+            const QVector<xcb_atom_t> wanted = wantedStates(window);
+            const bool onAllDesktops = window->property(kOnAllDesktopsProperty).toBool();
+            if (wanted.isEmpty() && !onAllDesktops)
+                continue;
+            const auto id = xcb_window_t(window->winId());
+            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(m_conn.get(), id, XCB_CW_EVENT_MASK, &mask);
+            asked.insert(id, m_asked.value(id));
+            askForLacking(id, wanted, onAllDesktops, asked[id]);
+        }
+        // Windows gone or hidden are forgotten.
+        m_asked = asked;
+        xcb_flush(m_conn.get());
+    }
+
+    // Asks for the states the window lacks while the window manager manages
+    // it (WM_STATE NormalState): by message, as for any managed window.
+    void askForLacking(xcb_window_t window, const QVector<xcb_atom_t> &wanted, bool onAllDesktops, int &asks)
+    {
+        constexpr uint32_t kNormalState = 1;
+        constexpr int kMaxAsks = 3;
+        if (zorGetCardinals(m_conn.get(), window, m_wmStateAtom, m_wmStateAtom).value(0) != kNormalState)
+            return;
+        const QVector<uint32_t> held = zorGetCardinals(m_conn.get(), window, m_stateAtom, XCB_ATOM_ATOM);
+        QVector<xcb_atom_t> lacking;
+        for (xcb_atom_t state : wanted)
+            if (!held.contains(state))
+                lacking.append(state);
+        const bool desktopLacking =
+            onAllDesktops
+            && zorGetCardinals(m_conn.get(), window, m_desktopAtom, XCB_ATOM_CARDINAL).value(0) != kEveryDesktop;
+        if ((lacking.isEmpty() && !desktopLacking) || asks >= kMaxAsks)
+            return;
+        ++asks;
+        // Asked as SetWindowOnAllDesktops asks.
+        if (desktopLacking)
+            zorSendRootMessage(m_conn.get(), m_conn.root(), window, m_desktopAtom, {kEveryDesktop, 2, 0, 0, 0});
+        // Two states a message.
+        for (int i = 0; i < lacking.size(); i += 2)
+            zorSendRootMessage(m_conn.get(), m_conn.root(), window, m_stateAtom,
+                               {1, lacking.at(i), i + 1 < lacking.size() ? lacking.at(i + 1) : 0, 1, 0});
+    }
+
+    ZorXcbConnection m_conn;
+    xcb_atom_t m_wmStateAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_stateAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_aboveAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_skipTaskBarAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_skipPagerAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_desktopAtom = XCB_ATOM_NONE;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer m_pending;
+    // How often each window was asked since the window manager last
+    // managed or withdrew it.
+    QHash<xcb_window_t, int> m_asked;
 };
 
 // Writes or sends the above state of one window over Qt's connection: the
@@ -303,6 +443,7 @@ void zorApplyWindowLevel(QWindow *window, int level)
     }
     if (LevelKeeper *keeper = LevelKeeper::instance())
         keeper->levelsChanged();
+    zorKeepWindowStates();
 }
 
 void zorMarkFloatingWindow(QWindow *window)
@@ -313,9 +454,25 @@ void zorMarkFloatingWindow(QWindow *window)
     // What keeps a window that floats on its own out of task bars and pagers.
     static const std::vector<xcb_atom_t> atoms =
         zorInternAtoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    window->setProperty(kOutOfTaskBarsProperty, true);
     rewriteStateProperty(c, xcb_window_t(window->winId()), atoms[0], {atoms[1], atoms[2]}, {});
     xcb_flush(c);
     zorLeadOwnWindowGroup(window, true);
+    zorKeepWindowStates();
+}
+
+void zorKeepWindowStates()
+{
+    if (StateKeeper *keeper = StateKeeper::instance())
+        keeper->keepSoon();
+}
+
+void zorKeepOnAllDesktops(QWindow *window, bool onAll)
+{
+    if (!window)
+        return;
+    window->setProperty(kOnAllDesktopsProperty, onAll ? QVariant(true) : QVariant());
+    zorKeepWindowStates();
 }
 
 void zorLeadOwnWindowGroup(QWindow *window, bool own)

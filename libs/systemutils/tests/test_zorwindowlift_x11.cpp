@@ -1,21 +1,25 @@
-// The lift of user windows over pins and captures, on the window manager
-// the test session runs (openbox, or xfwm4 with its compositor): the window
-// manager's own view is read (_NET_WM_STATE, _NET_ACTIVE_WINDOW,
+// The lift of user windows over pins and captures, and the states our
+// windows keep over hide and show, on the window manager the test session
+// runs (openbox, or xfwm4 with its compositor): the window manager's own
+// view is read (_NET_WM_STATE, _NET_WM_DESKTOP, WM_STATE, _NET_ACTIVE_WINDOW,
 // _NET_CLIENT_LIST_STACKING), and the other program is a plain X client
 // window the test clicks through XTest, as a user would.
 
+#include "zordesktops.h"
 #include "zorwindowlevel.h"
 #include "zorwindowlevel_p.h"
 
 #include "zorforeignwindows_x11.h"
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
+#include "processpause_x11.h"
 #include "zortesttime.h"
 
 #include <QDialog>
 #include <QProcess>
 #include <QWidget>
 #include <QWindow>
+#include <QX11Info>
 #include <QtTest>
 
 #include <memory>
@@ -97,7 +101,8 @@ private slots:
     void dialogOfALiftedWindowComesAbovePins();
     void ownLevelComesBackAfterTheLift_data();
     void ownLevelComesBackAfterTheLift();
-    void pinStaysOutOfTaskBarsOverHideAndShow();
+    void windowStatesHoldOverHideAndShow_data();
+    void windowStatesHoldOverHideAndShow();
     void windowGroupFollowsWhatFloats_data();
     void windowGroupFollowsWhatFloats();
     void dialogStaysAboveItsOwnLeveledWindow_data();
@@ -443,21 +448,137 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing()
     }
 }
 
-// A pin is a window of its own to the window manager, yet no task-bar or
-// pager entry, also once hidden and shown again (the window manager drops
-// a window's states when it is hidden).
-void TestZorWindowLiftX11::pinStaysOutOfTaskBarsOverHideAndShow()
+// What a window of ours keeps asking the window manager for, for the rows
+// on hiding and showing it again.
+enum class Keeping { Pin, PinOnAllDesktops, LeveledTool, LeveledDialog, StaysOnTopFlag, Ball };
+// How it is hidden and shown again: once the window manager let it go, at
+// once, or while the window manager is stopped (a machine too busy to run
+// it), so that it withdraws the window only after it was shown again.
+enum class Reshow { AfterItWentAway, AtOnce, WindowManagerBehind };
+const QString kOnAllDesktops = QStringLiteral("on all desktops");
+Q_DECLARE_METATYPE(Keeping)
+Q_DECLARE_METATYPE(Reshow)
+
+void TestZorWindowLiftX11::windowStatesHoldOverHideAndShow_data()
 {
-    std::unique_ptr<QWidget> pin = floatingWindow(Floating::Pin);
-    QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
-    QCOMPARE(pin->windowType(), Qt::Window);
+    QTest::addColumn<Keeping>("keeping");
+    QTest::addColumn<Reshow>("reshow");
+    // The states, and kOnAllDesktops for _NET_WM_DESKTOP.
+    QTest::addColumn<QStringList>("states");
+    const QString above = QStringLiteral("_NET_WM_STATE_ABOVE");
+    const QStringList outOfTaskBars{QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"), QStringLiteral("_NET_WM_STATE_SKIP_PAGER")};
+    const struct {
+        Keeping keeping;
+        const char *name;
+        QStringList states;
+    } kinds[] = {
+        {Keeping::Pin, "pin", outOfTaskBars + QStringList{above}},
+        {Keeping::PinOnAllDesktops, "pin on all desktops", outOfTaskBars + QStringList{above, kOnAllDesktops}},
+        {Keeping::LeveledTool, "tool window with a level", {above}},
+        {Keeping::LeveledDialog, "dialog with a level", {above}},
+        {Keeping::StaysOnTopFlag, "stays-on-top window", {above}},
+        {Keeping::Ball, "stays-on-top window floating on its own", outOfTaskBars + QStringList{above}},
+    };
+    const struct {
+        Reshow reshow;
+        const char *name;
+    } reshows[] = {
+        {Reshow::AfterItWentAway, "shown once it went away"},
+        {Reshow::AtOnce, "shown at once"},
+        {Reshow::WindowManagerBehind, "window manager behind"},
+    };
+    for (const auto &kind : kinds)
+        for (const auto &how : reshows)
+            QTest::addRow("%s, %s", kind.name, how.name) << kind.keeping << how.reshow << kind.states;
+}
+
+// A window of ours keeps the states it asked for (a pin: no task-bar or
+// pager entry, above other windows) once hidden and shown again, however
+// late the window manager withdraws it: it drops a window's states when it
+// does.
+void TestZorWindowLiftX11::windowStatesHoldOverHideAndShow()
+{
+    QFETCH(Keeping, keeping);
+    QFETCH(Reshow, reshow);
+    QFETCH(QStringList, states);
+    const pid_t windowManager = pid_t(qEnvironmentVariableIntValue("ZORBEL_TEST_WM_PID"));
+    if (reshow == Reshow::WindowManagerBehind && windowManager <= 0)
+        QSKIP("The test session names no window manager process (ZORBEL_TEST_WM_PID)");
+    std::unique_ptr<QWidget> w;
+    switch (keeping) {
+    case Keeping::Pin:
+    case Keeping::PinOnAllDesktops:
+        w = floatingWindow(Floating::Pin);
+        QCOMPARE(w->windowType(), Qt::Window);
+        if (keeping == Keeping::PinOnAllDesktops)
+            SetWindowOnAllDesktops(w.get(), true);
+        break;
+    case Keeping::LeveledTool:
+        w = floatingWindow(Floating::DeskBar);
+        break;
+    case Keeping::LeveledDialog:
+        w = std::make_unique<QDialog>();
+        w->setWindowTitle(QStringLiteral("Text recognition"));
+        w->setGeometry(620, 220, 320, 200);
+        SetWindowTopmost(w.get(), true, Dialog);
+        w->show();
+        break;
+    case Keeping::StaysOnTopFlag:
+        w = ballWindow();
+        break;
+    case Keeping::Ball:
+        w = std::make_unique<QWidget>();
+        w->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+        SetWindowFloatsOnItsOwn(w.get());
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->setGeometry(1180, 60, 64, 64);
+        w->show();
+        break;
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const auto id = xcb_window_t(w->winId());
+    const auto missing = [&] {
+        QStringList lacking;
+        for (const QString &state : qAsConst(states)) {
+            const bool held = state == kOnAllDesktops
+                                  ? cardinals(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL) == QVector<uint32_t>{0xFFFFFFFF}
+                                  : hasState(w.get(), state.toLatin1().constData());
+            if (!held)
+                lacking.append(state);
+        }
+        return lacking;
+    };
+    // Managed: mapped by the window manager, which told it so (WM_STATE
+    // NormalState); xfwm4 need not publish a stacking list.
+    const auto managed = [&] {
+        const xcb_atom_t wmState = zorInternAtom(m_conn.get(), "WM_STATE");
+        return viewable(id) && zorGetCardinals(m_conn.get(), id, wmState, wmState).value(0) == 1;
+    };
+    const auto held = [&] { return managed() && missing().isEmpty(); };
+    const auto what = [&] {
+        return QStringLiteral("%1: managed %2, lacking %3")
+            .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")))
+            .arg(managed())
+            .arg(missing().join(QLatin1Char(' ')));
+    };
+    QVERIFY2(QTest::qWaitFor(held, zorTestCeiling(kZorTestWaitMs)), qPrintable(what()));
     for (int round = 0; round < 2; ++round) {
-        ZOR_TRY_VERIFY(hasState(pin.get(), "_NET_WM_STATE_SKIP_TASKBAR") && hasState(pin.get(), "_NET_WM_STATE_SKIP_PAGER"));
-        QVERIFY(hasState(pin.get(), "_NET_WM_STATE_ABOVE"));
-        pin->hide();
-        ZOR_TRY_VERIFY(stackIndex(xcb_window_t(pin->winId())) < 0);
-        pin->show();
-        QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
+        if (reshow == Reshow::WindowManagerBehind) {
+            ProcessPause pause(windowManager);
+            QVERIFY(pause.stopped());
+            w->hide();
+            w->show();
+            // The server has both before the window manager runs again.
+            xcb_connection_t *c = QX11Info::connection();
+            xcb_flush(c);
+            free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        } else {
+            w->hide();
+            if (reshow == Reshow::AfterItWentAway)
+                ZOR_TRY_VERIFY(!managed());
+            w->show();
+        }
+        QVERIFY2(QTest::qWaitFor(held, zorTestCeiling(kZorTestWaitMs)), qPrintable(what()));
     }
 }
 
