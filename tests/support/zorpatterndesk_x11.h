@@ -128,16 +128,17 @@ struct Desk
     // frame lands on them; the ring alone is no sign. With `keyboard` the
     // frame also holds the keyboard (it takes it once shown), which its
     // shortcuts need. The screen last looked at goes to `seen`.
+    // Callers: test_longshot_devicepixels_x11, test_capture_devicepixels_x11
+    // (its frame rows), before they drag the frame or press its keys.
     bool frameTookOver(const QRect &area, const QPoint &border, bool keyboard, QImage *seen, int ceilingMs = 15000)
     {
         return ZorCaptureDesktop::waitFor(
             [&] {
-                const QList<xcb_window_t> shown = desktop->overlayWindowIds();
-                if (std::any_of(captureWindowIds.cbegin(), captureWindowIds.cend(),
-                                [&](xcb_window_t window) { return shown.contains(window); }))
-                    return false;
                 *seen = desktop->rootImage();
-                return (seen->pixel(border) & 0xffffff) != (plain.pixel(border) & 0xffffff)
+                const QList<xcb_window_t> shown = desktop->overlayWindowIds();
+                const bool captureGone = std::none_of(captureWindowIds.cbegin(), captureWindowIds.cend(),
+                                                      [&](xcb_window_t window) { return shown.contains(window); });
+                return captureGone && (seen->pixel(border) & 0xffffff) != (plain.pixel(border) & 0xffffff)
                        && (!keyboard || desktop->inputFocusRect().contains(area));
             },
             ceilingMs);
