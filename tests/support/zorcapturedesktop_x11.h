@@ -250,19 +250,59 @@ public:
     // Viewable override-redirect windows other than the pattern, by geometry:
     // the capture's own windows. The cursor magnifier, a window marked to be
     // left out of the program's grabs, is not one of them.
-    QList<QRect> overlayWindows() const { return bypassingWindows(false); }
+    QList<QRect> overlayWindows() const { return rects(bypassingWindows(false)); }
+    // The same windows by id, which tells one window from another of the
+    // same place (a capture's window from the frame's mask over a monitor).
+    QList<xcb_window_t> overlayWindowIds() const
+    {
+        QList<xcb_window_t> ids;
+        for (const auto &window : bypassingWindows(false))
+            ids << window.first;
+        return ids;
+    }
     // The marked ones: the cursor magnifier while it shows.
-    QList<QRect> markedWindows() const { return bypassingWindows(true); }
+    QList<QRect> markedWindows() const { return rects(bypassingWindows(true)); }
+
+    // Where the window holding the keyboard stands on the root; null while
+    // no window holds it (none, the root, the pointer's).
+    QRect inputFocusRect() const
+    {
+        Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr),
+                                                 &std::free);
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT
+            || focus->focus == screen->root)
+            return QRect();
+        Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, focus->focus), nullptr), &std::free);
+        Reply<xcb_translate_coordinates_reply_t> at(
+            xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, focus->focus, screen->root, 0, 0),
+                                            nullptr),
+            &std::free);
+        if (!geometry || !at)
+            return QRect();
+        return QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
+    }
 
 private:
-    QList<QRect> bypassingWindows(bool marked) const
+    using Windows = QList<QPair<xcb_window_t, QRect>>;
+
+    static QList<QRect> rects(const Windows &windows)
     {
-        QList<QRect> rects;
+        QList<QRect> all;
+        for (const auto &window : windows)
+            all << window.second;
+        return all;
+    }
+
+    Windows bypassingWindows(bool marked) const
+    {
+        Windows windows;
         xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
         Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, screen->root), nullptr),
                                            &std::free);
         if (!tree)
-            return rects;
+            return windows;
         const xcb_atom_t notRecord = notRecordAtom();
         xcb_window_t *children = xcb_query_tree_children(tree.get());
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
@@ -289,9 +329,9 @@ private:
             Reply<xcb_get_geometry_reply_t> geometry(
                 xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, children[i]), nullptr), &std::free);
             if (geometry && geometry->width > 100)
-                rects.append(QRect(geometry->x, geometry->y, geometry->width, geometry->height));
+                windows.append({children[i], QRect(geometry->x, geometry->y, geometry->width, geometry->height)});
         }
-        return rects;
+        return windows;
     }
 
     // A compositor that paints a screen-sized bypassing window straight to

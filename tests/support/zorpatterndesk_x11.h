@@ -48,6 +48,8 @@ struct Desk
     QImage plain;
     QList<QRect> monitors;
     ZorCaptureDesktop::RunningZorbel zorbel;
+    // The windows of the capture openCapture() opened last.
+    QList<xcb_window_t> captureWindowIds;
 
     // "scale=F": one 3000x1920 screen at QT_SCALE_FACTOR F; otherwise the
     // name of a layout. `config`: the program's ZorbelConfig.json.
@@ -107,7 +109,39 @@ struct Desk
         ZorCaptureDesktop::putOldTextOnClipboard(display);
         ZorCaptureDesktop::run(display, QStringLiteral("xdotool"),
                                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-        return ZorCaptureDesktop::openCaptureByHotKey(display, *desktop, monitors.size()).size() == monitors.size();
+        const QList<xcb_window_t> before = desktop->overlayWindowIds();
+        if (ZorCaptureDesktop::openCaptureByHotKey(display, *desktop, monitors.size()).size() != monitors.size())
+            return false;
+        captureWindowIds.clear();
+        for (const xcb_window_t window : desktop->overlayWindowIds()) {
+            if (!before.contains(window))
+                captureWindowIds << window;
+        }
+        return true;
+    }
+
+    // The frame the capture handed its selection `area` to (a long
+    // screenshot's or a recording's) has taken over: every window of the
+    // capture has gone and the screen shows the frame's ring at `border`.
+    // While the capture closes, its windows show the same border round the
+    // selection without the size label, and a press or a key meant for the
+    // frame lands on them; the ring alone is no sign. With `keyboard` the
+    // frame also holds the keyboard (it takes it once shown), which its
+    // shortcuts need. The screen last looked at goes to `seen`.
+    // Callers: test_longshot_devicepixels_x11, test_capture_devicepixels_x11
+    // (its frame rows), before they drag the frame or press its keys.
+    bool frameTookOver(const QRect &area, const QPoint &border, bool keyboard, QImage *seen, int ceilingMs = 15000)
+    {
+        return ZorCaptureDesktop::waitFor(
+            [&] {
+                *seen = desktop->rootImage();
+                const QList<xcb_window_t> shown = desktop->overlayWindowIds();
+                const bool captureGone = std::none_of(captureWindowIds.cbegin(), captureWindowIds.cend(),
+                                                      [&](xcb_window_t window) { return shown.contains(window); });
+                return captureGone && (seen->pixel(border) & 0xffffff) != (plain.pixel(border) & 0xffffff)
+                       && (!keyboard || desktop->inputFocusRect().contains(area));
+            },
+            ceilingMs);
     }
 
     void pointerTo(const QPoint &at) const

@@ -402,8 +402,6 @@ struct Desk : ZorPatternDesk::Desk
                                            why);
     }
 
-    int captureWindows() const { return xorg ? 2 : 1; }
-
     // The program's visible windows, for a failure message.
     QString windowsText() const
     {
@@ -429,15 +427,6 @@ struct Desk : ZorPatternDesk::Desk
                 return m;
         }
         return QRect();
-    }
-
-    // The capture opened with the pointer at `at`.
-    bool openCapture(const QPoint &at)
-    {
-        putOldTextOnClipboard(display);
-        run(display, QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-        return openCaptureByHotKey(display, *desktop, captureWindows()).size() == captureWindows();
     }
 
     bool captureClosed() const
@@ -1011,17 +1000,12 @@ void TestCaptureDevicePixelsX11::frameMovedAcrossTheSeamTakesItsDevicePixels(boo
     QVERIFY(waitFor([&] { return !sizeLabelRect(d->desktop->rootImage(), area).isNull(); }, 10000));
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), recording ? QStringLiteral("g") : QStringLiteral("l")});
     // The ring (the recording's frame, the long screenshot's mask) round
-    // the area, over the desktop, once the capture and its label have gone.
+    // the area, over the desktop, once the capture has gone; the long
+    // screenshot holds the keyboard for its Escape.
     const QPoint border = seam.sideBySide ? QPoint(area.left() - 2, area.center().y())
                                           : QPoint(area.center().x(), area.top() - 2);
     QImage opened;
-    const bool framed = waitFor(
-        [&] {
-            opened = d->desktop->rootImage();
-            return (opened.pixel(border) & 0xffffff) != (d->plain.pixel(border) & 0xffffff)
-                   && sizeLabelRect(opened, area).isNull();
-        },
-        15000);
+    const bool framed = d->frameTookOver(area, border, !recording, &opened);
     if (!framed)
         saveArtifact(opened, QStringLiteral("capture_devicepixels_%1_%2_opened.png")
                                  .arg(recording ? QStringLiteral("recording") : QStringLiteral("longshot"),

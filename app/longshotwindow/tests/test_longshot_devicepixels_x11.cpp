@@ -5,12 +5,17 @@
 // moved or resized by its ring across the seam, then started (Alt+4) and
 // copied (Return); on one screen under QT_SCALE_FACTOR a frame at odd
 // device positions. The copy is compared with a grab of the same device
-// region before the capture.
+// region before the capture. Once more with the program stalled from the
+// moment its frame is seen to have taken over until the drag and the start
+// have been sent, as on a starved machine: what the test waited for must be
+// enough for them to land on the frame.
 #include "zorcapturedesktop_x11.h"
 #include "zorpatterndesk_x11.h"
 #include "zortesttime.h"
 
 #include <QtTest>
+
+#include <csignal>
 
 using namespace ZorCaptureDesktop;
 
@@ -37,6 +42,19 @@ QString firstDifference(const QImage &copy, const QImage &plain, const QRect &re
     return QString();
 }
 
+// Stops a process until it goes, then lets it run on.
+class Stall
+{
+public:
+    explicit Stall(qint64 pid) : m_pid(pid_t(pid)) { ::kill(m_pid, SIGSTOP); }
+    ~Stall() { ::kill(m_pid, SIGCONT); }
+    Stall(const Stall &) = delete;
+    Stall &operator=(const Stall &) = delete;
+
+private:
+    pid_t m_pid;
+};
+
 } // namespace
 
 class TestLongShotDevicePixelsX11 : public QObject
@@ -45,6 +63,11 @@ class TestLongShotDevicePixelsX11 : public QObject
 private Q_SLOTS:
     void copyHoldsTheFramesDevicePixels_data();
     void copyHoldsTheFramesDevicePixels();
+    void copyOfAStalledProgramHoldsTheFramesDevicePixels_data();
+    void copyOfAStalledProgramHoldsTheFramesDevicePixels();
+
+private:
+    void copyHolds(bool stalled);
 };
 
 void TestLongShotDevicePixelsX11::copyHoldsTheFramesDevicePixels_data()
@@ -57,6 +80,23 @@ void TestLongShotDevicePixelsX11::copyHoldsTheFramesDevicePixels_data()
 }
 
 void TestLongShotDevicePixelsX11::copyHoldsTheFramesDevicePixels()
+{
+    copyHolds(false);
+}
+
+// One desk of mixed ratios is enough: the stall is the same everywhere.
+void TestLongShotDevicePixelsX11::copyOfAStalledProgramHoldsTheFramesDevicePixels_data()
+{
+    addFrameColumns();
+    addFrameAcrossTheSeamRows({layout("2/1")});
+}
+
+void TestLongShotDevicePixelsX11::copyOfAStalledProgramHoldsTheFramesDevicePixels()
+{
+    copyHolds(true);
+}
+
+void TestLongShotDevicePixelsX11::copyHolds(bool stalled)
 {
     QFETCH(QByteArray, deskName);
     QFETCH(QRect, area);
@@ -77,28 +117,32 @@ void TestLongShotDevicePixelsX11::copyHoldsTheFramesDevicePixels()
     d.pointerTo(area.topLeft() - QPoint(150, 150));
     QVERIFY(waitFor([&] { return !sizeLabelRect(d.desktop->rootImage(), area).isNull(); }, 10000));
     d.key(QStringLiteral("l"));
-    // The mask round the area over the desktop, once the capture and its
-    // label have gone.
+    // The mask round the area over the desktop, once the capture has gone
+    // and the frame holds the keyboard for its start.
     const QPoint border(area.left() - 2, area.center().y());
+    const QString stem = fileStem(QTest::currentDataTag()) + (stalled ? QStringLiteral("-stalled") : QString());
     QImage opened;
-    const bool framed = waitFor(
-        [&] {
-            opened = d.desktop->rootImage();
-            return (opened.pixel(border) & 0xffffff) != (d.plain.pixel(border) & 0xffffff)
-                   && sizeLabelRect(opened, area).isNull();
-        },
-        15000);
+    const bool framed = d.frameTookOver(area, border, true, &opened);
     if (!framed)
-        saveArtifact(opened, QStringLiteral("longshot_devicepixels_%1_opened.png").arg(fileStem(QTest::currentDataTag())));
+        saveArtifact(opened, QStringLiteral("longshot_devicepixels_%1_opened.png").arg(stem));
     QVERIFY2(framed, qPrintable(d.zorbel.log()));
-    if (!from.isNull())
-        dragFrom(d.display, from, to, control);
-    d.pointerTo(wanted.bottomRight() + QPoint(60, 60));
+    {
+        // The server hands the events to the windows standing there now,
+        // which the program reads once it runs again.
+        std::unique_ptr<Stall> stall(stalled ? new Stall(d.zorbel.processId()) : nullptr);
+        if (!from.isNull())
+            dragFrom(d.display, from, to, control);
+        d.pointerTo(wanted.bottomRight() + QPoint(60, 60));
+        // Started, it grabs the frame's pixels.
+        if (stalled)
+            d.key(QStringLiteral("alt+4"));
+    }
     const QImage moved = settledRootImage(*d.desktop);
-    saveArtifact(moved, QStringLiteral("longshot_devicepixels_%1_frame.png").arg(fileStem(QTest::currentDataTag())));
-    // Started, it grabs the frame's pixels; the copy takes the picture once
-    // it has one (before, Return has nothing to copy), and closes.
-    d.key(QStringLiteral("alt+4"));
+    saveArtifact(moved, QStringLiteral("longshot_devicepixels_%1_frame.png").arg(stem));
+    if (!stalled)
+        d.key(QStringLiteral("alt+4"));
+    // The copy takes the picture once it has one (before, Return has nothing
+    // to copy), and closes.
     QImage copied;
     QElapsedTimer copying;
     copying.start();
@@ -108,7 +152,7 @@ void TestLongShotDevicePixelsX11::copyHoldsTheFramesDevicePixels()
     }
     QVERIFY2(!copied.isNull(), qPrintable(QStringLiteral("no picture on the clipboard\n") + d.zorbel.log()));
     copied = copied.convertToFormat(QImage::Format_RGB32);
-    saveArtifact(copied, QStringLiteral("longshot_devicepixels_%1_copy.png").arg(fileStem(QTest::currentDataTag())));
+    saveArtifact(copied, QStringLiteral("longshot_devicepixels_%1_copy.png").arg(stem));
     const QString fault = firstDifference(copied, d.plain, wanted);
     QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("the long screenshot of %1: %2").arg(rectText(wanted), fault)));
     QVERIFY(waitFor([&] { return d.desktop->overlayWindows().isEmpty(); }, 10000));
