@@ -7,6 +7,7 @@
 #include "zorfreshwindowid_x11.h"
 #include "zorpastfirstrun.h"
 #include "zorprivatexvfb.h"
+#include "zorrunhelper.h"
 #include "zortesseract.h"
 #include "zortesttime.h"
 
@@ -50,17 +51,10 @@ using PrivateXvfb = ZorPrivateXvfb;
 inline QByteArray run(const QByteArray &display, const QString &program, const QStringList &arguments,
                bool *ok = nullptr)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(zorTestCeiling(10000));
-    if (!finished)
-        process.kill();
+    const ZorHelperRun done = zorRunHelper(program, arguments, {"DISPLAY=" + display}, 10000);
     if (ok)
-        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return process.readAllStandardOutput();
+        *ok = done.succeeded();
+    return done.output;
 }
 
 // Splits the display's one root into RandR monitors, named MONITOR0, ...
@@ -527,6 +521,27 @@ inline QRect sizeLabelRect(const QImage &screen, const QRect &selection)
     box.adjust(3, 2, -3, -2);
     if (box.width() < 20 || box.height() < 8)
         return QRect();
+    // Tesseract reads the same pixels the same way: a wait that polls a
+    // label which has not changed takes the last reading of it instead of
+    // starting Tesseract up to six times again.
+    struct Reading
+    {
+        bool light;
+        QImage shown;
+        QRect read;
+    };
+    static QList<Reading> readings;
+    const QImage shown = screen.copy(box).convertToFormat(QImage::Format_RGB32);
+    for (const Reading &reading : qAsConst(readings)) {
+        if (reading.light == light && reading.shown == shown)
+            return reading.read;
+    }
+    const auto remembered = [&](const QRect &read) {
+        readings.prepend({light, shown, read});
+        if (readings.size() > 16)
+            readings.removeLast();
+        return read;
+    };
     // Tesseract now and then misses the multiplication sign in one scaling
     // of the picture; another one is tried then.
     QTemporaryDir dir;
@@ -542,20 +557,20 @@ inline QRect sizeLabelRect(const QImage &screen, const QRect &selection)
             .scaled(box.size() * scale, Qt::IgnoreAspectRatio,
                     attempt % 2 ? Qt::FastTransformation : Qt::SmoothTransformation)
             .save(file);
-        QProcess tesseract;
-        zorTesseractOnOneThread(tesseract);
-        tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("7")});
-        if (!tesseract.waitForFinished(zorTestCeiling(30000)))
+        const ZorHelperRun tesseract = zorRunHelper(
+            QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("7")},
+            {kZorTesseractOneThread}, 30000);
+        if (!tesseract.finished)
             return QRect();
         numbers.clear();
         QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("\\d+"))
-                                                 .globalMatch(QString::fromUtf8(tesseract.readAllStandardOutput()));
+                                                 .globalMatch(QString::fromUtf8(tesseract.output));
         while (it.hasNext())
             numbers << it.next().captured().toInt();
         if (numbers.size() == 4)
             break;
     }
-    return numbers.size() == 4 ? QRect(numbers.at(0), numbers.at(1), numbers.at(2), numbers.at(3)) : QRect();
+    return remembered(numbers.size() == 4 ? QRect(numbers.at(0), numbers.at(1), numbers.at(2), numbers.at(3)) : QRect());
 }
 
 // A left-button drag from `from` to `to` through the middle of the two.

@@ -8,6 +8,7 @@
 // over the root, and a Zorbel started on it with a configuration of the
 // test's. Everything it starts stops when it goes.
 
+#include "zorartifactpng.h"
 #include "zorcapturedesktop_x11.h"
 
 #include <QMap>
@@ -303,7 +304,7 @@ inline void saveArtifact(const QImage &image, const QString &name)
 {
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
     QDir().mkpath(artifacts);
-    image.save(QDir(artifacts).filePath(name));
+    zorSaveArtifactPng(image, QDir(artifacts).filePath(name));
 }
 
 inline QString rectText(const QRect &r)

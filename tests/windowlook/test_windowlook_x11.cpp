@@ -50,6 +50,7 @@
 #include "toolballmorepanel.h"
 #include "updatewindow.h"
 #include "wechatcapturetipsdialog.h"
+#include "zorartifactpng.h"
 #include "zoraccountwindows.h"
 #include "zorcolorpicker.h"
 #include "zorcompositor.h"
@@ -831,8 +832,10 @@ void TestWindowLookX11::looksRight_data()
     QTest::addColumn<Opener>("open");
     QTest::addColumn<Frame>("frame");
     QTest::addColumn<Known>("known");
-    for (const Row &row : settingsPages() + rows()) {
-        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)}) {
+    // All rows of one theme, then the other's: switching the theme
+    // restyles every widget of the program.
+    for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)}) {
+        for (const Row &row : settingsPages() + rows()) {
             Known known = row.known;
             const QHash<QString, QStringList> listed = kKnownFaults.value(row.name);
             for (auto it = listed.begin(); it != listed.end(); ++it)
@@ -921,7 +924,7 @@ void TestWindowLookX11::looksRight()
     QVERIFY2(window, "closed itself while the test looked at it");
     QString file = QStringLiteral("windowlook-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
     file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("-"));
-    QVERIFY(shownImage.save(QDir(m_artifacts).filePath(file)));
+    QVERIFY(zorSaveArtifactPng(shownImage, QDir(m_artifacts).filePath(file)));
 
     QStringList shownFaults;
     const bool exposed = window->windowHandle() && window->windowHandle()->isExposed();
@@ -966,7 +969,8 @@ void TestWindowLookX11::looksRight()
             clear.setClipRegion(QRegion(painted.rect()) - window->mask());
             clear.fillRect(painted.rect(), Qt::transparent);
         }
-        painted.save(QDir(m_artifacts).filePath(file.replace(QLatin1String(".png"), QLatin1String("-painted.png"))));
+        zorSaveArtifactPng(painted,
+                           QDir(m_artifacts).filePath(file.replace(QLatin1String(".png"), QLatin1String("-painted.png"))));
     }
     const QStringList fit = zorOverflowFaults(window);
     const QStringList points = zorPointSizeFaults(window);
@@ -987,7 +991,8 @@ void TestWindowLookX11::looksRight()
     if (!painted.isNull()) {
         // Behind it: the screen now without it, the row's other windows too.
         const QImage behind = zorScreenWithout(c, id, screen, area);
-        behind.save(QDir(m_artifacts).filePath(file.replace(QLatin1String("-painted.png"), QLatin1String("-behind.png"))));
+        zorSaveArtifactPng(behind,
+                           QDir(m_artifacts).filePath(file.replace(QLatin1String("-painted.png"), QLatin1String("-behind.png"))));
         const ZorBodyCut cut = zorBodyCut(shownImage, behind, painted);
         if (cut.black)
             bodyFaults << QStringLiteral("%1 pixels left transparent show black").arg(cut.black);

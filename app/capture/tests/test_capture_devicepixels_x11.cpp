@@ -158,12 +158,12 @@ QString wordsIn(const QImage &screen, const QRect &area)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bar.png"));
     screen.copy(area).convertToFormat(QImage::Format_Grayscale8).save(file);
-    QProcess tesseract;
-    zorTesseractOnOneThread(tesseract);
-    tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("11")});
-    if (!tesseract.waitForFinished(zorTestCeiling(30000)))
+    const ZorHelperRun tesseract = zorRunHelper(
+        QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("11")},
+        {kZorTesseractOneThread}, 30000);
+    if (!tesseract.finished)
         return QString();
-    return QString::fromUtf8(tesseract.readAllStandardOutput()).simplified();
+    return QString::fromUtf8(tesseract.output).simplified();
 }
 
 int differingPixels(const QImage &a, const QImage &b)
@@ -247,12 +247,13 @@ QPoint bestOffset(const QImage &frame, const QImage &desktop, const QRect &regio
 
 // The pointer off the selection, so that the magnifier by it leaves the
 // label above the selection uncovered: off its lower right, or far off its
-// upper left.
-void pointerOffSelection(const QByteArray &display, const QRect &selection, bool upperLeft = false)
+// upper left; `nudge` pixels further left, for a motion once more.
+void pointerOffSelection(const QByteArray &display, const QRect &selection, bool upperLeft = false, int nudge = 0)
 {
     const QPoint away = upperLeft ? selection.topLeft() - QPoint(150, 150) : selection.bottomRight() + QPoint(30, 30);
     run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(std::max(0, away.x())), QString::number(std::max(0, away.y()))});
+        {QStringLiteral("mousemove"), QString::number(std::max(0, away.x() - nudge)),
+         QString::number(std::max(0, away.y()))});
 }
 
 void key(const QByteArray &display, const QString &keys, int times)
@@ -546,8 +547,17 @@ void TestCaptureDevicePixelsX11::verifyLabelAndCopy(Desk *d, const QRect &select
     const QString stem = fileStem(QTest::currentDataTag());
     QImage screen;
     QRect label;
-    const bool labelled = waitFor([&] { return (label = sizeLabelRect(screen = d->desktop->rootImage(), selection)) == selection; },
-                                  5000);
+    int nudge = 0;
+    const bool labelled = waitFor(
+        [&] {
+            // A motion that comes right after the release of a drag across
+            // the seam can leave the magnifier over the label: the pointer
+            // moves on then, as a user's does.
+            if (!d->desktop->markedWindows().isEmpty())
+                pointerOffSelection(d->display, selection, false, nudge = 1 - nudge);
+            return (label = sizeLabelRect(screen = d->desktop->rootImage(), selection)) == selection;
+        },
+        5000);
     saveArtifact(screen, QStringLiteral("capture_devicepixels_%1_selection.png").arg(stem));
 
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
@@ -767,7 +777,7 @@ void TestCaptureDevicePixelsX11::recordingHoldsTheDevicePixels()
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("g")});
     // The frame's border stands round the area; the recording key starts it.
     const QPoint border(area.left() - 3, area.center().y());
-    QVERIFY2(waitFor([&] { return qBlue(d->desktop->rootImage().pixel(border)) > 180; }, 15000),
+    QVERIFY2(waitFor([&] { return qBlue(d->desktop->rootPixel(border)) > 180; }, 15000),
              qPrintable(d->zorbel.log()));
     // The frame's toolbar shows whole on the frame's monitor, not as wide as
     // both monitors, drawn at the other one's ratio with its texts cut: its
@@ -800,7 +810,7 @@ void TestCaptureDevicePixelsX11::recordingHoldsTheDevicePixels()
              qPrintable(QStringLiteral("the toolbar's box %1 on the monitor %2 reads \"%3\"; the program's windows: %4")
                             .arg(text(bar), text(monitor), words, d->windowsText())));
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    QVERIFY2(waitFor([&] { return qRed(d->desktop->rootImage().pixel(border)) > 200; }, 15000),
+    QVERIFY2(waitFor([&] { return qRed(d->desktop->rootPixel(border)) > 200; }, 15000),
              qPrintable(d->zorbel.log()));
     recordAWhile();
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
@@ -1007,9 +1017,10 @@ void TestCaptureDevicePixelsX11::frameMovedAcrossTheSeamTakesItsDevicePixels(boo
     QImage opened;
     const bool framed = d->frameTookOver(area, border, !recording, &opened);
     if (!framed)
-        saveArtifact(opened, QStringLiteral("capture_devicepixels_%1_%2_opened.png")
-                                 .arg(recording ? QStringLiteral("recording") : QStringLiteral("longshot"),
-                                      fileStem(QTest::currentDataTag())));
+        saveArtifact(opened.isNull() ? d->desktop->rootImage() : opened,
+                     QStringLiteral("capture_devicepixels_%1_%2_opened.png")
+                         .arg(recording ? QStringLiteral("recording") : QStringLiteral("longshot"),
+                              fileStem(QTest::currentDataTag())));
     QVERIFY2(framed, qPrintable(d->zorbel.log()));
     dragFrom(d->display, from, to, control);
     // The pointer, drawn into a recording, stays out of the frame.
@@ -1060,7 +1071,7 @@ void TestCaptureDevicePixelsX11::frameMovedAcrossTheSeamTakesItsDevicePixels(boo
                  qPrintable(QStringLiteral("the frame's ring stands round %1 for %2").arg(text(box), text(wanted))));
         const QPoint ring(box.left() + 1, box.center().y());
         run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-        QVERIFY2(waitFor([&] { return qRed(d->desktop->rootImage().pixel(ring)) > 200; }, 15000),
+        QVERIFY2(waitFor([&] { return qRed(d->desktop->rootPixel(ring)) > 200; }, 15000),
                  qPrintable(d->zorbel.log()));
         recordAWhile();
         run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});

@@ -130,8 +130,10 @@ void TestSettingsPagesFit::pagesFitTheWindow_data()
     QTest::addColumn<bool>("afterUpdateCheck");
     const QStringList pages = pageNames();
     QVERIFY(!pages.isEmpty());
-    for (const QString &page : pages) {
-        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+    // All rows of one theme, then the other's: switching the theme
+    // restyles every widget, the most of a row's time.
+    for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)}) {
+        for (const QString &page : pages)
             QTest::addRow("%s-%s", qPrintable(page), qPrintable(themeName(mode))) << page << mode << false;
     }
     // The update button's text grows once a check found nothing new.

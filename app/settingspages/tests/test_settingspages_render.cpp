@@ -87,8 +87,10 @@ void TestSettingsPagesRender::pages_data()
     if (ratioSuffix().isEmpty())
         pages << QStringLiteral("Built-in Shortcut") << QStringLiteral("Global Mouse") << QStringLiteral("Pin")
               << QStringLiteral("System") << QStringLiteral("Appearance");
-    for (const QString &page : pages)
-        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+    // All rows of one theme, then the other's: switching the theme
+    // restyles every widget, the most of a row's time.
+    for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+        for (const QString &page : pages)
             QTest::addRow("%s-%s", qPrintable(page), qPrintable(themeName(mode))) << page << mode;
 }
 
@@ -162,8 +164,9 @@ void TestSettingsPagesRender::pageRows_data()
                 {"Pin", "Pin.Image.TextHighlightColors", "page-pin-highlight"},
                 {"Mark", "Mark.UseTheSameColorForAllTools", "page-mark-palette"},
                 {"Mark", "Mark.Serial.outlineColorMode", "page-mark-serial"}};
-    for (const auto &row : rows)
-        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+    // One theme's rows, then the other's (see pages_data).
+    for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+        for (const auto &row : rows)
             QTest::addRow("%s-%s", row.name, qPrintable(themeName(mode)))
                 << QString::fromLatin1(row.page) << QString::fromLatin1(row.key) << QString::fromLatin1(row.name) << mode;
 }
@@ -203,8 +206,8 @@ void TestSettingsPagesRender::colourDialogs_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("mode");
-    for (const char *name : {"color-formats", "color-format-edit", "palette"})
-        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+    for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+        for (const char *name : {"color-formats", "color-format-edit", "palette"})
             QTest::addRow("%s-%s", name, qPrintable(themeName(mode))) << QString::fromLatin1(name) << mode;
 }
 
@@ -241,8 +244,8 @@ void TestSettingsPagesRender::aboutPage_data()
 {
     QTest::addColumn<int>("region");
     QTest::addColumn<int>("mode");
-    for (int region : {int(ZorMetaDataClass::International), int(ZorMetaDataClass::MainlandChina)})
-        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+    for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+        for (int region : {int(ZorMetaDataClass::International), int(ZorMetaDataClass::MainlandChina)})
             QTest::addRow("%s-%s", region == ZorMetaDataClass::MainlandChina ? "cn" : "intl", qPrintable(themeName(mode)))
                 << region << mode;
 }
