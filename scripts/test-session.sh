@@ -103,10 +103,27 @@ esac
 xvfb_pid=$!
 wm_pid=""
 pulse_pid=""
+# An X server may take SIGTERM as it goes into its wait and sleep on with
+# its end asked for: the signal goes again every 200 ms until it has ended
+# (a zombie, or gone), and SIGKILL after the session's polls.
+stop_x_server() {
+  local i state
+  for ((i = 0; i < polls; i++)); do
+    if ((i % 4 == 0)); then
+      kill "$xvfb_pid" 2>/dev/null || return 0
+    fi
+    sleep 0.05
+    state="$(cut -d' ' -f3 "/proc/$xvfb_pid/stat" 2>/dev/null || echo gone)"
+    if [ "$state" = Z ] || [ "$state" = gone ]; then
+      return 0
+    fi
+  done
+  kill -KILL "$xvfb_pid" 2>/dev/null || true
+}
 cleanup() {
   [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
+  stop_x_server
   wait 2>/dev/null || true
 }
 trap cleanup EXIT

@@ -2,13 +2,14 @@
 
 // A private Xvfb for tests and benchmarks that need a display of their own
 // (a size of their choosing, RandR monitors they set up): started with
-// -displayfd, stopped by its pid when the object goes.
+// -displayfd, stopped by its pid when the object goes (zorStopXServer).
 
-#include <QByteArray>
-
-#ifdef ZORBEL_XORG_DUMMY_SCRIPT
 #include "zortesttime.h"
 
+#include <QByteArray>
+#include <QElapsedTimer>
+
+#ifdef ZORBEL_XORG_DUMMY_SCRIPT
 #include <QList>
 #include <QProcess>
 #include <QRect>
@@ -17,12 +18,45 @@
 #include <QStringList>
 #endif
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Ends an X server the test started, by its pid, and reaps it. An X server
+// may take SIGTERM as it goes into its wait and sleep on with its end asked
+// for (seen idle in epoll_wait with nothing pending; a second SIGTERM ended
+// it): so the signal goes again every 200 ms while it runs, and SIGKILL once
+// a ceiling on the test time scale has passed.
+// Callers: ZorPrivateXvfb, ZorPrivateXorgDummy.
+inline void zorStopXServer(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    // Readable once the process has ended.
+    const int ended = int(syscall(SYS_pidfd_open, pid, 0));
+    if (ended < 0) {
+        kill(pid, SIGKILL);
+    } else {
+        QElapsedTimer waited;
+        waited.start();
+        pollfd end{ended, POLLIN, 0};
+        do
+            kill(pid, SIGTERM);
+        while (poll(&end, 1, 200) == 0 && waited.elapsed() < zorTestCeiling(10000));
+        close(ended);
+    }
+    if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
 
 struct ZorPrivateXvfb
 {
@@ -68,13 +102,7 @@ struct ZorPrivateXvfb
     ZorPrivateXvfb() = default;
     ZorPrivateXvfb(const ZorPrivateXvfb &) = delete;
     ZorPrivateXvfb &operator=(const ZorPrivateXvfb &) = delete;
-    ~ZorPrivateXvfb()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
+    ~ZorPrivateXvfb() { zorStopXServer(pid); }
 };
 
 #ifdef ZORBEL_XORG_DUMMY_SCRIPT
@@ -196,10 +224,7 @@ struct ZorPrivateXorgDummy
     ZorPrivateXorgDummy &operator=(const ZorPrivateXorgDummy &) = delete;
     ~ZorPrivateXorgDummy()
     {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+        zorStopXServer(pid);
         if (!folder.isEmpty()) {
             for (const char *file : {"/xorg-dummy.conf", "/xorg-dummy.log", "/xorg-dummy.log.old"})
                 unlink((folder + file).constData());
