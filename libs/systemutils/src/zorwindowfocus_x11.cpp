@@ -142,15 +142,21 @@ void zorReleaseInputFocus(const QList<quint64> &windows)
     xcb_connection_t *c = qtConnection();
     if (!c || windows.isEmpty())
         return;
+    // The focus is asked and moved with the server grabbed: nothing moves it
+    // in between, so the move needs no time of the user's act, which the
+    // server would refuse once the focus came to the window again later.
+    xcb_grab_server(c);
     ZorXcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    if (!focus || !windows.contains(quint64(focus->focus)))
-        return;
-    // Stamped with the user's last act: the server ignores it when the
-    // window manager has moved the focus since (to a window the act made).
+    // In one of them or in a native child of one: either falls back to the
+    // root as they unmap.
+    const QVector<xcb_window_t> holders = focus ? windowAndFrames(c, focus->focus) : QVector<xcb_window_t>();
+    const bool held = std::any_of(holders.cbegin(), holders.cend(),
+                                  [&windows](xcb_window_t w) { return windows.contains(quint64(w)); });
     // Not to no window: xfwm4 takes a focus on the root without a window for
     // one that vanished too.
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
-                        xcb_timestamp_t(QX11Info::appUserTime()));
+    if (held)
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+    xcb_ungrab_server(c);
     xcb_flush(c);
 }
 
