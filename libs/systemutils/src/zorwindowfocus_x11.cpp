@@ -142,10 +142,12 @@ void zorReleaseInputFocus(const QList<quint64> &windows)
     xcb_connection_t *c = qtConnection();
     if (!c || windows.isEmpty())
         return;
-    // The focus is asked and moved with the server grabbed: nothing moves it
-    // in between, so the move needs no time of the user's act, which the
-    // server would refuse once the focus came to the window again later.
-    xcb_grab_server(c);
+    // Stamped with the server's time from before the focus is asked: the
+    // server ignores the move when the window manager moved the focus since
+    // (to the window the act made), not when the focus came to these
+    // windows again after the user's last act (the act's own time would be
+    // refused then).
+    const xcb_timestamp_t before = xcb_timestamp_t(QX11Info::getTimestamp());
     ZorXcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     // In one of them or in a native child of one: either falls back to the
     // root as they unmap.
@@ -155,8 +157,7 @@ void zorReleaseInputFocus(const QList<quint64> &windows)
     // Not to no window: xfwm4 takes a focus on the root without a window for
     // one that vanished too.
     if (held)
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
-    xcb_ungrab_server(c);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, before);
     xcb_flush(c);
 }
 
