@@ -25,7 +25,12 @@ public:
     void ungrab(int combination);
 
 signals:
-    // Once per press; a held key that repeats does not fire again.
+    // Once per press; a held key that repeats does not fire again. A new
+    // press fires however long the program took to read its events: the
+    // held key's release is read in order with the presses (XI 2.1 raw
+    // releases, selected only while a hot key is held). Without XI 2.1 the
+    // keyboard's state is polled, and a press before the poll saw the
+    // release passes for a repeat.
     void pressed(int combination);
 
 private:

@@ -3,6 +3,7 @@
 #include "zorxcb_x11.h"
 
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xinput.h>
 // xkb.h names a field "explicit".
 #define explicit explicit_
 #include <xcb/xkb.h>
@@ -70,6 +71,9 @@ public:
     uint16_t numLockMask = 0;
     QHash<int, Grab> grabs;
     xcb_keycode_t heldKeycode = 0;
+    // XInput's major opcode when the server has XI 2.1 (raw events whoever
+    // holds the keyboard), else 0 and the keyboard's state is polled.
+    uint8_t xiOpcode = 0;
     QTimer releaseWatch;
 
     ~ZorHotKeyGrabberPrivate()
@@ -129,8 +133,55 @@ public:
             qWarning() << "[ZorHotKeyGrabber::letGoOfKeyboard] Ungrab refused error=" << error->error_code;
     }
 
-    // Without our grab the key's release goes to another window; the
-    // keyboard's state tells when the held key is up again.
+    void findRawEvents()
+    {
+        const xcb_query_extension_reply_t *xi = xcb_get_extension_data(conn.get(), &xcb_input_id);
+        if (!xi || !xi->present)
+            return;
+        ZorXcbReply<xcb_input_xi_query_version_reply_t> version(
+            xcb_input_xi_query_version_reply(conn.get(), xcb_input_xi_query_version(conn.get(), 2, 1), nullptr));
+        if (version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1)))
+            xiOpcode = xi->major_opcode;
+    }
+
+    // Raw key releases, taken only while a hot key is held: ordinary typing
+    // never reaches this process.
+    void selectRawReleases(bool on)
+    {
+        struct
+        {
+            xcb_input_event_mask_t head;
+            uint32_t bits;
+        } mask = {{XCB_INPUT_DEVICE_ALL_MASTER, 1}, on ? uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE) : 0u};
+        if (!zorXcbCheck(conn.get(), xcb_input_xi_select_events_checked(conn.get(), conn.root(), 1, &mask.head)))
+            qWarning() << "[ZorHotKeyGrabber::selectRawReleases] Selection refused on=" << on;
+    }
+
+    // Without our grab the key's release goes to another window. A press of
+    // the same key before its release is known would pass for a repeat and
+    // be lost, so the release is read in order with the presses: as a raw
+    // event, selected before the keyboard's state is asked (a release
+    // before the selection shows there). Without XI 2.1 the state is polled.
+    void followRelease(xcb_keycode_t keycode)
+    {
+        heldKeycode = keycode;
+        if (!xiOpcode) {
+            releaseWatch.start();
+            return;
+        }
+        selectRawReleases(true);
+        if (!heldKeyIsDown())
+            keyReleased();
+    }
+
+    void keyReleased()
+    {
+        heldKeycode = 0;
+        releaseWatch.stop();
+        if (xiOpcode)
+            selectRawReleases(false);
+    }
+
     bool heldKeyIsDown()
     {
         ZorXcbReply<xcb_query_keymap_reply_t> keymap(
@@ -178,12 +229,11 @@ ZorHotKeyGrabber::ZorHotKeyGrabber() : d(std::make_unique<ZorHotKeyGrabberPrivat
     d->syms = xcb_key_symbols_alloc(d->conn.get());
     d->readNumLockMask();
     d->useDetectableAutoRepeat();
+    d->findRawEvents();
     d->releaseWatch.setInterval(30);
     connect(&d->releaseWatch, &QTimer::timeout, this, [this] {
-        if (d->heldKeycode == 0 || !d->heldKeyIsDown()) {
-            d->heldKeycode = 0;
-            d->releaseWatch.stop();
-        }
+        if (d->heldKeycode == 0 || !d->heldKeyIsDown())
+            d->keyReleased();
         // The reply may have queued events behind it; the notifier would not see those.
         readEvents();
     });
@@ -271,8 +321,16 @@ void ZorHotKeyGrabber::readEvents()
         const uint8_t type = event->response_type & 0x7f;
         if (type == XCB_KEY_RELEASE) {
             auto *release = reinterpret_cast<xcb_key_release_event_t *>(event.get());
-            if (release->detail == d->heldKeycode)
-                d->heldKeycode = 0;
+            if (d->heldKeycode && release->detail == d->heldKeycode)
+                d->keyReleased();
+            continue;
+        }
+        if (type == XCB_GE_GENERIC) {
+            auto *ge = reinterpret_cast<xcb_ge_generic_event_t *>(event.get());
+            if (d->heldKeycode && d->xiOpcode && ge->extension == d->xiOpcode
+                && ge->event_type == XCB_INPUT_RAW_KEY_RELEASE
+                && reinterpret_cast<xcb_input_raw_key_release_event_t *>(event.get())->detail == d->heldKeycode)
+                d->keyReleased();
             continue;
         }
         if (type != XCB_KEY_PRESS)
@@ -285,9 +343,8 @@ void ZorHotKeyGrabber::readEvents()
         const uint16_t state = press->state & ~ignored & relevant;
         for (auto it = d->grabs.cbegin(); it != d->grabs.cend(); ++it) {
             if (it->mask == state && it->keycodes.contains(press->detail)) {
-                d->heldKeycode = press->detail;
                 d->letGoOfKeyboard(press->time);
-                d->releaseWatch.start();
+                d->followRelease(press->detail);
                 emit pressed(it.key());
                 break;
             }

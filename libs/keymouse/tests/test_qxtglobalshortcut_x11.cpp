@@ -39,6 +39,8 @@ private slots:
     void pressFiresOnce_data();
     void pressFiresOnce();
     void heldKeyFiresOnce();
+    void pressesWhileBusyCount_data();
+    void pressesWhileBusyCount();
     void keyboardIsFreeWhileTheHotKeyIsHeld();
     void keyTakenByAnotherClientIsInvalid();
     void switchedOffKeyStaysSilent_data();
@@ -103,6 +105,50 @@ void TestQxtGlobalShortcutX11::heldKeyFiresOnce()
     QCOMPARE(activated.count(), 1);
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("super+1")}));
     ZOR_TRY_COMPARE(activated.count(), 2);
+}
+
+void TestQxtGlobalShortcutX11::pressesWhileBusyCount_data()
+{
+    QTest::addColumn<QStringList>("whileBusy");
+    QTest::addColumn<int>("presses");
+    QTest::newRow("let go and pressed again") << QStringList{QStringLiteral("keyup"), QStringLiteral("super+1"),
+                                                             QStringLiteral("key"), QStringLiteral("super+1")}
+                                              << 2;
+    QTest::newRow("held past the repeat delay") << QStringList{QStringLiteral("sleep"), QStringLiteral("1.5"),
+                                                               QStringLiteral("keyup"), QStringLiteral("super+1")}
+                                                << 1;
+    QTest::newRow("held, let go and pressed again")
+        << QStringList{QStringLiteral("sleep"), QStringLiteral("1.5"), QStringLiteral("keyup"), QStringLiteral("super+1"),
+                       QStringLiteral("key"), QStringLiteral("super+1")}
+        << 2;
+}
+
+// What a hot key starts may keep the program from reading its events for a
+// while (a recording starting on a busy machine): the key's release and the
+// presses made meanwhile are read afterwards, each new press once, the held
+// key's repeats not at all.
+void TestQxtGlobalShortcutX11::pressesWhileBusyCount()
+{
+    QFETCH(QStringList, whileBusy);
+    QFETCH(int, presses);
+    QxtGlobalShortcut shortcut(QKeySequence(QStringLiteral("Meta+1")));
+    QVERIFY(shortcut.isValid());
+    QSignalSpy activated(&shortcut, &QxtGlobalShortcut::activated);
+    bool busyRan = false;
+    bool busyTyped = false;
+    // The first press's handler types the rest while blocking this thread.
+    connect(&shortcut, &QxtGlobalShortcut::activated, this, [&] {
+        if (busyRan)
+            return;
+        busyRan = true;
+        busyTyped = xdotool(whileBusy);
+    });
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("super+1")}));
+    ZOR_TRY_VERIFY(busyRan);
+    QVERIFY(busyTyped);
+    ZOR_TRY_COMPARE(activated.count(), presses);
+    settle();
+    QCOMPARE(activated.count(), presses);
 }
 
 // What a hot key opens can take the keyboard at once, before the user lets
