@@ -36,6 +36,18 @@ ChildRun finishRun(QProcess &child, const QString &what)
     return run;
 }
 
+// CTest on this test's own entry at the scale given: its exit code and output.
+ChildRun runOwnEntry(const QString &scale, QProcessEnvironment env, const QStringList &arguments)
+{
+    env.insert(QStringLiteral("ZORBEL_TEST_TIME_SCALE"), scale);
+    QProcess ctest;
+    ctest.setProcessEnvironment(env);
+    ctest.setWorkingDirectory(QStringLiteral(ZORBEL_BINARY_DIR));
+    ctest.start(QStringLiteral(ZORBEL_CTEST_COMMAND),
+                QStringList{QStringLiteral("-R"), QStringLiteral("^test_zortesttime$")} + arguments);
+    return finishRun(ctest, QStringLiteral("ctest"));
+}
+
 ChildRun runChild(const QString &function, const QString &scale)
 {
     QProcess child;
@@ -378,16 +390,10 @@ void TestZorTestTime::ctestTimeoutFollowsTheScale()
 {
     QFETCH(QString, scale);
     QFETCH(QString, timeout);
-    QProcess ctest;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZORBEL_TEST_TIME_SCALE"), scale);
-    ctest.setProcessEnvironment(env);
-    ctest.setWorkingDirectory(QStringLiteral(ZORBEL_BINARY_DIR));
-    ctest.start(QStringLiteral(ZORBEL_CTEST_COMMAND),
-                {QStringLiteral("-R"), QStringLiteral("^test_zortesttime$"), QStringLiteral("--show-only=json-v1")});
-    QVERIFY(ctest.waitForFinished(zorTestCeiling(60000)));
-    QCOMPARE(ctest.exitCode(), 0);
-    const QString json = QString::fromUtf8(ctest.readAllStandardOutput());
+    const ChildRun ctest =
+        runOwnEntry(scale, QProcessEnvironment::systemEnvironment(), {QStringLiteral("--show-only=json-v1")});
+    QVERIFY2(ctest.exitCode == 0, qPrintable(ctest.output.right(2000)));
+    const QString json = ctest.output;
     const int at = json.indexOf(QLatin1String("\"name\" : \"TIMEOUT\""));
     QVERIFY2(at > 0, qPrintable(json));
     QVERIFY2(json.mid(at, 80).contains(timeout), qPrintable(json.mid(at, 80)));
@@ -407,20 +413,13 @@ void TestZorTestTime::qtTestFunctionLimitFollowsTheScale()
 {
     QFETCH(QString, scale);
     QFETCH(QString, limit);
-    QProcess ctest;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZORBEL_TEST_TIME_SCALE"), scale);
     env.remove(QStringLiteral("QTEST_FUNCTION_TIMEOUT"));
     env.insert(QStringLiteral("ZOR_TEST_TIME_TELL_LIMIT"), QStringLiteral("1"));
-    ctest.setProcessEnvironment(env);
-    ctest.setWorkingDirectory(QStringLiteral(ZORBEL_BINARY_DIR));
-    ctest.start(QStringLiteral(ZORBEL_CTEST_COMMAND), {QStringLiteral("-R"), QStringLiteral("^test_zortesttime$"),
-                                                        QStringLiteral("--output-on-failure"), QStringLiteral("-V")});
-    QVERIFY(ctest.waitForFinished(zorTestCeiling(60000)));
-    const QString output = QString::fromUtf8(ctest.readAllStandardOutput());
-    QVERIFY2(ctest.exitCode() == 0, qPrintable(output.right(2000)));
-    QVERIFY2(output.contains(QStringLiteral("QTEST_FUNCTION_TIMEOUT=") + limit + QLatin1Char('\n')),
-             qPrintable(output.right(2000)));
+    const ChildRun ctest = runOwnEntry(scale, env, {QStringLiteral("--output-on-failure"), QStringLiteral("-V")});
+    QVERIFY2(ctest.exitCode == 0, qPrintable(ctest.output.right(2000)));
+    QVERIFY2(ctest.output.contains(QStringLiteral("QTEST_FUNCTION_TIMEOUT=") + limit + QLatin1Char('\n')),
+             qPrintable(ctest.output.right(2000)));
 }
 
 int main(int argc, char **argv)
