@@ -38,12 +38,11 @@ ZORSYSTEMUTILS_EXPORT void RestoreActiveWindow();
 // Before windows that took the keyboard themselves, past the window manager
 // (the capture's), go, while a window the user's act made since the capture
 // began (ActivateWindowMadeByUser: a pin) is not active yet: the focus they
-// or their native children hold goes to the pointer's root, also when it
-// came to them again after the user's last act; a focus the window manager
-// moved on (to the new window) stays. Else it falls back to the root as
-// they unmap, which xfwm4 takes for a window that vanished and gives to the
-// window it focused last, after or instead of the new window. With no such
-// window the focus is left to fall back so.
+// still hold goes to the pointer's root, unless it moved since the user's
+// last act. Else it falls back to the root as they unmap, which xfwm4 takes
+// for a window that vanished and gives to the window it focused last, after
+// or instead of the new window. With no such window the focus is left to
+// fall back so.
 // Callers: the capture window closing (ScreenShotWindow::exitShot).
 ZORSYSTEMUTILS_EXPORT void ReleaseInputFocus(const QList<QWidget *> &windows);
 

@@ -142,22 +142,15 @@ void zorReleaseInputFocus(const QList<quint64> &windows)
     xcb_connection_t *c = qtConnection();
     if (!c || windows.isEmpty())
         return;
-    // Stamped with the server's time from before the focus is asked: the
-    // server ignores the move when the window manager moved the focus since
-    // (to the window the act made), not when the focus came to these
-    // windows again after the user's last act (the act's own time would be
-    // refused then).
-    const xcb_timestamp_t before = xcb_timestamp_t(QX11Info::getTimestamp());
     ZorXcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    // In one of them or in a native child of one: either falls back to the
-    // root as they unmap.
-    const QVector<xcb_window_t> holders = focus ? windowAndFrames(c, focus->focus) : QVector<xcb_window_t>();
-    const bool held = std::any_of(holders.cbegin(), holders.cend(),
-                                  [&windows](xcb_window_t w) { return windows.contains(quint64(w)); });
+    if (!focus || !windows.contains(quint64(focus->focus)))
+        return;
+    // Stamped with the user's last act: the server ignores it when the
+    // window manager has moved the focus since (to a window the act made).
     // Not to no window: xfwm4 takes a focus on the root without a window for
     // one that vanished too.
-    if (held)
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, before);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                        xcb_timestamp_t(QX11Info::appUserTime()));
     xcb_flush(c);
 }
 

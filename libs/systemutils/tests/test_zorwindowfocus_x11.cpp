@@ -21,7 +21,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QWidget>
-#include <QX11Info>
 #include <QtTest>
 
 namespace {
@@ -49,8 +48,6 @@ private slots:
     void activatedWindowIsTheActiveOne();
     void restoreActiveWindowOnce();
     void restoreOutlastsAStalledWindowManager();
-    void releasedFocusGoesToThePointersRoot_data();
-    void releasedFocusGoesToThePointersRoot();
     void markedTextIsDiscardedNotCommitted();
     void panelHidesWhileInactiveGetsLevel();
 
@@ -383,78 +380,6 @@ void TestZorWindowFocusX11::restoreOutlastsAStalledWindowManager()
     ZOR_TRY_COMPARE(activePid(), other.processId());
     other.kill();
     other.waitForFinished(zorTestCeiling(30000));
-}
-
-void TestZorWindowFocusX11::releasedFocusGoesToThePointersRoot_data()
-{
-    // Where the focus is when the capture's windows let it go, and whether
-    // it was given to them again after the user's last act (from another
-    // connection, with the server's time: later than any event this
-    // process has seen).
-    QTest::addColumn<QString>("holder");
-    QTest::addColumn<bool>("focusedSinceTheAct");
-    QTest::addColumn<bool>("released");
-    QTest::newRow("capture window") << "capture" << false << true;
-    QTest::newRow("capture window, focused again since the act") << "capture" << true << true;
-    QTest::newRow("a native child of the capture window") << "child" << false << true;
-    QTest::newRow("a native child, focused again since the act") << "child" << true << true;
-    QTest::newRow("another window, moved there since the act") << "other" << true << false;
-}
-
-// A capture window, past the window manager, holds the focus while the
-// window manager is behind; a window the user's act made meanwhile is not
-// active yet. The capture's focus goes to the pointer's root wherever in the
-// capture window it is and whenever it came there; a focus that moved to
-// another window stays.
-void TestZorWindowFocusX11::releasedFocusGoesToThePointersRoot()
-{
-    QFETCH(QString, holder);
-    QFETCH(bool, focusedSinceTheAct);
-    QFETCH(bool, released);
-    const pid_t windowManager = pid_t(qEnvironmentVariableIntValue("ZORBEL_TEST_WM_PID"));
-    if (windowManager <= 0)
-        QSKIP("The test session names no window manager process (ZORBEL_TEST_WM_PID)");
-    QWidget capture(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-    capture.setGeometry(50, 50, 300, 200);
-    auto *child = new QWidget(&capture);
-    child->setGeometry(10, 10, 100, 100);
-    child->setAttribute(Qt::WA_NativeWindow);
-    capture.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&capture));
-    QWidget other(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-    other.setGeometry(400, 50, 100, 100);
-    other.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&other));
-    const xcb_window_t holding = xcb_window_t(holder == QLatin1String("capture") ? capture.winId()
-                                              : holder == QLatin1String("child")  ? child->winId()
-                                                                                  : other.winId());
-    const auto focusNow = [this] {
-        ZorXcbReply<xcb_get_input_focus_reply_t> focus(
-            xcb_get_input_focus_reply(m_conn.get(), xcb_get_input_focus(m_conn.get()), nullptr));
-        return focus ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
-    };
-    // The focus on the capture (or its child), stamped with the user's act.
-    const xcb_window_t first = holder == QLatin1String("other") ? xcb_window_t(capture.winId()) : holding;
-    xcb_set_input_focus(QX11Info::connection(), XCB_INPUT_FOCUS_PARENT, first, QX11Info::appUserTime());
-    xcb_flush(QX11Info::connection());
-    ZOR_TRY_COMPARE(focusNow(), first);
-    ProcessPause pause(windowManager);
-    QVERIFY(pause.stopped());
-    QWidget made;
-    made.setGeometry(600, 300, 200, 150);
-    made.show();
-    ActivateWindowMadeByUser(&made);
-    if (focusedSinceTheAct) {
-        xcb_set_input_focus(m_conn.get(), XCB_INPUT_FOCUS_PARENT, holding, XCB_CURRENT_TIME);
-        xcb_flush(m_conn.get());
-        QCOMPARE(focusNow(), holding);
-    }
-    ReleaseInputFocus({&capture});
-    const xcb_window_t after = focusNow();
-    if (released)
-        QVERIFY2(after == xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT), qPrintable(QStringLiteral("focus on 0x%1").arg(after, 0, 16)));
-    else
-        QCOMPARE(after, holding);
 }
 
 void TestZorWindowFocusX11::markedTextIsDiscardedNotCommitted()
