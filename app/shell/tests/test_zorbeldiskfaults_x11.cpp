@@ -59,19 +59,13 @@ QString readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
 }
 
-QString logFile(const QString &home)
-{
-    QDirIterator it(home, {QStringLiteral("zorbel.log")}, QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? readAll(it.next()) : QString();
-}
-
 // The program's log file past its first `from` characters, then its console
 // output (of the last start, before the file was open). The file goes on
 // over the starts in one home: `from` its length at a start keeps an earlier
 // start's lines out; a file that rotated since holds the new lines only.
 QString programLog(const QString &home, int from)
 {
-    QString log = logFile(home);
+    QString log = zorProgramLog(home);
     if (log.size() >= from)
         log.remove(0, from);
     return log + readAll(QDir(home).filePath(QStringLiteral("output.log")));
@@ -215,7 +209,7 @@ void TestZorbelDiskFaultsX11::startZorbel(const QStringList &arguments)
     m_zorbel.setProcessEnvironment(m_environment);
     m_zorbel.setProcessChannelMode(QProcess::MergedChannels);
     m_zorbel.setStandardOutputFile(m_home->filePath(QStringLiteral("output.log")));
-    m_logFrom = logFile(m_home->path()).size();
+    m_logFrom = zorProgramLog(m_home->path()).size();
     m_zorbel.start(QStringLiteral(ZORBEL_PROGRAM), arguments);
     QVERIFY(m_zorbel.waitForStarted(zorTestCeiling(5000)));
 }
