@@ -103,6 +103,13 @@ esac
 xvfb_pid=$!
 wm_pid=""
 pulse_pid=""
+# A test may leave a process of the session stopped (a window manager it
+# played stalled, and then it died): a stopped process takes SIGTERM only
+# once it runs again, so each SIGTERM comes with SIGCONT.
+end_process() {
+  kill "$1" 2>/dev/null || return 1
+  kill -CONT "$1" 2>/dev/null || true
+}
 # An X server may take SIGTERM as it goes into its wait and sleep on with
 # its end asked for: the signal goes again every 200 ms until it has ended
 # (a zombie, or gone), and SIGKILL after the session's polls.
@@ -110,7 +117,7 @@ stop_x_server() {
   local i state
   for ((i = 0; i < polls; i++)); do
     if ((i % 4 == 0)); then
-      kill "$xvfb_pid" 2>/dev/null || return 0
+      end_process "$xvfb_pid" || return 0
     fi
     sleep 0.05
     state="$(cut -d' ' -f3 "/proc/$xvfb_pid/stat" 2>/dev/null || echo gone)"
@@ -121,8 +128,8 @@ stop_x_server() {
   kill -KILL "$xvfb_pid" 2>/dev/null || true
 }
 cleanup() {
-  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$pulse_pid" ] && end_process "$pulse_pid" || true
+  [ -n "$wm_pid" ] && end_process "$wm_pid" || true
   stop_x_server
   wait 2>/dev/null || true
 }

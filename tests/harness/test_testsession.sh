@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The test session cleans up after itself. It runs a start and stop of the
 # program and exits with its command's status, or with 143 when it is sent
-# SIGTERM while the program runs; afterwards no process names its runtime
+# SIGTERM while the program runs, also when its command left the window
+# manager stopped (as a test that played it stalled and died would);
+# afterwards no process names its runtime
 # folder or its bus in its environment, nothing is mounted in that folder and
 # the folder is gone. With the desktop portal installed the program's
 # colour-scheme query brings up the portal and the document portal with its
@@ -22,8 +24,8 @@ mounts_under() {
 
 # Inside the session: notes what the check afterwards looks for, starts the
 # program in a home folder of its own and, once it is up, stops it by its pid
-# ("stop"), or leaves it running for the session to end ("hold", at most
-# 30 s). Exits 3.
+# ("stop"; "stall": and stops the window manager too), or leaves it running
+# for the session to end ("hold", at most 30 s). Exits 3.
 if [ "${1:-}" = --inside ]; then
   program="$2"
   work="$3"
@@ -61,6 +63,9 @@ if [ "${1:-}" = --inside ]; then
   fi
   kill -TERM "$program_pid" 2>/dev/null || true
   wait "$program_pid" || true
+  if [ "$mode" = stall ]; then
+    kill -STOP "$ZORBEL_TEST_WM_PID"
+  fi
   if [ -z "$started" ]; then
     echo "the program did not finish its start:" >&2
     cat "$work/program.out" >&2
@@ -79,17 +84,19 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Runs one session; $1 "stop": the command ends by itself, "signal": the
-# session script is sent SIGTERM while the program runs. Checks its status
-# and what it left.
+# Runs one session; $1 "stop": the command ends by itself, "stall": the
+# same with the window manager left stopped, "signal": the session script is
+# sent SIGTERM while the program runs. Checks its status and what it left.
 check_session() {
   kind="$1"
   local work="$work_root/$1" expected status=0
   mkdir "$work"
   # A session of its own, also when the test runs inside one.
-  if [ "$kind" = stop ]; then
+  if [ "$kind" != signal ]; then
     expected=3
-    env -u ZORBEL_IN_TEST_SESSION "$session_script" "$0" --inside "$program" "$work" stop || status=$?
+    timeout -k 5 "$(($(polls 1200) / 20))" env -u ZORBEL_IN_TEST_SESSION "$session_script" "$0" --inside "$program" \
+      "$work" "$kind" || status=$?
+    [ "$status" -ne 124 ] || fail "the session did not end"
   else
     expected=143
     env -u ZORBEL_IN_TEST_SESSION "$session_script" "$0" --inside "$program" "$work" hold &
@@ -121,10 +128,12 @@ check_session() {
     fail "processes of the session are left:"
     ps -o pid=,ppid=,args= -p "$(IFS=,; echo "${pids[*]}")" >&2 || true
     kill "${pids[@]}" 2>/dev/null || true
+    kill -CONT "${pids[@]}" 2>/dev/null || true
   fi
 }
 
 check_session stop
+check_session stall
 check_session signal
 [ "$failures" -eq 0 ] || exit 1
 echo "the sessions exited with their status and left no process, mount or folder"

@@ -6,13 +6,14 @@
 // compositor paints late.
 #include "zorcapturedesktop_x11.h"
 #include "zorfreshwindowid_x11.h"
+#include "zorprocesspause.h"
 #include "zortestcompositor.h"
 #include "zortesttime.h"
 
 #include <QtTest>
 
 #include <cmath>
-#include <csignal>
+#include <memory>
 
 using namespace ZorCaptureDesktop;
 
@@ -380,8 +381,11 @@ void TestCaptureX11::refreshGrabsWhatLiesBelow()
     // A compositor on a busy machine paints the capture's place late: here
     // it stands still for a while from before the refresh on. Meanwhile the
     // screen still shows the capture, and a grab would hold it.
-    if (composited)
-        QCOMPARE(::kill(pid_t(compositor.processId()), SIGSTOP), 0);
+    std::unique_ptr<ProcessPause> late;
+    if (composited) {
+        late = std::make_unique<ProcessPause>(compositor.processId(), pattern.connection());
+        QVERIFY(late->stopped());
+    }
     // Held as a user taps it; the refresh comes as it is let go.
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("keydown"), QStringLiteral("F5"), QStringLiteral("sleep"), QStringLiteral("0.2"),
@@ -389,7 +393,7 @@ void TestCaptureX11::refreshGrabsWhatLiesBelow()
     if (composited) {
         // How late it is: input of the test, not a wait for a state.
         QTest::qWait(kLateCompositorMs);
-        QCOMPARE(::kill(pid_t(compositor.processId()), SIGCONT), 0);
+        late.reset();
     }
     QRgb shown = before;
     QVERIFY2(waitFor([&] {

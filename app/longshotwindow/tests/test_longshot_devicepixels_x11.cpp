@@ -11,11 +11,12 @@
 // enough for them to land on the frame.
 #include "zorcapturedesktop_x11.h"
 #include "zorpatterndesk_x11.h"
+#include "zorprocesspause.h"
 #include "zortesttime.h"
 
 #include <QtTest>
 
-#include <csignal>
+#include <memory>
 
 using namespace ZorCaptureDesktop;
 
@@ -41,19 +42,6 @@ QString firstDifference(const QImage &copy, const QImage &plain, const QRect &re
     }
     return QString();
 }
-
-// Stops a process until it goes, then lets it run on.
-class Stall
-{
-public:
-    explicit Stall(qint64 pid) : m_pid(pid_t(pid)) { ::kill(m_pid, SIGSTOP); }
-    ~Stall() { ::kill(m_pid, SIGCONT); }
-    Stall(const Stall &) = delete;
-    Stall &operator=(const Stall &) = delete;
-
-private:
-    pid_t m_pid;
-};
 
 } // namespace
 
@@ -129,7 +117,7 @@ void TestLongShotDevicePixelsX11::copyHolds(bool stalled)
     {
         // The server hands the events to the windows standing there now,
         // which the program reads once it runs again.
-        std::unique_ptr<Stall> stall(stalled ? new Stall(d.zorbel.processId()) : nullptr);
+        std::unique_ptr<ProcessPause> stall(stalled ? new ProcessPause(d.zorbel.processId()) : nullptr);
         if (!from.isNull())
             dragFrom(d.display, from, to, control);
         d.pointerTo(wanted.bottomRight() + QPoint(60, 60));

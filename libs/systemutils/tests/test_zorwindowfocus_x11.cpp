@@ -6,7 +6,7 @@
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
 
-#include "processpause_x11.h"
+#include "zorprocesspause.h"
 #include "zortesttime.h"
 
 #include <xcb/shape.h>
@@ -362,7 +362,7 @@ void TestZorWindowFocusX11::restoreOutlastsAStalledWindowManager()
         // The window manager is too busy to follow: the keyboard is given
         // to our window again meanwhile, later than anything the window
         // manager has seen, and the restore waits in its queue.
-        ProcessPause pause(windowManager);
+        ProcessPause pause(windowManager, m_conn.get());
         QVERIFY(pause.stopped());
         xcb_set_input_focus(m_conn.get(), XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(own.winId()), XCB_CURRENT_TIME);
         xcb_flush(m_conn.get());

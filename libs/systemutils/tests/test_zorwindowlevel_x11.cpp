@@ -3,7 +3,7 @@
 #include "zorwindowlevel.h"
 #include "zorwindowlevel_p.h"
 
-#include "processpause_x11.h"
+#include "zorprocesspause.h"
 
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
@@ -224,7 +224,7 @@ void TestZorWindowLevelX11::slowWindowManagerIsAskedOnceAndSettles()
     const xcb_atom_t stackingAtom = zorInternAtom(m_conn.get(), "_NET_CLIENT_LIST_STACKING");
     int before = 0;
     {
-        ProcessPause pause(windowManager);
+        ProcessPause pause(windowManager, m_conn.get());
         QVERIFY(pause.stopped());
         // The raise reaches the window manager, which has published its new
         // list (the toolbar on top) and then stalls before doing anything else.

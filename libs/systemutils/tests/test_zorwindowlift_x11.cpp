@@ -12,7 +12,7 @@
 #include "zorforeignwindows_x11.h"
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
-#include "processpause_x11.h"
+#include "zorprocesspause.h"
 #include "zortesttime.h"
 
 #include <QDialog>
@@ -564,7 +564,7 @@ void TestZorWindowLiftX11::windowStatesHoldOverHideAndShow()
     QVERIFY2(QTest::qWaitFor(held, zorTestCeiling(kZorTestWaitMs)), qPrintable(what()));
     for (int round = 0; round < 2; ++round) {
         if (reshow == Reshow::WindowManagerBehind) {
-            ProcessPause pause(windowManager);
+            ProcessPause pause(windowManager, m_conn.get());
             QVERIFY(pause.stopped());
             w->hide();
             w->show();

@@ -11,13 +11,13 @@
 #include "pine2ex11.h"
 #include "zorwmstacking_x11.h"
 #include "zorcapturedesktop_x11.h"
+#include "zorprocesspause.h"
 #include "zorxcb_x11.h"
 #include "zortesttime.h"
 
 #include <QtTest>
 
 #include <algorithm>
-#include <csignal>
 
 using namespace ZorCaptureDesktop;
 using namespace ZorWmStacking;
@@ -344,8 +344,8 @@ void TestUserWindowsE2eX11::pinMadeMeanwhileComesAbove()
     const QRect selection(area.center() - QPoint(60, 40), QSize(120, 80));
     QVERIFY(selectByHotKey(display, pattern, selection));
     if (behind) {
-        QCOMPARE(::kill(windowManager, SIGSTOP), 0);
-        auto resume = qScopeGuard([windowManager] { ::kill(windowManager, SIGCONT); });
+        ProcessPause pause(windowManager, pattern.connection());
+        QVERIFY(pause.stopped());
         xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+t")});
         QVERIFY2(waitFor([&] { return pattern.overlayWindows().isEmpty(); }, 20000), qPrintable(zorbel.log()));
     } else {
