@@ -397,7 +397,7 @@ QString PointInfoWidget::colorText(const QColor &color) const
     const QRect shot = mShotRect.isValid()
         ? zorDeviceFromLogical(mShotRect.translated(mScreenOffset)).translated(-zorDeviceFromLogical(mScreenOffset))
         : mShotRect;
-    return ZorColorFormatString(color, mColorFormat.pattern, zorDevicePointerNow(), shot);
+    return ZorColorFormatString(color, mColorFormat.pattern, zorDevicePointerAtKey(), shot);
 }
 
 void PointInfoWidget::refreshColorText()
@@ -409,20 +409,20 @@ void PointInfoWidget::refreshColorText()
 QPoint PointInfoWidget::plainPoint() const
 {
     if (mFollowCursor)
-        return zorDevicePointerNow();
+        return zorDevicePointerAtKey();
     return zorDeviceFromLogical(mFocusPoint + mScreenOffset) - zorDeviceFromLogical(mScreenOffset);
 }
 
 QPoint PointInfoWidget::focusPixel() const
 {
     if (mFollowCursor)
-        return zorDevicePointerNow();
+        return zorDevicePointerAtKey();
     return zorDeviceFromLogical(mFocusPoint + mScreenOffset);
 }
 
 QPoint PointInfoWidget::relativePoint() const
 {
-    return zorDevicePointerNow() - zorDeviceFromLogical(mScreenOffset + mShotRect.topLeft());
+    return zorDevicePointerAtKey() - zorDeviceFromLogical(mScreenOffset + mShotRect.topLeft());
 }
 
 bool PointInfoWidget::isRelativeCoordinateAvailable() const

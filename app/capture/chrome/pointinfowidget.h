@@ -127,7 +127,8 @@ public:
 
     // Focus point, picture, colour, texts and position for the scene point;
     // following the cursor, the picture is round the device pixel under the
-    // pointer (zorDevicePointerNow), as the coordinate text is.
+    // pointer (zorDevicePointerAtKey: at a key, where it was pressed), as the
+    // coordinate text is.
     void refreshMagnifier(const QPoint &focusPoint);
     void refreshColorText();
     void refreshCoordinateText(const QPoint &focusPoint);

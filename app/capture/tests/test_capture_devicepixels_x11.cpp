@@ -18,6 +18,7 @@
 // of one desk, in every function, share one server and one program.
 #include "zorcapturedesktop_x11.h"
 #include "zorpatterndesk_x11.h"
+#include "zorprocesspause.h"
 #include "zortesttime.h"
 
 #include <QtTest>
@@ -449,6 +450,8 @@ private Q_SLOTS:
     void magnifierTellsTheDevicePixel();
     void magnifierAndPickShowTheDevicePixel_data();
     void magnifierAndPickShowTheDevicePixel();
+    void keysActWhereThePointerWasPressed_data();
+    void keysActWhereThePointerWasPressed();
     void recordingHoldsTheDevicePixels_data();
     void recordingHoldsTheDevicePixels();
     void selectionMovedAcrossTheSeamCopiesItsDevicePixels_data();
@@ -467,6 +470,7 @@ private:
     // With the selection made: the label tells `selection`, and the copy
     // (Return) holds exactly the desktop's device pixels there.
     void verifyLabelAndCopy(Desk *d, const QRect &selection);
+    static QString rectangleFault(Desk *d, const QRect &selection, const QPoint &at, const QString &stem);
     // The frame rows: a recording (G) or long screenshot (L) frame on a
     // selection, moved or resized by its ring across the seam.
     static void frameRows();
@@ -714,6 +718,17 @@ void TestCaptureDevicePixelsX11::magnifierAndPickShowTheDevicePixel()
     pointerOnto(at);
     QVERIFY(waitFor([&] { return d->desktop->markedWindows().isEmpty(); }, 5000));
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("c")});
+    const QString failure = rectangleFault(d, selection, at, stem);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(d->zorbel.isRunning());
+}
+
+// With the Geometry tool's colour picked at `at`: a rectangle from the
+// selection's top-left part to near `at`, clear of the picked pixel, drawn
+// and copied (Return). Empty when it is outlined in `at`'s colour.
+QString TestCaptureDevicePixelsX11::rectangleFault(Desk *d, const QRect &selection, const QPoint &at, const QString &stem)
+{
+    const QRgb wanted = PatternWindow::colourAt(at.x(), at.y()) & 0xffffff;
     const QPoint shapeFrom = selection.topLeft() + QPoint(10, 10);
     const QPoint shapeTo = at - QPoint(20, 20);
     const auto outlined = [&](const QImage &image, const QPoint &origin) {
@@ -728,18 +743,115 @@ void TestCaptureDevicePixelsX11::magnifierAndPickShowTheDevicePixel()
         return count;
     };
     dragWithMouse(d->display, shapeFrom, shapeTo);
+    // The rectangle shows once the drag is done; Return copies the capture
+    // with it.
     QImage screen;
-    waitFor([&] { return outlined(screen = d->desktop->rootImage(), QPoint()) >= 20; }, 10000);
+    const bool shown = waitFor([&] { return outlined(screen = d->desktop->rootImage(), QPoint()) >= 20; }, 10000);
     saveArtifact(screen, QStringLiteral("capture_devicepixels_%1_picked.png").arg(stem));
+    if (!shown)
+        return QStringLiteral("no rectangle in %1, the colour at %2,%3, shows").arg(colourName(wanted)).arg(at.x()).arg(at.y());
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     const QImage copy = waitForClipboardPng(d->display).convertToFormat(QImage::Format_RGB32);
-    QVERIFY(d->captureClosed());
+    if (!d->captureClosed())
+        return QStringLiteral("the capture stayed open after Return");
     const int inColour = outlined(copy, selection.topLeft());
-    QVERIFY2(inColour >= 20, qPrintable(QStringLiteral("%1 pixels of the rectangle in %2, the colour at %3,%4")
-                                            .arg(inColour)
-                                            .arg(colourName(wanted))
-                                            .arg(at.x())
-                                            .arg(at.y())));
+    if (inColour < 20) {
+        return QStringLiteral("%1 pixels of the copied rectangle in %2, the colour at %3,%4")
+            .arg(inColour)
+            .arg(colourName(wanted))
+            .arg(at.x())
+            .arg(at.y());
+    }
+    return QString();
+}
+
+void TestCaptureDevicePixelsX11::keysActWhereThePointerWasPressed_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("key");
+    const Layout mixed = ZorPrivateXorgDummy::layout("2/1");
+    for (const char *key : {"coordinate key", "colour key", "tool's colour key"}) {
+        QTest::addRow("%s, ratio %s monitor", key, qPrintable(QString::number(mixed.portraitRatio)))
+            << QByteArray(mixed.name) << mixed.portrait.topLeft() + QPoint(791, 307) << QString::fromLatin1(key);
+        QTest::addRow("%s, scale=1.75", key) << QByteArray("scale=1.75") << QPoint(2711, 307) << QString::fromLatin1(key);
+    }
+}
+
+// A key acts on the pixel the pointer stood on when it was pressed, however
+// late the program gets to it: with the program stalled, the key pressed
+// over an odd device pixel and the pointer moved on to a pixel of another
+// colour; then the program runs again. The coordinate key (Alt+C) copies
+// the pixel's coordinate, the colour key (C) its colour, and the colour key
+// with the Geometry tool chosen makes that colour the tool's.
+void TestCaptureDevicePixelsX11::keysActWhereThePointerWasPressed()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QPoint, at);
+    QFETCH(QString, key);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    const QRgb wanted = PatternWindow::colourAt(at.x(), at.y()) & 0xffffff;
+    const QRect selection(at - QPoint(120, 90), at + QPoint(60, 50));
+    const QPoint movedOnTo = selection.topLeft() + QPoint(10, 10);
+    QVERIFY((PatternWindow::colourAt(movedOnTo.x(), movedOnTo.y()) & 0xffffff) != wanted);
+    const QString stem = fileStem(QTest::currentDataTag());
+    const bool tool = key == QLatin1String("tool's colour key");
+
+    QVERIFY2(d->openCapture(at + QPoint(-40, -40)), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    if (tool) {
+        const QImage before = d->desktop->rootImage();
+        run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift+1")});
+        QVERIFY2(waitFor([&] { return d->desktop->rootImage() != before; }, 10000), "Shift+1 changed nothing");
+    }
+    run(d->display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(at.x() - 3), QString::number(at.y() - 2), QStringLiteral("mousemove"),
+         QString::number(at.x()), QString::number(at.y())});
+    if (!tool) {
+        // The magnifier shows the pixel: the program has the pointer there.
+        QString fault = QStringLiteral("no magnifier shows");
+        waitFor(
+            [&] {
+                const QList<QRect> magnifiers = d->desktop->markedWindows();
+                if (magnifiers.size() != 1)
+                    return false;
+                fault = magnifierPictureFault(d->desktop->rootImage().convertToFormat(QImage::Format_RGB32),
+                                              magnifiers.first(), at);
+                return fault.isEmpty();
+            },
+            10000);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+    {
+        ProcessPause stalled(d->zorbel.processId());
+        QVERIFY(stalled.stopped());
+        run(d->display, QStringLiteral("xdotool"),
+            {QStringLiteral("key"), key == QLatin1String("coordinate key") ? QStringLiteral("alt+c") : QStringLiteral("c"),
+             QStringLiteral("mousemove"), QString::number(movedOnTo.x()), QString::number(movedOnTo.y())});
+    }
+    if (tool) {
+        const QString failure = rectangleFault(d, selection, at, stem);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(d->zorbel.isRunning());
+        return;
+    }
+    // Copied, the capture closes (an earlier row may have left the same
+    // text on the clipboard).
+    QVERIFY2(waitFor([&] { return d->desktop->overlayWindows().isEmpty(); }, 10000), "the key closed no capture");
+    const QString copied = QString::fromUtf8(
+        run(d->display, QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}));
+    if (key == QLatin1String("coordinate key")) {
+        QCOMPARE(copied, QStringLiteral("(%1 , %2)").arg(at.x(), 4).arg(at.y(), 4));
+    } else {
+        QVERIFY2(colourOfText(copied).rgb() == qRgb(qRed(wanted), qGreen(wanted), qBlue(wanted)),
+                 qPrintable(QStringLiteral("the colour key copied \"%1\" at %2,%3, whose colour is %4")
+                                .arg(copied)
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(colourName(wanted))));
+    }
     QVERIFY(d->zorbel.isRunning());
 }
 

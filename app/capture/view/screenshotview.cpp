@@ -585,8 +585,8 @@ void ScreenShotView::close()
 
 // "Copy Color" while annotating: the colour under the cursor becomes the
 // current tool's colour instead of going to the clipboard. The colour of
-// the device pixel under the pointer as the capture's picture holds it, as
-// the magnifier tells it.
+// the device pixel under the pointer at the key, as the capture's picture
+// holds it, as the magnifier tells it.
 bool ScreenShotView::copyScreenColorAndApplyToMark()
 {
     if (!mShotEdit || !mShotEdit->isEditMode())
@@ -594,7 +594,7 @@ bool ScreenShotView::copyScreenColorAndApplyToMark()
     TrigerGraphicEditManage *manage = mShotEdit->editManage();
     if (!manage || !manage->editActions())
         return false;
-    const QPoint device = zorDevicePointerNow();
+    const QPoint device = zorDevicePointerAtKey();
     const QImage pixel = sceneDevicePixels(scene(), QRect(device, QSize(1, 1)), device, mDesktopOrigin).toImage();
     if (pixel.isNull() || pixel.pixelColor(0, 0).alpha() == 0)
         return false;

@@ -83,7 +83,7 @@ bool PinWindow::copyScreenColorAndApplyToMark()
     TrigerGraphicEditManage *manage = getEditManage();
     if (!manage->isEditMode() || !manage->editActions())
         return false;
-    const QColor color = GetScreenDevicePixelColor(zorDevicePointerNow());
+    const QColor color = GetScreenDevicePixelColor(zorDevicePointerAtKey());
     if (!color.isValid() || !manage->editActions()->applyPickedColor(color))
         return false;
     showTips(tr("Color Applied"));

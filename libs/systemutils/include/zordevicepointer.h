@@ -21,6 +21,12 @@
 // pixel's top-left corner, with the fraction a ratio leaves, which
 // zorDevicePointerFromGlobal maps to the same pixel again; zorPutDevicePointer
 // moves the pointer onto a device pixel.
+// A key that acts on the pixel under the pointer (a colour or coordinate
+// key) reads the pixel from the key's own event (zorDevicePointerAtKey): the
+// pixel the pointer stood on when the key was pressed, however late a busy
+// program gets to the key, with the pointer moved on meanwhile; asking the
+// server then would act on wherever the pointer went. A key that moves the
+// pointer by steps reads it from the server (each step follows the last).
 // GUI thread (the screens are read as they are now).
 //
 // Callers: the capture views and the auxiliary views that forward their
@@ -39,7 +45,11 @@
 // (LongShotWindow). test_zordevicepointer_x11 holds the invariant on every
 // desk of mixed ratios and under a scale; test_capture_devicepixels_x11
 // the capture's, the selection's, the frames' roads, the magnifier and the
-// picks on them.
+// picks on them. The keys read at their press: the capture's and the pin's
+// colour key onto an annotation tool, the magnifier's colour and coordinate
+// texts (PointInfoWidget), the colour dialog's screen pick confirmed by a
+// key; test_zordevicepointer_x11 holds it over every key road with the
+// program stalled, test_capture_devicepixels_x11 in the running program.
 
 #include "zorsystemutils_export.h"
 
@@ -56,6 +66,11 @@ ZORSYSTEMUTILS_EXPORT QPoint zorDevicePointerOf(const QMouseEvent *event);
 // The device pixel under the pointer now, as the X server has it; off X11
 // the pointer's logical position mapped.
 ZORSYSTEMUTILS_EXPORT QPoint zorDevicePointerNow();
+// The device pixel the pointer stood on when the key whose event is being
+// handled now was pressed or let go (the X event's own root position),
+// whichever window got the key; while no key event is being handled (a
+// pointer event, a timer, a script), zorDevicePointerNow().
+ZORSYSTEMUTILS_EXPORT QPoint zorDevicePointerAtKey();
 // Puts the pointer on a device pixel (the keys that move it step by device
 // pixels: a whole logical point at ratio 2 skips every odd one).
 ZORSYSTEMUTILS_EXPORT void zorPutDevicePointer(const QPoint &device);

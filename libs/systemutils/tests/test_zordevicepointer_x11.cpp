@@ -8,16 +8,22 @@
 // monitor, its pointer then dragged onto every other one, gets events whose
 // device pixel is the pointer's, whatever ratio the window's monitor has;
 // the screen's colour at odd pixels of every monitor is that very pixel's
-// (GetScreenDevicePixelColor, which the colour picks read).
+// (GetScreenDevicePixelColor, which the colour picks read); and a key
+// pressed over odd pixels of every monitor while the program is busy, the
+// pointer moved on before the program gets to it, reads the pixel of its
+// press in its key events and its shortcut (zorDevicePointerAtKey), and the
+// server's pixel once it is handled.
 #include "zordevicepointer.h"
 #include "zorwindowlist.h"
 #include "zorprivatexvfb.h"
 #include "zortesttime.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -92,6 +98,44 @@ private:
         devicePixels << zorDevicePointerOf(event);
         localPositions << event->localPos();
     }
+};
+
+// Records, at each key event and shortcut, the key's pixel and the server's;
+// at each pointer event, the key's pixel.
+class KeyWindow : public QWidget
+{
+public:
+    struct Seen
+    {
+        QString what;
+        QPoint atKey;
+        QPoint now;
+    };
+    QList<Seen> seen;
+    QList<QPoint> atKeyInPointerEvents;
+
+    KeyWindow()
+    {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::Key_F8), this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { record(QStringLiteral("shortcut")); });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!event->isAutoRepeat())
+            record(QStringLiteral("press"));
+    }
+    void keyReleaseEvent(QKeyEvent *event) override
+    {
+        if (!event->isAutoRepeat())
+            record(QStringLiteral("release"));
+    }
+    void mouseMoveEvent(QMouseEvent *) override { atKeyInPointerEvents << zorDevicePointerAtKey(); }
+
+private:
+    void record(const QString &what) { seen << Seen{what, zorDevicePointerAtKey(), zorDevicePointerNow()}; }
 };
 
 } // namespace
@@ -209,6 +253,69 @@ private Q_SLOTS:
         }
         xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     }
+
+    void keysReadWhereThePointerWasPressed_data()
+    {
+        QTest::addColumn<QPoint>("pressedAt");
+        QTest::addColumn<QString>("key");
+        const QList<QRect> screens = deviceScreens();
+        for (int i = 0; i < screens.size(); ++i) {
+            const QRect &s = screens.at(i);
+            for (const QPoint &p : {s.topLeft() + QPoint(301, 207), s.center() + QPoint(1, 1), s.bottomRight() - QPoint(2, 4)}) {
+                // F7 reaches the window's key events, F8 its shortcut.
+                for (const char *key : {"F7", "F8"})
+                    QTest::addRow("%s on screen %d at %d,%d", key, i, p.x(), p.y()) << p << QString::fromLatin1(key);
+            }
+        }
+    }
+    void keysReadWhereThePointerWasPressed()
+    {
+        QFETCH(QPoint, pressedAt);
+        QFETCH(QString, key);
+        KeyWindow window;
+        window.setWindowFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+        window.setMouseTracking(true);
+        window.setGeometry(QRect(QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(40, 40), QSize(200, 160)));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        window.grabKeyboard();
+        // The pointer moves on into the window, which gets its moves (Qt
+        // hands on no move to where the last one was).
+        const QPoint first = zorDevicePointerFromGlobal(QPointF(window.mapToGlobal(QPoint(61, 41))));
+        const QPoint movedTo = zorDevicePointerFromGlobal(QPointF(window.mapToGlobal(QPoint(101, 81))));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(first.x()), QString::number(first.y())}));
+        ZOR_TRY_VERIFY(!window.atKeyInPointerEvents.isEmpty());
+        window.atKeyInPointerEvents.clear();
+        // Busy: nothing is handled while the key goes down and up over the
+        // pixel and the pointer moves on.
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(pressedAt.x()), QString::number(pressedAt.y()),
+                         QStringLiteral("key"), key, QStringLiteral("mousemove"), QString::number(movedTo.x()),
+                         QString::number(movedTo.y())}));
+        const QStringList wanted{key == QLatin1String("F8") ? QStringLiteral("shortcut") : QStringLiteral("press"),
+                                 QStringLiteral("release")};
+        const auto kinds = [&] {
+            QStringList all;
+            for (const KeyWindow::Seen &s : window.seen)
+                all << s.what;
+            return all;
+        };
+        ZOR_TRY_VERIFY(kinds().contains(wanted.last()));
+        window.releaseKeyboard();
+        QCOMPARE(kinds(), wanted);
+        for (const KeyWindow::Seen &s : window.seen) {
+            QVERIFY2(s.atKey == pressedAt && s.now == movedTo,
+                     qPrintable(QStringLiteral("%1: the key's pixel %2, the server's %3; pressed at %4, moved on to %5")
+                                    .arg(s.what, pointText(s.atKey), pointText(s.now), pointText(pressedAt),
+                                         pointText(movedTo))));
+        }
+        // The moves after the key read the pointer, as does all once the key
+        // is handled.
+        ZOR_TRY_VERIFY(!window.atKeyInPointerEvents.isEmpty());
+        QCOMPARE(window.atKeyInPointerEvents.last(), movedTo);
+        QTest::qWait(0);
+        QCOMPARE(zorDevicePointerAtKey(), movedTo);
+    }
 };
 
 // One row per desk: the child's rows on its own server.
@@ -253,6 +360,7 @@ private Q_SLOTS:
         // Its rows ran, not just its start.
         QVERIFY2(output.contains("PASS   : TestDevicePointerOnDesk::eventsUnderAGrabOnEveryMonitor(pressed on screen 0)"),
                  output.constData());
+        QVERIFY2(output.contains("PASS   : TestDevicePointerOnDesk::keysReadWhereThePointerWasPressed("), output.constData());
     }
 };
 

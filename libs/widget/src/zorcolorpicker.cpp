@@ -177,9 +177,9 @@ public:
         return true;
     }
 
-    bool handleColorPickingMouseButtonRelease(QMouseEvent *)
+    bool handleColorPickingMouseButtonRelease(QMouseEvent *event)
     {
-        q->setColor(grabScreenColor(zorDevicePointerNow()));
+        q->setColor(grabScreenColor(zorDevicePointerOf(event)));
         releaseColorPicking();
         return true;
     }
@@ -190,20 +190,21 @@ public:
             releaseColorPicking();
             q->setColor(beforePicking);
         } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            q->setColor(grabScreenColor(zorDevicePointerNow()));
+            q->setColor(grabScreenColor(zorDevicePointerAtKey()));
             releaseColorPicking();
             q->accept();
         } else if (event->key() == Qt::Key_Space) {
-            q->setColor(grabScreenColor(zorDevicePointerNow()));
+            q->setColor(grabScreenColor(zorDevicePointerAtKey()));
             releaseColorPicking();
         }
         event->accept();
         return true;
     }
 
+    // By the button or its shortcut.
     void confirmColorPicking()
     {
-        q->setColor(grabScreenColor(zorDevicePointerNow()));
+        q->setColor(grabScreenColor(zorDevicePointerAtKey()));
         releaseColorPicking();
     }
 
