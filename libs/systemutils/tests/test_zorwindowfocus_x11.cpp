@@ -6,7 +6,7 @@
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
 
-#include "processpause_x11.h"
+#include "zorprocesspause.h"
 #include "zortesttime.h"
 
 #include <xcb/shape.h>

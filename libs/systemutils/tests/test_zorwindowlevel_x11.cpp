@@ -3,7 +3,7 @@
 #include "zorwindowlevel.h"
 #include "zorwindowlevel_p.h"
 
-#include "processpause_x11.h"
+#include "zorprocesspause.h"
 
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"

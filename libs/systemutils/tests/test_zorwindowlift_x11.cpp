@@ -12,7 +12,7 @@
 #include "zorforeignwindows_x11.h"
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
-#include "processpause_x11.h"
+#include "zorprocesspause.h"
 #include "zortesttime.h"
 
 #include <QDialog>

@@ -2,6 +2,8 @@
 
 // Stops a process until destroyed, as a machine too busy to run it would:
 // the tests play a stalled window manager (ZORBEL_TEST_WM_PID) with it.
+// Callers: the window focus, level and lift tests of libs/systemutils, and
+// the recording test's playback opened while the window manager stalls.
 
 #include <csignal>
 #include <sys/types.h>
