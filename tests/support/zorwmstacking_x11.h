@@ -70,9 +70,10 @@ inline QStringList visibleWindows(const QByteArray &display, const QString &patt
 // the window that has the focus when it is sent: one sent before the window
 // manager hands a new window the focus reaches the window that had it, so a
 // test sends a window its keys once this is that window.
-// Contract: id is the focus window, 0 when the focus is on none or on the
-// pointer's root; pid is its _NET_WM_PID (0 when it names none); geometry
-// is its place on the root. Callers: waitForKeyboardAt below.
+// Contract: id is the focus window, 0 when the focus is on none, the
+// pointer's root or the root; pid is its _NET_WM_PID (0 when it names
+// none); geometry is its place on the root. Callers: waitForKeyboardAt below;
+// tests/harness/test_zorkeyboardwindow_x11.cpp tests both.
 struct KeyboardWindow
 {
     quint32 id = 0;
@@ -122,10 +123,12 @@ inline KeyboardWindow keyboardWindow(xcb_connection_t *connection)
 }
 
 // Waits until a window of process `pid` whose place holds `area` has the
-// keyboard: keys sent then reach it. False at the ceiling (on the test time
-// scale), with `report` (when given) saying where the keyboard was.
+// keyboard: keys sent then reach it. True as soon as it has; false at the
+// ceiling (on the test time scale), with `report` (when given) naming the
+// ceiling and where the keyboard was. Callers: the recording tests' keys to
+// the playback window and to the recording frame.
 inline bool waitForKeyboardAt(const QByteArray &display, qint64 pid, const QRect &area, QString *report = nullptr,
-                       int ceilingMs = 15000)
+                              int ceilingMs = 15000)
 {
     const ZorCaptureDesktop::PatternWindow screen(display);
     KeyboardWindow seen;
