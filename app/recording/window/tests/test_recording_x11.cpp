@@ -9,7 +9,8 @@
 // recording of pointer moves, a click and typed keys while the tone plays:
 // the folder is read back with the format's readers, the playback window
 // opens on it, and Quick Save (Ctrl+Shift+S) writes an MP4 with every
-// recorded frame and the tone to the quick-save folder. A flashing, beeping
+// recorded frame and the tone to the quick-save folder, also when the
+// window manager stalls as the playback opens. A flashing, beeping
 // window recorded both ways keeps sound and picture within 40 ms, also when
 // it begins to sound only after a start on an idle sound server; without a
 // compositor the playback bar's shape holds its seek row; the recording
@@ -936,7 +937,8 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QVERIFY(folder.contains(QLatin1String("/RecordTempFile/")));
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                               qPrintable(recordingLog(zorbel)), 15000);
-    // The window manager goes on a while after the playback opened.
+    // The window manager goes on a while after the playback opened: the
+    // stall played, not a wait, so off the time scale.
     QTimer resume;
     resume.setSingleShot(true);
     connect(&resume, &QTimer::timeout, [&stall] { stall.reset(); });
