@@ -20,7 +20,7 @@
 // - The process runs again when the pause goes, however the test left.
 // Callers: the window-manager rows of test_zorwindowfocus_x11,
 // test_zorwindowlevel_x11, test_zorwindowlift_x11, test_userwindows_e2e_x11,
-// the late compositor of test_capture_x11, the stalled program of
+// test_recording_x11 (the playback opening), the late compositor of test_capture_x11, the stalled program of
 // test_capture_devicepixels_x11 and test_longshot_devicepixels_x11;
 // tests/harness/test_zorprocesspause holds the invariants.
 

@@ -1,10 +1,12 @@
 #pragma once
 
 // The window manager's view of the running program's windows: the clients
-// bottom to top as _NET_CLIENT_LIST_STACKING lists them, and the active one.
+// bottom to top as _NET_CLIENT_LIST_STACKING lists them, the active one, and
+// the X server's: the window that gets the keyboard.
 
 #include "zorcapturedesktop_x11.h"
 
+#include <QRect>
 #include <QString>
 #include <QVector>
 
@@ -62,6 +64,87 @@ inline QStringList visibleWindows(const QByteArray &display, const QString &patt
                                                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                        QStringLiteral("--name"), pattern}))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The window the X server sends the keyboard's keys to now. A key goes to
+// the window that has the focus when it is sent: one sent before the window
+// manager hands a new window the focus reaches the window that had it, so a
+// test sends a window its keys once this is that window.
+// Contract: id is the focus window, 0 when the focus is on none, the
+// pointer's root or the root; pid is its _NET_WM_PID (0 when it names
+// none); geometry is its place on the root. Callers: waitForKeyboardAt below;
+// tests/harness/test_zorkeyboardwindow_x11.cpp tests both.
+struct KeyboardWindow
+{
+    quint32 id = 0;
+    quint32 pid = 0;
+    QRect geometry;
+
+    QString text() const
+    {
+        return QStringLiteral("window %1 of pid %2 at %3,%4 %5x%6")
+            .arg(id).arg(pid).arg(geometry.x()).arg(geometry.y()).arg(geometry.width()).arg(geometry.height());
+    }
+};
+
+inline KeyboardWindow keyboardWindow(xcb_connection_t *connection)
+{
+    using ZorCaptureDesktop::Reply;
+    KeyboardWindow seen;
+    Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return seen;
+    const xcb_window_t window = focus->focus;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    if (window == root)
+        return seen;
+    seen.id = window;
+    Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr),
+                                         &std::free);
+    Reply<xcb_translate_coordinates_reply_t> place(
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr),
+        &std::free);
+    if (size && place)
+        seen.geometry = QRect(place->dst_x, place->dst_y, size->width, size->height);
+    static const char name[] = "_NET_WM_PID";
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr),
+        &std::free);
+    if (!atom)
+        return seen;
+    Reply<xcb_get_property_reply_t> pid(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+                               nullptr),
+        &std::free);
+    if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) == 4)
+        seen.pid = *static_cast<const quint32 *>(xcb_get_property_value(pid.get()));
+    return seen;
+}
+
+// Waits until a window of process `pid` whose place holds `area` has the
+// keyboard: keys sent then reach it. True as soon as it has; false at the
+// ceiling (on the test time scale), with `report` (when given) naming the
+// ceiling and where the keyboard was. Callers: the recording tests' keys to
+// the playback window and to the recording frame.
+inline bool waitForKeyboardAt(const QByteArray &display, qint64 pid, const QRect &area, QString *report = nullptr,
+                              int ceilingMs = 15000)
+{
+    const ZorCaptureDesktop::PatternWindow screen(display);
+    KeyboardWindow seen;
+    const bool reached = ZorCaptureDesktop::waitFor(
+        [&] {
+            seen = keyboardWindow(screen.connection());
+            return seen.pid == pid && seen.geometry.contains(area);
+        },
+        ceilingMs);
+    if (!reached && report)
+        *report = QStringLiteral("after %1 the keyboard was not at a window of pid %2 holding %3,%4 %5x%6 but at %7")
+                      .arg(zorTestCeilingText(ceilingMs))
+                      .arg(pid)
+                      .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())
+                      .arg(seen.text());
+    return reached;
 }
 
 } // namespace ZorWmStacking

@@ -9,7 +9,8 @@
 // recording of pointer moves, a click and typed keys while the tone plays:
 // the folder is read back with the format's readers, the playback window
 // opens on it, and Quick Save (Ctrl+Shift+S) writes an MP4 with every
-// recorded frame and the tone to the quick-save folder. A flashing, beeping
+// recorded frame and the tone to the quick-save folder, also when the
+// window manager stalls as the playback opens. A flashing, beeping
 // window recorded both ways keeps sound and picture within 40 ms, also when
 // it begins to sound only after a start on an idle sound server; without a
 // compositor the playback bar's shape holds its seek row; the recording
@@ -23,11 +24,13 @@
 #include "zorcompositor.h"
 #include "zorflashbeep.h"
 #include "zorguistallprobe_x11.h"
+#include "zorprocesspause.h"
 #include "zorrecordfolder.h"
 #include "zorsettledscreen.h"
 #include "zortestcompositor.h"
 #include "zortesttone.h"
 #include "zortesttime.h"
+#include "zorwmstacking_x11.h"
 
 #include <algorithm>
 #include <chrono>
@@ -221,6 +224,18 @@ QString recordingLines(const RunningZorbel &zorbel)
 QString recordingLog(const RunningZorbel &zorbel)
 {
     return QStringLiteral("running=%1\n").arg(zorbel.isRunning()) + recordingLines(zorbel);
+}
+
+// The playback window over the recorded area has the keyboard: its keys
+// (Quick Save, Copy) reach it from then on. It says it plays as it opens,
+// before the window manager has mapped it and handed it the focus; a key
+// sent before goes to the window that had the focus and is lost.
+bool waitForPlaybackKeys(const QByteArray &display, const RunningZorbel &zorbel, QString *report)
+{
+    if (ZorWmStacking::waitForKeyboardAt(display, zorbel.processId(), kArea, report))
+        return true;
+    *report += QLatin1Char('\n') + recordingLog(zorbel);
+    return false;
 }
 
 // The camera overlay at its smallest, a plain rectangle: its 160x120
@@ -557,6 +572,7 @@ private Q_SLOTS:
     void quickRecordingByHotKey();
     void quickRecordingPausedByShortcut();
     void firstRecordingOnIdleServerHoldsItsKeys();
+    void multiTrackKeysAndMouse_data();
     void multiTrackKeysAndMouse();
     void gifExportKeepsEveryFrame();
     void soundInStepWithPicture_data();
@@ -804,6 +820,8 @@ void TestRecordingX11::gifExportKeepsEveryFrame()
     QVERIFY2(ZorRecordMeta::read(folder, &meta, &error), qPrintable(error));
     QVERIFY2(meta.totalFrames > 100, qPrintable(QString::number(meta.totalFrames)));
 
+    QString focus;
+    QVERIFY2(waitForPlaybackKeys(display, zorbel, &focus), qPrintable(focus));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
     QString saved;
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(
@@ -831,8 +849,21 @@ void TestRecordingX11::gifExportKeepsEveryFrame()
     QVERIFY(zorbel.isRunning());
 }
 
+void TestRecordingX11::multiTrackKeysAndMouse_data()
+{
+    QTest::addColumn<bool>("stalledWindowManager");
+    QTest::newRow("window manager at hand") << false;
+    // As on a busy machine: the playback window opens long before the
+    // window manager maps it and gives it the focus.
+    QTest::newRow("window manager stalled as the playback opens") << true;
+}
+
 void TestRecordingX11::multiTrackKeysAndMouse()
 {
+    QFETCH(bool, stalledWindowManager);
+    const pid_t windowManager = pid_t(qEnvironmentVariableIntValue("ZORBEL_TEST_WM_PID"));
+    if (stalledWindowManager && windowManager <= 0)
+        QSKIP("The test session names no window manager process (ZORBEL_TEST_WM_PID)");
     const QByteArray display = qgetenv("DISPLAY");
     NumberedColours colours;
     colours.show();
@@ -886,6 +917,13 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     // stream opened and is silence in the file. A pause: the tone fills the
     // rest of the recording's length.
     zorTestPause(1500);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> server(xcb_connect(display.constData(), nullptr),
+                                                                              &xcb_disconnect);
+    std::unique_ptr<ProcessPause> stall;
+    if (stalledWindowManager) {
+        stall = std::make_unique<ProcessPause>(windowManager, server.get());
+        QVERIFY(stall->stopped());
+    }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
 
     // The folder goes to the playback window, which plays it from the Temp folder.
@@ -901,6 +939,13 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QVERIFY(folder.contains(QLatin1String("/RecordTempFile/")));
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                               qPrintable(recordingLog(zorbel)), 15000);
+    // The window manager goes on a while after the playback opened: the
+    // stall played, not a wait, so off the time scale.
+    QTimer resume;
+    resume.setSingleShot(true);
+    connect(&resume, &QTimer::timeout, [&stall] { stall.reset(); });
+    if (stall)
+        resume.start(3000);
     if (player.state() != QProcess::NotRunning) {
         player.kill();
         player.waitForFinished(zorTestCeiling(2000));
@@ -944,6 +989,8 @@ void TestRecordingX11::multiTrackKeysAndMouse()
 
     // Quick Save in the playback window: with exit after encoding on, the
     // MP4 lands in the quick-save folder and the window closes.
+    QString focus;
+    QVERIFY2(waitForPlaybackKeys(display, zorbel, &focus), qPrintable(focus));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
     QString saved;
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(
@@ -1053,6 +1100,8 @@ void TestRecordingX11::soundInStepWithPicture()
     if (multiTrack) {
         ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                                   qPrintable(recordingLog(zorbel)), 20000);
+        QString focus;
+        QVERIFY2(waitForPlaybackKeys(display, zorbel, &focus), qPrintable(focus));
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
         ZOR_TRY_VERIFY2_WITH_TIMEOUT(
             [&] {
@@ -1685,6 +1734,8 @@ void TestRecordingX11::interruptedRecordingRecovered()
         QVERIFY2(!zorbel.log(-1).contains(QLatin1String("Mouse track data is incomplete")),
                  qPrintable(recordingLog(zorbel)));
 
+    QString focus;
+    QVERIFY2(waitForPlaybackKeys(display, zorbel, &focus), qPrintable(focus));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), key});
     // Quick Save writes to the quick-save folder; Copy puts a file of its own
     // on the clipboard as a file link.
@@ -1763,6 +1814,8 @@ void TestRecordingX11::exportedRecordingNotOffered()
     QCOMPARE(sessions(QStringLiteral("/RecordTempFile/")).size(), 1);
 
     // Quick Save; the export's completion page stays up with the playback.
+    QString focus;
+    QVERIFY2(waitForPlaybackKeys(display, zorbel, &focus), qPrintable(focus));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ZorPlaybackExportDialog::startExport] Export completed")),
                               qPrintable(recordingLog(zorbel)), 60000);

@@ -4,6 +4,7 @@
 // closes the frame and its toolbar. A picture of the frame goes to the test
 // artifacts.
 #include "zorcapturedesktop_x11.h"
+#include "zorwmstacking_x11.h"
 
 #include <QDir>
 
@@ -13,6 +14,8 @@
 using namespace ZorCaptureDesktop;
 
 namespace {
+
+const QRect kSelection(200, 150, 400, 300);
 
 QStringList visibleWindowsOf(const QByteArray &display, qint64 pid)
 {
@@ -58,7 +61,7 @@ void TestRecordingFrameKeysX11::escapeClosesTheFrameBeforeRecording()
 
     QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
     waitWithEvents(300);
-    dragWithMouse(display, QPoint(200, 150), QPoint(600, 450));
+    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
     waitWithEvents(300);
     key(display, QStringLiteral("g"));
     // The frame and its toolbar: windows of the program that were not there.
@@ -71,11 +74,15 @@ void TestRecordingFrameKeysX11::escapeClosesTheFrameBeforeRecording()
             return frame.size() >= 2;
         },
         10000);
-    waitWithEvents(1000);
-    saveArtifact(pattern.rootImage(), QStringLiteral("recording-frame-before-escape.png"));
     QVERIFY2(opened, qPrintable(QStringLiteral("before: %1; now: %2")
                                     .arg(before.join(QLatin1Char(' ')),
                                          visibleWindowsOf(display, zorbel.processId()).join(QLatin1Char(' ')))));
+    // Escape goes to the frame once the window manager has handed it the
+    // keyboard; one sent before reaches the window that had it.
+    QString focus;
+    QVERIFY2(ZorWmStacking::waitForKeyboardAt(display, zorbel.processId(), kSelection, &focus),
+             qPrintable(focus + QLatin1Char('\n') + zorbel.log()));
+    saveArtifact(settledRootImage(pattern), QStringLiteral("recording-frame-before-escape.png"));
 
     key(display, QStringLiteral("Escape"));
     const auto frameShown = [&] {
