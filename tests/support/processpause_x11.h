@@ -1,7 +1,12 @@
 #pragma once
 
 // Stops a process until destroyed, as a machine too busy to run it would:
-// the tests play a stalled window manager (ZORBEL_TEST_WM_PID) with it.
+// the tests play a stalled window manager (ZORBEL_TEST_WM_PID) or a stalled
+// program with it.
+//
+// Callers: libs/systemutils/tests (test_zorwindowfocus_x11,
+// test_zorwindowlevel_x11, test_zorwindowlift_x11), app/ocr/tests
+// (test_ocrcapture_x11).
 
 #include <csignal>
 #include <sys/types.h>
