@@ -12,6 +12,7 @@
 #include "zortesthttpserver.h"
 #include "zortesttone.h"
 #include "zortesttime.h"
+#include "zorwmstacking_x11.h"
 
 #include <QFont>
 #include <QJsonDocument>
@@ -523,6 +524,11 @@ void TestOcrCaptureX11::speaksTheRecognisedLine()
                                                  .trimmed())
                                    .isEmpty(),
                               qPrintable(zorbel.log()), 10000);
+    // In front of the recognition window, which floats above the others:
+    // the user sees the box they type into.
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(ZorWmStacking::stackIndex(pattern.connection(), fileDialog)
+                                     > ZorWmStacking::stackIndex(pattern.connection(), window),
+                                 "the save box stands behind the recognition window", 10000);
     QTemporaryDir target;
     run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), fileDialog});
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
