@@ -7,6 +7,7 @@
 // the same text.
 #include "processpause_x11.h"
 #include "zorcapturedesktop_x11.h"
+#include "zormenuwindow_x11.h"
 #include "zornullsinkrecorder.h"
 #include "zorsignedinstores.h"
 #include "zortesthttpserver.h"
@@ -28,6 +29,7 @@
 #include <optional>
 
 using namespace ZorCaptureDesktop;
+using namespace ZorMenuWindow;
 
 namespace {
 
@@ -129,34 +131,6 @@ QRect waitForResultPane(const QByteArray &display, PatternWindow &pattern, const
     if (!folder.isEmpty() && QDir().mkpath(folder))
         pattern.rootImage().save(QDir(folder).filePath(QStringLiteral("ocr_e2e_no_result_pane.png")));
     qWarning() << "window" << window << "at" << windowGeometry(display, window);
-    return QRect();
-}
-
-// The program's mapped windows.
-QStringList programWindows(const QByteArray &display, const RunningZorbel &zorbel)
-{
-    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                    QString::number(zorbel.processId())}))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// The menu that opened from the button at `anchor`: a window of the program
-// that was not mapped in `before`, hanging below the anchor and across it.
-// The program's other small windows (the desk bar at the screen's edge, a
-// tool tip over the button) may be mapped before the menu is, so the menu
-// is told by being new and by where it hangs, not by its size. Null while
-// none has mapped.
-QRect menuOpenedAt(const QByteArray &display, const RunningZorbel &zorbel, const QStringList &before,
-                   const QPoint &anchor)
-{
-    for (const QString &shown : programWindows(display, zorbel)) {
-        if (before.contains(shown))
-            continue;
-        const QRect rect = windowGeometry(display, shown);
-        if (rect.top() > anchor.y() && rect.left() <= anchor.x() && rect.right() >= anchor.x())
-            return rect;
-    }
     return QRect();
 }
 
