@@ -19,9 +19,10 @@
 //   a test never hangs on a process it stopped. outlasted() tells it.
 // - The process runs again when the pause goes, however the test left.
 // Callers: the window-manager rows of test_zorwindowfocus_x11,
-// test_zorwindowlevel_x11, test_zorwindowlift_x11, test_userwindows_e2e_x11,
-// test_recording_x11 (the playback opening), the late compositor of test_capture_x11, the stalled program of
-// test_capture_devicepixels_x11 and test_longshot_devicepixels_x11;
+// test_zorwindowlevel_x11, test_zorwindowlift_x11, test_userwindows_e2e_x11
+// and test_recording_x11 (the playback opening), the late compositor of
+// test_capture_x11, the stalled program of test_capture_devicepixels_x11,
+// test_longshot_devicepixels_x11 and test_ocrcapture_x11 (the speech menu);
 // tests/harness/test_zorprocesspause holds the invariants.
 
 #include "zortesttime.h"

@@ -5,12 +5,15 @@
 // and 2, each on a display set for its resolution (96, 144 and 192 dpi,
 // where the terminal's 10 pt text is as many device pixels larger), give
 // the same text.
+#include "zorprocesspause.h"
 #include "zorcapturedesktop_x11.h"
+#include "zormenuwindow_x11.h"
 #include "zornullsinkrecorder.h"
 #include "zorsignedinstores.h"
 #include "zortesthttpserver.h"
 #include "zortesttone.h"
 #include "zortesttime.h"
+#include "zorwmstacking_x11.h"
 
 #include <QFont>
 #include <QJsonDocument>
@@ -18,11 +21,15 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <qrcodegen.hpp>
 
+#include <optional>
+
 using namespace ZorCaptureDesktop;
+using namespace ZorMenuWindow;
 
 namespace {
 
@@ -127,17 +134,6 @@ QRect waitForResultPane(const QByteArray &display, PatternWindow &pattern, const
     return QRect();
 }
 
-// The program's mapped windows other than `known`; empty until one maps.
-QStringList newWindowsOf(const QByteArray &display, const RunningZorbel &zorbel, const QString &known)
-{
-    QStringList windows = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                   QStringLiteral("--pid"), QString::number(zorbel.processId())}))
-                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    windows.removeAll(known);
-    return windows;
-}
-
 void clickAt(const QByteArray &display, const QPoint &point)
 {
     run(display, QStringLiteral("xdotool"),
@@ -205,6 +201,7 @@ private Q_SLOTS:
     void copiesTheUpperQrCode();
     void denseCodeAtEveryRatio_data();
     void denseCodeAtEveryRatio();
+    void speaksTheRecognisedLine_data();
     void speaksTheRecognisedLine();
     void sameTextAtEveryRatio_data();
     void sameTextAtEveryRatio();
@@ -261,17 +258,10 @@ void TestOcrCaptureX11::copiesTheRecognisedLine()
         if (removeSpaces) {
             // "Remove Spaces" is the fourth entry of the layout menu.
             const QPoint layout = rect.topLeft() + kLayoutButton;
+            const QStringList beforeMenu = programWindows(display, zorbel);
             clickAt(display, layout);
-            ZOR_TRY_VERIFY2_WITH_TIMEOUT(
-                [&] {
-                    for (const QString &shown : newWindowsOf(display, zorbel, window)) {
-                        const QRect menu = windowGeometry(display, shown);
-                        if (menu.top() > layout.y() && menu.height() > 200)
-                            return true;
-                    }
-                    return false;
-                }(),
-                qPrintable(zorbel.log()), 10000);
+            ZOR_TRY_VERIFY2_WITH_TIMEOUT(!menuOpenedAt(display, zorbel, beforeMenu, layout).isNull(),
+                                         qPrintable(zorbel.log()), 10000);
             run(display, QStringLiteral("xdotool"),
                 {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
                  QStringLiteral("Down"), QStringLiteral("Return")});
@@ -385,10 +375,18 @@ void TestOcrCaptureX11::denseCodeAtEveryRatio()
     QVERIFY2(found, "no marker on the code");
 }
 
+void TestOcrCaptureX11::speaksTheRecognisedLine_data()
+{
+    QTest::addColumn<bool>("stalled");
+    QTest::newRow("program answering") << false;
+    QTest::newRow("program stalled as the pointer comes to the menu") << true;
+}
+
 // The window's Speak button reads the recognised line aloud: the speech
 // service (a local stub) gets the line, its WAV is fetched and heard.
 void TestOcrCaptureX11::speaksTheRecognisedLine()
 {
+    QFETCH(bool, stalled);
     ZOR_REQUIRE_SOUND_SERVER();
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
@@ -467,22 +465,31 @@ void TestOcrCaptureX11::speaksTheRecognisedLine()
     // Saved as audio from the menu over the Speak button: a ".wav" name
     // typed under the default MP3 filter gives an MP3 file, made from the
     // cached chunk without asking the service again.
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(speak.x()),
-                                             QString::number(speak.y() + 120)});
+    // The menu opens below the button when the pointer comes over it (a
+    // tool tip may show above it). The pointer leaves the window and comes
+    // back: a program too busy to read its moves at once takes a move away
+    // and back within the window as none, but a leave and an enter stay
+    // two. Such a program shows the menu late, so the wait is for the menu,
+    // not for whatever window is there first. The stalled row stops the
+    // program for a second as the pointer goes.
+    const QPoint away(rect.left() > 40 ? rect.left() - 40 : rect.right() + 40, speak.y());
+    const QStringList beforeMenu = programWindows(display, zorbel);
+    std::optional<ProcessPause> stall;
+    QTimer stallEnds;
+    stallEnds.setSingleShot(true);
+    connect(&stallEnds, &QTimer::timeout, [&stall] { stall.reset(); });
+    if (stalled) {
+        stall.emplace(pid_t(zorbel.processId()));
+        QVERIFY(stall->stopped());
+        stallEnds.start(1000);
+    }
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(speak.x()), QString::number(speak.y())});
-    // The menu opens below the button (a tool tip may show above it).
     QRect menuRect;
-    ZOR_TRY_VERIFY2_WITH_TIMEOUT(
-        [&] {
-            for (const QString &shown : newWindowsOf(display, zorbel, window)) {
-                const QRect rect = windowGeometry(display, shown);
-                if (rect.top() > speak.y() && rect.width() > 100 && rect.height() < 120)
-                    menuRect = rect;
-            }
-            return !menuRect.isNull();
-        }(),
-        qPrintable(zorbel.log()), 10000);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!(menuRect = menuOpenedAt(display, zorbel, beforeMenu, speak)).isNull(),
+                                 qPrintable(zorbel.log()), 10000);
     clickAt(display, menuRect.center());
     QString fileDialog;
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(!(fileDialog = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
@@ -491,6 +498,11 @@ void TestOcrCaptureX11::speaksTheRecognisedLine()
                                                  .trimmed())
                                    .isEmpty(),
                               qPrintable(zorbel.log()), 10000);
+    // In front of the recognition window, which floats above the others:
+    // the user sees the box they type into.
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(ZorWmStacking::stackIndex(pattern.connection(), fileDialog)
+                                     > ZorWmStacking::stackIndex(pattern.connection(), window),
+                                 "the save box stands behind the recognition window", 10000);
     QTemporaryDir target;
     run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), fileDialog});
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});

@@ -10,10 +10,12 @@
 
 #include "translatetestartifacts.h"
 #include "zorcapturedesktop_x11.h"
+#include "zormenuwindow_x11.h"
 #include "zornullsinkrecorder.h"
 #include "zortesthttpserver.h"
 #include "zortesttone.h"
 #include "zortesttime.h"
+#include "zorwmstacking_x11.h"
 
 #include <zorauthtoken.h>
 #include <zorlocalstorage.h>
@@ -270,6 +272,7 @@ private Q_SLOTS:
     void translatesACapturedImage();
     void imageSectionControls();
     void speechHeardWhileSynthesised();
+    void speechSaveBoxStandsInFront();
 };
 
 void TestTranslateE2eX11::translatesTheClipboard()
@@ -689,6 +692,60 @@ void TestTranslateE2eX11::speechHeardWhileSynthesised()
     const QString shot = translateTestArtifact(QStringLiteral("translate-dialog-speaking-e2e.png"));
     if (!shot.isEmpty())
         screen.rootImage().copy(windowGeometry(display, window)).save(shot);
+    QVERIFY(zorbel.isRunning());
+}
+
+// The translated pane's Speak button's menu (a right click) saves the
+// speech as audio: the save box stands in front of the translation window,
+// which floats above the others.
+void TestTranslateE2eX11::speechSaveBoxStandsInFront()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    ZorTestHttpServer server;
+    QVERIFY(server.listen());
+    server.setHandler([](const ZorTestHttpRequest &request) {
+        if (request.path() == "/api2/ai/translate/text")
+            return ZorTestHttpResponse::json(
+                QJsonDocument(QJsonObject{{"translatedText", "Bonjour le monde"}, {"srcLang", "en-us"}, {"dstLang", "fr"}})
+                    .toJson());
+        return ZorTestHttpResponse::json("{}");
+    });
+    QTemporaryDir folder;
+    RunningZorbel zorbel;
+    const QString window = openOnTheClipboard(display, server, folder, zorbel);
+    QVERIFY2(!window.isEmpty(), qPrintable(zorbel.log()));
+    QRect geometry;
+    QVERIFY2(waitFor([&] { return (geometry = windowGeometry(display, window)).height() > 300; }, 15000),
+             qPrintable(zorbel.log()));
+    geometry = settledWindowGeometry(display, window);
+    QVERIFY(!geometry.isNull());
+
+    // The translated pane's Speak button: right of its Copy button.
+    const QPoint speak(geometry.left() + 103, geometry.bottom() - 61);
+    const QStringList beforeMenu = ZorMenuWindow::programWindows(display, zorbel);
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(speak.x()), QString::number(speak.y()), QStringLiteral("click"),
+         QStringLiteral("3")});
+    QRect menu;
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!(menu = ZorMenuWindow::menuOpenedAt(display, zorbel, beforeMenu, speak)).isNull(),
+                                 qPrintable(zorbel.log()), 10000);
+    clickAt(display, menu.center());
+    QString box;
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(!(box = ZorWmStacking::visibleWindows(display, QStringLiteral("^Save Speech Audio$"))
+                                              .value(0))
+                                      .isEmpty(),
+                                 qPrintable(zorbel.log()), 10000);
+    PatternWindow screen(display);
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(ZorWmStacking::stackIndex(screen.connection(), box)
+                                     > ZorWmStacking::stackIndex(screen.connection(), window),
+                                 "the save box stands behind the translation window", 10000);
+    const QString shot = translateTestArtifact(QStringLiteral("translate-speech-save-box-e2e.png"));
+    if (!shot.isEmpty())
+        screen.rootImage().save(shot);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    ZOR_TRY_VERIFY(ZorWmStacking::visibleWindows(display, QStringLiteral("^Save Speech Audio$")).isEmpty());
     QVERIFY(zorbel.isRunning());
 }
 

@@ -27,6 +27,17 @@ ZORWIDGET_EXPORT QColor getColorByDialog(const QColor &initial, QWidget *parent 
 ZORWIDGET_EXPORT QFont getFontrByDialog(const QFont &initial, QWidget *parent = nullptr,
                                         const QString &title = QString(), bool *ok = nullptr);
 
+// A save dialog, modal over the whole program when it has no parent or is
+// centred on the screen under the pointer (centerOnScreen), else over its
+// parent's window.
+// Contract: a dialog opened from a shown window stands above that window,
+// also above one that floats above the others: it is owned by the window
+// itself, or by an anchor over it that maps (a compositor runs); never by
+// one that does not map, which the window manager would not keep it above.
+// A parent that is not shown gives its place to an anchor.
+// Callers: app/ocr and app/translate (speech audio, centred on the screen),
+// app/output, app/tablerec, app/longshotwindow, app/recording,
+// app/settingspages.
 ZORWIDGET_EXPORT QString GetSaveFileNameByDialog(QWidget *parent, const QString &caption, const QString &directory,
                                                  const QString &filter, QString *selectedFilter,
                                                  QFileDialog::Options options, bool centerOnScreen);

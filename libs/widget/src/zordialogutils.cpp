@@ -132,7 +132,12 @@ QString GetSaveFileNameByDialog(QWidget *parent, const QString &caption, const Q
     QRect area;
     if (!parent || centerOnScreen) {
         area = ZorMonitors::underPointer().geometry;
-        if (!area.isEmpty()) {
+        // A window manager keeps a dialog above the window it is transient
+        // for, one that floats above the others too, but not above a window
+        // it never saw: a shown parent owns the dialog itself while no
+        // anchor can map.
+        const bool parentOwns = parent && parent->window()->isVisible() && !ZorWidget::TranslucencyAvailable();
+        if (!area.isEmpty() && !parentOwns) {
             const QSize half(std::max(1, area.width() / 2), std::max(1, area.height() / 2));
             QRect rect(QPoint(), half);
             rect.moveCenter(area.center());
@@ -150,7 +155,7 @@ QString GetSaveFileNameByDialog(QWidget *parent, const QString &caption, const Q
     dialog->setOptions(options);
     if (selectedFilter)
         dialog->selectNameFilter(*selectedFilter);
-    if (anchor)
+    if (anchor || centerOnScreen)
         dialog->setWindowModality(Qt::ApplicationModal);
     else
         dialog->setWindowModality(dialogParent ? Qt::WindowModal : Qt::NonModal);

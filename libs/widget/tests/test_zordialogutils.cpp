@@ -10,6 +10,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -42,6 +43,8 @@ private slots:
     void fileDialogParentDestroyed();
     void saveWithoutParentCentredOnScreen();
     void saveHiddenParentGetsAnchor();
+    void saveDialogStandsOverItsShownWindow_data();
+    void saveDialogStandsOverItsShownWindow();
     void closeGlobalDialogEndsModal();
 };
 
@@ -227,6 +230,65 @@ void TestZorDialogUtils::saveHiddenParentGetsAnchor()
     QCOMPARE(modality, Qt::ApplicationModal);
     QPointer<QWidget> guard(anchor);
     ZOR_TRY_VERIFY(!guard);
+}
+
+void TestZorDialogUtils::saveDialogStandsOverItsShownWindow_data()
+{
+    QTest::addColumn<QString>("parentState");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<bool>("compositor");
+    for (const char *parentState : {"none", "shown", "hidden"}) {
+        for (const bool centred : {false, true}) {
+            for (const bool compositor : {false, true})
+                QTest::addRow("parent %s, %s, %s", parentState, centred ? "centred on the screen" : "placed by the parent",
+                              compositor ? "compositor" : "no compositor")
+                    << QString::fromLatin1(parentState) << centred << compositor;
+        }
+    }
+}
+
+// The window manager keeps a dialog above the window that owns it only when
+// it saw that window: one opened from a shown window is owned by a shown
+// one, wherever it is placed.
+void TestZorDialogUtils::saveDialogStandsOverItsShownWindow()
+{
+    QFETCH(QString, parentState);
+    QFETCH(bool, centred);
+    QFETCH(bool, compositor);
+    QWidget parent;
+    parent.setGeometry(100, 120, 300, 200);
+    if (parentState != QLatin1String("none"))
+        parent.show();
+    if (parentState == QLatin1String("hidden"))
+        parent.hide();
+    QWidget *owner = nullptr;
+    bool ownerShown = false;
+    Qt::WindowModality modality = Qt::NonModal;
+    QRect frame;
+    answerNext<QFileDialog>([&](QFileDialog *d) {
+        owner = d->parentWidget();
+        ownerShown = owner && owner->window()->isVisible();
+        modality = d->windowModality();
+        frame = d->frameGeometry();
+        d->reject();
+    });
+    ZorSetCompositorOverride(compositor ? 1 : 0);
+    const auto restore = qScopeGuard([] { ZorSetCompositorOverride(1); });
+    QWidget *caller = parentState == QLatin1String("none") ? nullptr : &parent;
+    QVERIFY(GetSaveFileNameByDialog(caller, "Save", QDir::tempPath(), "", nullptr, QFileDialog::DontUseNativeDialog,
+                                    centred)
+                .isEmpty());
+    if (parentState == QLatin1String("shown"))
+        QVERIFY2(ownerShown, owner ? "owned by a window that is not shown" : "owned by no window");
+    if (parentState == QLatin1String("hidden"))
+        QVERIFY(owner && owner != &parent);
+    const bool wholeProgram = !caller || centred || parentState == QLatin1String("hidden");
+    QCOMPARE(modality, wholeProgram ? Qt::ApplicationModal : Qt::WindowModal);
+    if (!caller || centred) {
+        const QPoint screenCentre = QGuiApplication::primaryScreen()->geometry().center();
+        QVERIFY2((frame.center() - screenCentre).manhattanLength() <= 4,
+                 qPrintable(QString("%1,%2").arg(frame.center().x()).arg(frame.center().y())));
+    }
 }
 
 void TestZorDialogUtils::closeGlobalDialogEndsModal()
