@@ -38,6 +38,7 @@ const QStringList kRunners = { QStringLiteral("foreground"), QStringLiteral("bac
 constexpr const char *kSessionReady = "ONNX Runtime session ready";
 
 QSemaphore sessionReady;
+QSemaphore answered; // the runner may still answer as the program ends
 QtMessageHandler previousHandler = nullptr;
 ZorOcrRunner *endingRunner = nullptr;
 
@@ -98,8 +99,7 @@ int endDuringReading(int argc, char **argv, const QString &runnerName, const QSt
     task.params.recParams.modelPath = ZorOcrTestText::modelPath(files.recModelFileName);
     task.mode = DetLayoutRec;
     ZorOcrRunner *runner = ZorOcrRunner::instanceFor(task.params);
-    QSemaphore answered;
-    QObject::connect(runner, &ZorOcrRunner::sigDetLayoutRecFinished, runner, [&] { answered.release(); },
+    QObject::connect(runner, &ZorOcrRunner::sigDetLayoutRecFinished, runner, [] { answered.release(); },
                      Qt::DirectConnection);
     if (runner->submitTask(task).isEmpty())
         return 2;
