@@ -70,7 +70,8 @@ struct Library
     std::weak_ptr<const OrtApi> loaded;
     QByteArray file;  // as it was opened
     QString failure; // a runtime that could not be loaded stays so
-    bool endHooked = false;
+    bool exitHooked = false;
+    bool applicationHooked = false;
     bool ending = false; // the program ends: the runtime stays until the process goes
 };
 
@@ -93,12 +94,14 @@ void noteTheProgramEnds()
 // runtime's teardown made with it (not before what the runtime makes later).
 void hookTheProgramsEnd(Library &lib)
 {
-    if (lib.endHooked)
-        return;
-    lib.endHooked = true;
-    if (QCoreApplication::instance())
+    if (!lib.applicationHooked && QCoreApplication::instance()) {
+        lib.applicationHooked = true;
         qAddPostRoutine(&noteTheProgramEnds);
-    std::atexit(&noteTheProgramEnds);
+    }
+    if (!lib.exitHooked) {
+        lib.exitHooked = true;
+        std::atexit(&noteTheProgramEnds);
+    }
 }
 
 // Unloads the runtime when its last hold ends. A hold taken meanwhile opened
