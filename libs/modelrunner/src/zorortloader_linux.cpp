@@ -1,11 +1,13 @@
 #include "zorortloader_p.h"
 #include "zorort_p.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 
@@ -68,12 +70,38 @@ struct Library
     std::weak_ptr<const OrtApi> loaded;
     QByteArray file;  // as it was opened
     QString failure; // a runtime that could not be loaded stays so
+    bool exitHooked = false;
+    bool applicationHooked = false;
+    bool ending = false; // the program ends: the runtime stays until the process goes
 };
 
 Library &library()
 {
     static Library *instance = new Library; // holds may end during exit
     return *instance;
+}
+
+void noteTheProgramEnds()
+{
+    Library &lib = library();
+    const std::lock_guard<std::mutex> lock(lib.mutex);
+    lib.ending = true;
+}
+
+// With the mutex held, once a runtime is loaded. The application object
+// goes before the exit starts; the exit's own handlers run in the reverse
+// order of their making, so one made after the runtime's comes before the
+// runtime's teardown made with it (not before what the runtime makes later).
+void hookTheProgramsEnd(Library &lib)
+{
+    if (!lib.applicationHooked && QCoreApplication::instance()) {
+        lib.applicationHooked = true;
+        qAddPostRoutine(&noteTheProgramEnds);
+    }
+    if (!lib.exitHooked) {
+        lib.exitHooked = true;
+        std::atexit(&noteTheProgramEnds);
+    }
 }
 
 // Unloads the runtime when its last hold ends. A hold taken meanwhile opened
@@ -84,7 +112,8 @@ struct Unload
     void operator()(const OrtApi *) const
     {
         const std::lock_guard<std::mutex> lock(library().mutex);
-        dlclose(handle);
+        if (!library().ending)
+            dlclose(handle);
     }
 };
 
@@ -103,6 +132,7 @@ ZorOrtHold zorHoldOnnxRuntime()
         if (void *handle = openRuntime(lib.file, &why)) {
             if (const OrtApi *api = apiOf(handle, &why)) {
                 Ort::InitApi(api);
+                hookTheProgramsEnd(lib);
                 ZorOrtHold hold(api, Unload{ handle });
                 lib.loaded = hold;
                 return hold;
@@ -125,7 +155,7 @@ struct UnloadAtThreadEnd
     {
         Library &lib = library();
         const std::lock_guard<std::mutex> lock(lib.mutex);
-        if (lib.file.isEmpty() || !lib.loaded.expired())
+        if (lib.file.isEmpty() || !lib.loaded.expired() || lib.ending)
             return;
         if (void *handle = dlopen(lib.file.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD))
             dlclose(handle);

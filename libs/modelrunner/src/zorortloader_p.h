@@ -3,6 +3,17 @@
 // Loads the ONNX Runtime library on first use instead of linking it: the
 // program does not map it until a model runs, and unmaps it again, with its
 // pages and its own data, once nothing holds it.
+//
+// Invariant: once the program ends (its application object goes, or the
+// exit starts in a program without one), the runtime is never unloaded: the
+// exit's own teardown of the runtime (which joins the runtime's threads) is
+// its last, and no thread that lets the last hold go meanwhile unmaps the
+// code that teardown, or a thread of the runtime, still runs. Holds that end
+// from then on leave the library loaded for the process's end.
+// Callers that end holds: the model runner's environments
+// (ZorModelRunnerPrivate::createOnnxRuntimeEnv, ended with the last session:
+// releaseSessions() from a runner's idle wait, or a call's own session), and
+// the threads noted by zorNoteOnnxRuntimeThread() as they end.
 
 #include <QString>
 

@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <exception>
+#include <mutex>
 
 namespace ZorOcr {
 
@@ -114,8 +115,8 @@ void modelsReleased()
 
 ZorOcrRunner *ZorOcrRunner::instance()
 {
-    // Destroyed at exit, which shuts the thread down if the application's
-    // quit did not already.
+    // Destroyed at exit, which only finds the thread ended: the runtime and
+    // OpenCV, loaded after the runner was made, are torn down before it.
     static ZorOcrRunner runner(false);
     return &runner;
 }
@@ -171,6 +172,8 @@ QString ZorOcrRunner::submitTask(const Params &params)
         quitHooked = true;
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                 [this] { shutdown(ZorOcrObject::kShutdownWaitMs); }, Qt::DirectConnection);
+        static std::once_flag endHooked;
+        std::call_once(endHooked, [] { qAddPostRoutine(&ZorOcrRunner::endWithTheApplication); });
     }
     endIdle = false; // work came first: the thread stays for it
     const QString id = QString::number(++taskCounter);
@@ -258,6 +261,18 @@ bool ZorOcrRunner::finishTask(const QString &taskId)
             << "wasCanceled:" << wasCanceled << "willNotify:" << willNotify << "queuedTasks:" << queue.size()
             << "canceledTasks:" << canceledTasks.size();
     return willNotify;
+}
+
+void ZorOcrRunner::endWithTheApplication()
+{
+    // Both are asked to stop before either is waited for.
+    const QList<ZorOcrRunner *> runners = { instance(), backgroundInstance() };
+    for (ZorOcrRunner *runner : runners)
+        runner->shutdown(0);
+    for (ZorOcrRunner *runner : runners) {
+        if (!runner->leftRunning)
+            runner->shutdown();
+    }
 }
 
 bool ZorOcrRunner::shutdown(int waitMs)

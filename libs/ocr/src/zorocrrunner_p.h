@@ -78,6 +78,16 @@ public:
     // process: a step that cannot stop (a model being loaded, a starved
     // background thread) holds no quit.
     bool shutdown(int waitMs = -1);
+    // Invariant: no runner's thread outlives the application object, unless
+    // a bounded shutdown() gave up on it (the program then ends without its
+    // exit's teardown: app/main.cpp). The exit tears the model runtime and
+    // OpenCV down, loaded on first use by these threads and so after the
+    // runners were made, before the runners' own destructors run: a thread
+    // still reading or letting its models go would run in their remains.
+    // Called by the application object's destructor, hooked by the first
+    // submitTask() with an application; the quit (ZorOcrObject::shutdown,
+    // aboutToQuit) has usually ended the threads by then.
+    static void endWithTheApplication();
 
     // Where the paragraph model may sit, and the model found there.
     static QStringList paragraphModelFolders();
