@@ -471,6 +471,8 @@ private:
     // (Return) holds exactly the desktop's device pixels there.
     void verifyLabelAndCopy(Desk *d, const QRect &selection);
     static QString rectangleFault(Desk *d, const QRect &selection, const QPoint &at, const QString &stem);
+    static void pointerOnto(Desk *d, const QPoint &p);
+    static QString magnifierFault(Desk *d, const QPoint &at, QImage *root);
     // The frame rows: a recording (G) or long screenshot (L) frame on a
     // selection, moved or resized by its ring across the seam.
     static void frameRows();
@@ -602,9 +604,7 @@ void TestCaptureDevicePixelsX11::magnifierTellsTheDevicePixel()
     // The magnifier shows over a selection: one round the pixel, then the
     // pointer onto the pixel as a user moves it, in steps.
     dragWithMouse(d->display, at - QPoint(60, 50), at + QPoint(61, 51));
-    run(d->display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(at.x() - 3), QString::number(at.y() - 2), QStringLiteral("mousemove"),
-         QString::number(at.x()), QString::number(at.y())});
+    pointerOnto(d, at);
     QByteArray copied;
     const bool told = waitFor(
         [&] {
@@ -628,6 +628,32 @@ void TestCaptureDevicePixelsX11::magnifierAndPickShowTheDevicePixel_data()
     magnifierTellsTheDevicePixel_data();
 }
 
+// The pointer onto a device pixel as a user moves it, in steps.
+void TestCaptureDevicePixelsX11::pointerOnto(Desk *d, const QPoint &p)
+{
+    run(d->display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(p.x() - 3), QString::number(p.y() - 2), QStringLiteral("mousemove"),
+         QString::number(p.x()), QString::number(p.y())});
+}
+
+// Waits until the one magnifier shows the device pixels round `at` (the
+// program has the pointer there); empty then, else what it shows instead.
+QString TestCaptureDevicePixelsX11::magnifierFault(Desk *d, const QPoint &at, QImage *root)
+{
+    QString fault = QStringLiteral("no magnifier shows");
+    waitFor(
+        [&] {
+            const QList<QRect> magnifiers = d->desktop->markedWindows();
+            if (magnifiers.size() != 1)
+                return false;
+            *root = d->desktop->rootImage().convertToFormat(QImage::Format_RGB32);
+            fault = magnifierPictureFault(*root, magnifiers.first(), at);
+            return fault.isEmpty();
+        },
+        10000);
+    return fault;
+}
+
 // The pointer on an odd device pixel over a selection: the magnifier's
 // picture is the device pixels round it, its colour key copies that pixel's
 // colour; with the Geometry tool chosen, the colour key makes that pixel's
@@ -641,28 +667,13 @@ void TestCaptureDevicePixelsX11::magnifierAndPickShowTheDevicePixel()
         return;
     const QRgb wanted = PatternWindow::colourAt(at.x(), at.y()) & 0xffffff;
     const QRect selection(at - QPoint(120, 90), at + QPoint(60, 50));
-    const auto pointerOnto = [&](const QPoint &p) {
-        run(d->display, QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(p.x() - 3), QString::number(p.y() - 2),
-             QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-    };
     const QString stem = fileStem(QTest::currentDataTag());
 
     QVERIFY2(d->openCapture(at + QPoint(-40, -40)), qPrintable(d->zorbel.log()));
     dragWithMouse(d->display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
-    pointerOnto(at);
+    pointerOnto(d, at);
     QImage root;
-    QString fault = QStringLiteral("no magnifier shows");
-    waitFor(
-        [&] {
-            const QList<QRect> magnifiers = d->desktop->markedWindows();
-            if (magnifiers.size() != 1)
-                return false;
-            root = d->desktop->rootImage().convertToFormat(QImage::Format_RGB32);
-            fault = magnifierPictureFault(root, magnifiers.first(), at);
-            return fault.isEmpty();
-        },
-        10000);
+    const QString fault = magnifierFault(d, at, &root);
     saveArtifact(root, QStringLiteral("capture_devicepixels_%1_magnified.png").arg(stem));
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QString copied;
@@ -715,7 +726,7 @@ void TestCaptureDevicePixelsX11::magnifierAndPickShowTheDevicePixel()
     const QImage before = d->desktop->rootImage();
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift+1")});
     QVERIFY2(waitFor([&] { return d->desktop->rootImage() != before; }, 10000), "Shift+1 changed nothing");
-    pointerOnto(at);
+    pointerOnto(d, at);
     QVERIFY(waitFor([&] { return d->desktop->markedWindows().isEmpty(); }, 5000));
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("c")});
     const QString failure = rectangleFault(d, selection, at, stem);
@@ -806,22 +817,10 @@ void TestCaptureDevicePixelsX11::keysActWhereThePointerWasPressed()
         run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift+1")});
         QVERIFY2(waitFor([&] { return d->desktop->rootImage() != before; }, 10000), "Shift+1 changed nothing");
     }
-    run(d->display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(at.x() - 3), QString::number(at.y() - 2), QStringLiteral("mousemove"),
-         QString::number(at.x()), QString::number(at.y())});
+    pointerOnto(d, at);
     if (!tool) {
-        // The magnifier shows the pixel: the program has the pointer there.
-        QString fault = QStringLiteral("no magnifier shows");
-        waitFor(
-            [&] {
-                const QList<QRect> magnifiers = d->desktop->markedWindows();
-                if (magnifiers.size() != 1)
-                    return false;
-                fault = magnifierPictureFault(d->desktop->rootImage().convertToFormat(QImage::Format_RGB32),
-                                              magnifiers.first(), at);
-                return fault.isEmpty();
-            },
-            10000);
+        QImage root;
+        const QString fault = magnifierFault(d, at, &root);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
     {

@@ -581,15 +581,26 @@ void TestPinOcr::recognitionWaitsUntilThePinRests()
     // Scheduled at once, so the menu says "Detecting Text", but not yet running.
     QCOMPARE(pin->getOcrState(), 1);
     QCOMPARE(requests(), 0);
-    // Moved for twice the rest it waits for: still nothing runs.
+    // Moved for twice the rest it waits for: nothing runs while the moves
+    // come closer than the rest. A busy machine may hold this test longer
+    // than the rest between two moves; the pin has rested then, and may
+    // start reading.
     QElapsedTimer moving;
     moving.start();
-    while (moving.elapsed() < zorTestCeiling(2) * PinWindowPixmap::kIdleBeforeRecognitionMs) {
+    int closeMoves = 0;
+    while (moving.elapsed() < 2 * PinWindowPixmap::kIdleBeforeRecognitionMs) {
         pin->enterMoveOrResize();
+        QElapsedTimer sinceMove;
+        sinceMove.start();
         // A pause at a user's pace of moves.
-        zorTestPause(50);
-        QCOMPARE(requests(), 0);
+        QTest::qWait(50);
+        const int started = requests();
+        if (sinceMove.elapsed() >= PinWindowPixmap::kIdleBeforeRecognitionMs)
+            break;
+        QVERIFY2(started == 0, qPrintable(QStringLiteral("a reading started %1 ms after a move").arg(sinceMove.elapsed())));
+        ++closeMoves;
     }
+    QVERIFY2(closeMoves > 0, "the machine held the test longer than the pin's rest after every move");
     QVERIFY(recognised(pin));
     QCOMPARE(squeezed(pin->textLayer()->getAllText(ZorOcr::Auto)), squeezed(kLine));
 }
