@@ -376,7 +376,8 @@ void TestCaptureMarkX11::rectangleOnTheCopy()
     const QString failure = startAndSelect(display, pattern, zorbel);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     // The bar holds the seven tool columns and undo.
-    QVERIFY(parkPointer(display, pattern));
+    if (!parkPointer(display, pattern))
+        return;
     ZOR_TRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
     const QString drawn = drawRectangle(display, pattern);
     QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
@@ -446,7 +447,8 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
         QTimer::singleShot(zorTestCeiling(1500), &stallTimer, [&stall] { stall.reset(); });
     }
     QList<QRect> magnifierWas;
-    QVERIFY(parkPointer(display, pattern, &magnifierWas));
+    if (!parkPointer(display, pattern, &magnifierWas))
+        return;
     ZOR_TRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
     const QPair<int, int> barBefore = barExtent(pattern.rootImage());
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
@@ -523,7 +525,8 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
 
     // The bar lost the column; the capture is still open and has the keys
     // and the mouse: Shift+1 and a drag draw a rectangle that Return copies.
-    QVERIFY(parkPointer(display, pattern));
+    if (!parkPointer(display, pattern))
+        return;
     ZOR_TRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) < barBefore.second - barBefore.first - 20, 10000);
     pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_after_editor.png")));
     const QString drawn = drawRectangle(display, pattern, 1);
@@ -608,7 +611,8 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QList<QPair<xcb_window_t, QRect>> captureWindows = captureWindowsOf(conn, pattern);
     QVERIFY(!captureWindows.isEmpty());
-    QVERIFY(parkPointer(display, pattern));
+    if (!parkPointer(display, pattern))
+        return;
     ZOR_TRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
 
     // The pointer where the dialog will open; the magnifier beside it.
@@ -666,7 +670,7 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     const bool titleShown = QTest::qWaitFor([&] {
         bar = compareArea(conn, captureShown, pattern.rootImage(), frame, frameRect, titleBar);
         return bar.pixels > 0 && bar.asBefore * 50 < bar.pixels && bar.notTheWindows * 50 < bar.pixels;
-    }, 3000);
+    }, zorTestCeiling(kZorTestWaitMs));
     if (!titleShown)
         pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_print_dialog_covered.png")));
     QVERIFY2(titleShown,

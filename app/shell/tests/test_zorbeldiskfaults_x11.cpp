@@ -233,18 +233,18 @@ QProcess *TestZorbelDiskFaultsX11::secondStart(const QStringList &arguments)
 
 // The tray icon where it shows, with nothing of the program over it. The
 // full disk brings corner notices ("Settings not saved") over the icon's
-// corner at any time, one after another: the user closes each with its
-// Close button at the bottom right, and clicks the icon once it shows. At
+// corner at any time, also while the test looks for the icon: the user
+// closes each with its Close button at the bottom right, and clicks the
+// icon once it shows. At
 // the ceiling the failure says what stood there and whether the tray host
 // still held the tray.
 bool TestZorbelDiskFaultsX11::trayIconUncovered(QPoint *icon)
 {
     const QPoint corner = zorTrayStrip().topRight() + QPoint(-12, 12);
-    QRect cover;
     QElapsedTimer sinceClose;
     const bool shown = QTest::qWaitFor(
         [&] {
-            cover = QRect();
+            QRect cover;
             for (const QRect &window : zorVisibleWindows(m_zorbel.processId())) {
                 if (window.width() > 100 && window.contains(corner))
                     cover = window;
