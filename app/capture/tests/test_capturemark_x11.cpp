@@ -7,12 +7,16 @@
 // opened from a tool button's drop-down, shows above the capture and takes
 // keys and drags; the capture takes the mouse and keys again once it is
 // closed. Every step waits for what the screen shows, not for a time.
+#include "processpause_x11.h"
 #include "zorcapturedesktop_x11.h"
 #include "zortesttime.h"
 
 #include <QtTest>
 
 #include <xcb/xcb.h>
+
+#include <algorithm>
+#include <memory>
 
 using namespace ZorCaptureDesktop;
 
@@ -84,11 +88,19 @@ QPair<int, int> barExtent(const QImage &screen)
     return longest;
 }
 
-// The pointer away from the bar, so that the cursor magnifier, which
-// follows it, stays off the bar.
-void parkPointer(const QByteArray &display)
+// The pointer away from the selection and the bar, where the capture shows
+// no cursor magnifier; true once the magnifier's window is gone. A busy
+// program takes the move late: a screen read before then still shows the
+// magnifier where the drag left it. Where it stood goes to `magnifierWas`:
+// the capture paints over it only after its window went.
+[[nodiscard]] bool parkPointer(const QByteArray &display, const PatternWindow &pattern,
+                               QList<QRect> *magnifierWas = nullptr)
 {
+    if (magnifierWas)
+        *magnifierWas = pattern.markedWindows();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("40")});
+    return zorWaitFor([&] { return pattern.markedWindows().isEmpty(); }, 15000,
+                      QStringLiteral("the cursor magnifier gone with the pointer off the selection"));
 }
 
 QImage barStrip(const QImage &screen)
@@ -126,15 +138,18 @@ QList<QPair<xcb_window_t, QRect>> bypassingWindows(xcb_connection_t *conn)
     return windows;
 }
 
-// The bounding box of what changed between two screens above a row; null
-// when less than a small list's worth changed.
-QRect changedAbove(const QImage &before, const QImage &now, int bottom)
+// The bounding box of what changed between two screens above a row, but
+// for the `ignored` areas; null when less than a small list's worth changed.
+QRect changedAbove(const QImage &before, const QImage &now, int bottom, const QList<QRect> &ignored = {})
 {
     QRect box;
     int changed = 0;
     for (int y = 0; y < bottom; ++y) {
         for (int x = 0; x < now.width(); ++x) {
-            if (before.pixel(x, y) != now.pixel(x, y)) {
+            const auto inIgnored = [&] {
+                return std::any_of(ignored.begin(), ignored.end(), [&](const QRect &area) { return area.contains(x, y); });
+            };
+            if (before.pixel(x, y) != now.pixel(x, y) && !inIgnored()) {
                 box |= QRect(x, y, 1, 1);
                 ++changed;
             }
@@ -327,6 +342,7 @@ class TestCaptureMarkX11 : public QObject
 private Q_SLOTS:
     void rectangleOnTheCopy_data();
     void rectangleOnTheCopy();
+    void columnEditorAboveTheCapture_data();
     void columnEditorAboveTheCapture();
     void printDialogAboveTheCapture();
 };
@@ -360,7 +376,8 @@ void TestCaptureMarkX11::rectangleOnTheCopy()
     const QString failure = startAndSelect(display, pattern, zorbel);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     // The bar holds the seven tool columns and undo.
-    parkPointer(display);
+    if (!parkPointer(display, pattern))
+        return;
     ZOR_TRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
     const QString drawn = drawRectangle(display, pattern);
     QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
@@ -400,8 +417,16 @@ void TestCaptureMarkX11::rectangleOnTheCopy()
     QVERIFY(zorbel.isRunning());
 }
 
+void TestCaptureMarkX11::columnEditorAboveTheCapture_data()
+{
+    QTest::addColumn<bool>("stallAsThePointerParks");
+    QTest::newRow("the program answers at once") << false;
+    QTest::newRow("the program stalls as the pointer leaves the selection") << true;
+}
+
 void TestCaptureMarkX11::columnEditorAboveTheCapture()
 {
+    QFETCH(bool, stallAsThePointerParks);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
@@ -412,7 +437,18 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QList<QPair<xcb_window_t, QRect>> captureWindows = captureWindowsOf(conn, pattern);
     QVERIFY(!captureWindows.isEmpty());
-    parkPointer(display);
+    // A busy machine holds the program a while as the pointer goes: the
+    // screen shows the magnifier where the drag left it until it runs again.
+    std::unique_ptr<ProcessPause> stall;
+    QObject stallTimer;
+    if (stallAsThePointerParks) {
+        stall = std::make_unique<ProcessPause>(pid_t(zorbel.processId()));
+        QVERIFY(stall->stopped());
+        QTimer::singleShot(zorTestCeiling(1500), &stallTimer, [&stall] { stall.reset(); });
+    }
+    QList<QRect> magnifierWas;
+    if (!parkPointer(display, pattern, &magnifierWas))
+        return;
     ZOR_TRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
     const QPair<int, int> barBefore = barExtent(pattern.rootImage());
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
@@ -434,7 +470,7 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
         while (dropDown.isNull() && timer.elapsed() < zorTestCeiling(800)) {
             const QImage now = pattern.rootImage();
             QVERIFY2(barUnderSelection(now), qPrintable(QStringLiteral("selection lost at x %1").arg(x)));
-            dropDown = changedAbove(closed, now, barY - 22);
+            dropDown = changedAbove(closed, now, barY - 22, magnifierWas);
             waitWithEvents(20);
         }
     }
@@ -448,7 +484,7 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
     for (QRect previous; previous != dropDown && settle.elapsed() < zorTestCeiling(3000);) {
         previous = dropDown;
         waitWithEvents(50);
-        dropDown = changedAbove(closed, pattern.rootImage(), barY - 22);
+        dropDown = changedAbove(closed, pattern.rootImage(), barY - 22, magnifierWas);
     }
 
     // "Adjust" closes the list at its bottom right.
@@ -489,7 +525,8 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
 
     // The bar lost the column; the capture is still open and has the keys
     // and the mouse: Shift+1 and a drag draw a rectangle that Return copies.
-    parkPointer(display);
+    if (!parkPointer(display, pattern))
+        return;
     ZOR_TRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) < barBefore.second - barBefore.first - 20, 10000);
     pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_after_editor.png")));
     const QString drawn = drawRectangle(display, pattern, 1);
@@ -574,7 +611,8 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QList<QPair<xcb_window_t, QRect>> captureWindows = captureWindowsOf(conn, pattern);
     QVERIFY(!captureWindows.isEmpty());
-    parkPointer(display);
+    if (!parkPointer(display, pattern))
+        return;
     ZOR_TRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
 
     // The pointer where the dialog will open; the magnifier beside it.
@@ -632,7 +670,7 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     const bool titleShown = QTest::qWaitFor([&] {
         bar = compareArea(conn, captureShown, pattern.rootImage(), frame, frameRect, titleBar);
         return bar.pixels > 0 && bar.asBefore * 50 < bar.pixels && bar.notTheWindows * 50 < bar.pixels;
-    }, 3000);
+    }, zorTestCeiling(kZorTestWaitMs));
     if (!titleShown)
         pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_print_dialog_covered.png")));
     QVERIFY2(titleShown,

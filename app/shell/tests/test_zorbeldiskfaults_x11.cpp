@@ -38,6 +38,10 @@ constexpr int kQuitBudgetMs = 2 * 7000;
 // After the budget: the process going, and the quit reaching the program,
 // which a busy machine lengthens.
 constexpr int kQuitHandlingMs = 3000;
+// The icon of a program past its start, on the screen.
+constexpr int kTrayIconMs = 10000;
+// The tray's Exit answered: the question about unsaved pins, or the end.
+constexpr int kExitAnsweredMs = 8000;
 
 QString artifact(const QString &name)
 {
@@ -150,6 +154,7 @@ private:
     void startZorbel(const QStringList &arguments = {});
     QProcess *secondStart(const QStringList &arguments);
     void quitBy(Road road);
+    bool trayIconUncovered(QPoint *icon);
 
     QProcess m_trayer;
     std::unique_ptr<QTemporaryDir> m_home;
@@ -226,6 +231,54 @@ QProcess *TestZorbelDiskFaultsX11::secondStart(const QStringList &arguments)
     return second;
 }
 
+// The tray icon where it shows, with nothing of the program over it. The
+// full disk brings corner notices ("Settings not saved") over the icon's
+// corner at any time, also while the test looks for the icon: the user
+// closes each with its Close button at the bottom right, and clicks the
+// icon once it shows. At
+// the ceiling the failure says what stood there and whether the tray host
+// still held the tray.
+bool TestZorbelDiskFaultsX11::trayIconUncovered(QPoint *icon)
+{
+    const QPoint corner = zorTrayStrip().topRight() + QPoint(-12, 12);
+    QElapsedTimer sinceClose;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            QRect cover;
+            for (const QRect &window : zorVisibleWindows(m_zorbel.processId())) {
+                if (window.width() > 100 && window.contains(corner))
+                    cover = window;
+            }
+            if (!cover.isValid())
+                return (*icon = zorFindTrayIcon()).x() >= 0;
+            // Once for each notice, or again when one did not go.
+            if (!sinceClose.isValid() || sinceClose.elapsed() > zorTestCeiling(5000)) {
+                zorXdotool({QStringLiteral("mousemove"), QString::number(cover.right() - 38),
+                            QString::number(cover.bottom() - 20), QStringLiteral("click"), QStringLiteral("1")});
+                sinceClose.start();
+            }
+            return false;
+        },
+        zorTestCeiling(kTrayIconMs));
+    if (shown)
+        return true;
+    grab(QGuiApplication::primaryScreen()->geometry()).save(artifact(QStringLiteral("full-disk-no-tray-icon.png")));
+    QStringList windows;
+    for (const QRect &window : zorVisibleWindows(m_zorbel.processId())) {
+        if (window.intersects(zorTrayStrip()))
+            windows << QStringLiteral("%1x%2 at %3,%4").arg(window.width()).arg(window.height()).arg(window.x()).arg(window.y());
+    }
+    QTest::qFail(qPrintable(QStringLiteral("waited a ceiling of %1 for the tray icon with nothing over it; the program's "
+                                           "windows at the tray: %2; the tray host %3, the tray %4")
+                                .arg(zorTestCeilingText(kTrayIconMs),
+                                     windows.isEmpty() ? QStringLiteral("none") : windows.join(QStringLiteral(", ")),
+                                     m_trayer.state() == QProcess::Running ? QStringLiteral("runs")
+                                                                           : QStringLiteral("ended"),
+                                     zorTrayHasOwner() ? QStringLiteral("owned") : QStringLiteral("without owner"))),
+                 __FILE__, __LINE__);
+    return false;
+}
+
 void TestZorbelDiskFaultsX11::quitBy(Road road)
 {
     const pid_t pid = pid_t(m_zorbel.processId());
@@ -243,34 +296,16 @@ void TestZorbelDiskFaultsX11::quitBy(Road road)
         secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.quit()")});
         break;
     case Road::TrayExit: {
-        // A corner notice ("Settings not saved") may cover the icon: the
-        // user closes it first with its Close button at the bottom right.
-        const QPoint corner = zorTrayStrip().topRight() + QPoint(-12, 12);
-        for (int tries = 0; tries < 5; ++tries) {
-            QRect cover;
-            for (const QRect &window : zorVisibleWindows(m_zorbel.processId())) {
-                if (window.width() > 100 && window.contains(corner))
-                    cover = window;
-            }
-            if (!cover.isValid())
-                break;
-            zorXdotool({QStringLiteral("mousemove"), QString::number(cover.right() - 38),
-                        QString::number(cover.bottom() - 20), QStringLiteral("click"), QStringLiteral("1")});
-            // Gone, or the next try clicks it again.
-            (void)QTest::qWaitFor(
-                [&] {
-                    const QList<QRect> shown = zorVisibleWindows(m_zorbel.processId()).values();
-                    return !shown.contains(cover);
-                },
-                zorTestCeiling(5000));
-        }
         QPoint icon;
-        ZOR_TRY_VERIFY_WITH_TIMEOUT((icon = zorFindTrayIcon()).x() >= 0, 10000);
+        if (!trayIconUncovered(&icon))
+            return;
         // A corner notice the full disk brings ("Form", by the icon) may
         // come as the menu opens and close it before it is seen: the user
         // clicks the icon again.
         QRect menu;
         for (int tries = 0; tries < 5 && !menu.isValid(); ++tries) {
+            if (tries > 0 && !trayIconUncovered(&icon))
+                return;
             const QMap<QString, QRect> before = zorVisibleWindows(m_zorbel.processId());
             zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
                         QStringLiteral("click"), QStringLiteral("3")});
@@ -312,7 +347,7 @@ void TestZorbelDiskFaultsX11::everyQuitRoadEndsOnAStalledDisk()
         return;
     ZOR_TRY_VERIFY_WITH_TIMEOUT(programLog(m_home->path(), m_logFrom).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
                              60000);
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, kTrayIconMs);
 
     // The disk stalls: what the quit writes waits for it.
     QFile marker(m_stallMarker);
@@ -376,7 +411,7 @@ void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
         return;
     ZOR_TRY_VERIFY_WITH_TIMEOUT(programLog(m_home->path(), m_logFrom).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
                              60000);
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, kTrayIconMs);
 
     // The disk fills; two pictures are pinned.
     QVERIFY(ZorPrivateMounts::fill(data));
@@ -418,7 +453,7 @@ void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
             return;
         settled = QTest::qWaitFor(
             [&] { return !windowsNamed(QStringLiteral("^Zorbel$")).isEmpty() || m_zorbel.state() != QProcess::Running; },
-            8000);
+            zorTestCeiling(kExitAnsweredMs));
     }
     QVERIFY2(m_zorbel.state() == QProcess::Running, "the program quit without asking");
     if (!settled)
