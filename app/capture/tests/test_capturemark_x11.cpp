@@ -7,7 +7,7 @@
 // opened from a tool button's drop-down, shows above the capture and takes
 // keys and drags; the capture takes the mouse and keys again once it is
 // closed. Every step waits for what the screen shows, not for a time.
-#include "processpause_x11.h"
+#include "zorprocesspause.h"
 #include "zorcapturedesktop_x11.h"
 #include "zortesttime.h"
 
