@@ -271,7 +271,10 @@ void ReleaseInputFocus(const QList<QWidget *> &windows)
         if (window && window->isVisible() && window->windowHandle())
             ids.append(quint64(window->winId()));
     }
-    zorReleaseInputFocus(ids);
+    // The window manager's focus on the made window, asked before, carries
+    // an earlier time than the release: the server would refuse it.
+    if (zorReleaseInputFocus(ids))
+        zorActivateWindowId(quint64(made->winId()));
 }
 
 bool ActivateTopmostCandidateWindow(const QList<quint64> &handles)
