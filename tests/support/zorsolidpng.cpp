@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 
 void appendChunk(QByteArray &png, const char *type, const QByteArray &data)
@@ -19,6 +21,26 @@ void appendChunk(QByteArray &png, const char *type, const QByteArray &data)
     uchar sum[4];
     qToBigEndian(quint32(crc), sum);
     png.append(reinterpret_cast<const char *>(sum), 4);
+}
+
+// Raw deflate blocks of the bytes, none of them the last, ended by a full
+// flush: they decode on their own after any blocks before them.
+QByteArray rawDeflateBlocks(const QByteArray &bytes)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    QByteArray compressed;
+    QByteArray buffer(1 << 16, '\0');
+    do {
+        stream.next_out = reinterpret_cast<Bytef *>(buffer.data());
+        stream.avail_out = uInt(buffer.size());
+        deflate(&stream, Z_FULL_FLUSH);
+        compressed.append(buffer.constData(), buffer.size() - int(stream.avail_out));
+    } while (stream.avail_out == 0);
+    deflateEnd(&stream);
+    return compressed;
 }
 
 } // namespace
@@ -39,22 +61,30 @@ QByteArray zorSolidPng(const QSize &size, QRgb colour)
         row[2 + 3 * x] = char(qGreen(colour));
         row[3 + 3 * x] = char(qBlue(colour));
     }
-    z_stream stream{};
-    deflateInit(&stream, Z_BEST_COMPRESSION);
-    QByteArray compressed;
-    QByteArray buffer(1 << 16, '\0');
-    for (int y = 0; y <= size.height(); ++y) {
-        const bool last = y == size.height();
-        stream.next_in = reinterpret_cast<Bytef *>(last ? nullptr : row.data());
-        stream.avail_in = last ? 0 : uInt(row.size());
-        do {
-            stream.next_out = reinterpret_cast<Bytef *>(buffer.data());
-            stream.avail_out = uInt(buffer.size());
-            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-            compressed.append(buffer.constData(), buffer.size() - int(stream.avail_out));
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
+    // Every row is the same, so a band of rows is compressed once, closed
+    // with a full flush (nothing after it refers back into it), and repeated:
+    // making a 20000 x 20000 file takes milliseconds instead of deflating
+    // 1.2 GB, which a busy machine stretches past a client's time-out.
+    const int height = std::max(0, size.height());
+    const int bandRows = std::clamp(int((4 << 20) / row.size()), 1, std::max(1, height));
+    const QByteArray band = row.repeated(bandRows);
+    const QByteArray rest = row.repeated(height % bandRows);
+    QByteArray compressed("\x78\xda", 2); // zlib header: deflate, 32 KiB window, best compression
+    const QByteArray compressedBand = rawDeflateBlocks(band);
+    for (int i = 0; i < height / bandRows; ++i)
+        compressed.append(compressedBand);
+    if (!rest.isEmpty())
+        compressed.append(rawDeflateBlocks(rest));
+    compressed.append("\x03\x00", 2); // the last block, empty
+    const uLong empty = adler32(0, nullptr, 0);
+    const uLong bandSum = adler32(empty, reinterpret_cast<const Bytef *>(band.constData()), uInt(band.size()));
+    uLong sum = empty;
+    for (int i = 0; i < height / bandRows; ++i)
+        sum = adler32_combine(sum, bandSum, band.size());
+    sum = adler32(sum, reinterpret_cast<const Bytef *>(rest.constData()), uInt(rest.size()));
+    uchar trailer[4];
+    qToBigEndian(quint32(sum), trailer);
+    compressed.append(reinterpret_cast<const char *>(trailer), 4);
     appendChunk(png, "IDAT", compressed);
     appendChunk(png, "IEND", QByteArray());
     return png;

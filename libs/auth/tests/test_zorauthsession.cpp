@@ -84,6 +84,9 @@ private:
     QByteArray m_userInfoReply;
     ZorLogCapture *m_log = nullptr;
     std::unique_ptr<ZorLogCapture> m_wholeRun;
+    // Made before any request, so the server answers at once: the client's
+    // time-out runs while it waits.
+    QByteArray m_hugePng;
 };
 
 void TestZorAuthSession::initTestCase()
@@ -92,6 +95,7 @@ void TestZorAuthSession::initTestCase()
     QVERIFY(m_dir.isValid());
     zorAuthInitLocalStorage(m_dir);
     m_wholeRun = std::make_unique<ZorLogCapture>();
+    m_hugePng = zorSolidPng(QSize(20000, 20000), qRgb(30, 120, 220));
     QVERIFY(m_server.listen());
     m_apiBase = m_server.url();
     m_server.setHandler([this](const ZorTestHttpRequest &request) {
@@ -105,7 +109,7 @@ void TestZorAuthSession::initTestCase()
             return ZorTestHttpResponse::json(m_userInfoReply);
         if (path == "/huge.png") {
             ZorTestHttpResponse response;
-            response.body = zorSolidPng(QSize(20000, 20000), qRgb(30, 120, 220));
+            response.body = m_hugePng;
             return response;
         }
         if (path == "/avatar.png") {
@@ -589,7 +593,10 @@ void TestZorAuthSession::avatarOverTheCap()
     ZorLogCapture log;
     ZorAuth::setNetImageToQLabel(&label, m_server.url("/huge.png"), true);
     ZOR_TRY_COMPARE(requestsTo("/huge.png").size(), 1);
-    ZOR_TRY_COMPARE(log.count("too large"), 1);
+    // Refused or failed, the outcome is a line in the log.
+    ZOR_TRY_VERIFY(log.count("too large") + log.count("download failed") > 0);
+    QVERIFY2(log.count("download failed") == 0, qPrintable(log.first("download failed")));
+    QCOMPARE(log.count("too large"), 1);
     QVERIFY(label.pixmap(Qt::ReturnByValue).isNull());
 }
 
