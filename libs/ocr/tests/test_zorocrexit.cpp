@@ -89,8 +89,12 @@ int endDuringReading(int argc, char **argv, const QString &runnerName, const QSt
     previousHandler = qInstallMessageHandler(&noteSessionReady);
     const ModelParams files = getModelParams(QStringLiteral("en-us"));
     ZorOcrRunner::Params task;
-    // Detection reads it in many tiles: the runtime runs for a while.
-    task.pixels = QImage(3840, 2160, QImage::Format_RGB888);
+    // Detection reads a screen's picture in many tiles: the runtime still
+    // runs as the program ends. A resting runner has read its picture
+    // whole, which a small one makes quick on a busy machine (the
+    // background runner yields to everything else).
+    task.pixels = moment == QLatin1String("reading") ? QImage(3840, 2160, QImage::Format_RGB888)
+                                                     : QImage(960, 540, QImage::Format_RGB888);
     task.pixels.fill(Qt::white);
     task.image = toCVMat(task.pixels);
     task.params.lang = QStringLiteral("en-us");
