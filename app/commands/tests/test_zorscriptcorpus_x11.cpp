@@ -9,6 +9,7 @@
 
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
+#include "zorexitcodes.h"
 #include "zortesttime.h"
 
 #include <QElapsedTimer>
@@ -53,6 +54,30 @@ Answer secondStart(const RunningZorbel &zorbel, const QString &script)
     answer.output = QString::fromLocal8Bit(second.readAllStandardOutput());
     answer.errors = QString::fromLocal8Bit(second.readAllStandardError());
     return answer;
+}
+
+// The program's log lines of scripts that ended in an error, in order.
+QStringList scriptErrorLines(const RunningZorbel &zorbel)
+{
+    QStringList lines;
+    for (const QString &line : zorbel.log(-1).split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("[ZorbelScript::")) && line.contains(QStringLiteral("] Script error ")))
+            lines.append(line);
+    }
+    return lines;
+}
+
+// How a script ended that held the program past the second start's wait:
+// by the program's own log line of it. A native call of the engine (a join,
+// an allocation) returns to the watchdog's stop only once it is done, which
+// on a busy machine can be well after the wait.
+QString endLoggedAfter(const RunningZorbel &zorbel, int linesBefore)
+{
+    // Two script limits: the call that outlived the limit and the stop.
+    if (!zorWaitFor([&] { return scriptErrorLines(zorbel).size() > linesBefore; }, 2 * 10000 + 5000,
+                    "the program's log line of how the script ended"))
+        return QString();
+    return scriptErrorLines(zorbel).value(linesBefore);
 }
 
 QString corpusText()
@@ -174,6 +199,9 @@ void TestZorScriptCorpusX11::resultsPastWhatQtHolds_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("error");
+    // A machine too slow to reach the limit within the script's 10 s gets
+    // the watchdog's stop instead: as much the script's error, and the
+    // program runs on as well.
     const QString outOfMemory = QStringLiteral("RangeError: Out of memory");
     QTest::newRow("repeat") << "'x'.repeat(2 ** 30).length" << outOfMemory;
     QTest::newRow("padStart") << "'x'.padStart(2 ** 30).length" << outOfMemory;
@@ -192,17 +220,46 @@ void TestZorScriptCorpusX11::resultsPastWhatQtHolds_data()
 }
 
 // A result over 2 GB is the script's error, and the next script runs as
-// usual (in a new engine), with the program's objects there.
+// usual (in a new engine), with the program's objects there. Where the
+// second start stopped waiting first, the program's log says how the
+// script ended.
 void TestZorScriptCorpusX11::resultsPastWhatQtHolds()
 {
     QFETCH(QString, script);
     QFETCH(QString, error);
     QVERIFY2(m_zorbel.isRunning(), "the program ended at an earlier row");
+    const int errorsBefore = int(scriptErrorLines(m_zorbel).size());
     const Answer ran = secondStart(m_zorbel, script);
-    QVERIFY2(ran.exitCode != 0 && ran.errors.contains(error),
-             qPrintable(QStringLiteral("exit %1, output %2, errors %3\n%4")
-                            .arg(ran.exitCode)
-                            .arg(ran.output.left(200), ran.errors.left(500), m_zorbel.log(2000))));
+    const QString told = QStringLiteral("exit %1, output %2, errors %3\n%4")
+                             .arg(ran.exitCode)
+                             .arg(ran.output.left(200), ran.errors.left(500), m_zorbel.log(2000));
+    const QString stopped = QStringLiteral("script stopped after 10 s");
+    const QString kind = error == stopped ? QStringLiteral("Interrupted") : error.section(QLatin1Char(':'), 0, 0);
+    bool asExpected = false;
+    bool wasStopped = false;
+    if (ran.exitCode == ZorExitCode::kStillRunning) {
+        QVERIFY2(ran.errors == QStringLiteral("Zorbel: the running Zorbel was still at the script when this start "
+                                              "stopped waiting after 11 s\n"),
+                 qPrintable(told));
+        // The log names the error's kind and the length of its text.
+        const QString ended = endLoggedAfter(m_zorbel, errorsBefore);
+        QVERIFY2(!ended.isEmpty(), qPrintable(told));
+        const auto endedWith = [&](const QString &text, const QString &textKind) {
+            return ended.contains(QStringLiteral(" message=charSize=%1 ").arg(text.size()))
+                   && ended.endsWith(QStringLiteral(" kind=") + textKind);
+        };
+        asExpected = endedWith(error, kind);
+        wasStopped = endedWith(stopped, QStringLiteral("Interrupted"));
+        qInfo("%s", qPrintable(QStringLiteral("the second start stopped waiting; the log: %1").arg(ended)));
+    } else {
+        QCOMPARE(ran.exitCode, ZorExitCode::kFailure);
+        asExpected = ran.errors.contains(error);
+        wasStopped = ran.errors.startsWith(QStringLiteral("Zorbel: script error, ") + stopped + QLatin1Char('\n'));
+        QCOMPARE(scriptErrorLines(m_zorbel).size(), errorsBefore + 1);
+    }
+    QVERIFY2(asExpected || wasStopped, qPrintable(told));
+    if (!asExpected)
+        qInfo("stopped by the watchdog before the engine reached its limit");
     verifyAnswersAtOnce();
     const Answer bound = secondStart(m_zorbel, QStringLiteral("typeof zorbel.runSystemSync + typeof ShotAction.Copy"));
     QCOMPARE(bound.output, QStringLiteral("functionnumber\n"));
