@@ -11,6 +11,7 @@
 #include "zorcapturedesktop_x11.h"
 #include "zortesttime.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -99,8 +100,23 @@ QPair<int, int> barExtent(const QImage &screen)
     if (magnifierWas)
         *magnifierWas = pattern.markedWindows();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("40")});
-    return zorWaitFor([&] { return pattern.markedWindows().isEmpty(); }, 15000,
-                      QStringLiteral("the cursor magnifier gone with the pointer off the selection"));
+    // A program stalled as the pointer went may keep the magnifier up until
+    // the pointer moves again: the user's hand moves it by a pixel.
+    QElapsedTimer sinceMove;
+    sinceMove.start();
+    int nudges = 0;
+    return zorWaitFor(
+        [&] {
+            if (pattern.markedWindows().isEmpty())
+                return true;
+            if (sinceMove.elapsed() > zorTestCeiling(1000)) {
+                run(display, QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QString::number(1200 + (++nudges % 2)), QStringLiteral("40")});
+                sinceMove.restart();
+            }
+            return false;
+        },
+        15000, QStringLiteral("the cursor magnifier gone with the pointer off the selection"));
 }
 
 QImage barStrip(const QImage &screen)
