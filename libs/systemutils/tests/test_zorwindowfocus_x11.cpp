@@ -503,7 +503,7 @@ void TestZorWindowFocusX11::captureFocusGoesToWhatFollowsTheRelease()
     {
         std::optional<ProcessPause> pause;
         if (behind) {
-            pause.emplace(windowManager, m_conn.get());
+            pause.emplace(windowManager);
             QVERIFY(pause->stopped());
         }
         if (!restore) {
