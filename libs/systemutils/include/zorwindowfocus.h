@@ -29,25 +29,6 @@ ZORSYSTEMUTILS_EXPORT void DiscardMacInputMethodSession(QWidget *widget);
 ZORSYSTEMUTILS_EXPORT bool checkAndRaiseIMEWindow();
 ZORSYSTEMUTILS_EXPORT void stopModal();
 
-// The times the focus roads stamp. The X server refuses a focus change
-// stamped earlier than the last one it made, and a window manager focuses
-// with the time the request for it carried, so no road may follow another
-// with an older time:
-// - ReleaseInputFocus: the server's time of now, read before the focus is
-//   asked where it is (on a connection of its own, waited for there), so
-//   the release is refused once the window manager moved the focus on since
-//   and taken however late the focus came to the released windows. Then the
-//   made window's activation is asked again: the one asked before carries
-//   an earlier time than the release's.
-// - The window manager asked as a pager asks (RestoreActiveWindow,
-//   ActivateWindowMadeByUser, the release's activation again): the server's
-//   time of now, read the same way when the request goes, never older than
-//   a release before it.
-// - Qt's own activation (ActivateTopmostCandidateWindow and the others
-//   below): Qt's last seen time; none follows a release.
-// Callers: the capture window closing (ScreenShotWindow::exitShot: the
-// release, then the restore), pins (ActivateWindowMadeByUser).
-
 // The window in front before a capture, given the keyboard back once. The
 // window manager is asked as a pager asks, with the server's time of now,
 // so one behind on its events still focuses it.
@@ -57,12 +38,11 @@ ZORSYSTEMUTILS_EXPORT void RestoreActiveWindow();
 // Before windows that took the keyboard themselves, past the window manager
 // (the capture's), go, while a window the user's act made since the capture
 // began (ActivateWindowMadeByUser: a pin) is not active yet: the focus they
-// or their native children hold goes to the pointer's root, also when it
-// came to them again after the user's last act; a focus the window manager
-// moved on (to the new window) stays. Else it falls back to the root as
-// they unmap, which xfwm4 takes for a window that vanished and gives to the
-// window it focused last, after or instead of the new window. With no such
-// window the focus is left to fall back so.
+// still hold goes to the pointer's root, unless it moved since the user's
+// last act. Else it falls back to the root as they unmap, which xfwm4 takes
+// for a window that vanished and gives to the window it focused last, after
+// or instead of the new window. With no such window the focus is left to
+// fall back so.
 // Callers: the capture window closing (ScreenShotWindow::exitShot).
 ZORSYSTEMUTILS_EXPORT void ReleaseInputFocus(const QList<QWidget *> &windows);
 

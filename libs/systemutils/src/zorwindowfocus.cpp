@@ -271,10 +271,7 @@ void ReleaseInputFocus(const QList<QWidget *> &windows)
         if (window && window->isVisible() && window->windowHandle())
             ids.append(quint64(window->winId()));
     }
-    // The window manager's focus on the made window, asked before, carries
-    // an earlier time than the release: the server would refuse it.
-    if (zorReleaseInputFocus(ids))
-        zorActivateWindowId(quint64(made->winId()));
+    zorReleaseInputFocus(ids);
 }
 
 bool ActivateTopmostCandidateWindow(const QList<quint64> &handles)

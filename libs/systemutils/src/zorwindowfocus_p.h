@@ -17,6 +17,5 @@ void zorSetInputTransparent(quint64 window, bool transparent);
 quint64 zorActiveWindowId();
 void zorActivateWindowId(quint64 window);
 // Moves the X focus off `windows` to the pointer's root when one of them
-// (or a native child of one) holds it, however it came there; true when it
-// asked the move (the server may still refuse it).
-bool zorReleaseInputFocus(const QList<quint64> &windows);
+// still holds it since the user's last act.
+void zorReleaseInputFocus(const QList<quint64> &windows);

@@ -14,16 +14,6 @@ namespace {
 
 xcb_connection_t *qtConnection() { return QX11Info::connection(); }
 
-// The server's time for the focus requests. Not Qt's getTimestamp(): it takes
-// the first notice of its property change in Qt's event queue, which on a
-// busy machine may be an older one not handled yet.
-xcb_timestamp_t serverTimeNow()
-{
-    static ZorXcbServerClock clock;
-    const xcb_timestamp_t now = clock.now();
-    return now != XCB_CURRENT_TIME ? now : xcb_timestamp_t(QX11Info::appTime());
-}
-
 } // namespace
 
 QList<quint64> zorManagedWindowsFrontFirst()
@@ -147,30 +137,21 @@ quint64 zorActiveWindowId()
     return c ? zorActiveWindow(c, QX11Info::appRootWindow()).value_or(0) : 0;
 }
 
-bool zorReleaseInputFocus(const QList<quint64> &windows)
+void zorReleaseInputFocus(const QList<quint64> &windows)
 {
     xcb_connection_t *c = qtConnection();
     if (!c || windows.isEmpty())
-        return false;
-    // Stamped with the server's time from before the focus is asked: the
-    // server ignores the move when the window manager moved the focus since
-    // (to the window the act made), not when the focus came to these windows
-    // again after the user's last act (that act's time would be refused).
-    const xcb_timestamp_t before = serverTimeNow();
+        return;
     ZorXcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    if (!focus)
-        return false;
-    // In one of them or in a native child of one: either falls back to the
-    // root as they unmap.
-    const QVector<xcb_window_t> holders = windowAndFrames(c, focus->focus);
-    if (std::none_of(holders.cbegin(), holders.cend(),
-                     [&windows](xcb_window_t w) { return windows.contains(quint64(w)); }))
-        return false;
+    if (!focus || !windows.contains(quint64(focus->focus)))
+        return;
+    // Stamped with the user's last act: the server ignores it when the
+    // window manager has moved the focus since (to a window the act made).
     // Not to no window: xfwm4 takes a focus on the root without a window for
     // one that vanished too.
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, before);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                        xcb_timestamp_t(QX11Info::appUserTime()));
     xcb_flush(c);
-    return true;
 }
 
 void zorActivateWindowId(quint64 window)
@@ -181,8 +162,8 @@ void zorActivateWindowId(quint64 window)
     // As a pager asks, with the server's time of now: a request without a
     // time xfwm4 takes for an application's, focusing with the last time it
     // has seen, which the X server refuses when the focus moved later (a
-    // window manager behind on its events, a focus released since).
+    // window manager behind on its events).
     zorSendRootMessage(c, QX11Info::appRootWindow(), xcb_window_t(window), zorInternAtom(c, "_NET_ACTIVE_WINDOW"),
-                       {2, uint32_t(serverTimeNow()), 0, 0, 0});
+                       {2, uint32_t(QX11Info::getTimestamp()), 0, 0, 0});
     xcb_flush(c);
 }

@@ -11,8 +11,6 @@
 
 #include <xcb/shape.h>
 
-#include <optional>
-
 #include <QDir>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -23,7 +21,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QWidget>
-#include <QX11Info>
 #include <QtTest>
 
 namespace {
@@ -51,18 +48,10 @@ private slots:
     void activatedWindowIsTheActiveOne();
     void restoreActiveWindowOnce();
     void restoreOutlastsAStalledWindowManager();
-    void captureFocusGoesToWhatFollowsTheRelease_data();
-    void captureFocusGoesToWhatFollowsTheRelease();
     void markedTextIsDiscardedNotCommitted();
     void panelHidesWhileInactiveGetsLevel();
 
 private:
-    xcb_window_t focusNow()
-    {
-        ZorXcbReply<xcb_get_input_focus_reply_t> focus(
-            xcb_get_input_focus_reply(m_conn.get(), xcb_get_input_focus(m_conn.get()), nullptr));
-        return focus ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
-    }
     // The process of the window the window manager calls active; 0 for none.
     qint64 activePid()
     {
@@ -391,157 +380,6 @@ void TestZorWindowFocusX11::restoreOutlastsAStalledWindowManager()
     ZOR_TRY_COMPARE(activePid(), other.processId());
     other.kill();
     other.waitForFinished(zorTestCeiling(30000));
-}
-
-void TestZorWindowFocusX11::captureFocusGoesToWhatFollowsTheRelease_data()
-{
-    // What follows the capture's focus release: the window manager
-    // activating the window the user's act made (a pin) instead of the one
-    // in front before the capture, or, with no window made, that one given
-    // back. Where in the
-    // capture's windows the focus is when they let it go, whether it came
-    // there again after the user's last act (from another connection, at the
-    // server's time: later than any event this process has seen), and
-    // whether the window manager is stopped until the capture is gone.
-    QTest::addColumn<QString>("road");
-    QTest::addColumn<QString>("holder");
-    QTest::addColumn<bool>("focusedSinceTheAct");
-    QTest::addColumn<bool>("behind");
-    // The made window on the screen, not active, before the act: the window
-    // manager's focus on it is asked at once, not once it is mapped.
-    QTest::addColumn<bool>("madeShown");
-    for (bool behind : {false, true}) {
-        QTest::newRow(qPrintable(QStringLiteral("activation: capture window, made window on the screen")
-                                 + (behind ? QStringLiteral(", window manager behind") : QString())))
-            << "activation" << "capture" << false << behind << true;
-    }
-    for (const char *road : {"activation", "restore"}) {
-        for (bool behind : {false, true}) {
-            const QString when = behind ? QStringLiteral(", window manager behind") : QString();
-            QTest::newRow(qPrintable(road + QStringLiteral(": capture window") + when)) << road << "capture" << false
-                                                                                       << behind << false;
-            QTest::newRow(qPrintable(road + QStringLiteral(": a native child of the capture window") + when))
-                << road << "child" << false << behind << false;
-        }
-        // In step, the window manager would have moved the focus on first.
-        QTest::newRow(qPrintable(road + QStringLiteral(": capture window, focused again since the act, behind")))
-            << road << "capture" << true << true << false;
-        QTest::newRow(qPrintable(road + QStringLiteral(": a native child, focused again since the act, behind")))
-            << road << "child" << true << true << false;
-        QTest::newRow(qPrintable(road + QStringLiteral(": another window, moved there since the act, behind")))
-            << road << "other" << true << true << false;
-    }
-}
-
-// A capture window, past the window manager, holds the focus. With a window
-// the user's act made meanwhile, not active yet, the capture's focus goes to
-// the pointer's root wherever in the capture window it is and whenever it
-// came there, and a focus that moved to another window stays; with none it
-// is left. What follows (the made window's activation, the window in front
-// before given back) is not refused for a time older than the release's.
-void TestZorWindowFocusX11::captureFocusGoesToWhatFollowsTheRelease()
-{
-    QFETCH(QString, road);
-    QFETCH(QString, holder);
-    QFETCH(bool, focusedSinceTheAct);
-    QFETCH(bool, behind);
-    QFETCH(bool, madeShown);
-    const pid_t windowManager = pid_t(qEnvironmentVariableIntValue("ZORBEL_TEST_WM_PID"));
-    if (behind && windowManager <= 0)
-        QSKIP("The test session names no window manager process (ZORBEL_TEST_WM_PID)");
-    const bool restore = road == QLatin1String("restore");
-    // The window in front before the capture: the one xfwm4 gives the focus
-    // to when the capture's falls back to the root.
-    QProcess before;
-    before.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+700+500"),
-                                              QStringLiteral("in front before")});
-    QVERIFY(before.waitForStarted(zorTestCeiling(30000)));
-    ZOR_TRY_COMPARE(activePid(), before.processId());
-    ZOR_TRY_COMPARE(zorWindowPid(m_conn.get(), focusNow()), before.processId());
-    auto stopBefore = qScopeGuard([&before] {
-        if (before.state() != QProcess::NotRunning) {
-            before.kill();
-            before.waitForFinished(zorTestCeiling(30000));
-        }
-    });
-    QWidget capture(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-    capture.setGeometry(50, 50, 300, 200);
-    auto *child = new QWidget(&capture);
-    child->setGeometry(10, 10, 100, 100);
-    child->setAttribute(Qt::WA_NativeWindow);
-    capture.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&capture));
-    QWidget other(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-    other.setGeometry(400, 50, 100, 100);
-    other.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&other));
-    QWidget made;
-    made.setGeometry(600, 300, 200, 150);
-    if (madeShown) {
-        made.setAttribute(Qt::WA_ShowWithoutActivating);
-        made.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&made));
-        ZOR_TRY_VERIFY(zorClientStacking(m_conn.get(), m_conn.root()).contains(xcb_window_t(made.winId())));
-        QCOMPARE(activePid(), before.processId());
-    }
-    if (restore)
-        SaveActiveWindow();
-    const xcb_window_t holding = xcb_window_t(holder == QLatin1String("capture") ? capture.winId()
-                                              : holder == QLatin1String("child")  ? child->winId()
-                                                                                  : other.winId());
-    const xcb_window_t first = holder == QLatin1String("other") ? xcb_window_t(capture.winId()) : holding;
-    xcb_set_input_focus(m_conn.get(), XCB_INPUT_FOCUS_PARENT, first, XCB_CURRENT_TIME);
-    xcb_flush(m_conn.get());
-    ZOR_TRY_COMPARE(focusNow(), first);
-    // The user's act, in the capture window: a click this process takes in.
-    const unsigned long actBefore = QX11Info::appUserTime();
-    click(capture.geometry().bottomRight() - QPoint(20, 20));
-    ZOR_TRY_VERIFY(QX11Info::appUserTime() != actBefore);
-    QCOMPARE(focusNow(), first);
-
-    xcb_window_t released = XCB_WINDOW_NONE;
-    {
-        std::optional<ProcessPause> pause;
-        if (behind) {
-            pause.emplace(windowManager);
-            QVERIFY(pause->stopped());
-        }
-        if (!restore) {
-            made.show();
-            ActivateWindowMadeByUser(&made);
-        }
-        if (focusedSinceTheAct) {
-            xcb_set_input_focus(m_conn.get(), XCB_INPUT_FOCUS_PARENT, holding, XCB_CURRENT_TIME);
-            xcb_flush(m_conn.get());
-            QCOMPARE(focusNow(), holding);
-        }
-        ReleaseInputFocus({&capture});
-        released = focusNow();
-        // The capture closes as ScreenShotWindow::exitShot closes it.
-        capture.hide();
-        if (restore)
-            RestoreActiveWindow();
-    }
-    if (restore || (behind && holder == QLatin1String("other")))
-        QCOMPARE(released, holding);
-    else if (behind)
-        QVERIFY2(released == xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT),
-                 qPrintable(QStringLiteral("focus on 0x%1 after the release").arg(released, 0, 16)));
-    other.hide();
-    const qint64 expectedPid = restore ? before.processId() : QCoreApplication::applicationPid();
-    const auto describe = [&] {
-        const xcb_window_t focus = focusNow();
-        return QStringLiteral("focus on 0x%1 (pid %2) after the release gave 0x%3; made window 0x%4")
-            .arg(focus, 0, 16)
-            .arg(zorWindowPid(m_conn.get(), focus))
-            .arg(released, 0, 16)
-            .arg(made.winId(), 0, 16);
-    };
-    if (restore)
-        ZOR_TRY_VERIFY2(zorWindowPid(m_conn.get(), focusNow()) == expectedPid, describe());
-    else
-        ZOR_TRY_VERIFY2(focusNow() == xcb_window_t(made.winId()), describe());
-    ZOR_TRY_COMPARE(activePid(), expectedPid);
 }
 
 void TestZorWindowFocusX11::markedTextIsDiscardedNotCommitted()

@@ -48,29 +48,6 @@ private:
     xcb_screen_t *m_screen = nullptr;
 };
 
-// The X server's time of now, read on a connection of its own: a property
-// change on a window of that connection and the PropertyNotify it causes,
-// matched by window, atom and request, waited for on that connection. No
-// older notice can stand in for it (as one queued in another connection's
-// event queue can), so every time it gives is later than any the server
-// stamped before the call began. 0 (CurrentTime) when there is no server.
-class ZORXCBCOMMON_EXPORT ZorXcbServerClock
-{
-public:
-    explicit ZorXcbServerClock(const char *display = nullptr);
-    ~ZorXcbServerClock();
-    ZorXcbServerClock(const ZorXcbServerClock &) = delete;
-    ZorXcbServerClock &operator=(const ZorXcbServerClock &) = delete;
-
-    bool isValid() const { return m_window != XCB_WINDOW_NONE && m_connection.isValid(); }
-    xcb_timestamp_t now();
-
-private:
-    ZorXcbConnection m_connection;
-    xcb_window_t m_window = XCB_WINDOW_NONE;
-    xcb_atom_t m_atom = XCB_ATOM_NONE;
-};
-
 // Interns several atoms in one round trip: all requests first, then the replies.
 ZORXCBCOMMON_EXPORT
 std::vector<xcb_atom_t> zorInternAtoms(xcb_connection_t *c, const std::vector<const char *> &names,

@@ -21,49 +21,6 @@ ZorXcbConnection::~ZorXcbConnection()
         xcb_disconnect(m_connection);
 }
 
-ZorXcbServerClock::ZorXcbServerClock(const char *display)
-    : m_connection(display)
-{
-    if (!m_connection.isValid() || !m_connection.screen())
-        return;
-    m_atom = zorInternAtom(m_connection.get(), "_ZORBEL_SERVER_TIME");
-    const xcb_window_t window = xcb_generate_id(m_connection.get());
-    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    if (m_atom != XCB_ATOM_NONE
-        && zorXcbCheck(m_connection.get(),
-                       xcb_create_window_checked(m_connection.get(), 0, window, m_connection.root(), -1, -1, 1, 1, 0,
-                                                 XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
-                                                 XCB_CW_EVENT_MASK, &events)))
-        m_window = window;
-}
-
-ZorXcbServerClock::~ZorXcbServerClock()
-{
-    if (isValid())
-        xcb_destroy_window(m_connection.get(), m_window);
-}
-
-xcb_timestamp_t ZorXcbServerClock::now()
-{
-    if (!isValid())
-        return XCB_CURRENT_TIME;
-    xcb_connection_t *c = m_connection.get();
-    // Appending nothing changes nothing but still notifies.
-    const xcb_void_cookie_t change =
-        xcb_change_property(c, XCB_PROP_MODE_APPEND, m_window, m_atom, XCB_ATOM_INTEGER, 32, 0, nullptr);
-    xcb_flush(c);
-    // An event carries the low 16 bits of the last request the server had
-    // read when it made the event: this change's.
-    while (ZorXcbReply<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            continue;
-        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
-        if (notify->window == m_window && notify->atom == m_atom && notify->sequence == uint16_t(change.sequence))
-            return notify->time;
-    }
-    return XCB_CURRENT_TIME;
-}
-
 std::vector<xcb_atom_t> zorInternAtoms(xcb_connection_t *c, const std::vector<const char *> &names, bool onlyIfExists)
 {
     std::vector<xcb_intern_atom_cookie_t> cookies;
