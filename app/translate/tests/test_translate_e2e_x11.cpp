@@ -101,6 +101,15 @@ QByteArray chineseTextAnswer()
         .toJson();
 }
 
+// The window's place once it has grown to its size and stands still; null
+// when it never does.
+QRect grownWindowGeometry(const QByteArray &display, const QString &window)
+{
+    if (!waitFor([&] { return windowGeometry(display, window).height() > 300; }, 15000))
+        return QRect();
+    return settledWindowGeometry(display, window);
+}
+
 // A signed-in Zorbel on the server with "Hello world" on the clipboard and
 // its hot key pressed until the translation window is up; the window's id,
 // empty when it did not come.
@@ -412,11 +421,8 @@ void TestTranslateE2eX11::failedLanguageSwitchKeepsResult()
     RunningZorbel zorbel;
     const QString window = openOnTheClipboard(display, server, folder, zorbel);
     QVERIFY2(!window.isEmpty(), qPrintable(zorbel.log()));
-    QRect geometry;
-    QVERIFY2(waitFor([&] { return (geometry = windowGeometry(display, window)).height() > 300; }, 15000),
-             qPrintable(zorbel.log()));
-    geometry = settledWindowGeometry(display, window);
-    QVERIFY(!geometry.isNull());
+    QRect geometry = grownWindowGeometry(display, window);
+    QVERIFY2(!geometry.isNull(), qPrintable(zorbel.log()));
 
     // The target selector is the toolbar's second list; the next language
     // in it is one the service fails on.
@@ -663,11 +669,8 @@ void TestTranslateE2eX11::speechHeardWhileSynthesised()
     else
         qunsetenv("PULSE_SERVER");
     QVERIFY2(!window.isEmpty(), qPrintable(zorbel.log()));
-    QRect geometry;
-    QVERIFY2(waitFor([&] { return (geometry = windowGeometry(display, window)).height() > 300; }, 15000),
-             qPrintable(zorbel.log()));
-    geometry = settledWindowGeometry(display, window);
-    QVERIFY(!geometry.isNull());
+    QRect geometry = grownWindowGeometry(display, window);
+    QVERIFY2(!geometry.isNull(), qPrintable(zorbel.log()));
 
     ZorNullSinkRecorder recorder;
     QVERIFY(recorder.start());
@@ -715,11 +718,8 @@ void TestTranslateE2eX11::speechSaveBoxStandsInFront()
     RunningZorbel zorbel;
     const QString window = openOnTheClipboard(display, server, folder, zorbel);
     QVERIFY2(!window.isEmpty(), qPrintable(zorbel.log()));
-    QRect geometry;
-    QVERIFY2(waitFor([&] { return (geometry = windowGeometry(display, window)).height() > 300; }, 15000),
-             qPrintable(zorbel.log()));
-    geometry = settledWindowGeometry(display, window);
-    QVERIFY(!geometry.isNull());
+    QRect geometry = grownWindowGeometry(display, window);
+    QVERIFY2(!geometry.isNull(), qPrintable(zorbel.log()));
 
     // The translated pane's Speak button: right of its Copy button.
     const QPoint speak(geometry.left() + 103, geometry.bottom() - 61);
