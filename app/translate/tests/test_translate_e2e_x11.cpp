@@ -101,6 +101,15 @@ QByteArray chineseTextAnswer()
         .toJson();
 }
 
+// The service answers every text translation with `answer`, anything else
+// with an empty object.
+void answerTextTranslations(ZorTestHttpServer &server, const QByteArray &answer)
+{
+    server.setHandler([answer](const ZorTestHttpRequest &request) {
+        return ZorTestHttpResponse::json(request.path() == "/api2/ai/translate/text" ? answer : QByteArray("{}"));
+    });
+}
+
 // The window's place once it has grown to its size and stands still; null
 // when it never does.
 QRect grownWindowGeometry(const QByteArray &display, const QString &window)
@@ -290,11 +299,7 @@ void TestTranslateE2eX11::translatesTheClipboard()
     QVERIFY(!display.isEmpty());
     ZorTestHttpServer server;
     QVERIFY(server.listen());
-    server.setHandler([](const ZorTestHttpRequest &request) {
-        if (request.path() == "/api2/ai/translate/text")
-            return ZorTestHttpResponse::json(chineseTextAnswer());
-        return ZorTestHttpResponse::json("{}");
-    });
+    answerTextTranslations(server, chineseTextAnswer());
     QTemporaryDir folder;
     RunningZorbel zorbel;
     const QString window = openOnTheClipboard(display, server, folder, zorbel);
@@ -341,11 +346,7 @@ void TestTranslateE2eX11::secondWindowOpensApartAndOnTop()
     QVERIFY(!display.isEmpty());
     ZorTestHttpServer server;
     QVERIFY(server.listen());
-    server.setHandler([](const ZorTestHttpRequest &request) {
-        if (request.path() == "/api2/ai/translate/text")
-            return ZorTestHttpResponse::json(chineseTextAnswer());
-        return ZorTestHttpResponse::json("{}");
-    });
+    answerTextTranslations(server, chineseTextAnswer());
     QTemporaryDir folder;
     RunningZorbel zorbel;
     const QString first = openOnTheClipboard(display, server, folder, zorbel);
@@ -707,13 +708,9 @@ void TestTranslateE2eX11::speechSaveBoxStandsInFront()
     QVERIFY(!display.isEmpty());
     ZorTestHttpServer server;
     QVERIFY(server.listen());
-    server.setHandler([](const ZorTestHttpRequest &request) {
-        if (request.path() == "/api2/ai/translate/text")
-            return ZorTestHttpResponse::json(
-                QJsonDocument(QJsonObject{{"translatedText", "Bonjour le monde"}, {"srcLang", "en-us"}, {"dstLang", "fr"}})
+    answerTextTranslations(
+        server, QJsonDocument(QJsonObject{{"translatedText", "Bonjour le monde"}, {"srcLang", "en-us"}, {"dstLang", "fr"}})
                     .toJson());
-        return ZorTestHttpResponse::json("{}");
-    });
     QTemporaryDir folder;
     RunningZorbel zorbel;
     const QString window = openOnTheClipboard(display, server, folder, zorbel);
