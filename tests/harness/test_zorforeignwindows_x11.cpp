@@ -7,6 +7,7 @@
 #include "zorcapturedesktop_x11.h"
 #include "zorforeignwindows_x11.h"
 #include "zorfreshwindowid_x11.h"
+#include "zorprocesspause.h"
 #include "zortesttime.h"
 
 #include <QScopeGuard>
@@ -15,6 +16,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -161,16 +163,17 @@ void TestZorForeignWindowsX11::newWindowIsWhereAskedAfterAnEarlierClientsWindows
     ZOR_TRY_VERIFY(allListed());
 
     // The window manager still holds the earlier windows when the new one comes.
-    QCOMPARE(::kill(windowManager, SIGSTOP), 0);
-    auto resume = qScopeGuard([windowManager] { ::kill(windowManager, SIGCONT); });
+    ZorXcbConnection server;
+    std::optional<ProcessPause> pause;
+    pause.emplace(windowManager, server.get());
+    QVERIFY(pause->stopped());
     foreign.reset();
     program.reset();
 
     if (made == QLatin1String("picture")) {
         ZorCaptureDesktop::PatternWindow picture(qgetenv("DISPLAY"));
         QVERIFY(picture.show());
-        resume.dismiss();
-        QCOMPARE(::kill(windowManager, SIGCONT), 0);
+        pause.reset();
         xcb_connection_t *c = picture.connection();
         const xcb_window_t window = picture.window();
         // Once the window manager has caught up with the earlier windows' going.
@@ -204,8 +207,7 @@ void TestZorForeignWindowsX11::newWindowIsWhereAskedAfterAnEarlierClientsWindows
     const xcb_window_t window = later.windows().first();
     // A round trip: the server has the new window before the window manager goes on.
     later.frameOf(window);
-    resume.dismiss();
-    QCOMPARE(::kill(windowManager, SIGCONT), 0);
+    pause.reset();
     ZOR_TRY_VERIFY(later.allManaged());
     const auto framedWhereAsked = [&] {
         const QRect frame = later.frameOf(window);
