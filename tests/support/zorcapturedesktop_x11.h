@@ -200,12 +200,18 @@ public:
     // The picture's window, for tests that move it below or above others.
     xcb_window_t window() const { return m_window; }
 
-    // What the screen shows now: the root's picture, as any client reads it.
+    // What the screen shows now: the root's picture, as any client reads it,
+    // at the root's size now (an output turned off shrinks it from the size
+    // the connection's setup gave).
     QImage rootImage() const
     {
         xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-        const int width = screen->width_in_pixels;
-        const int height = screen->height_in_pixels;
+        Reply<xcb_get_geometry_reply_t> root(
+            xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, screen->root), nullptr), &std::free);
+        if (!root)
+            return QImage();
+        const int width = root->width;
+        const int height = root->height;
         QImage image(width, height, QImage::Format_RGB32);
         const int band = 64;
         for (int top = 0; top < height; top += band) {

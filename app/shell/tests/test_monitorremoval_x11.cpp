@@ -293,15 +293,11 @@ void TestMonitorRemovalX11::pinsOfAnOutputTurnedOffComeWhole()
     // Until every pin has settled on the remaining output (or 10 s passed).
     waitFor(wholeOnLandscape, 10000);
     waitWithEvents(500);
-    // The root has shrunk to the remaining output; the pattern window's
-    // grab reads the size the server first had.
-    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
-    QDir().mkpath(artifacts);
-    const QString shot = QDir(artifacts).filePath(QStringLiteral("monitorremoval_output_off_%1.png").arg(name));
-    run(display, QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
     // Every pin shows its picture: the desktop's pattern and the pictures
     // of it have next to no black, a window not drawn at its size shows it.
-    const QImage screen = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    const QImage screen = desktop.rootImage();
+    const QString shot = QStringLiteral("monitorremoval_output_off_%1.png").arg(name);
+    saveArtifact(screen, shot);
     QVERIFY2(!screen.isNull(), qPrintable(shot));
     int black = 0;
     for (int y = 0; y < std::min(screen.height(), landscape.height()); ++y) {

@@ -17,6 +17,7 @@
 #include "zorwindowlist.h"
 #include "zorprivatexvfb.h"
 #include "zortesttime.h"
+#include "zorwindowbackground_x11.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,7 +25,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QShortcut>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
@@ -203,13 +203,12 @@ private Q_SLOTS:
             for (int x = 0; x < pattern.width(); ++x)
                 pattern.setPixel(x, y, patternAt(desk.topLeft() + QPoint(x, y)));
         }
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("pattern.png"));
-        QVERIFY(pattern.save(file));
         // The root's own background: no window of this program in the way.
-        QProcess display;
-        display.start(QStringLiteral("display"), {QStringLiteral("-window"), QStringLiteral("root"), file});
-        QVERIFY(display.waitForFinished(zorTestCeiling(30000)));
+        xcb_connection_t *server = xcb_connect(nullptr, nullptr);
+        const bool shown = zorSetWindowBackground(server, xcb_setup_roots_iterator(xcb_get_setup(server)).data->root,
+                                                  pattern);
+        xcb_disconnect(server);
+        QVERIFY2(shown, "the server did not take the root's background");
         const QPoint first = samplePixels().first();
         ZOR_TRY_COMPARE(GetScreenDevicePixelColor(first).rgb(), patternAt(first));
         for (const QPoint &device : samplePixels()) {

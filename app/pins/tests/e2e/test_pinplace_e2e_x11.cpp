@@ -6,6 +6,7 @@
 #include "zorcapturedesktop_x11.h"
 #include "zorforeignwindows_x11.h"
 #include "zortesttime.h"
+#include "zorwindowbackground_x11.h"
 
 #include <QtTest>
 
@@ -21,25 +22,14 @@ QRgb windowColourAt(int x, int y)
 
 // Gives the window a background of windowColourAt in its own coordinates,
 // which the server paints again whenever the window is exposed.
-void paintPattern(xcb_connection_t *c, xcb_window_t window, const QSize &size)
+bool paintPattern(xcb_connection_t *c, xcb_window_t window, const QSize &size)
 {
-    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, uint16_t(size.width()), uint16_t(size.height()));
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_create_gc(c, gc, pixmap, 0, nullptr);
-    QVector<quint32> row(size.width());
+    QImage pattern(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x)
-            row[x] = windowColourAt(x, y) & 0xffffff;
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(size.width()), 1, 0, int16_t(y), 0, 24,
-                      uint32_t(size.width() * 4), reinterpret_cast<const uint8_t *>(row.constData()));
+            pattern.setPixel(x, y, windowColourAt(x, y));
     }
-    xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXMAP, &pixmap);
-    xcb_clear_area(c, 1, window, 0, 0, 0, 0);
-    xcb_free_gc(c, gc);
-    xcb_free_pixmap(c, pixmap);
-    xcb_flush(c);
+    return zorSetWindowBackground(c, window, pattern);
 }
 
 // The window's own area (inside its frame) on the root.
@@ -146,7 +136,7 @@ void TestPinPlaceE2eX11::pinShowsTheSourcesDevicePixels()
     ZOR_TRY_COMPARE_WITH_TIMEOUT(windows.frameOf(source).topLeft(), frameTopLeft, 15000);
     const QRect client = clientRect(pattern.connection(), source);
     QVERIFY(!client.isEmpty());
-    paintPattern(pattern.connection(), source, client.size());
+    QVERIFY(paintPattern(pattern.connection(), source, client.size()));
     const QImage before = settledRootImage(pattern).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(before.pixel(client.topLeft()) & 0xffffff, windowColourAt(0, 0) & 0xffffff);
 
