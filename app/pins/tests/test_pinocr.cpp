@@ -690,8 +690,12 @@ void TestPinOcr::userOnAPinStillReadingReadsItNow()
         working << QStringLiteral("nice %1 policy %2").arg(it.value().nice).arg(it.value().policy);
         normal += lowest ? 0 : 1;
     }
+    // At least one: on a busy machine the pool's workers wake late, and the
+    // calling thread may take every piece of the run before they do, so how
+    // many threads got work says nothing of the pool (its size is the model
+    // runner's test's concern).
     const QString seen = QStringLiteral("%1 threads worked: %2").arg(working.size()).arg(working.join(", "));
-    QVERIFY2(normal >= std::min(2, ZorModelRunner::threadCount()), qPrintable(seen));
+    QVERIFY2(normal >= 1, qPrintable(seen));
 }
 
 void TestPinOcr::ownRecognitionRunsLowOnTwoThreads()
