@@ -280,8 +280,22 @@ void TestZorbelTray::iconShowsAfterAStartKilledBeforeItDocked()
     QPoint icon;
     const bool shown = QTest::qWaitFor([&] { return (icon = zorFindTrayIcon()).x() >= 0; }, zorTestCeiling(10000));
     QVERIFY(grab(zorTrayStrip()).save(artifact(QStringLiteral("tray-icon-after-killed-start.png"))));
-    QVERIFY2(shown, qPrintable(QStringLiteral("no icon in the tray %1 after the tray host ran again\n%2")
-                                   .arg(zorTestCeilingText(10000), zorProgramLog(m_home->path()).right(2000))));
+    if (!shown) {
+        QStringList windows;
+        const QMap<QString, QRect> shownWindows = zorVisibleWindows(next.processId());
+        for (auto it = shownWindows.cbegin(); it != shownWindows.cend(); ++it)
+            windows << QStringLiteral("%1 %2x%3 at %4,%5").arg(it.key()).arg(it.value().width()).arg(it.value().height())
+                           .arg(it.value().x()).arg(it.value().y());
+        QStringList trayLines;
+        for (const QString &line : zorProgramLog(m_home->path()).split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String("Tray"), Qt::CaseInsensitive) || line.contains(QLatin1String("XCB")))
+                trayLines << line;
+        }
+        QFAIL(qPrintable(QStringLiteral("no icon in the tray %1 after the tray host ran again; the program's windows: %2; "
+                                        "its log on the tray:\n%3")
+                             .arg(zorTestCeilingText(10000), windows.join(QStringLiteral(", ")),
+                                  trayLines.join(QLatin1Char('\n')))));
+    }
     QCOMPARE(next.state(), QProcess::Running);
 }
 
