@@ -1,5 +1,6 @@
 #include "mainapplication.h"
 #include "zorstartedprogram.h"
+#include "zortraydockwatch.h"
 #include "zortraypaintwatch.h"
 
 #include "codepreheatwindow.h"
@@ -109,6 +110,7 @@ MainApplication::MainApplication()
     runStep(shellSlots().prepareRecordingRecovery);
 
     m_trayIcon = new QSystemTrayIcon(this);
+    ZorTrayDockWatch::keepDocked(m_trayIcon);
     initTrayMenu();
     refreshSystemTrayIcon();
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

@@ -22,8 +22,9 @@
 // test_zorwindowlevel_x11, test_zorwindowlift_x11, test_userwindows_e2e_x11
 // and test_recording_x11 (the playback opening), the late compositor of
 // test_capture_x11, the stalled program of test_capture_devicepixels_x11,
-// test_longshot_devicepixels_x11, test_ocrcapture_x11 (the speech menu) and
-// test_capturemark_x11 (the pointer parked);
+// test_longshot_devicepixels_x11, test_ocrcapture_x11 (the speech menu),
+// test_capturemark_x11 (the pointer parked) and test_zorbeltray (the tray
+// host busy while a start is killed);
 // tests/harness/test_zorprocesspause holds the invariants.
 
 #include "zortesttime.h"

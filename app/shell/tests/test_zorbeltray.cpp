@@ -2,8 +2,11 @@
 // icon embeds, a right click opens its menu, "Exit" ends the program with
 // code 0, a left click on the icon opens a capture over the whole screen,
 // and a second start hands over to the first, which shows the "Repeat run"
-// notice, and exits 0. Screen grabs go to the test artifacts.
+// notice, and exits 0. A start that follows one killed while the tray host
+// was too busy to dock it still shows its icon. Screen grabs go to the test
+// artifacts.
 
+#include "zorprocesspause.h"
 #include "zorprogramhome.h"
 #include "zorsettledscreen.h"
 #include "zortrayhost_x11.h"
@@ -79,6 +82,7 @@ private slots:
     void trayMenuAndExit();
     void leftClickOpensCapture();
     void secondStartReachesFirst();
+    void iconShowsAfterAStartKilledBeforeItDocked();
 
 private:
     void startZorbel(QProcess &process);
@@ -228,6 +232,71 @@ void TestZorbelTray::secondStartReachesFirst()
     ::kill(pid_t(first.processId()), SIGTERM);
     QVERIFY(first.waitForFinished(zorTestCeiling(10000)));
     QCOMPARE(first.exitCode(), 0);
+}
+
+// A start killed while the tray host was too busy to act on its request to
+// dock, and the next start at once: the X server gives the new program the
+// dead one's window ids, so the request the host finds waiting names the new
+// program's icon window. The host takes that window for the dead program's
+// and destroys it with the slot it made for it; the program docks again.
+void TestZorbelTray::iconShowsAfterAStartKilledBeforeItDocked()
+{
+    QTemporaryDir killedHome;
+    QVERIFY(killedHome.isValid());
+    const QProcessEnvironment killedEnvironment = zorProgramEnvironment(killedHome.path());
+    xcb_connection_t *server = xcb_connect(nullptr, nullptr);
+    QVERIFY(!xcb_connection_has_error(server));
+    auto closeServer = qScopeGuard([&] { xcb_disconnect(server); });
+    QProcess killed;
+    QProcess next;
+    auto stop = qScopeGuard([&] {
+        for (QProcess *process : {&killed, &next}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(zorTestCeiling(5000));
+            }
+        }
+    });
+    {
+        // Longer than the two starts it waits for.
+        ProcessPause busyHost(m_trayer.processId(), server, zorTestCeiling(2 * 60000 + 10000));
+        QVERIFY(busyHost.stopped());
+        killed.setProcessEnvironment(killedEnvironment);
+        killed.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        killed.start(QStringLiteral(ZORBEL_BINARY), {});
+        QVERIFY(killed.waitForStarted(zorTestCeiling(5000)));
+        // Past its start: its icon asked to dock long ago.
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorProgramStartedUp(killedHome.path()), qPrintable(zorProgramLog(killedHome.path())),
+                                     60000);
+        killed.kill();
+        QVERIFY(killed.waitForFinished(zorTestCeiling(5000)));
+        // No other X client between the two, so the next one takes its ids.
+        startZorbel(next);
+        if (QTest::currentTestFailed())
+            return;
+        ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorProgramStartedUp(m_home->path()), qPrintable(zorProgramLog(m_home->path())), 60000);
+        QVERIFY(!busyHost.outlasted());
+    }
+    QPoint icon;
+    const bool shown = QTest::qWaitFor([&] { return (icon = zorFindTrayIcon()).x() >= 0; }, zorTestCeiling(10000));
+    QVERIFY(grab(zorTrayStrip()).save(artifact(QStringLiteral("tray-icon-after-killed-start.png"))));
+    if (!shown) {
+        QStringList windows;
+        const QMap<QString, QRect> shownWindows = zorVisibleWindows(next.processId());
+        for (auto it = shownWindows.cbegin(); it != shownWindows.cend(); ++it)
+            windows << QStringLiteral("%1 %2x%3 at %4,%5").arg(it.key()).arg(it.value().width()).arg(it.value().height())
+                           .arg(it.value().x()).arg(it.value().y());
+        QStringList trayLines;
+        for (const QString &line : zorProgramLog(m_home->path()).split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String("Tray"), Qt::CaseInsensitive) || line.contains(QLatin1String("XCB")))
+                trayLines << line;
+        }
+        QFAIL(qPrintable(QStringLiteral("no icon in the tray %1 after the tray host ran again; the program's windows: %2; "
+                                        "its log on the tray:\n%3")
+                             .arg(zorTestCeilingText(10000), windows.join(QStringLiteral(", ")),
+                                  trayLines.join(QLatin1Char('\n')))));
+    }
+    QCOMPARE(next.state(), QProcess::Running);
 }
 
 QTEST_MAIN(TestZorbelTray)
