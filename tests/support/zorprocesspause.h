@@ -23,7 +23,8 @@
 // and test_recording_x11 (the playback opening), the late compositor of
 // test_capture_x11, the stalled program of test_capture_devicepixels_x11,
 // test_longshot_devicepixels_x11, test_ocrcapture_x11 (the speech menu) and
-// test_capturemark_x11 (the pointer parked);
+// test_capturemark_x11 (the pointer parked), test_capture_hotkeyrepeat_x11
+// (a move and Escape read in one go);
 // tests/harness/test_zorprocesspause holds the invariants.
 
 #include "zortesttime.h"

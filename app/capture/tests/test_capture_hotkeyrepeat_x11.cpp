@@ -5,10 +5,12 @@
 // closed the capture before, and with the program's processor shared with
 // busy neighbours. One capture opens, with every window it needs and the
 // keyboard; a selection drawn and moved by a drag inside it, Escape closes
-// it: no capture window stays mapped after it. Rows of one desk share one
-// server and one program.
+// it: no capture window stays mapped after it; also when Escape comes right
+// after the move's release and the program reads the two in one go (stopped
+// through them). Rows of one desk share one server and one program.
 #include "zorcapturedesktop_x11.h"
 #include "zorpatterndesk_x11.h"
+#include "zorprocesspause.h"
 #include "zortesttime.h"
 
 #include <QtTest>
@@ -139,8 +141,7 @@ struct Desk : ZorPatternDesk::Desk
             windows << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
         QDir().mkpath(artifacts);
-        const QString row = QString::fromLatin1(QTest::currentDataTag())
-                                .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        const QString row = ZorPatternDesk::fileStem(QTest::currentDataTag());
         const QString path = QDir(artifacts).filePath(QStringLiteral("capture_hotkeyrepeat_%1.log").arg(row));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
@@ -168,6 +169,8 @@ private Q_SLOTS:
     void cleanupTestCase() { m_desks.reset(); }
     void hotKeyAgainOpensOneCaptureThatEscapeCloses_data();
     void hotKeyAgainOpensOneCaptureThatEscapeCloses();
+    void escapeRightAfterAMoveCloses_data();
+    void escapeRightAfterAMoveCloses();
 
 private:
     Desk *desk(const QByteArray &name);
@@ -267,6 +270,53 @@ void TestCaptureHotKeyRepeatX11::hotKeyAgainOpensOneCaptureThatEscapeCloses()
         QFAIL(fail(QStringLiteral("%1 captures displayed, %2 expected").arg(displayed).arg(expected)).constData());
     if (!d->desktop->overlayWindows().isEmpty())
         QFAIL(fail(QStringLiteral("a capture window came back after Escape")).constData());
+    QVERIFY(d->zorbel.isRunning());
+}
+
+void TestCaptureHotKeyRepeatX11::escapeRightAfterAMoveCloses_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    // The program stopped through the move and Escape, so that it reads
+    // them in one go, as a busy machine lets it.
+    QTest::addColumn<bool>("stalled");
+    for (const char *name : {"1|2", "1/2", "one screen"}) {
+        for (const bool stalled : {true, false})
+            QTest::addRow("%s, %s", name, stalled ? "stalled" : "at once") << QByteArray(name) << stalled;
+    }
+}
+
+// The press that moves the selection leaves the canvas a focus of no edit
+// until the capture takes it back: Escape right after the release, the two
+// handled at once, still closes the capture.
+void TestCaptureHotKeyRepeatX11::escapeRightAfterAMoveCloses()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(bool, stalled);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    const int windows = d->captureWindows();
+    if (!d->desktop->overlayWindows().isEmpty())
+        QFAIL(qPrintable(QStringLiteral("a capture is open before the row; ") + d->state()));
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("500")});
+    d->markLog();
+    const auto fail = [&](const QString &what) { return (what + QStringLiteral("; ") + d->state()).toLocal8Bit(); };
+    d->keys(pressAgainAfter(150));
+    if (!waitFor([&] { return d->captureUp(windows); }, kZorTestWaitMs))
+        QFAIL(fail(QStringLiteral("the capture never came up with its %1 windows and the keyboard").arg(windows)).constData());
+    if (!selectAreaInCapture(d->display, *d->desktop, kSelection))
+        QFAIL(fail(QStringLiteral("no selection with its actions bar")).constData());
+    {
+        std::unique_ptr<ProcessPause> pause;
+        if (stalled) {
+            pause = std::make_unique<ProcessPause>(d->zorbel.processId());
+            QVERIFY(pause->stopped());
+        }
+        dragWithMouse(d->display, kSelection.center(), kSelection.center() + kMove);
+        d->keys({QStringLiteral("key"), QStringLiteral("Escape")});
+    }
+    if (!waitFor([&] { return d->desktop->overlayWindows().isEmpty(); }, kZorTestWaitMs))
+        QFAIL(fail(QStringLiteral("Escape right after the move did not close the capture")).constData());
     QVERIFY(d->zorbel.isRunning());
 }
 
