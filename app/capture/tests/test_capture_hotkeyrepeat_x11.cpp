@@ -134,6 +134,9 @@ struct Desk : ZorPatternDesk::Desk
     // The program's log from here on goes into state().
     void markLog() { logStart = zorbel.log(-1).size(); }
 
+    // A row's failure: what went wrong, the capture's windows and its log.
+    QByteArray failure(const QString &what) const { return (what + QStringLiteral("; ") + state()).toLocal8Bit(); }
+
     QString state() const
     {
         QStringList windows;
@@ -174,6 +177,7 @@ private Q_SLOTS:
 
 private:
     Desk *desk(const QByteArray &name);
+    Desk *beginRow(const QByteArray &deskName);
 
     ZorPatternDesk::SharedDesk<Desk> m_desks;
 };
@@ -181,6 +185,23 @@ private:
 Desk *TestCaptureHotKeyRepeatX11::desk(const QByteArray &name)
 {
     return m_desks.get(name);
+}
+
+// A row begins on its desk with no capture open and the pointer on the
+// first monitor; the program's log from here on is the row's. Null, the
+// row failed or skipped, when there is no such desk.
+Desk *TestCaptureHotKeyRepeatX11::beginRow(const QByteArray &deskName)
+{
+    Desk *d = desk(deskName);
+    if (!d)
+        return nullptr;
+    if (!d->desktop->overlayWindows().isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("a capture is open before the row; ") + d->state()), __FILE__, __LINE__);
+        return nullptr;
+    }
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("500")});
+    d->markLog();
+    return d;
 }
 
 // A row that failed may leave its capture open: the next row starts afresh.
@@ -217,16 +238,12 @@ void TestCaptureHotKeyRepeatX11::hotKeyAgainOpensOneCaptureThatEscapeCloses()
     QFETCH(int, gapMs);
     QFETCH(bool, afterEscape);
     QFETCH(int, load);
-    Desk *d = desk(deskName);
+    Desk *d = beginRow(deskName);
     if (!d)
         return;
     const int windows = d->captureWindows();
-    if (!d->desktop->overlayWindows().isEmpty())
-        QFAIL(qPrintable(QStringLiteral("a capture is open before the row; ") + d->state()));
-    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("500")});
     CoreLoad busy(sharedCore(), load);
-    d->markLog();
-    const auto fail = [&](const QString &what) { return (what + QStringLiteral("; ") + d->state()).toLocal8Bit(); };
+    const auto fail = [&](const QString &what) { return d->failure(what); };
     const auto comesUp = [&] { return waitFor([&] { return d->captureUp(windows); }, kZorTestWaitMs); };
     const auto closes = [&] { return waitFor([&] { return d->desktop->overlayWindows().isEmpty(); }, kZorTestWaitMs); };
     const int before = d->displayedCaptures();
@@ -292,15 +309,11 @@ void TestCaptureHotKeyRepeatX11::escapeRightAfterAMoveCloses()
 {
     QFETCH(QByteArray, deskName);
     QFETCH(bool, stalled);
-    Desk *d = desk(deskName);
+    Desk *d = beginRow(deskName);
     if (!d)
         return;
     const int windows = d->captureWindows();
-    if (!d->desktop->overlayWindows().isEmpty())
-        QFAIL(qPrintable(QStringLiteral("a capture is open before the row; ") + d->state()));
-    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("500")});
-    d->markLog();
-    const auto fail = [&](const QString &what) { return (what + QStringLiteral("; ") + d->state()).toLocal8Bit(); };
+    const auto fail = [&](const QString &what) { return d->failure(what); };
     d->keys(pressAgainAfter(150));
     if (!waitFor([&] { return d->captureUp(windows); }, kZorTestWaitMs))
         QFAIL(fail(QStringLiteral("the capture never came up with its %1 windows and the keyboard").arg(windows)).constData());
