@@ -266,7 +266,7 @@ void TestCaptureHotKeyRepeatX11::hotKeyAgainOpensOneCaptureThatEscapeCloses()
     if (!selectAreaInCapture(d->display, *d->desktop, kSelection))
         QFAIL(fail(QStringLiteral("no selection with its actions bar")).constData());
     dragWithMouse(d->display, kSelection.center(), kSelection.center() + kMove);
-    if (!waitFor([&] { return actionsBarBelow(d->desktop->rootImage(), kSelection.translated(kMove)); }, kZorTestWaitMs))
+    if (!waitFor([&] { return actionsBarShownBelow(*d->desktop, kSelection.translated(kMove)); }, kZorTestWaitMs))
         QFAIL(fail(QStringLiteral("the moved selection has no actions bar")).constData());
     if (!d->captureUp(windows))
         QFAIL(fail(QStringLiteral("the capture did not stay up")).constData());
