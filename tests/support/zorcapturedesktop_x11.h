@@ -468,6 +468,27 @@ inline bool actionsBarBelow(const QImage &screen, const QRect &selection)
     return false;
 }
 
+// actionsBarBelow on the screen as it shows now, with the program's marked
+// windows left out (their place reads as the desktop's pattern): the cursor
+// magnifier's panel holds runs of one colour too, and during a drag it
+// follows the pointer to below the moved selection before the program has
+// taken the release that shows the bar there.
+// Callers: selectAreaInCapture, test_capture_hotkeyrepeat_x11 (the moved
+// selection's bar).
+inline bool actionsBarShownBelow(const PatternWindow &pattern, const QRect &selection)
+{
+    const QList<QRect> before = pattern.markedWindows();
+    QImage screen = pattern.rootImage();
+    for (const QRect &marked : before + pattern.markedWindows()) {
+        const QRect shown = marked.intersected(screen.rect());
+        for (int y = shown.top(); y <= shown.bottom(); ++y) {
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                screen.setPixel(x, y, PatternWindow::colourAt(x, y));
+        }
+    }
+    return actionsBarBelow(screen, selection);
+}
+
 // The rectangle the capture's size label tells ("301,80  603 × 441  px"
 // in the light box just above the selection), read by Tesseract; null when
 // there is no such box or it does not read as four numbers.
@@ -711,7 +732,7 @@ inline bool dragAreaInCapture(const QByteArray &display, PatternWindow &pattern,
 inline bool selectAreaInCapture(const QByteArray &display, PatternWindow &pattern, const QRect &selection)
 {
     return dragAreaInCapture(display, pattern, selection)
-           && waitFor([&] { return actionsBarBelow(pattern.rootImage(), selection); }, 30000);
+           && waitFor([&] { return actionsBarShownBelow(pattern, selection); }, 30000);
 }
 
 // Where the test session's sound server listens. A running Zorbel has a

@@ -23,8 +23,9 @@
 // and test_recording_x11 (the playback opening), the late compositor of
 // test_capture_x11, the stalled program of test_capture_devicepixels_x11,
 // test_longshot_devicepixels_x11, test_ocrcapture_x11 (the speech menu),
-// test_capturemark_x11 (the pointer parked) and test_zorbeltray (the tray
-// host busy while a start is killed);
+// test_capturemark_x11 (the pointer parked), test_zorbeltray (the tray
+// host busy while a start is killed) and test_capture_hotkeyrepeat_x11 (a
+// move and Escape read in one go);
 // tests/harness/test_zorprocesspause holds the invariants.
 
 #include "zortesttime.h"

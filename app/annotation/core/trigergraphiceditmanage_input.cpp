@@ -214,10 +214,14 @@ void TrigerGraphicEditManage::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape) {
         // Escape leaves an edit by taking its focus away; where the focus
         // stays (a scene that is not active keeps its item), the key is the
-        // canvas's own Escape.
+        // canvas's own Escape. The session's own focus with no tool chosen
+        // is no edit: a click it did not take (one that moves a capture's
+        // selection) leaves it there until the host takes it back, and an
+        // Escape pressed before that is the canvas's too.
+        const bool editing = focus && (focus != this || mCurrentEditMeta);
         if (focus)
             s->setFocusItem(nullptr, Qt::OtherFocusReason);
-        event->setAccepted(focus && s->focusItem() != focus);
+        event->setAccepted(editing && s->focusItem() != focus);
         return;
     }
     auto *item = dynamic_cast<EditItem *>(focus);

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void quickAnnotation();
     void escapeTwice();
     void escapeThatCannotTakeTheFocusGoesOnToTheHost();
+    void escapeAfterAClickWithNoToolGoesOnToTheHost();
     void tabTogglesGeometryPathMode();
 };
 
@@ -166,6 +167,31 @@ void TestAnnotationSession::escapeThatCannotTakeTheFocusGoesOnToTheHost()
         QApplication::sendEvent(canvas.scene, &escape);
         QVERIFY2(!escape.isAccepted(), qPrintable(QStringLiteral("press %1").arg(press + 1)));
     }
+}
+
+// With no tool chosen a click is no edit (in a capture it moves the
+// selection), yet Qt gives the session the click focus: Escape pressed
+// before the host takes that focus back is the host's, which closes a
+// capture, and the focus goes all the same.
+void TestAnnotationSession::escapeAfterAClickWithNoToolGoesOnToTheHost()
+{
+    AnnotationCanvas canvas;
+    QVERIFY(canvas.scene->isActive());
+    canvas.mouse(QEvent::MouseButtonPress, QPointF(200, 150), Qt::LeftButton, Qt::LeftButton);
+    canvas.mouse(QEvent::MouseButtonRelease, QPointF(200, 150), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(canvas.scene->focusItem(), static_cast<QGraphicsItem *>(canvas.session));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(canvas.scene, &escape);
+    QVERIFY2(!escape.isAccepted(), "the session took Escape for an edit that is not there");
+    QVERIFY(!canvas.scene->focusItem());
+    // With a tool chosen the session's focus is the edit's: Escape leaves it.
+    canvas.session->onEditBtnSelected(QStringLiteral("Geometry"));
+    canvas.mouse(QEvent::MouseButtonPress, QPointF(300, 250), Qt::LeftButton, Qt::LeftButton);
+    canvas.mouse(QEvent::MouseButtonRelease, QPointF(300, 250), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(canvas.scene->focusItem());
+    QKeyEvent leave(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(canvas.scene, &leave);
+    QVERIFY(leave.isAccepted());
 }
 
 void TestAnnotationSession::tabTogglesGeometryPathMode()

@@ -5,10 +5,12 @@
 // closed the capture before, and with the program's processor shared with
 // busy neighbours. One capture opens, with every window it needs and the
 // keyboard; a selection drawn and moved by a drag inside it, Escape closes
-// it: no capture window stays mapped after it. Rows of one desk share one
-// server and one program.
+// it: no capture window stays mapped after it; also when Escape comes right
+// after the move's release and the program reads the two in one go (stopped
+// through them). Rows of one desk share one server and one program.
 #include "zorcapturedesktop_x11.h"
 #include "zorpatterndesk_x11.h"
+#include "zorprocesspause.h"
 #include "zortesttime.h"
 
 #include <QtTest>
@@ -132,6 +134,9 @@ struct Desk : ZorPatternDesk::Desk
     // The program's log from here on goes into state().
     void markLog() { logStart = zorbel.log(-1).size(); }
 
+    // A row's failure: what went wrong, the capture's windows and its log.
+    QByteArray failure(const QString &what) const { return (what + QStringLiteral("; ") + state()).toLocal8Bit(); }
+
     QString state() const
     {
         QStringList windows;
@@ -139,8 +144,7 @@ struct Desk : ZorPatternDesk::Desk
             windows << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
         QDir().mkpath(artifacts);
-        const QString row = QString::fromLatin1(QTest::currentDataTag())
-                                .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        const QString row = ZorPatternDesk::fileStem(QTest::currentDataTag());
         const QString path = QDir(artifacts).filePath(QStringLiteral("capture_hotkeyrepeat_%1.log").arg(row));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
@@ -168,9 +172,12 @@ private Q_SLOTS:
     void cleanupTestCase() { m_desks.reset(); }
     void hotKeyAgainOpensOneCaptureThatEscapeCloses_data();
     void hotKeyAgainOpensOneCaptureThatEscapeCloses();
+    void escapeRightAfterAMoveCloses_data();
+    void escapeRightAfterAMoveCloses();
 
 private:
     Desk *desk(const QByteArray &name);
+    Desk *beginRow(const QByteArray &deskName);
 
     ZorPatternDesk::SharedDesk<Desk> m_desks;
 };
@@ -178,6 +185,23 @@ private:
 Desk *TestCaptureHotKeyRepeatX11::desk(const QByteArray &name)
 {
     return m_desks.get(name);
+}
+
+// A row begins on its desk with no capture open and the pointer on the
+// first monitor; the program's log from here on is the row's. Null, the
+// row failed or skipped, when there is no such desk.
+Desk *TestCaptureHotKeyRepeatX11::beginRow(const QByteArray &deskName)
+{
+    Desk *d = desk(deskName);
+    if (!d)
+        return nullptr;
+    if (!d->desktop->overlayWindows().isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("a capture is open before the row; ") + d->state()), __FILE__, __LINE__);
+        return nullptr;
+    }
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("500")});
+    d->markLog();
+    return d;
 }
 
 // A row that failed may leave its capture open: the next row starts afresh.
@@ -214,16 +238,12 @@ void TestCaptureHotKeyRepeatX11::hotKeyAgainOpensOneCaptureThatEscapeCloses()
     QFETCH(int, gapMs);
     QFETCH(bool, afterEscape);
     QFETCH(int, load);
-    Desk *d = desk(deskName);
+    Desk *d = beginRow(deskName);
     if (!d)
         return;
     const int windows = d->captureWindows();
-    if (!d->desktop->overlayWindows().isEmpty())
-        QFAIL(qPrintable(QStringLiteral("a capture is open before the row; ") + d->state()));
-    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("500")});
     CoreLoad busy(sharedCore(), load);
-    d->markLog();
-    const auto fail = [&](const QString &what) { return (what + QStringLiteral("; ") + d->state()).toLocal8Bit(); };
+    const auto fail = [&](const QString &what) { return d->failure(what); };
     const auto comesUp = [&] { return waitFor([&] { return d->captureUp(windows); }, kZorTestWaitMs); };
     const auto closes = [&] { return waitFor([&] { return d->desktop->overlayWindows().isEmpty(); }, kZorTestWaitMs); };
     const int before = d->displayedCaptures();
@@ -246,7 +266,7 @@ void TestCaptureHotKeyRepeatX11::hotKeyAgainOpensOneCaptureThatEscapeCloses()
     if (!selectAreaInCapture(d->display, *d->desktop, kSelection))
         QFAIL(fail(QStringLiteral("no selection with its actions bar")).constData());
     dragWithMouse(d->display, kSelection.center(), kSelection.center() + kMove);
-    if (!waitFor([&] { return actionsBarBelow(d->desktop->rootImage(), kSelection.translated(kMove)); }, kZorTestWaitMs))
+    if (!waitFor([&] { return actionsBarShownBelow(*d->desktop, kSelection.translated(kMove)); }, kZorTestWaitMs))
         QFAIL(fail(QStringLiteral("the moved selection has no actions bar")).constData());
     if (!d->captureUp(windows))
         QFAIL(fail(QStringLiteral("the capture did not stay up")).constData());
@@ -267,6 +287,49 @@ void TestCaptureHotKeyRepeatX11::hotKeyAgainOpensOneCaptureThatEscapeCloses()
         QFAIL(fail(QStringLiteral("%1 captures displayed, %2 expected").arg(displayed).arg(expected)).constData());
     if (!d->desktop->overlayWindows().isEmpty())
         QFAIL(fail(QStringLiteral("a capture window came back after Escape")).constData());
+    QVERIFY(d->zorbel.isRunning());
+}
+
+void TestCaptureHotKeyRepeatX11::escapeRightAfterAMoveCloses_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    // The program stopped through the move and Escape, so that it reads
+    // them in one go, as a busy machine lets it.
+    QTest::addColumn<bool>("stalled");
+    for (const char *name : {"1|2", "1/2", "one screen"}) {
+        for (const bool stalled : {true, false})
+            QTest::addRow("%s, %s", name, stalled ? "stalled" : "at once") << QByteArray(name) << stalled;
+    }
+}
+
+// The press that moves the selection leaves the canvas a focus of no edit
+// until the capture takes it back: Escape right after the release, the two
+// handled at once, still closes the capture.
+void TestCaptureHotKeyRepeatX11::escapeRightAfterAMoveCloses()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(bool, stalled);
+    Desk *d = beginRow(deskName);
+    if (!d)
+        return;
+    const int windows = d->captureWindows();
+    const auto fail = [&](const QString &what) { return d->failure(what); };
+    d->keys(pressAgainAfter(150));
+    if (!waitFor([&] { return d->captureUp(windows); }, kZorTestWaitMs))
+        QFAIL(fail(QStringLiteral("the capture never came up with its %1 windows and the keyboard").arg(windows)).constData());
+    if (!selectAreaInCapture(d->display, *d->desktop, kSelection))
+        QFAIL(fail(QStringLiteral("no selection with its actions bar")).constData());
+    {
+        std::unique_ptr<ProcessPause> pause;
+        if (stalled) {
+            pause = std::make_unique<ProcessPause>(d->zorbel.processId());
+            QVERIFY(pause->stopped());
+        }
+        dragWithMouse(d->display, kSelection.center(), kSelection.center() + kMove);
+        d->keys({QStringLiteral("key"), QStringLiteral("Escape")});
+    }
+    if (!waitFor([&] { return d->desktop->overlayWindows().isEmpty(); }, kZorTestWaitMs))
+        QFAIL(fail(QStringLiteral("Escape right after the move did not close the capture")).constData());
     QVERIFY(d->zorbel.isRunning());
 }
 
