@@ -111,9 +111,14 @@ void TestZorKeyboardWindowX11::waitsForTheKeyboard()
             15000, QStringLiteral("the other probe window focused")));
         QCOMPARE(ZorWmStacking::keyboardWindow(c).pid, kOtherPid);
     } else if (focus != Focus::Window || late) {
-        // On no window (until the window manager puts the focus back on one).
+        // On no window. The server held meanwhile: a window manager behind
+        // with its own focusing of the new window, or putting the focus back
+        // on one, would act between the two otherwise.
+        xcb_grab_server(c);
         give(other);
         const ZorWmStacking::KeyboardWindow away = ZorWmStacking::keyboardWindow(c);
+        xcb_ungrab_server(c);
+        xcb_flush(c);
         QVERIFY2(away.id == 0 && away.pid == 0 && away.geometry.isNull(), qPrintable(away.text()));
         if (!late)
             return;

@@ -474,7 +474,8 @@ inline bool actionsBarBelow(const QImage &screen, const QRect &selection)
 // follows the pointer to below the moved selection before the program has
 // taken the release that shows the bar there.
 // Callers: selectAreaInCapture, test_capture_hotkeyrepeat_x11 (the moved
-// selection's bar).
+// selection's bar), test_capture_x11, _selectinput_x11, _sessions_x11 and
+// _frozendesktop_x11, the pin tests' pine2ex11.h and test_pinplace_e2e_x11.
 inline bool actionsBarShownBelow(const PatternWindow &pattern, const QRect &selection)
 {
     const QList<QRect> before = pattern.markedWindows();

@@ -150,7 +150,7 @@ void TestCaptureFrozenDesktopX11::frozenDesktopStandsOnItsDevicePixels()
     // the selection, nor the label and bar by it.
     const QPoint away = selection.bottomRight() + QPoint(400, 400);
     d.pointerTo(away);
-    QVERIFY(waitFor([&] { return actionsBarBelow(d.desktop->rootImage(), selection); }, 30000));
+    QVERIFY(waitFor([&] { return actionsBarShownBelow(*d.desktop, selection); }, 30000));
     const QImage shown = settledRootImage(*d.desktop).convertToFormat(QImage::Format_RGB32);
     QVERIFY(!shown.isNull());
     saveArtifact(shown, QStringLiteral("capture_frozendesktop_%1.png").arg(fileStem(QTest::currentDataTag())));

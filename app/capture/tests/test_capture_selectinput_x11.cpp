@@ -136,7 +136,7 @@ void TestCaptureSelectInputX11::wheelClimbsTheElementTree()
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
     // Taken as the selection once the actions bar shows under it.
     const QRect proposal = window ? QRect(button.topLeft() - QPoint(40, 30), QSize(300, 200)) : button;
-    ZOR_TRY_VERIFY(actionsBarBelow(pattern.rootImage(), proposal));
+    ZOR_TRY_VERIFY(actionsBarShownBelow(pattern, proposal));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     const QImage copied = waitForClipboardPng(display);
     QVERIFY(!copied.isNull());

@@ -160,7 +160,7 @@ void TestCaptureSessionsX11::nextCaptureOpensAsTheFirst()
         break;
     default:
         dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
-        QVERIFY2(waitFor([&] { return actionsBarBelow(desktop.rootImage(), selection); }, 30000),
+        QVERIFY2(waitFor([&] { return actionsBarShownBelow(desktop, selection); }, 30000),
                  qPrintable(zorbel.log()));
         break;
     }
@@ -195,7 +195,7 @@ void TestCaptureSessionsX11::nextCaptureOpensAsTheFirst()
 
     // And it behaves as one: a drag selects, Return copies the desktop.
     dragWithMouse(display, kCheckSelection.topLeft(), kCheckSelection.bottomRight() + QPoint(1, 1));
-    QVERIFY2(waitFor([&] { return actionsBarBelow(desktop.rootImage(), kCheckSelection); }, 30000),
+    QVERIFY2(waitFor([&] { return actionsBarShownBelow(desktop, kCheckSelection); }, 30000),
              qPrintable(zorbel.log()));
     key(display, QStringLiteral("Return"));
     const QImage copied = waitForClipboardPng(display);

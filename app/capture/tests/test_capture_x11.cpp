@@ -229,7 +229,7 @@ void TestCaptureX11::freeHandStrokeCopiesOnlyTheStroke()
     run(display, QStringLiteral("xdotool"), stroke);
     // The stroke is taken once the actions bar shows under its box.
     const QRect box(centre - QPoint(radius, radius), centre + QPoint(radius, radius));
-    ZOR_TRY_VERIFY(actionsBarBelow(pattern.rootImage(), box));
+    ZOR_TRY_VERIFY(actionsBarShownBelow(pattern, box));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
 
     QImage copied;

@@ -244,7 +244,7 @@ inline bool selectByHotKey(const QByteArray &display, ZorCaptureDesktop::Pattern
 {
     return dragByHotKey(display, pattern, selection)
            && ZorCaptureDesktop::waitFor(
-               [&] { return ZorCaptureDesktop::actionsBarBelow(pattern.rootImage(), selection); }, 15000);
+               [&] { return ZorCaptureDesktop::actionsBarShownBelow(pattern, selection); }, 15000);
 }
 
 // `selection` captured by the hot key and pinned over itself with Ctrl+T:

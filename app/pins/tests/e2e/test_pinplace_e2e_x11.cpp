@@ -159,7 +159,7 @@ void TestPinPlaceE2eX11::pinShowsTheSourcesDevicePixels()
     QVERIFY2(waitFor(proposed, 15000), "the window under the pointer is not proposed");
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
     // Taken as the selection once the actions bar shows under it.
-    QVERIFY2(waitFor([&] { return actionsBarBelow(pattern.rootImage(), frame); }, 15000), "no actions bar under the window");
+    QVERIFY2(waitFor([&] { return actionsBarShownBelow(pattern, frame); }, 15000), "no actions bar under the window");
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+t")});
     const QString pin = waitForPin(display);
     if (pin.isEmpty())
