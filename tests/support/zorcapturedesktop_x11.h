@@ -10,6 +10,7 @@
 #include "zorrunhelper.h"
 #include "zortesseract.h"
 #include "zortesttime.h"
+#include "zorwindowbackground_x11.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,33 +141,23 @@ public:
             return false;
         const int width = screen->width_in_pixels;
         const int height = screen->height_in_pixels;
-        const xcb_pixmap_t pixmap = xcb_generate_id(m_conn);
-        xcb_create_pixmap(m_conn, screen->root_depth, pixmap, screen->root, uint16_t(width), uint16_t(height));
-        const xcb_gcontext_t gc = xcb_generate_id(m_conn);
-        xcb_create_gc(m_conn, gc, pixmap, 0, nullptr);
-        const int band = 16;
-        QVector<quint32> pixels(width * band);
-        for (int top = 0; top < height; top += band) {
-            const int rows = qMin(band, height - top);
-            for (int y = 0; y < rows; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    const bool inPicture = x < picture.width() && top + y < picture.height();
-                    pixels[y * width + x] =
-                        (inPicture ? picture.pixel(x, top + y) : colourAt(x, top + y)) & 0xffffff;
-                }
+        QImage shown(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(shown.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const bool inPicture = x < picture.width() && y < picture.height();
+                row[x] = inPicture ? picture.pixel(x, y) : colourAt(x, y);
             }
-            xcb_put_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(width), uint16_t(rows), 0,
-                          int16_t(top), 0, 24, uint32_t(width * rows * 4),
-                          reinterpret_cast<const uint8_t *>(pixels.constData()));
         }
         const xcb_window_t window = zorFreshWindowId(m_conn);
-        const uint32_t values[] = {pixmap, 1};
+        const uint32_t values[] = {1};
         xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, uint16_t(width),
                           uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                          XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+                          XCB_CW_OVERRIDE_REDIRECT, values);
+        if (!zorSetWindowBackground(m_conn, window, shown))
+            return false;
         keepComposited(window);
         xcb_map_window(m_conn, window);
-        xcb_free_pixmap(m_conn, pixmap);
         Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr),
                                                 &std::free);
         m_window = window;

@@ -205,8 +205,9 @@ private Q_SLOTS:
         }
         // The root's own background: no window of this program in the way.
         xcb_connection_t *server = xcb_connect(nullptr, nullptr);
-        const bool shown = zorSetWindowBackground(server, xcb_setup_roots_iterator(xcb_get_setup(server)).data->root,
-                                                  pattern);
+        const bool shown = !xcb_connection_has_error(server)
+                           && zorSetWindowBackground(server, xcb_setup_roots_iterator(xcb_get_setup(server)).data->root,
+                                                     pattern);
         xcb_disconnect(server);
         QVERIFY2(shown, "the server did not take the root's background");
         const QPoint first = samplePixels().first();
