@@ -42,6 +42,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   pandoc  # test only: reads back the Word documents the formula library writes
   libreoffice-calc-nogui  # test only: reads the HTML tables and workbooks the table window writes
+  libreoffice-writer-nogui libreoffice-math-nogui poppler-utils  # test only: Writer reads the formula library's Word math back; pdftoppm draws its page
   clang
 )
 

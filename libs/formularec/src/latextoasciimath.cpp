@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QPair>
 
+#include <algorithm>
+
 namespace {
 
 const LatexNameTable &letterTable()
@@ -349,10 +351,9 @@ QString asciiCommandWithArgs(const LatexNode &node)
     const QString a0 = asciiArgument(node, 0);
     if (name == QLatin1String("binom") || name == QLatin1String("dbinom") || name == QLatin1String("tbinom"))
         return QStringLiteral("((") + a0 + QStringLiteral("),(") + asciiArgument(node, 1) + QStringLiteral("))");
-    if (name == QLatin1String("overset"))
-        return asciiArgument(node, 1) + QStringLiteral("^(") + a0 + QLatin1Char(')');
-    if (name == QLatin1String("underset"))
-        return asciiArgument(node, 1) + QStringLiteral("_(") + a0 + QLatin1Char(')');
+    // A mark over or under its base, not a script beside it.
+    if (name == QLatin1String("overset") || name == QLatin1String("underset"))
+        return name + QLatin1Char('(') + a0 + QStringLiteral(")(") + asciiArgument(node, 1) + QLatin1Char(')');
     static const QStringList passThrough = {QStringLiteral("substack"), QStringLiteral("displaylines"),
                                             QStringLiteral("mathinner"), QStringLiteral("mathrel"),
                                             QStringLiteral("mathbin"), QStringLiteral("mathop"),
@@ -439,6 +440,18 @@ QString asciiCommandWithArgs(const LatexNode &node)
     return a0;
 }
 
+bool isCompound(const LatexNode &node)
+{
+    if (node.kind == LatexNodeKind::Fraction)
+        return true;
+    if (node.kind != LatexNodeKind::Group)
+        return false;
+    const int parts = int(std::count_if(node.children.cbegin(), node.children.cend(), [](const LatexNode &child) {
+        return !(child.kind == LatexNodeKind::Literal && child.text.trimmed().isEmpty());
+    }));
+    return parts > 1 || (parts == 1 && isCompound(node.children.first()));
+}
+
 QString asciiFromNode(const LatexNode &node)
 {
     switch (node.kind) {
@@ -454,6 +467,9 @@ QString asciiFromNode(const LatexNode &node)
             return QStringLiteral("**");
         if (node.text == QLatin1String("/"))
             return QStringLiteral("//");
+        // "@" is AsciiMath's name for the ring operator.
+        if (node.text.contains(QLatin1Char('@')))
+            return QString(node.text).replace(QLatin1Char('@'), QStringLiteral("\"@\""));
         return node.text;
     case LatexNodeKind::Text:
         return QLatin1Char('"') + node.text + QLatin1Char('"');
@@ -466,8 +482,17 @@ QString asciiFromNode(const LatexNode &node)
             return QStringLiteral("root(") + asciiArgument(node, 0) + QStringLiteral(")(") + asciiArgument(node, 1)
                 + QLatin1Char(')');
         return QStringLiteral("sqrt(") + asciiArgument(node, 0) + QLatin1Char(')');
-    case LatexNodeKind::Scripts:
-        return asciiScripts(node, node.children.isEmpty() ? QString() : asciiFromNode(node.children.first()));
+    case LatexNodeKind::Scripts: {
+        // Scripts on nothing (`{}_2F_3`) stand on an empty text; a bare "_"
+        // would be read as an underscore.
+        const QString base = node.children.isEmpty() ? QString() : asciiFromNode(node.children.first());
+        if (base.trimmed().isEmpty())
+            return asciiScripts(node, QStringLiteral("\"\""));
+        // A base of several parts (`{xyz}^k`, `\frac{1}{2}_0`) is grouped
+        // invisibly; a reader would script its last part alone.
+        return asciiScripts(node, isCompound(node.children.first()) ? QStringLiteral("{:") + base.trimmed() + QStringLiteral(":}")
+                                                                    : base);
+    }
     case LatexNodeKind::LeftRight: {
         QString left;
         QString right;

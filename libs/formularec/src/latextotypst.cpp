@@ -455,8 +455,16 @@ QString typstScripts(const LatexNode &node)
         && base->text.startsWith(QLatin1String("under")) && node.hasSub && node.sub;
     const QString decoration = base ? lookUpOr(decorationTable(), base->text, QString()) : QString();
     const bool annotated = (over || under) && !decoration.isEmpty() && !decoration.endsWith(QLatin1String("line"));
-    if (!annotated)
+    if (!annotated) {
+        // Scripts on nothing (`{}_2F_3`) stand on an empty text: Typst has
+        // no script without a base.
+        if (!base || typstFromNode(*base).trimmed().isEmpty()) {
+            LatexNode scripts = node;
+            scripts.children.clear();
+            return QStringLiteral("\"\"") + writeScripts(scripts, &typstFromNode);
+        }
         return writeScripts(node, &typstFromNode);
+    }
     const LatexNode &label = over ? *node.sup : *node.sub;
     QString out = decoration + QLatin1Char('(') + typstArgument(*base, 0) + QStringLiteral(", ")
         + typstCallArgument(label) + QLatin1Char(')');

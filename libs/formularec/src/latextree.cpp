@@ -116,9 +116,102 @@ public:
                     nodes.append(LatexNode(LatexNodeKind::Literal, QStringLiteral(" ")));
                 continue;
             }
-            appendNode(nodes, parseScripts(parseAtom()));
+            appendNode(nodes, parseScripts(scriptBaseOrAtom()));
         }
-        return splitAtInfixFraction(std::move(nodes));
+        return splitAtInfixFraction(applyFontSwitch(std::move(nodes)));
+    }
+
+    // Plain TeX's \rm and its kin set the rest of their group in their
+    // alphabet: read as \mathrm and its kin around that rest.
+    static QVector<LatexNode> applyFontSwitch(QVector<LatexNode> nodes)
+    {
+        static const QHash<QString, QString> switches = {
+            {QStringLiteral("rm"), QStringLiteral("mathrm")}, {QStringLiteral("bf"), QStringLiteral("mathbf")},
+            {QStringLiteral("it"), QStringLiteral("mathit")}, {QStringLiteral("sf"), QStringLiteral("mathsf")},
+            {QStringLiteral("tt"), QStringLiteral("mathtt")}, {QStringLiteral("cal"), QStringLiteral("mathcal")},
+        };
+        const auto at = std::find_if(nodes.begin(), nodes.end(), [](const LatexNode &node) {
+            return node.kind == LatexNodeKind::Command && switches.contains(node.text);
+        });
+        if (at == nodes.end())
+            return nodes;
+        const QString command = switches.value(at->text);
+        // A later switch replaces this one for what follows it.
+        const auto next = std::find_if(at + 1, nodes.end(), [](const LatexNode &node) {
+            return node.kind == LatexNodeKind::Command && switches.contains(node.text);
+        });
+        QVector<LatexNode> rest(at + 1, next);
+        const QVector<LatexNode> after = applyFontSwitch(QVector<LatexNode>(next, nodes.end()));
+        nodes.erase(at, nodes.end());
+        const auto appendAfter = [&after](QVector<LatexNode> &out) {
+            out += after;
+            return out;
+        };
+        // Upright letters alone are one word, as \mathrm{sin} is read.
+        const bool letters = std::all_of(rest.cbegin(), rest.cend(), [](const LatexNode &node) {
+            return node.kind == LatexNodeKind::Literal;
+        });
+        QString text;
+        for (const LatexNode &node : qAsConst(rest))
+            text += node.kind == LatexNodeKind::Literal ? node.text : QString();
+        if (command == QLatin1String("mathrm") && letters && text.trimmed().size() > 1) {
+            nodes.append(LatexNode(LatexNodeKind::Literal, text.trimmed()));
+            return appendAfter(nodes);
+        }
+        LatexNode group(LatexNodeKind::Group);
+        group.children = std::move(rest);
+        LatexNode switched(LatexNodeKind::CommandWithArgs, command);
+        switched.args.append(std::move(group));
+        nodes.append(std::move(switched));
+        return appendAfter(nodes);
+    }
+
+    // amsmath's \genfrac read as the commands it stands for: a fraction,
+    // with no rule two rows (a binomial between parentheses), in its
+    // delimiters and its style.
+    LatexNode parseGeneralFraction()
+    {
+        const QString left = readBracedText().trimmed();
+        const QString right = readBracedText().trimmed();
+        const QString thickness = readBracedText().trimmed();
+        const QString style = readBracedText().trimmed();
+        LatexNode upper = parseArgument();
+        LatexNode lower = parseArgument();
+        static const QRegularExpression zero(QStringLiteral("^[-+]?0*\\.?0*\\s*([a-z]{2})?$"));
+        const bool rule = thickness.isEmpty() || !zero.match(thickness).hasMatch();
+        const bool binomial = !rule && left == QLatin1String("(") && right == QLatin1String(")");
+        LatexNode fraction;
+        if (rule) {
+            fraction = LatexNode(LatexNodeKind::Fraction, QStringLiteral("frac"));
+            fraction.args = {upper, lower};
+        } else if (binomial) {
+            fraction = LatexNode(LatexNodeKind::CommandWithArgs, QStringLiteral("binom"));
+            fraction.args = {upper, lower};
+        } else {
+            fraction = LatexNode(LatexNodeKind::CommandWithArgs, QStringLiteral("substack"));
+            LatexNode rows(LatexNodeKind::Group);
+            rows.children = {upper, LatexNode(LatexNodeKind::Command, QStringLiteral("linebreak")), lower};
+            fraction.args = {rows};
+        }
+        if (!binomial && !(left.isEmpty() && right.isEmpty())) {
+            const auto delimiter = [](const QString &text) {
+                if (text.isEmpty())
+                    return QStringLiteral(".");
+                const QString name = text.startsWith(QLatin1Char('\\')) ? text.mid(1) : text;
+                return delimiterNames().value(name, text);
+            };
+            LatexNode fenced(LatexNodeKind::LeftRight, delimiter(left) + kLatexDelimiterSeparator + delimiter(right));
+            fenced.children = {fraction};
+            fraction = fenced;
+        }
+        static const QStringList styles = {QStringLiteral("displaystyle"), QStringLiteral("textstyle"),
+                                           QStringLiteral("scriptstyle"), QStringLiteral("scriptscriptstyle")};
+        const int level = style.isEmpty() ? -1 : style.toInt();
+        if (level < 0 || level >= styles.size())
+            return fraction;
+        LatexNode styled(LatexNodeKind::CommandWithArgs, styles.at(level));
+        styled.args = {fraction};
+        return styled;
     }
 
     // Plain TeX's \over, \choose and \atop take what stands before them in
@@ -337,9 +430,9 @@ private:
                 node.text += kLatexDelimiterSeparator + readDelimiter();
                 break;
             }
-            appendNode(node.children, parseScripts(parseAtom()));
+            appendNode(node.children, parseScripts(scriptBaseOrAtom()));
         }
-        node.children = splitAtInfixFraction(std::move(node.children));
+        node.children = splitAtInfixFraction(applyFontSwitch(std::move(node.children)));
         return node;
     }
 
@@ -453,6 +546,8 @@ private:
         LatexNode shorthand;
         if (parseShorthand(name, shorthand))
             return shorthand;
+        if (name == QLatin1String("genfrac"))
+            return parseGeneralFraction();
         if (name == QLatin1String("frac") || name == QLatin1String("dfrac") || name == QLatin1String("tfrac"))
             return withArguments(LatexNode(LatexNodeKind::Fraction, name), 2);
         if (name == QLatin1String("sqrt")) {
@@ -582,6 +677,15 @@ private:
         for (int i = 0; i < count; ++i)
             node.args.append(parseArgument());
         return node;
+    }
+
+    // A script with nothing before it (`^{123}` at the start of a group)
+    // stands on an empty group, as `{}^{123}` does.
+    LatexNode scriptBaseOrAtom()
+    {
+        if (!atEnd() && (peek() == QLatin1Char('^') || peek() == QLatin1Char('_')))
+            return LatexNode(LatexNodeKind::Group);
+        return parseAtom();
     }
 
     LatexNode parseAtom()

@@ -1,6 +1,7 @@
 // One table of formulas written as Typst, AsciiMath and Word math (OMML),
 // each output then read back by the program a user pastes it into: a Typst
-// compiler and asciimath2tex (from third_party/npm), and pandoc for .docx.
+// compiler and asciimath2tex (from third_party/npm), pandoc and LibreOffice
+// Writer for .docx.
 #include "mathml/zorlatex2mathml.h"
 #include "zorformulatext.h"
 #include "zortesttime.h"
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -136,6 +139,44 @@ const FormulaRow kRows[] = {
      "∬ _A f", "∬_{A}f", "\\iint_{A}^{}f"},
     {"sized brackets", "\\biggl( x \\biggr)", "lr(\\(, size: #240%)x lr(\\), size: #240%)", "lr(size: 240% + 0pt, body: [(])",
      "(x)", "\\left(x\\right)", "(x)"},
+    {"scripts on an empty group", "{}_{2}F_{3}", "\"\"_2F_3", "attach(base: [], b: [2]), attach(base: [F], b: [3])",
+     "\"\"_2F_3", "\\text{}_{2}F_{3}", "_{2}^{\\ }F_{3}"},
+    {"both scripts on an empty group", "{}^{14}_{6}C", "\"\"_6^(14)C", "attach(base: [], t: [14], b: [6]), [C]",
+     "\"\"_6^(14)C", "\\text{}_{6}^{14}C", "_{6}^{14}C"},
+    {"script at the start", "^{123}x", "\"\"^(123)x", "attach(base: [], t: [123]), [x]",
+     "\"\"^(123)x", "\\text{}^{123}x", "_{\\ }^{123}x"},
+    {"at sign", "x@y", "x@y", "[x], [@], [y]", "x\"@\"y", "x\\text{@}y", "x@y"},
+    {"mark over an arrow", "x \\overset{f}{\\rightarrow} y", "x limits( arrow.r )^(f)y", "attach(base: limits(body: [→]), t: [f])",
+     "x overset(f)(->)y", "x\\overset{f}{\\to}y", "x\\overset{f}{\\rightarrow}y"},
+    {"mark under letters", "\\underset{xx}{ff}", "limits(f f)_(x x)", "attach(base: limits(body: sequence([f], [ ], [f])), b: sequence([x], [ ], [x]))",
+     "underset(x x)(f f)", "\\underset{xx}{f{f}}", "\\underset{xx}{ff}"},
+    {"upright word by the old switch", "{\\rm sin}(x)", "upright(\"sin\")(x)", "styled(child: [sin]",
+     "sin(x)", "\\sin{x}", "sin(x)"},
+    {"old font switches", "x \\sf x \\bf x {\\cal X} \\rm x", "x sans(x)upright(bold(x cal(X)))upright(x)",
+     "styled(child: [X]", "x sf(x)bb(x cc(X))x", "x\\mathsf{x}\\mathbf{x\\mathcal{X}}x", "x\\mathsf{x}\\mathbf{x}\\mathcal{X}x"},
+    {"fraction without a rule", "\\genfrac{}{}{0pt}{}{a}{b}", "mat(delim: #none, a ; b)", "mat(delim: (none, none), rows: (([a],), ([b],)))",
+     // pandoc 2.17 reads Word's fraction without a bar as one with it;
+     // wordAndMathMLKeepWhatReadersDrop holds the bar's absence.
+     "{:(a),(b):}", "\\left.\\begin{matrix}a\\\\b\\end{matrix}\\right.", "\\frac{a}{b}"},
+    {"binomial by genfrac", "\\genfrac{(}{)}{0pt}{}{n}{k}", "binom(n, k)", "binom(upper: [n], lower: ([k],))",
+     "((n),(k))", "\\left(\\begin{matrix}n\\\\k\\end{matrix}\\right)", "\\left(\\frac{n}{k}\\right)"},
+    {"array cells aligned by hfill", "\\begin{array}{cc}\\hfill 1/3\\hfill & \\text{if }x<1\\hfill \\\\ \\hfill 2/3 & \\hfill x\\end{array}",
+     "mat(delim: #none, 1\\/3, \"if \" x<1 ; 2\\/3, x)", "(sequence([2], [/], [3]), [x])",
+     "{:(1//3,\"if \"x<1),(2//3,x):}", "\\left.\\begin{matrix}1/3&\\text{if }x<1\\\\2/3&x\\end{matrix}\\right.",
+     "\\begin{matrix}1/3&\\text{if\\ }x<1\\\\2/3&x\\\\\\end{matrix}"},
+    {"three determinants under a root",
+     "\\sqrt{\\begin{vmatrix}a&b\\\\c&d\\end{vmatrix}\\begin{vmatrix}e&f\\\\g&h\\end{vmatrix}\\begin{vmatrix}i&j\\\\k&l\\end{vmatrix}}",
+     "sqrt(mat(delim: \"|\", a, b ; c, d)mat(delim: \"|\", e, f ; g, h)mat(delim: \"|\", i, j ; k, l))",
+     "mat(delim: (\"|\", \"|\"), rows: (([i], [j]), ([k], [l])))",
+     "sqrt(|(a,b),(c,d)||(e,f),(g,h)||(i,j),(k,l)|)",
+     "\\sqrt{\\left\\lvert\\begin{matrix}a&b\\\\c&d\\end{matrix}\\right\\rvert\\left\\lvert\\begin{matrix}e&f\\\\g&h\\end{matrix}\\right\\rvert"
+     "\\left\\lvert\\begin{matrix}i&j\\\\k&l\\end{matrix}\\right\\rvert}",
+     "\\sqrt{\\left|\\begin{matrix}a&b\\\\c&d\\\\\\end{matrix}\\right|\\left|\\begin{matrix}e&f\\\\g&h\\\\\\end{matrix}\\right|"
+     "\\left|\\begin{matrix}i&j\\\\k&l\\\\\\end{matrix}\\right|}"},
+    {"integral in a group with limits", "{\\int}_{1}^{x}\\frac{dt}{t}", "integral _1^x (d t)/(t)", "attach(base: [∫], t: [x], b: [1])",
+     "int _1^x(d t)/(t)", "\\int_{1}^{x}\\frac{dt}{t}", "\\int_{1}^{x}\\frac{dt}{t}"},
+    {"integral of a grouped integral", "\\int{\\int}_{D}dx\\,dy", "integral integral _D d x thin d y", "[∫], [ ], attach(base: [∫], b: [D])",
+     "int int _D d x d y", "\\int\\int_{D}dxdy", "\\int_{}^{}{\\int_{D}^{}{dx\\, dy}}"},
     {"middle bar", "\\left\\langle x\\middle| y\\right\\rangle", "lr( angle.l x mid( | )y angle.r )",
      "mid(body: [|])",
      "(: x|y:)", "\\left\\langle x\\mid y\\right\\rangle", "\\left\\langlex|y\\right\\rangle"},
@@ -204,6 +245,42 @@ QString writtenWordMath(const QString &latex, const QString &mathml, const QStri
     return writtenOmml;
 }
 
+// The first argument of Word math left empty (`<m:e/>`), which Word and
+// LibreOffice draw as a placeholder box; empty when there is none. A limit
+// hidden by its n-ary's properties may be empty.
+QString emptyWordArgument(const QString &omml)
+{
+    struct Open
+    {
+        QString name;
+        bool content = false;
+        QStringList hidden; // the limits an n-ary's properties hide
+    };
+    static const QStringList arguments = {QStringLiteral("e"), QStringLiteral("num"), QStringLiteral("den"),
+                                          QStringLiteral("sub"), QStringLiteral("sup"), QStringLiteral("lim")};
+    QXmlStreamReader xml(omml);
+    QVector<Open> open;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (!open.isEmpty())
+                open.last().content = true;
+            const QString name = xml.name().toString();
+            if ((name == QLatin1String("subHide") || name == QLatin1String("supHide")) && open.size() >= 2)
+                open[open.size() - 2].hidden << name.left(3);
+            open.append({name, false, {}});
+        } else if (xml.isCharacters() && !xml.isWhitespace() && !open.isEmpty()) {
+            open.last().content = true;
+        } else if (xml.isEndElement() && !open.isEmpty()) {
+            const Open closed = open.takeLast();
+            const bool hidden = !open.isEmpty() && open.last().hidden.contains(closed.name);
+            if (!closed.content && arguments.contains(closed.name) && !hidden)
+                return QStringLiteral("<m:%1/> inside <m:%2>").arg(closed.name, open.isEmpty() ? QString() : open.last().name);
+        }
+    }
+    return QString();
+}
+
 void addRows()
 {
     QTest::addColumn<int>("row");
@@ -228,6 +305,8 @@ private Q_SLOTS:
     void asciiMathReaderGivesTheFormulaBack();
     void wordDocumentReadsBackToTheFormula_data() { addRows(); }
     void wordDocumentReadsBackToTheFormula();
+    void libreOfficeDrawsEveryPart_data() { addRows(); }
+    void libreOfficeDrawsEveryPart();
     void wordAndMathMLKeepWhatReadersDrop_data();
     void wordAndMathMLKeepWhatReadersDrop();
     void bracesAreWordGroupCharacters_data();
@@ -247,7 +326,56 @@ private:
     QStringList m_omml;
     QStringList m_wordRead;
     QString m_wordMissing;
+    QStringList m_libreOfficeRead;
+    QString m_libreOfficeMissing;
 };
+
+// LibreOffice's own formula text (StarMath) for each formula of a Word
+// document, in order, as Writer reads it; `why` says what is missing when
+// LibreOffice or its Writer is not installed.
+QStringList libreOfficeFormulas(const QString &docx, const QString &artifacts, QString &why)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+        why = QStringLiteral("LibreOffice is not installed (scripts/install-deps.sh installs it)");
+        return {};
+    }
+    QTemporaryDir work;
+    // A profile of its own, so the test leaves the user's alone and runs
+    // beside another LibreOffice.
+    const QStringList common = {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
+                                QStringLiteral("--headless"), QStringLiteral("--norestore")};
+    const auto convert = [&](const QString &format) {
+        QProcess soffice;
+        soffice.start(QStringLiteral("soffice"), common + QStringList{QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
+                                                                      work.path(), docx});
+        return soffice.waitForFinished(zorTestCeiling(180000)) && soffice.exitCode() == 0;
+    };
+    const QString flat = work.filePath(QFileInfo(docx).completeBaseName() + QStringLiteral(".fodt"));
+    if (!convert(QStringLiteral("fodt")) || !QFileInfo::exists(flat)) {
+        why = QStringLiteral("LibreOffice Writer is not installed (libreoffice-writer-nogui, libreoffice-math-nogui)");
+        return {};
+    }
+    QFile file(flat);
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("LibreOffice wrote no document");
+        return {};
+    }
+    QStringList formulas;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("annotation"))
+            formulas << xml.readElementText();
+    }
+    // The page as LibreOffice draws it, to look at.
+    if (!artifacts.isEmpty() && convert(QStringLiteral("pdf")) && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+        QProcess pdftoppm;
+        pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-png"),
+                                                    work.filePath(QFileInfo(docx).completeBaseName() + QStringLiteral(".pdf")),
+                                                    artifacts + QStringLiteral("/formulas-libreoffice")});
+        pdftoppm.waitForFinished(zorTestCeiling(60000));
+    }
+    return formulas;
+}
 
 void TestFormulaConversions::initTestCase()
 {
@@ -279,6 +407,9 @@ void TestFormulaConversions::initTestCase()
         QFile::remove(artifacts + QStringLiteral("/formulas.docx"));
         QFile::copy(path, artifacts + QStringLiteral("/formulas.docx"));
     }
+    m_libreOfficeRead = libreOfficeFormulas(path, artifacts, m_libreOfficeMissing);
+    if (m_libreOfficeMissing.isEmpty())
+        QCOMPARE(m_libreOfficeRead.size(), int(std::size(kRows)));
     QProcess pandoc;
     pandoc.start(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
                                             QStringLiteral("latex"), path});
@@ -338,9 +469,22 @@ void TestFormulaConversions::wordDocumentReadsBackToTheFormula()
 {
     QFETCH(int, row);
     QVERIFY2(!m_omml.value(row).isEmpty(), "the formula gave no Word math");
+    QVERIFY2(emptyWordArgument(m_omml.value(row)).isEmpty(), qPrintable(m_omml.value(row)));
     if (!m_wordMissing.isEmpty())
         QSKIP(qPrintable(m_wordMissing));
     QCOMPARE(normalised(m_wordRead.value(row)), normalised(QString::fromUtf8(kRows[row].wordTex)));
+}
+
+// Writer reads every part of the Word math: none is an empty argument,
+// which it would draw as a placeholder box ("<?>" in its formula text).
+void TestFormulaConversions::libreOfficeDrawsEveryPart()
+{
+    QFETCH(int, row);
+    if (!m_libreOfficeMissing.isEmpty())
+        QSKIP(qPrintable(m_libreOfficeMissing));
+    const QString read = m_libreOfficeRead.value(row);
+    QVERIFY2(!read.trimmed().isEmpty(), "LibreOffice read no formula");
+    QVERIFY2(!read.contains(QStringLiteral("<?>")), qPrintable(read));
 }
 
 // Spaces LaTeX sets around operator words, written out for readers that do
@@ -427,6 +571,8 @@ void TestFormulaConversions::asciiMathReadsBackAsTheFormula_data()
                             << "\\left\\lbracex∣x>0\\right\\rbrace";
     QTest::newRow("operator name before a bracket") << "\\operatorname{rank}(A)"
                             << "\\text{rank}\\left(A\\right)";
+    QTest::newRow("group as a base") << "{xyz}^k" << "\\left.xyz\\right.^{k}";
+    QTest::newRow("fraction as a base") << "\\frac{1}{2}_0^x" << "\\left.\\frac{1}{2}\\right._{0}^{x}";
 }
 
 void TestFormulaConversions::asciiMathReadsBackAsTheFormula()
@@ -522,6 +668,19 @@ void TestFormulaConversions::wordAndMathMLKeepWhatReadersDrop_data()
                             << "<m:hideRight m:val=\"1\"/><m:strikeBLTR m:val=\"1\"/></m:borderBoxPr>";
     QTest::newRow("arc under") << "\\underparen{ab}" << "<munder><mrow><mi>a</mi><mi>b</mi></mrow><mo>⏝</mo></munder>"
                                << "<m:chr m:val=\"⏝\"/><m:pos m:val=\"bot\"/>";
+    QTest::newRow("fraction without a rule") << "\\genfrac{}{}{0pt}{}{a}{b}" << "<mfrac linethickness=\"0\">"
+                                              << "<m:fPr><m:type m:val=\"noBar\"/></m:fPr>";
+    QTest::newRow("fraction in brackets, display style") << "\\genfrac{[}{]}{}{0}{a}{b}" << "<mo fence=\"true\" stretchy=\"true\">[</mo><mfrac>"
+                                                         << "<m:begChr m:val=\"[\"/><m:endChr m:val=\"]\"/></m:dPr><m:e><m:f><m:num>";
+    QTest::newRow("integral in a group with limits") << "{\\int}_{1}^{x}\\frac{dt}{t}" << "<mo>∫</mo>"
+        << "<m:sub><m:r><m:t>1</m:t></m:r></m:sub><m:sup><m:r><m:t>x</m:t></m:r></m:sup><m:e><m:f>";
+    QTest::newRow("integral of a grouped integral") << "\\int{\\int}_{D}dx\\,dy" << "<mo>∫</mo>"
+        << "<m:e><m:nary><m:naryPr><m:chr m:val=\"∫\"/><m:limLoc m:val=\"subSup\"/><m:supHide m:val=\"1\"/></m:naryPr>"
+           "<m:sub><m:r><m:t>D</m:t></m:r></m:sub>";
+    QTest::newRow("prescript") << "{}_{2}F_{3}" << "<msub><mrow/>"
+                               << "<m:sPre><m:sub><m:r><m:t>2</m:t></m:r></m:sub>";
+    QTest::newRow("prescripts") << "{}^{14}_{6}C" << "<msubsup><mrow/>"
+        << "<m:sPre><m:sub><m:r><m:t>6</m:t></m:r></m:sub><m:sup><m:r><m:t>14</m:t></m:r></m:sup><m:e><m:r><m:t>C</m:t></m:r></m:e></m:sPre>";
     QTest::newRow("struck letter") << "\\not{x}" << "<menclose notation=\"updiagonalstrike\">"
                                    << "<m:borderBoxPr><m:hideTop m:val=\"1\"/><m:hideBot m:val=\"1\"/><m:hideLeft m:val=\"1\"/>"
                                       "<m:hideRight m:val=\"1\"/><m:strikeBLTR m:val=\"1\"/></m:borderBoxPr>";
@@ -538,6 +697,7 @@ void TestFormulaConversions::wordAndMathMLKeepWhatReadersDrop()
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(!writtenOmml.contains(QStringLiteral("<m:borderBox><m:e>")), qPrintable(writtenOmml));
+    QVERIFY2(emptyWordArgument(writtenOmml).isEmpty(), qPrintable(writtenOmml));
 }
 
 // Braces over and under a formula in Word's own form: a grouping character

@@ -75,17 +75,36 @@ const QStringList &sheetFormulas()
         QStringLiteral("\\sum_{\\substack{0<i<m \\\\ 0<j<n}} P(i,j) \\quad x \\pmod{7}"),
         QStringLiteral("\\sin^2\\theta + \\cos^2\\theta = 1"),
         QStringLiteral("a + b \\\\ c + d"),
+        QStringLiteral("{\\rm sin}(x) + {\\bf v} \\quad {}_{2}F_{3} + {}^{14}_{6}C \\quad \\genfrac{[}{]}{0pt}{}{n}{k} \\genfrac{}{}{}{0}{a}{b}"),
+        QStringLiteral("{\\int}_{1}^{x}\\frac{dt}{t} \\quad \\int{\\int}_{D}dx\\,dy \\quad "
+                       "\\begin{array}{cc}\\hfill 1/3\\hfill & \\text{if }x\\le 1\\hfill \\\\ \\hfill 2/3 & \\hfill x=4\\end{array}"),
     };
     return formulas;
 }
 
+// The formulas of matplotlib's mathtext tests (tests/data), each one the
+// typesetter takes.
+QStringList matplotlibFormulas()
+{
+    QStringList formulas;
+    QFile file(QStringLiteral(ZORBEL_TEST_DATA_DIR "/matplotlib_formulas.tsv"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return formulas;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        if (!line.startsWith(QLatin1Char('#')) && tab >= 0)
+            formulas << line.mid(tab + 1);
+    }
+    return formulas;
+}
+
 // Renders every sheet formula under its source at one pixel ratio.
-QImage renderSheet(double ratio, qint64 &layoutNanoseconds)
+QImage renderSheet(const QStringList &formulas, double ratio, qint64 &layoutNanoseconds)
 {
     std::vector<std::unique_ptr<ZorFormulaRender>> renders;
     QElapsedTimer timer;
     timer.start();
-    for (const QString &latex : sheetFormulas()) {
+    for (const QString &latex : formulas) {
         auto render = std::make_unique<ZorFormulaRender>();
         render->renderScale = ratio;
         if (!render->setLatexFormula(latex))
@@ -111,7 +130,7 @@ QImage renderSheet(double ratio, qint64 &layoutNanoseconds)
     for (size_t i = 0; i < renders.size(); ++i) {
         painter.setFont(labelFont);
         painter.setPen(QColor(120, 120, 120));
-        painter.drawText(QPointF(margin, y + labelFont.pixelSize()), sheetFormulas().at(int(i)));
+        painter.drawText(QPointF(margin, y + labelFont.pixelSize()), formulas.at(int(i)));
         y += labelHeight;
         painter.save();
         painter.translate(margin, y);
@@ -157,6 +176,7 @@ private Q_SLOTS:
     void svgHoldsOutlinesAndEscapedDescription();
     void paintsInPenColour();
     void sheet();
+    void matplotlibSheet();
 };
 
 void TestFormulaRender::normalises_data()
@@ -336,7 +356,7 @@ void TestFormulaRender::sheet()
     const QString dir = artifactsDir();
     for (double ratio : {1.0, 2.0}) {
         qint64 nanoseconds = 0;
-        const QImage image = renderSheet(ratio, nanoseconds);
+        const QImage image = renderSheet(sheetFormulas(), ratio, nanoseconds);
         qInfo("sheet at ratio %.0f: %d formulas laid out in %.1f ms", ratio, int(sheetFormulas().size()),
               nanoseconds / 1e6);
         QVERIFY(!image.isNull());
@@ -358,6 +378,25 @@ void TestFormulaRender::sheet()
     svg.render(&painter);
     painter.end();
     QVERIFY(preview.save(dir + QStringLiteral("/formula-quadratic-svg.png")));
+}
+
+// Every formula of matplotlib's mathtext tests the typesetter takes, drawn
+// to look at.
+void TestFormulaRender::matplotlibSheet()
+{
+    QStringList taken;
+    for (const QString &latex : matplotlibFormulas()) {
+        ZorFormulaRender render;
+        if (render.setLatexFormula(latex))
+            taken << latex;
+    }
+    QVERIFY(taken.size() >= 80);
+    const QString dir = artifactsDir();
+    qint64 nanoseconds = 0;
+    const QImage image = renderSheet(taken, 1.5, nanoseconds);
+    QVERIFY(!image.isNull());
+    if (!dir.isEmpty())
+        QVERIFY(image.save(dir + QStringLiteral("/formula-matplotlib@1.5x.png")));
 }
 
 QTEST_MAIN(TestFormulaRender)

@@ -384,8 +384,8 @@ void TestFormulaText::asciiMath_data()
     QTest::newRow("empty cells") << "\\begin{pmatrix}a&\\\\&d\\end{pmatrix}" << "((a,\"\"),(\"\",d))";
     QTest::newRow("text") << "\\text{if }x>0" << "\"if \"x>0";
     QTest::newRow("binom") << "\\binom{n}{k}" << "((n),(k))";
-    QTest::newRow("overset") << "\\overset{a}{b}" << "b^(a)";
-    QTest::newRow("underset") << "\\underset{a}{b}" << "b_(a)";
+    QTest::newRow("overset") << "\\overset{a}{b}" << "overset(a)(b)";
+    QTest::newRow("underset") << "\\underset{a}{b}" << "underset(a)(b)";
     QTest::newRow("vec") << "\\vec{v}" << "vec v";
     QTest::newRow("mathbf") << "\\mathbf{x}" << "bb(x)";
     QTest::newRow("mathbb R") << "\\mathbb{R}" << "RR";

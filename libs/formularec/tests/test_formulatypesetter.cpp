@@ -171,6 +171,8 @@ private Q_SLOTS:
     void middleDelimiterGrowsWithTheFence();
     void displaySumTakesLimits();
     void matrixColumnsAlign();
+    void hfillAlignsArrayCells_data();
+    void hfillAlignsArrayCells();
     void textUsesCjkFace();
     void textIsUprightInTheMathFamily_data();
     void textIsUprightInTheMathFamily();
@@ -306,6 +308,38 @@ void TestFormulaTypesetter::matrixColumnsAlign()
     QVERIFY(glyphs[4].baseline > glyphs[1].baseline);
 }
 
+void TestFormulaTypesetter::hfillAlignsArrayCells_data()
+{
+    QTest::addColumn<QString>("latex");
+    QTest::addColumn<QString>("alignment");
+    QTest::newRow("before: right") << "\\begin{array}{c}\\hfill a\\\\bbb\\end{array}" << "r";
+    QTest::newRow("after: left") << "\\begin{array}{r}a\\hfill\\\\bbb\\end{array}" << "l";
+    QTest::newRow("both sides: centred") << "\\begin{array}{l}\\hfill a\\hfill\\\\bbb\\end{array}" << "c";
+    QTest::newRow("none: the column's") << "\\begin{array}{r}a\\\\bbb\\end{array}" << "r";
+}
+
+// \hfill in an array cell moves its content against the other side of
+// the column, as LaTeX's array does; the column's alignment holds elsewhere.
+void TestFormulaTypesetter::hfillAlignsArrayCells()
+{
+    QFETCH(QString, latex);
+    QFETCH(QString, alignment);
+    const auto glyphs = record(latex).ofKind(Drawn::Glyph);
+    // Glyphs: a, b, b, b.
+    QCOMPARE(int(glyphs.size()), 4);
+    const QRectF a = glyphs[0].ink;
+    const QRectF b = glyphs[1].ink.united(glyphs[3].ink);
+    // Ink differs from the advance by a pixel or two; the column is three letters wide.
+    const double tolerance = 2.5;
+    if (alignment == QLatin1String("r"))
+        QVERIFY2(qAbs(a.right() - b.right()) < tolerance, qPrintable(QStringLiteral("%1 %2").arg(a.right()).arg(b.right())));
+    else if (alignment == QLatin1String("l"))
+        QVERIFY2(qAbs(a.left() - b.left()) < tolerance, qPrintable(QStringLiteral("%1 %2").arg(a.left()).arg(b.left())));
+    else
+        QVERIFY2(qAbs(a.center().x() - b.center().x()) < tolerance,
+                 qPrintable(QStringLiteral("%1 %2").arg(a.center().x()).arg(b.center().x())));
+}
+
 void TestFormulaTypesetter::textUsesCjkFace()
 {
     const auto texts = record(QStringLiteral("\\text{中文}")).ofKind(Drawn::Text);
@@ -373,6 +407,18 @@ void TestFormulaTypesetter::sameLayoutAsItsLongForm_data()
     QTest::newRow("injlim") << "\\injlim_{i} A_i" << "\\operatorname*{inj\\,lim}_{i} A_i";
     QTest::newRow("projlim") << "\\projlim_{i} A_i" << "\\operatorname*{proj\\,lim}_{i} A_i";
     QTest::newRow("mathstrut") << "\\sqrt{\\mathstrut a}" << "\\sqrt{\\vphantom{(} a}";
+    // Plain TeX's font switches set the rest of their group as amsmath's alphabets do.
+    QTest::newRow("rm") << "{\\rm sin}(x)" << "\\mathrm{sin}(x)";
+    QTest::newRow("bf and cal") << "x{\\bf v}+{\\cal X}" << "x\\mathbf{v}+\\mathcal{X}";
+    QTest::newRow("a switch ends the one before") << "{\\sf ab \\rm cd}" << "\\mathsf{ab}\\mathrm{cd}";
+    QTest::newRow("switch in a matrix cell") << "\\begin{matrix}\\rm d & x\\end{matrix}" << "\\begin{matrix}\\mathrm{d} & x\\end{matrix}";
+    QTest::newRow("genfrac, all defaults") << "\\genfrac{}{}{}{}{a}{b}" << "\\frac{a}{b}";
+    QTest::newRow("genfrac as binom") << "\\genfrac{(}{)}{0pt}{}{n}{k}" << "\\binom{n}{k}";
+    QTest::newRow("genfrac in display style") << "\\genfrac{}{}{}{0}{a}{b}" << "\\dfrac{a}{b}";
+    QTest::newRow("genfrac in text style") << "\\genfrac{}{}{}{1}{a}{b}" << "\\tfrac{a}{b}";
+    QTest::newRow("genfrac without a rule") << "\\genfrac{}{}{0}{}{a}{b}" << "{a \\atop b}";
+    QTest::newRow("hfill around a cell") << "\\begin{array}{c}\\hfill a\\hfill\\\\b\\end{array}"
+                                         << "\\begin{array}{c}a\\\\b\\end{array}";
 }
 
 void TestFormulaTypesetter::sameLayoutAsItsLongForm()
@@ -399,6 +445,9 @@ void TestFormulaTypesetter::refusedInput_data()
     QTest::newRow("double superscript") << "x^a^b";
     QTest::newRow("stray close") << "a}";
     QTest::newRow("bad colour") << "\\color{nocolour}x";
+    QTest::newRow("font switch as a script") << "x^\\rm";
+    QTest::newRow("genfrac with an unknown style") << "\\genfrac{}{}{}{5}{a}{b}";
+    QTest::newRow("genfrac with an unknown delimiter") << "\\genfrac{x}{}{}{}{a}{b}";
 }
 
 void TestFormulaTypesetter::refusedInput()

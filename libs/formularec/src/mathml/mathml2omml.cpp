@@ -50,10 +50,32 @@ bool readTree(const QString &mathml, Element &root)
     return !xml.hasError() && root.name == QLatin1String("math");
 }
 
-bool isLargeOperator(const Element &e)
+// The element a group of one stands for (`{\int}` is the integral itself).
+const Element &unwrapped(const Element &e)
+{
+    const Element *one = &e;
+    while (one->name == QLatin1String("mrow") && one->children.size() == 1)
+        one = &one->children.front();
+    return *one;
+}
+
+bool isLargeOperator(const Element &element)
 {
     static const QString operators = QStringLiteral("∑∏∐⋃⋂⋁⋀⨁⨂⨀⨄⨆∫∬∭∮∯∰⨌");
+    const Element &e = unwrapped(element);
     return e.name == QLatin1String("mo") && e.text.trimmed().size() == 1 && operators.contains(e.text.trimmed());
+}
+
+bool isScripts(const Element &e)
+{
+    return e.name == QLatin1String("msub") || e.name == QLatin1String("msup") || e.name == QLatin1String("msubsup");
+}
+
+// Scripts on an empty group (`{}_2F_3`): the scripts before what follows.
+bool isPrescript(const Element &e)
+{
+    return isScripts(e) && e.children.size() >= 2 && e.children.front().name == QLatin1String("mrow")
+        && e.children.front().children.empty();
 }
 
 class OmmlWriter
@@ -70,6 +92,11 @@ public:
     {
         for (size_t i = from; i < to; ++i) {
             const Element &child = e.children[i];
+            if (isPrescript(child) && i + 1 < to) {
+                writePrescript(child, e.children[i + 1]);
+                ++i;
+                continue;
+            }
             if (!isNary(child)) {
                 write(child);
                 continue;
@@ -167,8 +194,28 @@ private:
     void argument(const char *name, const Element &e, size_t index)
     {
         start(name);
-        if (index < e.children.size())
+        if (index < e.children.size() && !isEmptyGroup(e.children[index]))
             write(e.children[index]);
+        else
+            writeBlank();
+        end();
+    }
+
+    static bool isEmptyGroup(const Element &e)
+    {
+        return e.name == QLatin1String("mrow") && e.children.empty();
+    }
+
+    // What stands in an argument LaTeX leaves empty (`{}_2`, `\frac{}{x}`):
+    // one blank, which LibreOffice draws as nothing where it draws an empty
+    // argument as a placeholder box.
+    void writeBlank()
+    {
+        start("r");
+        m_xml.writeStartElement(QStringLiteral("m:t"));
+        m_xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        m_xml.writeCharacters(QStringLiteral(" "));
+        m_xml.writeEndElement();
         end();
     }
 
@@ -345,19 +392,46 @@ private:
         return e.name == QLatin1String("mo") && e.attribute("separator") == QLatin1String("true");
     }
 
+    // Word's prescript object: `scripts`' subscript and superscript before `base`.
+    void writePrescript(const Element &scripts, const Element &base)
+    {
+        const bool both = scripts.name == QLatin1String("msubsup");
+        const bool sup = scripts.name == QLatin1String("msup");
+        start("sPre");
+        if (sup) {
+            start("sub");
+            writeBlank();
+            end();
+            argument("sup", scripts, 1);
+        } else {
+            argument("sub", scripts, 1);
+            if (both) {
+                argument("sup", scripts, 2);
+            } else {
+                start("sup");
+                writeBlank();
+                end();
+            }
+        }
+        start("e");
+        write(base);
+        end();
+        end();
+    }
+
     // The n-ary `e` (a large operator, bare or with limits) over the operand
     // `row.children[from, to)`.
     void writeNary(const Element &e, size_t from, size_t to, const Element &row)
     {
         const QString &n = e.name;
-        const bool bare = n == QLatin1String("mo");
+        const bool bare = isLargeOperator(e);
         const bool limitsUnderOver = n == QLatin1String("munder") || n == QLatin1String("mover")
             || n == QLatin1String("munderover");
         const bool both = n == QLatin1String("msubsup") || n == QLatin1String("munderover");
         const bool onlyUpper = n == QLatin1String("msup") || n == QLatin1String("mover");
         const int sub = bare || onlyUpper ? -1 : 1;
         const int sup = bare ? -1 : both ? 2 : onlyUpper ? 1 : -1;
-        const Element &op = bare ? e : e.children.front();
+        const Element &op = unwrapped(bare ? e : e.children.front());
         start("nary");
         start("naryPr");
         valued("chr", op.text.trimmed());
@@ -376,7 +450,10 @@ private:
             write(e.children[size_t(sup)]);
         end();
         start("e");
-        writeChildren(row, from, to);
+        if (from < to)
+            writeChildren(row, from, to);
+        else
+            writeBlank();
         end();
         end();
     }

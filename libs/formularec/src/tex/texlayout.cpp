@@ -370,8 +370,8 @@ BoxPtr MathLayout::layoutFraction(const Atom &atom, MathStyle style)
 {
     if (atom.style == 1)
         style = MathStyle{0, style.cramped};
-    else if (atom.style == 2)
-        style = MathStyle{1, style.cramped};
+    else if (atom.style >= 2)
+        style = MathStyle{atom.style - 1, style.cramped};
     const BoxPtr num = layoutAtom(atom.first, style.numerator());
     const BoxPtr den = layoutAtom(atom.second, style.denominator());
     const bool display = style.display();

@@ -42,6 +42,24 @@ ColumnSpec parseColumns(const QString &spec)
     return columns;
 }
 
+bool isFill(const AtomPtr &atom)
+{
+    return atom->kind == AtomKind::Space && atom->text == QLatin1String("hfill");
+}
+
+// \hfill before a cell's content sets it right, after it left, on both
+// sides centred; a cell without one keeps its column's alignment.
+QChar cellAlignment(const AtomList &cell, QChar column)
+{
+    const bool before = !cell.empty() && isFill(cell.front());
+    const bool after = !cell.empty() && isFill(cell.back());
+    if (before && after && cell.size() > 1)
+        return QLatin1Char('c');
+    if (before)
+        return QLatin1Char('r');
+    return after ? QLatin1Char('l') : column;
+}
+
 } // namespace
 
 BoxPtr MathLayout::layoutArray(const Atom &atom, MathStyle style)
@@ -122,9 +140,10 @@ BoxPtr MathLayout::layoutArray(const Atom &atom, MathStyle style)
         for (size_t c = 0; c < cells[r].size(); ++c) {
             const BoxPtr &cell = cells[r][c];
             double cx = columnX[c];
-            if (columns.align.at(int(c)) == QLatin1Char('c'))
+            const QChar cellAlign = cellAlignment(atom.rows[r][c]->list, columns.align.at(int(c)));
+            if (cellAlign == QLatin1Char('c'))
                 cx += (widths[c] - cell->width) / 2;
-            else if (columns.align.at(int(c)) == QLatin1Char('r'))
+            else if (cellAlign == QLatin1Char('r'))
                 cx += widths[c] - cell->width;
             table->add(cell, cx, baseline);
         }

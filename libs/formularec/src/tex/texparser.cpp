@@ -281,6 +281,22 @@ private:
                     return {atom};
                 }
             }
+            MathAlphabet switched = MathAlphabet::Italic;
+            const int switchLength = fontSwitchAt(switched);
+            if (switchLength > 0) {
+                // Plain TeX's \rm and its kin set the rest of the group in
+                // their alphabet, as \mathrm does its argument.
+                m_pos += switchLength;
+                const bool savedSet = m_alphabetSet;
+                const MathAlphabet saved = m_alphabet;
+                m_alphabetSet = true;
+                m_alphabet = switched;
+                AtomList rest = parseList(stops);
+                m_alphabetSet = savedSet;
+                m_alphabet = saved;
+                list.insert(list.end(), rest.begin(), rest.end());
+                return list;
+            }
             if (lookingAt(QStringLiteral("\\color"))) {
                 m_pos += 6;
                 AtomPtr color = makeAtom(AtomKind::Color);
@@ -291,6 +307,17 @@ private:
             }
             parseToken(list);
         }
+    }
+
+    // The length of the old font switch (\rm, \bf, \it, \sf, \tt, \cal) at
+    // the position, with its alphabet; 0 for anything else.
+    int fontSwitchAt(MathAlphabet &alphabet) const
+    {
+        for (const char *name : {"rm", "bf", "it", "sf", "tt", "cal"}) {
+            if (lookingAt(QLatin1Char('\\') + QLatin1String(name)))
+                return findAlphabet(QStringLiteral("math") + QLatin1String(name), alphabet) ? int(qstrlen(name)) + 1 : 0;
+        }
+        return 0;
     }
 
     // The name of the infix fraction command at the position, or nothing.
@@ -450,6 +477,7 @@ private:
     void parseCommand(const QString &name, AtomList &list);
     void parseEnvironment(AtomList &list);
     AtomPtr fraction(const QString &name);
+    AtomPtr generalFraction();
     AtomPtr textCommand(const QString &name);
     AtomPtr textWithMath(const QString &name);
     AtomPtr textAtom(const QString &name, const QString &raw);
@@ -513,6 +541,10 @@ const QHash<QString, QString> &structuralCommands()
             {"mathclose", "x\\mathclose{)}"}, {"mathpunct", "a\\mathpunct{;}b"},
             {"substack", "\\sum_{\\substack{i<n\\\\j<m}}x"}, {"displaylines", "\\displaylines{a\\\\b}"},
             {"limits", "\\iint\\limits_A f"}, {"nolimits", "\\sum\\nolimits_i x"},
+            {"rm", "{\\rm sin}(x)"}, {"bf", "x{\\bf v}"}, {"it", "{\\it dx}"}, {"sf", "{\\sf A}+b"},
+            {"tt", "{\\tt x}"}, {"cal", "{\\cal X}"},
+            {"genfrac", "\\genfrac{(}{)}{0pt}{0}{n}{k}+\\genfrac{}{}{}{1}{a}{b}"},
+            {"hfill", "\\begin{array}{cc}\\hfill a\\hfill & b\\hfill\\\\c & \\hfill d\\end{array}"},
         };
         for (const auto &sample : samples)
             m.insert(QString::fromLatin1(sample[0]), QString::fromLatin1(sample[1]));
@@ -629,6 +661,37 @@ AtomPtr MathParser::fraction(const QString &name)
     return atom;
 }
 
+// amsmath's \genfrac{left}{right}{rule thickness}{style}{numerator}{denominator}:
+// an empty delimiter is none, an empty thickness the normal rule, an empty
+// style the surrounding one (0 display, 1 text, 2 script, 3 scriptscript).
+AtomPtr MathParser::generalFraction()
+{
+    AtomPtr atom = makeAtom(AtomKind::Fraction);
+    for (char32_t *side : {&atom->left, &atom->right}) {
+        const QString delimiter = readRawArgument().trimmed();
+        if (!delimiter.isEmpty() && delimiter != QLatin1String(".") && !findDelimiter(delimiter, *side))
+            throw ParseError();
+    }
+    const QString thickness = readRawArgument().trimmed();
+    if (!thickness.isEmpty()) {
+        // A bare number is points, as TeX reads it after its complaint.
+        bool bare = false;
+        const double number = thickness.toDouble(&bare);
+        MathParser length(QLatin1Char('{') + thickness + QLatin1Char('}'));
+        atom->rule = (bare ? number : length.readLength()) != 0;
+    }
+    const QString style = readRawArgument().trimmed();
+    if (!style.isEmpty()) {
+        static const QStringList styles = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+        if (!styles.contains(style))
+            throw ParseError();
+        atom->style = style.toInt() + 1;
+    }
+    atom->first = parseArgument();
+    atom->second = parseArgument();
+    return atom;
+}
+
 AtomPtr MathParser::textCommand(const QString &name)
 {
     return textAtom(name, readRawArgument());
@@ -717,6 +780,18 @@ void MathParser::parseCommand(const QString &name, AtomList &list)
         || name == QLatin1String("cfrac") || name == QLatin1String("binom") || name == QLatin1String("dbinom")
         || name == QLatin1String("tbinom")) {
         list.push_back(fraction(name));
+        return;
+    }
+    if (name == QLatin1String("genfrac")) {
+        list.push_back(generalFraction());
+        return;
+    }
+    if (name == QLatin1String("hfill")) {
+        // Fills the line: an array cell's alignment (see layoutArray), and
+        // nothing in a formula of its natural width.
+        AtomPtr fill = makeSpace(0);
+        fill->text = name;
+        list.push_back(fill);
         return;
     }
     if (name == QLatin1String("sqrt")) {
