@@ -135,8 +135,8 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
 
     ZorTestHttpServer server;
     QVERIFY(server.listen());
-    // An arrow over its label typesets; an unfinished fraction cannot and is named.
-    QByteArray reply = R"({"result":["x^2","\\frac{a}{b}","A\\xrightarrow{f}B","\\frac{a"]})";
+    // An arrow over its label and plain TeX's \rm typeset; an unfinished fraction cannot and is named.
+    QByteArray reply = R"json({"result":["x^2","\\frac{a}{b}","A\\xrightarrow{f}B","{\\rm sin}(x)","\\frac{a"]})json";
     QList<QByteArray> bodies;
     QImage loadingScreen;
     server.setHandler([&](const ZorTestHttpRequest &request) {
@@ -197,7 +197,7 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     QVERIFY2(noticed, "no notice of the formula that could not be typeset");
 
     // Ctrl+C in the window copies every formula in the default format.
-    const QString expected = QStringLiteral("$$\nx^2\n$$\n$$\n\\frac{a}{b}\n$$\n$$\nA\\xrightarrow{f}B\n$$");
+    const QString expected = QStringLiteral("$$\nx^2\n$$\n$$\n\\frac{a}{b}\n$$\n$$\nA\\xrightarrow{f}B\n$$\n$$\n{\\rm sin}(x)\n$$");
     QElapsedTimer waited;
     waited.start();
     while (clipboardText(display) != expected && waited.elapsed() < zorTestCeiling(15000)) {

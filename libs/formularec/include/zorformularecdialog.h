@@ -75,6 +75,12 @@ public:
     void handleCopyShortcut();
     void showMessage(MessageType type, const QString &text);
     void showCopySuccessMessage(const QString &text);
+    // What an export of every formula leaves out, each named by its LaTeX:
+    // the answers the typesetter refused and `unconverted`; empty when none.
+    QString leftOutNotice(const QStringList &unconverted = {}) const;
+    // `done` as the success toast, or, when the export of every formula
+    // (`all`) left some out, as a warning that names them.
+    void showExportMessage(const QString &done, bool all, const QStringList &unconverted = {});
     static void handleCopySuccessMessageClose();
     void showCopyMenu();
     void scheduleHideCopyMenu();
@@ -138,7 +144,9 @@ private:
     void onLatexEdited();
     void setListColumnVisible(bool visible);
     bool isSingleSelection() const;
-    QStringList ommlOfSelection(bool *stopped);
+    // The Word math of the selection; each formula of all that gives none is
+    // added to `unconverted`.
+    QStringList ommlOfSelection(bool *stopped, QStringList *unconverted);
     QString defaultFileName(const QString &suffix) const;
     void styleMenu(QMenu *menu, double ratio);
     void loadTransBall();
@@ -147,6 +155,10 @@ private:
     bool m_applyingRatio = false;
     QImage m_sourceImage;
     QList<ZorFormulaRender *> m_formulas;
+    // The recognised answers the typesetter refused, named by every export of all formulas.
+    QStringList m_untypeset;
+    // What the last Word export left out (leftOutNotice), for the notice after it.
+    QString m_docxLeftOut;
     ZorFormulaRecInterface *m_recognizer = nullptr;
 
     bool m_removeSpacesEnabled = true;
@@ -195,3 +207,5 @@ private:
 
 // Closes every formula window but the one to keep.
 ZORFORMULAREC_EXPORT void CloseOtherFormulaRecDialogs(ZorFormulaRecDialog *keep);
+// Formulas as a notice lists them: one a line, each cut to 80 characters.
+QString FormulaNamesShown(const QStringList &latexList);

@@ -627,15 +627,13 @@ void ZorFormulaRecDialog::onRecognizeFinished(const QStringList &latexList)
         }
     }
     // No answer goes missing without a word: each one that cannot be typeset is named.
+    m_untypeset = untypeset;
     if (!untypeset.isEmpty()) {
-        QStringList shown;
-        for (const QString &latex : qAsConst(untypeset))
-            shown << (latex.size() > 80 ? latex.left(79) + QChar(0x2026) : latex);
         refused = (refused.isEmpty() ? QString() : refused + QLatin1Char('\n'))
             + (untypeset.size() == 1 ? tr("1 formula could not be typeset:")
                                      : tr("%1 formulas could not be typeset:").arg(untypeset.size()))
             + QLatin1Char('\n')
-            + shown.join(QLatin1Char('\n'));
+            + FormulaNamesShown(untypeset);
     }
     if (!refused.isEmpty())
         showMessage(Warning, refused);

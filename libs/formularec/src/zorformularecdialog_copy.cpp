@@ -182,7 +182,7 @@ bool ZorFormulaRecDialog::copyCurrentFormula(int type)
             return false;
         }
         clipboard->setText(list.join(QLatin1Char('\n')));
-        showCopySuccessMessage(i < 0 ? tr("Copied %1 LaTeX formula(s)").arg(list.size()) : tr("LaTeX formula copied"));
+        showExportMessage(i < 0 ? tr("Copied %1 LaTeX formula(s)").arg(list.size()) : tr("LaTeX formula copied"), i < 0);
         return true;
     }
     case FormulaCopyMenu::CopyText: {
@@ -194,7 +194,7 @@ bool ZorFormulaRecDialog::copyCurrentFormula(int type)
         auto *mime = new QMimeData;
         mime->setText(list.join(QLatin1Char('\n')));
         clipboard->setMimeData(mime);
-        showCopySuccessMessage(tr("Plain text copied"));
+        showExportMessage(tr("Plain text copied"), i < 0);
         return true;
     }
     case FormulaCopyMenu::CopyFormulaImage:
@@ -205,11 +205,12 @@ bool ZorFormulaRecDialog::copyCurrentFormula(int type)
             showCopySuccessMessage(tr("Formula image copied"));
         } else {
             m_display->copyAllFormulasImageToClipboard();
-            showCopySuccessMessage(tr("Copied %1 formula image(s)").arg(m_formulas.size()));
+            showExportMessage(tr("Copied %1 formula image(s)").arg(m_formulas.size()), true);
         }
         return true;
     case FormulaCopyMenu::CopyMathML: {
         QStringList list;
+        QStringList unconverted;
         if (single) {
             const QString mathml = getFormulaMathML(i);
             if (!mathml.isEmpty())
@@ -219,6 +220,8 @@ bool ZorFormulaRecDialog::copyCurrentFormula(int type)
                 const QString mathml = getFormulaMathML(k);
                 if (!mathml.isEmpty())
                     list.append(mathml);
+                else
+                    unconverted.append(currentLatexForFormula(k));
             }
         }
         if (list.isEmpty()) {
@@ -226,32 +229,38 @@ bool ZorFormulaRecDialog::copyCurrentFormula(int type)
             return false;
         }
         clipboard->setText(list.join(QStringLiteral("\n\n")));
-        showCopySuccessMessage(i < 0 ? tr("Copied %1 MathML formula(s)").arg(list.size())
-                                     : tr("MathML formula copied"));
+        showExportMessage(i < 0 ? tr("Copied %1 MathML formula(s)").arg(list.size()) : tr("MathML formula copied"), i < 0,
+                          unconverted);
         return true;
     }
     case FormulaCopyMenu::CopyAsciiMath: {
         QStringList list;
+        QStringList unconverted;
         for (const QString &latex : selectedLatexList()) {
             const QString ascii = FormulaLatexToAsciiMath(latex).trimmed();
             if (!ascii.isEmpty())
                 list.append(ascii);
+            else
+                unconverted.append(latex);
         }
         if (list.isEmpty()) {
             showMessage(Warning, conversionFailure(tr("Failed to convert formula to AsciiMath.")));
             return false;
         }
         clipboard->setText(list.join(QLatin1Char('\n')));
-        showCopySuccessMessage(i < 0 ? tr("Copied %1 AsciiMath formula(s)").arg(list.size())
-                                     : tr("AsciiMath formula copied"));
+        showExportMessage(i < 0 ? tr("Copied %1 AsciiMath formula(s)").arg(list.size()) : tr("AsciiMath formula copied"),
+                          i < 0, unconverted);
         return true;
     }
     case FormulaCopyMenu::CopyTypst: {
         QStringList list;
+        QStringList unconverted;
         for (const QString &latex : selectedLatexList()) {
             const QString typst = FormulaLatexToTypst(latex).trimmed();
-            if (typst.isEmpty())
+            if (typst.isEmpty()) {
+                unconverted.append(latex);
                 continue;
+            }
             if (isDisplayForm(latex))
                 list.append(QStringLiteral("$ ") + typst + QStringLiteral(" $"));
             else if (isInlineForm(latex))
@@ -264,8 +273,8 @@ bool ZorFormulaRecDialog::copyCurrentFormula(int type)
             return false;
         }
         clipboard->setText(list.join(QLatin1Char('\n')));
-        showCopySuccessMessage(i < 0 ? tr("Copied %1 Typst formula(s)").arg(list.size())
-                                     : tr("Typst formula copied"));
+        showExportMessage(i < 0 ? tr("Copied %1 Typst formula(s)").arg(list.size()) : tr("Typst formula copied"), i < 0,
+                          unconverted);
         return true;
     }
     default:
@@ -385,6 +394,36 @@ void ZorFormulaRecDialog::showMessage(MessageType type, const QString &text)
     params.showCloseButton = false;
     auto *toast = new ZorToastsMessage(params, this);
     toast->popup();
+}
+
+QString FormulaNamesShown(const QStringList &latexList)
+{
+    QStringList shown;
+    for (const QString &latex : latexList) {
+        const QString line = latex.simplified();
+        shown << (line.size() > 80 ? line.left(79) + QChar(0x2026) : line);
+    }
+    return shown.join(QLatin1Char('\n'));
+}
+
+QString ZorFormulaRecDialog::leftOutNotice(const QStringList &unconverted) const
+{
+    const QStringList left = m_untypeset + unconverted;
+    if (left.isEmpty())
+        return QString();
+    return QLatin1Char('\n')
+        + (left.size() == 1 ? tr("1 formula left out, as it could not be typeset or converted:")
+                            : tr("%1 formulas left out, as they could not be typeset or converted:").arg(left.size()))
+        + QLatin1Char('\n') + FormulaNamesShown(left);
+}
+
+void ZorFormulaRecDialog::showExportMessage(const QString &done, bool all, const QStringList &unconverted)
+{
+    const QString leftOut = all ? leftOutNotice(unconverted) : QString();
+    if (leftOut.isEmpty())
+        showCopySuccessMessage(done);
+    else
+        showMessage(Warning, done + leftOut);
 }
 
 void ZorFormulaRecDialog::showCopySuccessMessage(const QString &text)

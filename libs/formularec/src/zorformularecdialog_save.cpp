@@ -122,7 +122,10 @@ void ZorFormulaRecDialog::saveFormulaFile()
         saved = saveSvgToFile(path);
     else
         saved = saveFormulaImageToFile(path);
-    if (saved)
+    if (saved && extension == QLatin1String("docx"))
+        showMessage(m_docxLeftOut.isEmpty() ? Success : Warning,
+                    tr("Formula saved to %1").arg(QFileInfo(path).fileName()) + m_docxLeftOut);
+    else if (saved)
         showMessage(Success, tr("Formula saved to %1").arg(QFileInfo(path).fileName()));
 }
 
@@ -290,7 +293,7 @@ void ZorFormulaRecDialog::exportSvg()
     showMessage(Success, tr("Formula saved to SVG: %1").arg(QFileInfo(path).fileName()));
 }
 
-QStringList ZorFormulaRecDialog::ommlOfSelection(bool *stopped)
+QStringList ZorFormulaRecDialog::ommlOfSelection(bool *stopped, QStringList *unconverted)
 {
     *stopped = false;
     QStringList list;
@@ -312,11 +315,11 @@ QStringList ZorFormulaRecDialog::ommlOfSelection(bool *stopped)
     }
     for (int k = 0; k < m_formulas.size(); ++k) {
         const QString mathml = getFormulaMathML(k);
-        if (mathml.isEmpty())
-            continue;
-        const QString omml = MathML2OMML(mathml);
+        const QString omml = mathml.isEmpty() ? QString() : MathML2OMML(mathml);
         if (!omml.isEmpty())
             list.append(omml);
+        else
+            unconverted->append(currentLatexForFormula(k));
     }
     return list;
 }
@@ -328,7 +331,9 @@ bool ZorFormulaRecDialog::saveDocxToFile(const QString &path, bool openAfterSave
         return false;
     }
     bool stopped;
-    const QStringList omml = ommlOfSelection(&stopped);
+    QStringList unconverted;
+    const QStringList omml = ommlOfSelection(&stopped, &unconverted);
+    m_docxLeftOut = isSingleSelection() ? QString() : leftOutNotice(unconverted);
     if (stopped)
         return false;
     if (omml.isEmpty()) {
@@ -340,7 +345,8 @@ bool ZorFormulaRecDialog::saveDocxToFile(const QString &path, bool openAfterSave
         return false;
     }
     if (openAfterSave) {
-        showMessage(Success, tr("Successfully generated %1 formula(s), opening document...").arg(omml.size()));
+        showMessage(m_docxLeftOut.isEmpty() ? Success : Warning,
+                    tr("Successfully generated %1 formula(s), opening document...").arg(omml.size()) + m_docxLeftOut);
         if (!ZorStartedProgram::openUrl(QUrl::fromLocalFile(path)))
             showMessage(Warning, tr("Document saved, but failed to open automatically"));
     }
@@ -373,7 +379,9 @@ void ZorFormulaRecDialog::openDocx()
     const QString name = isSingleSelection() ? QStringLiteral("formula_%1.docx").arg(m_list->currentRow())
                                              : QStringLiteral("all_formulas.docx");
     bool stopped;
-    const QStringList omml = ommlOfSelection(&stopped);
+    QStringList unconverted;
+    const QStringList omml = ommlOfSelection(&stopped, &unconverted);
+    m_docxLeftOut = isSingleSelection() ? QString() : leftOutNotice(unconverted);
     if (stopped)
         return;
     if (omml.isEmpty()) {
@@ -385,7 +393,8 @@ void ZorFormulaRecDialog::openDocx()
         showMessage(Error, tr("Failed to convert OMML to Docx"));
         return;
     }
-    showMessage(Success, tr("Successfully generated %1 formula(s), opening document...").arg(omml.size()));
+    showMessage(m_docxLeftOut.isEmpty() ? Success : Warning,
+                tr("Successfully generated %1 formula(s), opening document...").arg(omml.size()) + m_docxLeftOut);
     if (!ZorStartedProgram::openUrl(QUrl::fromLocalFile(path)))
         showMessage(Warning, tr("Document saved to temporary directory, but failed to open automatically"));
 }

@@ -136,6 +136,8 @@ private Q_SLOTS:
     void handEditedFormula();
     void overlongFormulasShowTheLengthMessage();
     void refusedFormulasAreNamed();
+    void exportsOfAllNameWhatTheyLeaveOut_data();
+    void exportsOfAllNameWhatTheyLeaveOut();
     void copyShortcut_data();
     void copyShortcut();
     void buttonAndPopupNeverClose();
@@ -762,6 +764,51 @@ void TestFormulaRecDialog::refusedFormulasAreNamed()
     const QString message = toasts.last()->messageLabel()->text();
     QVERIFY2(message.contains(QStringLiteral("1 formula could not be typeset")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("\\frac{a")), qPrintable(message));
+    delete dialog;
+}
+
+// Every export of all formulas names the answers it leaves out; one of a
+// single formula has none to name.
+void TestFormulaRecDialog::exportsOfAllNameWhatTheyLeaveOut_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("Word") << -1;
+    QTest::newRow("LaTeX") << int(FormulaCopyMenu::CopyLatexCode);
+    QTest::newRow("Typst") << int(FormulaCopyMenu::CopyTypst);
+    QTest::newRow("AsciiMath") << int(FormulaCopyMenu::CopyAsciiMath);
+    QTest::newRow("MathML") << int(FormulaCopyMenu::CopyMathML);
+}
+
+void TestFormulaRecDialog::exportsOfAllNameWhatTheyLeaveOut()
+{
+    QFETCH(int, type);
+    UrlRecorder recorder;
+    ZorStartedProgram::setUrlOpenerForTests([&recorder](const QUrl &url) {
+        recorder.open(url);
+        return true;
+    });
+    auto *dialog = recognized(R"({"result":["x^2","\\frac{a","{\\rm sin}\\,x"]})");
+    QCOMPARE(dialog->formulas().size(), 2);
+    const auto lastToast = [dialog] {
+        const QList<ZorToastsMessage *> toasts = dialog->findChildren<ZorToastsMessage *>();
+        return toasts.isEmpty() ? QString() : toasts.last()->messageLabel()->text();
+    };
+    const auto exportNow = [dialog, type] {
+        if (type < 0)
+            dialog->openDocx();
+        else
+            QVERIFY(dialog->copyCurrentFormula(type));
+    };
+    exportNow();
+    const QString all = lastToast();
+    QVERIFY2(all.contains(QStringLiteral("1 formula left out")) && all.contains(QStringLiteral("\\frac{a")), qPrintable(all));
+    const int toasts = dialog->findChildren<ZorToastsMessage *>().size();
+    dialog->findChild<ZorFormulaListWidget *>()->setCurrentRow(2);
+    exportNow();
+    // A single formula's export says it is done, in the copy toast of its own or the dialog's.
+    const QList<ZorToastsMessage *> after = dialog->findChildren<ZorToastsMessage *>();
+    QVERIFY(after.size() == toasts || !after.last()->messageLabel()->text().contains(QStringLiteral("left out")));
+    ZorStartedProgram::setUrlOpenerForTests({});
     delete dialog;
 }
 
