@@ -440,18 +440,6 @@ QString asciiCommandWithArgs(const LatexNode &node)
     return a0;
 }
 
-bool isCompound(const LatexNode &node)
-{
-    if (node.kind == LatexNodeKind::Fraction)
-        return true;
-    if (node.kind != LatexNodeKind::Group)
-        return false;
-    const int parts = int(std::count_if(node.children.cbegin(), node.children.cend(), [](const LatexNode &child) {
-        return !(child.kind == LatexNodeKind::Literal && child.text.trimmed().isEmpty());
-    }));
-    return parts > 1 || (parts == 1 && isCompound(node.children.first()));
-}
-
 QString asciiFromNode(const LatexNode &node)
 {
     switch (node.kind) {
@@ -490,7 +478,7 @@ QString asciiFromNode(const LatexNode &node)
             return asciiScripts(node, QStringLiteral("\"\""));
         // A base of several parts (`{xyz}^k`, `\frac{1}{2}_0`) is grouped
         // invisibly; a reader would script its last part alone.
-        return asciiScripts(node, isCompound(node.children.first()) ? QStringLiteral("{:") + base.trimmed() + QStringLiteral(":}")
+        return asciiScripts(node, isCompoundScriptBase(node.children.first()) ? QStringLiteral("{:") + base.trimmed() + QStringLiteral(":}")
                                                                     : base);
     }
     case LatexNodeKind::LeftRight: {

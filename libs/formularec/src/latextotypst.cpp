@@ -463,6 +463,15 @@ QString typstScripts(const LatexNode &node)
             scripts.children.clear();
             return QStringLiteral("\"\"") + writeScripts(scripts, &typstFromNode);
         }
+        // Scripts on a base of several parts attach to all of it.
+        if (isCompoundScriptBase(*base)) {
+            QString out = QStringLiteral("attach(") + typstCallArgument(*base);
+            if (node.hasSub && node.sub)
+                out += QStringLiteral(", b: ") + typstCallArgument(*node.sub);
+            if (node.hasSup && node.sup)
+                out += QStringLiteral(", t: ") + typstCallArgument(*node.sup);
+            return out + QLatin1Char(')');
+        }
         return writeScripts(node, &typstFromNode);
     }
     const LatexNode &label = over ? *node.sup : *node.sub;

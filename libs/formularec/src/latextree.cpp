@@ -903,6 +903,21 @@ void splitLeftRightDelimiters(const QString &text, QString &left, QString &right
     right = text.mid(separator + 1);
 }
 
+bool isCompoundScriptBase(const LatexNode &node)
+{
+    if (node.kind == LatexNodeKind::Fraction)
+        return true;
+    if (node.kind != LatexNodeKind::Group)
+        return false;
+    const auto isPart = [](const LatexNode &child) {
+        return !(child.kind == LatexNodeKind::Literal && child.text.trimmed().isEmpty());
+    };
+    const int parts = int(std::count_if(node.children.cbegin(), node.children.cend(), isPart));
+    if (parts != 1)
+        return parts > 1;
+    return isCompoundScriptBase(*std::find_if(node.children.cbegin(), node.children.cend(), isPart));
+}
+
 QString writeScripts(const LatexNode &node, QString (*writer)(const LatexNode &))
 {
     QString out = node.children.isEmpty() ? QString() : writer(node.children.first());

@@ -75,6 +75,10 @@ QString nodePlainText(const LatexNode &node);
 // input is longer or nests deeper than the reader allows, or memory runs out.
 QString convertLatexWith(const QString &latex, QString (*writer)(const LatexNode &));
 
+// Whether a script base is of several parts (`{xyz}^k`, `\frac{1}{2}_0`),
+// which a reader of Typst or AsciiMath would script only the last part of.
+bool isCompoundScriptBase(const LatexNode &node);
+
 // Writes a Scripts node's base, then "_" and the subscript, then "^" and the superscript.
 QString writeScripts(const LatexNode &node, QString (*writer)(const LatexNode &));
 

@@ -589,8 +589,8 @@ void TestFormulaConversions::asciiMathReadsBackAsTheFormula()
 }
 
 // What LaTeX lays out on its own and Typst only when asked: the gap between
-// an alignment's column pairs (none in alignedat), and arrows as wide as
-// their labels.
+// an alignment's column pairs (none in alignedat), arrows as wide as their
+// labels, and scripts on the whole of a base of several parts.
 void TestFormulaConversions::typstSpacesAndStretchesAsLatex_data()
 {
     QTest::addColumn<QString>("latex");
@@ -607,6 +607,9 @@ void TestFormulaConversions::typstSpacesAndStretchesAsLatex_data()
                                                          << "stretch(body: [→])" << QString();
     QTest::newRow("left arrow over a label") << "A\\xleftarrow{\\text{long label}}B" << "stretch(body: [←])"
                                              << QString();
+    QTest::newRow("scripts on a group") << "{xyz}^k" << "attach(base: sequence([x], [ ], [y], [ ], [z]), t: [k])" << QString();
+    QTest::newRow("scripts on a fraction") << "\\frac{1}{2}_0^x" << "attach(base: frac(num: [1], denom: [2]), t: [x], b: [0])"
+                                           << QString();
 }
 
 void TestFormulaConversions::typstSpacesAndStretchesAsLatex()
