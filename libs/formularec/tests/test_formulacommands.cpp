@@ -73,9 +73,8 @@ struct Outstanding
 const Outstanding kOutstanding[] = {
     {"math_tests[1])", Refused, "\\hspace{-0.2} has no unit: matplotlib's own form, an error in LaTeX"},
     {"math_tests[9])", Refused, "\\hspace{ 0.5 } has no unit: matplotlib's own form, an error in LaTeX"},
-    {"math_tests[72])", Refused, "\\hspace without a unit (matplotlib's own form) and amssymb's \\dotplus, \\doteqdot"},
+    {"math_tests[72])", Refused, "\\hspace{-0.2} has no unit: matplotlib's own form, an error in LaTeX"},
     {"math_tests[69])", Refused, "\\AA is a text accent, which LaTeX refuses in math"},
-    {"math_tests[71])", Refused, "amssymb's \\Cap, \\Cup, \\barwedge: symbols beyond amsmath the typesetter does not draw"},
     {"math_tests[31])", Typst, "primes on primes (f''') are written as scripts on scripts"},
     {"math_tests[31])", AsciiMath, "primes on primes (f''') are written as scripts on scripts"},
     {"mmltt19)", AsciiMath, "asciimath2tex reads ... as \\ldots"},

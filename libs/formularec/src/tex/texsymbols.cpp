@@ -64,6 +64,7 @@ const NamedSymbol kSymbols[] = {
     {"oslash", 0x2298, B}, {"odot", 0x2299, B}, {"uplus", 0x228E, B}, {"amalg", 0x2A3F, B}, {"diamond", 0x22C4, B},
     {"bigtriangleup", 0x25B3, B}, {"bigtriangledown", 0x25BD, B}, {"triangleleft", 0x25C1, B},
     {"triangleright", 0x25B7, B}, {"lhd", 0x25C1, B}, {"rhd", 0x25B7, B}, {"ltimes", 0x22C9, B}, {"rtimes", 0x22CA, B}, {"wr", 0x2240, B},
+    {"Cap", 0x22D2, B}, {"Cup", 0x22D3, B}, {"barwedge", 0x22BC, B}, {"dotplus", 0x2214, B},
     // Relations
     {"leq", 0x2264, R}, {"le", 0x2264, R}, {"geq", 0x2265, R}, {"ge", 0x2265, R}, {"leqslant", 0x2A7D, R},
     {"geqslant", 0x2A7E, R}, {"neq", 0x2260, R}, {"ne", 0x2260, R}, {"equiv", 0x2261, R}, {"approx", 0x2248, R},
@@ -78,6 +79,7 @@ const NamedSymbol kSymbols[] = {
     {"dashv", 0x22A3, R}, {"models", 0x22A8, R}, {"vDash", 0x22A8, R}, {"bowtie", 0x22C8, R}, {"smile", 0x2323, R}, {"frown", 0x2322, R},
     {"lesssim", 0x2272, R}, {"gtrsim", 0x2273, R}, {"nless", 0x226E, R}, {"ngtr", 0x226F, R},
     {"leqq", 0x2266, R}, {"geqq", 0x2267, R}, {"triangleq", 0x225C, R}, {"coloneqq", 0x2254, R},
+    {"doteqdot", 0x2251, R}, {"Doteq", 0x2251, R},
     // Arrows
     {"leftarrow", 0x2190, R}, {"gets", 0x2190, R}, {"rightarrow", 0x2192, R}, {"to", 0x2192, R},
     {"uparrow", 0x2191, R}, {"downarrow", 0x2193, R}, {"updownarrow", 0x2195, R}, {"leftrightarrow", 0x2194, R},
