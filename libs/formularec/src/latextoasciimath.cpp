@@ -198,6 +198,11 @@ QString asciiScripts(const LatexNode &node, const QString &base)
     return out;
 }
 
+bool isPrime(const LatexNode &node)
+{
+    return node.kind == LatexNodeKind::Literal && node.text == QLatin1String("'");
+}
+
 QString asciiJoinLine(const QVector<LatexNode> &children)
 {
     QStringList pieces;
@@ -217,6 +222,21 @@ QString asciiJoinLine(const QVector<LatexNode> &children)
                 i = close;
                 continue;
             }
+        }
+        if (isPrime(child)) {
+            // Primes are a superscript of prime signs: AsciiMath reads "'"
+            // as a quote of its own. Primes on nothing stand on an empty text.
+            QString primes;
+            for (; i < children.size() && isPrime(children.at(i)); ++i)
+                primes += QChar(0x2032);
+            --i;
+            const QString script = QStringLiteral("^(") + primes + QLatin1Char(')');
+            const bool onSomething = !pieces.isEmpty() && !pieces.last().isEmpty() && !pieces.last().endsWith(QLatin1Char(' '));
+            if (onSomething)
+                pieces.last() += script;
+            else
+                pieces.append(QStringLiteral("\"\"") + script);
+            continue;
         }
         QString name = child.text;
         if (name.startsWith(QLatin1Char('\\')))

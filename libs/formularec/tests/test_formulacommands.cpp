@@ -75,8 +75,6 @@ const Outstanding kOutstanding[] = {
     {"math_tests[9])", Refused, "\\hspace{ 0.5 } has no unit: matplotlib's own form, an error in LaTeX"},
     {"math_tests[72])", Refused, "\\hspace{-0.2} has no unit: matplotlib's own form, an error in LaTeX"},
     {"math_tests[69])", Refused, "\\AA is a text accent, which LaTeX refuses in math"},
-    {"math_tests[31])", Typst, "primes on primes (f''') are written as scripts on scripts"},
-    {"math_tests[31])", AsciiMath, "primes on primes (f''') are written as scripts on scripts"},
     {"mmltt19)", AsciiMath, "asciimath2tex reads ... as \\ldots"},
     {"mmltt23)", AsciiMath, "arrays in array cells: AsciiMath's matrix rows split at the inner commas"},
     {"mmltt24)", AsciiMath, "plain bars around an array: AsciiMath pairs them as a matrix's fences"},
@@ -709,7 +707,8 @@ void TestFormulaCommands::typstCompilesTheSameFormula()
         };
         const auto symbol = [&](char32_t drawn) {
             const char32_t c = plainLetter(drawn);
-            if (repr.contains(QString::fromUcs4(&drawn, 1)))
+            // Typst writes primes as their count.
+            if (repr.contains(QString::fromUcs4(&drawn, 1)) || (drawn == 0x2032 && repr.contains(QStringLiteral("primes("))))
                 return;
             if (c > 0x7F || QStringLiteral("|/").contains(QChar(ushort(c))))
                 needs(QString::fromUcs4(&c, 1));
