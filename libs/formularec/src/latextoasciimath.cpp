@@ -360,6 +360,12 @@ QString asciiEnvironment(const LatexNode &node)
         {QStringLiteral("Bmatrix*"), {QStringLiteral("{"), QStringLiteral("}")}},
     };
     const auto fence = fences.constFind(name);
+    // Bars inside a matrix's cell are paired with the outer matrix's by a
+    // reader; AsciiMath's own functions for them pair with their bracket.
+    const bool bars = fence != fences.constEnd() && fence->first.startsWith(QLatin1Char('|'));
+    if (bars && t_cellDepth > 0)
+        return (fence->first == QLatin1String("|") ? QStringLiteral("abs({:") : QStringLiteral("norm({:")) + body
+            + QStringLiteral(":})");
     if (fence != fences.constEnd())
         return fence->first + body + fence->second;
     return open + body + close;

@@ -478,7 +478,7 @@ private:
                 readBracedText();
         }
         const QString marker = QStringLiteral("\\end{") + node.text + QLatin1Char('}');
-        const int end = c.text.indexOf(marker, c.position);
+        const int end = matchingEnd(node.text, c.position);
         const QString body = end < 0 ? c.text.mid(c.position) : c.text.mid(c.position, end - c.position);
         c.position = end < 0 ? c.text.size() : end + marker.size();
 
@@ -486,14 +486,28 @@ private:
         QString cell;
         int braces = 0;
         int brackets = 0;
+        // Environments nested in a cell keep their own rows and cells.
+        int environments = 0;
         for (int i = 0; i < body.size(); ++i) {
             const QChar ch = body.at(i);
-            const bool outside = braces == 0 && brackets == 0;
-            if (outside && ch == QLatin1Char('\\') && i + 1 < body.size() && body.at(i + 1) == QLatin1Char('\\')) {
-                row.append(cell);
-                node.rows.append(parseRow(row));
-                row.clear();
-                cell.clear();
+            const bool outside = braces == 0 && brackets == 0 && environments == 0;
+            if (ch == QLatin1Char('\\') && i + 1 < body.size()) {
+                const QChar next = body.at(i + 1);
+                if (outside && next == QLatin1Char('\\')) {
+                    row.append(cell);
+                    node.rows.append(parseRow(row));
+                    row.clear();
+                    cell.clear();
+                    ++i;
+                    continue;
+                }
+                // An escaped character (\&, \{) is no tab and no group.
+                if (body.midRef(i).startsWith(QLatin1String("\\begin{")))
+                    ++environments;
+                else if (body.midRef(i).startsWith(QLatin1String("\\end{")) && environments > 0)
+                    --environments;
+                cell += ch;
+                cell += next;
                 ++i;
                 continue;
             }
@@ -519,6 +533,31 @@ private:
             node.rows.append(parseRow(row));
         }
         return node;
+    }
+
+    // Where the \end of the environment `name` whose body starts at `from`
+    // is, past the ones of the same name nested in it (an array in an
+    // array's cell); -1 without one.
+    int matchingEnd(const QString &name, int from) const
+    {
+        const QString begin = QStringLiteral("\\begin{") + name + QLatin1Char('}');
+        const QString end = QStringLiteral("\\end{") + name + QLatin1Char('}');
+        int depth = 0;
+        for (int at = from;;) {
+            const int nextEnd = c.text.indexOf(end, at);
+            if (nextEnd < 0)
+                return -1;
+            const int nextBegin = c.text.indexOf(begin, at);
+            if (nextBegin >= 0 && nextBegin < nextEnd) {
+                ++depth;
+                at = nextBegin + begin.size();
+                continue;
+            }
+            if (depth == 0)
+                return nextEnd;
+            --depth;
+            at = nextEnd + end.size();
+        }
     }
 
     QVector<LatexNode> parseRow(const QVector<QString> &cells)

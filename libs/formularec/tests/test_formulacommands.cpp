@@ -76,8 +76,6 @@ const Outstanding kOutstanding[] = {
     {"math_tests[72])", Refused, "\\hspace{-0.2} has no unit: matplotlib's own form, an error in LaTeX"},
     {"math_tests[69])", Refused, "\\AA is a text accent, which LaTeX refuses in math"},
     {"mmltt19)", AsciiMath, "asciimath2tex reads ... as \\ldots"},
-    {"mmltt23)", AsciiMath, "arrays in array cells: AsciiMath's matrix rows split at the inner commas"},
-    {"mmltt24)", AsciiMath, "plain bars around an array: AsciiMath pairs them as a matrix's fences"},
     {"math_tests[81])", Word, "pandoc 2.17 reads scripts on a \\left...\\right group as scripts on its closing bracket"},
     {"math_tests[81])", MathML, "pandoc 2.17 reads scripts on a \\left...\\right group as scripts on its closing bracket"},
     {"math_tests[2])", MathML, "pandoc 2.17 reads the MathML of \\_ as an empty group"},
