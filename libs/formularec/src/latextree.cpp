@@ -122,7 +122,8 @@ public:
     }
 
     // Plain TeX's \rm and its kin set the rest of their group in their
-    // alphabet: read as \mathrm and its kin around that rest.
+    // alphabet, up to the next switch: read as \mathrm and its kin around
+    // each such part.
     static QVector<LatexNode> applyFontSwitch(QVector<LatexNode> nodes)
     {
         static const QHash<QString, QString> switches = {
@@ -130,40 +131,47 @@ public:
             {QStringLiteral("it"), QStringLiteral("mathit")}, {QStringLiteral("sf"), QStringLiteral("mathsf")},
             {QStringLiteral("tt"), QStringLiteral("mathtt")}, {QStringLiteral("cal"), QStringLiteral("mathcal")},
         };
-        const auto at = std::find_if(nodes.begin(), nodes.end(), [](const LatexNode &node) {
+        const auto isSwitch = [](const LatexNode &node) {
             return node.kind == LatexNodeKind::Command && switches.contains(node.text);
-        });
-        if (at == nodes.end())
-            return nodes;
-        const QString command = switches.value(at->text);
-        // A later switch replaces this one for what follows it.
-        const auto next = std::find_if(at + 1, nodes.end(), [](const LatexNode &node) {
-            return node.kind == LatexNodeKind::Command && switches.contains(node.text);
-        });
-        QVector<LatexNode> rest(at + 1, next);
-        const QVector<LatexNode> after = applyFontSwitch(QVector<LatexNode>(next, nodes.end()));
-        nodes.erase(at, nodes.end());
-        const auto appendAfter = [&after](QVector<LatexNode> &out) {
-            out += after;
-            return out;
         };
-        // Upright letters alone are one word, as \mathrm{sin} is read.
-        const bool letters = std::all_of(rest.cbegin(), rest.cend(), [](const LatexNode &node) {
-            return node.kind == LatexNodeKind::Literal;
-        });
-        QString text;
-        for (const LatexNode &node : qAsConst(rest))
-            text += node.kind == LatexNodeKind::Literal ? node.text : QString();
-        if (command == QLatin1String("mathrm") && letters && text.trimmed().size() > 1) {
-            nodes.append(LatexNode(LatexNodeKind::Literal, text.trimmed()));
-            return appendAfter(nodes);
+        if (std::none_of(nodes.cbegin(), nodes.cend(), isSwitch))
+            return nodes;
+        QVector<LatexNode> out;
+        QString command;
+        QVector<LatexNode> part;
+        const auto closePart = [&] {
+            if (command.isEmpty()) {
+                out += part;
+            } else {
+                QString text;
+                for (const LatexNode &node : qAsConst(part))
+                    text += node.kind == LatexNodeKind::Literal ? node.text : QString();
+                const bool letters = std::all_of(part.cbegin(), part.cend(), [](const LatexNode &node) {
+                    return node.kind == LatexNodeKind::Literal;
+                });
+                if (command == QLatin1String("mathrm") && letters && text.trimmed().size() > 1) {
+                    // Upright letters alone are one word, as \mathrm{sin} is read.
+                    out.append(LatexNode(LatexNodeKind::Literal, text.trimmed()));
+                } else {
+                    LatexNode group(LatexNodeKind::Group);
+                    group.children = part;
+                    LatexNode switched(LatexNodeKind::CommandWithArgs, command);
+                    switched.args.append(std::move(group));
+                    out.append(std::move(switched));
+                }
+            }
+            part.clear();
+        };
+        for (LatexNode &node : nodes) {
+            if (isSwitch(node)) {
+                closePart();
+                command = switches.value(node.text);
+            } else {
+                part.append(std::move(node));
+            }
         }
-        LatexNode group(LatexNodeKind::Group);
-        group.children = std::move(rest);
-        LatexNode switched(LatexNodeKind::CommandWithArgs, command);
-        switched.args.append(std::move(group));
-        nodes.append(std::move(switched));
-        return appendAfter(nodes);
+        closePart();
+        return out;
     }
 
     // amsmath's \genfrac read as the commands it stands for: a fraction,

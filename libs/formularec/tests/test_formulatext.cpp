@@ -441,6 +441,10 @@ void TestFormulaText::nestingBelowLimitConverts()
     QCOMPARE(FormulaLatexToTypst(nested), QStringLiteral("x"));
     QCOMPARE(FormulaLatexToAsciiMath(nested), QStringLiteral("x"));
     QCOMPARE(FormulaRemoveRedundantLatexSpaces(nested), QString(nested).remove(QLatin1Char(' ')));
+    // Font switches one after another in one group nest nothing.
+    const QString switches = repeated(QStringLiteral("\\rm x\\bf y"), 3000);
+    QCOMPARE(FormulaLatexToTypst(switches).count(QStringLiteral("upright(bold(y))")), 3000);
+    QCOMPARE(FormulaLatexToAsciiMath(switches).count(QStringLiteral("bb(y)")), 3000);
 }
 
 QTEST_GUILESS_MAIN(TestFormulaText)

@@ -183,6 +183,7 @@ private Q_SLOTS:
     void refusedInput_data();
     void refusedInput();
     void scaleDoublesSize();
+    void fontSwitchesInARowNestNothing();
     void deepNestingIsRefused_data();
     void deepNestingIsRefused();
 };
@@ -475,6 +476,19 @@ void TestFormulaTypesetter::deepNestingIsRefused_data()
     QTest::newRow("superscript chain") << repeated(QStringLiteral("x^"), 100000) + QLatin1Char('x');
     QTest::newRow("nested fractions") << repeated(QStringLiteral("\\frac1"), 100000) + QLatin1Char('2');
     QTest::newRow("nested left") << repeated(QStringLiteral("\\left("), 100000);
+}
+
+// Font switches one after another set letters, each up to the next, and
+// nest nothing however many there are.
+void TestFormulaTypesetter::fontSwitchesInARowNestNothing()
+{
+    const ZorTestStackLimit limit(1024 * 1024);
+    const QString many = repeated(QStringLiteral("\\rm x\\bf y"), 1000);
+    const auto render = parse(many);
+    QVERIFY(render);
+    const auto expected = parse(repeated(QStringLiteral("\\mathrm{x}\\mathbf{y}"), 1000));
+    QVERIFY(expected);
+    QCOMPARE(render->getWidth(), expected->getWidth());
 }
 
 void TestFormulaTypesetter::deepNestingIsRefused()

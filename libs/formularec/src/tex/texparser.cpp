@@ -226,9 +226,27 @@ private:
         return makeList(std::move(list));
     }
 
+    // Restores the alphabet a font switch inside a group changed when the group ends.
+    class AlphabetScope
+    {
+    public:
+        explicit AlphabetScope(MathParser &p) : m_p(p), m_set(p.m_alphabetSet), m_alphabet(p.m_alphabet) {}
+        ~AlphabetScope()
+        {
+            m_p.m_alphabetSet = m_set;
+            m_p.m_alphabet = m_alphabet;
+        }
+
+    private:
+        MathParser &m_p;
+        bool m_set;
+        MathAlphabet m_alphabet;
+    };
+
     AtomList parseList(int stops)
     {
         const Nesting nesting(*this);
+        const AlphabetScope alphabet(*this);
         AtomList list;
         for (;;) {
             skipSpaces();
@@ -285,17 +303,12 @@ private:
             const int switchLength = fontSwitchAt(switched);
             if (switchLength > 0) {
                 // Plain TeX's \rm and its kin set the rest of the group in
-                // their alphabet, as \mathrm does its argument.
+                // their alphabet, as \mathrm does its argument; the group's
+                // scope puts the alphabet before it back.
                 m_pos += switchLength;
-                const bool savedSet = m_alphabetSet;
-                const MathAlphabet saved = m_alphabet;
                 m_alphabetSet = true;
                 m_alphabet = switched;
-                AtomList rest = parseList(stops);
-                m_alphabetSet = savedSet;
-                m_alphabet = saved;
-                list.insert(list.end(), rest.begin(), rest.end());
-                return list;
+                continue;
             }
             if (lookingAt(QStringLiteral("\\color"))) {
                 m_pos += 6;
