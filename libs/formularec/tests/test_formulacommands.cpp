@@ -78,7 +78,6 @@ const Outstanding kOutstanding[] = {
     {"mmltt19)", AsciiMath, "asciimath2tex reads ... as \\ldots"},
     {"math_tests[81])", Word, "pandoc 2.17 reads scripts on a \\left...\\right group as scripts on its closing bracket"},
     {"math_tests[81])", MathML, "pandoc 2.17 reads scripts on a \\left...\\right group as scripts on its closing bracket"},
-    {"math_tests[2])", MathML, "pandoc 2.17 reads the MathML of \\_ as an empty group"},
 };
 
 // The reason the row is outstanding for `target`, or nothing.
@@ -449,8 +448,9 @@ private:
 QString readerLatex(QString latex)
 {
     latex.remove(QRegularExpression(QStringLiteral("\\\\mspace\\{[^}]*\\}")));
-    // pandoc ends an invisible right delimiter from Word with a stray backslash.
-    latex.replace(QRegularExpression(QStringLiteral("\\\\right\\.\\\\(?![A-Za-z])")), QStringLiteral("\\right."));
+    // pandoc ends an invisible right delimiter from Word with a stray backslash
+    // (a "\_" after one is an underscore).
+    latex.replace(QRegularExpression(QStringLiteral("\\\\right\\.\\\\(?![A-Za-z_])")), QStringLiteral("\\right."));
     // asciimath2tex passes # and $ through as the characters they are.
     latex.replace(QRegularExpression(QStringLiteral("(?<!\\\\)([#$])")), QStringLiteral("\\\\1"));
     latex.replace(QRegularExpression(QStringLiteral("\\\\operatorname\\{([^}]*)\\}")), QStringLiteral("\\text{\\1}"));
