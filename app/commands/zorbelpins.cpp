@@ -127,6 +127,13 @@ bool Zorbel::pinSelectedFile()
     const QList<QUrl> urls = getExplorerSelectedFiles(&ok);
     if (!ok) {
         qWarning() << "[Zorbel::pinSelectedFile] The file manager's selection could not be read";
+        ZorNotificationParams params;
+        params.message = tr("File managers on this desktop do not share their selection. "
+                            "Copy the files in your file manager (Ctrl+C), then pin them with \"Pin\" "
+                            "(Super+2 unless you changed it).");
+        ZorNotificationShow(params);
+        ZorTrack::instance()->trackFailure(QStringLiteral("pin"), QStringLiteral("selected_file_unavailable"),
+                                           QStringLiteral("pin_from_selected_file"));
         return false;
     }
     if (urls.isEmpty()) {

@@ -16,10 +16,12 @@
 #include <zorspeechaudioutils.h>
 #include <zorspeechplayer.h>
 #include <zormsgbox.h>
+#include <zornetworkreply.h>
 #include <zortoastsmessage.h>
 
 #include <QPointer>
 #include <QStandardPaths>
+#include <QDebug>
 #include <QDir>
 #include <QApplication>
 #include <QFileDialog>
@@ -29,6 +31,17 @@
 #include <QTimer>
 
 #include <cmath>
+
+namespace {
+
+QString speechUnavailableText()
+{
+    return QCoreApplication::translate("OcrConfirmedDialog",
+                                       "Speech is made by Zorbel's online service, which cannot be reached now. The "
+                                       "recognised text is still here to copy.");
+}
+
+} // namespace
 
 using namespace OcrConfirmedDialogPrivate;
 
@@ -109,7 +122,7 @@ void OcrConfirmedDialog::onBtnSpeakClick()
     if (text.isEmpty())
         return;
     if (!OcrSpeechJob::serviceAvailable()) {
-        ZorMsgBox::warning(this, tr("TTS Error"), tr("Speech service is not available"));
+        ZorMsgBox::warning(this, tr("Speak"), speechUnavailableText());
         return;
     }
     ensureSpeechJob()->speak(text, currentTTSLanguage());
@@ -136,7 +149,13 @@ void OcrConfirmedDialog::onTTSDownloadClicked()
 void OcrConfirmedDialog::onTTSError(const QString &message)
 {
     updateTTSButtonState();
-    ZorMsgBox::warning(this, tr("TTS Error"), tr("Failed to generate speech: %1").arg(message));
+    // The reason in the user's words; the service's own wording goes to the log.
+    qWarning().noquote() << "[OcrConfirmedDialog::onTTSError]" << message;
+    ZorMsgBox::warning(this, tr("Speak"),
+                       ZorNetworkReply::isSignInFailure(message)
+                           ? tr("Speech is made by Zorbel's online service, which needs you to be signed in to a "
+                                "Zorbel account. The recognised text is still here to copy.")
+                           : speechUnavailableText());
 }
 
 void OcrConfirmedDialog::showAudioSavedToast()

@@ -119,8 +119,9 @@ void ZorTableRecDialog::handleRecognitionError(const QString &reason)
     m_currentReply = nullptr;
     if (ZorNetworkReply::isSignInFailure(reason)) {
         // Nothing was sent: once signed in, the same picture may go.
-        showError(tr("You are not signed in, so the table recognition service cannot be used. "
-                     "Sign in, then select Retry."),
+        showError(tr("Tables are read by Zorbel's online service, which needs you to be signed in to a Zorbel "
+                     "account. Sign in, then select Retry. Text recognition and QR codes work on this computer "
+                     "without it."),
                   true);
         return;
     }

@@ -56,15 +56,21 @@ private Q_SLOTS:
 void TestRecognitionSignedOutE2eX11::offersSignInAndRetry_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("service");
-    QTest::newRow("formula") << "LatexRecognition" << "formula recognition";
-    QTest::newRow("table") << "OcrTable" << "table recognition";
+    QTest::addColumn<QString>("message");
+    QTest::newRow("formula") << "LatexRecognition"
+                             << "Formulas are read by Zorbel's online service, which needs you to be signed in to a "
+                                "Zorbel account. Sign in, then select Retry. Text recognition works on this computer "
+                                "without it.";
+    QTest::newRow("table") << "OcrTable"
+                           << "Tables are read by Zorbel's online service, which needs you to be signed in to a "
+                              "Zorbel account. Sign in, then select Retry. Text recognition and QR codes work on "
+                              "this computer without it.";
 }
 
 void TestRecognitionSignedOutE2eX11::offersSignInAndRetry()
 {
     QFETCH(QString, action);
-    QFETCH(QString, service);
+    QFETCH(QString, message);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     ZorTestHttpServer server;
@@ -86,8 +92,6 @@ void TestRecognitionSignedOutE2eX11::offersSignInAndRetry()
     ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != kBackground.rgb(), 10000);
     dragWithMouse(display, kArea.topLeft(), kArea.bottomRight() + QPoint(1, 1));
 
-    const QString message =
-        QStringLiteral("You are not signed in, so the %1 service cannot be used. Sign in, then select Retry.").arg(service);
     const ZorAtspi::Found said = ZorAtspi::findMatching(
         zorbel.processId(), [&message](const QString &name) { return name == message; }, 30000);
     QVERIFY2(said.found, qPrintable(ZorAtspi::describeApplications(zorbel.processId()) + zorbel.log()));

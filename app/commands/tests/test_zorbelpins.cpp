@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QLabel>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -107,6 +108,7 @@ private slots:
     void standInHasNoPins();
     void pinFromFilesSkipsMissingFiles();
     void clipboardPinsOrWarns();
+    void selectedFileNamesTheRoadThatWorks();
     void hideAllButSelected();
     void clickThroughToggle();
     void displayModeOfAllPins();
@@ -229,6 +231,27 @@ void TestZorbelPins::clipboardPinsOrWarns()
     QApplication::clipboard()->setText("pinned text");
     QCOMPARE(Zorbel::instance()->pinFromClipBoard(), 1);
     QCOMPARE(int(m_route->pins.size()), 1);
+}
+
+// The file manager's selection cannot be read: the key says so and names the
+// road that works, and leaves the clipboard as it was.
+void TestZorbelPins::selectedFileNamesTheRoadThatWorks()
+{
+    QApplication::clipboard()->setText(QStringLiteral("the user's text"));
+    QVERIFY(!Zorbel::instance()->pinSelectedFile());
+    QVERIFY(m_route->pins.empty());
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("the user's text"));
+    QString told;
+    ZOR_TRY_VERIFY([&told] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            for (const QLabel *label : window->findChildren<QLabel *>()) {
+                if (window->isVisible() && label->text().contains(QStringLiteral("Ctrl+C")))
+                    told = label->text();
+            }
+        }
+        return !told.isEmpty();
+    }());
+    QVERIFY2(told.contains(QStringLiteral("Super+2")), qPrintable(told));
 }
 
 void TestZorbelPins::hideAllButSelected()

@@ -19,9 +19,11 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -94,6 +96,7 @@ private Q_SLOTS:
     void speechMenuStaysClosed();
     void savedFileTakesTheChosenType_data();
     void savedFileTakesTheChosenType();
+    void signedOutSpeechIsToldInTheUsersWords();
     void speechLanguage_data();
     void speechLanguage();
 
@@ -439,6 +442,35 @@ void TestOcrSpeech::savedFileTakesTheChosenType()
     QCOMPARE(mp3Head, mp3);
     QCOMPARE(head.startsWith("RIFF"), !mp3);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{saved});
+}
+
+// Without an account the Speak button says what makes speech and that the
+// text is still there to copy: no token, no error prefix.
+void TestOcrSpeech::signedOutSpeechIsToldInTheUsersWords()
+{
+    ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new ZorSignedOutJwtProvider(parent); });
+    auto restore = qScopeGuard([] {
+        ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new FakeJwtProvider(parent); });
+    });
+    OcrConfirmedDialogParam param;
+    param.text = QStringLiteral("Read this line.");
+    OcrConfirmedDialog dialog(param);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, zorTestCeiling(5000)));
+    QStringList shown;
+    zorAnswerNextDialog([&](QDialog *box) {
+        shown << box->windowTitle();
+        for (QLabel *label : box->findChildren<QLabel *>())
+            shown << label->text();
+        box->reject();
+    }, 15000);
+    speakButton(dialog)->click();
+    ZOR_TRY_VERIFY(!shown.isEmpty());
+    const QString said = shown.join(QLatin1Char('|'));
+    QVERIFY2(said.contains(QLatin1String("Speak|")), qPrintable(said));
+    QVERIFY2(said.contains(QLatin1String("still here to copy")), qPrintable(said));
+    QVERIFY2(!said.contains(QLatin1String("JWT")) && !said.contains(QLatin1String("Error")), qPrintable(said));
+    QCOMPARE(m_server.requests().size(), 0);
 }
 
 void TestOcrSpeech::speechLanguage_data()

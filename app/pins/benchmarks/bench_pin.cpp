@@ -70,6 +70,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QUrl>
+#include <QVector>
 
 #include <sys/resource.h>
 
@@ -819,6 +820,51 @@ void printMemoryPins()
     }
 }
 
+
+// Where the pin's time goes, by the program's own log: the time before each
+// line it writes while the pin is made, the longest named.
+class PinLogSteps
+{
+public:
+    void start()
+    {
+        s_self = this;
+        m_steps.clear();
+        m_clock.start();
+        m_last = 0;
+        m_previous = qInstallMessageHandler(&PinLogSteps::record);
+    }
+    void stop()
+    {
+        qInstallMessageHandler(m_previous);
+        m_steps.append({m_clock.nsecsElapsed() / 1e6 - m_last, QStringLiteral("the end of the call")});
+        s_self = nullptr;
+    }
+    QString longest(int count) const
+    {
+        QVector<QPair<double, QString>> sorted = m_steps;
+        std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        QStringList named;
+        for (int i = 0; i < std::min(count, int(sorted.size())); ++i)
+            named << QStringLiteral("%1 ms before \"%2\"").arg(sorted[i].first, 0, 'f', 1).arg(sorted[i].second.left(90));
+        return named.join(QStringLiteral(", "));
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (!s_self)
+            return;
+        const double now = s_self->m_clock.nsecsElapsed() / 1e6;
+        s_self->m_steps.append({now - s_self->m_last, message});
+        s_self->m_last = now;
+    }
+    static inline PinLogSteps *s_self = nullptr;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    QVector<QPair<double, QString>> m_steps;
+    QtMessageHandler m_previous = nullptr;
+};
 } // namespace
 
 int main(int argc, char **argv)
@@ -863,6 +909,7 @@ int main(int argc, char **argv)
 
     std::vector<double> pinTimes;
     std::vector<double> saveTimes;
+    PinLogSteps steps;
     for (int run = 0; run < kRuns; ++run) {
         const QImage capture = captureLikePicture(3840, 2160, run);
         QMimeData mime;
@@ -871,7 +918,9 @@ int main(int argc, char **argv)
         meta.pastePos = QPoint(0, 0);
         SetClipMetaDataToMimeData(&mime, &meta);
         QWidget *pin = nullptr;
+        steps.start();
         pinTimes.push_back(elapsedMs([&] { pin = PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime); }));
+        steps.stop();
         settle();
         saveTimes.push_back(elapsedMs([&] {
             QBuffer buffer;
@@ -883,8 +932,10 @@ int main(int argc, char **argv)
     }
     const double pinMs = median(pinTimes);
     const double saveMs = median(saveTimes);
-    std::printf("pin 3840x2160 capture: %.1f ms (GUI thread), QImage::save PNG: %.1f ms, ratio %.3f (target <= 0.3)\n",
-                pinMs, saveMs, pinMs / saveMs);
+    const QString pinMissed = QStringLiteral("; missed: the longest steps of the last run, by the program's own log: ")
+                              + steps.longest(3);
+    std::printf("pin 3840x2160 capture: %.1f ms (GUI thread), QImage::save PNG: %.1f ms, ratio %.3f (target <= 0.3)%s\n",
+                pinMs, saveMs, pinMs / saveMs, pinMs / saveMs <= 0.3 ? "" : qPrintable(pinMissed));
 
     QStringList files;
     for (int i = 0; i < kStoredPins; ++i) {

@@ -23,6 +23,8 @@
 #include "zorscreenchanges.h"
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
+#include "windowroimimedata.h"
+#include "zortoastsmessage.h"
 #include "zortrack.h"
 #include "zorwindowfocus.h"
 #include "zortranslucency.h"
@@ -311,6 +313,14 @@ QWidget *PinWindowManager::loadPin(const QMimeData *data, bool *ok, const PinMad
     }
     if (startedDownload(kFileKindPriority))
         return nullptr;
+    // The capture's "Window ROI" hands its rectangle here; no kind follows a
+    // window's picture in this version, and the user is told so.
+    if (data->hasFormat(QString::fromLatin1(kWindowRoiMimeFormat))) {
+        ZorToastsMessage::Params params;
+        params.type = ZorToastsMessage::Warning;
+        params.message = tr("Window-region pins are not in this version of Zorbel: pin the capture itself instead");
+        ZorToastsMessage::showMessage(params);
+    }
     ZorTrack::instance()->trackEvent(QStringLiteral("CreatedPinFail"), QJsonObject());
     ZorTrack::instance()->trackFailure(QStringLiteral("pin"), QStringLiteral("unsupported_or_invalid_data"),
                                        QStringLiteral("create"));

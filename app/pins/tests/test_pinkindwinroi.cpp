@@ -9,7 +9,9 @@
 #include "scaleopacityindicateitem.h"
 #include "zorsettings.h"
 
+#include <QApplication>
 #include <QGraphicsTextItem>
+#include <QLabel>
 #include <QMimeData>
 #include <QtTest>
 
@@ -92,8 +94,8 @@ void TestPinKindWinRoi::mimeData()
         QCOMPARE(pin->getContentRect().size(), region.size());
 }
 
-// The kind is left out of the registry: the data reaches the manager and
-// no pin comes of it.
+// The kind is left out of the registry: the data reaches the manager, no
+// pin comes of it, and the user is told.
 void TestPinKindWinRoi::managerMakesNoPin()
 {
     for (const PinWindowRouteEntry &entry : PinWindowManager::manager()->routeEntries())
@@ -108,6 +110,16 @@ void TestPinKindWinRoi::managerMakesNoPin()
     QCOMPARE(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get(), &ok), nullptr);
     QVERIFY(!ok);
     QVERIFY(PinWindowRoute::instance()->pinWindowList().isEmpty());
+    // The user who pressed Alt+W is told why nothing came of it.
+    QTRY_VERIFY([] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            for (const QLabel *label : window->findChildren<QLabel *>()) {
+                if (window->isVisible() && label->text().contains(QStringLiteral("Window-region pins are not")))
+                    return true;
+            }
+        }
+        return false;
+    }());
 }
 
 void TestPinKindWinRoi::pinIsBlackAndNeverStored()

@@ -6,6 +6,7 @@
 #include "zorfilemodes.h"
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
+#include "zorplaybackscreentrack.h"
 #include "zorplaybacktrackmanager.h"
 #include "zorplaybackvoicetrack.h"
 #include "zorrecordfolder.h"
@@ -108,6 +109,18 @@ int ZorPlaybackExporter::sourceFrame(const Plan &plan, int u)
     return plan.startFrame + qBound(0, offset, width);
 }
 
+QVector<int> ZorPlaybackExporter::firstShowings(const QVector<int> &storedOfFrame, int start, int end)
+{
+    QVector<int> frames;
+    int shown = -1;
+    for (int f = qMax(0, start); f <= end && f < storedOfFrame.size(); ++f) {
+        if (f == start || storedOfFrame.at(f) != shown)
+            frames.append(f);
+        shown = storedOfFrame.at(f);
+    }
+    return frames;
+}
+
 bool ZorPlaybackExporter::generateVideoTrack(const Progress &progress, const Cancelled &cancelled)
 {
     ZorPlaybackTrackManager *manager = mParams.trackManager;
@@ -181,14 +194,24 @@ bool ZorPlaybackExporter::generateVideoTrack(const Progress &progress, const Can
         manager->setUseImageFrames(false);
         manager->seekToFrame(remembered);
     };
+    // At the recording's own rate a GIF holds each recorded frame once, at
+    // its time on the timeline (a frame's time is its place in 1/fps).
+    QVector<int> timelineFrames;
+    const ZorPlaybackScreenTrack *screen = manager->screenTrack();
+    const bool ownRate = p.effectiveFps == manager->fps() && qFuzzyCompare(mParams.speed > 0 ? mParams.speed : 1.0, 1.0);
+    if (mParams.format == 1 && ownRate && screen)
+        timelineFrames = firstShowings(screen->frameIndexes(), p.startFrame, p.endFrame);
+    const int outputFrames = timelineFrames.isEmpty() ? p.outputFrames : timelineFrames.size();
     int shown = -1;
-    for (int u = 0; u < p.outputFrames; ++u) {
-        const int percent = int(qint64(u) * 90 / p.outputFrames);
+    for (int u = 0; u < outputFrames; ++u) {
+        const int percent = int(qint64(u) * 90 / outputFrames);
         if (percent != shown && progress)
             progress(shown = percent);
         if (u % 8 == 0)
             QCoreApplication::processEvents();
-        manager->setFrameSilently(sourceFrame(p, u));
+        const int frame = timelineFrames.isEmpty() ? sourceFrame(p, u) : timelineFrames.at(u);
+        const quint64 pts = timelineFrames.isEmpty() ? quint64(u) : quint64(frame - p.startFrame);
+        manager->setFrameSilently(frame);
         QPainter painter(&image);
         manager->paintTracks(&painter);
         painter.end();
@@ -201,7 +224,7 @@ bool ZorPlaybackExporter::generateVideoTrack(const Progress &progress, const Can
                 QCoreApplication::processEvents();
                 QThread::msleep(1);
             }
-        } else if (!encoder->addFrame(quint64(u), image)) {
+        } else if (!encoder->addFrame(pts, image)) {
             restore();
             return fail(QStringLiteral("The encoder refused frame ") + QString::number(u));
         }

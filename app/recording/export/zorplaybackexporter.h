@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -57,6 +58,12 @@ public:
     static Plan plan(const ExportParams &params, int totalFrames, qint64 durationMs, int sourceFps = 0);
     // The source frame of output frame u.
     static int sourceFrame(const Plan &plan, int u);
+    // The timeline's frames from `start` to `end` that first show each
+    // stored frame, given the stored frame of every timeline frame. A frame
+    // the recorder dropped under load repeats the one before on the
+    // timeline; a GIF keeps one frame per recorded frame and shows the one
+    // before a gap for as long as the gap lasts instead.
+    static QVector<int> firstShowings(const QVector<int> &storedOfFrame, int start, int end);
     static int webpQuality(int quality);
 
     // progress gets 0..89 while frames render; cancelled is polled between

@@ -120,6 +120,7 @@ private Q_SLOTS:
     void wholeRecordingKeepsEveryFrame();
     void windowRangeKeepsEveryFrame_data();
     void windowRangeKeepsEveryFrame();
+    void gifShowsEveryFrameAtItsTime_data();
     void gifShowsEveryFrameAtItsTime();
     void webpQuality();
     void mp4WithSound_data();
@@ -231,23 +232,45 @@ void TestPlaybackExport::windowRangeKeepsEveryFrame()
         QCOMPARE(ZorPlaybackExporter::sourceFrame(p, u), u);
 }
 
-// A 5 s recording at 25 frames a second whose frame k shows the number k
-// (its colour and a square's place), exported as GIF over the window's
-// whole range: GIF frame i shows number i for every i, each for 40 ms, and
-// the GIF lasts as long as the recording within one frame.
+void TestPlaybackExport::gifShowsEveryFrameAtItsTime_data()
+{
+    QTest::addColumn<QVector<int>>("dropped");
+    QTest::newRow("every frame recorded") << QVector<int>{};
+    // Under load the recorder misses a tick: its timeline shows the frame
+    // before once more.
+    QTest::newRow("one frame dropped") << QVector<int>{61};
+    QTest::newRow("frames dropped in a row and apart") << QVector<int>{3, 40, 41, 42, 125};
+}
+
+// A 5 s recording at 25 frames a second whose stored frame k shows the
+// number k (its colour and a square's place), exported as GIF over the
+// window's whole range: GIF frame i shows number i for every i, once, each
+// for 40 ms and the one before a dropped tick for as long as the gap, and
+// the GIF lasts as long as the recording's timeline.
 void TestPlaybackExport::gifShowsEveryFrameAtItsTime()
 {
+    QFETCH(QVector<int>, dropped);
     QTemporaryDir dir;
     const QString session = dir.filePath("session");
     ZorPlaybackSession::Layout layout;
     layout.fps = 25;
     layout.storedFrames = 126;
     layout.voice = false;
-    layout.metaOverrides = QJsonObject{{"duration", 5000}};
+    // The timeline: a stored frame per tick, the one before again at a dropped tick.
+    QVector<int> delayOf(layout.storedFrames, 40);
+    for (int stored = 0, tick = 0; stored < layout.storedFrames; ++tick) {
+        if (dropped.contains(tick)) {
+            layout.map << stored - 1;
+            delayOf[stored - 1] += 40;
+            continue;
+        }
+        layout.map << stored++;
+    }
+    const int timelineMs = int(layout.map.size()) * 40;
+    layout.metaOverrides = QJsonObject{{"duration", timelineMs - 40}};
     QVERIFY(ZorPlaybackSession::write(session, layout));
     ZorPlaybackTrackManager manager(session, false, nullptr, quiet());
-    QCOMPARE(manager.totalFrames(), 126);
-    QCOMPARE(manager.duration(), qint64(5000));
+    QCOMPARE(manager.totalFrames(), int(layout.map.size()));
     const QString output = dir.filePath("counter.gif");
     ExportParams params = paramsFor(&manager, session, output, 1);
     params.rangeStartMs = 0;
@@ -265,17 +288,17 @@ void TestPlaybackExport::gifShowsEveryFrameAtItsTime()
         const int number = shownNumber(frame);
         if (number != i)
             wrong << QStringLiteral("frame %1 shows number %2").arg(i).arg(number);
-        if (reader.nextImageDelay() != 40)
-            wrong << QStringLiteral("frame %1 shows for %2 ms").arg(i).arg(reader.nextImageDelay());
+        if (i < delayOf.size() && reader.nextImageDelay() != delayOf.at(i))
+            wrong << QStringLiteral("frame %1 shows for %2 ms, not %3").arg(i).arg(reader.nextImageDelay()).arg(delayOf.at(i));
         shownMs += reader.nextImageDelay();
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 6).join(QLatin1String("; "))));
-    QCOMPARE(count, 126);
+    QCOMPARE(count, layout.storedFrames);
     QCOMPARE(i, count);
-    QVERIFY2(qAbs(shownMs - 5000) <= 40, qPrintable(QString::number(shownMs)));
+    QVERIFY2(qAbs(shownMs - timelineMs) <= 40, qPrintable(QString::number(shownMs)));
     // ffprobe reads the same length.
     const double seconds = probe(output, "v:0", "format=duration").toDouble();
-    QVERIFY2(qAbs(seconds - 5.0) <= 0.04 + 1e-6, qPrintable(QString::number(seconds)));
+    QVERIFY2(qAbs(seconds - timelineMs / 1000.0) <= 0.04 + 1e-6, qPrintable(QString::number(seconds)));
 }
 
 void TestPlaybackExport::webpQuality()

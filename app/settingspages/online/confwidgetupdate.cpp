@@ -112,8 +112,10 @@ void UpdateButton::onCheckUpdateFinished(ZorUpgrade::CheckVersionResult result)
         break;
     case ZorUpgrade::CheckFailed: {
         ZorMsgBox box(this);
-        box.setTitle(tr("Check for updates failed"));
-        box.setMessage(ZorUpgrade::getInstance()->lastError());
+        box.setTitle(tr("Check for updates"));
+        box.setMessage(tr("Zorbel could not reach its update service, so it cannot tell whether a newer version "
+                          "exists (%1). This copy goes on as it is; try again later.")
+                           .arg(ZorUpgrade::getInstance()->lastError()));
         box.setButton(ZorMsgBox::Confirm, tr("OK"), ZorMsgBox::Normal);
         box.exec();
         setText(tr("Check for updates"));

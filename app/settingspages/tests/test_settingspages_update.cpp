@@ -160,6 +160,11 @@ void TestSettingsPagesUpdate::buttonTexts()
     QCOMPARE(button->text(), text);
     QVERIFY(button->isEnabled());
     QCOMPARE(said.size(), result == ZorUpgrade::CheckFailed ? 1 : 0);
+    // A failed check says in the user's words what it could not do.
+    if (!said.isEmpty())
+        QVERIFY2(said.first().contains(QLatin1String("could not reach its update service"))
+                     && !said.first().contains(QLatin1String("failed")),
+                 qPrintable(said.first()));
     // The connection is gone: a later result leaves the text to the state.
     emit ZorUpgrade::getInstance()->sigCheckVersionResult(ZorUpgrade::NoNewVersion);
     QCOMPARE(button->text(), QString("Check for updates"));

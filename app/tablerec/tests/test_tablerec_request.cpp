@@ -317,8 +317,9 @@ void TestTableRecRequest::signedOutOffersSignInAndRetry()
     QPointer<ZorTableRecDialog> dialog = recognize(picture(240, 120));
     QVERIFY(waitForEnd(dialog));
     QCOMPARE(m_server.requests().size(), 0);
-    QCOMPARE(dialog->errorText(), QStringLiteral("You are not signed in, so the table recognition service cannot be "
-                                                 "used. Sign in, then select Retry."));
+    QCOMPARE(dialog->errorText(), QStringLiteral("Tables are read by Zorbel's online service, which needs you to be "
+                                                 "signed in to a Zorbel account. Sign in, then select Retry. Text "
+                                                 "recognition and QR codes work on this computer without it."));
     auto *signIn = dialog->findChild<QAbstractButton *>(QStringLiteral("tableRecSignInButton"));
     auto *retry = dialog->findChild<QAbstractButton *>(QStringLiteral("tableRecRetryButton"));
     QVERIFY(signIn && signIn->isVisible());

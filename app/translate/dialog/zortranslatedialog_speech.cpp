@@ -122,8 +122,9 @@ void ZorTranslateDialog::onTTSError(const QString &errorString)
     updateTTSButtonStates();
     const TranslateFailure failure = TranslateFailure::forSpeech(errorString);
     ZorMsgBox box(this);
+    qWarning().noquote() << "[ZorTranslateDialog::onTTSError]" << errorString;
     box.setTitle(TranslateSpeechSave::errorTitle());
-    box.setMessage(TranslateSpeechSave::errorMessage(errorString));
+    box.setMessage(failure.message);
     if (failure.offerSignIn) {
         box.setButton(ZorMsgBox::Cancel, tr("Close"));
         box.setButton(ZorMsgBox::Confirm, tr("Sign in"), ZorMsgBox::Main);

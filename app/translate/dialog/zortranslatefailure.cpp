@@ -22,8 +22,9 @@ TranslateFailure TranslateFailure::fromReply(const QString &errorText, int netwo
     TranslateFailure failure;
     failure.offerRetry = retryable;
     if (ZorNetworkReply::isSignInFailure(errorText)) {
-        failure.message = tr("You are not signed in, so the translation service cannot be used. "
-                             "Sign in, then select Retry.");
+        failure.message = tr("Zorbel's own translation runs on its online service, which needs you to be signed in to a "
+                             "Zorbel account. Sign in, then select Retry, or choose Baidu or Youdao with a key of "
+                             "yours in Configuration.");
         failure.offerSignIn = true;
         // Nothing was sent: once signed in, the same request may go.
         failure.offerRetry = true;
@@ -115,7 +116,8 @@ TranslateFailure TranslateFailure::forSpeech(const QString &errorText)
 {
     TranslateFailure failure;
     if (ZorNetworkReply::isSignInFailure(errorText)) {
-        failure.message = tr("You are not signed in, so speech cannot be made. Sign in, then select Speak again.");
+        failure.message = tr("Speech is made by Zorbel's online service, which needs you to be signed in to a Zorbel "
+                             "account. Sign in, then select Speak again.");
         failure.offerSignIn = true;
         return failure;
     }

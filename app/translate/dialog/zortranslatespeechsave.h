@@ -19,8 +19,7 @@ public:
     static bool wantsMp3(const QString &selectedFilter, const QString &path);
     static QString filter();
 
-    static QString errorTitle() { return tr("TTS Error"); }
-    static QString errorMessage(const QString &errorString) { return tr("Failed to generate speech: %1").arg(errorString); }
+    static QString errorTitle() { return tr("Speak"); }
     static QString saveFailedTitle() { return tr("Audio Error"); }
     static QString saveFailedMessage() { return tr("Failed to save speech audio"); }
 };

@@ -333,7 +333,7 @@ void TestTranslateDialog::failureWords_data()
     QTest::addColumn<QString>("words");
     QTest::addColumn<bool>("retry");
     QTest::addColumn<bool>("signIn");
-    QTest::newRow("not signed in") << 0 << "not signed in" << true << true;
+    QTest::newRow("not signed in") << 0 << "needs you to be signed in to a Zorbel account" << true << true;
     QTest::newRow("server error without words") << 1 << "has a problem of its own (HTTP 500)" << true << false;
     QTest::newRow("answer without translation") << 2 << "answered without a translation" << true << false;
     QTest::newRow("answer not json") << 3 << "answer Zorbel cannot read" << true << false;
@@ -484,9 +484,11 @@ void TestTranslateDialog::speechWhenSignedOut()
     }, 10000);
     dialog->findChild<QAbstractButton *>(QStringLiteral("sourceTTSButton"))->click();
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
-    QVERIFY2(shown.contains(QLatin1String("TTS Error|")), qPrintable(shown));
-    QVERIFY2(shown.contains(QLatin1String("Failed to generate speech: ")), qPrintable(shown));
-    QVERIFY2(shown.contains(QLatin1String("not signed in"), Qt::CaseInsensitive), qPrintable(shown));
+    // The user's words: what makes speech and what it needs, not the
+    // service's token or an error prefix.
+    QVERIFY2(shown.contains(QLatin1String("Speak|")), qPrintable(shown));
+    QVERIFY2(shown.contains(QLatin1String("needs you to be signed in")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1String("JWT")) && !shown.contains(QLatin1String("Error")), qPrintable(shown));
     QVERIFY2(buttons.contains(QStringLiteral("Sign in")), qPrintable(buttons.join(',')));
 }
 
@@ -556,7 +558,8 @@ void TestTranslateDialog::speechFailureBoxes_data()
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("message");
-    QTest::newRow("speech not made") << "onTTSError" << "TTS Error" << "Failed to generate speech: Audio URL is empty";
+    QTest::newRow("speech not made") << "onTTSError" << "Speak"
+                                     << "Speech could not be made: Audio URL is empty. Select Speak again to retry.";
     QTest::newRow("speech not saved") << "onSpeechSaveFailed" << "Audio Error" << "Failed to save speech audio";
 }
 

@@ -661,8 +661,9 @@ void ZorFormulaRecDialog::onRecognizeError(const QString &message)
     deleteAllFormulas();
     if (ZorNetworkReply::isSignInFailure(message)) {
         // Nothing was sent: once signed in, the same picture may go.
-        showNoFormulaPage(tr("You are not signed in, so the formula recognition service cannot be used. "
-                             "Sign in, then select Retry."));
+        showNoFormulaPage(tr("Formulas are read by Zorbel's online service, which needs you to be signed in to a Zorbel "
+                             "account. Sign in, then select Retry. Text recognition works on this computer without "
+                             "it."));
         setSignInOffered(true);
         return;
     }

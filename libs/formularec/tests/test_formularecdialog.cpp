@@ -476,8 +476,9 @@ void TestFormulaRecDialog::signedOutOffersSignInAndRetry()
     QVERIFY(QTest::qWaitFor([loading] { return loading->isHidden(); }, 15000));
     QCOMPARE(m_server.requests().size(), 0);
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("noFormulaTextLabel"))->text(),
-             QStringLiteral("You are not signed in, so the formula recognition service cannot be used. "
-                            "Sign in, then select Retry."));
+             QStringLiteral("Formulas are read by Zorbel's online service, which needs you to be signed in to "
+                            "a Zorbel account. Sign in, then select Retry. Text recognition works on this "
+                            "computer without it."));
     auto *signIn = dialog->findChild<QPushButton *>(QStringLiteral("noFormulaSignInButton"));
     auto *retry = dialog->findChild<QPushButton *>(QStringLiteral("noFormulaRetryButton"));
     QVERIFY(signIn && signIn->isVisibleTo(dialog));

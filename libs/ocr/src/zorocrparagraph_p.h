@@ -66,6 +66,12 @@ ZOROCR2_EXPORT QVector<QVector<int>> BuildParagraphGroups(const ParagraphGraphIn
 
 namespace ParagraphDetail {
 ZOROCR2_TESTS_EXPORT bool CheckParagraphLinkFeatures(const QVector<QPair<QVector<float>, QVector<float>>> &features);
+// The gap between two lines that stand one under the other (each the
+// other's nearest), over their height, above which they are never one
+// paragraph: a paragraph's lines are at most double spaced.
+constexpr float kParagraphGapLimit = 1.2f;
+// Whether the two lines stand one under the other with a gap over that limit.
+ZOROCR2_TESTS_EXPORT bool SeparatedByBlankSpace(const QVector<QPair<QVector<float>, QVector<float>>> &features);
 } // namespace ParagraphDetail
 
 } // namespace ZorOcr

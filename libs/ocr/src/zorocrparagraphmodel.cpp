@@ -154,6 +154,18 @@ bool CheckParagraphLinkFeatures(const FeaturePairs &features)
         && centre / k <= 1.75f && deviation / k <= 2.5f;
 }
 
+bool SeparatedByBlankSpace(const FeaturePairs &features)
+{
+    if (features.isEmpty())
+        return false;
+    float gap = 0, stacked = 0;
+    for (const auto &pair : features) {
+        gap += component(pair.second, 3);
+        stacked = std::max(stacked, component(pair.second, 8));
+    }
+    return stacked >= 0.5f && gap / float(features.size()) > kParagraphGapLimit;
+}
+
 } // namespace ParagraphDetail
 
 namespace {
@@ -319,6 +331,10 @@ QVector<QVector<int>> BuildParagraphGroups(const ParagraphGraphInput &graph, con
             continue;
         const int ra = findRoot(c.lowLine), rb = findRoot(c.highLine);
         if (ra == rb)
+            continue;
+        // However sure the model is, two lines with more than a line's space
+        // between them (two headings one under the other) are two paragraphs.
+        if (ParagraphDetail::SeparatedByBlankSpace(features.at(std::make_pair(c.lowLine, c.highLine))))
             continue;
         const bool bothMulti = size.at(ra) >= 2 && size.at(rb) >= 2;
         float crossMax = 0;

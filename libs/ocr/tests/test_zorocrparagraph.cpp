@@ -88,6 +88,8 @@ private slots:
     void noEdgesNeedsNoModel();
     void linkFeatures_data();
     void linkFeatures();
+    void blankSpaceBetweenStackedLines_data();
+    void blankSpaceBetweenStackedLines();
     void grouping_data();
     void grouping();
     void groupingSizeMismatch();
@@ -392,6 +394,31 @@ void TestZorOcrParagraph::linkFeatures()
     QFETCH(bool, passes);
     QCOMPARE(ParagraphDetail::CheckParagraphLinkFeatures({ { base, advanced } }), passes);
     QVERIFY(ParagraphDetail::CheckParagraphLinkFeatures({}));
+}
+
+void TestZorOcrParagraph::blankSpaceBetweenStackedLines_data()
+{
+    QTest::addColumn<float>("gap");
+    QTest::addColumn<float>("stacked");
+    QTest::addColumn<bool>("apart");
+    QTest::newRow("stacked, a paragraph's spacing") << 0.12f << 1.0f << false;
+    QTest::newRow("stacked, at the limit") << ParagraphDetail::kParagraphGapLimit << 1.0f << false;
+    QTest::newRow("stacked, two headings' space") << 1.47f << 1.0f << true;
+    // Two lines of one paragraph with a line between: the space is the
+    // line's, not a blank.
+    QTest::newRow("not stacked, far") << 2.5f << 0.0f << false;
+}
+
+void TestZorOcrParagraph::blankSpaceBetweenStackedLines()
+{
+    QFETCH(float, gap);
+    QFETCH(float, stacked);
+    QFETCH(bool, apart);
+    QVector<float> advanced(17, 0.0f);
+    advanced[3] = gap;
+    advanced[8] = stacked;
+    QCOMPARE(ParagraphDetail::SeparatedByBlankSpace({ { QVector<float>{ 0, 0.9f }, advanced } }), apart);
+    QVERIFY(!ParagraphDetail::SeparatedByBlankSpace({}));
 }
 
 void TestZorOcrParagraph::grouping_data()

@@ -27,6 +27,8 @@ private slots:
     void groupsHeldOutPages();
     void laysAWrappedMessageOutAsOneLeftBlock_data();
     void laysAWrappedMessageOutAsOneLeftBlock();
+    void keepsHeadingsApart_data();
+    void keepsHeadingsApart();
     void readsTwoColumnsInColumnOrder_data();
     void readsTwoColumnsInColumnOrder();
 };
@@ -153,6 +155,78 @@ void TestZorOcrParagraphModel::laysAWrappedMessageOutAsOneLeftBlock()
         // precision on these pictures is what groupsHeldOutPages holds.
         QCOMPARE(list.blocks.at(blocks.first()).textAlignment, int(Left));
     }
+}
+
+// Two plain headings of a one-column document, one under the other with a
+// heading's space or more between them, read by the layout with the shipped
+// model: two blocks, so the text gives two lines, not one joined line.
+void TestZorOcrParagraphModel::keepsHeadingsApart_data()
+{
+    QTest::addColumn<int>("pixels"); // the headings' text size
+    QTest::addColumn<int>("apart");  // from the first heading's top to the second's
+    QTest::addColumn<bool>("body");  // a wrapped paragraph under each heading
+    for (int pixels : { 16, 20, 26 }) {
+        for (int apart : { 60, 90 }) {
+            for (bool body : { false, true })
+                QTest::addRow("%d px, tops %d px apart%s", pixels, apart, body ? ", with text under" : "")
+                    << pixels << apart << body;
+        }
+    }
+}
+
+void TestZorOcrParagraphModel::keepsHeadingsApart()
+{
+    QFETCH(int, pixels);
+    QFETCH(int, apart);
+    QFETCH(bool, body);
+    const int bodyLines = body ? 3 : 0;
+    const int bodyStep = 18;
+    const int sectionHeight = apart + bodyLines * bodyStep;
+    QImage picture(900, 80 + 2 * sectionHeight, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    QFont heading(QStringLiteral("DejaVu Sans"));
+    heading.setPixelSize(pixels);
+    QFont text(QStringLiteral("DejaVu Sans"));
+    text.setPixelSize(13);
+    const QStringList titles{ QStringLiteral("Invoice total 4821"), QStringLiteral("Budget approved") };
+    QVector<QRect> headingRects;
+    for (int section = 0; section < 2; ++section) {
+        const int top = 40 + section * sectionHeight;
+        painter.setFont(heading);
+        const QRect rect(40, top, 700, pixels + 6);
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, titles.at(section));
+        headingRects << rect;
+        painter.setFont(text);
+        for (int line = 0; line < bodyLines; ++line)
+            painter.drawText(QRect(40, top + pixels + 14 + line * bodyStep, 820, 16), Qt::AlignLeft | Qt::AlignTop,
+                             QStringLiteral("the figures of the quarter were checked against the ledger and the"
+                                            " bank statements line by line"));
+    }
+    painter.end();
+    const QDir artifacts(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath()));
+    picture.save(artifacts.filePath(QStringLiteral("ocr-headings-%1-%2-%3.png").arg(pixels).arg(apart).arg(body)));
+    DetParams det;
+    det.modelPath = detectionModel();
+    const cv::Mat image = toCVMat(picture);
+    const TextBoxList boxes = ZorOcrDetSplit(image, det);
+    ParagraphModelParams params;
+    params.modelPath = kModel;
+    const TextBlockList list = ZorOcrLayout(image, boxes, params, Horizontal);
+    QVector<int> blockOf;
+    for (const QRect &rect : headingRects) {
+        int found = -1;
+        for (int b = 0; b < list.blocks.size() && found < 0; ++b) {
+            for (const TextLine &line : list.blocks.at(b).textLines) {
+                if (rect.contains(QPolygonF(line.box).boundingRect().center().toPoint()))
+                    found = b;
+            }
+        }
+        blockOf << found;
+    }
+    QVERIFY2(blockOf.at(0) >= 0 && blockOf.at(1) >= 0, "a heading was not found");
+    QVERIFY2(blockOf.at(0) != blockOf.at(1), "the two headings are one block");
 }
 
 // A small two-column page read by the whole request with the shipped model:

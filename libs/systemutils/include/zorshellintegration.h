@@ -15,6 +15,8 @@
 class QMimeData;
 
 ZORSYSTEMUTILS_EXPORT void RevealInExplorerView(QString path);
+// The files selected in the focused file manager. *ok is false where the
+// selection cannot be read (on X11 desktops it never can).
 ZORSYSTEMUTILS_EXPORT QList<QUrl> getExplorerSelectedFiles(bool *ok);
 // Mime data naming files for pasting: their URLs and the file managers'
 // "x-special/gnome-copied-files" list (a copy, not a cut).

@@ -67,9 +67,12 @@ void RevealInExplorerView(QString path)
 
 QList<QUrl> getExplorerSelectedFiles(bool *ok)
 {
-    // File managers here do not answer for their selection.
+    // Thunar, Caja, PCManFM and Nautilus publish no selection to other
+    // programs: their accessible trees name the selected items without their
+    // folder, and copying them would take the user's clipboard and send keys
+    // to whatever window is focused. The selection is not read.
     if (ok)
-        *ok = true;
+        *ok = false;
     return {};
 }
 

@@ -172,11 +172,13 @@ void TestZorShellIntegrationX11::wheelClicksReachWindow()
     QVERIFY(target.deltas.first() < 0);
 }
 
+// No file manager here shares its selection: the query says it could not
+// read one, rather than an empty selection the user did not make.
 void TestZorShellIntegrationX11::selectionQueryAnswersEmpty()
 {
-    bool ok = false;
+    bool ok = true;
     QVERIFY(getExplorerSelectedFiles(&ok).isEmpty());
-    QVERIFY(ok);
+    QVERIFY(!ok);
 }
 
 void TestZorShellIntegrationX11::rootIsAdministrator()

@@ -61,7 +61,6 @@ class ZORWIDGET_EXPORT ColorRadioButton : public QRadioButton
     Q_OBJECT
 public:
     explicit ColorRadioButton(QWidget *parent = nullptr);
-    ~ColorRadioButton() override;
 
     void setColor(const QColor &color);
     QColor color() const { return m_color; }
@@ -81,5 +80,4 @@ private:
 
     QColor m_color;
     FloatPanel *m_floatPanel = nullptr;
-    ColorRadioButtonProxyStyle *m_style = nullptr;
 };

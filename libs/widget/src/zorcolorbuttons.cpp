@@ -6,6 +6,7 @@
 #include "zorresourcepicture.h"
 #include "zortranslucency.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMenu>
 #include <QMouseEvent>
@@ -182,21 +183,32 @@ void ColorRadioButtonProxyStyle::drawPrimitive(PrimitiveElement element, const Q
     painter->restore();
 }
 
+namespace {
+
+// One style for every button, living as long as the application: a button
+// that reset its own style as it died made Qt polish the dying button again
+// under the application's style sheet, and the rules it cached for the
+// half-destroyed widget were never freed (the capture's panels make and drop
+// these buttons at every capture).
+ColorRadioButtonProxyStyle *sharedRadioStyle()
+{
+    static QPointer<ColorRadioButtonProxyStyle> style;
+    if (!style) {
+        style = new ColorRadioButtonProxyStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+} // namespace
+
 ColorRadioButton::ColorRadioButton(QWidget *parent) : QRadioButton(parent)
 {
     if (parent)
         m_floatPanel = qobject_cast<FloatPanel *>(parent->parent());
     setProperty("class", "ColorRadioButton");
-    m_style = new ColorRadioButtonProxyStyle;
-    setStyle(m_style);
+    setStyle(sharedRadioStyle());
     connect(this, &QRadioButton::toggled, this, &ColorRadioButton::onToggled);
-}
-
-ColorRadioButton::~ColorRadioButton()
-{
-    // The style must outlive every use by this widget.
-    setStyle(nullptr);
-    delete m_style;
 }
 
 void ColorRadioButton::setColor(const QColor &color)

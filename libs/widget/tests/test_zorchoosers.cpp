@@ -1,6 +1,7 @@
 #include "zorcolorbuttons.h"
 #include "zorfontcombobox.h"
 #include "zorwidgettest.h"
+#include "zorstyletheme.h"
 #include "zortesttime.h"
 
 #include <QColorDialog>
@@ -10,6 +11,8 @@
 #include <QStyleOption>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <malloc.h>
 
 namespace {
 
@@ -53,6 +56,7 @@ private slots:
     void customDialogFollowsAndCancelReverts();
     void radioKindTwoOpensOnlyWhenChecked();
     void radioIndicatorKindOne();
+    void radioButtonsLeaveTheHeapFlat();
     void fontListAnnouncesOncePerRow();
     void fontTooltipPlacement_data();
     void fontTooltipPlacement();
@@ -184,6 +188,40 @@ void TestZorChoosers::radioIndicatorKindOne()
     painter.end();
     QCOMPARE(image.pixelColor(6, 6), QColor(Qt::black));
     QCOMPARE(image.pixelColor(26, 26), QColor(Qt::white));
+}
+
+// The capture's colour panel makes and drops these buttons at every capture,
+// under the application's style sheet: a dying button must not make Qt parse
+// that sheet again and keep the rules.
+void TestZorChoosers::radioButtonsLeaveTheHeapFlat()
+{
+    const QString before = qApp->styleSheet();
+    ZorStyleTheme::instance()->realLoadMainQss();
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    // As the capture's shadow panel: a panel with a sheet of its own, its
+    // buttons deleted with it.
+    const auto round = [] {
+        for (int i = 0; i < 5; ++i) {
+            auto *panel = new QWidget;
+            panel->setStyleSheet(QStringLiteral("QRadioButton { spacing: 4px; } QLabel { color: #333; }"));
+            for (int b = 0; b < 2; ++b)
+                (new ColorRadioButton(panel))->setColor(Qt::red);
+            panel->show();
+            panel->ensurePolished();
+            delete panel;
+        }
+    };
+    round(); // the first of each kind may fill Qt's caches
+    malloc_trim(0);
+    const size_t start = mallinfo2().uordblks;
+    for (int i = 0; i < 10; ++i)
+        round();
+    malloc_trim(0);
+    const size_t end = mallinfo2().uordblks;
+    qApp->setStyleSheet(before);
+    const qint64 grown = qint64(end) - qint64(start);
+    qInfo("50 panels of buttons kept %lld bytes", grown);
+    QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("50 panels of buttons kept %1 bytes").arg(grown)));
 }
 
 void TestZorChoosers::fontListAnnouncesOncePerRow()

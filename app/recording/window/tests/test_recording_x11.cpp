@@ -41,6 +41,9 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
+#include <QScopeGuard>
+#include <QProcess>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -574,6 +577,7 @@ private Q_SLOTS:
     void firstRecordingOnIdleServerHoldsItsKeys();
     void multiTrackKeysAndMouse_data();
     void multiTrackKeysAndMouse();
+    void gifExportKeepsEveryFrame_data();
     void gifExportKeepsEveryFrame();
     void soundInStepWithPicture_data();
     void recordingStartStallsNothing_data();
@@ -774,12 +778,35 @@ void TestRecordingX11::firstRecordingOnIdleServerHoldsItsKeys()
 }
 
 // A 5 s multi-track recording of the numbered colours, quick-saved from
-// the playback window as GIF: one GIF frame for each recorded frame, and the
-// GIF as long as the recording within one frame. (That frame i of the GIF
+// the playback window as GIF: one GIF frame for each recorded frame (a tick
+// the recorder missed lengthens the frame before), and the GIF as long as
+// the recording within one frame. (That frame i of the GIF
 // shows recorded frame i is checked on a recording made frame by frame, in
 // test_playbackexport.)
+void TestRecordingX11::gifExportKeepsEveryFrame_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("quiet") << false;
+    // Under load the recorder misses ticks; the GIF still holds each
+    // recorded frame once.
+    QTest::newRow("beside a busy process per core") << true;
+}
+
 void TestRecordingX11::gifExportKeepsEveryFrame()
 {
+    QFETCH(bool, busy);
+    std::vector<std::unique_ptr<QProcess>> loads;
+    auto stopLoads = qScopeGuard([&loads] {
+        for (const auto &load : loads) {
+            load->kill();
+            load->waitForFinished(5000);
+        }
+    });
+    for (int core = 0; busy && core < QThread::idealThreadCount(); ++core) {
+        loads.push_back(std::make_unique<QProcess>());
+        loads.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        QVERIFY(loads.back()->waitForStarted(5000));
+    }
     const QByteArray display = qgetenv("DISPLAY");
     NumberedColours colours;
     colours.show();
@@ -841,10 +868,11 @@ void TestRecordingX11::gifExportKeepsEveryFrame()
         shownMs += reader.nextImageDelay();
         QVERIFY2(qAbs(meanColour(frame, kColoursPoint).green() - 160) < 24, "not the numbered colours");
     }
-    const QString figures = QStringLiteral("%1 GIF frames shown %2 ms for %3 recorded frames over %4 ms")
-                                .arg(frames).arg(shownMs).arg(meta.totalFrames).arg(meta.durationMs);
+    const QString figures = QStringLiteral("%1 GIF frames shown %2 ms for %3 recorded frames on %4 ticks over %5 ms")
+                                .arg(frames).arg(shownMs).arg(meta.actualRecordedFrames).arg(meta.totalFrames)
+                                .arg(meta.durationMs);
     qInfo().noquote() << figures;
-    QCOMPARE(frames, meta.totalFrames);
+    QVERIFY2(frames == meta.actualRecordedFrames, qPrintable(figures));
     QVERIFY2(qAbs(shownMs - meta.durationMs) <= 40, qPrintable(figures));
     QVERIFY(zorbel.isRunning());
 }
