@@ -30,6 +30,11 @@ const QString kBadReference = QStringLiteral("#REF!");
 const QString kBadNumber = QStringLiteral("#NUM!");
 
 constexpr int kMaxRows = 1048576;
+// Excel's bounds, which the formulas of files from spreadsheet programs
+// keep: 8,192 characters, and 64 levels of nested functions (here 100
+// levels of parentheses and functions together).
+constexpr int kMaxFormulaLength = 8192;
+constexpr int kMaxNesting = 100;
 constexpr int kMaxColumns = 16384;
 
 // ---- Tokens ----
@@ -167,7 +172,9 @@ struct Node
     enum Kind { Number, Text, Boolean, Error, Empty, Reference, Negate, Percent, Binary, Call };
     Kind kind = Empty;
     double number = 0;
-    QString text; // text, error, operator or function name
+    QString text; // text, error or function name
+    QStringList ops; // a Binary's operators, one between each two children
+    int count = 0; // a Negate's minus signs, a Percent's percent signs
     QString sheet;
     QRect cells; // 0-based columns (x) and rows (y)
     std::vector<Node> children;
@@ -256,26 +263,40 @@ private:
         ++m_at;
     }
 
-    static Node binary(const QString &op, Node left, Node right)
-    {
-        Node node;
-        node.kind = Node::Binary;
-        node.text = op;
-        node.children.push_back(std::move(left));
-        node.children.push_back(std::move(right));
-        return node;
-    }
-
+    // A run of operators of one precedence is one node, its operands in
+    // order and the operators between them in `ops`: a formula of many
+    // terms is a wide tree, not a deep one.
     template <class Operand>
     Node leftAssociative(const QStringList &ops, Operand operand)
     {
         Node left = (this->*operand)();
+        if (!(peek().kind == TokenKind::Operator && ops.contains(peek().text)))
+            return left;
+        Node chain;
+        chain.kind = Node::Binary;
+        chain.children.push_back(std::move(left));
         while (peek().kind == TokenKind::Operator && ops.contains(peek().text)) {
-            const QString op = next().text;
-            left = binary(op, std::move(left), (this->*operand)());
+            chain.ops << next().text;
+            chain.children.push_back((this->*operand)());
         }
-        return left;
+        return chain;
     }
+
+    // Every level of parentheses or of a function's arguments is a level
+    // of this parser's and the evaluator's recursion: bounded.
+    struct Nesting
+    {
+        explicit Nesting(int *depth)
+            : m_depth(depth)
+        {
+            if (++*m_depth > kMaxNesting)
+                throw NotComputed();
+        }
+        ~Nesting() { --*m_depth; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+        int *m_depth;
+    };
 
     Node comparison()
     {
@@ -288,28 +309,38 @@ private:
     Node multiplicative() { return leftAssociative({QStringLiteral("*"), QStringLiteral("/")}, &Parser::power); }
     Node power() { return leftAssociative({QStringLiteral("^")}, &Parser::unary); }
 
-    // Negation binds tighter than "^", as in spreadsheets: -2^2 is 4.
+    // Negation binds tighter than "^", as in spreadsheets: -2^2 is 4. A run
+    // of signs is one node counting its minus signs (a plus sign changes
+    // nothing, not even text to a number), and a run of percent signs one
+    // node counting them.
     Node unary()
     {
-        if (isOperator("-") || isOperator("+")) {
-            const bool negate = next().text == QLatin1String("-");
-            Node operand = unary();
-            if (!negate)
-                return operand;
-            Node node;
-            node.kind = Node::Negate;
-            node.children.push_back(std::move(operand));
-            return node;
+        int negations = 0;
+        bool signed_ = false;
+        while (isOperator("-") || isOperator("+")) {
+            negations += next().text == QLatin1String("-") ? 1 : 0;
+            signed_ = true;
         }
         Node node = primary();
+        int percents = 0;
         while (isOperator("%")) {
             ++m_at;
+            ++percents;
+        }
+        if (percents > 0) {
             Node percent;
             percent.kind = Node::Percent;
+            percent.count = percents;
             percent.children.push_back(std::move(node));
             node = std::move(percent);
         }
-        return node;
+        if (!signed_ || negations == 0)
+            return node;
+        Node negate;
+        negate.kind = Node::Negate;
+        negate.count = negations;
+        negate.children.push_back(std::move(node));
+        return negate;
     }
 
     Node primary()
@@ -318,6 +349,7 @@ private:
         Node node;
         if (token.kind == TokenKind::Operator && token.text == QLatin1String("(")) {
             ++m_at;
+            const Nesting level(&m_depth);
             node = comparison();
             expect(")");
             return node;
@@ -405,6 +437,7 @@ private:
 
     Node call()
     {
+        const Nesting level(&m_depth);
         Node node;
         node.kind = Node::Call;
         node.text = next().text.toUpper();
@@ -429,6 +462,7 @@ private:
 
     const QVector<Token> &m_tokens;
     int m_at = 0;
+    int m_depth = 0;
 };
 
 // ---- Values ----
@@ -547,10 +581,16 @@ public:
             return Value();
         case Node::Reference:
             return reference(node);
-        case Node::Negate:
-            return Value::ofNumber(-number(scalar(evaluate(node.children.at(0)))));
-        case Node::Percent:
-            return Value::ofNumber(number(scalar(evaluate(node.children.at(0)))) / 100);
+        case Node::Negate: {
+            const double n = number(scalar(evaluate(node.children.at(0))));
+            return Value::ofNumber(node.count % 2 ? -n : n);
+        }
+        case Node::Percent: {
+            double n = number(scalar(evaluate(node.children.at(0))));
+            for (int i = 0; i < node.count && n != 0; ++i)
+                n /= 100;
+            return Value::ofNumber(n);
+        }
         case Node::Binary:
             return binary(node);
         case Node::Call:
@@ -609,6 +649,9 @@ private:
     {
         const int bottom = std::min(range.cells.bottom(), m_cells.rowCount(range.sheet) - 1);
         const int right = std::min(range.cells.right(), m_cells.columnCount(range.sheet) - 1);
+        if (bottom >= range.cells.top() && right >= range.cells.left()
+            && !m_cells.mayRead(qint64(bottom - range.cells.top() + 1) * (right - range.cells.left() + 1)))
+            throw NotComputed();
         for (int r = range.cells.top(); r <= bottom; ++r) {
             for (int c = range.cells.left(); c <= right; ++c) {
                 const Value value = cell(range.sheet, r, c);
@@ -694,11 +737,17 @@ private:
         return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
     }
 
+    // A run of operators of one precedence, left to right.
     Value binary(const Node &node)
     {
-        const Value left = scalar(evaluate(node.children.at(0)));
-        const Value right = scalar(evaluate(node.children.at(1)));
-        const QString &op = node.text;
+        Value left = scalar(evaluate(node.children.at(0)));
+        for (int i = 0; i < node.ops.size(); ++i)
+            left = operate(node.ops.at(i), left, scalar(evaluate(node.children.at(size_t(i) + 1))));
+        return left;
+    }
+
+    static Value operate(const QString &op, const Value &left, const Value &right)
+    {
         if (op == QLatin1String("&"))
             return Value::ofText(text(left) + text(right));
         if (op == QLatin1String("=") || op == QLatin1String("<>") || op.startsWith(QLatin1Char('<'))
@@ -899,6 +948,8 @@ std::optional<QVariant> zorTableRecEvaluateFormula(const QString &formula, const
                                                    const ZorTableRecFormulaCells &cells)
 {
     try {
+        if (formula.size() > kMaxFormulaLength)
+            throw NotComputed();
         const QVector<Token> tokens = tokenize(formula);
         const Node tree = Parser(tokens).parse();
         Evaluator evaluator(sheet, cells);

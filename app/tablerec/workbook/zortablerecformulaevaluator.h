@@ -13,10 +13,16 @@
 //
 // Contract: a formula is computed, or it is not; it never gets a guessed
 // value. Not computed are formulas this evaluator does not read (another
-// function, a defined name, an array, a syntax it does not know) and
-// formulas that read a cell whose value is not known (`std::nullopt` from
-// the cells). Callers: the workbook's recalculation, which gives a formula
-// whose inputs changed its new value, or none when it is not computed.
+// function, a defined name, an array, a syntax it does not know), formulas
+// that read a cell whose value is not known (`std::nullopt` from the
+// cells), and formulas past the bounds of its own work: longer than 8,192
+// characters or nested deeper than 100 levels of parentheses and functions
+// (Excel's own bounds are 8,192 and 64), or reading more cells than the
+// caller allows (`mayRead`). Within them its stack stays under a few
+// hundred KiB and its time follows the formula's length and the cells it
+// reads: a run of terms or of signs, however long, is no deeper.
+// Callers: the workbook's recalculation, which gives a formula whose inputs
+// changed its new value, or none when it is not computed.
 
 #include <QString>
 #include <QVariant>
@@ -36,6 +42,14 @@ public:
     // invalid QVariant for an empty cell; std::nullopt when it is not known.
     // A formula's error value is its text ("#DIV/0!").
     virtual std::optional<QVariant> value(const QString &sheet, int row, int column) const = 0;
+    // Asked before the cells of a range are read, with their number: false
+    // when the caller's budget for reading is spent, and the formula is not
+    // computed.
+    virtual bool mayRead(qint64 cells) const
+    {
+        Q_UNUSED(cells)
+        return true;
+    }
 };
 
 // The value of `formula` (without its "="), on sheet `sheet`: a double, a

@@ -163,6 +163,9 @@ private:
     // indirectly, holds its new value, or none where it is not computed
     // (zortablerecformulaevaluator.h), and a cell has a check box exactly
     // when its value is a boolean. Loading keeps the values the file gives.
+    // A change's work is linear in the formulas it reaches and bounded in
+    // the cells they read: its readers come from an index of cells and
+    // columns, and past a budget of reads formulas are not computed.
     void watchModels();
     void cellsChanged(QStandardItemModel *model, const QModelIndex &topLeft, const QModelIndex &bottomRight,
                       const QVector<int> &roles);
