@@ -317,8 +317,17 @@ void ZorTableRecExcelItemDelegate::setModelData(QWidget *editor, QAbstractItemMo
         model->setData(index, date->date(), Qt::EditRole);
     else if (auto *dateTime = qobject_cast<QDateTimeEdit *>(editor))
         model->setData(index, dateTime->dateTime(), Qt::EditRole);
-    else if (auto *edit = qobject_cast<QLineEdit *>(editor))
-        model->setData(index, ZorTableRecWorkbook::valueFromTypedText(edit->text(), edit->locale()), Qt::EditRole);
+    else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        // A date, an amount or a percent typed into a General cell is a
+        // number, and the cell takes the format typing gives it.
+        const ZorTableRecTypedValue typed = ZorTableRecWorkbook::typedValue(edit->text(), edit->locale());
+        const QString code = index.data(ZorTableRecNumberFormatRole).toString();
+        const bool general = code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+        if (general && !typed.numberFormat.isEmpty())
+            model->setData(index, typed.numberFormat, ZorTableRecNumberFormatRole);
+        model->setData(index, general ? typed.value : ZorTableRecWorkbook::valueFromTypedText(edit->text(), edit->locale()),
+                       Qt::EditRole);
+    }
     else
         QStyledItemDelegate::setModelData(editor, model, index);
     // A typed value replaces the formula that gave the cell its value.

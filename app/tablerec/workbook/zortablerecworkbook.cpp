@@ -2,6 +2,7 @@
 
 #include "zortablerecformulaevaluator.h"
 #include "zortablerecformulareferences.h"
+#include "zortablerecnumberformat.h"
 
 #include <QLocale>
 #include <QMap>
@@ -805,4 +806,82 @@ QVariant ZorTableRecWorkbook::valueFromTypedText(const QString &text, const QLoc
     if (ok && std::isfinite(value))
         return value;
     return text;
+}
+
+namespace {
+
+// The locale's numeric date order with two digits a field, as spreadsheets
+// format a date typed that way ("MM/DD/YY" in the United States).
+QString shortDateCode(const QLocale &locale)
+{
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    QString code;
+    QChar last;
+    for (const QChar c : format) {
+        const QChar lower = c.toLower();
+        if (lower == QLatin1Char('d') || lower == QLatin1Char('m') || lower == QLatin1Char('y')) {
+            if (lower != last)
+                code += lower == QLatin1Char('d') ? QStringLiteral("DD") : lower == QLatin1Char('m') ? QStringLiteral("MM") : QStringLiteral("YY");
+            last = lower;
+        } else if (!c.isLetter()) {
+            code += c;
+            last = QChar();
+        }
+    }
+    return code;
+}
+
+QString timeCode(const QLocale &locale)
+{
+    return locale.timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive)
+        ? QStringLiteral("HH:MM:SS AM/PM")
+        : QStringLiteral("HH:MM:SS");
+}
+
+} // namespace
+
+ZorTableRecTypedValue ZorTableRecWorkbook::typedValue(const QString &text, const QLocale &locale)
+{
+    const QVariant plain = valueFromTypedText(text, locale);
+    if (plain.userType() == QMetaType::Bool || text.startsWith(QLatin1Char('\'')))
+        return {plain, QString()};
+    static const QRegularExpression leadingZero(QStringLiteral("^[+-]?0\\d"));
+    if (leadingZero.match(text.trimmed()).hasMatch())
+        return {plain, QString()};
+    const std::optional<ZorTableRecTextNumber> number = zorTableRecNumberFromText(text, locale);
+    if (!number || number->kind == ZorTableRecTextNumber::Boolean)
+        return {plain, QString()};
+    if (number->kind == ZorTableRecTextNumber::Plain || number->kind == ZorTableRecTextNumber::Grouped)
+        return {plain.userType() == QMetaType::QString ? QVariant(number->value) : plain, QString()};
+    static const QRegularExpression iso(QStringLiteral("^\\s*\\d{4}-"));
+    const bool isoDate = iso.match(text).hasMatch();
+    QString code;
+    switch (number->kind) {
+    case ZorTableRecTextNumber::Date:
+        code = isoDate ? QStringLiteral("YYYY-MM-DD") : shortDateCode(locale);
+        break;
+    case ZorTableRecTextNumber::DateTime:
+        code = (isoDate ? QStringLiteral("YYYY-MM-DD") : shortDateCode(locale)) + QStringLiteral(" HH:MM:SS");
+        break;
+    case ZorTableRecTextNumber::Time:
+        code = timeCode(locale);
+        break;
+    case ZorTableRecTextNumber::Currency: {
+        QString symbol = locale.currencySymbol();
+        if (symbol.isEmpty())
+            symbol = QStringLiteral("$");
+        code = QStringLiteral("[$%1]#,##0.00;[RED]-[$%1]#,##0.00").arg(symbol);
+        break;
+    }
+    case ZorTableRecTextNumber::Percent:
+        // Whole percents as whole ones, as Excel shows "50%" typed.
+        code = text.contains(locale.decimalPoint()) ? QStringLiteral("0.00%") : QStringLiteral("0%");
+        break;
+    case ZorTableRecTextNumber::Scientific:
+        code = QStringLiteral("0.00E+00");
+        break;
+    default:
+        break;
+    }
+    return {number->value, code};
 }
