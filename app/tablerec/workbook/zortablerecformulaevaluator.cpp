@@ -309,10 +309,26 @@ private:
                                         QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">=")};
         return leftAssociative(ops, &Parser::concatenation);
     }
-    Node concatenation() { return leftAssociative({QStringLiteral("&")}, &Parser::additive); }
-    Node additive() { return leftAssociative({QStringLiteral("+"), QStringLiteral("-")}, &Parser::multiplicative); }
-    Node multiplicative() { return leftAssociative({QStringLiteral("*"), QStringLiteral("/")}, &Parser::power); }
-    Node power() { return leftAssociative({QStringLiteral("^")}, &Parser::unary); }
+    Node concatenation()
+    {
+        static const QStringList ops = {QStringLiteral("&")};
+        return leftAssociative(ops, &Parser::additive);
+    }
+    Node additive()
+    {
+        static const QStringList ops = {QStringLiteral("+"), QStringLiteral("-")};
+        return leftAssociative(ops, &Parser::multiplicative);
+    }
+    Node multiplicative()
+    {
+        static const QStringList ops = {QStringLiteral("*"), QStringLiteral("/")};
+        return leftAssociative(ops, &Parser::power);
+    }
+    Node power()
+    {
+        static const QStringList ops = {QStringLiteral("^")};
+        return leftAssociative(ops, &Parser::unary);
+    }
 
     // Negation binds tighter than "^", as in spreadsheets: -2^2 is 4. A run
     // of signs is one node counting its minus signs (a plus sign changes

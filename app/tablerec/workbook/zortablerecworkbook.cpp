@@ -399,10 +399,10 @@ void matchCheckState(QStandardItem *item, bool fromCheckState)
 }
 
 // What one change may read of ranges, across all the formulas it computes
-// (under half a second): formulas past it are not computed, so that no
-// edit holds the window. A sheet of a thousand rows summed a thousand
+// (about a third of a second): formulas past it are not computed, so that
+// no edit holds the window. A sheet of a thousand rows summed a thousand
 // times reads a million.
-constexpr qint64 kRecalculationReads = 5000000;
+constexpr qint64 kRecalculationReads = 3000000;
 
 // The formulas reading a changed cell, however indirectly, and those whose
 // formula changed, computed in the order they read each other: each gets
@@ -444,8 +444,8 @@ void recalculate(const QHash<QString, QStandardItemModel *> &models, ZorTableRec
     if (toCompute.isEmpty())
         return;
     // Each after the ones it reads.
-    QHash<int, QVector<int>> readers;
-    QHash<int, int> waiting;
+    QVector<QVector<int>> readers(formulas.size());
+    QVector<int> waiting(formulas.size(), 0);
     for (const int i : qAsConst(toCompute)) {
         QSet<int> inputs;
         for (const ZorTableRecCellRange &range : formulas.at(i).reads) {
@@ -465,7 +465,7 @@ void recalculate(const QHash<QString, QStandardItemModel *> &models, ZorTableRec
     }
     QVector<int> ready;
     for (const int i : qAsConst(toCompute)) {
-        if (waiting.value(i) == 0)
+        if (waiting.at(i) == 0)
             ready << i;
     }
     std::reverse(ready.begin(), ready.end());
@@ -477,7 +477,7 @@ void recalculate(const QHash<QString, QStandardItemModel *> &models, ZorTableRec
         cells.spend(1);
         computed.insert(formula.item, zorTableRecEvaluateFormula(formula.item->data(ZorTableRecFormulaRole).toString(),
                                                                  formula.sheet, cells));
-        for (const int reader : readers.value(i)) {
+        for (const int reader : qAsConst(readers[i])) {
             if (--waiting[reader] == 0)
                 ready << reader;
         }
