@@ -298,6 +298,10 @@ void TestTableRecRecalculation::everyReaderSeesTheEdit_data()
         << "B9" << "50%" << false << Expected{{"B9", "50%"}, {"E9", "1"}} << QStringList{"120", "109", "100.28"};
     QTest::newRow("an amount below zero typed into a General cell")
         << "B9" << "(5)" << false << Expected{{"B9", "-5"}, {"E9", "-10"}} << QStringList{"120", "109", "100.28"};
+    // Undone, the cell has its value and its format back.
+    QTest::newRow("a percent typed over a quantity undone")
+        << "B3" << "50%" << true << Expected{{"B3", "20"}, {"D3", "2.00 €"}, {"B8", "120"}}
+        << QStringList{"120", "109", "100.28"};
     QTest::newRow("a typed quantity undone")
         << "B3" << "30" << true
         << Expected{{"B3", "20"}, {"D3", "2.00 €"}, {"B8", "120"}, {"D8", "109.00 €"}, {"F8", "100.28 €"},
