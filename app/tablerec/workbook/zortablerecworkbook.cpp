@@ -35,10 +35,18 @@ struct ZorTableRecFormulaIndex
     };
     QVector<Entry> entries;
     // Ranges of a few cells by each cell; wider ones by each column, or
-    // each row when they cross fewer rows than columns.
+    // each row when they cross fewer rows than columns; ranges both wide
+    // and tall (A1:XFD1048576) in a list of their own.
+    struct Area
+    {
+        int formula = 0;
+        int sheet = 0;
+        QRect cells;
+    };
     QHash<quint64, QVector<int>> cellReaders;
     QHash<quint64, QVector<Band>> columnReaders;
     QHash<quint64, QVector<Band>> rowReaders;
+    QVector<Area> areaReaders;
     QHash<QString, int> sheetIds; // by lower-case name
     QSet<const QStandardItem *> formulaItems;
     bool valid = false;
@@ -164,14 +172,17 @@ quint64 bandKey(int sheet, int index)
     return (quint64(sheet) << 32) | quint64(quint32(index));
 }
 
-// Ranges up to this many cells are listed by each of their cells.
+// Ranges up to this many cells are listed by each of their cells, and
+// ranges up to this many columns (or rows) by each of them.
 constexpr qint64 kCellReadersArea = 16;
+constexpr int kBandReadersSpan = 64;
 
 void indexReaders(ZorTableRecFormulaIndex *index)
 {
     index->cellReaders.clear();
     index->columnReaders.clear();
     index->rowReaders.clear();
+    index->areaReaders.clear();
     index->sheetIds.clear();
     index->formulaItems.clear();
     const auto sheetId = [index](const QString &sheet) {
@@ -192,6 +203,8 @@ void indexReaders(ZorTableRecFormulaIndex *index)
                             readers << i;
                     }
                 }
+            } else if (std::min(cells.width(), cells.height()) > kBandReadersSpan) {
+                index->areaReaders << ZorTableRecFormulaIndex::Area{i, sheet, cells};
             } else if (cells.width() <= cells.height()) {
                 for (int c = cells.left(); c <= cells.right(); ++c)
                     index->columnReaders[bandKey(sheet, c)] << ZorTableRecFormulaIndex::Band{i, cells.top(), cells.bottom()};
@@ -237,6 +250,9 @@ void spreadToReaders(const ZorTableRecFormulaIndex &index, const CellSet &cells,
         const FormulaCell &entry = index.entries.at(formula);
         add(entry.sheet, entry.item->row(), entry.item->column());
     };
+    QVector<int> openAreas;
+    for (int a = 0; a < index.areaReaders.size(); ++a)
+        openAreas << a;
     for (int at = 0; at < queue.size(); ++at) {
         const Cell cell = queue.at(at);
         for (const int formula : index.cellReaders.value(cellKey(cell.sheet, cell.row, cell.column)))
@@ -253,6 +269,18 @@ void spreadToReaders(const ZorTableRecFormulaIndex &index, const CellSet &cells,
             for (const ZorTableRecFormulaIndex::Band &band : *row) {
                 if (cell.column >= band.from && cell.column <= band.to)
                     reach(band.formula);
+            }
+        }
+        // Areas whose formula is reached are looked at no more.
+        for (int a = 0; a < openAreas.size();) {
+            const ZorTableRecFormulaIndex::Area &area = index.areaReaders.at(openAreas.at(a));
+            if (area.sheet == cell.sheet && area.cells.contains(cell.column, cell.row))
+                reach(area.formula);
+            if (reached->at(area.formula)) {
+                openAreas[a] = openAreas.last();
+                openAreas.removeLast();
+            } else {
+                ++a;
             }
         }
     }
@@ -444,8 +472,11 @@ void recalculate(const QHash<QString, QStandardItemModel *> &models, ZorTableRec
     if (toCompute.isEmpty())
         return;
     // Each after the ones it reads.
+    // Formulas reading many formulas (whole sheets summed over and over)
+    // share the change's budget: past it none is computed.
     QVector<QVector<int>> readers(formulas.size());
     QVector<int> waiting(formulas.size(), 0);
+    qint64 links = 0;
     for (const int i : qAsConst(toCompute)) {
         QSet<int> inputs;
         for (const ZorTableRecCellRange &range : formulas.at(i).reads) {
@@ -453,11 +484,18 @@ void recalculate(const QHash<QString, QStandardItemModel *> &models, ZorTableRec
             if (sheet == pending.constEnd())
                 continue;
             for (auto column = sheet->lowerBound(range.cells.left());
-                 column != sheet->cend() && column.key() <= range.cells.right(); ++column) {
+                 column != sheet->cend() && column.key() <= range.cells.right() && links <= kRecalculationReads; ++column) {
                 for (auto row = column->lowerBound(range.cells.top());
-                     row != column->cend() && row.key() <= range.cells.bottom(); ++row)
+                     row != column->cend() && row.key() <= range.cells.bottom(); ++row, ++links)
                     inputs.insert(row.value());
             }
+        }
+        if (links > kRecalculationReads) {
+            for (const int j : qAsConst(toCompute)) {
+                formulas.at(j).item->setData(QVariant(), Qt::EditRole);
+                matchCheckState(formulas.at(j).item, false);
+            }
+            return;
         }
         waiting[i] = inputs.size();
         for (const int input : qAsConst(inputs))

@@ -11,10 +11,10 @@ fixture and needs no LibreOffice. Remake the fixture with
 
     /usr/bin/python3 app/tablerec/workbook/tests/make_formula_corpus.py
 
-(openpyxl and libreoffice-calc installed; en-US is the locale of both runs).
+(openpyxl, libreoffice-calc and python3-uno installed; en-US is the locale of
+both runs).
 """
 
-import csv
 import os
 import random
 import shutil

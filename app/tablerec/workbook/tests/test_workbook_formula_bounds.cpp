@@ -88,9 +88,13 @@ Shape shapeOf(const QString &kind, int size)
         shape.edited = QPoint(0, 0);
         shape.expected = {{QPoint(0, size - 1), double(size + 1)}};
     } else {
-        // `size` sums of column A beside `size` values.
+        // `size` sums of column A (or of the whole sheet's first columns)
+        // beside `size` values.
+        const QByteArray sum = kind == QLatin1String("whole-sheet sums") ? "SUM($A$1:$A$1048576)+SUM(C1:XFD1048576)"
+            : kind == QLatin1String("sums reading each other")      ? "SUM($A$1:$XFD$1048576)*0+SUM(A:A)"
+                                                                    : "SUM(A:A)";
         for (int r = 1; r <= size; ++r)
-            data += row(r, valueCell(ref("A", r), 1) + formulaCell(ref("B", r), "SUM(A:A)"));
+            data += row(r, valueCell(ref("A", r), 1) + formulaCell(ref("B", r), sum));
         shape.edited = QPoint(0, 0);
         shape.expected = {{QPoint(1, 0), double(size + 1)}, {QPoint(1, size - 1), double(size + 1)}};
     }
@@ -128,6 +132,12 @@ void TestWorkbookFormulaBounds::editsStayBounded_data()
     }
     for (const int size : {10, 1000, 10000})
         QTest::addRow("whole-column sums %d", size) << "whole-column sums" << size << 1000;
+    for (const int size : {10, 1000, 10000})
+        QTest::addRow("whole-sheet sums %d", size) << "whole-sheet sums" << size << 100;
+    // Each reads the whole sheet, the others and itself with it: a cycle,
+    // so none has a value, whatever their number.
+    for (const int size : {10, 1000, 10000})
+        QTest::addRow("sums reading each other %d", size) << "sums reading each other" << size << 0;
 }
 
 void TestWorkbookFormulaBounds::editsStayBounded()
