@@ -162,8 +162,9 @@ private:
                            bool restore);
     // A value typed into a cell becomes one undo step.
     void showSavedToast(const QString &path);
-    void recordCellEdit(const QModelIndex &index, const QVariant &before, const QString &beforeFormula);
-    bool applyCellValue(int row, int column, const QVariant &value, const QString &formula);
+    void recordCellEdit(const QModelIndex &index, const QVariant &before, const QString &beforeFormula,
+                        const QString &beforeFormat);
+    bool applyCellValue(int row, int column, const QVariant &value, const QString &formula, const QString &format);
 
     QImage m_image;
     QByteArray m_initialTableData;

@@ -148,29 +148,32 @@ void ZorTableRecDialog::clearCells(bool currentCellOnly)
     m_undoManager->addOperation(operation);
 }
 
-void ZorTableRecDialog::recordCellEdit(const QModelIndex &index, const QVariant &before, const QString &beforeFormula)
+void ZorTableRecDialog::recordCellEdit(const QModelIndex &index, const QVariant &before, const QString &beforeFormula,
+                                       const QString &beforeFormat)
 {
     m_tableChangeInProgress = false;
     const QVariant after = index.data(Qt::EditRole);
     const QString afterFormula = index.data(ZorTableRecFormulaRole).toString();
-    if (!index.isValid() || (after == before && afterFormula == beforeFormula))
+    const QString afterFormat = index.data(ZorTableRecNumberFormatRole).toString();
+    if (!index.isValid() || (after == before && afterFormula == beforeFormula && afterFormat == beforeFormat))
         return;
     const int row = index.row();
     const int column = index.column();
     ZorTableRecUndoOperation operation;
-    operation.undo = [this, row, column, before, beforeFormula] {
-        return applyCellValue(row, column, before, beforeFormula);
+    operation.undo = [this, row, column, before, beforeFormula, beforeFormat] {
+        return applyCellValue(row, column, before, beforeFormula, beforeFormat);
     };
-    operation.redo = [this, row, column, after, afterFormula] {
-        return applyCellValue(row, column, after, afterFormula);
+    operation.redo = [this, row, column, after, afterFormula, afterFormat] {
+        return applyCellValue(row, column, after, afterFormula, afterFormat);
     };
     m_undoManager->addOperation(operation);
 }
 
 // The formula goes back first and the value it had after it: the value
 // is the state the step returns to, whether or not the workbook can
-// compute the formula.
-bool ZorTableRecDialog::applyCellValue(int row, int column, const QVariant &value, const QString &formula)
+// compute the formula. The number format typing gave the cell goes with it.
+bool ZorTableRecDialog::applyCellValue(int row, int column, const QVariant &value, const QString &formula,
+                                       const QString &format)
 {
     auto *model = m_tableView ? qobject_cast<QStandardItemModel *>(m_tableView->model()) : nullptr;
     if (!model || row >= model->rowCount() || column >= model->columnCount())
@@ -182,6 +185,7 @@ bool ZorTableRecDialog::applyCellValue(int row, int column, const QVariant &valu
         item = new QStandardItem;
         model->setItem(row, column, item);
     }
+    item->setData(format.isEmpty() ? QVariant() : QVariant(format), ZorTableRecNumberFormatRole);
     item->setData(formula.isEmpty() ? QVariant() : QVariant(formula), ZorTableRecFormulaRole);
     item->setData(value, Qt::EditRole);
     m_tableChangeInProgress = previous;

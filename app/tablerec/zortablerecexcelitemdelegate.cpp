@@ -296,7 +296,10 @@ void ZorTableRecExcelItemDelegate::setModelData(QWidget *editor, QAbstractItemMo
                                                 const QModelIndex &index) const
 {
     const QVariant before = index.data(Qt::EditRole);
+    const QString code = index.data(ZorTableRecNumberFormatRole).toString();
+    const bool general = code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
     QVariant typedNumber;
+    QString typedFormat;
     if (editor->objectName() == QLatin1String("tableCellNumberEdit")) {
         auto *edit = static_cast<QLineEdit *>(editor);
         // Untouched, the cell keeps its value with every digit; text that is
@@ -304,11 +307,19 @@ void ZorTableRecExcelItemDelegate::setModelData(QWidget *editor, QAbstractItemMo
         // column) is kept as the text typed, as spreadsheets keep it.
         if (edit->text() == edit->property(kInitialText).toString())
             return;
-        typedNumber = zorTableRecValueFromEditText(edit->text(), index.data(ZorTableRecNumberFormatRole).toString(),
-                                                   edit->locale());
+        typedNumber = zorTableRecValueFromEditText(edit->text(), code, edit->locale());
+    }
+    // A date, an amount or a percent typed into a General cell is a
+    // number, and the cell takes the format typing gives it.
+    if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && general) {
+        const ZorTableRecTypedValue typed = ZorTableRecWorkbook::typedValue(edit->text(), edit->locale());
+        typedNumber = typed.value;
+        typedFormat = typed.numberFormat;
     }
     emit sigCellEditStarting();
     const QString beforeFormula = index.data(ZorTableRecFormulaRole).toString();
+    if (!typedFormat.isEmpty())
+        model->setData(index, typedFormat, ZorTableRecNumberFormatRole);
     // The value first: any change of the cell sets the open editor's text
     // again. The workbook computes no formula over a value set this way.
     if (typedNumber.isValid())
@@ -323,7 +334,7 @@ void ZorTableRecExcelItemDelegate::setModelData(QWidget *editor, QAbstractItemMo
         QStyledItemDelegate::setModelData(editor, model, index);
     // A typed value replaces the formula that gave the cell its value.
     model->setData(index, QVariant(), ZorTableRecFormulaRole);
-    emit sigCellEdited(index, before, beforeFormula);
+    emit sigCellEdited(index, before, beforeFormula, code);
 }
 
 bool ZorTableRecExcelItemDelegate::eventFilter(QObject *watched, QEvent *event)

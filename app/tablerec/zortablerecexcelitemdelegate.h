@@ -41,7 +41,8 @@ Q_SIGNALS:
     // one step of its undo history; `before` and `beforeFormula` are the
     // cell's previous value and formula.
     void sigCellEditStarting() const;
-    void sigCellEdited(const QModelIndex &index, const QVariant &before, const QString &beforeFormula) const;
+    void sigCellEdited(const QModelIndex &index, const QVariant &before, const QString &beforeFormula,
+                       const QString &beforeFormat) const;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

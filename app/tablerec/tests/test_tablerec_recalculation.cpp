@@ -94,9 +94,11 @@ QByteArray purchaseList()
     }
     rows += "<row r=\"8\">" + text("A8", "Total") + number("B8", qtys, 0, "SUM(B2:B7)")
         + number("D8", amounts, 1, "SUM(D2:D7)") + number("F8", nets, 4, "SUM(F2:F7)")
+        + text("G8", "", "IF(B8&gt;500,&quot;big&quot;,&quot;&quot;)")
         + text("I8", "open", "IF(AND(I2:I7),&quot;all paid&quot;,&quot;open&quot;)") + "</row>";
     rows += "<row r=\"9\">" + text("A9", "Summary") + number("D9", amounts / 6, 1, "AVERAGE(D2:D7)")
-        + number("F9", widest, 4, "MAX(F2:F7)") + number("H9", lastDue, 3, "MAX(H2:H7)") + "</row>";
+        + number("E9", 0, 0, "B9*2") + number("F9", widest, 4, "MAX(F2:F7)") + number("H9", lastDue, 3, "MAX(H2:H7)")
+        + "</row>";
     const QByteArray styles =
         "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
         "<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"#,##0.00 &quot;€&quot;\"/>"
@@ -281,6 +283,24 @@ void TestTableRecRecalculation::everyReaderSeesTheEdit_data()
         << QStringList{"120", "109", "100.28"};
     QTest::newRow("a word over a boolean")
         << "I3" << "yes" << false << Expected{{"I3", "yes"}, {"I8", "all paid"}}
+        << QStringList{"120", "109", "100.28"};
+    // A formula whose value is the empty text shows a blank cell.
+    QTest::newRow("a formula's empty text")
+        << "B3" << "30" << false << Expected{{"G8", ""}, {"B8", "130"}} << QStringList{"130", "110", "101.28"};
+    // Dates, amounts and percents typed into a General cell are numbers
+    // in the format typing gives them.
+    QTest::newRow("an ISO date typed into a General cell")
+        << "B9" << "2027-03-01" << false << Expected{{"B9", "2027-03-01"}, {"E9", "92894"}}
+        << QStringList{"120", "109", "100.28"};
+    QTest::newRow("an amount typed into a General cell")
+        << "B9" << "$5" << false << Expected{{"B9", "$5.00"}, {"E9", "10"}} << QStringList{"120", "109", "100.28"};
+    QTest::newRow("a percent typed into a General cell")
+        << "B9" << "50%" << false << Expected{{"B9", "50%"}, {"E9", "1"}} << QStringList{"120", "109", "100.28"};
+    QTest::newRow("an amount below zero typed into a General cell")
+        << "B9" << "(5)" << false << Expected{{"B9", "-5"}, {"E9", "-10"}} << QStringList{"120", "109", "100.28"};
+    // Undone, the cell has its value and its format back.
+    QTest::newRow("a percent typed over a quantity undone")
+        << "B3" << "50%" << true << Expected{{"B3", "20"}, {"D3", "2.00 €"}, {"B8", "120"}}
         << QStringList{"120", "109", "100.28"};
     QTest::newRow("a typed quantity undone")
         << "B3" << "30" << true

@@ -1,10 +1,15 @@
 #include "zortablerecformulaevaluator.h"
 
+#include "zortablerecnumberformat.h"
+
+#include <QCollator>
 #include <QDateTime>
+#include <QLocale>
 #include <QRect>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -30,6 +35,11 @@ const QString kBadReference = QStringLiteral("#REF!");
 const QString kBadNumber = QStringLiteral("#NUM!");
 
 constexpr int kMaxRows = 1048576;
+// Excel's bounds, which the formulas of files from spreadsheet programs
+// keep: 8,192 characters, and 64 levels of nested functions (here 100
+// levels of parentheses and functions together).
+constexpr int kMaxFormulaLength = 8192;
+constexpr int kMaxNesting = 100;
 constexpr int kMaxColumns = 16384;
 
 // ---- Tokens ----
@@ -167,7 +177,9 @@ struct Node
     enum Kind { Number, Text, Boolean, Error, Empty, Reference, Negate, Percent, Binary, Call };
     Kind kind = Empty;
     double number = 0;
-    QString text; // text, error, operator or function name
+    QString text; // text, error or function name
+    QStringList ops; // a Binary's operators, one between each two children
+    int count = 0; // a Negate's minus signs, a Percent's percent signs
     QString sheet;
     QRect cells; // 0-based columns (x) and rows (y)
     std::vector<Node> children;
@@ -256,26 +268,40 @@ private:
         ++m_at;
     }
 
-    static Node binary(const QString &op, Node left, Node right)
-    {
-        Node node;
-        node.kind = Node::Binary;
-        node.text = op;
-        node.children.push_back(std::move(left));
-        node.children.push_back(std::move(right));
-        return node;
-    }
-
+    // A run of operators of one precedence is one node, its operands in
+    // order and the operators between them in `ops`: a formula of many
+    // terms is a wide tree, not a deep one.
     template <class Operand>
     Node leftAssociative(const QStringList &ops, Operand operand)
     {
         Node left = (this->*operand)();
+        if (!(peek().kind == TokenKind::Operator && ops.contains(peek().text)))
+            return left;
+        Node chain;
+        chain.kind = Node::Binary;
+        chain.children.push_back(std::move(left));
         while (peek().kind == TokenKind::Operator && ops.contains(peek().text)) {
-            const QString op = next().text;
-            left = binary(op, std::move(left), (this->*operand)());
+            chain.ops << next().text;
+            chain.children.push_back((this->*operand)());
         }
-        return left;
+        return chain;
     }
+
+    // Every level of parentheses or of a function's arguments is a level
+    // of this parser's and the evaluator's recursion: bounded.
+    struct Nesting
+    {
+        explicit Nesting(int *depth)
+            : m_depth(depth)
+        {
+            if (++*m_depth > kMaxNesting)
+                throw NotComputed();
+        }
+        ~Nesting() { --*m_depth; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+        int *m_depth;
+    };
 
     Node comparison()
     {
@@ -283,33 +309,59 @@ private:
                                         QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">=")};
         return leftAssociative(ops, &Parser::concatenation);
     }
-    Node concatenation() { return leftAssociative({QStringLiteral("&")}, &Parser::additive); }
-    Node additive() { return leftAssociative({QStringLiteral("+"), QStringLiteral("-")}, &Parser::multiplicative); }
-    Node multiplicative() { return leftAssociative({QStringLiteral("*"), QStringLiteral("/")}, &Parser::power); }
-    Node power() { return leftAssociative({QStringLiteral("^")}, &Parser::unary); }
+    Node concatenation()
+    {
+        static const QStringList ops = {QStringLiteral("&")};
+        return leftAssociative(ops, &Parser::additive);
+    }
+    Node additive()
+    {
+        static const QStringList ops = {QStringLiteral("+"), QStringLiteral("-")};
+        return leftAssociative(ops, &Parser::multiplicative);
+    }
+    Node multiplicative()
+    {
+        static const QStringList ops = {QStringLiteral("*"), QStringLiteral("/")};
+        return leftAssociative(ops, &Parser::power);
+    }
+    Node power()
+    {
+        static const QStringList ops = {QStringLiteral("^")};
+        return leftAssociative(ops, &Parser::unary);
+    }
 
-    // Negation binds tighter than "^", as in spreadsheets: -2^2 is 4.
+    // Negation binds tighter than "^", as in spreadsheets: -2^2 is 4. A run
+    // of signs is one node counting its minus signs (a plus sign changes
+    // nothing, not even text to a number), and a run of percent signs one
+    // node counting them.
     Node unary()
     {
-        if (isOperator("-") || isOperator("+")) {
-            const bool negate = next().text == QLatin1String("-");
-            Node operand = unary();
-            if (!negate)
-                return operand;
-            Node node;
-            node.kind = Node::Negate;
-            node.children.push_back(std::move(operand));
-            return node;
+        int negations = 0;
+        bool signed_ = false;
+        while (isOperator("-") || isOperator("+")) {
+            negations += next().text == QLatin1String("-") ? 1 : 0;
+            signed_ = true;
         }
         Node node = primary();
+        int percents = 0;
         while (isOperator("%")) {
             ++m_at;
+            ++percents;
+        }
+        if (percents > 0) {
             Node percent;
             percent.kind = Node::Percent;
+            percent.count = percents;
             percent.children.push_back(std::move(node));
             node = std::move(percent);
         }
-        return node;
+        if (!signed_ || negations == 0)
+            return node;
+        Node negate;
+        negate.kind = Node::Negate;
+        negate.count = negations;
+        negate.children.push_back(std::move(node));
+        return negate;
     }
 
     Node primary()
@@ -318,6 +370,7 @@ private:
         Node node;
         if (token.kind == TokenKind::Operator && token.text == QLatin1String("(")) {
             ++m_at;
+            const Nesting level(&m_depth);
             node = comparison();
             expect(")");
             return node;
@@ -405,6 +458,7 @@ private:
 
     Node call()
     {
+        const Nesting level(&m_depth);
         Node node;
         node.kind = Node::Call;
         node.text = next().text.toUpper();
@@ -429,6 +483,7 @@ private:
 
     const QVector<Token> &m_tokens;
     int m_at = 0;
+    int m_depth = 0;
 };
 
 // ---- Values ----
@@ -482,7 +537,7 @@ const QDate kSerialEpoch(1899, 12, 30);
 
 Value fromCell(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (!value.isValid())
         return Value();
     switch (value.userType()) {
     case QMetaType::Bool:
@@ -507,7 +562,8 @@ Value fromCell(const QVariant &value)
     const QString text = value.toString();
     if (errorTexts().contains(text))
         return Value::ofError(text);
-    return text.isEmpty() ? Value() : Value::ofText(text);
+    // A formula's empty text is text: it counts, and is no zero.
+    return Value::ofText(text);
 }
 
 // Fifteen significant digits, as spreadsheets keep: 0.1 * 3 is 0.3.
@@ -518,9 +574,81 @@ double significant(double n)
     return QString::number(n, 'g', 15).toDouble();
 }
 
+// Two numbers equal but for the last bits of the fifteen digits kept, as
+// spreadsheets compare them: 0.1 * 3 is 0.3.
+bool nearlyEqual(double a, double b)
+{
+    if (a == b)
+        return true;
+    return std::abs(a - b) < std::abs(a) * (1.0 / (16777216.0 * 16777216.0));
+}
+
+// A sum or difference whose operands cancel but for that noise is zero.
+double cancelled(double result, double a, double b)
+{
+    return nearlyEqual(a, -b) ? 0.0 : result;
+}
+
+// A number joined to text, as spreadsheets write it: fifteen significant
+// digits, whole numbers below 2^53 in full, exponent form only from
+// 1E+15 and below 1E-14 ("x"&0.00001 is "x0.00001", not C's "x1e-05").
 QString numberText(double n)
 {
-    return QString::number(significant(n), 'g', 15);
+    if (n == std::trunc(n) && std::abs(n) < 9007199254740992.0)
+        return QString::number(qlonglong(n));
+    n = significant(n);
+    if (n == std::trunc(n) && std::abs(n) < 9007199254740992.0)
+        return QString::number(qlonglong(n));
+    const int exponent = int(std::floor(std::log10(std::abs(n))));
+    if (exponent <= -15 || exponent >= 15) {
+        QString text = QString::number(n, 'E', 14);
+        const int e = text.indexOf(QLatin1Char('E'));
+        QString mantissa = text.left(e);
+        if (mantissa.contains(QLatin1Char('.'))) {
+            while (mantissa.endsWith(QLatin1Char('0')))
+                mantissa.chop(1);
+            if (mantissa.endsWith(QLatin1Char('.')))
+                mantissa.chop(1);
+        }
+        return mantissa + text.mid(e);
+    }
+    QString text = QString::number(n, 'f', std::max(0, 14 - exponent));
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
+// Text read as a number where a number is wanted: the forms typing reads
+// ("1,000", "50%", "$5", "2027-03-01"), in the locale the program runs in.
+std::optional<double> numberInText(const QString &text)
+{
+    const std::optional<ZorTableRecTextNumber> number = zorTableRecNumberFromText(text, QLocale());
+    if (!number)
+        return std::nullopt;
+    return number->value;
+}
+
+// Texts in the order of the locale's collation, case aside, as
+// spreadsheets sort them ("été" before "f", "{" before "a"); equal only
+// when they are the same text but for case.
+int collate(const QString &a, const QString &b)
+{
+    if (a.compare(b, Qt::CaseInsensitive) == 0)
+        return 0;
+    static thread_local QCollator collator = [] {
+        QCollator c{QLocale()};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int order = collator.compare(a, b);
+    if (order != 0)
+        return order < 0 ? -1 : 1;
+    const int fallback = a.compare(b, Qt::CaseInsensitive);
+    return fallback < 0 ? -1 : 1;
 }
 
 class Evaluator
@@ -529,10 +657,19 @@ public:
     Evaluator(const QString &sheet, const ZorTableRecFormulaCells &cells)
         : m_sheet(sheet)
         , m_cells(cells)
+        , m_numberBooleans(cells.booleansAreNumbers())
     {
     }
 
     Value evaluate(const Node &node)
+    {
+        Value value = evaluateNode(node);
+        if (m_numberBooleans && value.kind == Value::Boolean)
+            value.kind = Value::Number;
+        return value;
+    }
+
+    Value evaluateNode(const Node &node)
     {
         switch (node.kind) {
         case Node::Number:
@@ -547,10 +684,16 @@ public:
             return Value();
         case Node::Reference:
             return reference(node);
-        case Node::Negate:
-            return Value::ofNumber(-number(scalar(evaluate(node.children.at(0)))));
-        case Node::Percent:
-            return Value::ofNumber(number(scalar(evaluate(node.children.at(0)))) / 100);
+        case Node::Negate: {
+            const double n = number(scalar(evaluate(node.children.at(0))));
+            return Value::ofNumber(node.count % 2 ? -n : n);
+        }
+        case Node::Percent: {
+            double n = number(scalar(evaluate(node.children.at(0))));
+            for (int i = 0; i < node.count && n != 0; ++i)
+                n /= 100;
+            return Value::ofNumber(n);
+        }
         case Node::Binary:
             return binary(node);
         case Node::Call:
@@ -609,6 +752,9 @@ private:
     {
         const int bottom = std::min(range.cells.bottom(), m_cells.rowCount(range.sheet) - 1);
         const int right = std::min(range.cells.right(), m_cells.columnCount(range.sheet) - 1);
+        if (bottom >= range.cells.top() && right >= range.cells.left()
+            && !m_cells.mayRead(qint64(bottom - range.cells.top() + 1) * (right - range.cells.left() + 1)))
+            throw NotComputed();
         for (int r = range.cells.top(); r <= bottom; ++r) {
             for (int c = range.cells.left(); c <= right; ++c) {
                 const Value value = cell(range.sheet, r, c);
@@ -629,11 +775,10 @@ private:
         case Value::Error:
             throw ErrorValue{value.text};
         case Value::Text: {
-            bool ok = false;
-            const double n = value.text.trimmed().toDouble(&ok);
-            if (!ok)
+            const std::optional<double> n = numberInText(value.text);
+            if (!n)
                 throw ErrorValue{kWrongValue};
-            return n;
+            return *n;
         }
         case Value::Range:
             break;
@@ -662,7 +807,10 @@ private:
                 return true;
             if (value.text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
                 return false;
-            throw ErrorValue{kWrongValue};
+            const std::optional<double> n = numberInText(value.text);
+            if (!n)
+                throw ErrorValue{kWrongValue};
+            return *n != 0;
         }
         return number(value) != 0;
     }
@@ -690,15 +838,28 @@ private:
         if (rank(a.kind) != rank(b.kind))
             return rank(a.kind) < rank(b.kind) ? -1 : 1;
         if (a.kind == Value::Text)
-            return a.text.compare(b.text, Qt::CaseInsensitive);
-        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+            return collate(a.text, b.text);
+        if (nearlyEqual(a.number, b.number))
+            return 0;
+        return a.number < b.number ? -1 : 1;
     }
 
+    // A run of operators of one precedence, left to right.
+    // A run of operators of one precedence, left to right: the first
+    // error met is the value.
     Value binary(const Node &node)
     {
-        const Value left = scalar(evaluate(node.children.at(0)));
-        const Value right = scalar(evaluate(node.children.at(1)));
-        const QString &op = node.text;
+        Value left = scalar(evaluate(node.children.at(0)));
+        for (int i = 0; i < node.ops.size(); ++i) {
+            left = operate(node.ops.at(i), left, scalar(evaluate(node.children.at(size_t(i) + 1))));
+            if (m_numberBooleans && left.kind == Value::Boolean)
+                left.kind = Value::Number;
+        }
+        return left;
+    }
+
+    static Value operate(const QString &op, const Value &left, const Value &right)
+    {
         if (op == QLatin1String("&"))
             return Value::ofText(text(left) + text(right));
         if (op == QLatin1String("=") || op == QLatin1String("<>") || op.startsWith(QLatin1Char('<'))
@@ -720,9 +881,9 @@ private:
         const double b = number(right);
         double result = 0;
         if (op == QLatin1String("+")) {
-            result = a + b;
+            result = cancelled(a + b, a, b);
         } else if (op == QLatin1String("-")) {
-            result = a - b;
+            result = cancelled(a - b, a, -b);
         } else if (op == QLatin1String("*")) {
             result = a * b;
         } else if (op == QLatin1String("/")) {
@@ -732,7 +893,13 @@ private:
         } else {
             if (a == 0 && b < 0)
                 throw ErrorValue{kDivisionByZero};
-            result = std::pow(a, b);
+            // An odd root of a negative number is negative: (-8)^(1/3) is -2.
+            const double inverse = 1 / b;
+            if (a < 0 && b != std::trunc(b) && std::abs(inverse - std::round(inverse)) < 1e-12
+                && std::fmod(std::round(inverse), 2) != 0)
+                result = -std::pow(-a, b);
+            else
+                result = std::pow(a, b);
         }
         if (!std::isfinite(result))
             throw ErrorValue{kBadNumber};
@@ -752,11 +919,54 @@ private:
                     if (value.kind == Value::Number)
                         out << value.number;
                 });
+            } else if (argument.kind == Value::Text) {
+                // Text typed into the arguments, as LibreOffice takes it.
+                throw ErrorValue{kWrongValue};
             } else if (argument.kind != Value::Empty) {
                 out << number(argument);
             }
         }
         return out;
+    }
+
+    // What COUNT (numbers) or COUNTA (anything but an empty cell) counts:
+    // an error is a value like another, counted by COUNTA, left out by
+    // COUNT. Of a range COUNT counts the number cells; a lone argument,
+    // a cell too, counts when it is a number, a boolean or, typed in the
+    // formula, a number's text.
+    int countOf(const Node &node, bool all)
+    {
+        int total = 0;
+        for (const Node &child : node.children) {
+            Value argument;
+            try {
+                argument = evaluate(child);
+                if (argument.kind == Value::Range && argument.cells.width() == 1 && argument.cells.height() == 1) {
+                    const Value single = scalar(argument);
+                    if (all)
+                        total += single.kind != Value::Empty ? 1 : 0;
+                    else
+                        total += single.kind == Value::Number || single.kind == Value::Boolean ? 1 : 0;
+                    continue;
+                }
+            } catch (const ErrorValue &) {
+                total += all ? 1 : 0;
+                continue;
+            }
+            if (argument.kind == Value::Range) {
+                forEachCell(argument, [&](const Value &value) {
+                    if (all || value.kind == Value::Number)
+                        ++total;
+                });
+            } else if (all) {
+                total += child.kind != Node::Empty ? 1 : 0;
+            } else if (argument.kind == Value::Number || argument.kind == Value::Boolean) {
+                ++total;
+            } else if (argument.kind == Value::Text) {
+                total += numberInText(argument.text) ? 1 : 0;
+            }
+        }
+        return total;
     }
 
     Value call(const Node &node)
@@ -772,8 +982,15 @@ private:
             const bool condition = logical(scalar(evaluate(node.children.at(0))));
             if (!condition && count < 3)
                 return Value::ofBoolean(false);
-            const Value chosen = scalar(evaluate(node.children.at(condition ? 1 : 2)));
-            return chosen.kind == Value::Empty ? Value::ofNumber(0) : chosen;
+            // The chosen argument itself, a reference too, as its reader
+            // takes it: SUM(IF(…,A1:A3)) sums the range, AND ignores a
+            // text cell chosen.
+            const Node &chosen = node.children.at(condition ? 1 : 2);
+            return chosen.kind == Node::Empty ? Value::ofNumber(0) : evaluate(chosen);
+        }
+        if (name == QLatin1String("COUNT") || name == QLatin1String("COUNTA")) {
+            need(1, 255);
+            return Value::ofNumber(countOf(node, name == QLatin1String("COUNTA")));
         }
         std::vector<Value> arguments;
         for (const Node &child : node.children)
@@ -806,34 +1023,14 @@ private:
             return Value::ofNumber(least ? *std::min_element(values.cbegin(), values.cend())
                                          : *std::max_element(values.cbegin(), values.cend()));
         }
-        if (name == QLatin1String("COUNT") || name == QLatin1String("COUNTA")) {
-            need(1, 255);
-            const bool all = name == QLatin1String("COUNTA");
-            int total = 0;
-            for (const Value &argument : arguments) {
-                if (argument.kind == Value::Range) {
-                    forEachCell(argument, [&](const Value &value) {
-                        if (all || value.kind == Value::Number)
-                            ++total;
-                    });
-                } else if (all) {
-                    total += argument.kind != Value::Empty ? 1 : 0;
-                } else if (argument.kind == Value::Number || argument.kind == Value::Boolean) {
-                    ++total;
-                } else if (argument.kind == Value::Text) {
-                    bool ok = false;
-                    argument.text.trimmed().toDouble(&ok);
-                    total += ok ? 1 : 0;
-                }
-            }
-            return Value::ofNumber(total);
-        }
         if (name == QLatin1String("AND") || name == QLatin1String("OR")) {
             need(1, 255);
             const bool all = name == QLatin1String("AND");
             int seen = 0;
             bool result = all;
             for (const Value &argument : arguments) {
+                if (argument.kind == Value::Text)
+                    throw ErrorValue{kWrongValue};
                 const auto take = [&](bool v) {
                     ++seen;
                     result = all ? result && v : result || v;
@@ -865,8 +1062,10 @@ private:
             need(2, 2);
             const double value = number(scalar(arguments.at(0)));
             const double digits = std::trunc(number(scalar(arguments.at(1))));
-            if (std::abs(digits) > 308)
-                throw ErrorValue{kBadNumber};
+            if (digits > 308)
+                return Value::ofNumber(value);
+            if (digits < -308)
+                return Value::ofNumber(0);
             const double scale = std::pow(10.0, digits);
             // The scaled value at fifteen digits first: 2.675 is 267.5 there.
             const double scaled = significant(value * scale);
@@ -886,6 +1085,7 @@ private:
 
     QString m_sheet;
     const ZorTableRecFormulaCells &m_cells;
+    const bool m_numberBooleans;
 };
 
 } // namespace
@@ -899,6 +1099,8 @@ std::optional<QVariant> zorTableRecEvaluateFormula(const QString &formula, const
                                                    const ZorTableRecFormulaCells &cells)
 {
     try {
+        if (formula.size() > kMaxFormulaLength)
+            throw NotComputed();
         const QVector<Token> tokens = tokenize(formula);
         const Node tree = Parser(tokens).parse();
         Evaluator evaluator(sheet, cells);
@@ -921,7 +1123,8 @@ std::optional<QVariant> zorTableRecEvaluateFormula(const QString &formula, const
             return QVariant(value.number != 0);
         case Value::Text:
         case Value::Error:
-            return QVariant(value.text);
+            // Never a null text: the empty text is a value too.
+            return QVariant(value.text.isNull() ? QString(QLatin1String("")) : value.text);
         case Value::Range:
             break;
         }

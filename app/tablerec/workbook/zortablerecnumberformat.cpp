@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -306,7 +307,9 @@ QString zorTableRecFormatValue(const QVariant &value, const QString &code, const
 QString zorTableRecCellText(const QVariant &value, const QString &formula, const QString &code,
                             const QLocale &locale)
 {
-    if (!formula.isEmpty() && (!value.isValid() || value.isNull()))
+    // Only a formula without a value: its value may be the empty text,
+    // which shows as a blank cell.
+    if (!formula.isEmpty() && !value.isValid())
         return QLatin1Char('=') + formula;
     return zorTableRecFormatValue(value, code, locale);
 }
@@ -420,4 +423,170 @@ QVariant zorTableRecValueFromEditText(const QString &text, const QString &code, 
     if (percentSign || isPercentCode(bare))
         return number.toDouble() / 100;
     return number;
+}
+
+namespace {
+
+// Digits with an optional fraction and exponent, the group separators
+// taken out where they stand every three digits from the first group.
+std::optional<double> plainNumber(QString text, const QLocale &locale, bool *grouped, bool *scientific)
+{
+    const QString group = locale.groupSeparator();
+    const QString decimal = locale.decimalPoint();
+    if (!group.isEmpty() && text.contains(group)) {
+        static const QRegularExpression groupedDigits(QStringLiteral("^\\d{1,3}(?:G\\d{3})+(?:D\\d*)?$"));
+        QString pattern = groupedDigits.pattern();
+        pattern.replace(QLatin1Char('G'), QRegularExpression::escape(group));
+        pattern.replace(QLatin1Char('D'), QRegularExpression::escape(decimal));
+        if (!QRegularExpression(pattern).match(text).hasMatch())
+            return std::nullopt;
+        text.remove(group);
+        *grouped = true;
+    }
+    static const QRegularExpression number(QStringLiteral("^(?:\\d+(?:[.]\\d*)?|[.]\\d+)(?:[eE][+-]?\\d+)?$"));
+    QString c = text;
+    if (decimal != QLatin1String("."))
+        c.replace(decimal, QStringLiteral("."));
+    if (!number.match(c).hasMatch())
+        return std::nullopt;
+    *scientific = c.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+    bool ok = false;
+    const double value = c.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+const QDate kTextEpoch(1899, 12, 30);
+
+std::optional<double> timeOfDay(const QString &text)
+{
+    static const QRegularExpression time(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}(?:[.]\\d+)?))?$"));
+    const QRegularExpressionMatch match = time.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int hours = match.capturedRef(1).toInt();
+    const int minutes = match.capturedRef(2).toInt();
+    const double seconds = match.capturedRef(3).isEmpty() ? 0 : match.captured(3).toDouble();
+    if (minutes > 59 || seconds >= 60)
+        return std::nullopt;
+    return (hours * 3600 + minutes * 60 + seconds) / 86400.0;
+}
+
+// ISO dates, and the locale's numeric short date: its order of day, month
+// and year, any of "/", "-" or "." between them.
+std::optional<double> dateSerial(const QString &text, const QLocale &locale)
+{
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    static const QRegularExpression numeric(QStringLiteral("^(\\d{1,4})([/.-])(\\d{1,2})\\2(\\d{1,4})$"));
+    QDate date;
+    QRegularExpressionMatch match = iso.match(text);
+    if (match.hasMatch()) {
+        date = QDate(match.capturedRef(1).toInt(), match.capturedRef(2).toInt(), match.capturedRef(3).toInt());
+    } else if ((match = numeric.match(text)).hasMatch()) {
+        const QString order = locale.dateFormat(QLocale::ShortFormat).toLower();
+        const int day = order.indexOf(QLatin1Char('d'));
+        const int month = order.indexOf(QLatin1Char('m'));
+        const int year = order.indexOf(QLatin1Char('y'));
+        if (day < 0 || month < 0 || year < 0)
+            return std::nullopt;
+        // The three fields, in the order the locale writes them.
+        QVector<QPair<int, QChar>> fields = {{day, QLatin1Char('d')}, {month, QLatin1Char('m')}, {year, QLatin1Char('y')}};
+        std::sort(fields.begin(), fields.end());
+        const QStringList parts = {match.captured(1), match.captured(3), match.captured(4)};
+        int d = 0;
+        int m = 0;
+        int y = 0;
+        for (int i = 0; i < 3; ++i) {
+            const int value = parts.at(i).toInt();
+            if (fields.at(i).second == QLatin1Char('d'))
+                d = value;
+            else if (fields.at(i).second == QLatin1Char('m'))
+                m = value;
+            else
+                y = parts.at(i).size() <= 2 ? (value < 30 ? 2000 + value : 1900 + value) : value;
+        }
+        date = QDate(y, m, d);
+    } else {
+        return std::nullopt;
+    }
+    if (!date.isValid() || date.year() < 1900 || date.year() > 9999)
+        return std::nullopt;
+    return double(kTextEpoch.daysTo(date));
+}
+
+} // namespace
+
+std::optional<ZorTableRecTextNumber> zorTableRecNumberFromText(const QString &text, const QLocale &locale)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+        return ZorTableRecTextNumber{1, ZorTableRecTextNumber::Boolean};
+    if (t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+        return ZorTableRecTextNumber{0, ZorTableRecTextNumber::Boolean};
+    if (const auto date = dateSerial(t, locale))
+        return ZorTableRecTextNumber{*date, ZorTableRecTextNumber::Date};
+    if (const auto time = timeOfDay(t))
+        return ZorTableRecTextNumber{*time, ZorTableRecTextNumber::Time};
+    const int space = t.indexOf(QLatin1Char(' '));
+    if (space > 0) {
+        const auto date = dateSerial(t.left(space), locale);
+        const auto time = timeOfDay(t.mid(space + 1).trimmed());
+        if (date && time)
+            return ZorTableRecTextNumber{*date + *time, ZorTableRecTextNumber::DateTime};
+        return std::nullopt;
+    }
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
+        negative = true;
+        t = t.mid(1, t.size() - 2).trimmed();
+    }
+    bool percent = false;
+    if (t.endsWith(QLatin1Char('%'))) {
+        percent = true;
+        t.chop(1);
+    }
+    const auto takeSign = [&] {
+        if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+            if (t.startsWith(QLatin1Char('-')))
+                negative = !negative;
+            t.remove(0, 1);
+            return true;
+        }
+        return false;
+    };
+    takeSign();
+    bool currency = false;
+    QString symbol = locale.currencySymbol();
+    if (symbol.isEmpty())
+        symbol = QStringLiteral("$");
+    if (!percent && t.startsWith(symbol)) {
+        currency = true;
+        t.remove(0, symbol.size());
+        takeSign();
+    } else if (!percent && t.endsWith(symbol)) {
+        currency = true;
+        t.chop(symbol.size());
+    }
+    t = t.trimmed();
+    bool grouped = false;
+    bool scientific = false;
+    const auto number = plainNumber(t, locale, &grouped, &scientific);
+    if (!number)
+        return std::nullopt;
+    double value = negative ? -*number : *number;
+    ZorTableRecTextNumber::Kind kind = ZorTableRecTextNumber::Plain;
+    if (percent) {
+        value /= 100;
+        kind = ZorTableRecTextNumber::Percent;
+    } else if (currency) {
+        kind = ZorTableRecTextNumber::Currency;
+    } else if (scientific) {
+        kind = ZorTableRecTextNumber::Scientific;
+    } else if (grouped) {
+        kind = ZorTableRecTextNumber::Grouped;
+    }
+    return ZorTableRecTextNumber{value, kind};
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class QLocale;
 
 // True for the value kinds spreadsheets store as numbers.
@@ -21,7 +23,7 @@ QString zorTableRecBuiltInNumberFormat(int id);
 QString zorTableRecFormatValue(const QVariant &value, const QString &code, const QLocale &locale);
 
 // The text of a cell: "=" and the formula when it has no value, otherwise
-// the formatted value.
+// the formatted value (nothing for a formula whose value is "").
 QString zorTableRecCellText(const QVariant &value, const QString &formula, const QString &code,
                             const QLocale &locale);
 
@@ -34,3 +36,16 @@ QString zorTableRecEditText(const QVariant &value, const QString &code, const QL
 // an invalid QVariant for text that is no number of that kind or that a
 // number cannot hold (overflow, a date out of range).
 QVariant zorTableRecValueFromEditText(const QString &text, const QString &code, const QLocale &locale);
+
+// A number written as text the way spreadsheets read one, in `locale`'s
+// forms or the C form: "3", " 3 ", "-2", "1e3", "1,000" (groups of three),
+// "50%", "$5", "5$", "-$5", "(5)" (an amount below zero), "2027-03-01",
+// "1/4/2027" (the locale's order of day and month), "2027-03-01 12:30",
+// "12:30", "TRUE". Its kind is the format typing it gives a General cell.
+struct ZorTableRecTextNumber
+{
+    enum Kind { Plain, Grouped, Percent, Currency, Scientific, Date, DateTime, Time, Boolean };
+    double value = 0;
+    Kind kind = Plain;
+};
+std::optional<ZorTableRecTextNumber> zorTableRecNumberFromText(const QString &text, const QLocale &locale);

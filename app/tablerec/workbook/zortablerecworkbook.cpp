@@ -2,6 +2,7 @@
 
 #include "zortablerecformulaevaluator.h"
 #include "zortablerecformulareferences.h"
+#include "zortablerecnumberformat.h"
 
 #include <QLocale>
 #include <QMap>
@@ -13,9 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
-// The formula cells of all sheets with the ranges they read, kept between
-// changes: a typed value looks at the formulas, not at every cell. Made
-// again after any change of formulas or of the sheets' shape.
+// The formula cells of all sheets with the ranges they read, and who reads
+// a cell, kept between changes: a typed value looks up its readers, not at
+// every formula. Made again after any change of formulas or of the sheets'
+// shape.
 struct ZorTableRecFormulaIndex
 {
     struct Entry
@@ -24,7 +26,29 @@ struct ZorTableRecFormulaIndex
         QStandardItem *item = nullptr;
         QVector<ZorTableRecCellRange> reads;
     };
+    // A range read by a formula, along a row or column it crosses.
+    struct Band
+    {
+        int formula = 0;
+        int from = 0; // the first and last row (or column) of the range
+        int to = 0;
+    };
     QVector<Entry> entries;
+    // Ranges of a few cells by each cell; wider ones by each column, or
+    // each row when they cross fewer rows than columns; ranges both wide
+    // and tall (A1:XFD1048576) in a list of their own.
+    struct Area
+    {
+        int formula = 0;
+        int sheet = 0;
+        QRect cells;
+    };
+    QHash<quint64, QVector<int>> cellReaders;
+    QHash<quint64, QVector<Band>> columnReaders;
+    QHash<quint64, QVector<Band>> rowReaders;
+    QVector<Area> areaReaders;
+    QHash<QString, int> sheetIds; // by lower-case name
+    QSet<const QStandardItem *> formulaItems;
     bool valid = false;
 };
 
@@ -137,47 +161,127 @@ bool containsCell(const CellSet &cells, const QString &sheet, int row, int colum
     return found != cells.constEnd() && found->value(row).contains(column);
 }
 
-// The cells of `cells` inside `range`.
-template <class Visit>
-void forEachCellIn(const CellSet &cells, const ZorTableRecCellRange &range, Visit visit)
+// A cell of a sheet (by its id in the index) as one key.
+quint64 cellKey(int sheet, int row, int column)
 {
-    const auto sheet = cells.constFind(range.sheet.toLower());
-    if (sheet == cells.constEnd())
-        return;
-    for (auto row = sheet->lowerBound(range.cells.top()); row != sheet->cend() && row.key() <= range.cells.bottom();
-         ++row) {
-        for (const int column : row.value()) {
-            if (column >= range.cells.left() && column <= range.cells.right())
-                visit(row.key(), column);
+    return (quint64(sheet) << 34) | (quint64(row) << 14) | quint64(column);
+}
+
+quint64 bandKey(int sheet, int index)
+{
+    return (quint64(sheet) << 32) | quint64(quint32(index));
+}
+
+// Ranges up to this many cells are listed by each of their cells, and
+// ranges up to this many columns (or rows) by each of them.
+constexpr qint64 kCellReadersArea = 16;
+constexpr int kBandReadersSpan = 64;
+
+void indexReaders(ZorTableRecFormulaIndex *index)
+{
+    index->cellReaders.clear();
+    index->columnReaders.clear();
+    index->rowReaders.clear();
+    index->areaReaders.clear();
+    index->sheetIds.clear();
+    index->formulaItems.clear();
+    const auto sheetId = [index](const QString &sheet) {
+        const QString key = sheet.toLower();
+        const auto found = index->sheetIds.constFind(key);
+        return found != index->sheetIds.constEnd() ? *found : *index->sheetIds.insert(key, index->sheetIds.size());
+    };
+    for (int i = 0; i < index->entries.size(); ++i) {
+        index->formulaItems.insert(index->entries.at(i).item);
+        for (const ZorTableRecCellRange &range : index->entries.at(i).reads) {
+            const int sheet = sheetId(range.sheet);
+            const QRect &cells = range.cells;
+            if (qint64(cells.width()) * cells.height() <= kCellReadersArea) {
+                for (int r = cells.top(); r <= cells.bottom(); ++r) {
+                    for (int c = cells.left(); c <= cells.right(); ++c) {
+                        QVector<int> &readers = index->cellReaders[cellKey(sheet, r, c)];
+                        if (readers.isEmpty() || readers.last() != i)
+                            readers << i;
+                    }
+                }
+            } else if (std::min(cells.width(), cells.height()) > kBandReadersSpan) {
+                index->areaReaders << ZorTableRecFormulaIndex::Area{i, sheet, cells};
+            } else if (cells.width() <= cells.height()) {
+                for (int c = cells.left(); c <= cells.right(); ++c)
+                    index->columnReaders[bandKey(sheet, c)] << ZorTableRecFormulaIndex::Band{i, cells.top(), cells.bottom()};
+            } else {
+                for (int r = cells.top(); r <= cells.bottom(); ++r)
+                    index->rowReaders[bandKey(sheet, r)] << ZorTableRecFormulaIndex::Band{i, cells.left(), cells.right()};
+            }
         }
     }
 }
 
-bool readsAny(const FormulaCell &formula, const CellSet &cells)
+// The formulas that read a cell of `cells`, however indirectly, marked in
+// `reached`: each cell met once, its readers looked up in the index.
+void spreadToReaders(const ZorTableRecFormulaIndex &index, const CellSet &cells, QVector<bool> *reached)
 {
-    for (const ZorTableRecCellRange &range : formula.reads) {
-        bool found = false;
-        forEachCellIn(cells, range, [&found](int, int) { found = true; });
-        if (found)
-            return true;
+    struct Cell
+    {
+        int sheet;
+        int row;
+        int column;
+    };
+    QVector<Cell> queue;
+    QSet<quint64> seen;
+    const auto add = [&](const QString &sheet, int row, int column) {
+        const auto id = index.sheetIds.constFind(sheet.toLower());
+        if (id == index.sheetIds.constEnd())
+            return; // no formula reads that sheet
+        if (!seen.contains(cellKey(*id, row, column))) {
+            seen.insert(cellKey(*id, row, column));
+            queue << Cell{*id, row, column};
+        }
+    };
+    for (auto sheet = cells.cbegin(); sheet != cells.cend(); ++sheet) {
+        for (auto row = sheet->cbegin(); row != sheet->cend(); ++row) {
+            for (const int column : row.value())
+                add(sheet.key(), row.key(), column);
+        }
     }
-    return false;
-}
-
-// The formulas that read a cell of `cells`, however indirectly, added to
-// it; `reached` marks them. Passes in reading order until none finds more:
-// a column of running totals is done in one.
-void spreadToReaders(const QVector<FormulaCell> &formulas, CellSet *cells, QVector<bool> *reached)
-{
-    for (bool grew = !cells->isEmpty(); grew;) {
-        grew = false;
-        for (int i = 0; i < formulas.size(); ++i) {
-            if (reached->at(i) || !readsAny(formulas.at(i), *cells))
-                continue;
-            const QStandardItem *item = formulas.at(i).item;
-            insertCell(cells, formulas.at(i).sheet, item->row(), item->column());
-            (*reached)[i] = true;
-            grew = true;
+    const auto reach = [&](int formula) {
+        if (reached->at(formula))
+            return;
+        (*reached)[formula] = true;
+        const FormulaCell &entry = index.entries.at(formula);
+        add(entry.sheet, entry.item->row(), entry.item->column());
+    };
+    QVector<int> openAreas;
+    for (int a = 0; a < index.areaReaders.size(); ++a)
+        openAreas << a;
+    for (int at = 0; at < queue.size(); ++at) {
+        const Cell cell = queue.at(at);
+        for (const int formula : index.cellReaders.value(cellKey(cell.sheet, cell.row, cell.column)))
+            reach(formula);
+        const auto column = index.columnReaders.constFind(bandKey(cell.sheet, cell.column));
+        if (column != index.columnReaders.constEnd()) {
+            for (const ZorTableRecFormulaIndex::Band &band : *column) {
+                if (cell.row >= band.from && cell.row <= band.to)
+                    reach(band.formula);
+            }
+        }
+        const auto row = index.rowReaders.constFind(bandKey(cell.sheet, cell.row));
+        if (row != index.rowReaders.constEnd()) {
+            for (const ZorTableRecFormulaIndex::Band &band : *row) {
+                if (cell.column >= band.from && cell.column <= band.to)
+                    reach(band.formula);
+            }
+        }
+        // Areas whose formula is reached are looked at no more.
+        for (int a = 0; a < openAreas.size();) {
+            const ZorTableRecFormulaIndex::Area &area = index.areaReaders.at(openAreas.at(a));
+            if (area.sheet == cell.sheet && area.cells.contains(cell.column, cell.row))
+                reach(area.formula);
+            if (reached->at(area.formula)) {
+                openAreas[a] = openAreas.last();
+                openAreas.removeLast();
+            } else {
+                ++a;
+            }
         }
     }
 }
@@ -244,15 +348,17 @@ QVariant shownValue(const QStandardItem *item)
 }
 
 // The cells of all sheets as formulas read them; the formulas being
-// computed give the values computed so far, and none before.
+// computed give the values computed so far, and none before. One
+// recalculation reads at most `budget` cells of ranges.
 class ModelCells : public ZorTableRecFormulaCells
 {
 public:
-    ModelCells(const QHash<QString, QStandardItemModel *> &models, const CellSet &pending,
-               const QHash<const QStandardItem *, std::optional<QVariant>> &computed)
+    ModelCells(const QHash<QString, QStandardItemModel *> &models, const QSet<const QStandardItem *> &pending,
+               const QHash<const QStandardItem *, std::optional<QVariant>> &computed, qint64 budget)
         : m_models(models)
         , m_pending(pending)
         , m_computed(computed)
+        , m_budget(budget)
     {
         for (auto it = models.cbegin(); it != models.cend(); ++it)
             m_names.insert(it.key().toLower(), it.key());
@@ -275,22 +381,33 @@ public:
         const QStandardItem *item = model ? model->item(row, column) : nullptr;
         if (!item)
             return QVariant();
-        if (containsCell(m_pending, sheet, row, column)) {
+        if (m_pending.contains(item)) {
             const auto done = m_computed.constFind(item);
             return done == m_computed.constEnd() ? std::nullopt : *done;
         }
         const QVariant value = shownValue(item);
-        // A formula without a value reads as unknown, not as empty.
-        if (!value.isValid() && !item->data(ZorTableRecFormulaRole).toString().isEmpty())
+        const bool formula = !item->data(ZorTableRecFormulaRole).toString().isEmpty();
+        // A formula without a value reads as unknown, not as empty; a
+        // formula's empty text is text, a typed one an empty cell.
+        if (!value.isValid() && formula)
             return std::nullopt;
+        if (!formula && value.userType() == QMetaType::QString && value.toString().isEmpty())
+            return QVariant();
         return value;
     }
+    bool mayRead(qint64 cells) const override
+    {
+        m_budget -= cells;
+        return m_budget >= 0;
+    }
+    void spend(qint64 units) const { m_budget -= units; }
 
 private:
     const QHash<QString, QStandardItemModel *> &m_models;
-    const CellSet &m_pending;
+    const QSet<const QStandardItem *> &m_pending;
     const QHash<const QStandardItem *, std::optional<QVariant>> &m_computed;
     QHash<QString, QString> m_names;
+    mutable qint64 m_budget;
 };
 
 // A boolean value has a check box showing it; any other value none.
@@ -309,14 +426,22 @@ void matchCheckState(QStandardItem *item, bool fromCheckState)
     }
 }
 
+// What one change may read of ranges, across all the formulas it computes
+// (about a third of a second): formulas past it are not computed, so that
+// no edit holds the window. A sheet of a thousand rows summed a thousand
+// times reads a million.
+constexpr qint64 kRecalculationReads = 3000000;
+
 // The formulas reading a changed cell, however indirectly, and those whose
 // formula changed, computed in the order they read each other: each gets
-// its value, or none where it is not computed.
+// its value, or none where it is not computed. Linear in the formulas and
+// the cells they read.
 void recalculate(const QHash<QString, QStandardItemModel *> &models, ZorTableRecFormulaIndex *index,
                  const CellSet &changed, const CellSet &formulasChanged)
 {
     if (!index->valid) {
         index->entries = formulaCells(models);
+        indexReaders(index);
         index->valid = true;
     }
     const QVector<FormulaCell> &formulas = index->entries;
@@ -330,55 +455,74 @@ void recalculate(const QHash<QString, QStandardItemModel *> &models, ZorTableRec
         const QStandardItem *item = formulas.at(i).item;
         dirty[i] = containsCell(formulasChanged, formulas.at(i).sheet, item->row(), item->column());
     }
-    spreadToReaders(formulas, &reach, &dirty);
+    spreadToReaders(*index, reach, &dirty);
 
-    // The formulas to compute, each after the ones it reads.
-    CellSet pending;
-    QHash<QPair<QString, QPair<int, int>>, int> indexOf;
+    // The formulas to compute, by sheet (lower case), column and row.
+    QHash<QString, QMap<int, QMap<int, int>>> pending;
+    QSet<const QStandardItem *> pendingItems;
+    QVector<int> toCompute;
     for (int i = 0; i < formulas.size(); ++i) {
         if (!dirty.at(i))
             continue;
         const QStandardItem *item = formulas.at(i).item;
-        insertCell(&pending, formulas.at(i).sheet, item->row(), item->column());
-        indexOf.insert({formulas.at(i).sheet.toLower(), {item->row(), item->column()}}, i);
+        pending[formulas.at(i).sheet.toLower()][item->column()][item->row()] = i;
+        pendingItems.insert(item);
+        toCompute << i;
     }
-    if (indexOf.isEmpty())
+    if (toCompute.isEmpty())
         return;
-    QHash<int, QVector<int>> readers;
-    QHash<int, int> waiting;
-    for (auto it = indexOf.cbegin(); it != indexOf.cend(); ++it) {
-        const int i = it.value();
+    // Each after the ones it reads.
+    // Formulas reading many formulas (whole sheets summed over and over)
+    // share the change's budget: past it none is computed.
+    QVector<QVector<int>> readers(formulas.size());
+    QVector<int> waiting(formulas.size(), 0);
+    qint64 links = 0;
+    for (const int i : qAsConst(toCompute)) {
         QSet<int> inputs;
         for (const ZorTableRecCellRange &range : formulas.at(i).reads) {
-            forEachCellIn(pending, range, [&](int row, int column) {
-                inputs.insert(indexOf.value({range.sheet.toLower(), {row, column}}));
-            });
+            const auto sheet = pending.constFind(range.sheet.toLower());
+            if (sheet == pending.constEnd())
+                continue;
+            for (auto column = sheet->lowerBound(range.cells.left());
+                 column != sheet->cend() && column.key() <= range.cells.right() && links <= kRecalculationReads; ++column) {
+                for (auto row = column->lowerBound(range.cells.top());
+                     row != column->cend() && row.key() <= range.cells.bottom(); ++row, ++links)
+                    inputs.insert(row.value());
+            }
+        }
+        if (links > kRecalculationReads) {
+            for (const int j : qAsConst(toCompute)) {
+                formulas.at(j).item->setData(QVariant(), Qt::EditRole);
+                matchCheckState(formulas.at(j).item, false);
+            }
+            return;
         }
         waiting[i] = inputs.size();
         for (const int input : qAsConst(inputs))
             readers[input] << i;
     }
     QVector<int> ready;
-    for (auto it = waiting.cbegin(); it != waiting.cend(); ++it) {
-        if (it.value() == 0)
-            ready << it.key();
+    for (const int i : qAsConst(toCompute)) {
+        if (waiting.at(i) == 0)
+            ready << i;
     }
-    std::sort(ready.begin(), ready.end());
+    std::reverse(ready.begin(), ready.end());
     QHash<const QStandardItem *, std::optional<QVariant>> computed;
-    const ModelCells cells(models, pending, computed);
+    const ModelCells cells(models, pendingItems, computed, kRecalculationReads);
     while (!ready.isEmpty()) {
         const int i = ready.takeLast();
         const FormulaCell &formula = formulas.at(i);
+        cells.spend(1);
         computed.insert(formula.item, zorTableRecEvaluateFormula(formula.item->data(ZorTableRecFormulaRole).toString(),
                                                                  formula.sheet, cells));
-        for (const int reader : readers.value(i)) {
+        for (const int reader : qAsConst(readers[i])) {
             if (--waiting[reader] == 0)
                 ready << reader;
         }
     }
     // What is left reads itself, however indirectly: no value.
-    for (auto it = indexOf.cbegin(); it != indexOf.cend(); ++it) {
-        QStandardItem *item = formulas.at(it.value()).item;
+    for (const int i : qAsConst(toCompute)) {
+        QStandardItem *item = formulas.at(i).item;
         const std::optional<QVariant> value = computed.value(item);
         item->setData(value ? *value : QVariant(), Qt::EditRole);
         matchCheckState(item, false);
@@ -465,6 +609,7 @@ void ZorTableRecWorkbook::cellsChanged(QStandardItemModel *model, const QModelIn
     const QScopedValueRollback<bool> quiet(m_recalculating, true);
     CellSet changed;
     CellSet formulasChanged;
+    bool formulaTakenAway = false;
     for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
         for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
             QStandardItem *item = model->item(r, c);
@@ -472,14 +617,21 @@ void ZorTableRecWorkbook::cellsChanged(QStandardItemModel *model, const QModelIn
                 continue;
             if (values || checks)
                 matchCheckState(item, checks);
-            if (formulas && !item->data(ZorTableRecFormulaRole).toString().isEmpty())
+            const bool hasFormula = !item->data(ZorTableRecFormulaRole).toString().isEmpty();
+            if (formulas && hasFormula) {
                 insertCell(&formulasChanged, sheet, r, c);
-            else
+            } else if (values || checks || !m_formulaIndex->valid || m_formulaIndex->formulaItems.contains(item)) {
                 insertCell(&changed, sheet, r, c);
+                formulaTakenAway = formulaTakenAway || formulas;
+            }
+            // A value cell told it has no formula (the cell editor says so
+            // after every typed value) changed nothing.
         }
     }
-    if (!formulasChanged.isEmpty() || formulas)
+    if (!formulasChanged.isEmpty() || formulaTakenAway)
         m_formulaIndex->valid = false;
+    if (changed.isEmpty() && formulasChanged.isEmpty())
+        return;
     recalculate(m_models, m_formulaIndex.get(), changed, formulasChanged);
 }
 
@@ -692,4 +844,82 @@ QVariant ZorTableRecWorkbook::valueFromTypedText(const QString &text, const QLoc
     if (ok && std::isfinite(value))
         return value;
     return text;
+}
+
+namespace {
+
+// The locale's numeric date order with two digits a field, as spreadsheets
+// format a date typed that way ("MM/DD/YY" in the United States).
+QString shortDateCode(const QLocale &locale)
+{
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    QString code;
+    QChar last;
+    for (const QChar c : format) {
+        const QChar lower = c.toLower();
+        if (lower == QLatin1Char('d') || lower == QLatin1Char('m') || lower == QLatin1Char('y')) {
+            if (lower != last)
+                code += lower == QLatin1Char('d') ? QStringLiteral("DD") : lower == QLatin1Char('m') ? QStringLiteral("MM") : QStringLiteral("YY");
+            last = lower;
+        } else if (!c.isLetter()) {
+            code += c;
+            last = QChar();
+        }
+    }
+    return code;
+}
+
+QString timeCode(const QLocale &locale)
+{
+    return locale.timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive)
+        ? QStringLiteral("HH:MM:SS AM/PM")
+        : QStringLiteral("HH:MM:SS");
+}
+
+} // namespace
+
+ZorTableRecTypedValue ZorTableRecWorkbook::typedValue(const QString &text, const QLocale &locale)
+{
+    const QVariant plain = valueFromTypedText(text, locale);
+    if (plain.userType() == QMetaType::Bool || text.startsWith(QLatin1Char('\'')))
+        return {plain, QString()};
+    static const QRegularExpression leadingZero(QStringLiteral("^[+-]?0\\d"));
+    if (leadingZero.match(text.trimmed()).hasMatch())
+        return {plain, QString()};
+    const std::optional<ZorTableRecTextNumber> number = zorTableRecNumberFromText(text, locale);
+    if (!number || number->kind == ZorTableRecTextNumber::Boolean)
+        return {plain, QString()};
+    if (number->kind == ZorTableRecTextNumber::Plain || number->kind == ZorTableRecTextNumber::Grouped)
+        return {plain.userType() == QMetaType::QString ? QVariant(number->value) : plain, QString()};
+    static const QRegularExpression iso(QStringLiteral("^\\s*\\d{4}-"));
+    const bool isoDate = iso.match(text).hasMatch();
+    QString code;
+    switch (number->kind) {
+    case ZorTableRecTextNumber::Date:
+        code = isoDate ? QStringLiteral("YYYY-MM-DD") : shortDateCode(locale);
+        break;
+    case ZorTableRecTextNumber::DateTime:
+        code = (isoDate ? QStringLiteral("YYYY-MM-DD") : shortDateCode(locale)) + QStringLiteral(" HH:MM:SS");
+        break;
+    case ZorTableRecTextNumber::Time:
+        code = timeCode(locale);
+        break;
+    case ZorTableRecTextNumber::Currency: {
+        QString symbol = locale.currencySymbol();
+        if (symbol.isEmpty())
+            symbol = QStringLiteral("$");
+        code = QStringLiteral("[$%1]#,##0.00;[RED]-[$%1]#,##0.00").arg(symbol);
+        break;
+    }
+    case ZorTableRecTextNumber::Percent:
+        // Whole percents as whole ones, as Excel shows "50%" typed.
+        code = text.contains(locale.decimalPoint()) ? QStringLiteral("0.00%") : QStringLiteral("0%");
+        break;
+    case ZorTableRecTextNumber::Scientific:
+        code = QStringLiteral("0.00E+00");
+        break;
+    default:
+        break;
+    }
+    return {number->value, code};
 }

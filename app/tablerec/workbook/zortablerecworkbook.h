@@ -51,6 +51,15 @@ enum ZorTableRecItemRole {
     ZorTableRecNumberFormatRole = Qt::UserRole + 2,
 };
 
+// A value typed into a cell, and the number format typing gives a General
+// cell with it ("50%" 0.5 in "0%", "$5" 5 as an amount, "2027-03-01" a
+// date); empty for a plain number, a text or a boolean.
+struct ZorTableRecTypedValue
+{
+    QVariant value;
+    QString numberFormat;
+};
+
 struct ZorTableRecBorderStyleIds;
 struct ZorTableRecFormulaIndex;
 
@@ -130,6 +139,10 @@ public:
     // a number stays text: leading zeros ("007"), and a leading apostrophe,
     // which is dropped ("'12" is the text "12").
     static QVariant valueFromTypedText(const QString &text, const QLocale &locale);
+    // The same, with what spreadsheets also read as numbers where typed
+    // (LibreOffice's rules): dates, times, amounts, percents, groups of
+    // thousands, "(5)", and the format each gives a General cell.
+    static ZorTableRecTypedValue typedValue(const QString &text, const QLocale &locale);
 
     // What a cell holds, as the grid shows it and every copy and file
     // writes it: a cell with a check state is that boolean.
@@ -163,6 +176,9 @@ private:
     // indirectly, holds its new value, or none where it is not computed
     // (zortablerecformulaevaluator.h), and a cell has a check box exactly
     // when its value is a boolean. Loading keeps the values the file gives.
+    // A change's work is linear in the formulas it reaches and bounded in
+    // the cells they read: its readers come from an index of cells and
+    // columns, and past a budget of reads formulas are not computed.
     void watchModels();
     void cellsChanged(QStandardItemModel *model, const QModelIndex &topLeft, const QModelIndex &bottomRight,
                       const QVector<int> &roles);

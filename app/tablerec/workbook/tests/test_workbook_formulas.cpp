@@ -128,7 +128,7 @@ void TestWorkbookFormulas::evaluates_data()
         {"C1+1", "2"}, {"D1+30", QString::number(due)}, {"(1/0)&\"x\"", "\"#DIV/0!\""}, {"-\"x\"", "\"#VALUE!\""},
         {"0^-1", "\"#DIV/0!\""},
         {"SUM(A1:A3)", "60"}, {"SUM(A3:A1)", "60"}, {"SUM(A:A)", "60"}, {"SUM(2:2)", "20"}, {"SUM(1:1)", kNotComputed}, {"SUM(A1:C2)", "30"},
-        {"SUM(B1,A1)", "10"}, {"SUM(\"3\",1,TRUE)", "5"}, {"SUM(\"x\")", "\"#VALUE!\""}, {"sum(a1,a2)", "30"},
+        {"SUM(B1,A1)", "10"}, {"SUM(\"3\",1,TRUE)", "\"#VALUE!\""}, {"SUM(\"x\")", "\"#VALUE!\""}, {"sum(a1,a2)", "30"},
         {"AVERAGE(A1:A4)", "20"}, {"AVERAGE(B1:B2)", "\"#DIV/0!\""}, {"MIN(A1:A3,5)", "5"}, {"MAX(A1:A3)", "30"},
         {"MAX(B1:B2)", "0"}, {"PRODUCT(A1:A2,2)", "400"}, {"PRODUCT(B1)", "0"},
         {"COUNT(A1:D1)", "2"}, {"COUNT(1,\"2\",\"x\",TRUE)", "3"}, {"COUNTA(A1:C2)", "6"}, {"COUNTA(1,\"\")", "2"},
