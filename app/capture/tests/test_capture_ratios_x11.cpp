@@ -175,7 +175,7 @@ void TestCaptureRatiosX11::everyMonitorAtItsOwnRatio()
     QVERIFY2(tips.width() > 100 && tips.height() > 50 && monitor.contains(tips),
              qPrintable(QStringLiteral("tips at %1").arg(text(tips))));
 
-    dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
     // The pointer rests outside the selection, where no magnifier shows: at
     // the selection's corner by the monitor's edge the magnifier stands
     // beside it over the size label.

@@ -84,7 +84,7 @@ void TestRecognitionSignedOutE2eX11::offersSignInAndRetry()
     // The capture takes input once it has painted: the desktop shows dimmed.
     const QPoint outside = kArea.topLeft() - QPoint(40, 40);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != kBackground.rgb(), 10000);
-    dragWithMouse(display, kArea.topLeft(), kArea.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, kArea.topLeft(), kArea.bottomRight());
 
     const QString message =
         QStringLiteral("You are not signed in, so the %1 service cannot be used. Sign in, then select Retry.").arg(service);
