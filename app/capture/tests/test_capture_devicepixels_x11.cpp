@@ -463,6 +463,10 @@ private Q_SLOTS:
     void magnifierTellsTheDevicePixel();
     void magnifierAndPickShowTheDevicePixel_data();
     void magnifierAndPickShowTheDevicePixel();
+    void magnifierOverEveryPartOfASelectionAcrossTheSeam_data();
+    void magnifierOverEveryPartOfASelectionAcrossTheSeam();
+    void magnifierWholeAtItsFirstShow_data();
+    void magnifierWholeAtItsFirstShow();
     void keysActWhereThePointerWasPressed_data();
     void keysActWhereThePointerWasPressed();
     void recordingHoldsTheDevicePixels_data();
@@ -812,6 +816,122 @@ void TestCaptureDevicePixelsX11::magnifierAndPickShowTheDevicePixel()
     const QString failure = rectangleFault(d, selection, at, stem);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(d->zorbel.isRunning());
+}
+
+void TestCaptureDevicePixelsX11::magnifierOverEveryPartOfASelectionAcrossTheSeam_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    QTest::addColumn<QRect>("selection");
+    QTest::addColumn<QPoint>("at");
+    for (const char *name : {"1|2", "2|1"}) {
+        const Seam seam(ZorPrivateXorgDummy::layout(name));
+        // 220 device pixels on the first monitor, 681 on the second.
+        const QRect selection = seam.rect(-220, 401, 902, 402);
+        QTest::addRow("%s, on the first monitor", name) << QByteArray(name) << selection << seam.point(-101, 503);
+        QTest::addRow("%s, on the second monitor", name) << QByteArray(name) << selection << seam.point(291, 603);
+        QTest::addRow("%s, by the far corner", name) << QByteArray(name) << selection << seam.point(671, 793);
+    }
+}
+
+// The pointer over any part of a selection drawn across the seam: the
+// magnifier shows the device pixels round it and its colour key copies
+// that pixel's colour, on either monitor.
+void TestCaptureDevicePixelsX11::magnifierOverEveryPartOfASelectionAcrossTheSeam()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QRect, selection);
+    QFETCH(QPoint, at);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    QVERIFY2(d->openCapture(selection.topLeft() - QPoint(40, 40)), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, selection.topLeft(), selection.bottomRight());
+    pointerOnto(d, at);
+    QImage root;
+    const QString fault = magnifierFault(d, at, &root);
+    saveArtifact(root, QStringLiteral("capture_devicepixels_%1_magnified_across.png").arg(fileStem(QTest::currentDataTag())));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const QRgb wanted = PatternWindow::colourAt(at.x(), at.y()) & 0xffffff;
+    QString copied;
+    const bool told = waitFor(
+        [&] {
+            run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("c")});
+            copied = QString::fromUtf8(run(d->display, QStringLiteral("xclip"),
+                                           {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                            QStringLiteral("-o")}));
+            return colourOfText(copied).isValid();
+        },
+        10000);
+    QVERIFY2(told, qPrintable(QStringLiteral("no colour copied: \"%1\"").arg(copied)));
+    QVERIFY(d->captureClosed());
+    QCOMPARE(colourName(colourOfText(copied).rgb() & 0xffffff), colourName(wanted));
+    QVERIFY(d->zorbel.isRunning());
+}
+
+void TestCaptureDevicePixelsX11::magnifierWholeAtItsFirstShow_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    QTest::addColumn<QPoint>("at");
+    for (const char *name : {"1|2", "1|1.5", "2|1"}) {
+        const Layout l = ZorPrivateXorgDummy::layout(name);
+        QTest::addRow("%s ratio %s monitor", name, qPrintable(QString::number(l.portraitRatio)))
+            << QByteArray(name) << l.portrait.topLeft() + QPoint(301, 401);
+        QTest::addRow("%s ratio 1 monitor", name) << QByteArray(name) << l.landscape.topLeft() + QPoint(301, 401);
+    }
+}
+
+// The magnifier's first show, at the first motion of a drag, is the same
+// window as at the next motion: the size of the monitor it shows on.
+void TestCaptureDevicePixelsX11::magnifierWholeAtItsFirstShow()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QPoint, at);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    QVERIFY2(d->openCapture(at), qPrintable(d->zorbel.log()));
+    const QPoint first = at + QPoint(151, 121);
+    run(d->display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("mousedown"),
+         QStringLiteral("1"), QStringLiteral("mousemove"), QString::number(first.x()), QString::number(first.y())});
+    QRect shown;
+    QVERIFY2(waitFor(
+                 [&] {
+                     const QList<QRect> magnifiers = d->desktop->markedWindows();
+                     shown = magnifiers.value(0);
+                     return magnifiers.size() == 1;
+                 },
+                 10000),
+             "no magnifier shows");
+    // Painted and placed: the same a moment later.
+    QRect settled = shown;
+    waitFor(
+        [&] {
+            waitWithEvents(200);
+            const QRect now = d->desktop->markedWindows().value(0);
+            const bool same = now == settled;
+            settled = now;
+            return same;
+        },
+        5000);
+    const QImage firstShow = d->desktop->rootImage();
+    pointerOnto(d, first + QPoint(4, 3));
+    QRect moved;
+    waitFor(
+        [&] {
+            moved = d->desktop->markedWindows().value(0);
+            return moved.topLeft() != settled.topLeft() || moved.size() != settled.size();
+        },
+        5000);
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    saveArtifact(firstShow, QStringLiteral("capture_devicepixels_%1_magnifier_first.png").arg(fileStem(QTest::currentDataTag())));
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(d->captureClosed());
+    QVERIFY2(settled.size() == moved.size() && !moved.isNull(),
+             qPrintable(QStringLiteral("first shown %1, after a move %2").arg(text(settled), text(moved))));
+    QVERIFY2(d->monitorOf(first).contains(settled),
+             qPrintable(QStringLiteral("first shown %1 beside the pointer at %2,%3").arg(text(settled)).arg(first.x()).arg(first.y())));
 }
 
 // With the Geometry tool's colour picked at `at`: a rectangle from the
