@@ -716,7 +716,7 @@ inline bool dragAreaInCapture(const QByteArray &display, PatternWindow &pattern,
     if (!waitFor([&] { return pattern.rootImage().pixel(outside) != PatternWindow::colourAt(outside.x(), outside.y()); },
                  10000))
         return false;
-    dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
     return true;
 }
 

@@ -11,9 +11,11 @@
 
 #ifdef ZORBEL_XORG_DUMMY_SCRIPT
 #include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #endif
@@ -172,6 +174,42 @@ struct ZorPrivateXorgDummy
                                zorTestCeiling(10000));
     }
 
+    // The outputs set as a user sets them with xrandr while programs run:
+    // DUMMY0 and DUMMY1 at their rectangles (a size other than the output's
+    // own becomes a mode of it first), or off where the rectangle is null,
+    // on a root of `root`, DUMMY1 the primary when `portraitPrimary`.
+    // Returns once RandR lists them so (false when xrandr refused).
+    bool set(const QSize &root, const QRect &landscape, const QRect &portrait, bool portraitPrimary = false)
+    {
+        QStringList arguments{QStringLiteral("--fb"), QStringLiteral("%1x%2").arg(root.width()).arg(root.height())};
+        const QList<QPair<QString, QRect>> outputs{{QStringLiteral("DUMMY0"), landscape},
+                                                   {QStringLiteral("DUMMY1"), portrait}};
+        for (const auto &[output, rect] : outputs) {
+            arguments << QStringLiteral("--output") << output;
+            if (rect.isNull()) {
+                arguments << QStringLiteral("--off");
+                continue;
+            }
+            const QString mode = QStringLiteral("%1x%2").arg(rect.width()).arg(rect.height());
+            addMode(output, rect.size());
+            arguments << QStringLiteral("--mode") << mode << QStringLiteral("--pos")
+                      << QStringLiteral("%1x%2").arg(rect.x()).arg(rect.y());
+            if ((output == QLatin1String("DUMMY1")) == portraitPrimary)
+                arguments << QStringLiteral("--primary");
+        }
+        if (xrandr(arguments).isNull())
+            return false;
+        return QTest::qWaitFor(
+            [&] { return monitors() == QList<QRect>{landscape, portrait} && primaryIsPortrait() == portraitPrimary; },
+            zorTestCeiling(10000));
+    }
+
+    // Whether RandR lists DUMMY1 as the primary monitor.
+    bool primaryIsPortrait() const
+    {
+        return xrandr({QStringLiteral("--listmonitors")}).contains("*DUMMY1");
+    }
+
     // DUMMY0's and DUMMY1's rectangles as RandR lists its monitors now.
     QList<QRect> monitors() const
     {
@@ -234,6 +272,23 @@ struct ZorPrivateXorgDummy
     }
 
 private:
+    // A mode of `size` for the output, made once (a CVT-like timing the
+    // dummy driver takes at any size); the outputs' own modes are there.
+    void addMode(const QString &output, const QSize &size) const
+    {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        if (xrandr({QStringLiteral("--query")}).contains(QStringLiteral("   %1 ").arg(name).toLatin1()))
+            return;
+        const int htotal = size.width() + 160;
+        const int vtotal = size.height() + 30;
+        const double clock = htotal * vtotal * 60.0 / 1e6;
+        xrandr({QStringLiteral("--newmode"), name, QString::number(clock, 'f', 2), QString::number(size.width()),
+                QString::number(size.width() + 48), QString::number(size.width() + 80), QString::number(htotal),
+                QString::number(size.height()), QString::number(size.height() + 3),
+                QString::number(size.height() + 8), QString::number(vtotal)});
+        xrandr({QStringLiteral("--addmode"), output, name});
+    }
+
     // xrandr's output on this server; null when it failed.
     QByteArray xrandr(const QStringList &arguments) const
     {

@@ -7,6 +7,7 @@
 #include "zorcommandroute.h"
 #include "zordevicepointer.h"
 #include "zorlocalstorage.h"
+#include "zormonitors.h"
 #include "zorpixelratio.h"
 #include "zorrectutils.h"
 #include "zorscreenmanager.h"
@@ -511,7 +512,9 @@ void PointInfoWidget::moveNearCursor(const QPoint &globalCursor)
         }
     }
     const QSize size = sizeHint();
-    setGeometry(QRect(placementNearCursor(p, size, mCursorOffset, mScreenRect, mKeepClear), size));
+    // On the screen it stands on from its first show: a window made on
+    // the primary screen would keep that screen's ratio there.
+    ZorMonitors::setGeometryOnItsScreen(this, QRect(placementNearCursor(p, size, mCursorOffset, mScreenRect, mKeepClear), size));
 }
 
 QPoint PointInfoWidget::placementNearCursor(const QPoint &cursor, const QSize &size, const QPoint &offset,

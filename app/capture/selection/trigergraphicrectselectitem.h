@@ -8,6 +8,15 @@
 //
 // Scene coordinates are desktop pixels from the top-left corner of the union
 // of all screens; global = scene + the origin given to reset().
+//
+// Invariant: a selection is one device rectangle for one pair of corner
+// pixels. A drawn rectangle holds the device pixel pressed and the device
+// pixel released, both, whichever of the four ways it was drawn and on
+// whichever monitors they lie: the same two pixels give the same rectangle,
+// and a drag reaches a monitor's last column and row. Roads through it:
+// a drag's moves and its release, a click without a drag (the pressed
+// pixel alone) (setDrawnRect); the copy, pin, save and frames read it as
+// deviceRect().
 
 #include "rectselection.h"
 #include "selectionpaths.h"

@@ -27,6 +27,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <cmath>
+
 namespace {
 
 TrigerGraphicRectSelectItem::UiElementFinderFactory &finderFactory()
@@ -215,6 +217,23 @@ void TrigerGraphicRectSelectItem::applyDetectedRect(QRectF rect)
         adjusted.adjust(-mWindowRectGrowth, -mWindowRectGrowth, mWindowRectGrowth, mWindowRectGrowth);
     }
     const QRectF proposed = adjusted;
+    // A window across monitors of other ratios is one device rectangle,
+    // drawn by each monitor over its own part, as a drawn selection is;
+    // the scene rectangle alone maps each edge by its own monitor.
+    const QRect device = zorDeviceFromExactLogical(proposed.translated(QPointF(mScreenOrigin)));
+    const QRectF asTopLeftShowsIt =
+        zorExactLogicalFromDeviceOn(device, device.topLeft()).translated(-QPointF(mScreenOrigin));
+    const auto apart = [](const QRectF &a, const QRectF &b) {
+        return std::abs(a.left() - b.left()) > 0.01 || std::abs(a.top() - b.top()) > 0.01
+               || std::abs(a.right() - b.right()) > 0.01 || std::abs(a.bottom() - b.bottom()) > 0.01;
+    };
+    if (proposed.isValid() && !device.isEmpty() && apart(asTopLeftShowsIt, proposed)) {
+        mRectAnimationTimer->stop();
+        if (setDeviceRect(device)) {
+            mHasDetectedRect = true;
+            return;
+        }
+    }
     if (gSet.appearanceShowPresetSwitchAnimation && mHasDetectedRect) {
         mRectAnimationTimer->animateTo(mCurRect, proposed);
     } else {

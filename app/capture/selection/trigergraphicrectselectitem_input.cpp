@@ -358,14 +358,14 @@ QPointF TrigerGraphicRectSelectItem::deviceDragPoint(const QPoint &device) const
 
 void TrigerGraphicRectSelectItem::setDrawnRect(const QPoint &pressed, const QPoint &pointer)
 {
-    // From the pressed pixel, kept, to the pointer's corner, each on its own
-    // monitor; the rectangle as the monitor of its top-left corner shows it.
-    const auto span = [](int press, int at) {
-        return at >= press ? std::make_pair(press, at) : std::make_pair(at, press + 1);
-    };
-    const auto [left, right] = span(pressed.x(), pointer.x());
-    const auto [top, bottom] = span(pressed.y(), pointer.y());
-    if (!setDeviceRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))))
+    // The pressed pixel and the pixel under the pointer are both corners of
+    // the rectangle, whichever way it was drawn, each on its own monitor:
+    // one rectangle for one pair of corner pixels, and a drag reaches the
+    // last column and row of a monitor. Shown as the monitor of its
+    // top-left corner shows it.
+    const QRect device(QPoint(std::min(pressed.x(), pointer.x()), std::min(pressed.y(), pointer.y())),
+                       QPoint(std::max(pressed.x(), pointer.x()), std::max(pressed.y(), pointer.y())));
+    if (!setDeviceRect(device))
         setRect(mRectSelection.rect());
 }
 
@@ -443,13 +443,8 @@ void TrigerGraphicRectSelectItem::leftMouseReleaseEvent(QPointF pos, QGraphicsSc
         return;
     }
     if (mCurRect.isEmpty()) {
-        // At least the pressed pixel on each axis.
-        QPoint end = devicePixelAt(pos);
-        if (end.x() == mPressDevice.x())
-            end.rx() += 1;
-        if (end.y() == mPressDevice.y())
-            end.ry() += 1;
-        setDrawnRect(mPressDevice, end);
+        // At least the pressed pixel.
+        setDrawnRect(mPressDevice, devicePixelAt(pos));
         if (!guard)
             return;
         mRectSelection.notifyChanged();

@@ -379,7 +379,7 @@ void TestCaptureChromeX11::barsTipsAndModeSwitch()
     const bool tips = waitFor([&] { return darkPixelsBottomLeft(desktop.rootImage()) > 80; });
     saveArtifact(desktop.rootImage(), QStringLiteral("capture_chrome_x11_start.png"));
     QVERIFY2(tips, qPrintable(zorbel.log(3000)));
-    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight());
     key(display, {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("100")});
     const int barRow = kSelection.bottom() + 20;
     const bool shown = waitFor([&] {

@@ -4,7 +4,10 @@
 // on one screen under QT_SCALE_FACTOR. A drag at odd device positions inside
 // each monitor and one across the seam in both directions copy exactly the
 // desktop's device pixels under the drag (compared with a grab of the same
-// region) and label them with their device position and size; over a
+// region) and label them with their device position and size; a drag
+// takes both its pressed and its released pixel, whichever of the four ways
+// it goes, so that one reaches every corner pixel of every monitor at
+// ratios 1, 1.25, 1.5, 1.75 and 2 and on mixed monitors; over a
 // selection the magnifier's coordinate (Alt+C) is the device pixel under
 // the pointer, its enlarged picture holds the device pixels round that
 // pixel, its colour (C) and the colour an annotation tool picks (C while
@@ -24,6 +27,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace ZorCaptureDesktop;
@@ -165,6 +169,13 @@ QString wordsIn(const QImage &screen, const QRect &area)
     if (!tesseract.finished)
         return QString();
     return QString::fromUtf8(tesseract.output).simplified();
+}
+
+// The device rectangle whose corner pixels are `a` and `b`.
+QRect cornersRect(const QPoint &a, const QPoint &b)
+{
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
 int differingPixels(const QImage &a, const QImage &b)
@@ -446,10 +457,16 @@ private Q_SLOTS:
     void cleanup();
     void dragCopiesTheDevicePixelsUnderIt_data();
     void dragCopiesTheDevicePixelsUnderIt();
+    void dragToEveryEdgeBothWays_data();
+    void dragToEveryEdgeBothWays();
     void magnifierTellsTheDevicePixel_data();
     void magnifierTellsTheDevicePixel();
     void magnifierAndPickShowTheDevicePixel_data();
     void magnifierAndPickShowTheDevicePixel();
+    void magnifierOverEveryPartOfASelectionAcrossTheSeam_data();
+    void magnifierOverEveryPartOfASelectionAcrossTheSeam();
+    void magnifierWholeAtItsFirstShow_data();
+    void magnifierWholeAtItsFirstShow();
     void keysActWhereThePointerWasPressed_data();
     void keysActWhereThePointerWasPressed();
     void recordingHoldsTheDevicePixels_data();
@@ -469,7 +486,7 @@ private:
     Desk *desk(const QByteArray &name);
     // With the selection made: the label tells `selection`, and the copy
     // (Return) holds exactly the desktop's device pixels there.
-    void verifyLabelAndCopy(Desk *d, const QRect &selection);
+    void verifyLabelAndCopy(Desk *d, const QRect &selection, bool labelAbove = true);
     static QString rectangleFault(Desk *d, const QRect &selection, const QPoint &at, const QString &stem);
     static void pointerOnto(Desk *d, const QPoint &p);
     static QString magnifierFault(Desk *d, const QPoint &at, QImage *root);
@@ -478,9 +495,9 @@ private:
     static void frameRows();
     void frameMovedAcrossTheSeamTakesItsDevicePixels(bool recording);
 
-    // Every desk the rows name stays up (the six layouts and the three
+    // Every desk the rows name stays up (the six layouts and the five
     // scales): each function's rows go through them all in turn.
-    ZorPatternDesk::SharedDesk<Desk> m_desks{int(ZorPrivateXorgDummy::layouts().size()) + 3};
+    ZorPatternDesk::SharedDesk<Desk> m_desks{int(ZorPrivateXorgDummy::layouts().size()) + 5};
 };
 
 Desk *TestCaptureDevicePixelsX11::desk(const QByteArray &name)
@@ -533,11 +550,8 @@ void TestCaptureDevicePixelsX11::dragCopiesTheDevicePixelsUnderIt()
     QFETCH(QByteArray, deskName);
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
-    // From the pressed pixel, kept, to the pointer's corner.
-    const auto span = [](int press, int at) { return at >= press ? qMakePair(press, at) : qMakePair(at, press + 1); };
-    const QPair<int, int> x = span(from.x(), to.x());
-    const QPair<int, int> y = span(from.y(), to.y());
-    const QRect selection(QPoint(x.first, y.first), QPoint(x.second - 1, y.second - 1));
+    // The pressed pixel and the released one are both corners.
+    const QRect selection = cornersRect(from, to);
     Desk *d = desk(deskName);
     if (!d)
         return;
@@ -546,7 +560,76 @@ void TestCaptureDevicePixelsX11::dragCopiesTheDevicePixelsUnderIt()
     verifyLabelAndCopy(d, selection);
 }
 
-void TestCaptureDevicePixelsX11::verifyLabelAndCopy(Desk *d, const QRect &selection)
+namespace {
+
+// The pixel ratio a desk of the rows gives a monitor.
+qreal ratioOf(const char *desk, const QRect &monitor)
+{
+    const QByteArray name(desk);
+    if (name.startsWith("scale="))
+        return name.mid(6).toDouble();
+    const Layout l = ZorPrivateXorgDummy::layout(name);
+    return monitor == l.portrait ? l.portraitRatio : 1.0;
+}
+
+} // namespace
+
+void TestCaptureDevicePixelsX11::dragToEveryEdgeBothWays_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    // Every corner pixel of every monitor, from a pixel inside and back: the
+    // four directions, each reaching two edges of the monitor.
+    const auto addMonitor = [](const char *desk, const QRect &monitor, const QString &which) {
+        const QList<QPair<const char *, QPoint>> corners{{"top left", monitor.topLeft()},
+                                                         {"top right", monitor.topRight()},
+                                                         {"bottom left", monitor.bottomLeft()},
+                                                         {"bottom right", monitor.bottomRight()}};
+        for (const auto &[name, corner] : corners) {
+            // 401x301 device pixels from the corner into the monitor.
+            const QPoint inside(corner.x() == monitor.left() ? corner.x() + 400 : corner.x() - 400,
+                                corner.y() == monitor.top() ? corner.y() + 300 : corner.y() - 300);
+            QTest::addRow("%s %s, to the %s corner", desk, qPrintable(which), name) << QByteArray(desk) << inside << corner;
+            // Pressed on a corner pixel, except where it lies half a logical
+            // pixel in (the last column or row at ratio 2): Qt finds the part
+            // of the window under a press at the rounded logical point, past
+            // the window there.
+            const bool pressable = [&] {
+                const qreal ratio = ratioOf(desk, monitor);
+                const auto whole = [&](int offset) { return std::abs(std::fmod(offset / ratio, 1.0) - 0.5) > 0.01; };
+                return whole(corner.x() - monitor.left()) && whole(corner.y() - monitor.top());
+            }();
+            if (pressable)
+                QTest::addRow("%s %s, from the %s corner", desk, qPrintable(which), name) << QByteArray(desk) << corner << inside;
+        }
+    };
+    for (const char *scale : {"scale=1", "scale=1.25", "scale=1.5", "scale=1.75", "scale=2"})
+        addMonitor(scale, QRect(0, 0, 3000, 1920), QStringLiteral("screen"));
+    const Layout mixed = ZorPrivateXorgDummy::layout("1|2");
+    addMonitor(mixed.name, mixed.landscape, QStringLiteral("ratio 1 monitor"));
+    addMonitor(mixed.name, mixed.portrait, QStringLiteral("ratio 2 monitor"));
+}
+
+// A drag between two device pixels takes both, whichever way it goes: to a
+// monitor's corner pixel it reaches the monitor's last column and row.
+void TestCaptureDevicePixelsX11::dragToEveryEdgeBothWays()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    const QRect selection = cornersRect(from, to);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    QVERIFY2(d->openCapture(selection.center()), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, from, to);
+    // By a monitor's edges the label stands inside the selection or under
+    // the magnifier, where sizeLabelRect does not read: the copy tells.
+    verifyLabelAndCopy(d, selection, false);
+}
+
+void TestCaptureDevicePixelsX11::verifyLabelAndCopy(Desk *d, const QRect &selection, bool labelAbove)
 {
     // The magnifier by the pointer over the selection could cover the label.
     pointerOffSelection(d->display, selection);
@@ -561,9 +644,9 @@ void TestCaptureDevicePixelsX11::verifyLabelAndCopy(Desk *d, const QRect &select
             // moves on then, as a user's does.
             if (!d->desktop->markedWindows().isEmpty())
                 pointerOffSelection(d->display, selection, false, nudge = 1 - nudge);
-            return (label = sizeLabelRect(screen = d->desktop->rootImage(), selection)) == selection;
+            return (label = sizeLabelRect(screen = d->desktop->rootImage(), selection)) == selection || !labelAbove;
         },
-        5000);
+        labelAbove ? 5000 : 500);
     saveArtifact(screen, QStringLiteral("capture_devicepixels_%1_selection.png").arg(stem));
 
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
@@ -576,7 +659,8 @@ void TestCaptureDevicePixelsX11::verifyLabelAndCopy(Desk *d, const QRect &select
              qPrintable(QStringLiteral("drag %1: %2 (%3 pixels differ)")
                             .arg(text(selection), whereFrom(copied, selection))
                             .arg(differing)));
-    QVERIFY2(labelled, qPrintable(QStringLiteral("the label reads %1 for %2").arg(text(label), text(selection))));
+    QVERIFY2(labelled || !labelAbove,
+             qPrintable(QStringLiteral("the label reads %1 for %2").arg(text(label), text(selection))));
     QVERIFY(d->zorbel.isRunning());
 }
 
@@ -670,7 +754,7 @@ void TestCaptureDevicePixelsX11::magnifierAndPickShowTheDevicePixel()
     const QString stem = fileStem(QTest::currentDataTag());
 
     QVERIFY2(d->openCapture(at + QPoint(-40, -40)), qPrintable(d->zorbel.log()));
-    dragWithMouse(d->display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(d->display, selection.topLeft(), selection.bottomRight());
     pointerOnto(d, at);
     QImage root;
     const QString fault = magnifierFault(d, at, &root);
@@ -698,7 +782,7 @@ void TestCaptureDevicePixelsX11::magnifierAndPickShowTheDevicePixel()
     // The tool picks the colour: a rectangle from the selection's top-left
     // part to its middle, clear of the picked pixel, in that colour.
     QVERIFY2(d->openCapture(at + QPoint(-40, -40)), qPrintable(d->zorbel.log()));
-    dragWithMouse(d->display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(d->display, selection.topLeft(), selection.bottomRight());
     // Selected: the pixel shows undimmed (near its colour: what the screen
     // shows is not the measure here), the desktop beside the selection
     // dimmed; the pointer off the selection, so no magnifier covers it.
@@ -732,6 +816,122 @@ void TestCaptureDevicePixelsX11::magnifierAndPickShowTheDevicePixel()
     const QString failure = rectangleFault(d, selection, at, stem);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(d->zorbel.isRunning());
+}
+
+void TestCaptureDevicePixelsX11::magnifierOverEveryPartOfASelectionAcrossTheSeam_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    QTest::addColumn<QRect>("selection");
+    QTest::addColumn<QPoint>("at");
+    for (const char *name : {"1|2", "2|1"}) {
+        const Seam seam(ZorPrivateXorgDummy::layout(name));
+        // 220 device pixels on the first monitor, 681 on the second.
+        const QRect selection = seam.rect(-220, 401, 902, 402);
+        QTest::addRow("%s, on the first monitor", name) << QByteArray(name) << selection << seam.point(-101, 503);
+        QTest::addRow("%s, on the second monitor", name) << QByteArray(name) << selection << seam.point(291, 603);
+        QTest::addRow("%s, by the far corner", name) << QByteArray(name) << selection << seam.point(671, 793);
+    }
+}
+
+// The pointer over any part of a selection drawn across the seam: the
+// magnifier shows the device pixels round it and its colour key copies
+// that pixel's colour, on either monitor.
+void TestCaptureDevicePixelsX11::magnifierOverEveryPartOfASelectionAcrossTheSeam()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QRect, selection);
+    QFETCH(QPoint, at);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    QVERIFY2(d->openCapture(selection.topLeft() - QPoint(40, 40)), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, selection.topLeft(), selection.bottomRight());
+    pointerOnto(d, at);
+    QImage root;
+    const QString fault = magnifierFault(d, at, &root);
+    saveArtifact(root, QStringLiteral("capture_devicepixels_%1_magnified_across.png").arg(fileStem(QTest::currentDataTag())));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const QRgb wanted = PatternWindow::colourAt(at.x(), at.y()) & 0xffffff;
+    QString copied;
+    const bool told = waitFor(
+        [&] {
+            run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("c")});
+            copied = QString::fromUtf8(run(d->display, QStringLiteral("xclip"),
+                                           {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                            QStringLiteral("-o")}));
+            return colourOfText(copied).isValid();
+        },
+        10000);
+    QVERIFY2(told, qPrintable(QStringLiteral("no colour copied: \"%1\"").arg(copied)));
+    QVERIFY(d->captureClosed());
+    QCOMPARE(colourName(colourOfText(copied).rgb() & 0xffffff), colourName(wanted));
+    QVERIFY(d->zorbel.isRunning());
+}
+
+void TestCaptureDevicePixelsX11::magnifierWholeAtItsFirstShow_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    QTest::addColumn<QPoint>("at");
+    for (const char *name : {"1|2", "1|1.5", "2|1"}) {
+        const Layout l = ZorPrivateXorgDummy::layout(name);
+        QTest::addRow("%s ratio %s monitor", name, qPrintable(QString::number(l.portraitRatio)))
+            << QByteArray(name) << l.portrait.topLeft() + QPoint(301, 401);
+        QTest::addRow("%s ratio 1 monitor", name) << QByteArray(name) << l.landscape.topLeft() + QPoint(301, 401);
+    }
+}
+
+// The magnifier's first show, at the first motion of a drag, is the same
+// window as at the next motion: the size of the monitor it shows on.
+void TestCaptureDevicePixelsX11::magnifierWholeAtItsFirstShow()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QPoint, at);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    QVERIFY2(d->openCapture(at), qPrintable(d->zorbel.log()));
+    const QPoint first = at + QPoint(151, 121);
+    run(d->display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("mousedown"),
+         QStringLiteral("1"), QStringLiteral("mousemove"), QString::number(first.x()), QString::number(first.y())});
+    QRect shown;
+    QVERIFY2(waitFor(
+                 [&] {
+                     const QList<QRect> magnifiers = d->desktop->markedWindows();
+                     shown = magnifiers.value(0);
+                     return magnifiers.size() == 1;
+                 },
+                 10000),
+             "no magnifier shows");
+    // Painted and placed: the same a moment later.
+    QRect settled = shown;
+    waitFor(
+        [&] {
+            waitWithEvents(200);
+            const QRect now = d->desktop->markedWindows().value(0);
+            const bool same = now == settled;
+            settled = now;
+            return same;
+        },
+        5000);
+    const QImage firstShow = d->desktop->rootImage();
+    pointerOnto(d, first + QPoint(4, 3));
+    QRect moved;
+    waitFor(
+        [&] {
+            moved = d->desktop->markedWindows().value(0);
+            return moved.topLeft() != settled.topLeft() || moved.size() != settled.size();
+        },
+        5000);
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    saveArtifact(firstShow, QStringLiteral("capture_devicepixels_%1_magnifier_first.png").arg(fileStem(QTest::currentDataTag())));
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(d->captureClosed());
+    QVERIFY2(settled.size() == moved.size() && !moved.isNull(),
+             qPrintable(QStringLiteral("first shown %1, after a move %2").arg(text(settled), text(moved))));
+    QVERIFY2(d->monitorOf(first).contains(settled),
+             qPrintable(QStringLiteral("first shown %1 beside the pointer at %2,%3").arg(text(settled)).arg(first.x()).arg(first.y())));
 }
 
 // With the Geometry tool's colour picked at `at`: a rectangle from the
@@ -811,7 +1011,7 @@ void TestCaptureDevicePixelsX11::keysActWhereThePointerWasPressed()
     const bool tool = key == QLatin1String("tool's colour key");
 
     QVERIFY2(d->openCapture(at + QPoint(-40, -40)), qPrintable(d->zorbel.log()));
-    dragWithMouse(d->display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(d->display, selection.topLeft(), selection.bottomRight());
     if (tool) {
         const QImage before = d->desktop->rootImage();
         run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift+1")});
@@ -878,7 +1078,7 @@ void TestCaptureDevicePixelsX11::recordingHoldsTheDevicePixels()
         return;
     QFile::remove(d->recording);
     QVERIFY2(d->openCapture(area.center()), qPrintable(d->zorbel.log()));
-    dragWithMouse(d->display, area.topLeft(), area.bottomRight() + QPoint(1, 1));
+    dragWithMouse(d->display, area.topLeft(), area.bottomRight());
     // The pointer, drawn into the recording, stays out of the area; there the
     // magnifier, which shows over the selection, covers no label.
     const QPoint away = area.bottomRight() + QPoint(60, 60);
@@ -1017,7 +1217,7 @@ void TestCaptureDevicePixelsX11::selectionMovedAcrossTheSeamCopiesItsDevicePixel
     if (!d)
         return;
     QVERIFY2(d->openCapture(drawn.center()), qPrintable(d->zorbel.log()));
-    dragWithMouse(d->display, drawn.topLeft(), drawn.bottomRight() + QPoint(1, 1));
+    dragWithMouse(d->display, drawn.topLeft(), drawn.bottomRight());
     pointerOffSelection(d->display, drawn, true);
     QImage screen;
     QRect label;
@@ -1059,7 +1259,7 @@ void TestCaptureDevicePixelsX11::actionsBarStandsWholeOnOneMonitor()
         return;
     const Seam seam(ZorPrivateXorgDummy::layout(deskName));
     QVERIFY2(d->openCapture(drawn.center()), qPrintable(d->zorbel.log()));
-    dragWithMouse(d->display, drawn.topLeft(), drawn.bottomRight() + QPoint(1, 1));
+    dragWithMouse(d->display, drawn.topLeft(), drawn.bottomRight());
     pointerOffSelection(d->display, drawn, true);
     const QRect selection = drawn.translated(by);
     QVERIFY(waitFor([&] { return sizeLabelRect(d->desktop->rootImage(), drawn) == drawn; }, 10000));
@@ -1116,7 +1316,7 @@ void TestCaptureDevicePixelsX11::frameMovedAcrossTheSeamTakesItsDevicePixels(boo
     const Seam seam(ZorPrivateXorgDummy::layout(deskName));
     QFile::remove(d->recording);
     QVERIFY2(d->openCapture(area.center()), qPrintable(d->zorbel.log()));
-    dragWithMouse(d->display, area.topLeft(), area.bottomRight() + QPoint(1, 1));
+    dragWithMouse(d->display, area.topLeft(), area.bottomRight());
     pointerOffSelection(d->display, area, true);
     QVERIFY(waitFor([&] { return !sizeLabelRect(d->desktop->rootImage(), area).isNull(); }, 10000));
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), recording ? QStringLiteral("g") : QStringLiteral("l")});

@@ -129,7 +129,7 @@ void TestCaptureMonitorsX11::barsStayOnOneMonitor()
 
     QVERIFY2(openCaptureByHotKey(display, desktop, 2).size() == 2, qPrintable(zorbel.log()));
     QVERIFY(waitFor([&] { return desktop.rootImage().pixel(1437, 2) != kDesktop; }, 10000));
-    dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
     // The pointer rests outside the selection, where no magnifier shows,
     // away from every bar.
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1435"), QStringLiteral("5")});

@@ -4,7 +4,8 @@
 // look at the screen, a drag, a copy. Every monitor shows the frozen
 // desktop dimmed over its whole area, the size label above a selection,
 // the key tips, and a copy holds exactly the monitor's device pixels; a
-// window on either monitor is proposed and copied as it stands.
+// window on either monitor or across the seam is proposed over its own
+// pixels and copied as it stands.
 #include "zorcapturedesktop_x11.h"
 #include "zorforeignwindows_x11.h"
 #include "zortesttime.h"
@@ -175,7 +176,7 @@ void TestCaptureRatiosX11::everyMonitorAtItsOwnRatio()
     QVERIFY2(tips.width() > 100 && tips.height() > 50 && monitor.contains(tips),
              qPrintable(QStringLiteral("tips at %1").arg(text(tips))));
 
-    dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
     // The pointer rests outside the selection, where no magnifier shows: at
     // the selection's corner by the monitor's edge the magnifier stands
     // beside it over the size label.
@@ -205,13 +206,18 @@ void TestCaptureRatiosX11::windowSnapsOnEachMonitor_data()
 {
     // The frame wanted, device pixels: edges ratio 2 divides.
     QTest::addColumn<QRect>("wantedFrame");
-    QTest::newRow("landscape monitor at ratio 1") << QRect(400, 300, 500, 400);
-    QTest::newRow("portrait monitor at ratio 2") << QRect(2100, 1200, 600, 400);
+    // Where the pointer proposes it: on its middle, or on its part left of
+    // the seam.
+    QTest::addColumn<QPoint>("pointer");
+    QTest::newRow("landscape monitor at ratio 1") << QRect(400, 300, 500, 400) << QPoint(650, 500);
+    QTest::newRow("portrait monitor at ratio 2") << QRect(2100, 1200, 600, 400) << QPoint(2400, 1400);
+    QTest::newRow("across the seam, its ratio 1 part") << QRect(1700, 100, 600, 400) << QPoint(1800, 450);
 }
 
 void TestCaptureRatiosX11::windowSnapsOnEachMonitor()
 {
     QFETCH(QRect, wantedFrame);
+    QFETCH(QPoint, pointer);
     ZorPrivateXorgDummy xorg;
     QVERIFY2(xorg.start(), "could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
     const QByteArray display = xorg.display;
@@ -253,15 +259,35 @@ void TestCaptureRatiosX11::windowSnapsOnEachMonitor()
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     putOldTextOnClipboard(display);
-    const QPoint centre = wantedFrame.center();
     run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
+        {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())});
     QVERIFY2(openCaptureByHotKey(display, desktop, 2).size() == 2, qPrintable(zorbel.log()));
     // The proposal and its size label above the window.
     QImage screen;
     const bool labelled = waitFor([&] { return labelAbove(screen = desktop.rootImage(), wantedFrame); }, 10000);
     saveArtifact(screen, QStringLiteral("capture_ratios_snap_%1.png").arg(wantedFrame.x()));
     QVERIFY2(labelled, qPrintable(QStringLiteral("no size label above %1").arg(text(wantedFrame))));
+    // The proposal over the window's own pixels on every monitor it covers:
+    // its top corners' insides show undimmed, the desktop beside them dimmed.
+    const QPoint inLeft = wantedFrame.topLeft() + QPoint(30, 40);
+    const QPoint inRight = wantedFrame.topRight() + QPoint(-30, 40);
+    const QPoint besideLeft = wantedFrame.topLeft() + QPoint(-30, 40);
+    const bool framed = waitFor(
+        [&] {
+            screen = desktop.rootImage();
+            return screen.pixel(inLeft) == plain.pixel(inLeft) && screen.pixel(inRight) == plain.pixel(inRight)
+                   && screen.pixel(besideLeft) != plain.pixel(besideLeft);
+        },
+        10000);
+    saveArtifact(screen, QStringLiteral("capture_ratios_snap_%1_proposed.png").arg(wantedFrame.x()));
+    QVERIFY2(framed, qPrintable(QStringLiteral("the proposal of %1 leaves %2,%3 or %4,%5 dimmed, or %6,%7 undimmed")
+                                    .arg(text(wantedFrame))
+                                    .arg(inLeft.x())
+                                    .arg(inLeft.y())
+                                    .arg(inRight.x())
+                                    .arg(inRight.y())
+                                    .arg(besideLeft.x())
+                                    .arg(besideLeft.y())));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
     waitWithEvents(300);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});

@@ -159,7 +159,7 @@ void TestCaptureSessionsX11::nextCaptureOpensAsTheFirst()
             movePointer(display, at);
         break;
     default:
-        dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+        dragWithMouse(display, selection.topLeft(), selection.bottomRight());
         QVERIFY2(waitFor([&] { return actionsBarShownBelow(desktop, selection); }, 30000),
                  qPrintable(zorbel.log()));
         break;
@@ -194,7 +194,7 @@ void TestCaptureSessionsX11::nextCaptureOpensAsTheFirst()
     QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ from the first capture's").arg(differing)));
 
     // And it behaves as one: a drag selects, Return copies the desktop.
-    dragWithMouse(display, kCheckSelection.topLeft(), kCheckSelection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, kCheckSelection.topLeft(), kCheckSelection.bottomRight());
     QVERIFY2(waitFor([&] { return actionsBarShownBelow(desktop, kCheckSelection); }, 30000),
              qPrintable(zorbel.log()));
     key(display, QStringLiteral("Return"));

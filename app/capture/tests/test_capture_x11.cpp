@@ -133,8 +133,9 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
                                       copyKey.contains(QLatin1Char('+')) ? QStringLiteral("ctrl_c") : copyKey);
         shown.save(QDir(artifacts).filePath(name));
     }
-    // The label tells the device pixels the copy holds.
-    const QRect selected = drag.adjusted(0, 0, -1, -1);
+    // The label tells the device pixels the copy holds: the pressed and the
+    // released pixel are both corners of the selection.
+    const QRect selected = drag;
     QRect label;
     waitFor([&] { return (label = sizeLabelRect(pattern.rootImage(), selected)) == selected; }, 5000);
     QCOMPARE(label, selected);
@@ -146,7 +147,6 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
 
     const QImage copied = waitForClipboardPng(display);
     QVERIFY2(!copied.isNull(), "no PNG on the clipboard");
-    // The press pixel belongs to the selection; the release point is its far edge.
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), expectedPixels(selected));
     ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 15000);
 }

@@ -249,7 +249,7 @@ QString openCaptureWithSelection(const QByteArray &display, PatternWindow &patte
         waitWithEvents(50);
     if (!dimmed())
         return QStringLiteral("the capture never painted");
-    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight());
     timer.restart();
     while (!barUnderSelection(pattern.rootImage()) && timer.elapsed() < zorTestCeiling(15000))
         waitWithEvents(50);

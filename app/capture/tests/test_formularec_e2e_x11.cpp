@@ -179,7 +179,7 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     QStringList windows;
     ZOR_TRY_VERIFY2_WITH_TIMEOUT((windows = formulaWindows(display)).size() == 1, qPrintable(zorbel.log()), 15000);
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(bodies.size() == 1 && !loadingScreen.isNull(), qPrintable(zorbel.log()), 15000);
-    QCOMPARE(jpegSize(bodies.first()), drag.adjusted(0, 0, -1, -1).size());
+    QCOMPARE(jpegSize(bodies.first()), drag.size());
     saveArtifact(loadingScreen, QStringLiteral("formularec_e2e_loading.png"));
     // The notice naming the answer that cannot be typeset (its light orange
     // box), before anything covers it.

@@ -90,7 +90,7 @@ void TestRecognitionSignedOutE2eX11::offersSignInAndRetry()
     // The capture takes input once it has painted: the desktop shows dimmed.
     const QPoint outside = kArea.topLeft() - QPoint(40, 40);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != kBackground.rgb(), 10000);
-    dragWithMouse(display, kArea.topLeft(), kArea.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, kArea.topLeft(), kArea.bottomRight());
 
     const ZorAtspi::Found said = ZorAtspi::findMatching(
         zorbel.processId(), [&message](const QString &name) { return name == message; }, 30000);

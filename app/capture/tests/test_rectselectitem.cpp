@@ -248,22 +248,23 @@ void TestRectSelectItem::input_data()
     QTest::newRow("drag under 3 pixels does not start")
         << QStringList{"p 50,40", "m 51,41"} << preset << QRectF() << 0 << 0;
     QTest::newRow("short drag then release spans press and release")
-        << QStringList{"p 50,40", "m 51,41", "r 52,41"} << custom << QRectF(50, 40, 2, 1) << 1 << 0;
-    // The press pixel is selected; the release point is the far edge.
-    QTest::newRow("drag keeps the press pixel and ends at the pointer")
-        << QStringList{"p 10,10", "m 110,60", "r 110,60"} << custom << QRectF(10, 10, 100, 50) << 1 << 0;
+        << QStringList{"p 50,40", "m 51,41", "r 52,41"} << custom << QRectF(50, 40, 3, 2) << 1 << 0;
+    // The press pixel and the release pixel are both selected, whichever
+    // way the drag goes.
+    QTest::newRow("drag takes the press and the release pixel")
+        << QStringList{"p 10,10", "m 110,60", "r 110,60"} << custom << QRectF(10, 10, 101, 51) << 1 << 0;
     QTest::newRow("drag up and left")
         << QStringList{"p 110,60", "m 10,10", "r 10,10"} << custom << QRectF(10, 10, 101, 51) << 1 << 0;
     QTest::newRow("drag across both screens")
-        << QStringList{"p 150,40", "m 270,120", "r 270,120"} << custom << QRectF(150, 40, 120, 80) << 1 << 0;
+        << QStringList{"p 150,40", "m 270,120", "r 270,120"} << custom << QRectF(150, 40, 121, 81) << 1 << 0;
     QTest::newRow("drag stops at the desktop edge")
         << QStringList{"p 400,100", "m 900,300", "r 900,300"} << custom << QRectF(400, 100, 100, 100) << 1 << 0;
     QTest::newRow("resize by the right edge")
         << QStringList{"p 10,10", "m 110,60", "r 110,60", "p 110,30", "m 140,35", "r 140,35"} << custom
-        << QRectF(10, 10, 131, 50) << 2 << 0;
+        << QRectF(10, 10, 131, 51) << 2 << 0;
     QTest::newRow("move by the inside")
         << QStringList{"p 10,10", "m 110,60", "r 110,60", "p 50,30", "m 70,50", "r 70,50"} << custom
-        << QRectF(30, 30, 100, 50) << 2 << 0;
+        << QRectF(30, 30, 101, 51) << 2 << 0;
     QTest::newRow("press outside grows to the point")
         << QStringList{"p 10,10", "m 110,60", "r 110,60", "p 200,90", "r 200,90"} << custom
         << QRectF(10, 10, 191, 81) << 2 << 0;
@@ -394,14 +395,14 @@ void TestRectSelectItem::rightClicksInCaptureView()
     QVERIFY(item->leftMousePressEvent(QPointF(20, 20), nullptr));
     item->leftMouseMoveEvent(QPointF(40, 35), nullptr);
     item->leftMouseReleaseEvent(QPointF(40, 35), nullptr);
-    QCOMPARE(item->curRect(), QRectF(20, 20, 20, 15));
-    QCOMPARE(view.getScreenCutRect(), QRect(-180, 20, 20, 15));
+    QCOMPARE(item->curRect(), QRectF(20, 20, 21, 16));
+    QCOMPARE(view.getScreenCutRect(), QRect(-180, 20, 21, 16));
 
     zorResetWheelLimit();
     QGraphicsSceneWheelEvent wheel(QEvent::GraphicsSceneWheel);
     wheel.setDelta(-120);
     view.scene()->sendEvent(item, &wheel);
-    QCOMPARE(item->curRect(), QRectF(21, 21, 18, 13));
+    QCOMPARE(item->curRect(), QRectF(21, 21, 19, 14));
 
     item->rightMouseReleaseEvent(QPointF(30, 30), nullptr);
     QCOMPARE(item->status(), TrigerGraphicRectSelectItem::StatusPreset);
@@ -431,7 +432,7 @@ void TestRectSelectItem::renderAcrossScreens()
     // 80 px over the left screen, 120 over the right; its lower left part
     // lies below the left screen, where there is no screen.
     const QRect selection(120, 10, 200, 120);
-    const QPoint farEdge = selection.topLeft() + QPoint(selection.width(), selection.height());
+    const QPoint farEdge = selection.bottomRight();
     c.item->leftMousePressEvent(selection.topLeft(), nullptr);
     c.item->leftMouseMoveEvent(farEdge, nullptr);
     c.item->leftMouseReleaseEvent(farEdge, nullptr);

@@ -455,7 +455,7 @@ void TestRegionSelect::windowEditCancelledByEscapeRestoresRectangle()
 
     // A drag during a window edit adds its rectangle to the window's.
     QCOMPARE(c.item->beginRegionEdit(RegionUnite), 0);
-    c.drag(QPointF(300, 20), QPointF(350, 60));
+    c.drag(QPointF(300, 20), QPointF(349, 60));
     QVERIFY(c.item->hasFreeSelectPath());
     QCOMPARE(c.item->curRect(), QRectF(40, 20, 310, 100));
 }

@@ -101,10 +101,10 @@ void TestScreenShotView::dragThenCopyPutsExactPixelsOnClipboard()
     QWidget *viewport = view->viewport();
     sendMouse(viewport, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
     sendMouse(viewport, QEvent::MouseMove, QPoint(60, 40), Qt::NoButton, Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseMove, QPoint(110, 60), Qt::NoButton, Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseButtonRelease, QPoint(110, 60), Qt::LeftButton, Qt::NoButton);
-    // The press pixel is selected; the release point is the far edge, so a
-    // drag of 100 by 50 selects 100 by 50 pixels.
+    sendMouse(viewport, QEvent::MouseMove, QPoint(109, 59), Qt::NoButton, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, QPoint(109, 59), Qt::LeftButton, Qt::NoButton);
+    // The press pixel and the release pixel are both selected: a drag
+    // from 10,10 to 109,59 selects 100 by 50 pixels.
     const QRect selected(10, 10, 100, 50);
     QCOMPARE(view->getShotRect(), selected);
 

@@ -177,6 +177,9 @@ public:
     void refreshPointInfoVisible();
     // The magnifier keeps off the actions bar wherever the bar is.
     void keepPointInfoClearOfActionsBar();
+    // Whether the pointer's device pixel lies in the selection, on whichever
+    // monitor either is: the selection is one device rectangle.
+    bool selectionHoldsPointer() const;
     void initPointInfo();
 
 Q_SIGNALS:

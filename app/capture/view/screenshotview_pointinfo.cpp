@@ -4,6 +4,7 @@
 #include "screenshotview.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
+#include "zordevicepointer.h"
 #include "zorscreenpixels.h"
 #include "zorsettings.h"
 
@@ -31,7 +32,7 @@ void ScreenShotView::refreshPointInfoVisible()
         return;
     }
     const bool moving = mSelectItem && mSelectItem->isMoving();
-    const bool inside = mSelectItem && mSelectItem->curRect().contains(graphicScene()->mousePos());
+    const bool inside = selectionHoldsPointer();
     const bool blocked =
         isLoading() || (mShotEdit && (mShotEdit->isEditMode() || mShotEdit->actionsBarHasMouse()));
     // During a drag the magnifier shows wherever the cursor is; otherwise
@@ -41,6 +42,16 @@ void ScreenShotView::refreshPointInfoVisible()
         visible = gSet.screenshotAuxiliaryItem & kMagnifierAuxiliaryItem;
     setPointInfoVisible(visible);
     keepPointInfoClearOfActionsBar();
+}
+
+bool ScreenShotView::selectionHoldsPointer() const
+{
+    if (!mSelectItem)
+        return false;
+    // A logical scene point is the selection's only on the monitor whose
+    // ratio the scene rectangle was drawn at.
+    const QPoint device = hasPointerDevicePos() ? pointerDevicePos() : zorDevicePointerFromGlobal(QCursor::pos());
+    return mSelectItem->deviceRect().contains(device);
 }
 
 void ScreenShotView::keepPointInfoClearOfActionsBar()
@@ -79,6 +90,9 @@ void ScreenShotView::refreshPointInfoShotRect()
         info->setShotRect(getShotRect());
         info->refreshCoordinateText(info->focusPoint());
         info->refreshColorText();
+        // The texts may bring a line (the coordinate mode's hint): the
+        // window takes their size now, not at the next move.
+        info->moveNearCursor(QCursor::pos());
     }
 }
 

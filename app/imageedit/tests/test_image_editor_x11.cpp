@@ -46,7 +46,7 @@ QRect openEditor(const QByteArray &display, PatternWindow &pattern, RunningZorbe
     const QPoint outside(selection.right() + 60, selection.bottom() + 60);
     const QRgb original = PatternWindow::colourAt(outside.x(), outside.y());
     waitFor([&] { return pattern.rootPixel(outside) != original; }, 10000);
-    dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
     waitFor([&] { return pattern.overlayWindows().isEmpty(); }, 10000);
     pattern.hide();
     return findElement(zorbel.processId(), QStringLiteral("Size: 300 x 200"), 60000);
@@ -86,7 +86,7 @@ void TestImageEditorX11::cutRowsAndCopy()
     const QPoint outside(selection.right() + 60, selection.bottom() + 60);
     const QRgb original = PatternWindow::colourAt(outside.x(), outside.y());
     ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.rootPixel(outside) != original, 10000);
-    dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
     ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 10000);
     pattern.hide(); // the editor is a managed window, stacked below the picture
 

@@ -1,6 +1,7 @@
 #include "qwindowsmsgrecv.h"
 
 #include "screencaptureprotection.h"
+#include "zorinputshape.h"
 #include "zorwindowfocus.h"
 
 #include <QDBusConnectionInterface>
@@ -184,6 +185,9 @@ void QWindowsMsgRecv::initializeNativeWindow()
     setAttribute(Qt::WA_TranslucentBackground);
     SetWindowIgnoreMouse(this, true);
     show();
+    // Without a compositor its transparent pixel would show black, on the
+    // desk and in every picture reaching the desk's last pixel.
+    SetWindowShowsNothing(this);
 }
 
 void QWindowsMsgRecv::emitUnlockedLater()

@@ -5,7 +5,8 @@
 // the own session's lock and activity) on the system bus, the screen saver
 // on the session bus, the portal's appearance setting, and screen changes
 // (one signal 5000 ms after the last of a burst). Also keeps the program's
-// one-pixel window at the bottom-right corner of the desktop.
+// one-pixel window at the bottom-right corner of the desktop, which shows
+// nothing.
 
 #include "zorsystemtheme.h"
 

@@ -105,7 +105,7 @@ void TestTableRecCaptureX11::recognisesEditsAndCopiesTheTable()
     // The capture takes input once it has painted: the desktop shows dimmed.
     const QPoint outside = kTableArea.topLeft() - QPoint(40, 40);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != kBackground.rgb(), 10000);
-    dragWithMouse(display, kTableArea.topLeft(), kTableArea.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, kTableArea.topLeft(), kTableArea.bottomRight());
 
     QString window;
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(!(window = tableWindow(display)).isEmpty(), qPrintable(zorbel.log()), 30000);

@@ -533,7 +533,7 @@ void TestDeskBarX11::longScreenshotLeavesTheBallOut()
         QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
         waitWithEvents(500);
         // The pointer stops at the screen's last column: the selection ends there.
-        dragWithMouse(display, area.topLeft(), area.bottomRight() + QPoint(1, 1));
+        dragWithMouse(display, area.topLeft(), area.bottomRight());
         waitWithEvents(400);
         xdotool(display, {QStringLiteral("key"), QStringLiteral("l")});
     } else {

@@ -1417,7 +1417,7 @@ double roadMs(const QByteArray &display, ZorCaptureDesktop::RunningZorbel &zorbe
     if (!waitFor([&] { return pattern.rootImage().pixel(outside) != PatternWindow::colourAt(outside.x(), outside.y()); },
                  10000))
         return -1;
-    dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 120000) {

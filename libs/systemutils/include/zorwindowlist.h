@@ -63,6 +63,13 @@ ZORSYSTEMUTILS_EXPORT QColor GetScreenDevicePixelColor(const QPoint &device);
 // windows count too); empty without an EWMH window manager.
 ZORSYSTEMUTILS_EXPORT QSet<qint64> GetWindowedProcessIds();
 ZORSYSTEMUTILS_EXPORT bool HasFullScreenWindowOnScreen(const QRect &screenRect, QVector<quint64> ignoredWindowNumbers);
+// Invariant: the program's own windows are never in its pictures. A window
+// that stands over the desk while a picture is taken is marked here and left
+// out (the magnifier, the desk bar's ball and its menus, the pop-ups and
+// float panels they open); a window kept mapped only to listen shows no
+// pixel at all (SetWindowShowsNothing, zorinputshape.h: the session
+// listener's one-pixel window at the desk's far corner).
+//
 // Marks the widget's window so that Zorbel's own grabs and window lists leave
 // it out (X11 has no system-wide capture exclusion): the window list of the
 // server's stack (GrapScreenWindows) and the capture's list of the program's

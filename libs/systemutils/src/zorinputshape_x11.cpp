@@ -50,6 +50,17 @@ bool SetWindowInputShape(QWidget *widget, const QRegion &region)
     return true;
 }
 
+bool SetWindowShowsNothing(QWidget *widget)
+{
+    xcb_connection_t *c = connectionFor(widget);
+    if (!c)
+        return false;
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                         xcb_window_t(widget->window()->winId()), 0, 0, 0, nullptr);
+    xcb_flush(c);
+    return true;
+}
+
 bool ClearWindowInputShape(QWidget *widget)
 {
     xcb_connection_t *c = connectionFor(widget);

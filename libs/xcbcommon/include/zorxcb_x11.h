@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QVector>
 
@@ -42,6 +43,11 @@ public:
     xcb_connection_t *get() const { return m_connection; }
     xcb_screen_t *screen() const { return m_screen; }
     xcb_window_t root() const { return m_screen ? m_screen->root : xcb_window_t(XCB_WINDOW_NONE); }
+    // The root window's size as the server has it now (one round trip); an
+    // empty size when the server does not answer. screen()'s sizes are the
+    // connection's setup, fixed when it was made: RandR changes the root
+    // after that (a monitor plugged in, moved or turned off).
+    QSize rootSizeNow() const;
 
 private:
     xcb_connection_t *m_connection = nullptr;

@@ -3,6 +3,16 @@
 // Reads rectangles of the root window into QImages on a connection of its
 // own, through a MIT-SHM segment when the server shares memory with us and
 // through plain GetImage otherwise. Internal to the X11 back ends.
+//
+// Invariant: every grab, view and placement reads the desk as it is now.
+// A grab clips to the root's size read at the grab, never to the size the
+// connection's setup gave when the grabber was made: a grabber kept across
+// RandR changes (a monitor added right or below, moved past the old root,
+// re-moded or turned off) reads every pixel of the root as it is then.
+// Callers: the screens' shared grabber and each grab channel
+// (libs/screenmanager/src/zorscreen_x11.cpp: captures, their prepared
+// next capture, recordings), the screen permission probe
+// (libs/systemutils/src/zorpermissions_x11.cpp).
 
 #include "zorxcb_x11.h"
 

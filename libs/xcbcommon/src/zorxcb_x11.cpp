@@ -21,6 +21,15 @@ ZorXcbConnection::~ZorXcbConnection()
         xcb_disconnect(m_connection);
 }
 
+QSize ZorXcbConnection::rootSizeNow() const
+{
+    if (!isValid() || !m_screen)
+        return QSize();
+    ZorXcbReply<xcb_get_geometry_reply_t> root(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_screen->root), nullptr));
+    return root ? QSize(root->width, root->height) : QSize();
+}
+
 std::vector<xcb_atom_t> zorInternAtoms(xcb_connection_t *c, const std::vector<const char *> &names, bool onlyIfExists)
 {
     std::vector<xcb_intern_atom_cookie_t> cookies;

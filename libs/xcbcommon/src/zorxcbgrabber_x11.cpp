@@ -217,8 +217,9 @@ QImage ZorXcbScreenGrabber::grab(const QRect &rect)
 {
     if (!isValid() || rect.isEmpty())
         return QImage();
-    const xcb_screen_t *screen = m_connection.screen();
-    const QRect area = rect.intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
+    // The root as it is now: the connection's setup keeps the size it had
+    // when the grabber was made.
+    const QRect area = rect.intersected(QRect(QPoint(0, 0), m_connection.rootSizeNow()));
     if (area.isEmpty())
         return QImage();
     QImage image = m_pool ? pooledImage(m_pool, rect.size(), m_format) : QImage(rect.size(), m_format);

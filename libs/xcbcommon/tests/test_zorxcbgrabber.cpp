@@ -39,6 +39,8 @@ private slots:
     void reusedFrameBuffers();
     void preparedGrabReadsTheScreen_data();
     void preparedGrabReadsTheScreen();
+    void grabsTheRootAsItIsNow_data();
+    void grabsTheRootAsItIsNow();
 };
 
 void TestZorXcbGrabber::preparedGrabReadsTheScreen_data()
@@ -86,6 +88,106 @@ void TestZorXcbGrabber::preparedGrabReadsTheScreen()
     QCOMPARE(grabbed.pixel(5, 5), qRgb(0x30, 0x50, 0x70));
     xcb_destroy_window(c, window);
     xcb_flush(c);
+}
+
+namespace {
+
+// A desk of the dummy Xorg's two outputs: the root and each output's
+// rectangle (null: turned off).
+struct DummyDesk
+{
+    QSize root;
+    QRect landscape;
+    QRect portrait;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(DummyDesk)
+
+void TestZorXcbGrabber::grabsTheRootAsItIsNow_data()
+{
+    QTest::addColumn<ZorXcbScreenGrabber::Method>("method");
+    // The desk when the grabber is made, the desk it is changed to, and the
+    // rectangles then grabbed.
+    QTest::addColumn<DummyDesk>("before");
+    QTest::addColumn<DummyDesk>("after");
+    QTest::addColumn<QList<QRect>>("grabs");
+    const QRect landscape(0, 0, 1920, 1080);
+    const DummyDesk alone{QSize(1920, 1080), landscape, QRect()};
+    const DummyDesk side{QSize(3000, 1920), landscape, QRect(1920, 0, 1080, 1920)};
+    const DummyDesk below{QSize(1920, 3000), landscape, QRect(0, 1080, 1080, 1920)};
+    const DummyDesk past{QSize(4080, 1920), landscape, QRect(3000, 0, 1080, 1920)};
+    const DummyDesk small{QSize(1280, 720), QRect(0, 0, 1280, 720), QRect()};
+    struct Change
+    {
+        const char *name;
+        DummyDesk before, after;
+        QList<QRect> grabs;
+    };
+    const QList<Change> changes{
+        {"monitor added right", alone, side, {QRect(2001, 101, 301, 201), QRect(1800, 1000, 400, 300)}},
+        {"monitor added below", alone, below, {QRect(101, 1201, 301, 201), QRect(900, 1000, 400, 300)}},
+        {"monitor moved past the old root", side, past, {QRect(3101, 101, 301, 201), QRect(2900, 100, 200, 100)}},
+        {"monitor re-moded larger", small, alone, {QRect(1501, 801, 301, 201), QRect(1200, 600, 200, 200)}},
+        {"monitor removed", side, alone, {QRect(1800, 100, 200, 100), QRect(100, 100, 200, 100)}},
+    };
+    for (const auto method : {ZorXcbScreenGrabber::Method::Auto, ZorXcbScreenGrabber::Method::GetImage}) {
+        const char *way = method == ZorXcbScreenGrabber::Method::Auto ? "shared memory" : "GetImage";
+        for (const Change &change : changes)
+            QTest::addRow("%s, %s", change.name, way) << method << change.before << change.after << change.grabs;
+    }
+}
+
+// A grabber made on one desk and kept while RandR changes it grabs what a
+// grabber made afterwards grabs: the root's pixels where the root is now,
+// black beyond it, nothing wholly off it.
+void TestZorXcbGrabber::grabsTheRootAsItIsNow()
+{
+    QFETCH(ZorXcbScreenGrabber::Method, method);
+    QFETCH(DummyDesk, before);
+    QFETCH(DummyDesk, after);
+    QFETCH(QList<QRect>, grabs);
+    static ZorPrivateXorgDummy xorg;
+    if (xorg.display.isEmpty()) {
+        QVERIFY2(xorg.start(), "could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+        // One colour over the largest root of the rows, made while it is
+        // that large: it stays over the smaller ones, and with the server
+        // once its client has gone.
+        QVERIFY(xorg.set(QSize(4080, 3000), QRect(0, 0, 1920, 1080), QRect(3000, 1080, 1080, 1920)));
+        ZorXcbScreenGrabber painter(ZorXcbScreenGrabber::Method::GetImage, xorg.display.constData());
+        QVERIFY(painter.isValid());
+        xcb_set_close_down_mode(painter.connection().get(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+        showColour(painter, QRect(0, 0, 4080, 3000), 0x305070);
+        ZOR_TRY_COMPARE(painter.grab(QRect(4000, 2900, 1, 1)).pixel(0, 0), qRgb(0x30, 0x50, 0x70));
+    }
+    QVERIFY(xorg.set(before.root, before.landscape, before.portrait));
+    ZorXcbScreenGrabber grabber(method, xorg.display.constData());
+    QVERIFY(grabber.isValid());
+    grabber.reuseFrameBuffers(true);
+    grabber.prepare(before.root);
+    QVERIFY(!grabber.grab(QRect(QPoint(0, 0), before.root)).isNull());
+
+    QVERIFY(xorg.set(after.root, after.landscape, after.portrait));
+    ZorXcbScreenGrabber witness(ZorXcbScreenGrabber::Method::GetImage, xorg.display.constData());
+    QCOMPARE(witness.connection().rootSizeNow(), after.root);
+    QCOMPARE(grabber.connection().rootSizeNow(), after.root);
+    const QRect root(QPoint(0, 0), after.root);
+    for (const QRect &rect : grabs) {
+        const QImage grabbed = grabber.grab(rect);
+        const QString where = QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+        QVERIFY2(grabbed.isNull() == !root.intersects(rect), qPrintable(where));
+        if (grabbed.isNull())
+            continue;
+        QCOMPARE(grabbed.size(), rect.size());
+        QVERIFY2(grabbed == witness.grab(rect), qPrintable(where));
+        for (const QPoint &p : {rect.topLeft(), rect.bottomRight(), rect.center()}) {
+            const QRgb wanted = root.contains(p) ? qRgb(0x30, 0x50, 0x70) : qRgb(0, 0, 0);
+            QVERIFY2(grabbed.pixel(p - rect.topLeft()) == wanted,
+                     qPrintable(QStringLiteral("%1: pixel %2,%3 is %4").arg(where).arg(p.x()).arg(p.y())
+                                    .arg(grabbed.pixel(p - rect.topLeft()) & 0xffffff, 6, 16)));
+        }
+    }
 }
 
 // Paints a known pattern on the root window and reads it back both ways.

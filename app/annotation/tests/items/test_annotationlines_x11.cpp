@@ -116,7 +116,7 @@ void TestAnnotationLinesX11::captureWithArrow(const QByteArray &display, Pattern
     const QPoint outside(40, 60);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != PatternWindow::colourAt(outside.x(), outside.y()),
                              10000);
-    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight());
     // The selection shows the desktop as it is, the rest of the screen dimmed.
     const QPoint inside = kSelection.center();
     QVERIFY(waitForScreen(pattern, [&](const QImage &screen) {

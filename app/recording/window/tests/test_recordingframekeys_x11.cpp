@@ -61,7 +61,7 @@ void TestRecordingFrameKeysX11::escapeClosesTheFrameBeforeRecording()
 
     QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
     waitWithEvents(300);
-    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
+    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight());
     waitWithEvents(300);
     key(display, QStringLiteral("g"));
     // The frame and its toolbar: windows of the program that were not there.
