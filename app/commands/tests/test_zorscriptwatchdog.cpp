@@ -88,8 +88,10 @@ public:
     Q_INVOKABLE int takeStringList(const QStringList &value) { return value.size(); }
     Q_INVOKABLE int takeRect(const QRect &value) { return value.width(); }
     Q_INVOKABLE QObject *self() { return this; }
+    Q_INVOKABLE void announce() { emit announced(this); }
 signals:
     void finished(QJsonObject result);
+    void announced(QObject *by);
 
 private:
     QVariant m_held;
@@ -352,6 +354,11 @@ void TestZorScriptWatchdog::hostileScripts_data()
            " roads.takeStringList(['a', 'b']), roads.self() === roads, got.join('+'),"
            " typeof roads.takeRect, roads.held.b[1], String(roads).split('(')[0]].join()"
         << QString() << "2,4,2,true,5,function,2,NativeRoads";
+    QTest::newRow("objects a signal hands over")
+        << "var by; var note = function (o) { by = o; }; roads.announced.connect(note); roads.announce();"
+           " roads.announced.disconnect(note); var guarded = by === roads; by = null; roads.announce();"
+           " [guarded, by].join()"
+        << QString() << "true,";
     QTest::newRow("thrown text") << "throw 'text'" << "Uncaught exception: text" << QString();
     QTest::newRow("thrown number") << "throw 42" << "Uncaught exception: 42" << QString();
     QTest::newRow("thrown object") << "throw {toString: function () { return 'mine'; }}"

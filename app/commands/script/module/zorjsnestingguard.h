@@ -27,7 +27,8 @@
 //   is a copy made here, one call a level, each member read once, at most
 //   32,768 members a call ("RangeError: Too many members for a program
 //   object" past that); Qt's objects, dates, patterns and buffers go as
-//   they are, and an object a method or property hands back is guarded too.
+//   they are, and an object a method, property or signal (to a connected
+//   function) hands back is guarded too.
 // - Proxies over proxies: walked natively where a trap is missing; the
 //   chain's length is bounded where a proxy is made.
 // - The compiling of a pattern's groups (RegExp, compile, match, matchAll,
@@ -415,8 +416,25 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
     var guardResult = function (value) {
         return value !== null && typeof value === 'object' && isQObject(value) ? guardObject(value) : value;
     };
-    // A method or signal of `object`: called with copies; its own functions
-    // (a signal's connect and disconnect) called on it.
+    // A function connected to a signal gets the program objects the signal
+    // hands it guarded; the same function is the same handler, so that
+    // disconnect finds it.
+    var handlers = new NativeMap();
+    var guardedHandler = function (handler) {
+        var made = apply(mapGet, handlers, [handler]);
+        if (made === undefined) {
+            made = function () {
+                var given = [];
+                for (var a = 0; a < arguments.length; ++a)
+                    given[a] = guardResult(arguments[a]);
+                return apply(handler, this, given);
+            };
+            apply(mapSet, handlers, [handler, made]);
+        }
+        return made;
+    };
+    // A method or signal of a program object: called with copies; its own
+    // functions (a signal's connect and disconnect) called on it.
     var guardMethod = function (method) {
         var own = new NativeMap();
         return new NativeProxy(method, {
@@ -430,7 +448,12 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
                     return value;
                 var made = apply(mapGet, own, [key]);
                 if (made === undefined) {
-                    made = function () { return apply(value, target, arguments); };
+                    made = function () {
+                        var given = [];
+                        for (var a = 0; a < arguments.length; ++a)
+                            given[a] = typeof arguments[a] === 'function' ? guardedHandler(arguments[a]) : arguments[a];
+                        return apply(value, target, given);
+                    };
                     apply(mapSet, own, [key, made]);
                 }
                 return made;
