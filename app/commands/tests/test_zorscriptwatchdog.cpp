@@ -153,6 +153,8 @@ private slots:
     void longNativeWorkStopsAtTheLimit();
     void longNativeWorkAnswersAsBefore_data();
     void longNativeWorkAnswersAsBefore();
+    void everyListFunctionOverAMillion_data();
+    void everyListFunctionOverAMillion();
 
 private:
     struct WatchedRun
@@ -606,6 +608,16 @@ void TestZorScriptWatchdog::longNativeWorkAnswersAsBefore_data()
     QTest::newRow("fill") << "var a = Array(20000).fill(1, 5, -5); [a[4], a[5], a[19994], a[19995]].join()"
                           << ",1,1,";
     QTest::newRow("toLocaleString") << "Array(9000).fill(1).toLocaleString().length" << "17999";
+    const QString million = QStringLiteral("var a = []; for (var i = 0; i < 1000000; i++) a.push(i); ");
+    QTest::newRow("copyWithin of a million forwards")
+        << million + "a.copyWithin(0, 3); [a[0], a[999996], a[999997], a[999999]].join()" << "3,999999,999997,999999";
+    QTest::newRow("copyWithin of a million backwards")
+        << million + "a.copyWithin(3, 0); [a[2], a[3], a[4], a[999999]].join()" << "2,0,1,999996";
+    QTest::newRow("copyWithin of holes") << "var a = [1, 2, , 4]; a.copyWithin(0, 1, 3); [0 in a, 1 in a, a[0]].join()"
+                                         << "true,false,2";
+    QTest::newRow("includes of a million typed") << "var t = new Float64Array(1000000); t[999999] = NaN;"
+                                                    " [t.includes(NaN), t.includes(1), t.includes(0, -1)].join()"
+                                                 << "true,false,false";
     QTest::newRow("Array.from") << "var b = Array.from({length: 9000, 3: 'x'}, function (x, i) { return x || i; });"
                                    " [b.length, b[3], b[8999]].join()"
                                 << "9000,x,8999";
@@ -625,6 +637,52 @@ void TestZorScriptWatchdog::longNativeWorkAnswersAsBefore()
     const ZorScriptResult result = m_engine->evaluate(script);
     QVERIFY2(!result.isError(), qPrintable(result.toString()));
     QCOMPARE(result.toString(), value);
+}
+
+// Every function of arrays and typed arrays, found in the engine, over a
+// list of a million elements: the program's thread comes back within the
+// limit and its grace, whatever the function does natively per element.
+void TestZorScriptWatchdog::everyListFunctionOverAMillion_data()
+{
+    QTest::addColumn<QString>("script");
+    const struct
+    {
+        const char *holder;
+        const char *list;
+    } kinds[] = {
+        {"Array.prototype", "var a = []; for (var i = 0; i < 1000000; i++) a.push(i % 7 ? i : 'x');"},
+        {"Object.getPrototypeOf(Int8Array.prototype)",
+         "var a = new Float64Array(1000000); for (var i = 0; i < 1000000; i += 1000) a[i] = i;"},
+    };
+    for (const auto &kind : kinds) {
+        const QString holder = QLatin1String(kind.holder);
+        const ZorScriptResult names = m_engine->evaluate(
+            QStringLiteral("Object.getOwnPropertyNames(%1).filter(function (n) {"
+                           " var d = Object.getOwnPropertyDescriptor(%1, n);"
+                           " return n !== 'constructor' && typeof d.value === 'function'; }).join(' ')")
+                .arg(holder));
+        const QStringList functions = names.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY2(functions.size() >= 20, qPrintable(names.toString()));
+        for (const QString &function : functions) {
+            for (const char *arguments : {"2", "function (x, y) { return 1; }"})
+                QTest::addRow("%s.%s(%s)", kind.holder, qPrintable(function), arguments)
+                    << QStringLiteral("%1 var f = %2['%3']; try { String(f.call(a, %4)).length; } catch (e) { e.name; }")
+                           .arg(QLatin1String(kind.list), holder, function, QLatin1String(arguments));
+        }
+    }
+}
+
+void TestZorScriptWatchdog::everyListFunctionOverAMillion()
+{
+    QFETCH(QString, script);
+    // What the console would write of a million elements stays out of the log.
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const WatchedRun run = runWatched(script);
+    qInstallMessageHandler(before);
+    qInfo("%s in %lld ms: %s", run.outcome == ZorScriptWatchdog::Outcome::Finished ? "ended" : "stopped", run.took,
+          qPrintable(run.result.toString().left(80)));
+    QVERIFY2(run.took < kRowLimitMs + zorTestCeiling(kGraceMs), qPrintable(QString::number(run.took)));
+    QCOMPARE(m_engine->evaluate(QStringLiteral("6 * 7")).toInt(), 42);
 }
 
 QTEST_GUILESS_MAIN(TestZorScriptWatchdog)

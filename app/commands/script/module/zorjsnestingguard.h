@@ -38,6 +38,9 @@
 //   (1.5 million numbers took 32 s, an inconsistent comparator a square of
 //   the length), in place on an array the comparator can change. It sorts
 //   private copies of at most 4,096 elements natively and merges them here.
+// - copyWithin and the typed arrays' includes: hold a slot of the engine's
+//   own stack for each element (a million ended the program). Sliced or run
+//   here over 4,096 elements, as below.
 // - includes, fill, toLocaleString, Array.from of an array-like, and
 //   Object.entries and getOwnPropertyDescriptors of a value with many
 //   properties: native loops over a length the script gives (2 ** 53 - 1 of
@@ -564,8 +567,14 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
         return object;
     }, nativeSort));
 
-    var sameValueZero = function (x, y) {
-        return x === y || (x !== x && y !== y);
+    // includes as the standard gives it, over `length` elements of `object`.
+    var includedIn = function (object, length, searched, fromIndex) {
+        for (var k = relative(fromIndex, length, 0); k < length; ++k) {
+            var element = object[k];
+            if (element === searched || (element !== element && searched !== searched))
+                return true;
+        }
+        return false;
     };
     var nativeIncludes = Array.prototype.includes;
     define(Array.prototype, 'includes', like(function includes(searched, fromIndex) {
@@ -573,11 +582,7 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
         var length = toLength(object.length);
         if (length <= slice)
             return apply(nativeIncludes, object, [searched, fromIndex]);
-        for (var k = relative(fromIndex, length, 0); k < length; ++k) {
-            if (sameValueZero(object[k], searched))
-                return true;
-        }
-        return false;
+        return includedIn(object, length, searched, fromIndex);
     }, nativeIncludes));
 
     var nativeFill = Array.prototype.fill;
@@ -592,6 +597,42 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
             apply(nativeFill, object, [value, k, Math.min(k + slice, to)]);
         return object;
     }, nativeFill));
+
+    // The engine's copyWithin holds a slot of its own stack for each element
+    // it copies, and a million overran it (the program ended): the copy is
+    // made in slices, in the order the standard copies.
+    var nativeCopyWithin = Array.prototype.copyWithin;
+    define(Array.prototype, 'copyWithin', like(function copyWithin(target, start, end) {
+        var object = Object(this);
+        var length = toLength(object.length);
+        var to = relative(target, length, 0);
+        var from = relative(start, length, 0);
+        var count = Math.min(relative(end, length, length) - from, length - to);
+        if (count <= slice)
+            return apply(nativeCopyWithin, object, [to, from, from + Math.max(count, 0)]);
+        var backwards = from < to && to < from + count;
+        for (var done = 0; done < count; done += slice) {
+            var size = Math.min(slice, count - done);
+            var at = backwards ? count - done - size : done;
+            apply(nativeCopyWithin, object, [to + at, from + at, from + at + size]);
+        }
+        return object;
+    }, nativeCopyWithin));
+
+    // The typed arrays' includes holds a slot of the engine's stack for each
+    // element it reads (a million ended the program): over `slice` elements
+    // the search runs here.
+    var typedArrayPrototype = Object.getPrototypeOf(Int8Array.prototype);
+    var typedLength = Object.getOwnPropertyDescriptor(typedArrayPrototype, 'length').get;
+    var nativeTypedIncludes = typedArrayPrototype.includes;
+    if (typeof nativeTypedIncludes === 'function') {
+        define(typedArrayPrototype, 'includes', like(function includes(searched, fromIndex) {
+            var length = apply(typedLength, this, []);
+            if (length <= slice)
+                return apply(nativeTypedIncludes, this, [searched, fromIndex]);
+            return includedIn(this, length, searched, fromIndex);
+        }, nativeTypedIncludes));
+    }
 
     // Replaces the wrapper above for long lists.
     var shortToLocaleString = Array.prototype.toLocaleString;
