@@ -136,8 +136,8 @@ bool ZorbelScript::ensureEngine()
 {
     if (m_engine)
         return true;
-    if (!m_engineFailure.isEmpty())
-        return false;
+    // Tried again for each script: memory the engine lacked may be there now.
+    m_engineFailure.clear();
     m_engine = ZorScriptEngineLoader::createEngine(&m_engineFailure);
     if (!m_engine) {
         qWarning().noquote() << "[ZorbelScript::ensureEngine]" << m_engineFailure;

@@ -72,7 +72,13 @@ public:
     virtual void bindEnumerations(const QString &name, const QMetaObject *type) = 0;
     virtual void unbind(const QString &name) = 0;
     // Invariant: every way a script can fail is an error to its caller, and
-    // the program runs on, whatever function of the engine a value reaches.
+    // the program runs on, whatever function of the engine or of a bound
+    // object a value reaches; every script stops within the watchdog's
+    // limit and a bounded grace, whatever native function it is in (the
+    // consumers the engine guards are listed in zorjsnestingguard.h). A value
+    // handed to a bound object's method, signal or property is a copy read
+    // once, at most 32,768 members ("RangeError: Too many members for a
+    // program object" past that).
     // An uncaught throw of any value is an error; a value too deeply nested
     // for the engine's native walks (JSON.stringify, String and join of
     // nested arrays, proxies over proxies, the console's and print's writing
@@ -107,6 +113,8 @@ class ZorScriptEngineModule
 {
 public:
     virtual ~ZorScriptEngineModule() = default;
+    // Null when the engine could not get the memory it maps when made (the
+    // process's limits leave too little address space).
     virtual std::unique_ptr<ZorScriptEngine> createEngine() = 0;
 };
 

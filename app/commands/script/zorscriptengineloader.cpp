@@ -30,7 +30,10 @@ std::unique_ptr<ZorScriptEngine> createEngine(const QString &path, QString *reas
         *reason = QStringLiteral("The script engine module could not be loaded: %1").arg(loader.errorString());
         return nullptr;
     }
-    return module->createEngine();
+    std::unique_ptr<ZorScriptEngine> engine = module->createEngine();
+    if (!engine)
+        *reason = QStringLiteral("The script engine could not get the memory it needs");
+    return engine;
 }
 
 std::unique_ptr<ZorScriptEngine> createEngine(QString *reason)

@@ -214,9 +214,9 @@ void TestZorScriptCorpusX11::resultsPastWhatQtHolds_data()
            " for (var i = 0; i < 10; ++i) try { f(); } catch (e) {} 'ran'"
         << outOfMemory;
     // The engine walks the 2 ** 31 holes one by one before the text is
-    // made: the watchdog stops it first.
-    QTest::newRow("join of an empty list") << "Array(2 ** 31).join('x').length"
-                                           << QStringLiteral("script stopped after 10 s");
+    // made, looking at the stop as it goes: the watchdog stops it first on a
+    // busy machine, the text's size on an idle one.
+    QTest::newRow("join of an empty list") << "Array(2 ** 31).join('x').length" << outOfMemory;
 }
 
 // A result over 2 GB is the script's error, and the next script runs as

@@ -6,7 +6,12 @@
 // sleeps while no script runs. The engine hands the script's console lines
 // to its caller, runs the next script normally after an interruption, makes
 // any uncaught throw an error and ends a value nested too deeply for its
-// walks with an error instead of a stack overflow.
+// walks with an error instead of a stack overflow. Generated rows give every
+// native writer, comparer and converter (the console, print, JSON, texts,
+// sorts, a program object's methods, signal and property) values whose shape
+// changes between reads, deep, cyclic and huge ones, each measured for its
+// time and the thread's stack; a script inside a long native builtin stops
+// within the limit and a grace.
 
 #include "zorscriptengineloader.h"
 #include "zorscriptwatchdog.h"
@@ -14,6 +19,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRect>
+#include <QVariant>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
@@ -21,6 +30,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +73,43 @@ public:
     std::function<void()> inner;
 };
 
+// A program object whose methods, signal and property take each of Qt's
+// types a script value is converted to natively.
+class NativeRoads : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariant held MEMBER m_held)
+public:
+    Q_INVOKABLE int takeJsonObject(const QJsonObject &value) { return value.size(); }
+    Q_INVOKABLE int takeJsonArray(const QJsonArray &value) { return value.size(); }
+    Q_INVOKABLE int takeVariantMap(const QVariantMap &value) { return value.size(); }
+    Q_INVOKABLE int takeVariantList(const QVariantList &value) { return value.size(); }
+    Q_INVOKABLE int takeVariant(const QVariant &value) { return value.isValid() ? 1 : 0; }
+    Q_INVOKABLE int takeStringList(const QStringList &value) { return value.size(); }
+    Q_INVOKABLE int takeRect(const QRect &value) { return value.width(); }
+    Q_INVOKABLE QObject *self() { return this; }
+    Q_INVOKABLE void announce() { emit announced(this); }
+signals:
+    void finished(QJsonObject result);
+    void announced(QObject *by);
+
+private:
+    QVariant m_held;
+};
+
+// The most of its stack the calling thread has used, in bytes.
+qint64 stackUsed()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmStk:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
 // Voluntary context switches of this process's threads but the calling one:
 // how often they woke.
 qint64 otherThreadsWakeUps()
@@ -100,10 +147,28 @@ private slots:
     void hostileScripts();
     void stringifyAsTheStandard_data();
     void stringifyAsTheStandard();
+    void shapesMeetNativeConsumers_data();
+    void shapesMeetNativeConsumers();
+    void longNativeWorkStopsAtTheLimit_data();
+    void longNativeWorkStopsAtTheLimit();
+    void longNativeWorkAnswersAsBefore_data();
+    void longNativeWorkAnswersAsBefore();
+    void everyListFunctionOverAMillion_data();
+    void everyListFunctionOverAMillion();
 
 private:
+    struct WatchedRun
+    {
+        ZorScriptWatchdog::Outcome outcome = ZorScriptWatchdog::Outcome::Finished;
+        ZorScriptResult result;
+        qint64 took = 0;
+    };
+    // `script` run under a watchdog of the rows' limit, timed.
+    WatchedRun runWatched(const QString &script);
+
     std::unique_ptr<ZorScriptEngine> m_engine;
     EventLoopRunner m_runner;
+    NativeRoads m_roads;
 };
 
 void TestZorScriptWatchdog::initTestCase()
@@ -112,6 +177,7 @@ void TestZorScriptWatchdog::initTestCase()
     m_engine = ZorScriptEngineLoader::createEngine(&reason);
     QVERIFY2(m_engine, qPrintable(reason));
     m_engine->bindObject(QStringLiteral("runner"), &m_runner);
+    m_engine->bindObject(QStringLiteral("roads"), &m_roads);
 }
 
 void TestZorScriptWatchdog::runs_data()
@@ -282,6 +348,19 @@ void TestZorScriptWatchdog::hostileScripts_data()
            " var p = {b: 5}; for (i = 0; i < 300; i++) p = new Proxy(p, {});"
            " [String(a).length, JSON.stringify(o).length, p.b].join()"
         << QString() << "1090,1802,5";
+    QTest::newRow("program objects as they were")
+        << "var got = []; var note = function (r) { got.push(r.a); }; roads.finished.connect(note);"
+           " roads.finished({a: 5}); roads.finished.disconnect(note); roads.finished({a: 6});"
+           " roads.held = {b: [1, 2]};"
+           " [roads.takeJsonObject({a: 1, b: [1, {c: 2}]}), roads.takeVariantList([1, 'x', new Date(0), roads]),"
+           " roads.takeStringList(['a', 'b']), roads.self() === roads, got.join('+'),"
+           " typeof roads.takeRect, roads.held.b[1], String(roads).split('(')[0]].join()"
+        << QString() << "2,4,2,true,5,function,2,NativeRoads";
+    QTest::newRow("objects a signal hands over")
+        << "var by; var note = function (o) { by = o; }; roads.announced.connect(note); roads.announce();"
+           " roads.announced.disconnect(note); var guarded = by === roads; by = null; roads.announce();"
+           " [guarded, by].join()"
+        << QString() << "true,";
     QTest::newRow("thrown text") << "throw 'text'" << "Uncaught exception: text" << QString();
     QTest::newRow("thrown number") << "throw 42" << "Uncaught exception: 42" << QString();
     QTest::newRow("thrown object") << "throw {toString: function () { return 'mine'; }}"
@@ -356,6 +435,254 @@ void TestZorScriptWatchdog::stringifyAsTheStandard()
     const ZorScriptResult result = m_engine->evaluate(script);
     QVERIFY2(!result.isError(), qPrintable(result.toString()));
     QCOMPARE(result.toString(), json);
+}
+
+namespace {
+
+// Values whose shape the native consumer would meet other than a first read
+// shows it: deeper on the second read (a getter, a proxy), deep, cyclic,
+// huge.
+const char *const kShapes[][2] = {
+    {"getter deepening", "var deep = []; for (var i = 0; i < 200000; i++) deep = [deep];"
+                         " var deepening = function () { var reads = 0; return function () { return reads++ ? deep : 1; }; };"
+                         " var v = []; Object.defineProperty(v, 0, {get: deepening()});"
+                         " Object.defineProperty(v, 'b', {enumerable: true, get: deepening()});"},
+    {"getter deepening on the third read",
+     "var deep = []; for (var i = 0; i < 200000; i++) deep = [deep];"
+     " var v = []; var reads = 0; Object.defineProperty(v, 0, {get: function () { return reads++ > 1 ? deep : 1; }});"},
+    {"member getter deepening", "var deep = {}; for (var i = 0; i < 200000; i++) deep = {a: deep}; var reads = 0;"
+                                " var v = {}; Object.defineProperty(v, 'a', {enumerable: true, get: function () {"
+                                " return reads++ ? deep : 1; }});"},
+    {"proxy deepening", "var deep = []; for (var i = 0; i < 200000; i++) deep = [deep]; var reads = {};"
+                        " var v = new Proxy([0], {get: function (t, k) { if (k !== '0' && k !== 'a') return t[k];"
+                        " reads[k] = (reads[k] || 0) + 1; return reads[k] > 1 ? deep : 1; }});"},
+    {"deep arrays", "var v = []; for (var i = 0; i < 200000; i++) v = [v];"},
+    {"deep objects", "var v = {}; for (var i = 0; i < 200000; i++) v = {a: v};"},
+    {"deep mixed", "var v = {}; for (var i = 0; i < 200000; i++) v = i % 2 ? {a: v} : [v];"},
+    {"cyclic", "var v = [1, {}]; v[1].v = v; v.push(v);"},
+    {"huge", "var v = []; for (var i = 0; i < 300000; i++) v.push(i % 2 ? 'x' : {n: i});"},
+    {"wide within reach", "var v = {}; for (var i = 0; i < 20000; i++) v['k' + i] = i % 2 ? [i] : 'x';"},
+};
+
+// Every road by which a script value reaches a native writer, comparer or
+// converter: the console, print, the texts and JSON of values, the sort's
+// comparisons, and a program object's methods, signal and property.
+const char *const kConsumers[][2] = {
+    {"print", "print(v)"},
+    {"console.log", "console.log(v)"},
+    {"console.info", "console.info('x', v)"},
+    {"console.warn", "console.warn(v, v)"},
+    {"console.error", "console.error(v)"},
+    {"console.debug", "console.debug(v)"},
+    {"console.exception", "console.exception(v)"},
+    {"console.assert", "console.assert(false, v)"},
+    {"JSON.stringify", "JSON.stringify(v)"},
+    {"String", "String(v)"},
+    {"join", "[v, v].join('-')"},
+    {"sort of values", "[v, 2, v, 1].sort()"},
+    {"sort by a comparator", "[3, 1, 2].sort(function (x, y) { return String(v).length * 0 + x - y; })"},
+    {"sort of the value", "Array.prototype.sort.call(v)"},
+    {"QJsonObject argument", "roads.takeJsonObject(v)"},
+    {"QJsonArray argument", "roads.takeJsonArray(v)"},
+    {"QVariantMap argument", "roads.takeVariantMap(v)"},
+    {"QVariantList argument", "roads.takeVariantList(v)"},
+    {"QVariant argument", "roads.takeVariant(v)"},
+    {"QStringList argument", "roads.takeStringList(v)"},
+    {"QRect argument", "roads.takeRect(v)"},
+    {"signal argument", "roads.finished(v)"},
+    {"nested object argument", "roads.takeVariantMap({inner: v})"},
+    {"returned object's argument", "roads.self().takeJsonObject(v)"},
+    {"property", "roads.held = v"},
+};
+
+// What the script's native consumers may take of a stop's handling past the
+// limit, and of the thread's stack.
+constexpr int kRowLimitMs = 2000;
+constexpr int kGraceMs = 1500;
+
+} // namespace
+
+TestZorScriptWatchdog::WatchedRun TestZorScriptWatchdog::runWatched(const QString &script)
+{
+    ZorScriptWatchdog watchdog(kRowLimitMs);
+    WatchedRun run;
+    QElapsedTimer timer;
+    timer.start();
+    run.outcome = watchdog.watch([&] { run.result = m_engine->evaluate(script); },
+                                 [this](bool on) { m_engine->setInterrupted(on); });
+    run.took = timer.elapsed();
+    return run;
+}
+
+void TestZorScriptWatchdog::shapesMeetNativeConsumers_data()
+{
+    QTest::addColumn<QString>("script");
+    for (const auto &shape : kShapes) {
+        for (const auto &consumer : kConsumers)
+            QTest::addRow("%s, %s", shape[0], consumer[0])
+                << QString::fromLatin1(shape[1]) + QStringLiteral(" try { %1; } catch (e) { 'threw ' + e.name; }")
+                                                       .arg(QLatin1String(consumer[1]));
+    }
+}
+
+// No shape ends the program: each consumer meets the value the guard
+// measured, and gives a value or an error within the limit and its grace,
+// on less than half the thread's stack.
+void TestZorScriptWatchdog::shapesMeetNativeConsumers()
+{
+    QFETCH(QString, script);
+    rlimit stack{};
+    QVERIFY(getrlimit(RLIMIT_STACK, &stack) == 0);
+    const qint64 stackLimit = stack.rlim_cur == RLIM_INFINITY ? qint64(8) << 20 : qint64(stack.rlim_cur);
+    // What the console writes of huge values stays out of the test's log.
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const WatchedRun run = runWatched(script);
+    const qint64 stackBytes = stackUsed();
+    qInstallMessageHandler(before);
+    qInfo("%s in %lld ms, stack %lld KiB: %s", run.outcome == ZorScriptWatchdog::Outcome::Finished ? "ended" : "stopped",
+          run.took, stackBytes / 1024, qPrintable(run.result.toString().left(80)));
+    QVERIFY2(run.took < kRowLimitMs + zorTestCeiling(kGraceMs), qPrintable(QString::number(run.took)));
+    QVERIFY2(stackBytes < stackLimit / 2, qPrintable(QString::number(stackBytes)));
+    QCOMPARE(m_engine->evaluate(QStringLiteral("6 * 7")).toInt(), 42);
+}
+
+void TestZorScriptWatchdog::longNativeWorkStopsAtTheLimit_data()
+{
+    QTest::addColumn<QString>("script");
+    const QString numbers = QStringLiteral("var a = []; for (var i = 0; i < 1500000; i++) a.push((i * 7919) % 1500007); ");
+    const QString endless = QStringLiteral("var like = {length: 2 ** 53 - 1}; ");
+    QTest::newRow("sort of 1.5 million numbers") << numbers + "a.sort()";
+    QTest::newRow("sort by a comparator that always answers less") << numbers + "a.sort(function () { return -1; })";
+    QTest::newRow("sort of an array-like without end") << endless + "Array.prototype.sort.call(like)";
+    QTest::newRow("includes over an array-like without end") << endless + "Array.prototype.includes.call(like, 1)";
+    QTest::newRow("fill of an array-like without end") << endless + "Array.prototype.fill.call(like, 1)";
+    QTest::newRow("toLocaleString of an array-like without end") << endless + "Array.prototype.toLocaleString.call(like)";
+    QTest::newRow("Array.from an array-like without end") << endless + "Array.from.call(Object, like)";
+    QTest::newRow("entries of 3 million elements")
+        << "var a = []; for (var i = 0; i < 3000000; i++) a.push(i); for (;;) Object.entries(a)";
+    QTest::newRow("descriptors of 3 million elements")
+        << "var a = []; for (var i = 0; i < 3000000; i++) a.push(i); for (;;) Object.getOwnPropertyDescriptors(a)";
+}
+
+// A script inside a native builtin is stopped within its limit and the
+// stop's grace, the thread back to its event loop.
+void TestZorScriptWatchdog::longNativeWorkStopsAtTheLimit()
+{
+    QFETCH(QString, script);
+    const WatchedRun run = runWatched(script);
+    qInfo("stopped after %lld ms", run.took);
+    QCOMPARE(int(run.outcome), int(ZorScriptWatchdog::Outcome::TimedOut));
+    QVERIFY(run.result.isError());
+    QVERIFY2(run.took < kRowLimitMs + zorTestCeiling(kGraceMs), qPrintable(QString::number(run.took)));
+    QCOMPARE(m_engine->evaluate(QStringLiteral("6 * 7")).toInt(), 42);
+}
+
+void TestZorScriptWatchdog::longNativeWorkAnswersAsBefore_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("value");
+    // Lists past the length the natives get at once, and short ones.
+    const QString mixed = QStringLiteral("var a = []; for (var i = 0; i < 20000; i++) a.push((i * 7919) % 20011); ");
+    QTest::newRow("sort by text") << mixed + "a.sort(); [a[0], a[1], a[19999], a.length].join()"
+                                  << "0,1,9999,20000";
+    QTest::newRow("sort by number") << mixed + "a.sort(function (x, y) { return x - y; });"
+                                                " a.every(function (x, i) { return i === 0 || a[i - 1] <= x; })"
+                                    << "true";
+    QTest::newRow("sort by a key") << "var a = []; for (var i = 0; i < 10000; i++) a.push({k: (i * 31) % 7});"
+                                      " a.sort(function (x, y) { return x.k - y.k; });"
+                                      " a.every(function (x, i) { return i === 0 || a[i - 1].k <= x.k; })"
+                                   << "true";
+    QTest::newRow("sort of holes and undefined")
+        << "var a = [3, undefined, 1]; a[10000] = 2; a.length = 10005; a.sort();"
+           " [a[0], a[1], a[2], a[3], 4 in a, a.length].join()"
+        << "1,2,3,,false,10005";
+    QTest::newRow("sort short") << "[3, 1, 10, 2].sort().join()" << "1,10,2,3";
+    QTest::newRow("sort refuses a comparator that is no function")
+        << "try { [1, 2].sort(1); } catch (e) { e.name }" << "TypeError";
+    QTest::newRow("sort of an array-like") << "var o = {length: 5000, 0: 'b', 4999: 'a'};"
+                                              " Array.prototype.sort.call(o); [o[0], o[1], 4999 in o].join()"
+                                           << "a,b,false";
+    QTest::newRow("includes") << "var a = Array(20000).fill(0); a[19999] = NaN;"
+                                 " [a.includes(NaN), a.includes(1), a.includes(0, 19999), a.includes(0, -2)].join()"
+                              << "true,false,false,true";
+    QTest::newRow("fill") << "var a = Array(20000).fill(1, 5, -5); [a[4], a[5], a[19994], a[19995]].join()"
+                          << ",1,1,";
+    QTest::newRow("toLocaleString") << "Array(9000).fill(1).toLocaleString().length" << "17999";
+    const QString million = QStringLiteral("var a = []; for (var i = 0; i < 1000000; i++) a.push(i); ");
+    QTest::newRow("copyWithin of a million forwards")
+        << million + "a.copyWithin(0, 3); [a[0], a[999996], a[999997], a[999999]].join()" << "3,999999,999997,999999";
+    QTest::newRow("copyWithin of a million backwards")
+        << million + "a.copyWithin(3, 0); [a[2], a[3], a[4], a[999999]].join()" << "2,0,1,999996";
+    QTest::newRow("copyWithin of holes") << "var a = [1, 2, , 4]; a.copyWithin(0, 1, 3); [0 in a, 1 in a, a[0]].join()"
+                                         << "true,false,2";
+    QTest::newRow("includes of a million typed") << "var t = new Float64Array(1000000); t[999999] = NaN;"
+                                                    " [t.includes(NaN), t.includes(1), t.includes(0, -1)].join()"
+                                                 << "true,false,false";
+    QTest::newRow("Array.from") << "var b = Array.from({length: 9000, 3: 'x'}, function (x, i) { return x || i; });"
+                                   " [b.length, b[3], b[8999]].join()"
+                                << "9000,x,8999";
+    QTest::newRow("entries") << "var a = Array(9000).fill(7); var e = Object.entries(a); [e.length, e[8999].join()].join()"
+                             << "9000,8999,7";
+    QTest::newRow("descriptors") << "var d = Object.getOwnPropertyDescriptors(Array(9000).fill(7));"
+                                    " [d[8999].value, d.length.writable, Object.keys(d).length].join()"
+                                 << "7,true,9001";
+}
+
+// The natives that now run their long loops as script steps answer as the
+// engine's own do.
+void TestZorScriptWatchdog::longNativeWorkAnswersAsBefore()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, value);
+    const ZorScriptResult result = m_engine->evaluate(script);
+    QVERIFY2(!result.isError(), qPrintable(result.toString()));
+    QCOMPARE(result.toString(), value);
+}
+
+// Every function of arrays and typed arrays, found in the engine, over a
+// list of a million elements: the program's thread comes back within the
+// limit and its grace, whatever the function does natively per element.
+void TestZorScriptWatchdog::everyListFunctionOverAMillion_data()
+{
+    QTest::addColumn<QString>("script");
+    const struct
+    {
+        const char *holder;
+        const char *list;
+    } kinds[] = {
+        {"Array.prototype", "var a = []; for (var i = 0; i < 1000000; i++) a.push(i % 7 ? i : 'x');"},
+        {"Object.getPrototypeOf(Int8Array.prototype)",
+         "var a = new Float64Array(1000000); for (var i = 0; i < 1000000; i += 1000) a[i] = i;"},
+    };
+    for (const auto &kind : kinds) {
+        const QString holder = QLatin1String(kind.holder);
+        const ZorScriptResult names = m_engine->evaluate(
+            QStringLiteral("Object.getOwnPropertyNames(%1).filter(function (n) {"
+                           " var d = Object.getOwnPropertyDescriptor(%1, n);"
+                           " return n !== 'constructor' && typeof d.value === 'function'; }).join(' ')")
+                .arg(holder));
+        const QStringList functions = names.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY2(functions.size() >= 20, qPrintable(names.toString()));
+        for (const QString &function : functions) {
+            for (const char *arguments : {"2", "function (x, y) { return 1; }"})
+                QTest::addRow("%s.%s(%s)", kind.holder, qPrintable(function), arguments)
+                    << QStringLiteral("%1 var f = %2['%3']; try { String(f.call(a, %4)).length; } catch (e) { e.name; }")
+                           .arg(QLatin1String(kind.list), holder, function, QLatin1String(arguments));
+        }
+    }
+}
+
+void TestZorScriptWatchdog::everyListFunctionOverAMillion()
+{
+    QFETCH(QString, script);
+    // What the console would write of a million elements stays out of the log.
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const WatchedRun run = runWatched(script);
+    qInstallMessageHandler(before);
+    qInfo("%s in %lld ms: %s", run.outcome == ZorScriptWatchdog::Outcome::Finished ? "ended" : "stopped", run.took,
+          qPrintable(run.result.toString().left(80)));
+    QVERIFY2(run.took < kRowLimitMs + zorTestCeiling(kGraceMs), qPrintable(QString::number(run.took)));
+    QCOMPARE(m_engine->evaluate(QStringLiteral("6 * 7")).toInt(), 42);
 }
 
 QTEST_GUILESS_MAIN(TestZorScriptWatchdog)

@@ -145,6 +145,7 @@ private slots:
     void terminateDuringNestedScripts();
     void refusals_data();
     void refusals();
+    void scriptUnderAnAddressSpaceLimit();
 
 private:
     QTemporaryDir m_home;
@@ -207,6 +208,23 @@ void TestZorbelSecondStart::scripts_data()
         << 5000;
     QTest::newRow("deep arrays beside objects")
         << "var a = []; for (var i = 0; i < 1000000; i++) a = [{}, a]; a.length" << 0 << "2\n" << QString() << 0 << 5000;
+    // The native writers and converters meet the value the guard read:
+    // a getter deeper on its second read, a deep value for a signal of the
+    // program's object; a native sort stops within the limit.
+    QTest::newRow("getter deepening, printed")
+        << "var d = []; for (var i = 0; i < 200000; i++) d = [d]; var n = 0, a = [];"
+           " Object.defineProperty(a, 0, {get: function () { return n++ ? d : 1; }}); print(a); 'ran'"
+        << 0 << "ran\n" << QString() << 0 << 5000;
+    QTest::newRow("getter deepening, in the console")
+        << "var d = []; for (var i = 0; i < 200000; i++) d = [d]; var n = 0, a = [];"
+           " Object.defineProperty(a, 0, {get: function () { return n++ > 1 ? d : 1; }}); console.log(a); 'ran'"
+        << 0 << "1\nran\n" << QString() << 0 << 5000;
+    QTest::newRow("deep value for a signal")
+        << "var o = {}; for (var i = 0; i < 200000; i++) o = {a: o}; zorbel.sigScreenShotFinished(o)" << 1 << QString()
+        << deep << 0 << 5000;
+    QTest::newRow("sort of 1.5 million numbers")
+        << "var a = []; for (var i = 0; i < 1500000; i++) a.push((i * 7919) % 1500007); a.sort(); 'sorted'" << 1
+        << QString() << "Zorbel: script error, script stopped after 10 s\n" << kScriptLimitMs << kScriptLimitMs + 1500;
     const QString tooDeepPattern = QStringLiteral("Zorbel: script error, SyntaxError: Regular expression too deeply nested");
     QTest::newRow("deep pattern") << "new RegExp('('.repeat(35000) + ')'.repeat(35000))" << 1 << QString()
                                   << tooDeepPattern << 0 << 5000;
@@ -254,6 +272,37 @@ void TestZorbelSecondStart::scripts()
     QVERIFY2(sinceLaunch.elapsed() < zorTestCeiling(qMax(underMs, kScriptLimitMs + 1000) + 1000),
              qPrintable(QString::number(sinceLaunch.elapsed())));
     QVERIFY(m_zorbel.state() == QProcess::Running);
+}
+
+// Started under `ulimit -v 2000000`, as a user with a limit would: the
+// engine is sized within what the limit leaves, and the script answers.
+void TestZorbelSecondStart::scriptUnderAnAddressSpaceLimit()
+{
+    QTemporaryDir home;
+    QProcess zorbel;
+    zorbel.setProcessEnvironment(zorProgramEnvironment(home.path()));
+    zorbel.setProcessChannelMode(QProcess::MergedChannels);
+    const QString limited = QStringLiteral("ulimit -v 2000000 && exec \"$0\" \"$@\"");
+    zorbel.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), limited, QStringLiteral(ZORBEL_BINARY)});
+    QVERIFY(zorbel.waitForStarted(zorTestCeiling(5000)));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return readLog(home.path()).contains(QStringLiteral("[Zorbel::startup] settings owner slots filled"));
+                 },
+                 zorTestCeiling(30000)),
+             qPrintable(readLog(home.path()).right(3000)));
+    const QProcessEnvironment environment = zorProgramEnvironment(home.path());
+    const Ended answer = runZorbel(environment, {QStringLiteral("-c"), limited, QStringLiteral(ZORBEL_BINARY),
+                                                 QStringLiteral("-r"), QStringLiteral("[1 + 1, typeof zorbel.genRect].join()")},
+                                   20000, QStringLiteral("/bin/sh"));
+    QVERIFY2(answer.exitCode == 0, qPrintable(QStringLiteral("exit %1: %2\n%3")
+                                                  .arg(answer.exitCode)
+                                                  .arg(answer.errors, readLog(home.path()).right(2000))));
+    QCOMPARE(answer.output, QStringLiteral("2,function\n"));
+    const Ended next = runZorbel(environment, {QStringLiteral("-r"), QStringLiteral("JSON.stringify([1, {a: 2}])")});
+    QCOMPARE(next.output, QStringLiteral("[1,{\"a\":2}]\n"));
+    QVERIFY(zorbel.state() == QProcess::Running);
+    stopProgram(zorbel);
 }
 
 // A termination signal while a script holds the program: the script is

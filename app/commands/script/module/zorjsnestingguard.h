@@ -1,16 +1,54 @@
 #pragma once
 
 // Qt 5.15's JavaScript engine walks nested values and patterns by native
-// recursion with no depth check (JSON.stringify, join and the toString and
-// toLocaleString that call it, proxies over proxies, the console's and
-// print's writing of arrays, the compiling of a regular expression's groups):
-// a value or pattern nested deeply enough overflows the thread's stack and
-// ends the program. This script, run once on each new engine, bounds every
-// road into those walks: a value's walk goes through script functions, so
-// that each level of nesting is a call the engine counts, and a text's
-// groups are counted before it becomes a pattern. A value too deep ends the
-// script with the engine's own RangeError, as plain deep recursion does; a
-// pattern too deep with a SyntaxError.
+// recursion with no depth check, reads a value again after a first look at
+// it, and runs native loops over lengths a script gives without looking at
+// its stop. This script, run once on each new engine, stands between script
+// values and every such native consumer.
+//
+// Invariant: no script value reaches a native consumer whose cost, depth or
+// reach this guard did not bound in that consumer's own terms. The
+// consumers, and what each does with its input:
+// - JSON.stringify: walked the value natively, each level one C++ frame.
+//   Written out here as the standard gives it, one script call a level.
+// - join (and toString, String(), `+` of arrays, which call it) and
+//   toLocaleString: recurse natively into nested arrays. Each level goes
+//   through a script call here.
+// - The console's methods (log, info, warn, error, debug, exception,
+//   assert, ...) and print: walk an array argument's nested arrays natively,
+//   reading each element again after any check. They get a copy made here,
+//   each element read once, one call a level; a cycle stays a cycle.
+// - The program's objects (bound through the function this script gives
+//   back: zorbel, the windows' objects), their methods, signals (calling one
+//   emits it) and property writes: Qt converts each argument to QJsonObject,
+//   QJsonArray, QVariantMap, QVariantList, QStringList or QVariant by native
+//   recursion, reading each member again, and builds a QJsonObject member by
+//   member at a cost that grows with the square of its size. Each argument
+//   is a copy made here, one call a level, each member read once, at most
+//   32,768 members a call ("RangeError: Too many members for a program
+//   object" past that); Qt's objects, dates, patterns and buffers go as
+//   they are, and an object a method, property or signal (to a connected
+//   function) hands back is guarded too.
+// - Proxies over proxies: walked natively where a trap is missing; the
+//   chain's length is bounded where a proxy is made.
+// - The compiling of a pattern's groups (RegExp, compile, match, matchAll,
+//   search, the literals in code given to eval and the function
+//   constructors): native recursion. The groups are counted before.
+// - sort: compared natively over the whole list with no look at the stop
+//   (1.5 million numbers took 32 s, an inconsistent comparator a square of
+//   the length), in place on an array the comparator can change. It sorts
+//   private copies of at most 4,096 elements natively and merges them here.
+// - copyWithin and the typed arrays' includes: hold a slot of the engine's
+//   own stack for each element (a million ended the program). Sliced or run
+//   here over 4,096 elements, as below.
+// - includes, fill, toLocaleString, Array.from of an array-like, and
+//   Object.entries and getOwnPropertyDescriptors of a value with many
+//   properties: native loops over a length the script gives (2 ** 53 - 1 of
+//   an array-like). Over 4,096 elements the loop runs here, step by step, so
+//   the engine's stop reaches it; each native call gets at most 4,096.
+// A value too deep for any of these ends the script with the engine's own
+// "RangeError: Maximum call stack size exceeded.", as plain deep recursion
+// does; a pattern too deep with a SyntaxError.
 //
 // Symbols are kept for the engine's life (see there): the engine's count of
 // the memory they hold would otherwise wrap, and its collector then runs at
@@ -20,6 +58,9 @@
 // differs from the standard (a replacer list, a proxy of an array) it now
 // follows the standard. Since eval is no longer the engine's own, its code
 // always runs as global code (as an indirect eval's does).
+//
+// Callers: ZorJsScriptEngine (zorjsscriptengine.cpp), on each new engine,
+// which binds every program object through what the script gives back.
 
 inline constexpr char kZorJsNestingGuard[] = R"js(
 (function (global) {
@@ -228,17 +269,6 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
     });
     define(global, 'Proxy', Proxy);
 
-    // The console's methods and print write an array argument by walking its
-    // nested arrays natively; the same walk is made here first.
-    // The path is at most as long as the engine lets calls nest.
-    var walkArrays = function (value, path) {
-        if (!isArray(value) || apply(indexOf, path, [value]) >= 0)
-            return;
-        apply(push, path, [value]);
-        for (var index = 0; index < value.length; ++index)
-            walkArrays(value[index], path);
-        apply(pop, path, []);
-    };
     // A wrapper keeps the name and length of what it wraps.
     var like = function (wrapper, native) {
         Object.defineProperty(wrapper, 'name', {value: native.name, configurable: true});
@@ -254,16 +284,429 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
                 define(holder, names[n], like(wrap(property.value), property.value));
         }
     };
-    var walkingArguments = function (write) {
+    var NativeMap = global.Map;
+    var mapGet = NativeMap.prototype.get;
+    var mapSet = NativeMap.prototype.set;
+
+    // The copies of the values on the path from an argument down to the one
+    // being copied: a value met again on it is a cycle, and the copy refers
+    // to its own copy there. The path is at most as long as the engine lets
+    // calls nest. (The engine's Map looks keys up one by one: a map of every
+    // value copied would make a copy of many values take their square.)
+    var Path = function () {
+        this.originals = [];
+        this.copies = [];
+        this.members = 0;
+    };
+    var copyOnPath = function (path, value) {
+        var at = apply(indexOf, path.originals, [value]);
+        return at < 0 ? undefined : path.copies[at];
+    };
+    var enter = function (path, value, copy) {
+        apply(push, path.originals, [value]);
+        apply(push, path.copies, [copy]);
+    };
+    var leave = function (path) {
+        apply(pop, path.originals, []);
+        apply(pop, path.copies, []);
+    };
+
+    // The console's methods and print write an array argument by walking its
+    // nested arrays natively, reading each element again: they are given a
+    // copy of the nested arrays, each element read once here, one call a
+    // level (a cycle stays a cycle, which they write as such).
+    var copyArrays = function (value, path) {
+        if (!isArray(value))
+            return value;
+        var made = copyOnPath(path, value);
+        if (made !== undefined)
+            return made;
+        var copy = [];
+        enter(path, value, copy);
+        var length = value.length;
+        for (var index = 0; index < length; ++index)
+            copy[index] = copyArrays(value[index], path);
+        leave(path);
+        return copy;
+    };
+    var copyingArguments = function (write) {
         return function () {
+            var copies = new Path();
+            var given = [];
             for (var a = 0; a < arguments.length; ++a)
-                walkArrays(arguments[a], []);
-            return apply(write, this, arguments);
+                given[a] = copyArrays(arguments[a], copies);
+            return apply(write, this, given);
         };
     };
-    wrapFunctions(console, walkingArguments);
+    wrapFunctions(console, copyingArguments);
     if (typeof global.print === 'function')
-        define(global, 'print', like(walkingArguments(global.print), global.print));
+        define(global, 'print', like(copyingArguments(global.print), global.print));
+
+    // The program's objects (bound by the engine through `guardObject`)
+    // convert what a script hands their methods, signals and properties to
+    // Qt's types (QJsonObject, QVariantMap, QVariantList, QJsonArray,
+    // QStringList) by native recursion, reading each member again. Each
+    // value they get is a copy made here: plain objects and arrays (proxies
+    // of them too) rebuilt one call a level, each member read once; dates,
+    // patterns, buffers and Qt's objects as they are; boxed values unboxed.
+    // A program object a method or property hands back is guarded as well.
+    var guarded = new NativeMap();
+    var guardedOf = new NativeMap();
+    var isQObject = function (value) { return false; };
+    var getTime = global.Date.prototype.getTime;
+    var isView = ArrayBuffer.isView;
+    var bufferLength = Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'byteLength').get;
+    var prototypeOf = Object.getPrototypeOf;
+    var defineProperty = Object.defineProperty;
+    // Qt makes a QJsonObject member by member, each insertion moving all
+    // it holds: a value of n members costs n squared (300,000 took 15 s).
+    // What one call hands on holds at most this many members in all.
+    var maxMembers = 32768;
+    var counted = function (path, count) {
+        path.members += count;
+        if (path.members > maxMembers)
+            throw new RangeError('Too many members for a program object');
+    };
+    var objectPrototype = Object.prototype;
+    // Of a value neither array nor plain object: one to hand on as it is.
+    var keptAsItIs = function (value) {
+        return slotValue(value, getTime) || slotValue(value, sourceOf) || isView(value) || slotValue(value, bufferLength);
+    };
+    var copyValue = function (value, copies) {
+        if (value === null || typeof value !== 'object')
+            return value;
+        var raw = apply(mapGet, guarded, [value]);
+        if (raw !== undefined)
+            return raw;
+        var made = copyOnPath(copies, value);
+        if (made !== undefined)
+            return made;
+        var copy;
+        if (isArray(value)) {
+            copy = [];
+            enter(copies, value, copy);
+            var length = Math.min(Math.max(Math.trunc(Number(value.length)) || 0, 0), Number.MAX_SAFE_INTEGER);
+            counted(copies, length);
+            for (var index = 0; index < length; ++index)
+                copy[index] = copyValue(value[index], copies);
+            leave(copies);
+            return copy;
+        }
+        var prototype = prototypeOf(value);
+        if (isQObject(value) || (prototype !== objectPrototype && prototype !== null && keptAsItIs(value)))
+            return value;
+        var plain = prototype === objectPrototype || prototype === null ? value : unboxed(value);
+        if (plain !== value)
+            return plain;
+        copy = {};
+        enter(copies, value, copy);
+        var names = keys(value);
+        counted(copies, names.length);
+        for (var n = 0; n < names.length; ++n)
+            defineProperty(copy, names[n], {value: copyValue(value[names[n]], copies), writable: true,
+                                            enumerable: true, configurable: true});
+        leave(copies);
+        return copy;
+    };
+    var copyArguments = function (given) {
+        var copies = new Path();
+        var copied = [];
+        counted(copies, given.length);
+        for (var a = 0; a < given.length; ++a)
+            copied[a] = copyValue(given[a], copies);
+        return copied;
+    };
+    var guardResult = function (value) {
+        return value !== null && typeof value === 'object' && isQObject(value) ? guardObject(value) : value;
+    };
+    // A function connected to a signal gets the program objects the signal
+    // hands it guarded; the same function is the same handler, so that
+    // disconnect finds it.
+    var handlers = new NativeMap();
+    var guardedHandler = function (handler) {
+        var made = apply(mapGet, handlers, [handler]);
+        if (made === undefined) {
+            made = function () {
+                var given = [];
+                for (var a = 0; a < arguments.length; ++a)
+                    given[a] = guardResult(arguments[a]);
+                return apply(handler, this, given);
+            };
+            apply(mapSet, handlers, [handler, made]);
+        }
+        return made;
+    };
+    // A method or signal of a program object: called with copies; its own
+    // functions (a signal's connect and disconnect) called on it.
+    var guardMethod = function (method) {
+        var own = new NativeMap();
+        return new NativeProxy(method, {
+            apply: function (target, self, given) {
+                var raw = apply(mapGet, guarded, [self]);
+                return guardResult(apply(target, raw === undefined ? self : raw, copyArguments(given)));
+            },
+            get: function (target, key) {
+                var value = target[key];
+                if (typeof value !== 'function')
+                    return value;
+                var made = apply(mapGet, own, [key]);
+                if (made === undefined) {
+                    made = function () {
+                        var given = [];
+                        for (var a = 0; a < arguments.length; ++a)
+                            given[a] = typeof arguments[a] === 'function' ? guardedHandler(arguments[a]) : arguments[a];
+                        return apply(value, target, given);
+                    };
+                    apply(mapSet, own, [key, made]);
+                }
+                return made;
+            },
+        });
+    };
+    var guardObject = function (object) {
+        var made = apply(mapGet, guardedOf, [object]);
+        if (made !== undefined)
+            return made;
+        var methods = new NativeMap();
+        var proxy = new NativeProxy(object, {
+            get: function (target, key) {
+                var value = Reflect.get(target, key, target);
+                if (typeof value !== 'function')
+                    return guardResult(value);
+                var method = apply(mapGet, methods, [key]);
+                if (method === undefined || method.target !== value) {
+                    method = {target: value, guarded: guardMethod(value)};
+                    apply(mapSet, methods, [key, method]);
+                }
+                return method.guarded;
+            },
+            set: function (target, key, value) {
+                return Reflect.set(target, key, copyValue(value, new Path()), target);
+            },
+            defineProperty: function (target, key, descriptor) {
+                return Reflect.defineProperty(target, key, copyValue(descriptor, new Path()));
+            },
+        });
+        apply(mapSet, guarded, [proxy, object]);
+        apply(mapSet, guardedOf, [object, proxy]);
+        return proxy;
+    };
+
+    // The engine looks at its stop only between script steps; these natives
+    // otherwise run over every element of a length the script gives (a
+    // sort of a million elements, a fill or search of an array-like of
+    // 2 ** 53 - 1) to their end, past the script's limit. Over `slice`
+    // elements their loop runs here, one script step at a time, and each
+    // native call gets at most `slice` elements. The sort also never lets the
+    // native sort an array the comparator can reach: it sorts copies.
+    var slice = 4096;
+    var iteratorKey = global.Symbol.iterator;
+    var arraySlice = Array.prototype.slice;
+    var toLength = function (value) {
+        var length = Math.trunc(Number(value)) || 0;
+        return Math.min(Math.max(length, 0), Number.MAX_SAFE_INTEGER);
+    };
+    var relative = function (value, length, otherwise) {
+        if (value === undefined)
+            return otherwise;
+        var at = Math.trunc(Number(value)) || 0;
+        return at < 0 ? Math.max(length + at, 0) : Math.min(at, length);
+    };
+    var merge = function (left, right, compare) {
+        var out = [], l = 0, r = 0;
+        while (l < left.length && r < right.length)
+            out[out.length] = compare(right[r], left[l]) < 0 ? right[r++] : left[l++];
+        while (l < left.length)
+            out[out.length] = left[l++];
+        while (r < right.length)
+            out[out.length] = right[r++];
+        return out;
+    };
+    var textOrder = function (x, y) {
+        var a = String(x), b = String(y);
+        return a < b ? -1 : a > b ? 1 : 0;
+    };
+    var nativeSort = Array.prototype.sort;
+    define(Array.prototype, 'sort', like(function sort(comparefn) {
+        'use strict';
+        if (comparefn !== undefined && typeof comparefn !== 'function')
+            throw new TypeError('The comparison function must be either a function or undefined');
+        var object = Object(this);
+        var length = toLength(object.length);
+        var items = [], undefineds = 0;
+        for (var k = 0; k < length; ++k) {
+            if (k in object) {
+                var item = object[k];
+                if (item === undefined)
+                    ++undefineds;
+                else
+                    items[items.length] = item;
+            }
+        }
+        var runs = [];
+        for (var from = 0; from < items.length; from += slice)
+            runs[runs.length] = apply(nativeSort, apply(arraySlice, items, [from, from + slice]), [comparefn]);
+        var compare = comparefn === undefined ? textOrder : function (x, y) {
+            var order = Number(comparefn(x, y));
+            return order !== order ? 0 : order;
+        };
+        while (runs.length > 1) {
+            var merged = [];
+            for (var r = 0; r < runs.length; r += 2)
+                merged[merged.length] = r + 1 < runs.length ? merge(runs[r], runs[r + 1], compare) : runs[r];
+            runs = merged;
+        }
+        var sorted = runs.length ? runs[0] : [];
+        var at = 0;
+        for (; at < sorted.length; ++at)
+            object[at] = sorted[at];
+        for (var u = 0; u < undefineds; ++u, ++at)
+            object[at] = undefined;
+        for (; at < length; ++at)
+            delete object[at];
+        return object;
+    }, nativeSort));
+
+    // includes as the standard gives it, over `length` elements of `object`.
+    var includedIn = function (object, length, searched, fromIndex) {
+        for (var k = relative(fromIndex, length, 0); k < length; ++k) {
+            var element = object[k];
+            if (element === searched || (element !== element && searched !== searched))
+                return true;
+        }
+        return false;
+    };
+    var nativeIncludes = Array.prototype.includes;
+    define(Array.prototype, 'includes', like(function includes(searched, fromIndex) {
+        var object = Object(this);
+        var length = toLength(object.length);
+        if (length <= slice)
+            return apply(nativeIncludes, object, [searched, fromIndex]);
+        return includedIn(object, length, searched, fromIndex);
+    }, nativeIncludes));
+
+    var nativeFill = Array.prototype.fill;
+    define(Array.prototype, 'fill', like(function fill(value, start, end) {
+        var object = Object(this);
+        var length = toLength(object.length);
+        var from = relative(start, length, 0);
+        var to = relative(end, length, length);
+        if (to - from <= slice)
+            return apply(nativeFill, object, [value, from, to]);
+        for (var k = from; k < to; k += slice)
+            apply(nativeFill, object, [value, k, Math.min(k + slice, to)]);
+        return object;
+    }, nativeFill));
+
+    // The engine's copyWithin holds a slot of its own stack for each element
+    // it copies, and a million overran it (the program ended): the copy is
+    // made in slices, in the order the standard copies.
+    var nativeCopyWithin = Array.prototype.copyWithin;
+    define(Array.prototype, 'copyWithin', like(function copyWithin(target, start, end) {
+        var object = Object(this);
+        var length = toLength(object.length);
+        var to = relative(target, length, 0);
+        var from = relative(start, length, 0);
+        var count = Math.min(relative(end, length, length) - from, length - to);
+        if (count <= slice)
+            return apply(nativeCopyWithin, object, [to, from, from + Math.max(count, 0)]);
+        var backwards = from < to && to < from + count;
+        for (var done = 0; done < count; done += slice) {
+            var size = Math.min(slice, count - done);
+            var at = backwards ? count - done - size : done;
+            apply(nativeCopyWithin, object, [to + at, from + at, from + at + size]);
+        }
+        return object;
+    }, nativeCopyWithin));
+
+    // The typed arrays' includes holds a slot of the engine's stack for each
+    // element it reads (a million ended the program): over `slice` elements
+    // the search runs here.
+    var typedArrayPrototype = Object.getPrototypeOf(Int8Array.prototype);
+    var typedLength = Object.getOwnPropertyDescriptor(typedArrayPrototype, 'length').get;
+    var nativeTypedIncludes = typedArrayPrototype.includes;
+    if (typeof nativeTypedIncludes === 'function') {
+        define(typedArrayPrototype, 'includes', like(function includes(searched, fromIndex) {
+            var length = apply(typedLength, this, []);
+            if (length <= slice)
+                return apply(nativeTypedIncludes, this, [searched, fromIndex]);
+            return includedIn(this, length, searched, fromIndex);
+        }, nativeTypedIncludes));
+    }
+
+    // Replaces the wrapper above for long lists.
+    var shortToLocaleString = Array.prototype.toLocaleString;
+    define(Array.prototype, 'toLocaleString', like(function toLocaleString() {
+        var object = Object(this);
+        var length = toLength(object.length);
+        if (length <= slice)
+            return apply(shortToLocaleString, object, arguments);
+        var text = '';
+        for (var k = 0; k < length; ++k) {
+            var element = object[k];
+            text += (k > 0 ? ',' : '') + (element === undefined || element === null ? '' : String(element.toLocaleString()));
+        }
+        return text;
+    }, nativeToLocaleString));
+
+    var nativeFrom = Array.from;
+    define(Array, 'from', like(function from(items, mapfn, thisArg) {
+        'use strict';
+        if (items === null || items === undefined || items[iteratorKey] !== undefined && items[iteratorKey] !== null)
+            return apply(nativeFrom, this, arguments);
+        var source = Object(items);
+        var length = toLength(source.length);
+        if (length <= slice)
+            return apply(nativeFrom, this, arguments);
+        if (mapfn !== undefined && typeof mapfn !== 'function')
+            throw new TypeError('Array.from: the mapping function is not a function');
+        var result = typeof this === 'function' ? new this(length) : new Array(length);
+        for (var k = 0; k < length; ++k)
+            result[k] = mapfn === undefined ? source[k] : apply(mapfn, thisArg, [source[k], k]);
+        result.length = length;
+        return result;
+    }, nativeFrom));
+
+    // The engine makes an object per property of a value, natively.
+    var ownKeys = Reflect.ownKeys;
+    var ownDescriptor = Object.getOwnPropertyDescriptor;
+    var dataProperty = function (holder, key, value) {
+        defineProperty(holder, key, {value: value, writable: true, enumerable: true, configurable: true});
+    };
+    var nativeEntries = Object.entries;
+    define(Object, 'entries', like(function entries(value) {
+        if (value === null || value === undefined)
+            return nativeEntries(value);
+        var object = Object(value);
+        var names = ownKeys(object);
+        if (names.length <= slice)
+            return nativeEntries(object);
+        var list = [];
+        for (var n = 0; n < names.length; ++n) {
+            if (typeof names[n] !== 'string')
+                continue;
+            var property = ownDescriptor(object, names[n]);
+            if (property !== undefined && property.enumerable)
+                list[list.length] = [names[n], object[names[n]]];
+        }
+        return list;
+    }, nativeEntries));
+    var nativeDescriptors = Object.getOwnPropertyDescriptors;
+    define(Object, 'getOwnPropertyDescriptors', like(function getOwnPropertyDescriptors(value) {
+        if (value === null || value === undefined)
+            return nativeDescriptors(value);
+        var object = Object(value);
+        var names = ownKeys(object);
+        if (names.length <= slice)
+            return nativeDescriptors(object);
+        var all = {};
+        for (var n = 0; n < names.length; ++n) {
+            var property = ownDescriptor(object, names[n]);
+            if (property !== undefined)
+                dataProperty(all, names[n], property);
+        }
+        return all;
+    }, nativeDescriptors));
 
     // The engine compiles a regular expression's groups by native recursion
     // (and breaks on deep quantified groups well before its stack ends), so
@@ -437,9 +880,7 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
         var text = description === undefined ? undefined : String(description);
         return kept(text, function () { return text === undefined ? NativeSymbol() : NativeSymbol(text); });
     };
-    var registered = new Map();
-    var mapGet = Map.prototype.get;
-    var mapSet = Map.prototype.set;
+    var registered = new NativeMap();
     var symbolKeys = Reflect.ownKeys(NativeSymbol);
     for (var sk = 0; sk < symbolKeys.length; ++sk) {
         if (symbolKeys[sk] !== 'prototype' && symbolKeys[sk] !== 'length' && symbolKeys[sk] !== 'name')
@@ -468,5 +909,11 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
             return apply(native, this, arguments);
         };
     });
+    // The engine binds each program object through this, with its probe of
+    // which values are Qt's objects.
+    return function guardWith(probe) {
+        isQObject = function (value) { return probe.isQObject(value); };
+        return guardObject;
+    };
 })(this)
 )js";

@@ -12,9 +12,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +49,15 @@ public:
 
 private:
     QString m_lines;
+};
+
+// Tells the nesting guard which values are Qt's objects, which it hands on
+// as they are.
+class QObjectProbe : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool isQObject(const QJSValue &value) const { return value.isQObject(); }
 };
 
 // Every console method also hands its line to the sink; the console's own
@@ -90,28 +102,58 @@ const char kRunner[] = R"js(
 // The garbage collector marks what it reaches on a stack of its own, of a
 // size the engine reads from its environment when made (2 MiB unless told);
 // a value nested deeply enough, each level holding one more object beside
-// the next level, overruns it and ends the program. Each entry is an object
-// of at least 32 bytes, so a stack of a quarter of the memory cannot fill
-// before the memory does; it is address space, given pages as it is used.
-// Where the system refuses address space it cannot back (strict overcommit)
-// the engine's own size stays. The program's environment is as it was once
-// the engine is made: the programs it starts get none of this.
+// the next level, overruns it and ends the program. Each entry (8 bytes) is
+// an object of at least 32 bytes, so a stack of a quarter of the memory the
+// heap can grow into cannot fill before that memory does: a quarter of the
+// physical memory, or of the address space and data the process's limits
+// (RLIMIT_AS, RLIMIT_DATA) still leave, whichever is less. It is address
+// space, given pages as it is used. Where the system refuses address space
+// it cannot back (strict overcommit), or the limits leave less than the
+// engine's own size, the engine's own size stays.
+//
+// The engine maps its stacks when made and ends the program when it cannot,
+// so the mapping is tried first (`fits`): an engine that would not get its
+// memory is not made, and the script is an error to its caller.
+//
+// The program's environment is as it was once the engine is made: the
+// programs it starts get none of this.
 class MarkStackSize
 {
 public:
     static constexpr char kName[] = "QV4_GC_MAX_STACK_SIZE";
+    // Qt's own size of the mark stack.
+    static constexpr qint64 kEngineDefault = 2 * 1024 * 1024;
+    // What a new engine maps beside its mark stack (its JavaScript stack,
+    // the first chunks of its heap), with room to spare.
+    static constexpr qint64 kEngineRest = 64 * 1024 * 1024;
 
     MarkStackSize() : m_given(qEnvironmentVariableIsSet(kName))
     {
-        if (m_given || strictOvercommit())
+        if (m_given) {
+            bool ok = false;
+            const qint64 given = qEnvironmentVariableIntValue(kName, &ok);
+            m_size = ok && given > 0 ? given : kEngineDefault;
             return;
-        const long pages = sysconf(_SC_PHYS_PAGES);
+        }
+        if (strictOvercommit())
+            return;
         const long pageSize = sysconf(_SC_PAGESIZE);
-        if (pages <= 0 || pageSize <= 0)
+        const qint64 quarter = std::min(physicalMemory(), leftByLimits()) / 4;
+        if (pageSize <= 0 || quarter <= kEngineDefault)
             return;
         // The engine reads the size as an int.
-        const qint64 quarter = qint64(pages) * pageSize / 4;
-        qputenv(kName, QByteArray::number(std::min<qint64>(quarter, INT_MAX - pageSize + 1)));
+        m_size = std::min<qint64>(quarter, INT_MAX - pageSize + 1);
+        qputenv(kName, QByteArray::number(m_size));
+    }
+    // Whether the engine's stacks can be mapped now.
+    bool fits() const
+    {
+        const size_t length = size_t(m_size + kEngineRest);
+        void *trial = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (trial == MAP_FAILED)
+            return false;
+        munmap(trial, length);
+        return true;
     }
     void restore()
     {
@@ -125,8 +167,41 @@ private:
         QFile mode(QStringLiteral("/proc/sys/vm/overcommit_memory"));
         return mode.open(QIODevice::ReadOnly) && mode.readAll().trimmed() == "2";
     }
+    static qint64 physicalMemory()
+    {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+    }
+    // What RLIMIT_AS and RLIMIT_DATA leave beyond what the process holds
+    // (the status's VmSize and VmData); without limits, no bound.
+    static qint64 leftByLimits()
+    {
+        qint64 left = std::numeric_limits<qint64>::max();
+        const auto bound = [&](int resource, const QByteArray &field) {
+            rlimit limit{};
+            if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+                return;
+            left = std::min(left, std::max<qint64>(0, qint64(limit.rlim_cur) - statusBytes(field)));
+        };
+        bound(RLIMIT_AS, QByteArrayLiteral("VmSize:"));
+        bound(RLIMIT_DATA, QByteArrayLiteral("VmData:"));
+        return left;
+    }
+    static qint64 statusBytes(const QByteArray &field)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith(field))
+                return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+        return 0;
+    }
 
     const bool m_given;
+    qint64 m_size = kEngineDefault;
 };
 
 // Scripts run in the engine's interpreter, never in code it compiles: a
@@ -159,14 +234,16 @@ class ZorJsScriptEngine : public ZorScriptEngine
 public:
     ZorJsScriptEngine()
     {
-        m_markStackSize.restore();
         m_interpreterOnly.restore();
         m_engine.installExtensions(QJSEngine::ConsoleExtension);
         QQmlEngine::setObjectOwnership(&m_console, QQmlEngine::CppOwnership);
         m_engine.evaluate(QString::fromLatin1(kConsoleCapture)).call({m_engine.newQObject(&m_console)});
-        const QJSValue guarded = m_engine.evaluate(QString::fromLatin1(kZorJsNestingGuard));
-        if (guarded.isError())
-            qWarning().noquote() << "[ZorJsScriptEngine] The nesting guard failed:" << guarded.toString();
+        QQmlEngine::setObjectOwnership(&m_probe, QQmlEngine::CppOwnership);
+        QJSValue guardWith = m_engine.evaluate(QString::fromLatin1(kZorJsNestingGuard));
+        if (guardWith.isCallable())
+            m_guardObject = guardWith.call({m_engine.newQObject(&m_probe)});
+        if (!m_guardObject.isCallable())
+            qWarning().noquote() << "[ZorJsScriptEngine] The nesting guard failed:" << guardWith.toString();
         m_runner = m_engine.evaluate(QString::fromLatin1(kRunner));
     }
 
@@ -178,7 +255,8 @@ public:
         }
         // The engine wraps objects it did not create; it must never delete them.
         QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-        m_engine.globalObject().setProperty(name, m_engine.newQObject(object));
+        QJSValue wrapper = m_engine.newQObject(object);
+        m_engine.globalObject().setProperty(name, m_guardObject.isCallable() ? m_guardObject.call({wrapper}) : wrapper);
     }
 
     void bindEnumerations(const QString &name, const QMetaObject *type) override
@@ -239,13 +317,15 @@ private:
         return ZorScriptResult::value(ran.property(QStringLiteral("text")).toString(), value.toInt(), value.toBool());
     }
 
-    // Outlives the engine, which holds it as a script object.
+    // Outlive the engine, which holds them as script objects.
     ConsoleSink m_console;
-    // Before the engine, which reads them when made.
-    MarkStackSize m_markStackSize;
+    QObjectProbe m_probe;
+    // Before the engine, which reads it when made.
     InterpreterOnly m_interpreterOnly;
     QJSEngine m_engine;
     QJSValue m_runner;
+    // Makes the script's view of a program object (zorjsnestingguard.h).
+    QJSValue m_guardObject;
     bool m_spent = false;
 };
 
@@ -257,7 +337,16 @@ class ZorJsScriptEngineModule : public QObject, public ZorScriptEngineModule
     Q_PLUGIN_METADATA(IID ZorScriptEngineModule_iid)
     Q_INTERFACES(ZorScriptEngineModule)
 public:
-    std::unique_ptr<ZorScriptEngine> createEngine() override { return std::make_unique<ZorJsScriptEngine>(); }
+    std::unique_ptr<ZorScriptEngine> createEngine() override
+    {
+        // Read by the engine when made.
+        MarkStackSize markStackSize;
+        std::unique_ptr<ZorScriptEngine> engine;
+        if (markStackSize.fits())
+            engine = std::make_unique<ZorJsScriptEngine>();
+        markStackSize.restore();
+        return engine;
+    }
 };
 
 #include "zorjsscriptengine.moc"
