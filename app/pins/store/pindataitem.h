@@ -32,6 +32,10 @@ public:
     // be read: the manager keeps the row (closed) and its files.
     void setKeepAfterFailedRestore(bool keep) { m_keepAfterFailedRestore = keep; }
     bool keepAfterFailedRestore() const { return m_keepAfterFailedRestore; }
+    // Set with the system's words when the restore failed because a file
+    // could not be read (EIO): a read error changes no row.
+    void setReadFailedAtRestore(const QString &cause) { m_readFailedAtRestore = cause; }
+    QString readFailedAtRestore() const { return m_readFailedAtRestore; }
 
     void setSubItemID(int id);
     int subItemID() const;
@@ -76,6 +80,7 @@ private:
     int m_id = -1;
     bool m_noStore = false;
     bool m_keepAfterFailedRestore = false;
+    QString m_readFailedAtRestore;
 };
 
 QDebug operator<<(QDebug debug, const PinDataItem &item);

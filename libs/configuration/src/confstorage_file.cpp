@@ -375,6 +375,30 @@ void ConfStorage::loadLocalConfFile()
     loadPresetDynamicConf();
     mChanged = false;
     mLocalFileLoaded = true;
+    if (!mFileNotReadYet)
+        return;
+    mRereadTimer->start(kRereadIntervalMs);
+    if (!mReadFailureReported && mReadFailedHandler) {
+        mReadFailureReported = true;
+        mReadFailedHandler(mLocalSaveFile, mReadFailure);
+    }
+}
+
+void ConfStorage::rereadLocalConfFile()
+{
+    if (!mFileNotReadYet)
+        return;
+    if (!readLocalConfFile()) {
+        mRereadTimer->start(kRereadIntervalMs);
+        return;
+    }
+    qInfo().noquote() << "[ConfStorage::loadLocalConfFile] the settings file reads again; its values are taken up file="
+                             + ZorLogSanitizer::SafePathForLog(mLocalSaveFile);
+    // What this run changed meanwhile is laid over the file's values.
+    if (mChanged)
+        saveToLocalConfFileLater();
+    if (mReadBackHandler)
+        mReadBackHandler(mLocalSaveFile);
 }
 
 bool ConfStorage::readLocalConfFile()
@@ -386,6 +410,7 @@ bool ConfStorage::readLocalConfFile()
     // read again before a save would replace it.
     mFileNotReadYet = read == ZorFileRead::Unreadable;
     if (mFileNotReadYet) {
+        mReadFailure = why;
         qWarning().noquote() << "[ConfStorage::loadLocalConfFile] the settings file could not be read; kept, and read "
                                 "again before it is saved: "
                                     + why
@@ -440,7 +465,9 @@ bool ConfStorage::saveToLocalConfFile()
     if (mUnreadableFileKept)
         reason = QStringLiteral("the settings file could not be read nor moved aside");
     if (unread)
-        reason = QStringLiteral("the settings file can't be read now; it is left as it is and the save is tried again");
+        reason = QStringLiteral("the settings file can't be read now (%1); it is left as it is and the save is tried "
+                                "again")
+                     .arg(mReadFailure);
     if (mUnreadableFileKept || unread || !writeOwnerOnly(mLocalSaveFile, bytes, &reason)) {
         qCritical().noquote() << (mUnreadableFileKept ? "ConfStorage::saveToLocalConfFile() kept the unreadable file: "
                                                       : "ConfStorage::saveToLocalConfFile() open file failed: ")

@@ -793,6 +793,7 @@ void ZorLocalStorage::init(QString path)
                                                [this](Trouble trouble) { troubled(trouble); }));
     }
     m_path = path;
+    m_read = read;
     // Written and closed with the application: once the process ends, Qt's
     // own state is gone and no store can be read or written any more.
     if (QCoreApplication *app = QCoreApplication::instance())
