@@ -11,7 +11,8 @@
 // and keeps the pin made meanwhile for the next start; so does a kill during
 // a lock. A store whose reads fail all through a start is left as it is: the
 // run keeps pins in memory, says so, and the pins come back at the next
-// start. Closing a pin brings the history of closed pins down to its limit,
+// start; so does a pin whose files cannot be read through a start, its row
+// left as it was. Closing a pin brings the history of closed pins down to its limit,
 // the oldest going with their files.
 #include "pine2ex11.h"
 #include "pintestunusablestores.h"
@@ -180,6 +181,7 @@ private Q_SLOTS:
     void unusableStoreIsSetAside_data();
     void unusableStoreIsSetAside();
     void unreadableStoreIsLeftAsItIs();
+    void unreadablePinFilesChangeNoRow();
     void lockedStoreKeepsAnswering();
     void quitDuringALockKeepsThePin();
     void killDuringALockKeepsThePin();
@@ -365,6 +367,46 @@ void TestPinStoreE2eX11::unreadableStoreIsLeftAsItIs()
     store.close();
 
     // The next start reads it: the pin is back.
+    zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QString());
+    zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"), QString());
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+}
+
+// The pin's files fail with EIO through the start's restore: the user is
+// told, the row stays on screen as it was, and the next start shows the pin.
+void TestPinStoreE2eX11::unreadablePinFilesChangeNoRow()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(pinFile(zorbel, writePicture(scratch.path())));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    const QStringList pins = storedPins(storePath(zorbel), true);
+    QCOMPARE(pins.size(), 1);
+
+    const QString files = dataFolder(zorbel) + QLatin1Char('/') + pins.first();
+    zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZOR_SYSCALL_SHIM));
+    zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"),
+                          QStringLiteral("open:EIO:%1:8000,read:EIO:%1:8000").arg(files));
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(noticeShown(display, pattern, zorbel, QStringLiteral("pin store notice: left unread"),
+                         QStringLiteral("pinstore-e2e-pin-unread.png")),
+             qPrintable(zorbel.log()));
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    QCOMPARE(storedPins(storePath(zorbel), true), pins);
+
     zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QString());
     zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"), QString());
     QVERIFY(zorbel.start(display));
