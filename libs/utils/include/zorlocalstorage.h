@@ -145,6 +145,7 @@ private:
     std::mutex m_noticeMutex;
     std::function<void(Trouble)> m_notice;           // behind m_noticeMutex
     QSet<int> m_told;                                // behind m_noticeMutex
+    QSet<int> m_metUntold;                           // met with no notice set yet; behind m_noticeMutex
 };
 
 // The one store every deliverable shares.

@@ -1,0 +1,138 @@
+// The running program started on a home whose files fail with EIO for a few
+// seconds (the system call shim), as a FUSE or network home does: settings
+// that cannot be read at the start are told with the system's words and
+// taken up once they read; a local store that stays unreadable through its
+// tries is no first run, so no first-run lesson opens.
+#include "zorcapturedesktop_x11.h"
+#include "zortesttime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+QStringList visibleWindows(const QByteArray &display, const QString &name)
+{
+    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    name}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void saveArtifact(const QImage &screen, const QRect &area, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    screen.copy(area).save(QDir(folder).filePath(name));
+}
+
+QString appFolder(const RunningZorbel &zorbel)
+{
+    return zorbel.home() + QStringLiteral("/data/Zorbel");
+}
+
+bool stop(RunningZorbel &zorbel)
+{
+    return ::kill(pid_t(zorbel.processId()), SIGTERM) == 0 && waitFor([&] { return !zorbel.isRunning(); }, 20000);
+}
+
+} // namespace
+
+class TestUnreadableStartE2eX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void unreadSettingsAreToldAndTakenUp();
+    void unreadLocalStoreIsNoFirstRun();
+};
+
+void TestUnreadableStartE2eX11::unreadSettingsAreToldAndTakenUp()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    // An earlier user's settings: a value that differs from its default.
+    const QString file = appFolder(zorbel) + QStringLiteral("/Config/ZorbelConfig.json");
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    const QJsonObject earlier{{QStringLiteral("Pin.defalutTextSelectable"),
+                               QJsonObject{{QStringLiteral("t"), 1798000000}, {QStringLiteral("v"), true}}}};
+    QFile made(file);
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    made.write(QJsonDocument(earlier).toJson());
+    made.close();
+
+    // The settings file's opens and reads fail for the first 4 s.
+    zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZOR_SYSCALL_SHIM));
+    zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"),
+                          QStringLiteral("open:EIO:%1:4000,read:EIO:%1:4000").arg(file));
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return !visibleWindows(display, QStringLiteral("^MainWindow$")).isEmpty(); }, 20000),
+             qPrintable(zorbel.log()));
+    waitWithEvents(600); // its fade-in
+    const QRect notice = windowGeometry(display, visibleWindows(display, QStringLiteral("^MainWindow$")).first());
+    saveArtifact(pattern.rootImage(), notice.adjusted(-20, -20, 20, 20), QStringLiteral("unread-settings-notice.png"));
+    // Taken up once the file reads, with no restart.
+    QVERIFY2(waitFor([&] { return zorbel.log(-1).contains(QStringLiteral("the settings file reads again")); }, 20000),
+             qPrintable(zorbel.log()));
+    QVERIFY(stop(zorbel));
+    QVERIFY2(zorbel.endedCleanly(), qPrintable(zorbel.log()));
+    // Nothing of the earlier settings was lost.
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    const QJsonObject later = QJsonDocument::fromJson(after.readAll()).object();
+    for (auto it = earlier.begin(); it != earlier.end(); ++it)
+        QVERIFY2(later.value(it.key()).toObject().value(QStringLiteral("v")) == it.value().toObject().value(QStringLiteral("v")),
+                 qPrintable(it.key()));
+}
+
+void TestUnreadableStartE2eX11::unreadLocalStoreIsNoFirstRun()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    // An earlier user's home; its local store fails for 6 s, longer than
+    // the store's tries at its start.
+    const QString store = appFolder(zorbel) + QStringLiteral("/LocalStorage.data");
+    zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZOR_SYSCALL_SHIM));
+    zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"),
+                          QStringLiteral("open:EIO:%1:6000,read:EIO:%1:6000").arg(store));
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    // The user hears that the store could not be read.
+    QVERIFY2(waitFor([&] { return !visibleWindows(display, QStringLiteral("^Form$")).isEmpty(); }, 20000),
+             qPrintable(zorbel.log()));
+    waitWithEvents(600); // its fade-in
+    const QStringList notices = visibleWindows(display, QStringLiteral("^Form$"));
+    if (!notices.isEmpty())
+        saveArtifact(pattern.rootImage(), windowGeometry(display, notices.first()).adjusted(-20, -20, 20, 20),
+                     QStringLiteral("unread-local-store-notice.png"));
+    // A first start opens its lesson within a moment of being ready.
+    const bool lesson = waitFor(
+        [&] { return !visibleWindows(display, QStringLiteral("^Welcome to Zorbel$")).isEmpty(); }, 8000);
+    saveArtifact(pattern.rootImage(), QRect(QPoint(0, 0), pattern.rootImage().size()),
+                 QStringLiteral("unread-local-store-start.png"));
+    QVERIFY(stop(zorbel));
+    QVERIFY2(!lesson, qPrintable(zorbel.log()));
+    QSettings kept(store, QSettings::IniFormat);
+    QCOMPARE(kept.value(QStringLiteral("IsFirstRun")).toBool(), false);
+}
+
+QTEST_MAIN(TestUnreadableStartE2eX11)
+#include "test_unreadablestart_e2e_x11.moc"
