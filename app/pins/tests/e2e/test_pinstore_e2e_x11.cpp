@@ -9,7 +9,7 @@
 // was. A Data folder turned read-only or a full disk is told once, the log
 // stays short, the quit is as quick as one with a folder that takes writes
 // and keeps the pin made meanwhile for the next start; so does a kill during
-// a lock. A store whose reads fail all through a start is left as it is: the
+// a lock, and a logout on a home that is full as a whole, in $TMPDIR. A store whose reads fail all through a start is left as it is: the
 // run keeps pins in memory, says so, and the pins come back at the next
 // start; so does a pin whose files cannot be read through a start, its row
 // left as it was. Closing a pin brings the history of closed pins down to its limit,
@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -188,6 +189,7 @@ private Q_SLOTS:
     void lockedStoreLeavesNoStall();
     void refusingFolderKeepsThePin_data();
     void refusingFolderKeepsThePin();
+    void fullHomeAtALogoutKeepsThePin();
     void closingAPinPrunesTheHistory();
 };
 
@@ -646,6 +648,61 @@ void TestPinStoreE2eX11::refusingFolderKeepsThePin()
                                 .arg(quitting)
                                 .arg(writable);
     qInfo().noquote() << figures;
+}
+
+// The whole home full (40 KiB left, as the Data folder, the program's data
+// and its cache share it) when the session ends by SIGTERM, as a logout
+// does: the pin made meanwhile is kept in the second place ($TMPDIR, on
+// another file system) and comes back at the next start once there is room.
+void TestPinStoreE2eX11::fullHomeAtALogoutKeepsThePin()
+{
+    if (!ZorPrivateMounts::available())
+        QSKIP("this test may not mount folders of its own");
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    const QString fileA = writePicture(scratch.path());
+    // A picture far larger than the room left, as a screenshot is.
+    QImage other(480, 360, QImage::Format_RGB32);
+    for (int y = 0; y < other.height(); ++y) {
+        for (int x = 0; x < other.width(); ++x)
+            other.setPixel(x, y, QRandomGenerator::global()->generate() | 0xff000000u);
+    }
+    const QString fileB = scratch.filePath(QStringLiteral("other.png"));
+    QVERIFY(other.save(fileB));
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    const QString temporary = scratch.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(home) && QDir().mkpath(temporary));
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    QVERIFY(ZorPrivateMounts::mountSmallTmpfs(home, 16 * 1024 * 1024));
+    auto unmount = qScopeGuard([&] {
+        zorbel.quit();
+        ZorPrivateMounts::undo(home);
+    });
+    zorbel.setHome(home);
+    zorbel.setEnvironment(QStringLiteral("TMPDIR"), temporary);
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(pinFile(zorbel, fileA));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 1, 10000);
+
+    QVERIFY(ZorPrivateMounts::fill(home));
+    QFile filler(home + QStringLiteral("/filler"));
+    QVERIFY(filler.resize(filler.size() - 40 * 1024));
+    QVERIFY(pinFile(zorbel, fileB));
+    QVERIFY2(waitFor([&] { return pinWindows(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+
+    QVERIFY(QFile::remove(home + QStringLiteral("/filler")));
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return pinWindows(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 2, 10000);
 }
 
 namespace {
