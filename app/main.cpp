@@ -570,7 +570,10 @@ void connectApplicationSteps(ZorSingleInstance &instance)
 // started it (nobody may be there to close a box), in a box.
 void tellStartRefused(const QString &text, const QString &detail, bool interactive)
 {
-    std::fputs(QStringLiteral("Zorbel: %1%2; this start ends\n").arg(text, detail).toLocal8Bit().constData(), stderr);
+    // One name on the terminal: a text that starts with it has it already.
+    const QString prefix = text.startsWith(QLatin1String("Zorbel ")) ? QString() : QStringLiteral("Zorbel: ");
+    std::fputs(QStringLiteral("%1%2%3; this start ends\n").arg(prefix, text, detail).toLocal8Bit().constData(),
+               stderr);
     if (interactive) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Zorbel"), text, QMessageBox::Ok);
         box.exec();

@@ -54,6 +54,7 @@ class TestUnreadableStartE2eX11 : public QObject
 private Q_SLOTS:
     void unreadSettingsAreToldAndTakenUp();
     void unreadLocalStoreIsNoFirstRun();
+    void refusedStartNamesItselfOnce();
 };
 
 void TestUnreadableStartE2eX11::unreadSettingsAreToldAndTakenUp()
@@ -132,6 +133,27 @@ void TestUnreadableStartE2eX11::unreadLocalStoreIsNoFirstRun()
     QVERIFY2(!lesson, qPrintable(zorbel.log()));
     QSettings kept(store, QSettings::IniFormat);
     QCOMPARE(kept.value(QStringLiteral("IsFirstRun")).toBool(), false);
+}
+
+// A data folder whose lock file cannot be made (its opens fail): the start
+// is refused with one line on the terminal that names the program once.
+void TestUnreadableStartE2eX11::refusedStartNamesItselfOnce()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    RunningZorbel zorbel;
+    // Started by a script: no box waits for a click.
+    zorbel.setProgram(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), QStringLiteral("1")});
+    zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZOR_SYSCALL_SHIM));
+    zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"),
+                          QStringLiteral("open:EIO:%1/zorbel.lock:60000").arg(appFolder(zorbel)));
+    QVERIFY(zorbel.start(display));
+    QVERIFY(waitFor([&] { return !zorbel.isRunning(); }, 60000));
+    QFile output(zorbel.home() + QStringLiteral("/zorbel-output.log"));
+    QVERIFY(output.open(QIODevice::ReadOnly));
+    const QByteArray said = output.readAll();
+    QVERIFY2(said.contains("Zorbel cannot start: ") && said.contains("; this start ends"), said.constData());
+    QVERIFY2(!said.contains("Zorbel: Zorbel"), said.constData());
 }
 
 QTEST_MAIN(TestUnreadableStartE2eX11)

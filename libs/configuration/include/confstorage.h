@@ -192,6 +192,14 @@ public:
     using ReadBackHandler = std::function<void(const QString &path)>;
     void setReadBackHandler(ReadBackHandler handler) { mReadBackHandler = std::move(handler); }
     static constexpr int kRereadIntervalMs = 1000;
+    // The run's settings come from a file other than mLocalSaveFile that
+    // could not be read (the older settings file, before it is migrated):
+    // no save writes mLocalSaveFile until `read` succeeds (a written file
+    // would stand for the older one at the next start, which then would be
+    // never migrated). `read` is tried again as an unread settings file is,
+    // and before every save; the user is told as for one.
+    using SourceReader = std::function<bool(QString *cause)>;
+    void waitForUnreadSource(SourceReader read, const QString &cause);
     // The file could not be read yet: the run holds defaults for its values.
     bool isFileNotReadYet() const { return mFileNotReadYet; }
     void loadConf(const QJsonObject &object, LoadConfType type);
@@ -260,6 +268,9 @@ private:
     ReadBackHandler mReadBackHandler;
     bool mReadFailureReported = false;
     std::unique_ptr<ConfSaveTimer> mRereadTimer;
+    SourceReader mUnreadSource;
+    // The unread source answers now: true once it was read.
+    bool readUnreadSource();
     // The cause of the last failed read, in the system's words.
     QString mReadFailure;
     void rereadLocalConfFile();

@@ -384,8 +384,44 @@ void ConfStorage::loadLocalConfFile()
     }
 }
 
+void ConfStorage::waitForUnreadSource(SourceReader read, const QString &cause)
+{
+    mUnreadSource = std::move(read);
+    mReadFailure = cause;
+    mRereadTimer->start(kRereadIntervalMs);
+    if (!mReadFailureReported && mReadFailedHandler) {
+        mReadFailureReported = true;
+        mReadFailedHandler(mLocalSaveFile, cause);
+    }
+}
+
+bool ConfStorage::readUnreadSource()
+{
+    if (!mUnreadSource)
+        return true;
+    QString cause;
+    if (!mUnreadSource(&cause)) {
+        mReadFailure = cause;
+        return false;
+    }
+    mUnreadSource = nullptr;
+    mChanged = true;
+    qInfo() << "[ConfStorage::loadLocalConfFile] the older settings file reads again; its values are taken up";
+    return true;
+}
+
 void ConfStorage::rereadLocalConfFile()
 {
+    if (mUnreadSource) {
+        if (!readUnreadSource()) {
+            mRereadTimer->start(kRereadIntervalMs);
+            return;
+        }
+        saveToLocalConfFileLater();
+        if (mReadBackHandler)
+            mReadBackHandler(mLocalSaveFile);
+        return;
+    }
     if (!mFileNotReadYet)
         return;
     if (!readLocalConfFile()) {
@@ -458,7 +494,7 @@ bool ConfStorage::saveToLocalConfFile()
         return true;
     // What the file holds is merged first; nothing is written over a file
     // that could not be read.
-    const bool unread = mFileNotReadYet && !readLocalConfFile();
+    const bool unread = (mFileNotReadYet && !readLocalConfFile()) || !readUnreadSource();
     const QByteArray bytes = QJsonDocument(dumpConf(DumpLocal)).toJson(QJsonDocument::Compact);
     QString reason;
     // The user's damaged file may still be wanted: it is never saved over.
