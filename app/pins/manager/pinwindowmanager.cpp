@@ -73,6 +73,12 @@ void tellRestoreFailures(const QList<PinDataItem> &rows)
 {
     PinStoreNotice::pinsKeptClosed(keptClosed(rows));
     tellUnread(rows);
+    QStringList lost;
+    for (const PinDataItem &row : rows) {
+        if (row.lostAtRestore())
+            lost << (row.title().simplified().isEmpty() ? row.saveBasename() : row.title().simplified().left(200));
+    }
+    PinStoreNotice::pinsLostAtRestore(lost);
 }
 
 PinWindowManager *gManager = nullptr;
@@ -415,7 +421,7 @@ void PinWindowManager::initPinWindowItem(PinDataItem &row, bool fitToScreen, boo
                 row.update();
             }
         } else {
-            row.deleteItself();
+            row.setLostAtRestore(row.deleteItself());
         }
         return;
     }

@@ -145,6 +145,15 @@ void pinsLostAtLastQuit(const QStringList &names)
          "lost at the last quit");
 }
 
+void pinsLostAtRestore(const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    show(tr("These pins could not be shown and are gone, their files were not saved: %1")
+             .arg(names.join(QStringLiteral(", "))),
+         "lost at restore");
+}
+
 void pinsLeftUnread(int count, const QString &cause)
 {
     if (count <= 0)

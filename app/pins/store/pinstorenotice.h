@@ -33,6 +33,8 @@ void changesWritten();
 void changesLeftAtQuit(int count, bool kept, const QStringList &lost = {});
 // The start after a quit that could keep them nowhere: the pins lost, named.
 void pinsLostAtLastQuit(const QStringList &names);
+// Pins whose rows a restore dropped because a file of theirs is gone, named.
+void pinsLostAtRestore(const QStringList &names);
 // Pins whose files could not be read at a restore: their rows stay as they
 // are, shown again at the next start.
 void pinsLeftUnread(int count, const QString &cause);

@@ -120,6 +120,9 @@ void PinWindowBase::initWithPinDataItem(PinDataItem &row)
 void PinWindowBase::setFileLoadError(const QString &text, const QString &path)
 {
     setLoadError(text, true);
+    // A folder in the file's place is no passing error of the disk.
+    if (QFileInfo(path).isDir())
+        return;
     QByteArray bytes;
     QString cause;
     if (readWholeFile(path, &bytes, &cause) == ZorFileRead::Unreadable)

@@ -178,6 +178,7 @@ class TestPinStoreE2eX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void damagedPictureKeepsThePin();
+    void missingPictureIsNamed();
     void linkedMetaIsNotFollowed();
     void unusableStoreIsSetAside_data();
     void unusableStoreIsSetAside();
@@ -229,6 +230,32 @@ void TestPinStoreE2eX11::damagedPictureKeepsThePin()
     for (const QString &name : files)
         QVERIFY2(data.exists(name), qPrintable(name));
     QVERIFY2(told, qPrintable(zorbel.log()));
+}
+
+// A pin whose picture a former run could not write: the restore drops its
+// row, and the user is told which pin went.
+void TestPinStoreE2eX11::missingPictureIsNamed()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    QVERIFY2(!pinRegionByHotKey(display, pattern, kSelection).isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    const QStringList pins = storedPins(storePath(zorbel), true);
+    QCOMPARE(pins.size(), 1);
+    const QDir data(dataFolder(zorbel));
+    for (const QString &suffix : {QStringLiteral(".png"), QStringLiteral(".webp")})
+        QFile::remove(data.filePath(pins.first() + suffix));
+
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(noticeShown(display, pattern, zorbel, QStringLiteral("pin store notice: lost at restore"),
+                         QStringLiteral("pinstore-e2e-missing-picture.png")),
+             qPrintable(zorbel.log()));
+    QVERIFY(pinWindows(display).isEmpty());
 }
 
 void TestPinStoreE2eX11::linkedMetaIsNotFollowed()
