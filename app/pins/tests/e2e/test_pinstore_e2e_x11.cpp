@@ -190,6 +190,7 @@ private Q_SLOTS:
     void lockedStoreLeavesNoStall();
     void refusingFolderKeepsThePin_data();
     void refusingFolderKeepsThePin();
+    void fullHomeAtALogoutKeepsThePin_data();
     void fullHomeAtALogoutKeepsThePin();
     void closingAPinPrunesTheHistory();
 };
@@ -681,8 +682,19 @@ void TestPinStoreE2eX11::refusingFolderKeepsThePin()
 // and its cache share it) when the session ends by SIGTERM, as a logout
 // does: the pin made meanwhile is kept in the second place ($TMPDIR, on
 // another file system) and comes back at the next start once there is room.
+void TestPinStoreE2eX11::fullHomeAtALogoutKeepsThePin_data()
+{
+    // Every signal the quit's one road takes: a logout or a shutdown, a
+    // terminal's Ctrl+C, a closed terminal.
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
 void TestPinStoreE2eX11::fullHomeAtALogoutKeepsThePin()
 {
+    QFETCH(int, signal);
     if (!ZorPrivateMounts::available())
         QSKIP("this test may not mount folders of its own");
     const QByteArray display = qgetenv("DISPLAY");
@@ -722,7 +734,7 @@ void TestPinStoreE2eX11::fullHomeAtALogoutKeepsThePin()
     QVERIFY(filler.resize(filler.size() - 40 * 1024));
     QVERIFY(pinFile(zorbel, fileB));
     QVERIFY2(waitFor([&] { return pinWindows(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
-    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QVERIFY(::kill(pid_t(zorbel.processId()), signal) == 0);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
 
     QVERIFY(QFile::remove(home + QStringLiteral("/filler")));
