@@ -41,6 +41,28 @@ QString appFolder(const RunningZorbel &zorbel)
     return zorbel.home() + QStringLiteral("/data/Zorbel");
 }
 
+// The next start's calls of the kinds on `path` fail with EIO for `ms`.
+void failAtStart(RunningZorbel &zorbel, const QStringList &calls, const QString &path, int ms)
+{
+    QStringList faults;
+    for (const QString &call : calls)
+        faults << QStringLiteral("%1:EIO:%2:%3").arg(call, path).arg(ms);
+    zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZOR_SYSCALL_SHIM));
+    zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"), faults.join(QLatin1Char(',')));
+}
+
+// Waits for the program's notice window of that name and keeps its picture.
+bool noticeShown(const QByteArray &display, const PatternWindow &pattern, const QString &name, const QString &png)
+{
+    if (!waitFor([&] { return !visibleWindows(display, name).isEmpty(); }, 20000))
+        return false;
+    waitWithEvents(600); // its fade-in
+    const QStringList notices = visibleWindows(display, name);
+    if (!notices.isEmpty())
+        saveArtifact(pattern.rootImage(), windowGeometry(display, notices.first()).adjusted(-20, -20, 20, 20), png);
+    return true;
+}
+
 bool stop(RunningZorbel &zorbel)
 {
     return ::kill(pid_t(zorbel.processId()), SIGTERM) == 0 && waitFor([&] { return !zorbel.isRunning(); }, 20000);
@@ -76,16 +98,11 @@ void TestUnreadableStartE2eX11::unreadSettingsAreToldAndTakenUp()
     made.close();
 
     // The settings file's opens and reads fail for the first 4 s.
-    zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZOR_SYSCALL_SHIM));
-    zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"),
-                          QStringLiteral("open:EIO:%1:4000,read:EIO:%1:4000").arg(file));
+    failAtStart(zorbel, {QStringLiteral("open"), QStringLiteral("read")}, file, 4000);
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY2(waitFor([&] { return !visibleWindows(display, QStringLiteral("^MainWindow$")).isEmpty(); }, 20000),
+    QVERIFY2(noticeShown(display, pattern, QStringLiteral("^MainWindow$"), QStringLiteral("unread-settings-notice.png")),
              qPrintable(zorbel.log()));
-    waitWithEvents(600); // its fade-in
-    const QRect notice = windowGeometry(display, visibleWindows(display, QStringLiteral("^MainWindow$")).first());
-    saveArtifact(pattern.rootImage(), notice.adjusted(-20, -20, 20, 20), QStringLiteral("unread-settings-notice.png"));
     // Taken up once the file reads, with no restart.
     QVERIFY2(waitFor([&] { return zorbel.log(-1).contains(QStringLiteral("the settings file reads again")); }, 20000),
              qPrintable(zorbel.log()));
@@ -111,19 +128,12 @@ void TestUnreadableStartE2eX11::unreadLocalStoreIsNoFirstRun()
     // An earlier user's home; its local store fails for 6 s, longer than
     // the store's tries at its start.
     const QString store = appFolder(zorbel) + QStringLiteral("/LocalStorage.data");
-    zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZOR_SYSCALL_SHIM));
-    zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"),
-                          QStringLiteral("open:EIO:%1:6000,read:EIO:%1:6000").arg(store));
+    failAtStart(zorbel, {QStringLiteral("open"), QStringLiteral("read")}, store, 6000);
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     // The user hears that the store could not be read.
-    QVERIFY2(waitFor([&] { return !visibleWindows(display, QStringLiteral("^Form$")).isEmpty(); }, 20000),
+    QVERIFY2(noticeShown(display, pattern, QStringLiteral("^Form$"), QStringLiteral("unread-local-store-notice.png")),
              qPrintable(zorbel.log()));
-    waitWithEvents(600); // its fade-in
-    const QStringList notices = visibleWindows(display, QStringLiteral("^Form$"));
-    if (!notices.isEmpty())
-        saveArtifact(pattern.rootImage(), windowGeometry(display, notices.first()).adjusted(-20, -20, 20, 20),
-                     QStringLiteral("unread-local-store-notice.png"));
     // A first start opens its lesson within a moment of being ready.
     const bool lesson = waitFor(
         [&] { return !visibleWindows(display, QStringLiteral("^Welcome to Zorbel$")).isEmpty(); }, 8000);
@@ -144,9 +154,7 @@ void TestUnreadableStartE2eX11::refusedStartNamesItselfOnce()
     RunningZorbel zorbel;
     // Started by a script: no box waits for a click.
     zorbel.setProgram(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), QStringLiteral("1")});
-    zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZOR_SYSCALL_SHIM));
-    zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"),
-                          QStringLiteral("open:EIO:%1/zorbel.lock:60000").arg(appFolder(zorbel)));
+    failAtStart(zorbel, {QStringLiteral("open")}, appFolder(zorbel) + QStringLiteral("/zorbel.lock"), 60000);
     QVERIFY(zorbel.start(display));
     QVERIFY(waitFor([&] { return !zorbel.isRunning(); }, 60000));
     QFile output(zorbel.home() + QStringLiteral("/zorbel-output.log"));

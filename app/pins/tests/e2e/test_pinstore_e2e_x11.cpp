@@ -171,6 +171,15 @@ qint64 timedQuit(RunningZorbel &zorbel)
     return zorbel.endedCleanly() ? took : -1;
 }
 
+// A run that pins a picture written into `folder` and ends by SIGTERM: true
+// once the program has ended, the pin stored.
+bool pinAndQuit(const QByteArray &display, RunningZorbel &zorbel, const QString &folder)
+{
+    return zorbel.start(display) && zorbel.waitUntilReady() && pinFile(zorbel, writePicture(folder))
+        && !waitForPin(display).isEmpty() && ::kill(pid_t(zorbel.processId()), SIGTERM) == 0
+        && waitFor([&] { return !zorbel.isRunning(); }, 20000);
+}
+
 } // namespace
 
 class TestPinStoreE2eX11 : public QObject
@@ -368,12 +377,7 @@ void TestPinStoreE2eX11::unreadableStoreIsLeftAsItIs()
     QVERIFY(pattern.show());
     pattern.lowerToBottom();
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY(pinFile(zorbel, writePicture(scratch.path())));
-    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
-    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    QVERIFY2(pinAndQuit(display, zorbel, scratch.path()), qPrintable(zorbel.log()));
     QCOMPARE(onScreenRows(storePath(zorbel)), 1);
     QFile store(storePath(zorbel));
     QVERIFY(store.open(QIODevice::ReadOnly));
@@ -415,12 +419,7 @@ void TestPinStoreE2eX11::unreadablePinFilesChangeNoRow()
     QVERIFY(pattern.show());
     pattern.lowerToBottom();
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY(pinFile(zorbel, writePicture(scratch.path())));
-    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
-    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    QVERIFY2(pinAndQuit(display, zorbel, scratch.path()), qPrintable(zorbel.log()));
     const QStringList pins = storedPins(storePath(zorbel), true);
     QCOMPARE(pins.size(), 1);
 
