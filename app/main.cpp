@@ -284,6 +284,28 @@ void connectSettingsSaveFailures()
                         QCoreApplication::translate("ZorSettings", "Changed settings could not be saved: %1").arg(reason),
                         TrayMessageType::Warning);
     });
+    // A settings file that does not answer at the start (a FUSE or network
+    // home's hiccup) is kept and read again; the user learns why his
+    // settings are missing meanwhile, and when they are back.
+    ConfStorage::instance()->setReadFailedHandler([](const QString &, const QString &cause) {
+        // Told once the start is through and the corner can show it.
+        QMetaObject::invokeMethod(
+            qApp,
+            [cause] {
+                ShowTrayMessage(QCoreApplication::translate("ZorSettings", "Settings not read"),
+                                QCoreApplication::translate("ZorSettings",
+                                                            "Your settings could not be read: %1. They are kept as "
+                                                            "they are and taken up as soon as the file can be read")
+                                    .arg(cause),
+                                TrayMessageType::Warning);
+            },
+            Qt::QueuedConnection);
+    });
+    ConfStorage::instance()->setReadBackHandler([](const QString &) {
+        ShowTrayMessage(QCoreApplication::translate("ZorSettings", "Settings read"),
+                        QCoreApplication::translate("ZorSettings", "Your settings could be read again and are in use"),
+                        TrayMessageType::Information);
+    });
 }
 
 // A feature whose library cannot be loaded on first use tells the user in
@@ -548,7 +570,10 @@ void connectApplicationSteps(ZorSingleInstance &instance)
 // started it (nobody may be there to close a box), in a box.
 void tellStartRefused(const QString &text, const QString &detail, bool interactive)
 {
-    std::fputs(QStringLiteral("Zorbel: %1%2; this start ends\n").arg(text, detail).toLocal8Bit().constData(), stderr);
+    // One name on the terminal: a text that starts with it has it already.
+    const QString prefix = text.startsWith(QLatin1String("Zorbel ")) ? QString() : QStringLiteral("Zorbel: ");
+    std::fputs(QStringLiteral("%1%2%3; this start ends\n").arg(prefix, text, detail).toLocal8Bit().constData(),
+               stderr);
     if (interactive) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Zorbel"), text, QMessageBox::Ok);
         box.exec();

@@ -79,8 +79,9 @@ Zorbel::Zorbel()
     m_minuteTasks.isSignedIn = [] { return ZorAuth::Application::instance()->isLogined(); };
     m_minuteTasks.refreshUserInfo = [] { ZorAuth::Application::instance()->fetchUserInfo(false); };
     m_minuteTasks.checkNewVersion = [] { ZorUpgrade::getInstance()->checkNewVersion(false); };
-    // Every later run reads false, while this one keeps reporting true.
-    m_firstRun = LocalStorage.get(QStringLiteral("IsFirstRun"), true).toBool();
+    // Every later run reads false, while this one keeps reporting true. A
+    // store that could not be read says nothing of earlier runs.
+    m_firstRun = LocalStorage.wasRead() && LocalStorage.get(QStringLiteral("IsFirstRun"), true).toBool();
     if (m_firstRun)
         LocalStorage.set(QStringLiteral("IsFirstRun"), false);
     ZorCommandRoute::registerInstance(new ZorbelCommandRoute);

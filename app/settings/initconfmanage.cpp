@@ -127,7 +127,14 @@ void InitConfManage()
         registry->runAfterLoadFromFile();
     } else {
         callOwner(owners->loadLegacyBuiltInShortcuts);
-        registry->loadFromFile(getOldConfigFilePath());
+        // An older file that does not answer now is read again, and nothing
+        // stands for it in the new file until it was.
+        const QString older = getOldConfigFilePath();
+        QString cause;
+        if (!registry->loadFromFile(older, &cause)) {
+            store->waitForUnreadSource(
+                [registry, older](QString *why) { return registry->loadFromFile(older, why); }, cause);
+        }
         store->loadPresetDynamicConf();
         callOwner(owners->loadLegacyGlobalActions);
     }

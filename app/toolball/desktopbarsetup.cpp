@@ -253,7 +253,9 @@ void resetDesktopBarConfiguration()
 
 void handleUpgradeForDesktopBar()
 {
-    if (LocalStorage.get(kUpgradePromptShown, false).toBool())
+    // A store that could not be read may hold the mark: a read error is no
+    // first sight of the bar.
+    if (!LocalStorage.wasRead() || LocalStorage.get(kUpgradePromptShown, false).toBool())
         return;
     LocalStorage.set(kUpgradePromptShown, true);
     if (desktopBarHost().isFirstRun && desktopBarHost().isFirstRun())

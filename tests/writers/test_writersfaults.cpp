@@ -10,6 +10,10 @@
 // A row's children mostly wait out their fault, so the rows' children run a
 // few rows ahead on threads of their own, each row in its own home; every
 // row's checks run in QtTest's order on what its own children left.
+// Every save road's failure names the system's own cause; settings unread at
+// a start are told and taken up once they read. A quit on a home that is
+// full, read-only or failing keeps what it holds in a second place and the
+// next start takes it back, or names what is lost in one notice.
 
 #include "confstorage.h"
 #include "pindatabase.h"
@@ -18,12 +22,17 @@
 #include "zorfatmount.h"
 #include "zorlocalstorage.h"
 #include "zorlog.h"
+#include "zorprivatemounts.h"
+#include "zorsavefile.h"
 #include "zortesttime.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -34,6 +43,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
@@ -44,6 +55,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Before main(), while the test has one thread; the children inherit it.
+[[maybe_unused]] const bool kOwnMounts = ZorPrivateMounts::enter();
 
 constexpr int kFaultMs = 500;
 const QStringList kCalls = {"open", "read", "write", "fsync", "rename", "chmod", "append", "tmpfile"};
@@ -96,9 +110,12 @@ struct ChildRun
 QString gChildProgram;
 
 // Any thread: the child runs on the caller's, waited for without an event loop.
-ChildRun runChild(const QStringList &arguments, const QString &fault)
+ChildRun runChild(const QStringList &arguments, const QString &fault,
+                  const QMap<QString, QString> &extra = QMap<QString, QString>())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        environment.insert(it.key(), it.value());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     if (!fault.isEmpty()) {
         environment.insert("LD_PRELOAD", ZOR_SYSCALL_SHIM);
@@ -231,6 +248,15 @@ void say(const QByteArray &line)
     std::fflush(stdout);
 }
 
+// The notices on screen, as the user reads them.
+void sayShownNotices()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            say("shown=" + label->text().toUtf8());
+    }
+}
+
 // Lets the event loop run until the shim's faults are over, for atMostMs at
 // most (at once without the shim): by default a fault of kFaultMs passes,
 // one that lasts all through the start still holds after it.
@@ -285,6 +311,7 @@ int pinStoreChild(const QString &home, const QString &mode)
     if (mode == "list") {
         for (const PinDataItem &item : PinDataQuery::queryPinScreenItems(QString()))
             say("pin=" + item.saveBasename().toUtf8());
+        sayShownNotices();
         PinDataQuery::release();
         return 0;
     }
@@ -304,6 +331,79 @@ int pinStoreChild(const QString &home, const QString &mode)
     idleThroughFaults();
     PinDataQuery::release();
     Q_UNUSED(home);
+    return 0;
+}
+
+// A quit with two new pins, each a row with a title and a picture, or with
+// the earlier pin closed, on a home the parent made refuse writes.
+int pinQuitChild(const QString &home, const QString &mode)
+{
+    PinDataQuery::entry();
+    startFault();
+    if (mode == "quit closed") {
+        for (PinDataItem &row : PinDataQuery::queryPinScreenItems(QString())) {
+            row.setPinOnScreen(false);
+            row.update();
+        }
+    } else {
+        for (const QString &name : {QStringLiteral("new1"), QStringLiteral("new2")}) {
+            PinDataItem row;
+            row.setType("Image");
+            row.setDevice("host");
+            row.setPos(QPoint(3, 4));
+            row.setSaveBasename(name);
+            row.setTitle("Trip photo " + name.right(1));
+            row.setPinOnScreen(true);
+            row.setGroup("default");
+            row.create();
+            QByteArray picture(150 * 1024, Qt::Uninitialized);
+            for (char &c : picture)
+                c = char(QRandomGenerator::global()->bounded(256));
+            PinDataQuery::keepFile(dataFolder(home) + "/" + name + ".png", picture);
+        }
+    }
+    PinDataQuery::settle();
+    // The quit: what the store takes is written, the rest kept or named.
+    PinDataQuery::release();
+    return 0;
+}
+
+// One save of each road while its call fails; what the user is told.
+int saveRoadChild(const QString &home, const QString &road)
+{
+    const QString folder = home + "/saves";
+    QDir().mkpath(folder);
+    if (road == "file") {
+        startFault();
+        QString reason;
+        say(ZorWriteFileAtomically(folder + "/file.bin", "bytes", &reason) ? "saved=true" : "told=" + reason.toUtf8());
+        return 0;
+    }
+    if (road == "settings file") {
+        ConfStorage store;
+        QString changed;
+        store.addConf("Test.Changed", &changed);
+        store.mLocalSaveFile = folder + "/ZorbelConfig.json";
+        store.loadLocalConfFile();
+        store.setSaveFailedHandler([](const QString &, const QString &reason) { say("told=" + reason.toUtf8()); });
+        store.set<QString>("Test.Changed", "changed");
+        startFault();
+        say(store.saveToLocalConfFile() ? "saved=true" : "saved=false");
+        return 0;
+    }
+    // The pin store: a pin's picture the writer writes.
+    PinDataQuery::entry();
+    startFault();
+    PinDataQuery::keepFile(dataFolder(home) + "/pic.png", "bytes");
+    PinDataQuery::settle();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    sayShownNotices();
     return 0;
 }
 
@@ -334,6 +434,27 @@ int settingsChild(const QString &home, const QString &mode)
     startFault();
     store.loadLocalConfFile();
     store.setSaveFailedHandler([](const QString &, const QString &reason) { say("told=" + reason.toUtf8()); });
+    if (mode == "reread") {
+        // Told of the failed read with its cause, then the file's value is
+        // taken up once it reads, with no save in between.
+        ConfStorage again;
+        QString value;
+        again.addConf("Test.Kept", &value);
+        again.mLocalSaveFile = settingsPath(home);
+        again.setReadFailedHandler([](const QString &, const QString &cause) { say("told=" + cause.toUtf8()); });
+        again.loadLocalConfFile();
+        say("at start=" + value.toUtf8());
+        idleThroughFaults(std::numeric_limits<qint64>::max());
+        QElapsedTimer clock;
+        clock.start();
+        while (value != "earlier" && clock.elapsed() < 10000) {
+            QEventLoop loop;
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        say("taken=" + value.toUtf8());
+        return 0;
+    }
     if (mode == "make") {
         store.set<QString>("Test.Kept", "earlier");
         return store.saveToLocalConfFile() ? 0 : 1;
@@ -361,7 +482,9 @@ int runAsChild(int argc, char **argv)
     if (store == "local store")
         return localStoreChild(home, mode);
     if (store == "pin store")
-        return pinStoreChild(home, mode);
+        return mode.startsWith("quit") ? pinQuitChild(home, mode) : pinStoreChild(home, mode);
+    if (store == "save road")
+        return saveRoadChild(home, mode);
     if (store == "settings file")
         return settingsChild(home, mode);
     return logChild(home, mode);
@@ -421,6 +544,12 @@ private Q_SLOTS:
     void unreadableSettingsFileIsKept();
     void fusefatHome_data();
     void fusefatHome();
+    void saveFailureNamesItsCause_data();
+    void saveFailureNamesItsCause();
+    void unreadSettingsAreTakenUp_data();
+    void unreadSettingsAreTakenUp();
+    void quitOnARefusingHome_data();
+    void quitOnARefusingHome();
 
 private:
     RowsAhead m_faultRows{kRowsAhead};
@@ -694,6 +823,152 @@ void TestWritersFaults::fusefatHome()
                      && bytes.endsWith("[child] after the fault\n"),
                  bytes.constData());
     }
+}
+
+// Each save road with one of its calls failing with EIO: what the user is
+// told names the system's cause, not a guess at the folder.
+void TestWritersFaults::saveFailureNamesItsCause_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("call");
+    for (const QString &road : {QStringLiteral("file"), QStringLiteral("settings file"), QStringLiteral("pin store")}) {
+        for (const QString &call :
+             {QStringLiteral("open"), QStringLiteral("write"), QStringLiteral("fsync"), QStringLiteral("rename")})
+            QTest::addRow("%s, %s", qPrintable(road), qPrintable(call)) << road << call;
+    }
+}
+
+void TestWritersFaults::saveFailureNamesItsCause()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, call);
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    const QString part = road == "pin store" ? dataFolder(home) : home + "/saves";
+    const ChildRun run = runChild({"save road", home, road}, QStringLiteral("%1:EIO:%2:30000").arg(call, part));
+    const QByteArray cause = QByteArray(::strerror(EIO));
+    const QByteArray said = run.output;
+    if (road == "pin store")
+        QVERIFY2(said.contains("shown=Pins can't be saved: " + cause), said.constData());
+    else
+        QVERIFY2(said.contains("told=" + cause), said.constData());
+    QVERIFY2(!said.contains("blocked by the system") && !said.contains("refuses the changes"), said.constData());
+}
+
+// The settings file's open or read failing for 4 s at the start: the user is
+// told with the system's words, and the session takes the file's values up
+// once it reads, before any save.
+void TestWritersFaults::unreadSettingsAreTakenUp_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("open") << QStringLiteral("open");
+    QTest::newRow("read") << QStringLiteral("read");
+}
+
+void TestWritersFaults::unreadSettingsAreTakenUp()
+{
+    QFETCH(QString, call);
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    QVERIFY(QDir().mkpath(home + "/settings"));
+    QCOMPARE(runChild({"settings file", home, "make"}, QString()).code, 0);
+    const QString fault = QStringLiteral("%1:EIO:%2:4000").arg(call, faultPart("settings file", home));
+    const ChildRun run = runChild({"settings file", home, "reread"}, fault);
+    QVERIFY2(run.output.contains("told=" + QByteArray(::strerror(EIO))), run.output.constData());
+    QVERIFY2(run.output.contains("at start=\n"), run.output.constData());
+    QVERIFY2(run.output.contains("taken=earlier"), run.output.constData());
+}
+
+// A quit nobody watches on a home that is full (40 KiB left), read-only or
+// failing its writes with EIO, with new pins or a closed pin pending: after
+// the next start on a healthy home every pending thing is back, or named in
+// one notice. The second place is on another file system, or on the same
+// refusing home ("no second place").
+void TestWritersFaults::quitOnARefusingHome_data()
+{
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<QString>("pending");
+    QTest::addColumn<bool>("secondPlace");
+    for (const QString &disk : {QStringLiteral("full"), QStringLiteral("EIO")}) {
+        for (const QString &pending : {QStringLiteral("new pins"), QStringLiteral("closed pin")}) {
+            QTest::addRow("%s, %s", qPrintable(disk), qPrintable(pending)) << disk << pending << true;
+            if (disk == "full")
+                QTest::addRow("%s, %s, no second place", qPrintable(disk), qPrintable(pending))
+                    << disk << pending << false;
+        }
+    }
+}
+
+void TestWritersFaults::quitOnARefusingHome()
+{
+    QFETCH(QString, disk);
+    QFETCH(QString, pending);
+    QFETCH(bool, secondPlace);
+    if (!ZorPrivateMounts::available())
+        QSKIP("this test may not mount folders of its own");
+    QTemporaryDir dir;
+    const QString home = dir.filePath("home");
+    const QString second = dir.filePath("second");
+    QVERIFY(QDir().mkpath(home) && QDir().mkpath(second));
+    QVERIFY(ZorPrivateMounts::mountSmallTmpfs(home, 4 * 1024 * 1024));
+    bool readOnly = false;
+    auto unmount = qScopeGuard([&] {
+        if (readOnly)
+            ZorPrivateMounts::undo(home);
+        ZorPrivateMounts::undo(home);
+    });
+    QMap<QString, QString> environment{{"XDG_CACHE_HOME", home + "/cache"},
+                                       {"TMPDIR", secondPlace ? second : home + "/tmp"},
+                                       {"XDG_RUNTIME_DIR", secondPlace ? second + "/runtime" : home + "/runtime"}};
+    for (const QString &folder : {home + "/tmp", home + "/runtime", second + "/runtime"}) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const ChildRun made = runChild({"pin store", home, "make"}, QString(), environment);
+    QVERIFY2(made.code == 0 && pinsOf(home).contains("pin=earlier"), made.output.constData());
+    QString fault;
+    if (disk == "full") {
+        QVERIFY(ZorPrivateMounts::fill(home));
+        QFile filler(home + "/filler");
+        QVERIFY(filler.resize(filler.size() - 40 * 1024));
+    } else if (disk == "read-only") {
+        QVERIFY(ZorPrivateMounts::makeReadOnly(home));
+        readOnly = true;
+    } else {
+        fault = QStringLiteral("write:EIO:%1/:60000,fsync:EIO:%1/:60000,rename:EIO:%1/:60000,tmpfile:EIO:%1/:60000")
+                    .arg(home);
+    }
+    const ChildRun quit = runChild({"pin store", home, pending == "new pins" ? "quit new" : "quit closed"}, fault,
+                                   environment);
+    QCOMPARE(quit.status, QProcess::NormalExit);
+    // The home is healthy again.
+    if (readOnly) {
+        QVERIFY(ZorPrivateMounts::undo(home));
+        readOnly = false;
+    }
+    QFile::remove(home + "/filler");
+    const ChildRun next = runChild({"pin store", home, "list"}, QString(), environment);
+    const QByteArray said = "quit: " + quit.output + "\nnext start: " + next.output;
+    QCOMPARE(next.output.count("pin store notice: lost at the last quit"), next.output.contains("lost at the") ? 1 : 0);
+    const bool named = next.output.contains("pin store notice: lost at the last quit");
+    // QtTest cuts long messages: the whole of both runs for the reader.
+    if (pending == "new pins") {
+        for (const QString &name : {QStringLiteral("new1"), QStringLiteral("new2")}) {
+            const bool back = next.output.contains("pin=" + name.toUtf8())
+                && QFileInfo(dataFolder(home) + "/" + name + ".png").size() == 150 * 1024;
+            // By its title, or where its row was written and only its
+            // picture is lost, by the name of its files.
+            const QByteArray notice = next.output.mid(next.output.indexOf("shown=When the program last ended"));
+            const bool told = named
+                && (notice.contains("Trip photo " + name.right(1).toUtf8()) || notice.contains(name.toUtf8()));
+            QVERIFY2(back || told, said.constData());
+        }
+    } else {
+        QVERIFY2(!next.output.contains("pin=earlier") || named, said.constData());
+    }
+    // Taken back: nothing is left in the second place.
+    QDirIterator left(second, {"*.recovery*", "*.lost*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QVERIFY2(!left.hasNext(), said.constData());
 }
 
 int main(int argc, char **argv)

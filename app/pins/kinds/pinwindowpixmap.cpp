@@ -551,14 +551,14 @@ QPixmap PinWindowPixmap::loadSourcePixmap()
         return QPixmap();
     }
     if (!QFile(path).open(QIODevice::ReadOnly)) {
-        setLoadError(QStringLiteral("image file %1 cannot be read").arg(path), true);
+        setFileLoadError(QStringLiteral("image file %1 cannot be read").arg(path), path);
         return QPixmap();
     }
     // Straight from the reader: QPixmap's own loader goes through the
     // pixmap cache, which costs several times the decoding of a large file.
     QImage image = PinPicturePrefetch::read(path);
     if (image.isNull()) {
-        setLoadError(QStringLiteral("image file %1 does not decode").arg(path), true);
+        setFileLoadError(QStringLiteral("image file %1 does not decode").arg(path), path);
         return QPixmap();
     }
     image.setDevicePixelRatio(windowData().getDouble(QString::fromLatin1(kImageDevicePixelRatio), 1.0));

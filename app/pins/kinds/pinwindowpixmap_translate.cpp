@@ -74,7 +74,7 @@ QPixmap PinWindowPixmap::loadTranslatePixmap()
     QImage image = reader.read();
     if (image.isNull()) {
         // The source picture and the marks are still there.
-        setLoadError(QStringLiteral("translated picture %1 does not decode").arg(path), true);
+        setFileLoadError(QStringLiteral("translated picture %1 does not decode").arg(path), path);
         return QPixmap();
     }
     image.setDevicePixelRatio(windowData().getDouble(QString::fromLatin1(kImageDevicePixelRatio), 1.0));

@@ -48,11 +48,39 @@
 
 namespace {
 
-// The rows a restore kept closed because a file of theirs cannot be read.
+// The rows a restore kept closed because a file of theirs does not decode.
 int keptClosed(const QList<PinDataItem> &rows)
 {
-    return int(std::count_if(rows.cbegin(), rows.cend(),
-                             [](const PinDataItem &row) { return row.keepAfterFailedRestore(); }));
+    return int(std::count_if(rows.cbegin(), rows.cend(), [](const PinDataItem &row) {
+        return row.keepAfterFailedRestore() && row.readFailedAtRestore().isEmpty();
+    }));
+}
+
+// The rows a restore left as they are because a file of theirs could not be
+// read, told with the first one's cause.
+void tellUnread(const QList<PinDataItem> &rows)
+{
+    int count = 0;
+    QString cause;
+    for (const PinDataItem &row : rows) {
+        if (!row.keepAfterFailedRestore() || row.readFailedAtRestore().isEmpty())
+            continue;
+        if (count++ == 0)
+            cause = row.readFailedAtRestore();
+    }
+    PinStoreNotice::pinsLeftUnread(count, cause);
+}
+
+void tellRestoreFailures(const QList<PinDataItem> &rows)
+{
+    PinStoreNotice::pinsKeptClosed(keptClosed(rows));
+    tellUnread(rows);
+    QStringList lost;
+    for (const PinDataItem &row : rows) {
+        if (row.lostAtRestore())
+            lost << (row.title().simplified().isEmpty() ? row.saveBasename() : row.title().simplified().left(200));
+    }
+    PinStoreNotice::pinsLostAtRestore(lost);
 }
 
 PinWindowManager *gManager = nullptr;
@@ -390,13 +418,20 @@ void PinWindowManager::initPinWindowItem(PinDataItem &row, bool fitToScreen, boo
         if (row.keepAfterFailedRestore()) {
             // A file that could not be read now may be readable later. A row
             // already closed keeps its place in the history.
+            // A read error changes no row: the pin comes back once its
+            // files answer again.
+            if (!row.readFailedAtRestore().isEmpty()) {
+                qWarning() << "[PinWindowRoute::initPinWindowItem] a file of the pin cannot be read now, left as it is:"
+                           << row;
+                return;
+            }
             qWarning() << "[PinWindowRoute::initPinWindowItem] keeping the pin closed:" << row;
             if (row.pinOnScreen()) {
                 row.setPinOnScreen(false);
                 row.update();
             }
         } else {
-            row.deleteItself();
+            row.setLostAtRestore(row.deleteItself());
         }
         return;
     }
@@ -452,7 +487,7 @@ void PinWindowManager::loadOnScreenPin(bool fitToScreen, bool quietly)
         rows = m_stackMemory.bottomFirst(rows);
         for (PinDataItem &row : rows)
             initPinWindowItem(row, fitToScreen, quietly);
-        PinStoreNotice::pinsKeptClosed(keptClosed(rows));
+        tellRestoreFailures(rows);
     } catch (const std::exception &error) {
         qWarning() << "[PinWindowRoute::loadOnScreenPin] restore failed:" << error.what();
         PinDataQuery::setCloseAllPinWindow(currentGroupId());
@@ -471,7 +506,7 @@ bool PinWindowManager::restoreLastClosed()
         rows = PinDataQuery::queryLastCreateItemNoOnScreen(currentGroupId());
     for (PinDataItem &row : rows)
         initPinWindowItem(row, false);
-    PinStoreNotice::pinsKeptClosed(keptClosed(rows));
+    tellRestoreFailures(rows);
     return !rows.isEmpty();
 }
 

@@ -32,6 +32,14 @@ public:
     // be read: the manager keeps the row (closed) and its files.
     void setKeepAfterFailedRestore(bool keep) { m_keepAfterFailedRestore = keep; }
     bool keepAfterFailedRestore() const { return m_keepAfterFailedRestore; }
+    // Set with the system's words when the restore failed because a file
+    // could not be read (EIO): a read error changes no row.
+    void setReadFailedAtRestore(const QString &cause) { m_readFailedAtRestore = cause; }
+    QString readFailedAtRestore() const { return m_readFailedAtRestore; }
+    // Set when the restore deleted the row: a file it needs is gone (a quit
+    // that could not write it), and the user is told which pin went.
+    void setLostAtRestore(bool lost) { m_lostAtRestore = lost; }
+    bool lostAtRestore() const { return m_lostAtRestore; }
 
     void setSubItemID(int id);
     int subItemID() const;
@@ -76,6 +84,8 @@ private:
     int m_id = -1;
     bool m_noStore = false;
     bool m_keepAfterFailedRestore = false;
+    QString m_readFailedAtRestore;
+    bool m_lostAtRestore = false;
 };
 
 QDebug operator<<(QDebug debug, const PinDataItem &item);

@@ -1,5 +1,6 @@
 #include "pinstorenotice.h"
 
+#include "zorlogsanitizer.h"
 #include "zortoastsmessage.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@ QSet<int> gTold;
 
 void show(const QString &message, const char *kind)
 {
-    qWarning() << "[PinStoreNotice] pin store notice:" << kind;
+    qWarning().noquote() << "[PinStoreNotice] pin store notice:" << kind << "-" << ZorLogSanitizer::SafeTextForLog(message);
     ZorToastsMessage::Params params;
     params.type = ZorToastsMessage::Warning;
     params.message = message;
@@ -90,7 +91,7 @@ void statementFailed(const QSqlError &error)
         writeRefused(PinStoreWriter::Outcome::Busy);
 }
 
-void writeRefused(PinStoreWriter::Outcome outcome)
+void writeRefused(PinStoreWriter::Outcome outcome, const QString &cause)
 {
     if (outcome == PinStoreWriter::Outcome::Written || gTold.contains(int(outcome)))
         return;
@@ -107,7 +108,9 @@ void writeRefused(PinStoreWriter::Outcome outcome)
         show(tr("Pins can't be saved: the disk is full"), "full");
         break;
     default:
-        show(tr("Pins can't be saved: the pin store refuses the changes"), "refused");
+        show(cause.trimmed().isEmpty() ? tr("Pins can't be saved: the pin store refuses the changes")
+                                       : tr("Pins can't be saved: %1").arg(cause.trimmed().left(300)),
+             "refused");
         break;
     }
 }
@@ -117,7 +120,7 @@ void changesWritten()
     gTold.clear();
 }
 
-void changesLeftAtQuit(int count, bool kept)
+void changesLeftAtQuit(int count, bool kept, const QStringList &lost)
 {
     if (count <= 0)
         return;
@@ -125,10 +128,45 @@ void changesLeftAtQuit(int count, bool kept)
         show(count == 1 ? tr("Pins can't be saved now: a change is kept and saved at the next start")
                         : tr("Pins can't be saved now: %1 changes are kept and saved at the next start").arg(count),
              "kept for the next start");
+    else if (!lost.isEmpty())
+        show(tr("Pins can't be saved, and are lost: %1").arg(lost.join(QStringLiteral(", "))), "lost");
     else
         show(count == 1 ? tr("Pins can't be saved: a change is lost")
                         : tr("Pins can't be saved: %1 changes are lost").arg(count),
              "lost");
+}
+
+void pinsLostAtLastQuit(const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    show(tr("When the program last ended, these pins could not be saved anywhere and are lost: %1")
+             .arg(names.join(QStringLiteral(", "))),
+         "lost at the last quit");
+}
+
+void pinsLostAtRestore(const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    show(tr("These pins could not be shown and are gone, their files were not saved: %1")
+             .arg(names.join(QStringLiteral(", "))),
+         "lost at restore");
+}
+
+void pinsLeftUnread(int count, const QString &cause)
+{
+    if (count <= 0)
+        return;
+    const QString why = cause.trimmed().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(cause.trimmed());
+    show(count == 1 ? tr("A pin could not be shown: a file of it cannot be read now%1. It is left as it is and "
+                         "shown again at the next start")
+                          .arg(why)
+                    : tr("%1 pins could not be shown: files of theirs cannot be read now%2. They are left as they "
+                         "are and shown again at the next start")
+                          .arg(count)
+                          .arg(why),
+         "left unread");
 }
 
 void pinsKeptClosed(int count)

@@ -10,6 +10,7 @@
 #include "pinstorewriter.h"
 
 #include <QString>
+#include <QStringList>
 
 class QSqlError;
 
@@ -22,12 +23,21 @@ void fileNotRead();
 // A statement refused because another program holds the file is told once,
 // until pending changes are written again.
 void statementFailed(const QSqlError &error);
-// A write the writer could not carry out, by why.
-void writeRefused(PinStoreWriter::Outcome outcome);
+// A write the writer could not carry out, by why; `cause` is the system's
+// own words, told where the kind says nothing more.
+void writeRefused(PinStoreWriter::Outcome outcome, const QString &cause = QString());
 // Every waiting change is written: each kind may be told again.
 void changesWritten();
-// The quit left `count` changes unwritten, kept for the next start or lost.
-void changesLeftAtQuit(int count, bool kept);
+// The quit left `count` changes unwritten, kept for the next start or lost
+// (the pins named).
+void changesLeftAtQuit(int count, bool kept, const QStringList &lost = {});
+// The start after a quit that could keep them nowhere: the pins lost, named.
+void pinsLostAtLastQuit(const QStringList &names);
+// Pins whose rows a restore dropped because a file of theirs is gone, named.
+void pinsLostAtRestore(const QStringList &names);
+// Pins whose files could not be read at a restore: their rows stay as they
+// are, shown again at the next start.
+void pinsLeftUnread(int count, const QString &cause);
 void pinsKeptClosed(int count);
 
 // SQLite's "busy" and "locked": another connection holds the file.

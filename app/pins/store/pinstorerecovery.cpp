@@ -6,14 +6,19 @@
 #include "zorsavefile.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,7 +51,53 @@ QStringList PinStoreRecovery::places() const
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (!cache.isEmpty())
         paths << QDir(cache).filePath(QStringLiteral("Zorbel/") + name);
+    // A home that is full or refuses writes at a quit nobody watches: the
+    // second places, on other file systems, hold the changes until the next
+    // start takes them back. Shared by every data folder of the user, each
+    // keeps its own file there.
+    const QString own = secondPlaceName(name, m_dataDir);
+    for (const QString &folder : secondPlaces())
+        paths << QDir(folder).filePath(own);
     return paths;
+}
+
+QStringList PinStoreRecovery::secondPlaces()
+{
+    QStringList folders;
+    const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+    if (QDir::isAbsolutePath(runtime))
+        folders << QDir(runtime).filePath(QStringLiteral("Zorbel"));
+    folders << QDir(QDir::tempPath()).filePath(QStringLiteral("Zorbel-%1").arg(::getuid()));
+    return folders;
+}
+
+QString PinStoreRecovery::secondPlaceName(const QString &name, const QString &dataDir)
+{
+    const QByteArray key = QCryptographicHash::hash(QFile::encodeName(dataDir), QCryptographicHash::Sha256).toHex();
+    return name + QLatin1Char('-') + QString::fromLatin1(key.left(16));
+}
+
+bool PinStoreRecovery::isPrivateFolder(const QString &folder, bool make)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (make)
+        ::mkdir(path.constData(), 0700);
+    // Another user may have made the folder first in a shared $TMPDIR.
+    struct stat info = {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
+        && (info.st_mode & 077) == 0;
+}
+
+bool PinStoreRecovery::isUsablePlace(const QString &path, bool make) const
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    for (const QString &second : secondPlaces()) {
+        if (QDir::cleanPath(second) == QDir::cleanPath(folder))
+            return isPrivateFolder(folder, make);
+    }
+    if (make)
+        QDir().mkpath(folder);
+    return true;
 }
 
 bool PinStoreRecovery::save(const std::vector<PinStoreChange> &changes)
@@ -68,8 +119,7 @@ bool PinStoreRecovery::save(const std::vector<PinStoreChange> &changes)
     }
     const QStringList paths = places();
     for (const QString &path : paths) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!ZorWriteFileAtomically(path, bytes))
+        if (!isUsablePlace(path, true) || !ZorWriteFileAtomically(path, bytes))
             continue;
         // One file holds them all: an older one elsewhere is stale now.
         for (const QString &other : paths) {
@@ -92,7 +142,7 @@ std::vector<PinStoreChange> PinStoreRecovery::load() const
         const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink())
             continue;
-        if (!ZorPathFreeOfLinks(path) || !info.isFile()) {
+        if (!isUsablePlace(path, false) || !ZorPathFreeOfLinks(path) || !info.isFile()) {
             qWarning().noquote() << "[PinStoreRecovery] not a file of the program's own, left alone:"
                                  << ZorLogSanitizer::SafePathForLog(path);
             continue;
@@ -165,4 +215,78 @@ bool PinStoreRecovery::isOwnChange(const PinStoreChange &change) const
     }
     }
     return false;
+}
+
+QStringList PinStoreRecovery::lostPlaces() const
+{
+    QStringList paths;
+    for (const QString &recovery : places()) {
+        const QFileInfo info(recovery);
+        paths << info.dir().filePath(info.fileName().replace(QLatin1String(kSuffix), QLatin1String(kLostSuffix)));
+    }
+    return paths;
+}
+
+bool PinStoreRecovery::saveLost(const QStringList &names)
+{
+    if (names.isEmpty())
+        return true;
+    // A few names: where the changes did not fit, they may.
+    const QByteArray bytes = names.join(QLatin1Char('\n')).toUtf8() + '\n';
+    for (const QString &path : lostPlaces()) {
+        if (isUsablePlace(path, true) && ZorWriteFileAtomically(path, bytes))
+            return true;
+    }
+    return false;
+}
+
+QStringList PinStoreRecovery::takeLost()
+{
+    QStringList names;
+    for (const QString &path : lostPlaces()) {
+        const QFileInfo info(path);
+        if (!info.exists() || !isUsablePlace(path, false) || !ZorPathFreeOfLinks(path) || !info.isFile()
+            || info.size() > kMaxLostBytes)
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        // A read that failed keeps the note for the next start.
+        if (file.error() != QFileDevice::NoError)
+            continue;
+        file.close();
+        for (const QString &name : QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (!names.contains(name))
+                names << name;
+        }
+        QFile::remove(path);
+    }
+    return names;
+}
+
+QStringList PinStoreRecovery::namesOf(const std::vector<PinStoreChange> &changes)
+{
+    // A pin by its title where its row gives one, else by its file's name.
+    QStringList bases;
+    QHash<QString, QString> titles;
+    for (const PinStoreChange &change : changes) {
+        QString base;
+        if (change.kind == PinStoreChange::Kind::Statement) {
+            base = change.bindings.value(QStringLiteral(":saveBasename")).toString();
+            const QString title = change.bindings.value(QStringLiteral(":title")).toString().simplified();
+            if (!base.isEmpty() && !title.isEmpty())
+                titles.insert(base, title);
+        } else if (change.kind == PinStoreChange::Kind::WriteFile) {
+            base = QFileInfo(change.path).completeBaseName();
+        } else if (change.kind == PinStoreChange::Kind::DeleteRow) {
+            base = change.base;
+        }
+        if (!base.isEmpty() && !bases.contains(base))
+            bases << base;
+    }
+    QStringList names;
+    for (const QString &base : bases)
+        names << titles.value(base, base).left(200);
+    return names;
 }

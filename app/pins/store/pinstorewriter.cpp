@@ -194,9 +194,13 @@ PinStoreWriter::~PinStoreWriter()
                                            : QStringLiteral("the folder refuses writes"));
     const std::vector<PinStoreChange> left = d->queuedChanges();
     const bool kept = d->recovery.save(left);
+    const QStringList lost = kept ? QStringList() : PinStoreRecovery::namesOf(left);
+    const bool named = kept || d->recovery.saveLost(lost);
     qWarning().noquote() << "[PinStoreWriter] changes left unwritten at exit:" << int(left.size())
-                         << (kept ? QStringLiteral("kept for the next start") : QStringLiteral("and lost"));
-    PinStoreNotice::changesLeftAtQuit(int(left.size()), kept);
+                         << (kept    ? QStringLiteral("kept for the next start")
+                             : named ? QStringLiteral("and lost; the next start names them")
+                                     : QStringLiteral("and lost"));
+    PinStoreNotice::changesLeftAtQuit(int(left.size()), kept, lost);
 }
 
 void PinStoreWriter::enqueue(const PinStoreChange &change, bool supersedes)
@@ -218,6 +222,11 @@ void PinStoreWriter::enqueue(const PinStoreChange &change, bool supersedes)
 
 std::vector<PinStoreChange> PinStoreWriter::replayKept()
 {
+    const QStringList lost = d->recovery.takeLost();
+    if (!lost.isEmpty()) {
+        qWarning().noquote() << "[PinStoreWriter] pins a former run could not keep:" << lost.size();
+        PinStoreNotice::pinsLostAtLastQuit(lost);
+    }
     const std::vector<PinStoreChange> kept = d->recovery.load();
     if (kept.empty())
         return kept;
@@ -352,7 +361,7 @@ void PinStoreWriter::State::run()
         afterPass(outcome, failures, allWritten, lastError);
         // Told once the writer's state says so, for readers that look.
         if (outcome != Outcome::Written)
-            onGuiThread([outcome] { PinStoreNotice::writeRefused(outcome); });
+            onGuiThread([outcome, cause = lastError] { PinStoreNotice::writeRefused(outcome, cause); });
         if (flushing)
             flushTried = true;
         ++passesDone;

@@ -88,11 +88,11 @@ void PinWindowBase::initWithPinDataItem(PinDataItem &row)
         return;
     }
     if (!QFile(path).open(QIODevice::ReadOnly)) {
-        setLoadError(QStringLiteral("meta file %1 cannot be read").arg(path), true);
+        setFileLoadError(QStringLiteral("meta file %1 cannot be read").arg(path), path);
         return;
     }
     if (!m_data.load(path)) {
-        setLoadError(QStringLiteral("meta file %1 does not decode").arg(path), true);
+        setFileLoadError(QStringLiteral("meta file %1 does not decode").arg(path), path);
         return;
     }
     if (!m_data.contains(key(kSrcGeometry))) {
@@ -117,12 +117,25 @@ void PinWindowBase::initWithPinDataItem(PinDataItem &row)
     afterDataInit();
 }
 
+void PinWindowBase::setFileLoadError(const QString &text, const QString &path)
+{
+    setLoadError(text, true);
+    // A folder in the file's place is no passing error of the disk.
+    if (QFileInfo(path).isDir())
+        return;
+    QByteArray bytes;
+    QString cause;
+    if (readWholeFile(path, &bytes, &cause) == ZorFileRead::Unreadable)
+        m_loadReadFailure = cause.isEmpty() ? QStringLiteral("unreadable") : cause;
+}
+
 PinWindowBase *PinWindowBase::restoredOrNull(PinWindowBase *pin, PinDataItem &row)
 {
     if (pin->loadError().isEmpty())
         return pin;
     qWarning().noquote() << "[PinWindowBase::restoredOrNull]" << pin->pinType() << pin->loadError();
     row.setKeepAfterFailedRestore(pin->loadErrorKeepsFiles());
+    row.setReadFailedAtRestore(pin->loadReadFailure());
     pin->setNoStore(true);
     delete pin;
     return nullptr;

@@ -52,6 +52,10 @@ public:
     // The restore failed on a file that exists but could not be read: the
     // row and files are kept (closed) instead of deleted.
     bool loadErrorKeepsFiles() const { return m_loadKeepsFiles; }
+    // The restore failed because a file could not be read (its open or a
+    // read failed, EIO): the system's words, else empty. Such a row is left
+    // as it is; a file read whole that does not decode keeps it closed.
+    QString loadReadFailure() const { return m_loadReadFailure; }
 
     // A kind's restore from its row: the pin when it loaded; otherwise it is
     // deleted (null), and a failure on a file that exists but cannot be read
@@ -121,6 +125,9 @@ protected:
         m_loadError = text;
         m_loadKeepsFiles = keepsFiles;
     }
+    // A file of the pin that did not load: kept, and told apart as a read
+    // error when it does not read whole.
+    void setFileLoadError(const QString &text, const QString &path);
     // Without a compositor the window is cut to its content and border line.
     void refreshMask();
 
@@ -151,6 +158,7 @@ private:
     PinDataItem m_row;
     QString m_loadError;
     bool m_loadKeepsFiles = false;
+    QString m_loadReadFailure;
     PinWindowAnimation *m_animation = nullptr;
     bool m_composited = true;
     PinGraphicView *m_view = nullptr;

@@ -14,6 +14,11 @@ extern "C" {
 
 namespace ZorFfmpeg {
 
+namespace {
+// The longest fragment of a fragmented file.
+constexpr int64_t kMaxFragmentMicroseconds = 1000000;
+} // namespace
+
 // The codecs' own chatter stays out of the program's log; errors still show.
 // Set where the codecs are first opened rather than as this library loads:
 // FFmpeg's libraries are loaded on their first use, and a call made while
@@ -203,8 +208,19 @@ bool VideoWriter::open(const Config &config, QString *error)
     AVDictionary *muxOptions = nullptr;
     if (config.fragmented) {
         av_dict_set(&muxOptions, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+        // A fragment at most a second long, also between keyframes far apart
+        // (the screen recorder's are four seconds): a recording killed in its
+        // first seconds keeps what it recorded.
+        av_dict_set_int(&muxOptions, "frag_duration", kMaxFragmentMicroseconds, 0);
         // Each finished fragment goes to the file at once, so a recording cut
         // short by a crash keeps everything up to its last keyframe.
+        av_dict_set(&muxOptions, "flush_packets", "1", 0);
+    }
+    if (qstrcmp(config.muxer, "matroska") == 0) {
+        // A cluster closes after a second and goes to the file at once: the
+        // recording's lossless screen track holds its frames on disk while
+        // it records, so a kill in its first seconds leaves them.
+        av_dict_set_int(&muxOptions, "cluster_time_limit", kMaxFragmentMicroseconds / 1000, 0);
         av_dict_set(&muxOptions, "flush_packets", "1", 0);
     }
     rc = avformat_write_header(mFormat, &muxOptions);

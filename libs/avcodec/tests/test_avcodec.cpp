@@ -344,6 +344,8 @@ private slots:
 
     void roundTrip_data();
     void roundTrip();
+    void fragmentedFileIsRecoverableEarly();
+    void losslessFileIsRecoverableEarly();
     void oddSizeIsPaddedToEven();
     void animatedFormatsHoldEveryFrame_data();
     void animatedFormatsHoldEveryFrame();
@@ -381,6 +383,54 @@ void TestAvCodec::roundTrip_data()
     QTest::newRow("h264") << "h264" << 10.0 << 3;
     QTest::newRow("h264 async fragmented") << "async" << 10.0 << 4;
     QTest::newRow("ffv1") << "ffv1" << 0.0 << 4;
+}
+
+// A fragmented recording as the screen recorder writes it (keyframes every
+// four seconds), killed three seconds in: what was recorded is in the file
+// already, as complete fragments, before any keyframe after the first.
+void TestAvCodec::fragmentedFileIsRecoverableEarly()
+{
+    const QString path = mDir.filePath(QStringLiteral("early.mp4"));
+    ZorAsyncEncoder::Params params;
+    params.frameSize = kSize;
+    params.outputPath = path;
+    params.fps = 30;
+    params.quality = 90;
+    params.maxKeyInterval = params.minKeyInterval = 4 * params.fps;
+    params.fragmented = true;
+    ZorAsyncEncoder encoder(params);
+    QVERIFY(encoder.isValid());
+    for (int k = 0; k < 3 * params.fps; ++k) {
+        while (encoder.addFrame(k, frameImage(k)) < 0)
+            QThread::msleep(1);
+    }
+    const auto fragments = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("moof")) : 0;
+    };
+    // The encoder's own lookahead holds a few frames back; the rest is in
+    // fragments that a recovery keeps.
+    QTRY_VERIFY_WITH_TIMEOUT(fragments() >= 2, 20000);
+    encoder.waitForClosed();
+    QVERIFY(!encoder.hasFailed());
+}
+
+// The lossless screen track of a multi-track recording, three seconds in:
+// its frames are in the file as whole clusters before the recording ends, so
+// a kill then leaves them to recover.
+void TestAvCodec::losslessFileIsRecoverableEarly()
+{
+    const QString path = mDir.filePath(QStringLiteral("early.mkv"));
+    ffv1Encoder encoder({kSize, path, 10});
+    QVERIFY(encoder.isValid());
+    for (int k = 0; k < 30; ++k)
+        QVERIFY(encoder.addFrame(quint64(k), frameImage(k)));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // Matroska's cluster element.
+    QVERIFY2(file.readAll().count(QByteArray("\x1f\x43\xb6\x75", 4)) >= 2,
+             qPrintable(QStringLiteral("%1 bytes on disk").arg(file.size())));
+    encoder.close();
 }
 
 void TestAvCodec::roundTrip()

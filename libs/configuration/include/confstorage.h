@@ -178,6 +178,30 @@ public:
     // the run are only logged.
     using SaveFailedHandler = std::function<void(const QString &path, const QString &reason)>;
     void setSaveFailedHandler(SaveFailedHandler handler) { mSaveFailedHandler = std::move(handler); }
+    // Told when the settings file could not be read at the load (its open or
+    // a read failed: EIO, EACCES), with the system's words: the file is left
+    // as it is, read again every kRereadIntervalMs until it answers, and the
+    // run then takes its values up (values changed meanwhile stay). Told
+    // once a run; `read` again once the file was read.
+    //
+    // What the program holds for the user is either on disk where it
+    // belongs, in a second place it takes back at the next start, or named
+    // to the user as lost; a read error changes nothing stored and is told.
+    using ReadFailedHandler = std::function<void(const QString &path, const QString &cause)>;
+    void setReadFailedHandler(ReadFailedHandler handler) { mReadFailedHandler = std::move(handler); }
+    using ReadBackHandler = std::function<void(const QString &path)>;
+    void setReadBackHandler(ReadBackHandler handler) { mReadBackHandler = std::move(handler); }
+    static constexpr int kRereadIntervalMs = 1000;
+    // The run's settings come from a file other than mLocalSaveFile that
+    // could not be read (the older settings file, before it is migrated):
+    // no save writes mLocalSaveFile until `read` succeeds (a written file
+    // would stand for the older one at the next start, which then would be
+    // never migrated). `read` is tried again as an unread settings file is,
+    // and before every save; the user is told as for one.
+    using SourceReader = std::function<bool(QString *cause)>;
+    void waitForUnreadSource(SourceReader read, const QString &cause);
+    // The file could not be read yet: the run holds defaults for its values.
+    bool isFileNotReadYet() const { return mFileNotReadYet; }
     void loadConf(const QJsonObject &object, LoadConfType type);
     bool loadConf(const QString &json, LoadConfType type);
     void loadSingleConf(QString name, const QJsonValue &entry, LoadConfType type);
@@ -240,6 +264,16 @@ private:
 
     Clock mClock;
     SaveFailedHandler mSaveFailedHandler;
+    ReadFailedHandler mReadFailedHandler;
+    ReadBackHandler mReadBackHandler;
+    bool mReadFailureReported = false;
+    std::unique_ptr<ConfSaveTimer> mRereadTimer;
+    SourceReader mUnreadSource;
+    // The unread source answers now: true once it was read.
+    bool readUnreadSource();
+    // The cause of the last failed read, in the system's words.
+    QString mReadFailure;
+    void rereadLocalConfFile();
     bool mSaveFailureReported = false;
     // The file could not be read nor moved aside: no save replaces it.
     bool mUnreadableFileKept = false;

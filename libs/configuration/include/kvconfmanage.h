@@ -118,8 +118,11 @@ public:
     ConfItem *languageItem() const { return mLanguageItem; }
 
     // Imports the older settings file, then applies the interface language.
-    void loadFromFile(QString path);
-    void _loadFromFile(QString path);
+    // False when the file is there and could not be read (its open or a
+    // read failed; *cause the system's words): nothing was imported, and
+    // the caller reads it again later instead of taking it for none.
+    bool loadFromFile(QString path, QString *cause = nullptr);
+    bool _loadFromFile(QString path, QString *cause = nullptr);
     // Installs the translators for the language item's stored value.
     void runAfterLoadFromFile();
 

@@ -13,6 +13,8 @@ ConfStorage::ConfStorage()
 {
     ConfValue::registerPointerTypes();
     setSaveTimer(std::make_unique<ConfQtSaveTimer>());
+    mRereadTimer = std::make_unique<ConfQtSaveTimer>();
+    mRereadTimer->setTimeoutHandler([this] { rereadLocalConfFile(); });
 }
 
 ConfStorage::~ConfStorage() = default;

@@ -375,6 +375,66 @@ void ConfStorage::loadLocalConfFile()
     loadPresetDynamicConf();
     mChanged = false;
     mLocalFileLoaded = true;
+    if (!mFileNotReadYet)
+        return;
+    mRereadTimer->start(kRereadIntervalMs);
+    if (!mReadFailureReported && mReadFailedHandler) {
+        mReadFailureReported = true;
+        mReadFailedHandler(mLocalSaveFile, mReadFailure);
+    }
+}
+
+void ConfStorage::waitForUnreadSource(SourceReader read, const QString &cause)
+{
+    mUnreadSource = std::move(read);
+    mReadFailure = cause;
+    mRereadTimer->start(kRereadIntervalMs);
+    if (!mReadFailureReported && mReadFailedHandler) {
+        mReadFailureReported = true;
+        mReadFailedHandler(mLocalSaveFile, cause);
+    }
+}
+
+bool ConfStorage::readUnreadSource()
+{
+    if (!mUnreadSource)
+        return true;
+    QString cause;
+    if (!mUnreadSource(&cause)) {
+        mReadFailure = cause;
+        return false;
+    }
+    mUnreadSource = nullptr;
+    mChanged = true;
+    qInfo() << "[ConfStorage::loadLocalConfFile] the older settings file reads again; its values are taken up";
+    return true;
+}
+
+void ConfStorage::rereadLocalConfFile()
+{
+    if (mUnreadSource) {
+        if (!readUnreadSource()) {
+            mRereadTimer->start(kRereadIntervalMs);
+            return;
+        }
+        saveToLocalConfFileLater();
+        if (mReadBackHandler)
+            mReadBackHandler(mLocalSaveFile);
+        return;
+    }
+    if (!mFileNotReadYet)
+        return;
+    if (!readLocalConfFile()) {
+        mRereadTimer->start(kRereadIntervalMs);
+        return;
+    }
+    qInfo().noquote() << "[ConfStorage::loadLocalConfFile] the settings file reads again; its values are taken up file="
+                             + ZorLogSanitizer::SafePathForLog(mLocalSaveFile);
+    // What this run changed meanwhile is laid over the file's values.
+    if (mChanged)
+        saveToLocalConfFileLater();
+    if (mReadBackHandler)
+        mReadBackHandler(mLocalSaveFile);
 }
 
 bool ConfStorage::readLocalConfFile()
@@ -386,6 +446,7 @@ bool ConfStorage::readLocalConfFile()
     // read again before a save would replace it.
     mFileNotReadYet = read == ZorFileRead::Unreadable;
     if (mFileNotReadYet) {
+        mReadFailure = why;
         qWarning().noquote() << "[ConfStorage::loadLocalConfFile] the settings file could not be read; kept, and read "
                                 "again before it is saved: "
                                     + why
@@ -433,14 +494,16 @@ bool ConfStorage::saveToLocalConfFile()
         return true;
     // What the file holds is merged first; nothing is written over a file
     // that could not be read.
-    const bool unread = mFileNotReadYet && !readLocalConfFile();
+    const bool unread = (mFileNotReadYet && !readLocalConfFile()) || !readUnreadSource();
     const QByteArray bytes = QJsonDocument(dumpConf(DumpLocal)).toJson(QJsonDocument::Compact);
     QString reason;
     // The user's damaged file may still be wanted: it is never saved over.
     if (mUnreadableFileKept)
         reason = QStringLiteral("the settings file could not be read nor moved aside");
     if (unread)
-        reason = QStringLiteral("the settings file can't be read now; it is left as it is and the save is tried again");
+        reason = QStringLiteral("the settings file can't be read now (%1); it is left as it is and the save is tried "
+                                "again")
+                     .arg(mReadFailure);
     if (mUnreadableFileKept || unread || !writeOwnerOnly(mLocalSaveFile, bytes, &reason)) {
         qCritical().noquote() << (mUnreadableFileKept ? "ConfStorage::saveToLocalConfFile() kept the unreadable file: "
                                                       : "ConfStorage::saveToLocalConfFile() open file failed: ")

@@ -1,5 +1,7 @@
 #include "kvconfmanage.h"
 
+#include "zorfileutils.h"
+
 #include "confstorage.h"
 #include "configurationwindow.h"
 #include "confwidgetlanguage.h"
@@ -98,28 +100,33 @@ void KvConfManage::restoreAllDefault()
         item->restoreDefault();
 }
 
-void KvConfManage::loadFromFile(QString path)
+bool KvConfManage::loadFromFile(QString path, QString *cause)
 {
-    _loadFromFile(std::move(path));
+    const bool read = _loadFromFile(std::move(path), cause);
     runAfterLoadFromFile();
+    return read;
 }
 
-void KvConfManage::_loadFromFile(QString path)
+bool KvConfManage::_loadFromFile(QString path, QString *cause)
 {
-    if (!QFile::exists(path))
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);
-        return;
+    QByteArray bytes;
+    QString why;
+    const ZorFileRead read = readWholeFile(path, &bytes, &why);
+    if (read == ZorFileRead::Missing)
+        return true;
+    if (read == ZorFileRead::Unreadable) {
+        qWarning().noquote() << "[KvConfManage::loadFromFile] the older settings file could not be read; kept: " + why
+                             << "file=" + ZorLogSanitizer::SafePathForLog(path);
+        if (cause)
+            *cause = why;
+        return false;
     }
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
+    const QString text = QString::fromUtf8(bytes);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
         qCritical() << "read config faild: " << int(error.error);
-        return;
+        return true;
     }
     const QJsonObject object = document.object();
     for (const QString &member : object.keys()) {
@@ -130,6 +137,7 @@ void KvConfManage::_loadFromFile(QString path)
         if (ConfItem *item = getItemByName(parts.at(0), parts.at(1), subName))
             item->loadFromJsonValue(object.value(member));
     }
+    return true;
 }
 
 void KvConfManage::runAfterLoadFromFile()

@@ -1,6 +1,7 @@
 #include "confstorage.h"
 
 #include "conftestsupport.h"
+#include "kvconfmanage.h"
 
 #include "zorchmodrefusal.h"
 #include "zorfatmount.h"
@@ -41,6 +42,7 @@ private slots:
     void unmovableCorruptFileIsNeverSavedOver();
     void failingWriteLosesNothing();
     void failedSaveIsReportedOncePerRun();
+    void unreadOlderFileIsReadAgain();
     void savedWhereModesAreNotHeld_data();
     void savedWhereModesAreNotHeld();
     void keptAcrossARestartOnAFatHome();
@@ -633,6 +635,47 @@ void TestConfStorageFile::failedSaveIsReportedOncePerRun()
         QVERIFY(!m->store.saveToLocalConfFile());
     }
     QCOMPARE(reports, QStringList{m->store.mLocalSaveFile});
+}
+
+// The older settings file that does not answer at the migration: the user
+// is told its cause, nothing writes the new file (it would stand for the
+// older one at the next start), and once the older file reads the save goes.
+void TestConfStorageFile::unreadOlderFileIsReadAgain()
+{
+    // The older file's read as the registry does it: a folder in its place
+    // answers as a failing disk does (EISDIR).
+    const QString older = m->dir.filePath("older");
+    QVERIFY(QDir().mkpath(older));
+    QString cause;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the older settings file could not be read"));
+    QVERIFY(!KvConf::KvConfManage::instance()->_loadFromFile(older, &cause));
+    QCOMPARE(cause, QString::fromLocal8Bit(::strerror(EISDIR)));
+    QVERIFY(KvConf::KvConfManage::instance()->_loadFromFile(m->dir.filePath("none")));
+
+    QStringList told;
+    m->store.setReadFailedHandler([&told](const QString &, const QString &why) { told << why; });
+    bool answers = false;
+    int reads = 0;
+    m->store.waitForUnreadSource(
+        [&](QString *why) {
+            ++reads;
+            if (answers)
+                m->store.set<qint32>("Pin.Size", 31);
+            else
+                *why = QStringLiteral("Input/output error");
+            return answers;
+        },
+        QStringLiteral("Input/output error"));
+    QCOMPARE(told, QStringList{QStringLiteral("Input/output error")});
+    m->store.set<qint32>("Pin.Size", 12);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^ConfStorage::saveToLocalConfFile\\(\\) open file failed"));
+    QVERIFY(!m->store.saveToLocalConfFile());
+    QVERIFY(!QFile::exists(m->path()));
+    answers = true;
+    QVERIFY(m->store.saveToLocalConfFile());
+    QVERIFY(QFile::exists(m->path()));
+    QCOMPARE(reads, 2);
+    QCOMPARE(m_size, 31);
 }
 
 void TestConfStorageFile::savedWhereModesAreNotHeld_data()

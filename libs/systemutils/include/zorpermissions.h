@@ -53,13 +53,16 @@ ZORSYSTEMUTILS_EXPORT bool zorSetAccessibilityEnabled(bool enabled);
 // again without waiting, its answer remembered when it comes (at idle
 // ahead of the first capture and after each one). Every answer the
 // functions above get from the bus is remembered too.
-// Invariant: a remembered answer only ever spares a call that would let a
-// capture go ahead: with AT-SPI on remembered, zorAccessibilityBusAvailable
-// is true and the accessibility check granted; with no bus remembered, the
-// bus is not available (a capture goes ahead with window rectangles only).
-// Remembered off, or nothing yet, they ask the bus as before, so an old
-// answer never refuses a capture nor leaves AT-SPI off where the check
-// would switch it on. GUI thread for the refresh; the remembered answer is
+// Invariant: a remembered answer only ever spares a call whose answer could
+// not let a capture run without what it needs: with AT-SPI on remembered,
+// zorAccessibilityBusAvailable is true (the bus is up; the costly first call
+// that starts it is spared); with no bus remembered, the bus is not available
+// (a capture goes ahead with window rectangles only). The capture's own
+// accessibility check always asks the bus whether AT-SPI is on: a remembered
+// "on" may be old (AT-SPI switched off since), and would let the capture run
+// with it off and without the question that switches it on. Remembered off,
+// or nothing yet, they ask the bus as before, so an old answer never refuses
+// a capture nor leaves AT-SPI off where the check would switch it on. GUI thread for the refresh; the remembered answer is
 // read from any thread.
 // Callers: ScreenShotCapturePort (the refresh while no capture runs), the
 // capture's accessibility check (Zorbel::runScreenShot through

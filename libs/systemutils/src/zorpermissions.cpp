@@ -84,9 +84,9 @@ int CheckPermissionWithPrompt(MacPermissionType type, bool promptAllowed)
     case ScreenRecording:
         return screenStatus(promptAllowed);
     case Accessibility: {
-        // AT-SPI on, as the bus last told: nothing to ask it.
-        bool enabled =
-            zorRememberedAccessibilityStatus() == ZorAccessibilityStatus::Enabled || zorAccessibilityEnabled();
+        // Asked every time: AT-SPI switched off since the bus last told would
+        // let the capture run without it, and without the question.
+        bool enabled = zorAccessibilityEnabled();
         if (!enabled && promptAllowed)
             enabled = zorSetAccessibilityEnabled(true) && zorAccessibilityEnabled();
         const int status = enabled ? kGranted : kDenied;

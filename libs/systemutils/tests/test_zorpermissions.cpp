@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <csignal>
@@ -28,6 +29,7 @@ private slots:
     void accessibilityFollowsAtSpi();
     void rememberedAccessibilitySparesOnlyCallsThatLetACaptureGo_data();
     void rememberedAccessibilitySparesOnlyCallsThatLetACaptureGo();
+    void rememberedOnDoesNotHideAnOffBus();
     void accessibilityRefreshWaitsForNothing();
     void microphoneAsksTheSoundServer_data();
     void microphoneAsksTheSoundServer();
@@ -306,10 +308,10 @@ void TestZorPermissions::rememberedAccessibilitySparesOnlyCallsThatLetACaptureGo
     }
 }
 
-// AT-SPI on remembered answers at once that a capture may go (bus there,
-// check granted); no bus remembered, that the bus is not there (a capture
-// goes with window rectangles). Everything else asks the bus, as the check
-// did before anything was remembered, and answers what the bus says.
+// AT-SPI on remembered answers at once that the bus is there; no bus
+// remembered, that it is not (a capture goes with window rectangles). The
+// capture's check and everything else ask the bus, as the check did before
+// anything was remembered, and answer what the bus says.
 void TestZorPermissions::rememberedAccessibilitySparesOnlyCallsThatLetACaptureGo()
 {
     QFETCH(ZorAccessibilityStatus, remembered);
@@ -318,9 +320,10 @@ void TestZorPermissions::rememberedAccessibilitySparesOnlyCallsThatLetACaptureGo
     QVERIFY2(bus != ZorAccessibilityStatus::NoBus, "the test session runs a D-Bus session with AT-SPI");
     zorSetRememberedAccessibilityStatusForTesting(remembered);
     const quint64 callsBefore = zorAccessibilityCallsWaitedForForTesting();
+    // The check asks the bus whatever is remembered: an old "on" would let
+    // the capture run with AT-SPI off.
     const bool spared = call == QLatin1String("bus")
-        ? remembered == ZorAccessibilityStatus::Enabled || remembered == ZorAccessibilityStatus::NoBus
-        : remembered == ZorAccessibilityStatus::Enabled;
+        && (remembered == ZorAccessibilityStatus::Enabled || remembered == ZorAccessibilityStatus::NoBus);
     if (call == QLatin1String("bus")) {
         QCOMPARE(zorAccessibilityBusAvailable(), remembered != ZorAccessibilityStatus::NoBus);
     } else {
@@ -330,6 +333,27 @@ void TestZorPermissions::rememberedAccessibilitySparesOnlyCallsThatLetACaptureGo
     const quint64 calls = zorAccessibilityCallsWaitedForForTesting() - callsBefore;
     QVERIFY2(spared ? calls == 0 : calls > 0, qPrintable(QStringLiteral("%1 calls waited for").arg(calls)));
     zorSetRememberedAccessibilityStatusForTesting(ZorAccessibilityStatus::Unknown);
+}
+
+// AT-SPI switched off after the bus last said on: the capture's check finds
+// it off (no element snapping would follow), and with the question allowed
+// switches it on again.
+void TestZorPermissions::rememberedOnDoesNotHideAnOffBus()
+{
+    const ZorAccessibilityStatus bus = busAnswer();
+    QVERIFY2(bus != ZorAccessibilityStatus::NoBus, "the test session runs a D-Bus session with AT-SPI");
+    const auto back = qScopeGuard([bus] {
+        zorSetAccessibilityEnabled(bus == ZorAccessibilityStatus::Enabled);
+        zorSetRememberedAccessibilityStatusForTesting(ZorAccessibilityStatus::Unknown);
+    });
+    QVERIFY(zorSetAccessibilityEnabled(true));
+    QVERIFY(zorAccessibilityEnabled());
+    QCOMPARE(zorRememberedAccessibilityStatus(), ZorAccessibilityStatus::Enabled);
+    QVERIFY(zorSetAccessibilityEnabled(false));
+    QCOMPARE(zorRememberedAccessibilityStatus(), ZorAccessibilityStatus::Enabled);
+    QCOMPARE(CheckPermissionWithPrompt(Accessibility, false), 2);
+    QCOMPARE(CheckPermissionWithPrompt(Accessibility, true), 3);
+    QVERIFY(zorAccessibilityEnabled());
 }
 
 // The refresh returns before the bus answers, having waited for no call;

@@ -119,6 +119,10 @@ public:
 
     // The store's file; empty before init().
     QString path() const;
+    // False when the store file could not be read at init() (its open or a
+    // read failed all through the tries): what it holds is unknown, so a
+    // value's absence says nothing (a read error is not a first run).
+    bool wasRead() const { return m_read; }
 
     bool contains(const QString &key) const;
 
@@ -137,9 +141,11 @@ private:
     std::timed_mutex m_writerMutex;                  // m_writer, for other threads
     std::unique_ptr<ZorStoreScratch> m_scratch;      // QSettings' own copies of the file
     QString m_path;
+    bool m_read = true;
     std::mutex m_noticeMutex;
     std::function<void(Trouble)> m_notice;           // behind m_noticeMutex
     QSet<int> m_told;                                // behind m_noticeMutex
+    QSet<int> m_metUntold;                           // met with no notice set yet; behind m_noticeMutex
 };
 
 // The one store every deliverable shares.

@@ -793,6 +793,10 @@ void ZorLocalStorage::init(QString path)
                                                [this](Trouble trouble) { troubled(trouble); }));
     }
     m_path = path;
+    m_read = read;
+    // A read error is told at once, not only once something is to be written.
+    if (!read)
+        troubled(Trouble::Unreadable);
     // Written and closed with the application: once the process ends, Qt's
     // own state is gone and no store can be read or written any more.
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -822,8 +826,18 @@ void ZorLocalStorage::close()
 
 void ZorLocalStorage::setTroubleNotice(std::function<void(Trouble)> notice)
 {
-    std::lock_guard<std::mutex> lock(m_noticeMutex);
-    m_notice = std::move(notice);
+    QList<int> met;
+    {
+        std::lock_guard<std::mutex> lock(m_noticeMutex);
+        m_notice = std::move(notice);
+        // Troubles met before anyone could be told are told now.
+        if (m_notice) {
+            met = m_metUntold.values();
+            m_metUntold.clear();
+        }
+    }
+    for (const int trouble : met)
+        troubled(Trouble(trouble));
 }
 
 void ZorLocalStorage::troubled(Trouble trouble)
@@ -834,6 +848,10 @@ void ZorLocalStorage::troubled(Trouble trouble)
         std::lock_guard<std::mutex> lock(m_noticeMutex);
         if (m_told.contains(int(trouble)))
             return;
+        if (!m_notice) {
+            m_metUntold.insert(int(trouble));
+            return;
+        }
         m_told.insert(int(trouble));
         notice = m_notice;
     }

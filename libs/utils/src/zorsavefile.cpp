@@ -255,7 +255,9 @@ QFileDevice::FileError failureKind(QFileDevice::FileError step, int error)
     case ETXTBSY:
         return step;
     default:
-        return step == QFileDevice::RenameError ? QFileDevice::UnspecifiedError : step;
+        // The system's own words (an I/O error, too many open files, a
+        // read-only file system) say more than any step's general text.
+        return QFileDevice::UnspecifiedError;
     }
 }
 

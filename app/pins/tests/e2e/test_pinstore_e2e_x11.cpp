@@ -9,9 +9,10 @@
 // was. A Data folder turned read-only or a full disk is told once, the log
 // stays short, the quit is as quick as one with a folder that takes writes
 // and keeps the pin made meanwhile for the next start; so does a kill during
-// a lock. A store whose reads fail all through a start is left as it is: the
+// a lock, and a logout on a home that is full as a whole, in $TMPDIR. A store whose reads fail all through a start is left as it is: the
 // run keeps pins in memory, says so, and the pins come back at the next
-// start. Closing a pin brings the history of closed pins down to its limit,
+// start; so does a pin whose files cannot be read through a start, its row
+// left as it was. Closing a pin brings the history of closed pins down to its limit,
 // the oldest going with their files.
 #include "pine2ex11.h"
 #include "pintestunusablestores.h"
@@ -22,6 +23,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -169,6 +171,15 @@ qint64 timedQuit(RunningZorbel &zorbel)
     return zorbel.endedCleanly() ? took : -1;
 }
 
+// A run that pins a picture written into `folder` and ends by SIGTERM: true
+// once the program has ended, the pin stored.
+bool pinAndQuit(const QByteArray &display, RunningZorbel &zorbel, const QString &folder)
+{
+    return zorbel.start(display) && zorbel.waitUntilReady() && pinFile(zorbel, writePicture(folder))
+        && !waitForPin(display).isEmpty() && ::kill(pid_t(zorbel.processId()), SIGTERM) == 0
+        && waitFor([&] { return !zorbel.isRunning(); }, 20000);
+}
+
 } // namespace
 
 class TestPinStoreE2eX11 : public QObject
@@ -176,16 +187,20 @@ class TestPinStoreE2eX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void damagedPictureKeepsThePin();
+    void missingPictureIsNamed();
     void linkedMetaIsNotFollowed();
     void unusableStoreIsSetAside_data();
     void unusableStoreIsSetAside();
     void unreadableStoreIsLeftAsItIs();
+    void unreadablePinFilesChangeNoRow();
     void lockedStoreKeepsAnswering();
     void quitDuringALockKeepsThePin();
     void killDuringALockKeepsThePin();
     void lockedStoreLeavesNoStall();
     void refusingFolderKeepsThePin_data();
     void refusingFolderKeepsThePin();
+    void fullHomeAtALogoutKeepsThePin_data();
+    void fullHomeAtALogoutKeepsThePin();
     void closingAPinPrunesTheHistory();
 };
 
@@ -225,6 +240,32 @@ void TestPinStoreE2eX11::damagedPictureKeepsThePin()
     for (const QString &name : files)
         QVERIFY2(data.exists(name), qPrintable(name));
     QVERIFY2(told, qPrintable(zorbel.log()));
+}
+
+// A pin whose picture a former run could not write: the restore drops its
+// row, and the user is told which pin went.
+void TestPinStoreE2eX11::missingPictureIsNamed()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    QVERIFY2(!pinRegionByHotKey(display, pattern, kSelection).isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    const QStringList pins = storedPins(storePath(zorbel), true);
+    QCOMPARE(pins.size(), 1);
+    const QDir data(dataFolder(zorbel));
+    for (const QString &suffix : {QStringLiteral(".png"), QStringLiteral(".webp")})
+        QFile::remove(data.filePath(pins.first() + suffix));
+
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(noticeShown(display, pattern, zorbel, QStringLiteral("pin store notice: lost at restore"),
+                         QStringLiteral("pinstore-e2e-missing-picture.png")),
+             qPrintable(zorbel.log()));
+    QVERIFY(pinWindows(display).isEmpty());
 }
 
 void TestPinStoreE2eX11::linkedMetaIsNotFollowed()
@@ -336,12 +377,7 @@ void TestPinStoreE2eX11::unreadableStoreIsLeftAsItIs()
     QVERIFY(pattern.show());
     pattern.lowerToBottom();
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY(pinFile(zorbel, writePicture(scratch.path())));
-    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
-    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    QVERIFY2(pinAndQuit(display, zorbel, scratch.path()), qPrintable(zorbel.log()));
     QCOMPARE(onScreenRows(storePath(zorbel)), 1);
     QFile store(storePath(zorbel));
     QVERIFY(store.open(QIODevice::ReadOnly));
@@ -365,6 +401,41 @@ void TestPinStoreE2eX11::unreadableStoreIsLeftAsItIs()
     store.close();
 
     // The next start reads it: the pin is back.
+    zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QString());
+    zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"), QString());
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+}
+
+// The pin's files fail with EIO through the start's restore: the user is
+// told, the row stays on screen as it was, and the next start shows the pin.
+void TestPinStoreE2eX11::unreadablePinFilesChangeNoRow()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    QVERIFY2(pinAndQuit(display, zorbel, scratch.path()), qPrintable(zorbel.log()));
+    const QStringList pins = storedPins(storePath(zorbel), true);
+    QCOMPARE(pins.size(), 1);
+
+    const QString files = dataFolder(zorbel) + QLatin1Char('/') + pins.first();
+    zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZOR_SYSCALL_SHIM));
+    zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"),
+                          QStringLiteral("open:EIO:%1:8000,read:EIO:%1:8000").arg(files));
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(noticeShown(display, pattern, zorbel, QStringLiteral("pin store notice: left unread"),
+                         QStringLiteral("pinstore-e2e-pin-unread.png")),
+             qPrintable(zorbel.log()));
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    QCOMPARE(storedPins(storePath(zorbel), true), pins);
+
     zorbel.setEnvironment(QStringLiteral("LD_PRELOAD"), QString());
     zorbel.setEnvironment(QStringLiteral("ZOR_SHIM_FAIL"), QString());
     QVERIFY(zorbel.start(display));
@@ -604,6 +675,72 @@ void TestPinStoreE2eX11::refusingFolderKeepsThePin()
                                 .arg(quitting)
                                 .arg(writable);
     qInfo().noquote() << figures;
+}
+
+// The whole home full (40 KiB left, as the Data folder, the program's data
+// and its cache share it) when the session ends by SIGTERM, as a logout
+// does: the pin made meanwhile is kept in the second place ($TMPDIR, on
+// another file system) and comes back at the next start once there is room.
+void TestPinStoreE2eX11::fullHomeAtALogoutKeepsThePin_data()
+{
+    // Every signal the quit's one road takes: a logout or a shutdown, a
+    // terminal's Ctrl+C, a closed terminal.
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestPinStoreE2eX11::fullHomeAtALogoutKeepsThePin()
+{
+    QFETCH(int, signal);
+    if (!ZorPrivateMounts::available())
+        QSKIP("this test may not mount folders of its own");
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    const QString fileA = writePicture(scratch.path());
+    // A picture far larger than the room left, as a screenshot is.
+    QImage other(480, 360, QImage::Format_RGB32);
+    for (int y = 0; y < other.height(); ++y) {
+        for (int x = 0; x < other.width(); ++x)
+            other.setPixel(x, y, QRandomGenerator::global()->generate() | 0xff000000u);
+    }
+    const QString fileB = scratch.filePath(QStringLiteral("other.png"));
+    QVERIFY(other.save(fileB));
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    const QString temporary = scratch.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(home) && QDir().mkpath(temporary));
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    QVERIFY(ZorPrivateMounts::mountSmallTmpfs(home, 16 * 1024 * 1024));
+    auto unmount = qScopeGuard([&] {
+        zorbel.quit();
+        ZorPrivateMounts::undo(home);
+    });
+    zorbel.setHome(home);
+    zorbel.setEnvironment(QStringLiteral("TMPDIR"), temporary);
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(pinFile(zorbel, fileA));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 1, 10000);
+
+    QVERIFY(ZorPrivateMounts::fill(home));
+    QFile filler(home + QStringLiteral("/filler"));
+    QVERIFY(filler.resize(filler.size() - 40 * 1024));
+    QVERIFY(pinFile(zorbel, fileB));
+    QVERIFY2(waitFor([&] { return pinWindows(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
+    QVERIFY(::kill(pid_t(zorbel.processId()), signal) == 0);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+
+    QVERIFY(QFile::remove(home + QStringLiteral("/filler")));
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return pinWindows(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 2, 10000);
 }
 
 namespace {
