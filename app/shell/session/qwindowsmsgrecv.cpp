@@ -2,6 +2,7 @@
 
 #include "screencaptureprotection.h"
 #include "zorwindowfocus.h"
+#include "zorwindowlevel.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -183,6 +184,8 @@ void QWindowsMsgRecv::initializeNativeWindow()
     setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 0);"));
     setAttribute(Qt::WA_TranslucentBackground);
     SetWindowIgnoreMouse(this, true);
+    // Nobody sees it: no task-bar or pager entry that shows nothing.
+    KeepWindowOutOfTaskBars(this);
     show();
 }
 
