@@ -32,7 +32,8 @@ for _ in $(seq 1 600); do
     if [ -n "${ZORBEL_TEST_ARTIFACTS:-}" ]; then
       mkdir -p "$ZORBEL_TEST_ARTIFACTS"
       sleep 1
-      xwd -root -silent | convert xwd:- "$ZORBEL_TEST_ARTIFACTS/first-start-$(basename "$build").png" || true
+      xwd -root -silent >"$home/screen.xwd" &&
+        ffmpeg -loglevel error -y -i "$home/screen.xwd" "$ZORBEL_TEST_ARTIFACTS/first-start-without-tests.png" || true
     fi
     if grep -q "Cannot load library" "$home/output.log" "$home"/data/Zorbel/*.log 2>/dev/null; then
       grep -h "Cannot load library" "$home/output.log" "$home"/data/Zorbel/*.log >&2 || true

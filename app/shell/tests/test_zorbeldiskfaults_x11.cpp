@@ -424,7 +424,7 @@ void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
 
     // Both notices at once, each readable: neither covers the other.
     QStringList notices;
-    ZOR_TRY_VERIFY_WITH_TIMEOUT((notices = windowsNamed(QStringLiteral("^Form$"))).size() >= 2, 30000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((notices = windowsNamed(QStringLiteral("^Zorbel notice$"))).size() >= 2, 30000);
     QRect both;
     QList<QRect> noticeRects;
     for (const QString &notice : qAsConst(notices)) {
