@@ -200,6 +200,15 @@ function(zor_install_run_path target)
   set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "${ARGN}")
 endfunction()
 
+# zor_resolve_at_link(<target>)
+# A shared library or module links only when every symbol it uses is found
+# in what it links: a symbol another library exports only in builds that
+# carry tests (<NAME>_TESTS_EXPORT) fails the link of a build without them,
+# not the program's first dlopen of it.
+function(zor_resolve_at_link target)
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+endfunction()
+
 # zor_add_library(<Name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Makes the shared library lib<Name>.so from the current folder: public headers
 # in include/, an export header <name>_export.h with <NAME>_EXPORT, hidden
@@ -229,12 +238,15 @@ function(zor_add_library name)
   # is linked, as in Qt's own libraries: nothing interposes them, and each
   # such symbol looked up at start walked every library loaded before it.
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+  zor_resolve_at_link(${name})
   if(ZORBEL_BUILD_TESTS)
     target_compile_definitions(${name} PUBLIC ${upper}_WITH_TESTS_EXPORT)
   endif()
-  # Beside the other Zor libraries in bin/ and in lib/ alike.
+  # Beside the other Zor libraries in bin/ and in lib/zorbel alike: private
+  # to the program, which finds them by its run path, so installed off the
+  # system's search path, without the development link (lib<Name>.so).
   zor_install_run_path(${name} "$ORIGIN")
-  install(TARGETS ${name} LIBRARY DESTINATION lib)
+  install(TARGETS ${name} LIBRARY DESTINATION lib/zorbel NAMELINK_SKIP)
 endfunction()
 
 # The start of a command that runs in an X session of its own

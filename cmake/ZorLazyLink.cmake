@@ -88,7 +88,7 @@ zor_lazy_link_qt_module(ZorQtMultimediaOnFirstUse Multimedia)
 #   of <library target> and carries its include folders and the interface
 #   libraries given. The library is opened by its full path next to the
 #   binary that links the stubs when it is there (bin/ of the build tree,
-#   lib/ beside an installed program's bin/), else through that binary's own
+#   lib/zorbel beside an installed program's bin/), else through that binary's own
 #   run path (a test program in tests/).
 function(zor_lazy_link_project_library name library)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LIBS")

@@ -33,7 +33,10 @@ if(EXISTS ${ZOR_ORT_LIBRARY} AND EXISTS ${ZOR_ORT_HEADERS}/onnxruntime_cxx_api.h
     IMPORTED_LOCATION ${ZOR_ORT_COPY}
     IMPORTED_SONAME libonnxruntime.so.1
     INTERFACE_INCLUDE_DIRECTORIES ${ZOR_ORT_INCLUDE_DIR})
-  install(FILES ${ZOR_ORT_COPY} DESTINATION lib)
+  # With the program's own libraries, off every other program's search path.
+  install(FILES ${ZOR_ORT_COPY} DESTINATION lib/zorbel)
+  # The licences of the libraries compiled into it (resources/package/copyright).
+  set(ZOR_ORT_NOTICES ${ZOR_ORT_PACKAGE}/ThirdPartyNotices.txt)
 else()
   message(WARNING "ONNX Runtime not found under ${ZOR_ORT_PACKAGE}: run scripts/install-deps.sh")
 endif()

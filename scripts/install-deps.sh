@@ -27,6 +27,7 @@ packages=(
   pulseaudio pulseaudio-utils ffmpeg pngcheck openssl python3 strace
   librsvg2-bin  # renders the program icon at the icon theme's sizes
   desktop-file-utils appstream  # test only: the installed menu entry and AppStream file are validated
+  lintian  # test only: the Debian package is checked as Debian checks packages
   xdg-desktop-portal fuse3  # as on a desktop: the colour-scheme query starts the portal and its FUSE folder
   valgrind  # test only: the single-instance hand-over runs under memcheck
   bindfs  # test only: saves on a FUSE file system without renameat2(RENAME_NOREPLACE) and O_TMPFILE

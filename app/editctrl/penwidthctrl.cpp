@@ -122,7 +122,7 @@ FloatPanelPenWidthCtrl::FloatPanelPenWidthCtrl(PenWidthCtrl *penWidthCtrl)
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("FloatPanelPenWidthCtrl"));
     resize(262, 47);
-    setWindowTitle(QStringLiteral("MainWindow"));
+    setWindowTitle(tr("Pen width"));
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralwidget"));
     auto *layout = new QVBoxLayout(central);

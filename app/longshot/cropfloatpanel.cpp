@@ -59,16 +59,16 @@ void CropFloatPanel::updateButtonsForDirection()
     disconnect(startButton, &QAbstractButton::clicked, this, nullptr);
     disconnect(endButton, &QAbstractButton::clicked, this, nullptr);
     if (panelDir == LongShotDir::Vertical) {
-        startButton->setText(QChar(0xF305));
+        startButton->setIconChar(QChar(0xF305));
         startButton->setToolTip(tr("Crop top"));
-        endButton->setText(QChar(0xF306));
+        endButton->setIconChar(QChar(0xF306));
         endButton->setToolTip(tr("Crop bottom"));
         connect(startButton, &QAbstractButton::clicked, this, &CropFloatPanel::sigCropTop);
         connect(endButton, &QAbstractButton::clicked, this, &CropFloatPanel::sigCropBottom);
     } else {
-        startButton->setText(QChar(0xE64B));
+        startButton->setIconChar(QChar(0xE64B));
         startButton->setToolTip(tr("Crop left"));
-        endButton->setText(QChar(0xF304));
+        endButton->setIconChar(QChar(0xF304));
         endButton->setToolTip(tr("Crop right"));
         connect(startButton, &QAbstractButton::clicked, this, &CropFloatPanel::sigCropLeft);
         connect(endButton, &QAbstractButton::clicked, this, &CropFloatPanel::sigCropRight);

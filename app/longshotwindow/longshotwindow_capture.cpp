@@ -213,7 +213,7 @@ void LongShotWindow::beginShot()
     firstMatchFailMs = 0;
     captureTimer.start(kTickMs);
     if (startStopButton)
-        startStopButton->setText(QChar(kGlyphCapturing));
+        startStopButton->setIconChar(QChar(kGlyphCapturing));
     for (const auto &button : resultButtons) {
         if (button)
             button->setEnabled(true);
@@ -232,7 +232,7 @@ void LongShotWindow::reAdjust()
     setTransStatus(TransParent);
     captureTimer.stop();
     if (startStopButton)
-        startStopButton->setText(QChar(kGlyphIdle));
+        startStopButton->setIconChar(QChar(kGlyphIdle));
     if (imagePreview) {
         imagePreview->disconnect(this);
         imagePreview->deleteLater();
@@ -321,7 +321,7 @@ void LongShotWindow::updateAutoScrollIcon()
     ushort glyph = kGlyphAutoScrollOff;
     if (autoScrollEnabled && captureTimer.isActive())
         glyph = dir == LongShotDir::Vertical ? kGlyphAutoScrollVertical : kGlyphAutoScrollHorizontal;
-    autoScrollButton->setText(QChar(glyph));
+    autoScrollButton->setIconChar(QChar(glyph));
 }
 
 void LongShotWindow::startStop()

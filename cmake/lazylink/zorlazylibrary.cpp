@@ -35,14 +35,14 @@ std::string folderOf(const void *address)
 }
 
 // What dlopen gets: a project library by its full path next to the binary
-// that links it, or in lib/ beside an installed program's bin/; else the
+// that links it, or in lib/zorbel beside an installed program's bin/; else the
 // name alone, which the system's search and that binary's run path resolve
 // (never the working folder: no run path of ours holds an empty element).
 std::string fileToOpen(const ZorLazyLibrary *library)
 {
     if (library->beside) {
         const std::string folder = folderOf(library);
-        for (const char *step : {"/", "/../lib/"}) {
+        for (const char *step : {"/", "/../lib/zorbel/"}) {
             const std::string path = folder + step + library->soname;
             if (!folder.empty() && ::access(path.c_str(), F_OK) == 0)
                 return path;

@@ -33,6 +33,9 @@ private Q_SLOTS:
     void manualPageRendersCleanly();
     void manualPageNamesEveryOption_data();
     void manualPageNamesEveryOption();
+    void manualPageListsTheReadmesFiles_data();
+    void manualPageListsTheReadmesFiles();
+    void manualPageSeeAlsoNamesInstalledFiles();
     void manifestNamesOnlyTheInstall();
     void packageHoldsTheInstall();
 
@@ -141,10 +144,26 @@ void TestInstall::iconAtTheThemeSizes()
     QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(kAppId))));
 }
 
+namespace {
+
+// The installed page (compressed, as Debian ships pages) unpacked into
+// `folder`; its path, or an empty string.
+QString unpackedPage(const QString &page, const QTemporaryDir &folder)
+{
+    const Run text = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), page});
+    QFile plain(folder.filePath(QFileInfo(page).completeBaseName()));
+    if (text.exitCode != 0 || !plain.open(QIODevice::WriteOnly) || plain.write(text.output.toUtf8()) <= 0)
+        return QString();
+    return plain.fileName();
+}
+
+} // namespace
+
 void TestInstall::manualPageRendersCleanly()
 {
-    const QString page = installed(QStringLiteral("share/man/man1/zorbel.1"));
-    QVERIFY2(QFileInfo::exists(page), qPrintable(page));
+    QTemporaryDir folder;
+    const QString page = unpackedPage(installed(QStringLiteral("share/man/man1/Zorbel.1.gz")), folder);
+    QVERIFY2(!page.isEmpty() && QFileInfo::exists(page), qPrintable(page));
     const Run checked = run(QStringLiteral("groff"), {QStringLiteral("-ww"), QStringLiteral("-man"), QStringLiteral("-z"), page});
     QVERIFY2(checked.exitCode == 0 && checked.output.trimmed().isEmpty(), qPrintable(checked.output));
     const Run shown = run(QStringLiteral("man"), {QStringLiteral("-l"), page});
@@ -172,9 +191,56 @@ void TestInstall::manualPageNamesEveryOption()
     QFETCH(QString, option);
     // "zorbel://<link>": the page sets the placeholder in italics.
     option = option.section(QLatin1Char('<'), 0, 0);
+    QTemporaryDir folder;
+    const QString page = unpackedPage(installed(QStringLiteral("share/man/man1/Zorbel.1.gz")), folder);
+    QVERIFY(!page.isEmpty());
     const Run shown = run(QStringLiteral("groff"), {QStringLiteral("-man"), QStringLiteral("-Tascii"),
-                                                    QStringLiteral("-P-cbou"), installed(QStringLiteral("share/man/man1/zorbel.1"))});
+                                                    QStringLiteral("-P-cbou"), page});
     QVERIFY2(shown.output.contains(option), qPrintable(QStringLiteral("the manual page does not name %1").arg(option)));
+}
+
+// The page's FILES say what the README's "Files and folders" says: one row
+// a path of the home there.
+void TestInstall::manualPageListsTheReadmesFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QFile readme(QStringLiteral(ZORBEL_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QString section = text.section(QStringLiteral("\n## Files and folders\n"), 1).section(QStringLiteral("\n## "), 0, 0);
+    QVERIFY(!section.isEmpty());
+    const QRegularExpression homePath(QStringLiteral("`(~/[^`]+)`"));
+    int rows = 0;
+    for (auto it = homePath.globalMatch(section); it.hasNext(); ++rows) {
+        const QString path = it.next().captured(1);
+        QTest::newRow(qPrintable(path)) << path;
+    }
+    QVERIFY(rows >= 6);
+}
+
+void TestInstall::manualPageListsTheReadmesFiles()
+{
+    QFETCH(QString, path);
+    QTemporaryDir folder;
+    const QString page = unpackedPage(installed(QStringLiteral("share/man/man1/Zorbel.1.gz")), folder);
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString files = QString::fromUtf8(file.readAll()).section(QStringLiteral("\n.SH FILES\n"), 1).section(QStringLiteral("\n.SH "), 0, 0);
+    QVERIFY2(files.contains(QStringLiteral("\n.I ") + path + QLatin1Char('\n')), qPrintable(files));
+}
+
+// What SEE ALSO names is there: the other command's page and the README.
+void TestInstall::manualPageSeeAlsoNamesInstalledFiles()
+{
+    QTemporaryDir folder;
+    const QString page = unpackedPage(installed(QStringLiteral("share/man/man1/Zorbel.1.gz")), folder);
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString seeAlso = QString::fromUtf8(file.readAll()).section(QStringLiteral("\n.SH SEE ALSO\n"), 1);
+    QVERIFY2(seeAlso.contains(QStringLiteral("/usr/share/doc/zorbel/README.md")), qPrintable(seeAlso));
+    QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/doc/zorbel/README.md"))));
+    QVERIFY2(seeAlso.contains(QStringLiteral(".BR ZorbelAuxiliary (1)")), qPrintable(seeAlso));
+    QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/man/man1/ZorbelAuxiliary.1.gz"))));
 }
 
 void TestInstall::manifestNamesOnlyTheInstall()
@@ -208,8 +274,10 @@ void TestInstall::packageHoldsTheInstall()
     // The same install staged the way the package stages it, under /usr.
     const Run staged = install(QStringLiteral("/usr"), folder.filePath(QStringLiteral("staged")));
     QVERIFY2(staged.exitCode == 0, qPrintable(staged.output.right(3000)));
+    // All but the release manifest: apt, not the program, updates a packaged copy.
     const QSet<QString> packaged = filesOfPackage(deb);
-    const QSet<QString> wanted = filesBelow(folder.filePath(QStringLiteral("staged")));
+    QSet<QString> wanted = filesBelow(folder.filePath(QStringLiteral("staged")));
+    QVERIFY(wanted.remove(QStringLiteral("/usr/share/zorbel/manifest.json")));
     QCOMPARE(QStringList((packaged - wanted).values()), QStringList());
     QCOMPARE(QStringList((wanted - packaged).values()), QStringList());
 

@@ -1,19 +1,29 @@
 // The installed Zorbel started as a desktop starts it: from its menu entry,
 // whose Exec line a desktop-entry parser reads. Its tray icon shows, a
 // second start reaches it, and once the user ticks "Start automatically
-// after boot" the autostart entry names the installed program. As root,
-// with no Zorbel package on the machine, the Debian package is installed,
-// started from its menu entry and removed, leaving none of its files.
+// after boot" the autostart entry names the installed program. The Debian
+// package is unpacked into a folder of the test's own (the machine's
+// package database is never touched) and its program started from there:
+// it runs, its menu entry names /usr/bin/Zorbel in TryExec, and offered a
+// newer version by the update service it downloads nothing and writes
+// nothing into the package's tree: apt updates a packaged copy.
 
 #include "zoratspifind.h"
 #include "zorcapturedesktop_x11.h"
 #include "zordesktopentry.h"
 #include "zorinstalledtree.h"
+#include "zortesthttpserver.h"
 #include "zortrayhost_x11.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <QDirIterator>
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 
@@ -29,11 +39,19 @@ bool saveArtifact(const QImage &image, const QString &name)
     return folder.isEmpty() || (QDir().mkpath(folder) && image.save(QDir(folder).filePath(name)));
 }
 
-bool packageInstalled(const QString &name)
+// Every file below `root` with its size and time of change, to tell a
+// tree written to from one left alone.
+QStringList treeState(const QString &root)
 {
-    const Run status = run(QStringLiteral("dpkg-query"), {QStringLiteral("-W"), QStringLiteral("-f=${Status}"), name});
-    return status.exitCode == 0 && status.output.contains(QStringLiteral("installed"))
-           && !status.output.contains(QStringLiteral("not-installed"));
+    QStringList state;
+    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        state << QStringLiteral("%1 %2 %3").arg(info.filePath()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    state.sort();
+    return state;
 }
 
 } // namespace
@@ -45,7 +63,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void startsFromItsMenuEntry();
-    void packageInstallsStartsAndRemoves();
+    void unpackedPackageLeavesUpdatesToApt();
 
 private:
     // Starts the program of the menu entry `entry` and waits for its tray icon.
@@ -121,43 +139,52 @@ void TestInstalledX11::startsFromItsMenuEntry()
     QVERIFY(zorbel.isRunning());
 }
 
-void TestInstalledX11::packageInstallsStartsAndRemoves()
+void TestInstalledX11::unpackedPackageLeavesUpdatesToApt()
 {
-    if (geteuid() != 0)
-        QSKIP("installing a package needs root");
-    if (packageInstalled(QStringLiteral("zorbel")))
-        QSKIP("a zorbel package is installed on this machine: it is left as it is");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QString problem;
-    const QString deb = buildPackage(folder.path(), &problem);
+    const QString deb = buildPackage(folder.filePath(QStringLiteral("package")), &problem);
     QVERIFY2(!deb.isEmpty(), qPrintable(problem));
-    const QSet<QString> files = filesOfPackage(deb);
-    QVERIFY(files.contains(QStringLiteral("/usr/bin/Zorbel")));
+    const QString root = folder.filePath(QStringLiteral("root"));
+    const Run unpacked = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root});
+    QVERIFY2(unpacked.exitCode == 0, qPrintable(unpacked.output));
+    const QString entry = root + QStringLiteral("/usr/share/applications/") + kAppId + QStringLiteral(".desktop");
+    QCOMPARE(desktopEntryValue(entry, QStringLiteral("TryExec")), QStringLiteral("/usr/bin/Zorbel"));
 
-    const Run installed = run(QStringLiteral("dpkg"), {QStringLiteral("--install"), deb});
-    // Removed again whatever happens below.
-    const auto remove = qScopeGuard([] { run(QStringLiteral("dpkg"), {QStringLiteral("--remove"), QStringLiteral("zorbel")}); });
-    QVERIFY2(installed.exitCode == 0, qPrintable(installed.output.right(3000)));
-    const Run listed = run(QStringLiteral("dpkg-query"), {QStringLiteral("--listfiles"), QStringLiteral("zorbel")});
-    for (const QString &file : files)
-        QVERIFY2(listed.output.contains(file), qPrintable(file));
-    {
-        RunningZorbel zorbel;
-        startFromEntry(zorbel, QStringLiteral("/usr/share/applications/") + kAppId + QStringLiteral(".desktop"),
-                       QStringLiteral("/usr/bin/Zorbel"));
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(zorbel.isRunning());
-    }
-    const Run removed = run(QStringLiteral("dpkg"), {QStringLiteral("--remove"), QStringLiteral("zorbel")});
-    QVERIFY2(removed.exitCode == 0, qPrintable(removed.output));
-    QStringList left;
-    for (const QString &file : files) {
-        if (QFileInfo(file).exists() || QFileInfo(file).isSymLink())
-            left << file;
-    }
-    QCOMPARE(left, QStringList());
+    // "Auto Upgrade", and the update service offers a much newer version.
+    ZorTestHttpServer server;
+    QVERIFY(server.listen());
+    const QByteArray offer = QJsonDocument(QJsonArray{QJsonObject{
+                                               {"version", "99.0"},
+                                               {"desc", "Newer"},
+                                               {"direct_md5", "0123456789abcdef0123456789abcdef"},
+                                               {"direct_url", QJsonArray{server.url(QStringLiteral("/99.0.zip"))}}}})
+                                 .toJson(QJsonDocument::Compact);
+    server.setHandler([offer](const ZorTestHttpRequest &request) {
+        if (request.path().startsWith("/api/check/"))
+            return ZorTestHttpResponse::json(offer);
+        return ZorTestHttpResponse::json("{}");
+    });
+    const QStringList before = treeState(root);
+    RunningZorbel zorbel;
+    zorbel.setProgram(root + QStringLiteral("/usr/bin/Zorbel"));
+    zorbel.setEnvironment(QStringLiteral("ZORBEL_UPDATE_URL"), server.url());
+    QVERIFY(zorbel.start(m_display, {{QStringLiteral("Config/ZorbelConfig.json"),
+                                      R"({"System.Update.UpgradeMode": {"v": 1, "t": 1700000000}})"}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, qPrintable(zorbel.log()), 20000);
+    const auto asked = [&](const QByteArray &path) {
+        return std::any_of(server.requests().cbegin(), server.requests().cend(),
+                           [&](const ZorTestHttpRequest &request) { return request.path().startsWith(path); });
+    };
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(asked("/api/check/"), qPrintable(zorbel.log()), 30000);
+    // The program knows of the version and leaves it to apt.
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("the update is not downloaded")),
+                                 qPrintable(zorbel.log()), 20000);
+    QVERIFY2(!asked("/99.0.zip"), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.isRunning());
+    QCOMPARE(treeState(root), before);
 }
 
 QTEST_MAIN(TestInstalledX11)

@@ -530,7 +530,6 @@ QStringList zorMissingGlyphs(QWidget *window)
         // A label or button draws its text in its own font: a code point
         // that font lacks shows as a box.
         const QString drawn = shownText(widget);
-        const QFontMetrics own(widget->font());
         // Words belong in a text font: the icon font's own letters are not
         // the interface's type.
         if (widget->font().family() == ZorbelIcon::IconFont().family()
@@ -543,9 +542,12 @@ QStringList zorMissingGlyphs(QWidget *window)
             const QString code = QStringLiteral("U+%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
             if (!getFontPathByChar(ch) || !icons.inFont(ch))
                 faults << QStringLiteral("%1 shows %2, which the icon font has no glyph for").arg(describe(widget), code);
-            else if (drawn.contains(ch) && !own.inFont(ch))
-                faults << QStringLiteral("%1 draws %2 in \"%3\", which has no glyph for it")
-                              .arg(describe(widget), code, widget->font().family());
+            else if (drawn.contains(ch) && QFontInfo(widget->font()).family() != ZorbelIcon::IconFontName())
+                // Another font may cover the code point on one machine (a
+                // fallback the system picks) and not on the next: only the
+                // program's own font draws the program's glyph.
+                faults << QStringLiteral("%1 draws %2 in \"%3\", not in the icon font")
+                              .arg(describe(widget), code, QFontInfo(widget->font()).family());
         }
     }
     faults.removeDuplicates();

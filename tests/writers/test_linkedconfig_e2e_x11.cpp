@@ -19,7 +19,7 @@ QStringList noticeWindows(const QByteArray &display)
 {
     return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                    QStringLiteral("^MainWindow$")}))
+                                    QStringLiteral("^Zorbel notification$")}))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 

@@ -171,6 +171,7 @@ private Q_SLOTS:
     void sizeLabelShowsTheWholeSize();
     void autoCropCutsWhenTheScrollTurns();
     void autoCropBoxFollowsTheSetting();
+    void buttonGlyphsFollowTheState();
     void cropRequests_data();
     void cropRequests();
     void cropDropsTheExportCache();
@@ -616,6 +617,39 @@ void TestLongShotWindow::directionChange()
     QCOMPARE(left.count(), 1);
     QCOMPARE(right.count(), 1);
     QCOMPARE(top.count() + bottom.count(), 0);
+    delete window;
+}
+
+// The bar's buttons show their state in the program's own glyphs (their
+// outlines, whatever fonts the system holds): start turns into stop,
+// automatic scrolling shows while it runs, and the crop panel's two edges
+// carry glyphs, not text in a font that may lack them.
+void TestLongShotWindow::buttonGlyphsFollowTheState()
+{
+    QPointer<LongShotWindow> window = open(300);
+    ZorIconButton *startStop = window->buttonFor(QStringLiteral("Start/Stop"));
+    ZorIconButton *autoScroll = window->buttonFor(QStringLiteral("Auto Scroll Screenshot"));
+    QVERIFY(startStop && autoScroll);
+    const QChar idle = startStop->iconChar();
+    const QChar scrollOff = autoScroll->iconChar();
+    QVERIFY(!idle.isNull() && !scrollOff.isNull());
+    window->startStop();
+    QVERIFY(window->isCapturing());
+    QVERIFY2(startStop->iconChar() != idle, "the start button does not turn into a stop button");
+    autoScroll->click();
+    QVERIFY(window->isAutoScrollEnabled());
+    QVERIFY2(autoScroll->iconChar() != scrollOff, "the auto-scroll button does not show that it scrolls");
+    QVERIFY(getFontPathByChar(autoScroll->iconChar()));
+    // Stopped, scrolling is off again.
+    window->stopCaptureKeepingResult();
+    QCOMPARE(autoScroll->iconChar(), scrollOff);
+    const QList<ZorIconButton *> edges = window->getCropFloatPanel()->findChildren<ZorIconButton *>();
+    QCOMPARE(edges.size(), 2);
+    for (ZorIconButton *edge : edges) {
+        QVERIFY2(!edge->iconChar().isNull(), qPrintable(edge->toolTip()));
+        QVERIFY2(getFontPathByChar(edge->iconChar()), qPrintable(edge->toolTip()));
+        QVERIFY2(edge->text().isEmpty(), qPrintable(edge->toolTip() + QStringLiteral(" draws text, not its glyph")));
+    }
     delete window;
 }
 

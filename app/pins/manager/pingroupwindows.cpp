@@ -375,7 +375,7 @@ PinGroupWindow::PinGroupWindow(int, QWidget *parent)
 {
     m_countdownMode = heldModifiers() == Qt::NoModifier;
     setObjectName(QStringLiteral("PinGroup"));
-    setWindowTitle(tr("MainWindow"));
+    setWindowTitle(tr("Switch Pin Group"));
     resize(235, 286);
     auto *central = PinGroupUi::named(new QWidget(this), "centralwidget");
     setCentralWidget(central);

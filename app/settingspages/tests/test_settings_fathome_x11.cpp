@@ -25,12 +25,12 @@ QByteArray settingsFile(const QString &home)
 }
 
 // The corner notices of the program on the screen now (its notice window's
-// name is "MainWindow").
+// name is "Zorbel notification").
 QStringList shownNotices(const QByteArray &display)
 {
     return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                    QStringLiteral("^MainWindow$")}))
+                                    QStringLiteral("^Zorbel notification$")}))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 

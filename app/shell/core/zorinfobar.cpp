@@ -14,7 +14,7 @@ ZorInfoBar::ZorInfoBar(QWidget *parent) : QFrame(parent), m_layout(new QHBoxLayo
         setObjectName(QStringLiteral("ZorInfoBar"));
     setProperty("class", QStringLiteral("ZorInfoBar"));
     resize(199, 28);
-    setWindowTitle(tr("Form"));
+    setWindowTitle(tr("Zorbel notice"));
     m_layout->setObjectName(QStringLiteral("layout"));
     m_layout->setSpacing(0);
     m_layout->setContentsMargins(0, 0, 0, 0);

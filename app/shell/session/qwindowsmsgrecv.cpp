@@ -3,6 +3,7 @@
 #include "screencaptureprotection.h"
 #include "zorinputshape.h"
 #include "zorwindowfocus.h"
+#include "zorwindowlevel.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -184,6 +185,8 @@ void QWindowsMsgRecv::initializeNativeWindow()
     setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 0);"));
     setAttribute(Qt::WA_TranslucentBackground);
     SetWindowIgnoreMouse(this, true);
+    // Nobody sees it: no task-bar or pager entry that shows nothing.
+    KeepWindowOutOfTaskBars(this);
     show();
     // Without a compositor its transparent pixel would show black, on the
     // desk and in every picture reaching the desk's last pixel.

@@ -299,7 +299,7 @@ void TestZorbelDiskFaultsX11::quitBy(Road road)
         QPoint icon;
         if (!trayIconUncovered(&icon))
             return;
-        // A corner notice the full disk brings ("Form", by the icon) may
+        // A corner notice the full disk brings ("Zorbel notice", by the icon) may
         // come as the menu opens and close it before it is seen: the user
         // clicks the icon again.
         QRect menu;
@@ -310,7 +310,7 @@ void TestZorbelDiskFaultsX11::quitBy(Road road)
             zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
                         QStringLiteral("click"), QStringLiteral("3")});
             (void)QTest::qWaitFor(
-                [&] { return (menu = newWindow(before, m_zorbel.processId(), icon, QStringLiteral("Form"))).isValid(); },
+                [&] { return (menu = newWindow(before, m_zorbel.processId(), icon, QStringLiteral("Zorbel notice"))).isValid(); },
                 zorTestCeiling(5000));
         }
         QVERIFY2(menu.isValid(), "no menu opened at the tray icon in five right-clicks");
@@ -424,7 +424,7 @@ void TestZorbelDiskFaultsX11::unsavedPinsAtQuitOnAFullDisk()
 
     // Both notices at once, each readable: neither covers the other.
     QStringList notices;
-    ZOR_TRY_VERIFY_WITH_TIMEOUT((notices = windowsNamed(QStringLiteral("^Form$"))).size() >= 2, 30000);
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((notices = windowsNamed(QStringLiteral("^Zorbel notice$"))).size() >= 2, 30000);
     QRect both;
     QList<QRect> noticeRects;
     for (const QString &notice : qAsConst(notices)) {

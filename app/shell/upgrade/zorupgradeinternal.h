@@ -61,8 +61,9 @@ using HandOverLocator = std::function<HandOverPaths()>;
 void SetHandOverLocator(HandOverLocator locator);
 HandOverPaths CurrentHandOverPaths();
 // True when the program runs from a folder its installer set up (it holds the
-// manifest); a copy run from its build tree or from a package cannot update
-// itself.
+// manifest); a copy run from its build tree cannot update itself, nor one of
+// the Debian package, which carries no manifest: apt updates it, and the
+// program only says that a newer version exists.
 bool IsInstalledCopy();
 // The version in the install folder's manifest, else the running version.
 QString InstalledVersion();

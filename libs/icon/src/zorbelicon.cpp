@@ -48,6 +48,9 @@ void Init()
     qInfo() << "Loaded ZorbelIconfont with font ID:" << id << " Font names:" << state->families;
     QFont font(QStringLiteral("ZorbelIconfont"), -1, -1, false);
     font.setHintingPreference(QFont::PreferNoHinting);
+    // A glyph the font lacks stays missing: never one of whatever fonts the
+    // system holds for the same private-use code point.
+    font.setStyleStrategy(QFont::NoFontMerging);
     state->iconFont = font;
 }
 

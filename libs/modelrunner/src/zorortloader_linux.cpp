@@ -27,20 +27,31 @@ QString ownFolder()
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
 }
 
-// What to hand dlopen: the runtime beside the runner, else its bare name.
+// What to hand dlopen: the runtime beside the runner, the one this build
+// ships, and never a bare name: the system's search would take whatever
+// libonnxruntime.so.1 another package or LD_LIBRARY_PATH put on it.
+// Empty when the runner's own folder is unknown.
 QByteArray runtimeFile()
 {
     const QString folder = ownFolder();
-    if (!folder.isEmpty()) {
-        const QString beside = QDir(folder).filePath(QString::fromLatin1(kRuntimeName));
-        if (QFileInfo::exists(beside))
-            return QFile::encodeName(beside);
-    }
-    return QByteArray(kRuntimeName);
+    return folder.isEmpty() ? QByteArray() : QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kRuntimeName)));
+}
+
+// The runtime reports to its maker and keeps a device id, an event store and
+// session files under the home's cache, the temporary folder or, when those
+// fail, the working folder. It reads the switch when its environment is
+// made; set before it is loaded, it writes none of them.
+void turnOffRuntimeTelemetry()
+{
+    qputenv("ORT_DISABLE_TELEMETRY", "1");
 }
 
 void *openRuntime(const QByteArray &file, QString *reason)
 {
+    if (file.isEmpty()) {
+        *reason = QStringLiteral("the model runner's own folder is unknown");
+        return nullptr;
+    }
     if (void *handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL))
         return handle;
     *reason = QString::fromLocal8Bit(dlerror());
@@ -127,8 +138,10 @@ ZorOrtHold zorHoldOnnxRuntime()
         return hold;
     if (lib.failure.isEmpty()) {
         QString why;
-        if (lib.file.isEmpty())
+        if (lib.file.isEmpty()) {
             lib.file = runtimeFile();
+            turnOffRuntimeTelemetry();
+        }
         if (void *handle = openRuntime(lib.file, &why)) {
             if (const OrtApi *api = apiOf(handle, &why)) {
                 Ort::InitApi(api);

@@ -87,6 +87,7 @@ private slots:
     // Last of those that run models: a run on this thread keeps the runtime
     // mapped while the thread lives.
     void runtimeIsLoadedByTheFirstRun();
+    void missingRuntimeFailsTheRun_data();
     void missingRuntimeFailsTheRun();
 
 private:
@@ -161,16 +162,32 @@ void TestZorModelRuntimeLoading::threadsEndWithTheLastSession()
     ZorModelRunner::setSessionCacheCount(0);
 }
 
-// The runner's library alone in a folder, found first: no runtime beside it
-// nor on the search path.
+// The runner's library alone in a folder, found first: no runtime beside it.
+// A runtime elsewhere on the search path (another package's, one in
+// LD_LIBRARY_PATH) is not the one this build ships, and is not taken.
+void TestZorModelRuntimeLoading::missingRuntimeFailsTheRun_data()
+{
+    QTest::addColumn<bool>("runtimeOnSearchPath");
+    QTest::newRow("nowhere") << false;
+    QTest::newRow("only on the search path") << true;
+}
+
 void TestZorModelRuntimeLoading::missingRuntimeFailsTheRun()
 {
+    QFETCH(bool, runtimeOnSearchPath);
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QTemporaryDir elsewhere;
+    QVERIFY(folder.isValid() && elsewhere.isValid());
     QVERIFY(QFile::copy(QStringLiteral(ZORBEL_MODEL_RUNNER_LIBRARY), folder.filePath(QStringLiteral("libZorModelRunner.so.0"))));
+    QString searchPath = folder.path();
+    if (runtimeOnSearchPath) {
+        const QString runtime = QFileInfo(QStringLiteral(ZORBEL_MODEL_RUNNER_LIBRARY)).dir().filePath(QStringLiteral("libonnxruntime.so.1"));
+        QVERIFY2(QFile::copy(runtime, elsewhere.filePath(QStringLiteral("libonnxruntime.so.1"))), qPrintable(runtime));
+        searchPath += QLatin1Char(':') + elsewhere.path();
+    }
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), folder.path());
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), searchPath);
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kRunWithoutRuntime)});
     QVERIFY(child.waitForFinished(zorTestCeiling(30000)));

@@ -56,7 +56,7 @@ struct ZorNotificationForm
         if (window->objectName().isEmpty())
             window->setObjectName(QStringLiteral("ZorNotificationWindow"));
         window->resize(454, 212);
-        window->setWindowTitle(tr("MainWindow"));
+        window->setWindowTitle(tr("Zorbel notification"));
         centralwidget = new QWidget(window);
         centralwidget->setObjectName(QStringLiteral("centralwidget"));
         centralwidget->setAttribute(Qt::WA_StyledBackground);

@@ -53,7 +53,7 @@ ZorToastsMessage::ZorToastsMessage(Params params, QWidget *parent)
         setObjectName(QStringLiteral("ZorToastsMessage"));
     resize(491, 70);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    setWindowTitle(tr("Form"));
+    setWindowTitle(tr("Zorbel notice"));
     auto *outer = new QHBoxLayout(this);
     outer->setObjectName(QStringLiteral("horizontalLayout_2"));
     m_mainFrame = new QFrame(this);

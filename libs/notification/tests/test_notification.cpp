@@ -88,6 +88,8 @@ void TestNotification::replacesInPlace()
     QPointer<ZorNotificationWindow> first = current();
     QVERIFY(first);
     QVERIFY(ZorNotificationExists());
+    // Named in words in any window list, not "MainWindow".
+    QCOMPARE(first->windowTitle(), QStringLiteral("Zorbel notification"));
     ZorNotificationShow(params("second"));
     QCOMPARE(current(), first.data());
     QCOMPARE(g_sounds, 2);

@@ -66,6 +66,8 @@ void TestToast::typeChoosesClasses()
     QCOMPARE(toast->mainFrame()->property("class").toString(), frame);
     QCOMPARE(toast->messageLabel()->property("class").toString(), text);
     QCOMPARE(toast->messageLabel()->text(), QString("Copied"));
+    // A window list that shows it names it in words, not "Form".
+    QCOMPARE(toast->windowTitle(), QStringLiteral("Zorbel notice"));
     // The message reads on its tint.
     toast->ensurePolished();
     toast->mainFrame()->ensurePolished();

@@ -39,3 +39,9 @@ ZORSYSTEMUTILS_EXPORT QString mimeAppsListFilePath();
 // The autostart entry's file and its Exec line for a program path.
 ZORSYSTEMUTILS_EXPORT QString loginItemFilePath();
 ZORSYSTEMUTILS_EXPORT QString loginItemExecLine(const QString &programPath);
+// The entries in the home that start the program at `programPath`: at login,
+// and for links of `scheme` (display name `handler`). Both name the program
+// in TryExec, so a desktop skips them once the program is gone.
+ZORSYSTEMUTILS_EXPORT QString loginItemEntryText(const QString &programPath);
+ZORSYSTEMUTILS_EXPORT QString urlSchemeEntryText(const QString &scheme, const QString &handler,
+                                                 const QString &programPath);

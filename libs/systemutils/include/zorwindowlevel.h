@@ -122,6 +122,11 @@ ZORSYSTEMUTILS_EXPORT bool IsWindowLifted(QWidget *window);
 // other flags.
 // Callers: app/pins (every pin window), app/toolball (the desk bar's ball).
 ZORSYSTEMUTILS_EXPORT void SetWindowFloatsOnItsOwn(QWidget *window);
+// Keeps a window the user never opens (a helper the program maps for its own
+// ends) out of task bars and pagers, also once hidden and shown again; its
+// flags stay. Call before it is first shown.
+// Callers: app/shell/session (the session's 1x1 listening window).
+ZORSYSTEMUTILS_EXPORT void KeepWindowOutOfTaskBars(QWidget *window);
 
 // Set the first time a system dialog is raised automatically; never cleared.
 ZORSYSTEMUTILS_EXPORT extern bool hasSetWindowLevelMonitor;

@@ -47,6 +47,18 @@ QString quoteExecArgument(const QString &argument)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// A plain string value of a desktop entry (TryExec): backslashes double and
+// line breaks and tabs are written as escapes.
+QString desktopStringValue(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    escaped.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    escaped.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    return escaped;
+}
+
 } // namespace
 
 void SetDockClickHandler(std::function<void()> handler) { dockClickHandler() = std::move(handler); }
@@ -78,9 +90,7 @@ bool enableLoginItem(bool enable)
         }
         return true;
     }
-    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Zorbel\nExec=%1\n"
-                                         "X-GNOME-Autostart-enabled=true\n")
-                              .arg(loginItemExecLine(QCoreApplication::applicationFilePath()));
+    const QString entry = loginItemEntryText(QCoreApplication::applicationFilePath());
     if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !writeToFile(path, entry)) {
         qCritical().noquote() << "Failed to register Zorbel: "
                               << QStringLiteral("cannot write %1").arg(ZorLogSanitizer::SafePathForLog(path));
@@ -109,6 +119,20 @@ QString loginItemFilePath()
 QString loginItemExecLine(const QString &programPath)
 {
     return QStringLiteral("env %1=1 %2").arg(QLatin1String(kLoginMarker), quoteExecArgument(programPath));
+}
+
+QString loginItemEntryText(const QString &programPath)
+{
+    return QStringLiteral("[Desktop Entry]\nType=Application\nName=Zorbel\nExec=%1\nTryExec=%2\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(loginItemExecLine(programPath), desktopStringValue(programPath));
+}
+
+QString urlSchemeEntryText(const QString &scheme, const QString &handler, const QString &programPath)
+{
+    return QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %u\nTryExec=%3\n"
+                          "MimeType=x-scheme-handler/%4;\nNoDisplay=true\nTerminal=false\n")
+        .arg(handler, quoteExecArgument(programPath), desktopStringValue(programPath), scheme);
 }
 
 bool setAutoRunOnStart(bool enable)
@@ -183,9 +207,7 @@ bool writeCreatingFolder(const QString &path, const QString &text)
 bool RegisterUrlScheme(const QString &scheme, const QString &handler)
 {
     const QString mimeType = QStringLiteral("x-scheme-handler/") + scheme;
-    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %u\n"
-                                         "MimeType=%3;\nNoDisplay=true\nTerminal=false\n")
-                              .arg(handler, quoteExecArgument(QCoreApplication::applicationFilePath()), mimeType);
+    const QString entry = urlSchemeEntryText(scheme, handler, QCoreApplication::applicationFilePath());
     if (!writeCreatingFolder(urlSchemeEntryFilePath(), entry))
         return false;
 

@@ -490,6 +490,14 @@ void SetWindowFloatsOnItsOwn(QWidget *window)
     window->installEventFilter(new FloatingMarker(window));
 }
 
+void KeepWindowOutOfTaskBars(QWidget *window)
+{
+    if (!window || !window->isWindow() || window->property(kFloatsProperty).toBool())
+        return;
+    window->setProperty(kFloatsProperty, true);
+    window->installEventFilter(new FloatingMarker(window));
+}
+
 bool IsWindowLifted(QWidget *window)
 {
     return window && isLifted(window->window());

@@ -4,6 +4,7 @@
 #include "zortesttime.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -26,6 +27,8 @@ private slots:
     void urlSchemeKeepsOtherAssociations_data();
     void urlSchemeKeepsOtherAssociations();
     void urlSchemeWriteFailureIsReported();
+    void homeEntriesNameTheProgramInTryExec_data();
+    void homeEntriesNameTheProgramInTryExec();
 };
 
 void TestZorSystemIntegration::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -188,6 +191,57 @@ void TestZorSystemIntegration::urlSchemeWriteFailureIsReported()
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^\\[RegisterUrlScheme\\] Failed to write "));
     QVERIFY(!RegisterUrlScheme("zorbel", "Zorbel"));
     QVERIFY(QFile::remove(applications));
+}
+
+// The entries the program writes in the home are taken while the program is
+// there and skipped once it is gone (a package purged, a folder deleted): a
+// desktop reads TryExec, as GLib does here.
+void TestZorSystemIntegration::homeEntriesNameTheProgramInTryExec_data()
+{
+    QTest::addColumn<bool>("autostart");
+    QTest::addColumn<QString>("program");
+    const QString self = QCoreApplication::applicationFilePath();
+    QTest::newRow("autostart") << true << self;
+    QTest::newRow("link handler") << false << self;
+    QTest::newRow("autostart, program gone") << true << "/nonexistent/a b\\c/Zorbel";
+    QTest::newRow("link handler, program gone") << false << "/nonexistent/a b\\c/Zorbel";
+}
+
+void TestZorSystemIntegration::homeEntriesNameTheProgramInTryExec()
+{
+    QFETCH(bool, autostart);
+    QFETCH(QString, program);
+    const bool present = program == QCoreApplication::applicationFilePath();
+    QString entry;
+    if (present) {
+        // The files the program itself writes.
+        QVERIFY(autostart ? setAutoRunOnStart(true) : RegisterUrlScheme("zorbel", "Zorbel"));
+        entry = autostart ? loginItemFilePath() : urlSchemeEntryFilePath();
+    } else {
+        QTemporaryDir folder;
+        folder.setAutoRemove(false);
+        entry = folder.filePath(QStringLiteral("entry.desktop"));
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write((autostart ? loginItemEntryText(program) : urlSchemeEntryText("zorbel", "Zorbel", program)).toUtf8());
+    }
+    const auto cleanup = qScopeGuard([&] {
+        if (present && autostart)
+            setAutoRunOnStart(false);
+        if (!present)
+            QDir(QFileInfo(entry).absolutePath()).removeRecursively();
+    });
+    GKeyFile *keys = g_key_file_new();
+    QVERIFY(g_key_file_load_from_file(keys, QFile::encodeName(entry).constData(), G_KEY_FILE_NONE, nullptr));
+    gchar *tryExec = g_key_file_get_string(keys, "Desktop Entry", "TryExec", nullptr);
+    const QString named = QString::fromUtf8(tryExec);
+    g_free(tryExec);
+    g_key_file_free(keys);
+    QCOMPARE(named, program);
+    GDesktopAppInfo *info = g_desktop_app_info_new_from_filename(QFile::encodeName(entry).constData());
+    QCOMPARE(info != nullptr, present);
+    if (info)
+        g_object_unref(info);
 }
 
 QTEST_MAIN(TestZorSystemIntegration)

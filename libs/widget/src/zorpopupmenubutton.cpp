@@ -1,5 +1,6 @@
 #include "zorpopupmenubutton.h"
 
+#include "zorbelicon.h"
 #include "zormonitors.h"
 #include "zorstyletheme.h"
 #include "zortranslucency.h"
@@ -33,13 +34,16 @@ QColor withAlpha(QColor colour, double alpha)
     return colour;
 }
 
-QPixmap glyphPixmap(QChar glyph, const QColor &colour, int size, const QFont &base)
+// In the program's icon font, whatever the button's own font: a text font
+// has no such glyph, and the system's fallback would draw another font's
+// (or none, as fonts come and go).
+QPixmap glyphPixmap(QChar glyph, const QColor &colour, int size)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = base;
+    QFont font = ZorbelIcon::IconFont();
     font.setPixelSize(std::max(1, size));
     painter.setFont(font);
     painter.setPen(colour);
@@ -67,6 +71,7 @@ public:
         layout->setSpacing(8);
         if (!glyph.isEmpty()) {
             m_glyph = new QLabel(glyph, this);
+            m_glyph->setFont(ZorbelIcon::IconFont());
             layout->addWidget(m_glyph);
         }
         m_title = new QLabel(title, this);
@@ -87,11 +92,12 @@ public:
     void updateStyle()
     {
         const Colours &c = selected ? selectedColours : m_hovered ? hover : m_normal;
-        const auto paint = [](QLabel *label, const QColor &colour) {
+        const auto paint = [](QLabel *label, const QColor &colour, const QString &family = QString()) {
             if (label)
-                label->setStyleSheet(QString("color: %1; font-size: 13px;").arg(colour.name()));
+                label->setStyleSheet(QString("color: %1; font-size: 13px;%2")
+                                         .arg(colour.name(), family.isEmpty() ? QString() : QString(" font-family: \"%1\";").arg(family)));
         };
-        paint(m_glyph, c.glyph);
+        paint(m_glyph, c.glyph, ZorbelIcon::IconFont().family());
         paint(m_title, c.title);
         paint(m_shortcut, c.shortcut);
         const QColor background = c.background.isValid() ? c.background : QColor(Qt::transparent);
@@ -178,9 +184,9 @@ void ZorPopupMenuButton::updateMainButtonDisplay()
             const QColor hoverGlyph = orElse(m_iconHoverColor, glyph.lighter(110));
             const QColor checkedGlyph = orElse(m_iconCheckedColor, Qt::white);
             QIcon icon;
-            icon.addPixmap(glyphPixmap(item->iconChar, glyph, m_iconSize, font()), QIcon::Normal, QIcon::Off);
-            icon.addPixmap(glyphPixmap(item->iconChar, hoverGlyph, m_iconSize, font()), QIcon::Active, QIcon::Off);
-            const QPixmap checked = glyphPixmap(item->iconChar, checkedGlyph, m_iconSize, font());
+            icon.addPixmap(glyphPixmap(item->iconChar, glyph, m_iconSize), QIcon::Normal, QIcon::Off);
+            icon.addPixmap(glyphPixmap(item->iconChar, hoverGlyph, m_iconSize), QIcon::Active, QIcon::Off);
+            const QPixmap checked = glyphPixmap(item->iconChar, checkedGlyph, m_iconSize);
             icon.addPixmap(checked, QIcon::Normal, QIcon::On);
             icon.addPixmap(checked, QIcon::Active, QIcon::On);
             m_mainButton->setIcon(icon);

@@ -3,6 +3,7 @@
 #include "markserialconfig.h"
 #include "serialformat.h"
 #include "zorscreenutils.h"
+#include "zoriconbutton.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 
@@ -144,7 +145,12 @@ SerialIndexDialog::SerialIndexDialog(QWidget *parent)
     title->setObjectName(QStringLiteral("serialSizeTitleLabel"));
     header->addWidget(title);
     header->addStretch();
-    auto *close = new QPushButton(QString(QChar(0xE62E)), container);
+    // The program's own glyph, drawn from its outline: no text font has it.
+    auto *close = new ZorIconButton(container);
+    close->setIconChar(QChar(0xE62E));
+    close->setIconSize(qRound(14 * r));
+    close->setPadding(qRound(4 * r));
+    close->setCursor(Qt::PointingHandCursor);
     close->setObjectName(QStringLiteral("serialSizeCloseButton"));
     close->setToolTip(trSerial("SerialIndexDialog", "Close"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

@@ -76,7 +76,7 @@ QStringList noticeWindows(const QByteArray &display)
 {
     return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                    QStringLiteral("^Form$")}))
+                                    QStringLiteral("^Zorbel notice$")}))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 

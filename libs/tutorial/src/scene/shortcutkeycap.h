@@ -53,7 +53,8 @@ private:
     double highlightValue = 0;
 };
 
-class ZORBELTUTORIAL_TESTS_EXPORT ShortcutPrompt : public ZorWidget2::BaseWidget
+// Exported in every build: the tutorial module's demonstrations use it.
+class ZORBELTUTORIAL_EXPORT ShortcutPrompt : public ZorWidget2::BaseWidget
 {
     Q_OBJECT
 public:
