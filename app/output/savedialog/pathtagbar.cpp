@@ -57,8 +57,11 @@ ZorPathTag::ZorPathTag(const QString &name, const QString &path, QWidget *parent
     icon->setEnabled(false);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(icon);
-    m_text = new QLabel(name, this);
+    m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("pathTagTextLabel"));
+    // A folder's name, never markup.
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setText(name);
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(m_text);
 }

@@ -797,6 +797,24 @@ private Q_SLOTS:
         QCOMPARE(bar.pathTags().size(), 2);
     }
 
+    // A tag is named for a folder, whose name may be anything a file name
+    // holds: it shows as written, never read as markup (28 cells closing
+    // their rows, 256 characters, are 28 tables in tables to Qt's reader).
+    void tagNameShowsAsWritten()
+    {
+        ZorPathTagBar bar;
+        bar.resize(330, 200);
+        const QString name = QStringLiteral("<td></tr>").repeated(28) + QStringLiteral("x");
+        bar.addPathTag(name, QStringLiteral("/a"));
+        QCOMPARE(bar.pathTags().size(), 1);
+        bar.updateLayout();
+        bar.grab();
+        const auto *label = bar.pathTags().at(0)->findChild<QLabel *>(QStringLiteral("pathTagTextLabel"));
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), name);
+    }
+
     void tagNamesNeverHoldTheSeparator()
     {
         QVERIFY(!ZorPathTagNameDialog::isValidTagName(QStringLiteral("a|b")));

@@ -2,6 +2,7 @@
 
 #include "pinwindowroute.h"
 #include "zormonitors.h"
+#include "zoroutsideresources.h"
 #include "zorrectutils.h"
 #include "zorrichtextbudget.h"
 
@@ -35,7 +36,10 @@ const char *const kTitleStyle = "font-size: 16px; font-weight: 600;";
 // The address as the HTML attribute wrote it, its references decoded.
 QString linkText(const QString &html)
 {
-    const QString text = ZorRichTextBudget::fitsLayout(html) ? QTextDocumentFragment::fromHtml(html).toPlainText()
+    // The reader loads what the HTML names (style sheets, backgrounds)
+    // through the provider, which reads no file.
+    const ZorOutsideTextDocument provider;
+    const QString text = ZorRichTextBudget::fitsLayout(html) ? QTextDocumentFragment::fromHtml(html, &provider).toPlainText()
                                                              : ZorRichTextBudget::plainText(html);
     return text.trimmed();
 }

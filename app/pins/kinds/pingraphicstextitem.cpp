@@ -2,6 +2,7 @@
 
 #include "clipboardoutput.h"
 #include "csscolorparser.h"
+#include "zoroutsideresources.h"
 #include "zorrichtextbudget.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
@@ -77,6 +78,8 @@ QString styleDeclarationBackground(const QString &style)
 PinGraphicsTextItem::PinGraphicsTextItem(QGraphicsItem *parent)
     : QGraphicsTextItem(parent)
 {
+    // The pin shows outside text: its document loads no file the text names.
+    setDocument(new ZorOutsideTextDocument(this));
     setAcceptHoverEvents(true);
 }
 
@@ -87,8 +90,8 @@ void PinGraphicsTextItem::applyContent(bool html)
     const bool fits = ZorRichTextBudget::fitsLayout(m_htmlText);
     m_htmlMode = html && fits;
     m_wrapPlacesAdded = false;
-    // Images the HTML names by address are resolved only as far as the text
-    // document does by itself, from local files; nothing is fetched.
+    // Images the HTML names show only when the HTML holds them (a data:
+    // address); no file and no address is read (ZorOutsideTextDocument).
     if (m_htmlMode && !m_htmlText.isEmpty()) {
         setHtml(m_htmlText);
         enableTextWrapping();

@@ -31,15 +31,26 @@ const QString kMimeText = QStringLiteral("mimeText");
 const QString kCreateTime = QStringLiteral("createTime");
 const QString kCloseTime = QStringLiteral("closeTime");
 
+// The store's own files: the store file and every file named after it (its
+// journal, its write-ahead log and index, its kept changes, copies set
+// aside). No deletion reaches them, whatever a meta file lists or a row
+// names as its base.
+QString storeFileName(const QString &connection)
+{
+    return QFileInfo(QSqlDatabase::database(connection, false).databaseName()).fileName();
+}
+
 // A listed file goes only when it is one of this pin's own files: directly in
-// the Data folder and named "<base>.<ext>". A damaged or planted meta file
-// must not reach anything else.
-bool isOwnDataFile(const QString &path, const QString &dataDir, const QString &base)
+// the Data folder and named "<base>.<ext>", and none of the store's own. A
+// damaged or planted meta file must not reach anything else.
+bool isOwnDataFile(const QString &path, const QString &dataDir, const QString &base, const QString &storeName)
 {
     const QFileInfo info(QDir::cleanPath(path));
     if (!info.isAbsolute() || QDir::cleanPath(info.absolutePath()) != dataDir)
         return false;
     const QString name = info.fileName();
+    if (!storeName.isEmpty() && name.startsWith(storeName))
+        return false;
     const QString prefix = base + QLatin1Char('.');
     return name.startsWith(prefix) && name.size() > prefix.size() && !name.mid(prefix.size()).contains(QLatin1Char('/'));
 }
@@ -47,12 +58,20 @@ bool isOwnDataFile(const QString &path, const QString &dataDir, const QString &b
 const QString kItemTable = QStringLiteral("PinItem");
 const QString kImageTable = QStringLiteral("PinImageItem");
 
-void removeOwnFiles(const QString &dataDir, const QString &base, const QString &metaPath)
+// The pin's files, found through its meta file "<base>.meta".
+void removeOwnFiles(const QString &connection, const QString &dataDir, const QString &base)
 {
+    const QString storeName = storeFileName(connection);
+    const QString metaPath = QStringLiteral("%1/%2.%3").arg(dataDir, base, QStringLiteral("meta"));
+    if (!isOwnDataFile(metaPath, dataDir, base, storeName)) {
+        qWarning().noquote() << "deleteItself: a base name that names the store's own files, kept:"
+                             << ZorLogSanitizer::SafePathForLog(metaPath);
+        return;
+    }
     PinWindowData meta;
     meta.load(metaPath);
     for (const QString &path : meta.getRelateFiles()) {
-        if (!isOwnDataFile(path, dataDir, base)) {
+        if (!isOwnDataFile(path, dataDir, base, storeName)) {
             qWarning().noquote() << "deleteItself: skipped a file outside the pin's own files"
                                  << ZorLogSanitizer::SafePathForLog(path);
             continue;
@@ -61,6 +80,22 @@ void removeOwnFiles(const QString &dataDir, const QString &base, const QString &
         if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
             qWarning().noquote() << "deleteItself:" << ZorLogSanitizer::SafePathForLog(path) << "failed";
     }
+}
+
+// The row's type and base name as the store holds them (`found` false when
+// there is no such row). Base names come from here, never from a change.
+PinStoreWriter::Result readRow(const QString &connection, int id, bool *found, bool *image, QString *base)
+{
+    QSqlQuery read(QSqlDatabase::database(connection));
+    const PinStoreWriter::Result done = PinDataQuery::runQuery(
+        connection, read, QStringLiteral("SELECT type, saveBasename FROM PinItem WHERE id = :id"),
+        {{QStringLiteral(":id"), id}});
+    *found = done.outcome == PinStoreWriter::Outcome::Written && read.next();
+    if (*found) {
+        *image = read.value(0).toString() == QLatin1String("Image");
+        *base = read.value(1).toString();
+    }
+    return done;
 }
 
 // The pin's row, and its image row when it has one.
@@ -197,14 +232,24 @@ bool PinDataItem::deleteItself()
 
 PinStoreWriter::Result PinDataItem::runDelete(const QString &connection, const PinStoreChange &change)
 {
-    // The row goes first: while the store refuses to delete it the pin's
-    // files stay, and the pin is still whole.
+    const QString dataDir = QDir::cleanPath(change.dataDir);
+    // A stored pin's files are the ones its row names; a pin never stored
+    // (no row) has only the base name it was made with.
+    QString base = change.base;
     if (change.id >= 0) {
-        const PinStoreWriter::Result row = deleteRows(connection, change.id, change.image);
+        bool found = false;
+        bool image = false;
+        const PinStoreWriter::Result read = readRow(connection, change.id, &found, &image, &base);
+        if (read.outcome != PinStoreWriter::Outcome::Written || !found)
+            return read;
+        // The row goes first: while the store refuses to delete it the pin's
+        // files stay, and the pin is still whole.
+        const PinStoreWriter::Result row = deleteRows(connection, change.id, image);
         if (row.outcome != PinStoreWriter::Outcome::Written)
             return row;
     }
-    removeOwnFiles(change.dataDir, change.base, change.path);
+    if (!base.isEmpty())
+        removeOwnFiles(connection, dataDir, base);
     return PinStoreWriter::Result{};
 }
 
@@ -224,12 +269,24 @@ PinStoreWriter::Result PinDataItem::runDeleteSelected(const QString &connection,
         if (read.outcome != PinStoreWriter::Outcome::Written)
             return read;
         // All of them first: the deletions go on the connection the pick reads.
-        while (pick.next()) {
-            const QString base = pick.value(2).toString();
-            if (base.isEmpty())
+        // Only the ids are taken from the pick: a row's type and base name
+        // are read from the row itself.
+        std::vector<int> ids;
+        while (pick.next())
+            ids.push_back(pick.value(0).toInt());
+        pick.finish();
+        for (const int id : ids) {
+            Picked row{id, false, QString()};
+            bool found = false;
+            const PinStoreWriter::Result read = readRow(connection, id, &found, &row.image, &row.base);
+            if (read.outcome != PinStoreWriter::Outcome::Written)
+                return read;
+            if (!found)
+                continue;
+            if (row.base.isEmpty())
                 ++nameless;
             else
-                picked.push_back({pick.value(0).toInt(), pick.value(1).toString() == QLatin1String("Image"), base});
+                picked.push_back(row);
         }
     }
     if (nameless > 0)
@@ -249,7 +306,7 @@ PinStoreWriter::Result PinDataItem::runDeleteSelected(const QString &connection,
     }
     const QString dataDir = QDir::cleanPath(change.dataDir);
     for (const Picked &row : picked)
-        removeOwnFiles(dataDir, row.base, QStringLiteral("%1/%2.%3").arg(dataDir, row.base, QStringLiteral("meta")));
+        removeOwnFiles(connection, dataDir, row.base);
     return {};
 }
 

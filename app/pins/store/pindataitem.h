@@ -71,10 +71,13 @@ public:
     // folder; while the row cannot be deleted its files stay. True when a
     // stored row is to go.
     bool deleteItself();
-    // The queued deletion, on the store's writer thread.
+    // The queued deletion, on the store's writer thread. A stored pin's files
+    // are found through the base name its row holds (the change's own is
+    // used only for a pin that has no row), and no deletion reaches the
+    // store's own files (the store file and every file named after it).
     static PinStoreWriter::Result runDelete(const QString &connection, const PinStoreChange &change);
-    // Picks the rows by the change's SELECT, then deletes each as runDelete
-    // does; a row without a base name stays.
+    // Picks the rows by the change's SELECT, taking only their ids, then
+    // deletes each as runDelete does; a row without a base name stays.
     static PinStoreWriter::Result runDeleteSelected(const QString &connection, const PinStoreChange &change);
 
 private:

@@ -203,7 +203,9 @@ bool PinStoreRecovery::isOwnChange(const PinStoreChange &change) const
         return own.match(change.sql).hasMatch() && !change.sql.contains(QLatin1Char(';'));
     }
     case PinStoreChange::Kind::DeleteRow:
-        return QDir::cleanPath(change.dataDir) == m_dataDir && inDataDir(change.path)
+        // Of a stored row only: its files are found through the base name
+        // the row holds, never one the kept change names.
+        return change.id >= 0 && QDir::cleanPath(change.dataDir) == m_dataDir && inDataDir(change.path)
             && !change.base.contains(QLatin1Char('/'));
     case PinStoreChange::Kind::WriteFile:
         return inDataDir(change.path);

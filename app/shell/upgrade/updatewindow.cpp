@@ -9,6 +9,7 @@
 #include "zordownloaditem.h"
 #include "zorpixelratio.h"
 #include "zorresourcepicture.h"
+#include "zoroutsideresources.h"
 #include "zorrichtextbudget.h"
 #include "zorscreenutils.h"
 #include "zorstyletheme.h"
@@ -141,6 +142,9 @@ void UpdateWindow::buildWidgets()
     verticalLayout->addLayout(horizontalLayout_3);
 
     m_edtVersionDesc = new QTextEdit(this);
+    // The notes come from the update service: their images and the like
+    // are never read from a file.
+    m_edtVersionDesc->setDocument(new ZorOutsideTextDocument(m_edtVersionDesc));
     named(m_edtVersionDesc, "edtVersionDesc");
     m_edtVersionDesc->setReadOnly(true);
     verticalLayout->addWidget(m_edtVersionDesc);

@@ -1,6 +1,7 @@
 #include "zorauthformparts_p.h"
 
 #include "zorauth.h"
+#include "zoroutsideresources.h"
 #include "zorrichtextbudget.h"
 #include "zorstyletheme.h"
 
@@ -111,9 +112,14 @@ public:
         if (event->type() == QEvent::Resize) {
             auto *label = static_cast<QLabel *>(watched);
             // Laid out as the label draws it: with the font the style sheet gave it.
-            QTextDocument document;
+            ZorOutsideTextDocument document;
             document.setDefaultFont(label->font());
-            document.setHtml(label->text());
+            const bool rich = label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            if (rich)
+                document.setHtml(label->text());
+            else
+                document.setPlainText(label->text());
             document.setTextWidth(label->contentsRect().width());
             const QMargins margins = label->contentsMargins();
             const int needed = qCeil(document.size().height()) + margins.top() + margins.bottom();

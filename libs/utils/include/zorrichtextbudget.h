@@ -10,14 +10,35 @@
 // here first, by one linear pass that builds no document, and text over the
 // budget is shown as its plain text, taken by a linear pass too.
 //
-// Invariant: no outside text over the nesting, the size or the unbroken-run
-// budget reaches QTextDocument::setHtml or setMarkdown,
-// QTextDocumentFragment::fromHtml, a rich-text or automatic-format label or
-// a tip: it is flattened to plain text (with a word to the user where the
-// text is his) before layout. The measuring and the flattening take time
-// linear in the text. The places to wrap put into plain text are for layout
-// only: what the user copies is the characters he was shown without them
-// (the text pin's copies, selectable labels through setLabelText).
+// Invariant: no outside value reaches a native consumer whose cost, depth or
+// reach the guard did not bound in that consumer's own terms. The consumers
+// and what each does with the text:
+// - Qt's HTML reader (QTextDocument::setHtml, QTextDocumentFragment::fromHtml,
+//   a rich-text or automatic-format label or tip) builds a tree: it makes up
+//   a table and a row for a cell outside one and a table for a row outside
+//   one, skips up to the parent that may hold an element, lets a paragraph
+//   or list item close the one before. The depth is counted on that tree, as
+//   the reader builds it (depthOf, tableDepthOf), never on the tags as
+//   written.
+// - Qt's document layout lays out a table nested in a table's cell again
+//   for every pass over the outer table: its time doubles with each level of
+//   tables, so tables within tables, made up ones included, have a small
+//   limit of their own (kMaxTableDepth).
+// - Qt's Markdown reader (setMarkdown) hands every piece of HTML and every
+//   character reference to the HTML reader as an insertion into the
+//   paragraph, in time that grows with the square of their number: their
+//   count has a limit of its own (kMaxMarkdownHtmlPieces), beside the
+//   nesting of quotes, lists, emphasis and links.
+// - Qt's line breaking takes time that grows with the square of a run
+//   without a place to wrap: the run is counted (kMaxUnbrokenRun), and plain
+//   text gets places to wrap.
+// - The documents' resource loading (images, style sheets, backgrounds) is
+//   guarded apart: see zoroutsideresources.h.
+// Text over any of these is flattened to plain text (with a word to the user
+// where the text is his) before layout. The measuring and the flattening take
+// time linear in the text. The places to wrap put into plain text are for
+// layout only: what the user copies is the characters he was shown without
+// them (the text pin's copies, selectable labels through setLabelText).
 //
 // Callers: the text pin (PinWindowText::fromQMimeData for what it pins and
 // the word to the user; PinGraphicsTextItem::applyContent for every showing:
@@ -53,6 +74,14 @@ constexpr int kMaxCharacters = 256 * 1024;
 // Markdown block quotes and list items count too, and emphasis and link
 // brackets inside one another.
 constexpr int kMaxDepth = 256;
+// Tables inside one another's cells, those the reader makes up counted: the
+// layout's time doubles with each level (a table of a few hundred thousand
+// characters four deep lays out in a few hundred milliseconds, twenty deep
+// of a few characters in seconds).
+constexpr int kMaxTableDepth = 4;
+// Pieces of HTML (tags) and character references in Markdown, each of which
+// its reader inserts on its own.
+constexpr int kMaxMarkdownHtmlPieces = 2048;
 // Qt wraps a run of text with no place to wrap (no space, no hyphen) in
 // time that grows with the square of its length: a longer one in rich text
 // flattens it, and in plain text shown here gets a place to wrap (a zero
@@ -61,7 +90,11 @@ constexpr int kMaxUnbrokenRun = 1024;
 
 // The nesting depth of `html`, counted up to `stopAbove` + 1 at most.
 ZORUTILS_EXPORT int depthOf(const QString &html, int stopAbove = kMaxDepth);
-// Within the size, the nesting and the unbroken-run budgets.
+// The deepest nesting of tables in `html` as the reader builds it (with the
+// tables it makes up for cells and rows outside one), up to `stopAbove` + 1
+// elements deep.
+ZORUTILS_EXPORT int tableDepthOf(const QString &html, int stopAbove = kMaxDepth);
+// Within the size, the nesting, the table and the unbroken-run budgets.
 ZORUTILS_EXPORT bool fitsLayout(const QString &html);
 // The text of `html` without its markup: character references decoded,
 // runs of white space one space (kept inside <pre>), a line break where a
@@ -73,7 +106,11 @@ ZORUTILS_EXPORT QString plainText(const QString &html);
 // of its emphasis and links within one paragraph, and of the HTML it holds;
 // an upper bound of what Qt's reader builds, counted up to `stopAbove` + 1.
 ZORUTILS_EXPORT int markdownDepthOf(const QString &markdown, int stopAbove = kMaxDepth);
-// Within the size, the nesting and the unbroken-run budgets.
+// The pieces of HTML and character references in `markdown`, counted up to
+// `stopAbove` + 1.
+ZORUTILS_EXPORT int markdownHtmlPiecesOf(const QString &markdown, int stopAbove = kMaxMarkdownHtmlPieces);
+// Within the size, the nesting, the table, the HTML pieces' and the
+// unbroken-run budgets.
 ZORUTILS_EXPORT bool fitsMarkdownLayout(const QString &markdown);
 
 // A label or a tip takes far longer than a document to lay out the same

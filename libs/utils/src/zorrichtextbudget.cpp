@@ -1,5 +1,7 @@
 #include "zorrichtextbudget.h"
 
+#include "zoroutsideresources.h"
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -96,10 +98,10 @@ bool isChildless(const QString &name)
         || name == QLatin1String("meta");
 }
 
-// Where an element that only some parents take goes: the nearest open
-// element that takes it, else the top (as the reader does); -1 when any
-// parent takes it.
-int allowedParentOf(const QString &name, const QVector<QString> &open)
+// Whether Qt's reader lets `name` be a child of `parent` (a table row only
+// in a table or its parts, a cell only in a row, a table part or caption
+// only in a table, a definition only in a definition list).
+bool allowedIn(const QString &name, const QString &parent)
 {
     static const QHash<QString, QStringList> parentsOf{
         {QStringLiteral("tr"), {QStringLiteral("table"), QStringLiteral("thead"), QStringLiteral("tbody"),
@@ -113,13 +115,112 @@ int allowedParentOf(const QString &name, const QVector<QString> &open)
         {QStringLiteral("dd"), {QStringLiteral("dl")}},
         {QStringLiteral("dt"), {QStringLiteral("dl")}}};
     const auto parents = parentsOf.constFind(name);
-    if (parents == parentsOf.constEnd())
-        return -1;
-    for (int i = open.size() - 1; i >= 0; --i) {
-        if (parents->contains(open.at(i)))
-            return i + 1;
+    if (parents != parentsOf.constEnd())
+        return parents->contains(parent);
+    return name != QLatin1String("body") || parent != QLatin1String("head");
+}
+
+// The elements Qt's reader lays out as blocks of their own (its table, not
+// the W3C's): a paragraph closes the inline elements up to the nearest one.
+bool isReaderBlock(const QString &name)
+{
+    static const QStringList blocks{
+        QStringLiteral("blockquote"), QStringLiteral("body"), QStringLiteral("caption"), QStringLiteral("center"),
+        QStringLiteral("dd"), QStringLiteral("div"), QStringLiteral("dl"), QStringLiteral("dt"),
+        QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"), QStringLiteral("h5"),
+        QStringLiteral("h6"), QStringLiteral("hr"), QStringLiteral("li"), QStringLiteral("ol"), QStringLiteral("p"),
+        QStringLiteral("pre"), QStringLiteral("qt"), QStringLiteral("td"), QStringLiteral("th"), QStringLiteral("ul")};
+    return blocks.contains(name);
+}
+
+// The elements open at the reader's insertion point, outermost first, as
+// Qt's HTML reader builds its tree: the tables and rows it makes up for a
+// cell or a row outside one, the parents it skips for an element they may
+// not hold, the paragraph or list item a new one closes, the element a
+// closing tag ends with everything inside it.
+class ReaderTree
+{
+public:
+    void open(const QString &name, bool closedAtOnce)
+    {
+        int parent = int(m_open.size()); // the index after the parent
+        if (name == QLatin1String("td") && !hasOpen(QStringLiteral("tr"))) {
+            push(parent, QStringLiteral("table"), true);
+            push(int(m_open.size()), QStringLiteral("tr"), true);
+            parent = int(m_open.size());
+        } else if (name == QLatin1String("tr") && !hasOpen(QStringLiteral("table"))) {
+            push(parent, QStringLiteral("table"), true);
+            parent = int(m_open.size());
+        }
+        if (name == QLatin1String("p")) {
+            int block = parent;
+            while (block > 0 && !isReaderBlock(m_open.at(block - 1)))
+                --block;
+            if (block > 0 && m_open.at(block - 1) == QLatin1String("p"))
+                parent = block;
+        }
+        if (parent > 0 && m_open.at(parent - 1) == name
+            && (name == QLatin1String("p") || name == QLatin1String("li")))
+            --parent;
+        while (parent > 0 && (!allowedIn(name, m_open.at(parent - 1)) || isChildless(m_open.at(parent - 1))))
+            --parent;
+        // A void element or one that closes itself holds nothing: it does
+        // not count, but where it goes still closes what it skips.
+        const bool holds = !closedAtOnce && !isChildless(name);
+        push(parent, name, holds);
+        if (!holds)
+            pop(int(m_open.size()) - 1);
     }
-    return 0;
+
+    void close(const QString &name)
+    {
+        for (int i = int(m_open.size()) - 1; i >= 0; --i) {
+            if (m_open.at(i) == name) {
+                pop(i);
+                return;
+            }
+        }
+    }
+
+    int deepest() const { return m_deepest; }
+    int deepestTables() const { return m_deepestTables; }
+
+private:
+    bool hasOpen(const QString &name) const { return m_count.value(name) > 0; }
+
+    void push(int parent, const QString &name, bool counts)
+    {
+        pop(parent);
+        m_open.append(name);
+        ++m_count[name];
+        if (!counts)
+            return;
+        m_deepest = std::max(m_deepest, int(m_open.size()));
+        m_deepestTables = std::max(m_deepestTables, m_count.value(QStringLiteral("table")));
+    }
+
+    // Leaves the first `size` elements open.
+    void pop(int size)
+    {
+        while (m_open.size() > size) {
+            --m_count[m_open.last()];
+            m_open.removeLast();
+        }
+    }
+
+    QVector<QString> m_open;
+    QHash<QString, int> m_count;
+    int m_deepest = 0;
+    int m_deepestTables = 0;
+};
+
+// Whether the tag that ends at `end` (after its '>') closes itself ("<div/>").
+bool closesItself(const QString &html, int end)
+{
+    int i = end - 2;
+    while (i >= 0 && isSpace(html.at(i)))
+        --i;
+    return i >= 0 && html.at(i) == QLatin1Char('/') && end <= html.size() && html.at(end - 1) == QLatin1Char('>');
 }
 
 bool isBlock(const QString &name)
@@ -181,39 +282,36 @@ bool startsTag(const QString &text, int at)
         || (next == QLatin1Char('/') && isLetter(at + 2));
 }
 
-int elementDepth(const QString &html, int stopAbove, bool tagsOnly)
+struct Nesting
 {
-    QVector<QString> open;
-    int deepest = 0;
+    int depth = 0;
+    int tables = 0;
+};
+
+// The nesting Qt's HTML reader builds of `html`, up to `stopAbove` + 1
+// elements deep; with `tagsOnly` only what Markdown hands on as HTML.
+Nesting elementNesting(const QString &html, int stopAbove, bool tagsOnly)
+{
+    ReaderTree tree;
     int at = html.indexOf(QLatin1Char('<'));
-    while (at >= 0) {
+    while (at >= 0 && tree.deepest() <= stopAbove) {
         if (tagsOnly && !startsTag(html, at)) {
             at = html.indexOf(QLatin1Char('<'), at + 1);
             continue;
         }
         const Markup markup = readMarkup(html, at);
-        if (markup.kind == Markup::Close) {
-            for (int i = open.size() - 1; i >= 0; --i) {
-                if (open.at(i) == markup.name) {
-                    open.resize(i);
-                    break;
-                }
-            }
-        } else if (markup.kind == Markup::Open && !isChildless(markup.name)) {
-            const int parent = allowedParentOf(markup.name, open);
-            if (parent >= 0)
-                open.resize(parent);
-            else if ((markup.name == QLatin1String("p") || markup.name == QLatin1String("li")))
-                while (!open.isEmpty() && open.last() == markup.name)
-                    open.removeLast();
-            open.append(markup.name);
-            deepest = std::max(deepest, int(open.size()));
-            if (deepest > stopAbove)
-                return deepest;
-        }
+        if (markup.kind == Markup::Close)
+            tree.close(markup.name);
+        else if (markup.kind == Markup::Open)
+            tree.open(markup.name, closesItself(html, markup.end));
         at = markup.end < html.size() ? html.indexOf(QLatin1Char('<'), markup.end) : -1;
     }
-    return deepest;
+    return {tree.deepest(), tree.deepestTables()};
+}
+
+int elementDepth(const QString &html, int stopAbove, bool tagsOnly)
+{
+    return elementNesting(html, stopAbove, tagsOnly).depth;
 }
 
 bool isBlank(const QString &text, int from, int to)
@@ -307,9 +405,17 @@ int depthOf(const QString &html, int stopAbove)
     return elementDepth(html, stopAbove, false);
 }
 
+int tableDepthOf(const QString &html, int stopAbove)
+{
+    return elementNesting(html, stopAbove, false).tables;
+}
+
 bool fitsLayout(const QString &html)
 {
-    return html.size() <= kMaxCharacters && depthOf(html, kMaxDepth) <= kMaxDepth
+    if (html.size() > kMaxCharacters)
+        return false;
+    const Nesting nesting = elementNesting(html, kMaxDepth, false);
+    return nesting.depth <= kMaxDepth && nesting.tables <= kMaxTableDepth
         && longestRun(html, true, false, kMaxUnbrokenRun) <= kMaxUnbrokenRun;
 }
 
@@ -356,9 +462,31 @@ int markdownDepthOf(const QString &markdown, int stopAbove)
     return std::max(deepest, elementDepth(markdown, stopAbove, true));
 }
 
+int markdownHtmlPiecesOf(const QString &markdown, int stopAbove)
+{
+    int pieces = 0;
+    for (int i = 0; i < markdown.size() && pieces <= stopAbove; ++i) {
+        const QChar c = markdown.at(i);
+        if (c == QLatin1Char('<') && startsTag(markdown, i)) {
+            ++pieces;
+        } else if (c == QLatin1Char('&')) {
+            // "&name;", "&#123;", "&#x1F;": a reference md4c hands on.
+            int end = i + 1;
+            while (end < markdown.size() && end - i <= kNameLength
+                   && (markdown.at(end).isLetterOrNumber() || markdown.at(end) == QLatin1Char('#')))
+                ++end;
+            if (end > i + 1 && end < markdown.size() && markdown.at(end) == QLatin1Char(';'))
+                ++pieces;
+        }
+    }
+    return pieces;
+}
+
 bool fitsMarkdownLayout(const QString &markdown)
 {
     return markdown.size() <= kMaxCharacters && markdownDepthOf(markdown, kMaxDepth) <= kMaxDepth
+        && elementNesting(markdown, kMaxDepth, true).tables <= kMaxTableDepth
+        && markdownHtmlPiecesOf(markdown, kMaxMarkdownHtmlPieces) <= kMaxMarkdownHtmlPieces
         && longestRun(markdown, true, true, kMaxUnbrokenRun) <= kMaxUnbrokenRun;
 }
 
@@ -556,6 +684,9 @@ void setLabelText(QLabel *label, const QString &text, Qt::TextFormat format)
     const Shown shown = forLayout(text, format, kMaxLabelCharacters);
     label->setTextFormat(shown.format);
     label->setText(shown.text);
+    // The label's own document loads no file the text names.
+    if (shown.format == Qt::RichText || (shown.format == Qt::AutoText && Qt::mightBeRichText(shown.text)))
+        ZorOutsideResources::guardLabel(label);
     label->setProperty(CopyWithoutWrapPlaces::kWrapPlacesProperty, shown.wrapPlaces);
     if (shown.wrapPlaces && !label->findChild<QObject *>(QStringLiteral("zorCopyWithoutWrapPlaces"), Qt::FindDirectChildrenOnly))
         new CopyWithoutWrapPlaces(label);

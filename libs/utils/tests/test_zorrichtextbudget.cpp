@@ -9,6 +9,7 @@
 #include "zorhostilerichtext.h"
 #include "zorcalltime.h"
 #include "zortesttime.h"
+#include "zoroutsideresources.h"
 #include "zorrichtextbudget.h"
 
 #include <QClipboard>
@@ -16,6 +17,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QtTest>
 
 class TestZorRichTextBudget : public QObject
@@ -24,6 +27,8 @@ class TestZorRichTextBudget : public QObject
 private Q_SLOTS:
     void depth_data();
     void depth();
+    void tableDepthAsTheReaderBuildsIt_data();
+    void tableDepthAsTheReaderBuildsIt();
     void budgetEdges_data();
     void budgetEdges();
     void plainText_data();
@@ -58,7 +63,12 @@ void TestZorRichTextBudget::depth_data()
     QTest::newRow("paragraphs left open") << "<p>a<p>b<p>c" << 1;
     QTest::newRow("list items left open") << "<ul><li>a<li>b<li>c</ul>" << 2;
     QTest::newRow("table cells left open") << "<table><tr><td>a<td>b<tr><td>c</table>" << 3;
-    QTest::newRow("a cell with no row goes to the top") << "<div><div><td>x" << 2;
+    QTest::newRow("a cell with no row gets a table and a row where it stands") << "<div><div><td>x" << 5;
+    QTest::newRow("a row with no table gets a table") << "<div><tr>x" << 3;
+    QTest::newRow("a cell and a row end, the next cell nests") << "<td></tr><td></tr><td>x" << 5;
+    QTest::newRow("a cell in a row skips up to it") << "<table><tr><div><span><td><b>x" << 4;
+    QTest::newRow("a paragraph closes the inline elements of one") << "<p><b><i><p><b><i><p><b><i>x" << 3;
+    QTest::newRow("an element that closes itself holds nothing") << "<div/><div/><div/>x" << 0;
     QTest::newRow("a comment hides its tags") << "<!-- <div><div> -->x<b>" << 1;
     QTest::newRow("an unclosed comment hides the rest") << "<b><!-- <div><div>" << 1;
     QTest::newRow("declarations") << "<!DOCTYPE html><?xml?><html>" << 1;
@@ -81,6 +91,58 @@ void TestZorRichTextBudget::depth()
     QCOMPARE(ZorRichTextBudget::depthOf(html, 1000), depth);
 }
 
+// The deepest nesting of tables in a document Qt's reader built.
+int documentTableDepth(QTextFrame *frame)
+{
+    int deepest = 0;
+    for (QTextFrame *child : frame->childFrames())
+        deepest = std::max(deepest, documentTableDepth(child) + (qobject_cast<QTextTable *>(child) ? 1 : 0));
+    return deepest;
+}
+
+void TestZorRichTextBudget::tableDepthAsTheReaderBuildsIt_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("exact");
+    // Shapes whose tables all hold a cell; a table with none the document
+    // leaves out, and the budget still counts it.
+    const QStringList countedOver{QStringLiteral("<tr>%1</tr>"), QStringLiteral("<tr></table>%1"),
+                                  QStringLiteral("<table><td>%1"), QStringLiteral("<td><table>%1</table></td></tr>"),
+                                  QStringLiteral("<table><caption><td>%1")};
+    const QStringList shapes{
+        QStringLiteral("<table><tr><td>%1</td></tr></table>"), QStringLiteral("<td></tr>%1"),
+        QStringLiteral("<td>%1"), QStringLiteral("<tr>%1</tr>"), QStringLiteral("<tr></table>%1"),
+        QStringLiteral("<td/></tr>%1"), QStringLiteral("<th></tr>%1"), QStringLiteral("<table><td>%1"),
+        QStringLiteral("<div><td>%1</div>"), QStringLiteral("<td><p>a<p>%1"), QStringLiteral("<table><tr><td><b>%1"),
+        QStringLiteral("<td><table>%1</table></td></tr>"), QStringLiteral("<ul><li><td>%1"),
+        QStringLiteral("<table><thead><tr><td>%1"), QStringLiteral("<table><caption><td>%1")};
+    for (const QString &shape : shapes) {
+        for (const int levels : {1, 2, 3, 5, 7}) {
+            QString html = QStringLiteral("x");
+            for (int i = 0; i < levels; ++i)
+                html = shape.arg(html);
+            QTest::newRow(qPrintable(shape.arg(QStringLiteral("x")) + QStringLiteral(" %1 deep").arg(levels)))
+                << html << !countedOver.contains(shape);
+        }
+    }
+}
+
+// The tables the budget counts are the tables Qt's reader makes, made-up
+// ones included, for every generated shape: never fewer.
+void TestZorRichTextBudget::tableDepthAsTheReaderBuildsIt()
+{
+    QFETCH(QString, html);
+    QFETCH(bool, exact);
+    QTextDocument document;
+    document.setHtml(html);
+    const int built = documentTableDepth(document.rootFrame());
+    const int counted = ZorRichTextBudget::tableDepthOf(html, 1000);
+    if (exact)
+        QCOMPARE(counted, built);
+    else
+        QVERIFY2(counted >= built, qPrintable(QStringLiteral("%1 counted, %2 built").arg(counted).arg(built)));
+}
+
 void TestZorRichTextBudget::budgetEdges_data()
 {
     using namespace ZorRichTextBudget;
@@ -89,7 +151,18 @@ void TestZorRichTextBudget::budgetEdges_data()
     const auto nested = [](int depth) {
         return QStringLiteral("<div>").repeated(depth) + QLatin1Char('x') + QStringLiteral("</div>").repeated(depth);
     };
+    const auto tables = [](int depth) {
+        return QStringLiteral("<table><tr><td>").repeated(depth) + QLatin1Char('x')
+            + QStringLiteral("</td></tr></table>").repeated(depth);
+    };
     QTest::newRow("empty") << QString() << true;
+    QTest::newRow("tables nested to their limit") << tables(kMaxTableDepth) << true;
+    QTest::newRow("tables nested one over") << tables(kMaxTableDepth + 1) << false;
+    QTest::newRow("tables made up for cells that close their rows, one over")
+        << QStringLiteral("<td></tr>").repeated(kMaxTableDepth + 1) + QLatin1Char('x') << false;
+    QTest::newRow("tables made up for cells, to their limit")
+        << QStringLiteral("<td></tr>").repeated(kMaxTableDepth) + QLatin1Char('x') << true;
+    QTest::newRow("many tables side by side") << tables(kMaxTableDepth).repeated(1000) << true;
     QTest::newRow("nested to the budget") << nested(kMaxDepth) << true;
     QTest::newRow("nested one over") << nested(kMaxDepth + 1) << false;
     QTest::newRow("30,000 nested") << nested(30000) << false;
@@ -250,6 +323,16 @@ void TestZorRichTextBudget::markdownBudgetEdges_data()
     QTest::newRow("a long address in markup") << QStringLiteral("<img src=\"data:%1\">x")
                                                      .arg(QString(10 * kMaxUnbrokenRun, QLatin1Char('A')))
                                               << true;
+    QTest::newRow("HTML pieces to their limit") << QStringLiteral("<b>x</b> ").repeated(kMaxMarkdownHtmlPieces / 2)
+                                                << true;
+    QTest::newRow("HTML pieces one over") << QStringLiteral("<b>x</b> ").repeated(kMaxMarkdownHtmlPieces / 2) + "<i>"
+                                          << false;
+    QTest::newRow("references to their limit") << QStringLiteral("&amp; ").repeated(kMaxMarkdownHtmlPieces) << true;
+    QTest::newRow("references one over") << QStringLiteral("&#65; ").repeated(kMaxMarkdownHtmlPieces + 1) << false;
+    QTest::newRow("an ampersand is no reference") << QStringLiteral("a & b ").repeated(kMaxMarkdownHtmlPieces + 1)
+                                                  << true;
+    QTest::newRow("HTML tables nested one over") << QStringLiteral("<table><tr><td>").repeated(kMaxTableDepth + 1)
+                                                 << false;
 }
 
 void TestZorRichTextBudget::markdownBudgetEdges()
@@ -356,7 +439,8 @@ void TestZorRichTextBudget::whatIsShownLaysOutQuickly()
     QElapsedTimer timer;
     timer.start();
     const ZorRichTextBudget::Shown shown = ZorRichTextBudget::forLayout(text, Qt::TextFormat(format));
-    QTextDocument document;
+    // As the program's documents of outside text load what it names.
+    ZorOutsideTextDocument document;
     if (shown.format == Qt::MarkdownText)
         document.setMarkdown(shown.text);
     else if (shown.format == Qt::RichText || (shown.format == Qt::AutoText && Qt::mightBeRichText(shown.text)))

@@ -4,6 +4,7 @@
 #include "zordesktops.h"
 #include "zormonitors.h"
 #include "zorpixelratio.h"
+#include "zoroutsideresources.h"
 #include "zorrichtextbudget.h"
 #include "zortranslucency.h"
 #include "zw2shortcutinput.h"
@@ -148,6 +149,8 @@ ZorTooltip::ZorTooltip()
     setAttribute(Qt::WA_QuitOnClose, false);
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("ZorTooltipWindow"));
+    // A tip shows outside text: its document loads no file the text names.
+    ZorOutsideResources::guardDocument(&m_document, this);
     m_document.setDocumentMargin(0);
     m_document.documentLayout()->setPaintDevice(this);
     QTextOption option = m_document.defaultTextOption();

@@ -1,8 +1,10 @@
 // Rich text another program put on the clipboard, nested tens of thousands
-// of elements deep around one character, pinned with the pin hot key as a
-// user does: the program answers other starts within a second all along,
-// the pin shows the text, and a start that brings the stored pin back is as
-// quick to answer as one without it.
+// of elements deep around one character, tables nested in tables (written
+// or made up by the reader for cells that close their rows), or naming a
+// FIFO or a device as a picture, pinned with the pin hot key as a user does:
+// the program answers other starts within a second all along, the pin shows
+// the text, and a start that brings the stored pin back is as quick to
+// answer as one without it.
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
 #include "zoranswersallalong_x11.h"
@@ -10,13 +12,16 @@
 #include "zorprogramhome.h"
 #include "zortesttime.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QtTest>
 
 #include <algorithm>
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace ZorCaptureDesktop;
 using namespace PinE2e;
@@ -86,14 +91,31 @@ private Q_SLOTS:
 
 void TestPinRichTextE2eX11::deeplyNestedRichText_data()
 {
-    QTest::addColumn<int>("depth");
-    QTest::newRow("30,000 nested elements") << 30000;
-    QTest::newRow("100,000 nested elements") << 100000;
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("30,000 nested elements") << nestedHtml(30000) << QStringLiteral("30000");
+    QTest::newRow("100,000 nested elements") << nestedHtml(100000) << QStringLiteral("100000");
+    const auto tables = [](int levels) {
+        return QByteArray("<table><tr><td>").repeated(levels) + "x" + QByteArray("</td></tr></table>").repeated(levels);
+    };
+    QTest::newRow("tables nested 20 deep") << tables(20) << QStringLiteral("tables20");
+    QTest::newRow("tables nested 4 deep, laid out") << tables(4) << QStringLiteral("tables4");
+    QTest::newRow("cells closing their rows, 5,000 times") << QByteArray("<td></tr>").repeated(5000) + "x"
+                                                         << QStringLiteral("cellrows");
+    static QTemporaryDir folder;
+    const QString fifo = QDir(folder.path()).filePath(QStringLiteral("fifo.png"));
+    if (!QFileInfo::exists(fifo))
+        ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+    QTest::newRow("an image of a FIFO") << ("<p>see <img src=\"" + fifo.toUtf8() + "\"> here</p>")
+                                      << QStringLiteral("fifo");
+    QTest::newRow("an image of a device") << QByteArray("<p>see <img src=\"/dev/zero\"> here</p>")
+                                        << QStringLiteral("device");
 }
 
 void TestPinRichTextE2eX11::deeplyNestedRichText()
 {
-    QFETCH(int, depth);
+    QFETCH(QByteArray, html);
+    QFETCH(QString, name);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
@@ -106,7 +128,7 @@ void TestPinRichTextE2eX11::deeplyNestedRichText()
 
     QVERIFY2(startToAnswerMs(zorbel, display, &told) > 0, qPrintable(told));
     ClipboardOwner owner;
-    QVERIFY(owner.offer(display, "text/html", nestedHtml(depth)));
+    QVERIFY(owner.offer(display, "text/html", html));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+2")});
     // Answering all along: while the pin is made and for a while after.
     const AnswersAllAlong along = answersAllAlong(
@@ -126,7 +148,7 @@ void TestPinRichTextE2eX11::deeplyNestedRichText()
                                                                             .arg(frame.width())
                                                                             .arg(frame.height())));
     saveArtifact(pattern.rootImage(), frame.adjusted(-20, -20, 20, 20),
-                 QStringLiteral("pin-richtext-e2e-%1.png").arg(depth));
+                 QStringLiteral("pin-richtext-e2e-%1.png").arg(name));
     const QString database = zorbel.home() + QStringLiteral("/data/Zorbel/Data/PinWindowd.sqlite");
     QVERIFY2(waitFor([&] { return onScreenRows(database) == 1; }, 10000), qPrintable(zorbel.log()));
 
