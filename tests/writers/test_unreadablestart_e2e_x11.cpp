@@ -101,7 +101,7 @@ void TestUnreadableStartE2eX11::unreadSettingsAreToldAndTakenUp()
     failAtStart(zorbel, {QStringLiteral("open"), QStringLiteral("read")}, file, 4000);
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY2(noticeShown(display, pattern, QStringLiteral("^MainWindow$"), QStringLiteral("unread-settings-notice.png")),
+    QVERIFY2(noticeShown(display, pattern, QStringLiteral("^Zorbel notification$"), QStringLiteral("unread-settings-notice.png")),
              qPrintable(zorbel.log()));
     // Taken up once the file reads, with no restart.
     QVERIFY2(waitFor([&] { return zorbel.log(-1).contains(QStringLiteral("the settings file reads again")); }, 20000),
@@ -132,7 +132,7 @@ void TestUnreadableStartE2eX11::unreadLocalStoreIsNoFirstRun()
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     // The user hears that the store could not be read.
-    QVERIFY2(noticeShown(display, pattern, QStringLiteral("^Form$"), QStringLiteral("unread-local-store-notice.png")),
+    QVERIFY2(noticeShown(display, pattern, QStringLiteral("^Zorbel notice$"), QStringLiteral("unread-local-store-notice.png")),
              qPrintable(zorbel.log()));
     // A first start opens its lesson within a moment of being ready.
     const bool lesson = waitFor(

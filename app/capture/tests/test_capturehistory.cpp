@@ -69,7 +69,7 @@ void captureAndCopy(const QRect &rect)
 {
     QPointer<ScreenShotWindow> window = openTestCapture();
     ScreenShotView *view = window->shotView();
-    CaptureTestMouse::drag(view->viewport(), rect.topLeft(), rect.bottomRight() + QPoint(1, 1));
+    CaptureTestMouse::drag(view->viewport(), rect.topLeft(), rect.bottomRight());
     QCOMPARE(view->getShotRect(), rect);
     view->runAction(1);
     ZOR_TRY_VERIFY(!window);

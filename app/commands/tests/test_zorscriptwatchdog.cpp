@@ -87,6 +87,7 @@ public:
     Q_INVOKABLE int takeVariant(const QVariant &value) { return value.isValid() ? 1 : 0; }
     Q_INVOKABLE int takeStringList(const QStringList &value) { return value.size(); }
     Q_INVOKABLE int takeRect(const QRect &value) { return value.width(); }
+    Q_INVOKABLE QRect giveRect() const { return QRect(1, 2, 30, 40); }
     Q_INVOKABLE QObject *self() { return this; }
     Q_INVOKABLE void announce() { emit announced(this); }
 signals:
@@ -356,6 +357,10 @@ void TestZorScriptWatchdog::hostileScripts_data()
            " roads.takeStringList(['a', 'b']), roads.self() === roads, got.join('+'),"
            " typeof roads.takeRect, roads.held.b[1], String(roads).split('(')[0]].join()"
         << QString() << "2,4,2,true,5,function,2,NativeRoads";
+    // As zorbel.directScreenShot(zorbel.getSpRect(...), ...) does.
+    QTest::newRow("a rectangle a method handed back, to another method")
+        << "var r = roads.giveRect(); [roads.takeRect(r), roads.takeRect(roads.giveRect()), roads.takeVariant(r)].join()"
+        << QString() << "30,30,1";
     QTest::newRow("objects a signal hands over")
         << "var by; var note = function (o) { by = o; }; roads.announced.connect(note); roads.announce();"
            " roads.announced.disconnect(note); var guarded = by === roads; by = null; roads.announce();"

@@ -591,7 +591,7 @@ void TestOcrCaptureX11::sameTextAtEveryRatio()
     QVERIFY2(openCaptureByScript(pattern, zorbel, "CopyOcrText"), qPrintable(zorbel.log()));
     QVERIFY(waitForCapturePaint(pattern, desktop));
     // Just inside the terminal: its text and margin only.
-    drag(display, frame.adjusted(2, 2, -3, -3));
+    drag(display, frame.adjusted(2, 2, -4, -4));
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), qPrintable(zorbel.log()), 60000);
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!folder.isEmpty() && QDir().mkpath(folder))

@@ -287,6 +287,9 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
     var NativeMap = global.Map;
     var mapGet = NativeMap.prototype.get;
     var mapSet = NativeMap.prototype.set;
+    var NativeWeakMap = global.WeakMap;
+    var weakGet = NativeWeakMap.prototype.get;
+    var weakSet = NativeWeakMap.prototype.set;
 
     // The copies of the values on the path from an argument down to the one
     // being copied: a value met again on it is a cycle, and the copy refers
@@ -348,11 +351,22 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
     // QStringList) by native recursion, reading each member again. Each
     // value they get is a copy made here: plain objects and arrays (proxies
     // of them too) rebuilt one call a level, each member read once; dates,
-    // patterns, buffers and Qt's objects as they are; boxed values unboxed.
+    // patterns, buffers, Qt's objects and the values Qt handed back as they
+    // are; boxed values unboxed.
     // A program object a method or property hands back is guarded as well.
     var guarded = new NativeMap();
     var guardedOf = new NativeMap();
     var isQObject = function (value) { return false; };
+    // The values Qt handed back (a rectangle a method returned): Qt's own
+    // data, which a method converts without reading script members.
+    var fromQt = new NativeWeakMap();
+    var isQtValue = function (value) { return apply(weakGet, fromQt, [value]) === true; };
+    // Of what a method returned: a value of Qt's own kind, neither a plain
+    // object nor an array the script could have changed.
+    var probeIsQtValue = function (value) {
+        var prototype = prototypeOf(value);
+        return prototype !== objectPrototype && prototype !== null && !isArray(value);
+    };
     var getTime = global.Date.prototype.getTime;
     var isView = ArrayBuffer.isView;
     var bufferLength = Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'byteLength').get;
@@ -393,7 +407,10 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
             return copy;
         }
         var prototype = prototypeOf(value);
-        if (isQObject(value) || (prototype !== objectPrototype && prototype !== null && keptAsItIs(value)))
+        // A value a program object handed back as Qt's own (a rectangle) is
+        // C++ data: a method converts it without reading script members.
+        if (isQObject(value) || isQtValue(value)
+            || (prototype !== objectPrototype && prototype !== null && keptAsItIs(value)))
             return value;
         var plain = prototype === objectPrototype || prototype === null ? value : unboxed(value);
         if (plain !== value)
@@ -417,7 +434,13 @@ inline constexpr char kZorJsNestingGuard[] = R"js(
         return copied;
     };
     var guardResult = function (value) {
-        return value !== null && typeof value === 'object' && isQObject(value) ? guardObject(value) : value;
+        if (value === null || typeof value !== 'object')
+            return value;
+        if (isQObject(value))
+            return guardObject(value);
+        if (probeIsQtValue(value))
+            apply(weakSet, fromQt, [value, true]);
+        return value;
     };
     // A function connected to a signal gets the program objects the signal
     // hands it guarded; the same function is the same handler, so that

@@ -79,6 +79,11 @@ const char kConsoleCapture[] = R"js(
 // ended: Qt's evaluate hands back a thrown value as if it were the script's
 // value, so `throw 'text'` would read as success. The value is written out
 // here too, so that a value that cannot be written is the script's error.
+// The file names the nesting guard's and the runner's code run under, so
+// that an error's frames in them can be told from the script's.
+const char kGuardFile[] = "zorbel-nesting-guard.js";
+const char kRunnerFile[] = "zorbel-runner.js";
+
 const char kRunner[] = R"js(
 (function (evaluate, write) {
     return function (source) {
@@ -239,12 +244,12 @@ public:
         QQmlEngine::setObjectOwnership(&m_console, QQmlEngine::CppOwnership);
         m_engine.evaluate(QString::fromLatin1(kConsoleCapture)).call({m_engine.newQObject(&m_console)});
         QQmlEngine::setObjectOwnership(&m_probe, QQmlEngine::CppOwnership);
-        QJSValue guardWith = m_engine.evaluate(QString::fromLatin1(kZorJsNestingGuard));
+        QJSValue guardWith = m_engine.evaluate(QString::fromLatin1(kZorJsNestingGuard), QLatin1String(kGuardFile));
         if (guardWith.isCallable())
             m_guardObject = guardWith.call({m_engine.newQObject(&m_probe)});
         if (!m_guardObject.isCallable())
             qWarning().noquote() << "[ZorJsScriptEngine] The nesting guard failed:" << guardWith.toString();
-        m_runner = m_engine.evaluate(QString::fromLatin1(kRunner));
+        m_runner = m_engine.evaluate(QString::fromLatin1(kRunner), QLatin1String(kRunnerFile));
     }
 
     void bindObject(const QString &name, QObject *object) override
@@ -293,8 +298,30 @@ public:
 private:
     static ZorScriptResult errorResult(const QJSValue &error)
     {
-        return ZorScriptResult::error(error.toString(), error.property(QStringLiteral("lineNumber")).toInt(),
-                                      errorKind(error));
+        return ZorScriptResult::error(error.toString(), scriptLine(error), errorKind(error));
+    }
+
+    // The line of the script an error came from. A program object's method
+    // that throws is called from the nesting guard's code, which the error
+    // then names; the script's line is that of the first frame in neither
+    // the guard's nor the runner's code. (The guard's own errors name no
+    // line and keep none.)
+    static int scriptLine(const QJSValue &error)
+    {
+        const int line = error.property(QStringLiteral("lineNumber")).toInt();
+        const QStringList frames = error.property(QStringLiteral("stack")).toString().split(QLatin1Char('\n'));
+        const QString guard = QLatin1String(kGuardFile) + QLatin1Char(':');
+        const QString runner = QLatin1String(kRunnerFile) + QLatin1Char(':');
+        if (line == 0 || frames.isEmpty() || !frames.first().contains(guard))
+            return line;
+        for (const QString &frame : frames) {
+            if (frame.contains(guard) || frame.contains(runner))
+                continue;
+            bool ok = false;
+            const int outside = frame.section(QLatin1Char(':'), -1).toInt(&ok);
+            return ok ? outside : line;
+        }
+        return line;
     }
 
     // `ran` is what the runner handed back, or the engine's error when the
