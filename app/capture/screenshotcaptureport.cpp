@@ -222,6 +222,8 @@ void ScreenShotCapturePort::directScreenShot(const QRect &deviceRect, int shotAc
     ScreenShotDirect direct(deviceRect);
     direct.runAction(shotAction);
     ZorAbstractShot::runAfterCapture();
+    // Its grab filled the segment and left a spare frame.
+    mQuietTimer.start();
 }
 
 void ScreenShotCapturePort::directScreenShotAndSaveTo(const QRect &deviceRect, const QString &pathTemplate)
@@ -229,6 +231,8 @@ void ScreenShotCapturePort::directScreenShotAndSaveTo(const QRect &deviceRect, c
     ScreenShotDirect direct(deviceRect);
     direct.saveToPath(pathTemplate);
     ZorAbstractShot::runAfterCapture();
+    // Its grab filled the segment and left a spare frame.
+    mQuietTimer.start();
 }
 
 QRect ScreenShotCapturePort::historyShotRect(int step) const

@@ -64,6 +64,6 @@ private:
     ScreenShotBgLayer *mPendingLayer = nullptr;
     // Hidden between captures, shown again by the next one.
     QPointer<ScreenShotWindow> mKeptWindow;
-    // Runs from the end of a session to giveBackWhenQuiet().
+    // Runs from the end of a session or a direct capture to giveBackWhenQuiet().
     QTimer mQuietTimer;
 };

@@ -418,7 +418,7 @@ int main(int argc, char *argv[])
         programs.emplace_back(label, QString::fromLocal8Bit(argv[i]));
         std::printf("%s: %s\n", qPrintable(label), argv[i]);
     }
-    if (programs.size() == 1)
+    if (argc <= 3)
         programs.emplace_back(QStringLiteral("Zorbel"), QStringLiteral(ZORBEL_BINARY));
     for (int round = 0; round < rounds; ++round) {
         for (const auto &program : programs) {
