@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command inside the test session: a private D-Bus session bus, an
-# Xvfb display (1280x800x24) with openbox (or xfwm4, see below), a private
+# Xvfb display (1280x800x24, or ZORBEL_TEST_SCREEN=WxHxD) with openbox (or xfwm4, see below), a private
 # XDG_RUNTIME_DIR and a PulseAudio server whose default sink is a null sink ("test_null").
 # Exits with the command's status, having stopped every process that the
 # session or its bus started and unmounted what was mounted in its runtime
@@ -92,7 +92,7 @@ done
 display_file="$runtime/display"
 case "${ZORBEL_TEST_XSERVER:-xvfb}" in
   xvfb)
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset +extension RANDR 3>"$display_file" \
+    Xvfb -displayfd 3 -screen 0 "${ZORBEL_TEST_SCREEN:-1280x800x24}" -nolisten tcp -noreset +extension RANDR 3>"$display_file" \
       >"$runtime/xvfb.log" 2>&1 & ;;
   xorg-dummy)
     "$(dirname "$0")/xorg-dummy.sh" "$runtime" 3 3>"$display_file" >"$runtime/xvfb.log" 2>&1 & ;;

@@ -8,6 +8,7 @@
 #include "zorpermissions.h"
 #include "zorscreenmanager.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace {
@@ -28,7 +29,26 @@ ScreenShotView *viewOf(QWidget *window)
 ScreenShotCapturePort::ScreenShotCapturePort(QObject *parent)
     : ZorCapturePort(parent)
 {
+    mQuietTimer.setSingleShot(true);
+    mQuietTimer.setInterval(kQuietMs);
+    connect(&mQuietTimer, &QTimer::timeout, this, &ScreenShotCapturePort::giveBackWhenQuiet);
     // The first capture of a run counts as much as any later one.
+    prepareWhenIdle();
+}
+
+void ScreenShotCapturePort::giveBackWhenQuiet()
+{
+    if (mKeptWindow && mKeptWindow->isVisible())
+        return;
+    // Another window's session holds the application's capture window.
+    const QWidget *current = qvariant_cast<QWidget *>(qApp->property("ScreenShotWindow"));
+    if (current && current != mKeptWindow.data())
+        return;
+    delete mKeptWindow.data();
+    if (ZorScreenManager::isInited()) {
+        for (const ZorScreen &screen : ZorScreenManager::instance()->screenList())
+            screen.releaseGrab();
+    }
     prepareWhenIdle();
 }
 
@@ -76,6 +96,7 @@ QWidget *ScreenShotCapturePort::createShotWindow()
         prepareScreenShotBgLayer();
     ScreenShotBgLayer *layer = mPendingLayer;
     mPendingLayer = nullptr;
+    mQuietTimer.stop();
     if (mKeptWindow && !mKeptWindow->isVisible()) {
         mKeptWindow->startSession(layer);
         return mKeptWindow;
@@ -104,6 +125,7 @@ ScreenShotWindow *ScreenShotCapturePort::newWindow(ScreenShotBgLayer *layer)
         Q_EMIT sigShotWindowClosed(window);
         if (window == mKeptWindow)
             prepareWhenIdle();
+        mQuietTimer.start();
     });
     return window;
 }
@@ -200,6 +222,8 @@ void ScreenShotCapturePort::directScreenShot(const QRect &deviceRect, int shotAc
     ScreenShotDirect direct(deviceRect);
     direct.runAction(shotAction);
     ZorAbstractShot::runAfterCapture();
+    // Its grab filled the segment and left a spare frame.
+    mQuietTimer.start();
 }
 
 void ScreenShotCapturePort::directScreenShotAndSaveTo(const QRect &deviceRect, const QString &pathTemplate)
@@ -207,6 +231,8 @@ void ScreenShotCapturePort::directScreenShotAndSaveTo(const QRect &deviceRect, c
     ScreenShotDirect direct(deviceRect);
     direct.saveToPath(pathTemplate);
     ZorAbstractShot::runAfterCapture();
+    // Its grab filled the segment and left a spare frame.
+    mQuietTimer.start();
 }
 
 QRect ScreenShotCapturePort::historyShotRect(int step) const

@@ -7,6 +7,7 @@
 #include "zorcaptureport.h"
 
 #include <QPointer>
+#include <QTimer>
 
 class ScreenShotBgLayer;
 class ScreenShotWindow;
@@ -45,6 +46,13 @@ public:
 
     // The kept window, once made (hidden between captures).
     ScreenShotWindow *keptWindow() const;
+    // A quiet minute after a capture, what it keeps for the next one that
+    // costs memory goes: the grabs' filled segment and spare frames, and the
+    // kept window with its native window and backing store (a new one is
+    // prepared as after start-up). The next capture comes up as the first
+    // one of a run does. Nothing while a capture runs.
+    void giveBackWhenQuiet();
+    static constexpr int kQuietMs = 60 * 1000;
 
 private:
     ScreenShotWindow *newWindow(ScreenShotBgLayer *layer);
@@ -56,4 +64,6 @@ private:
     ScreenShotBgLayer *mPendingLayer = nullptr;
     // Hidden between captures, shown again by the next one.
     QPointer<ScreenShotWindow> mKeptWindow;
+    // Runs from the end of a session or a direct capture to giveBackWhenQuiet().
+    QTimer mQuietTimer;
 };

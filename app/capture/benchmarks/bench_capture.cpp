@@ -13,7 +13,11 @@
 //   its default count of 100).
 // - firstCaptureShows: captureShows for the first capture of a session, by
 //   a program started anew and come to rest.
-// Each runs 20 times (the first capture 5); the medians and the copy / xwd
+// - captureAfterQuietMinute: captureShows for a capture a quiet minute
+//   (65 s) after the last, when the program has given back what it keeps
+//   for the next capture; its resident memory after a capture and after the
+//   quiet minute beside it.
+// Each runs 20 times (the first capture 5, after a quiet minute 2); the medians and the copy / xwd
 // and history on / off ratios are printed.
 // The capture's timing peer is ksnip, another screenshot tool, running on the
 // same screen: after each capture the two time its rectangle capture the same
@@ -38,8 +42,10 @@
 #include <xcb/xcb_keysyms.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 #include <tuple>
 
 using namespace ZorCaptureDesktop;
@@ -48,6 +54,8 @@ namespace {
 
 constexpr int kRuns = 20;
 constexpr int kFirstRuns = 5;
+constexpr int kQuietRuns = 2;
+constexpr int kQuietMs = 65 * 1000;
 const QPoint kProbe(1300, 700);
 const QSize kMonitor(1920, 1080);
 const char kScriptHotKey[] = "Meta+F12";
@@ -125,6 +133,7 @@ struct Bench
     QRgb probeColour = 0;
     int monitors = 1;
     QVector<double> captureMs, firstCaptureMs, ksnipCaptureMs, ksnipFirstCaptureMs;
+    QVector<double> quietCaptureMs, ksnipQuietCaptureMs, residentAfterCaptureMiB, residentAfterQuietMiB;
     QVector<double> copyMs;
     QVector<double> copyHistoryOffMs;
     // The program's own CPU time and minor page faults over each copy run,
@@ -338,6 +347,43 @@ void firstCaptureShows(benchmark::State &state)
     }
 }
 
+double residentMiB(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return -1;
+}
+
+void captureAfterQuietMinute(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (timeCapture([] { superChord('1'); }) < 0) {
+            state.SkipWithError("no dimmed capture appeared");
+            return;
+        }
+        const qint64 pid = bench().zorbel->processId();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        bench().residentAfterCaptureMiB.append(residentMiB(pid));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs - 1000));
+        bench().residentAfterQuietMiB.append(residentMiB(pid));
+        const double ms = timeCapture([] { superChord('1'); });
+        if (ms < 0) {
+            std::fprintf(stderr, "bench_capture: no dimmed capture appeared after a quiet minute\n");
+            state.SkipWithError("no dimmed capture appeared");
+            return;
+        }
+        state.SetIterationTime(ms / 1000);
+        bench().quietCaptureMs.append(ms);
+        // ksnip was as quiet over the same minute.
+        timePeerCapture(&bench().ksnipQuietCaptureMs);
+    }
+}
+
 // utime + stime (ms) and minor faults of a process, from /proc/<pid>/stat.
 std::pair<double, double> processCost(qint64 pid, bool mainThreadOnly = false)
 {
@@ -547,6 +593,8 @@ BENCHMARK(captureShows)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->Rep
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(firstCaptureShows)->Iterations(1)->Repetitions(kFirstRuns)->UseManualTime()->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(captureAfterQuietMinute)->Iterations(1)->Repetitions(kQuietRuns)->UseManualTime()
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(copyWholeScreen)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(xwdRoot)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)
@@ -600,12 +648,16 @@ int main(int argc, char **argv)
 
     for (const auto &[name, ours, peer] :
          {std::tuple{"captureShows", b.captureMs, b.ksnipCaptureMs},
-          std::tuple{"firstCaptureShows", b.firstCaptureMs, b.ksnipFirstCaptureMs}}) {
+          std::tuple{"firstCaptureShows", b.firstCaptureMs, b.ksnipFirstCaptureMs},
+          std::tuple{"captureAfterQuietMinute", b.quietCaptureMs, b.ksnipQuietCaptureMs}}) {
         if (!ours.isEmpty())
             std::printf("%s on %d monitor(s): median %.1f ms (%d runs), ksnip median %.1f ms (%d runs) "
                         "(target <= ksnip)\n",
                         name, b.monitors, median(ours), ours.size(), median(peer), peer.size());
     }
+    if (!b.residentAfterCaptureMiB.isEmpty())
+        std::printf("resident memory %.1f MiB 1 s after a capture, %.1f MiB after a quiet minute\n",
+                    median(b.residentAfterCaptureMiB), median(b.residentAfterQuietMiB));
     const double copy = median(b.copyMs);
     const double xwd = median(b.xwdMs);
     std::printf("copyWholeScreen median %.1f ms, xwd -root median %.1f ms, ratio %.2f (target <= 2)\n", copy, xwd,

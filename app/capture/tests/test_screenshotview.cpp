@@ -84,6 +84,8 @@ private Q_SLOTS:
     void portKeepsItsWindowBetweenCaptures();
     void portPreparesTheNextView_data();
     void portPreparesTheNextView();
+    void portGivesBackWhenQuiet_data();
+    void portGivesBackWhenQuiet();
 
 private:
     QTemporaryDir mStore;
@@ -381,6 +383,16 @@ void TestScreenShotView::auxiliaryLinesByTiming()
     closeCapture(window);
 }
 
+// A capture session opened through the port as the program opens one.
+static ScreenShotWindow *openThroughPort(ScreenShotCapturePort &port)
+{
+    port.prepareScreenShotBgLayer();
+    QWidget *window = port.createShotWindow();
+    port.refreshScreenShot(window);
+    window->show();
+    return qobject_cast<ScreenShotWindow *>(window);
+}
+
 // The view of the next capture is built while none runs (the first one's
 // once the port is made) and serves it when nothing it was built on has
 // changed since; its auxiliary windows are the last session's. Whatever the
@@ -409,13 +421,7 @@ void TestScreenShotView::portPreparesTheNextView()
     ScreenShotCapturePort port;
     ZOR_TRY_VERIFY(port.keptWindow() && port.keptWindow()->hasPreparedView());
     ScreenShotWindow *kept = port.keptWindow();
-    const auto open = [&port] {
-        port.prepareScreenShotBgLayer();
-        QWidget *window = port.createShotWindow();
-        port.refreshScreenShot(window);
-        window->show();
-        return qobject_cast<ScreenShotWindow *>(window);
-    };
+    const auto open = [&port] { return openThroughPort(port); };
     // What a view shows and holds as its capture starts.
     const auto start = [](ScreenShotWindow *window) {
         ScreenShotView *view = window->shotView();
@@ -476,6 +482,51 @@ void TestScreenShotView::portPreparesTheNextView()
     }
     QCOMPARE(port.windowIds(next).size(), ZorScreenManager::instance()->size());
     port.exitShot(next);
+}
+
+// A quiet minute after a capture the kept window goes with its native
+// window and backing store, and a new one is prepared as after start-up:
+// the next capture opens on it as the first one of a run does. A capture
+// still running keeps its window.
+void TestScreenShotView::portGivesBackWhenQuiet_data()
+{
+    QTest::addColumn<bool>("captureRunning");
+    QTest::addRow("after a capture") << false;
+    QTest::addRow("while a capture runs") << true;
+}
+
+void TestScreenShotView::portGivesBackWhenQuiet()
+{
+    QFETCH(bool, captureRunning);
+    ZorTestScreens::installStandard();
+    ScreenShotCapturePort port;
+    ZOR_TRY_VERIFY(port.keptWindow() && port.keptWindow()->hasPreparedView());
+    const auto open = [&port] { return openThroughPort(port); };
+    QPointer<ScreenShotWindow> first = open();
+    QCOMPARE(first.data(), port.keptWindow());
+    ZOR_TRY_VERIFY(first->isVisible());
+    if (!captureRunning)
+        port.exitShot(first);
+
+    port.giveBackWhenQuiet();
+    if (captureRunning) {
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(port.keptWindow(), first.data());
+        QVERIFY(first->shotView()->bgLayer());
+        port.exitShot(first);
+        return;
+    }
+    QVERIFY(!first);
+    ZOR_TRY_VERIFY(port.keptWindow() && port.keptWindow()->hasPreparedView());
+    ScreenShotWindow *next = open();
+    QCOMPARE(next, port.keptWindow());
+    ZOR_TRY_VERIFY(next->isVisible());
+    QVERIFY(next->shotView()->bgLayer());
+    QVERIFY(next->shotView()->hasAllScreenImages());
+    QCOMPARE(next->auxiliaryWindows().size(), ZorScreenManager::instance()->size() - 1);
+    QCOMPARE(port.windowIds(next).size(), ZorScreenManager::instance()->size());
+    port.exitShot(next);
+    QVERIFY(!next->isVisible());
 }
 
 ZOR_TEST_MAIN_ON_PRIVATE_DISPLAY(TestScreenShotView)

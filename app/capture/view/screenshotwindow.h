@@ -18,7 +18,8 @@
 // ratios) and the settings (their change count) are still those it was
 // built on, else that capture builds its own as a window without one does.
 // Callers: ScreenShotCapturePort (createShotWindow starts a session, the
-// preparation runs from its idle timer).
+// preparation runs from its idle timer; a quiet minute after a session it
+// deletes the hidden window and prepares a new one).
 
 #include <QGraphicsView>
 #include <QMainWindow>

@@ -1,10 +1,16 @@
 // bench_startup: what the program costs at rest, beside a minimal Qt 5
-// program that shows a QSystemTrayIcon (bench_startup_minimaltray), started
-// in turns on the test session's display with trayer as the tray host.
+// program that shows a QSystemTrayIcon (bench_startup_minimaltray) and
+// Flameshot at its defaults where it is installed, started in turns on the
+// test session's display with trayer as the tray host.
 // Each round and program: exec to the icon on screen (and the CPU time it
-// took), resident and private memory and threads 10 s after the start, the
-// heavy libraries and any OpenGL driver mapped then, and the context switches
-// (wakeups) of all its threads over the next 30 s idle. For the program also:
+// took), resident, proportional (PSS) and private memory and threads 10 s
+// after the start, the heavy libraries and any OpenGL driver mapped then,
+// the context switches (wakeups) of all its threads over the next 30 s idle,
+// and resident and proportional memory 60 s after the start. The targets
+// for the program at rest, printed with the medians: at most 60 MiB resident
+// at 10 s on a 1280x800 screen, and at most 0.8 of Flameshot's resident
+// memory at 10 s on 1920x1080 (ZORBEL_TEST_SCREEN=1920x1080x24 for the test
+// session's screen). For the program also:
 // the hot key to the dimmed capture, the resident memory after the first of
 // 10 copies and after all of them, and then a second start's `-r` script to
 // the dimmed capture. Prints every round and the medians.
@@ -19,6 +25,8 @@
 #include <QFile>
 #include <QPoint>
 #include <QProcess>
+#include <QSize>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -232,14 +240,23 @@ public:
             figures[QStringLiteral("dock CPU ms")] = cpuMs(pid);
         }
         QThread::msleep(ulong(std::max<qint64>(0, 10000 - sinceStart.elapsed())));
+        const QString state = procValue(pid, "status", QStringLiteral("State"));
+        if (state.isEmpty() || state.startsWith(QLatin1Char('Z'))) {
+            std::fprintf(stderr, "bench_startup: %s ended before its 10 s reading\n", qPrintable(binary));
+            return Figures();
+        }
         figures[QStringLiteral("RSS MiB")] = mib(procValue(pid, "status", QStringLiteral("VmRSS")));
         figures[QStringLiteral("Pss_Anon MiB")] = mib(procValue(pid, "smaps_rollup", QStringLiteral("Pss_Anon")));
+        figures[QStringLiteral("PSS MiB")] = mib(procValue(pid, "smaps_rollup", QStringLiteral("Pss")));
         figures[QStringLiteral("threads")] = procValue(pid, "status", QStringLiteral("Threads")).toDouble();
         figures[QStringLiteral("heavy libraries")] = mapped(pid, kHeavyLibraries).size();
         figures[QStringLiteral("OpenGL mapped")] = mapped(pid, kOpenGlLibraries).isEmpty() ? 0 : 1;
         const qint64 before = contextSwitches(pid);
         QThread::sleep(ulong(idleSeconds));
         figures[QStringLiteral("wakeups idle")] = double(contextSwitches(pid) - before);
+        QThread::msleep(ulong(std::max<qint64>(0, 60000 - sinceStart.elapsed())));
+        figures[QStringLiteral("RSS 60 s MiB")] = mib(procValue(pid, "status", QStringLiteral("VmRSS")));
+        figures[QStringLiteral("PSS 60 s MiB")] = mib(procValue(pid, "smaps_rollup", QStringLiteral("Pss")));
         if (program)
             captureFigures(binary, env, pid, &figures);
         ::kill(pid_t(pid), SIGTERM);
@@ -249,6 +266,8 @@ public:
         }
         return figures;
     }
+
+    QSize screenSize() const { return QSize(m_display.width(), m_display.height()); }
 
 private:
     QPoint probe() const { return QPoint(m_display.width() * 3 / 4, m_display.height() * 3 / 4); }
@@ -334,6 +353,40 @@ QString loadAverage()
                                           : QString();
 }
 
+using AllFigures = std::map<QString, std::map<QString, std::vector<double>>>;
+
+// The program's median at rest against its target on this screen size.
+void printTargets(const AllFigures &all, const QSize &screen)
+{
+    const auto medianOf = [&all](const QString &program, const QString &figure) {
+        const auto p = all.find(program);
+        if (p == all.end())
+            return -1.0;
+        const auto f = p->second.find(figure);
+        return f == p->second.end() ? -1.0 : median(f->second);
+    };
+    for (const auto &program : all) {
+        if (!program.first.startsWith(QLatin1String("Zorbel")))
+            continue;
+        const double rss = medianOf(program.first, QStringLiteral("RSS MiB"));
+        const double rss60 = medianOf(program.first, QStringLiteral("RSS 60 s MiB"));
+        if (screen == QSize(1280, 800)) {
+            std::printf("target %s at rest on 1280x800: RSS at 10 s %.1f MiB, at 60 s %.1f MiB (target <= 60 MiB): %s\n",
+                        qPrintable(program.first), rss, rss60, rss >= 0 && rss <= 60 && rss60 <= 60 ? "met" : "missed");
+        }
+        const double peer = medianOf(QStringLiteral("Flameshot"), QStringLiteral("RSS MiB"));
+        const double peer60 = medianOf(QStringLiteral("Flameshot"), QStringLiteral("RSS 60 s MiB"));
+        if (peer > 0) {
+            const double ratio = rss / peer;
+            const double ratio60 = peer60 > 0 ? rss60 / peer60 : -1;
+            std::printf("target %s at rest on %dx%d: RSS at 10 s %.2f x Flameshot's %.1f MiB, at 60 s %.2f x (target <= 0.8 "
+                        "on 1920x1080)%s\n",
+                        qPrintable(program.first), screen.width(), screen.height(), ratio, peer, ratio60,
+                        screen == QSize(1920, 1080) ? (ratio <= 0.8 && ratio60 <= 0.8 ? ": met" : ": missed") : "");
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -349,16 +402,23 @@ int main(int argc, char *argv[])
         return 1;
     }
     QThread::sleep(1);
-    std::printf("load before: %s, %d rounds, %d s idle\n", qPrintable(loadAverage()), rounds, idleSeconds);
     Bench bench;
+    const QSize screen = bench.screenSize();
+    std::printf("load before: %s, %d rounds, %d s idle, screen %dx%d\n", qPrintable(loadAverage()), rounds, idleSeconds,
+                screen.width(), screen.height());
     std::map<QString, std::map<QString, std::vector<double>>> all;
     std::vector<std::pair<QString, QString>> programs{{QStringLiteral("minimal tray"), QStringLiteral(MINIMAL_TRAY_BINARY)}};
+    const QString flameshot = QStandardPaths::findExecutable(QStringLiteral("flameshot"));
+    if (!flameshot.isEmpty())
+        programs.emplace_back(QStringLiteral("Flameshot"), flameshot);
+    else
+        std::printf("no flameshot installed: measured without it\n");
     for (int i = 3; i < argc; ++i) {
         const QString label = argc > 4 ? QStringLiteral("Zorbel %1").arg(i - 2) : QStringLiteral("Zorbel");
         programs.emplace_back(label, QString::fromLocal8Bit(argv[i]));
         std::printf("%s: %s\n", qPrintable(label), argv[i]);
     }
-    if (programs.size() == 1)
+    if (argc <= 3)
         programs.emplace_back(QStringLiteral("Zorbel"), QStringLiteral(ZORBEL_BINARY));
     for (int round = 0; round < rounds; ++round) {
         for (const auto &program : programs) {
@@ -379,6 +439,7 @@ int main(int argc, char *argv[])
             std::printf("  %s %.1f", qPrintable(figure.first), median(figure.second));
         std::printf("\n");
     }
+    printTargets(all, screen);
     ::kill(pid_t(trayer.processId()), SIGTERM);
     trayer.waitForFinished(5000);
     return 0;

@@ -57,6 +57,10 @@ public:
     // goes into (its connection and memory), so that it takes no longer
     // than later ones.
     void prepareGrab() const;
+    // Gives back what grabs keep between them (memory of the screen's size),
+    // so that a program at rest is light; prepareGrab() makes ready again
+    // what costs time and no memory.
+    void releaseGrab() const;
 
 private:
     friend class ZorScreenManager;

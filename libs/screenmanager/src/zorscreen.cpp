@@ -80,6 +80,12 @@ void ZorScreen::prepareGrab() const
         d->prepareGrab();
 }
 
+void ZorScreen::releaseGrab() const
+{
+    if (d)
+        d->releaseGrab();
+}
+
 QPixmap ZorScreen::grabWindow(int x, int y, int width, int height) const
 {
     QImage image = grabWindowImage(x, y, width, height);

@@ -222,6 +222,14 @@ void ZorScreenX11::prepareGrab()
     rootGrabber(shared).prepare(nativeGeometry.size());
 }
 
+void ZorScreenX11::releaseGrab()
+{
+    SharedGrabber &shared = sharedGrabber();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (shared.grabber)
+        shared.grabber->giveBackMemory();
+}
+
 QImage ZorScreenX11::grabNative(const QRect &native, qreal ratio, ZorScreenGrabChannel *channel)
 {
     ZorCaptureScope scope(ScreenCaptureProtection::Capture, "ZorScreenX11::grabWindowImage");

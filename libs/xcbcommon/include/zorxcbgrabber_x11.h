@@ -48,10 +48,18 @@ public:
     // keeping frames in flight stops allocating and faulting in a fresh
     // frame each time. Off by default: idle buffers stay with the grabber.
     void reuseFrameBuffers(bool reuse);
-    // Makes ready what a grab of that size goes into: the shared memory and,
-    // when frame buffers are reused, one buffer, their pages touched. No
-    // pixel of the screen is read.
+    // Makes ready what costs a grab of that size time but no memory: the
+    // shared-memory segment made and attached to the server, none of its
+    // pages touched (nothing resident until a grab fills it). No pixel of
+    // the screen is read.
     void prepare(const QSize &size);
+    // Gives back what the grabber holds between grabs, screen-sized: the
+    // segment (detached and freed) and the spare frame buffers (images still
+    // out keep theirs and return them to the pool as before). The next grab
+    // or prepare() makes a segment again.
+    void giveBackMemory();
+    bool holdsSegment() const;
+    size_t spareFrameBuffers() const;
     ZorXcbConnection &connection() { return m_connection; }
 
 private:

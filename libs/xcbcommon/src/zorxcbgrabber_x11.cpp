@@ -184,28 +184,36 @@ void ZorXcbScreenGrabber::reuseFrameBuffers(bool reuse)
 
 void ZorXcbScreenGrabber::prepare(const QSize &size)
 {
-    if (!isValid() || size.isEmpty())
+    if (!isValid() || size.isEmpty() || !m_shmAvailable)
         return;
-    if (m_shmAvailable) {
-        const Segment *before = m_segment.get();
-        switch (ensureSegment(bytesPerLine(size.width()) * size_t(size.height()))) {
-        case SegmentState::Ready:
-            if (m_segment.get() != before)
-                std::memset(m_segment->address, 0, m_segment->size);
-            break;
-        case SegmentState::NoMemory:
-            break;
-        case SegmentState::CannotAttach:
-            m_shmAvailable = false;
-            break;
-        }
-    }
+    // The segment is made and attached (a round trip to the server), none of
+    // its pages touched: nothing of it is resident until a grab fills it.
+    if (ensureSegment(bytesPerLine(size.width()) * size_t(size.height())) == SegmentState::CannotAttach)
+        m_shmAvailable = false;
+}
+
+void ZorXcbScreenGrabber::giveBackMemory()
+{
+    dropSegment();
     if (m_pool) {
-        // Back to the pool's spares when it goes.
-        QImage buffer = pooledImage(m_pool, size, m_format);
-        if (!buffer.isNull())
-            buffer.fill(0);
+        std::lock_guard<std::mutex> lock(m_pool->mutex);
+        for (uchar *buffer : m_pool->spare)
+            delete[] buffer;
+        m_pool->spare.clear();
     }
+}
+
+bool ZorXcbScreenGrabber::holdsSegment() const
+{
+    return bool(m_segment);
+}
+
+size_t ZorXcbScreenGrabber::spareFrameBuffers() const
+{
+    if (!m_pool)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_pool->mutex);
+    return m_pool->spare.size();
 }
 
 bool ZorXcbScreenGrabber::usesSharedMemory() const

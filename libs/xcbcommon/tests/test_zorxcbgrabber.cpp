@@ -24,6 +24,26 @@ xcb_window_t showColour(ZorXcbScreenGrabber &grabber, const QRect &r, uint32_t p
     return window;
 }
 
+// The process's resident memory in kB (all mappings, shared memory too).
+qint64 residentKb()
+{
+    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("Rss:"))
+            return line.mid(4).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Whether a System V shared-memory segment is mapped into the process.
+bool mapsSharedSegment()
+{
+    QFile file(QStringLiteral("/proc/self/maps"));
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains("SYSV");
+}
+
 } // namespace
 
 class TestZorXcbGrabber : public QObject
@@ -41,7 +61,67 @@ private slots:
     void preparedGrabReadsTheScreen();
     void grabsTheRootAsItIsNow_data();
     void grabsTheRootAsItIsNow();
+    void preparedGrabHoldsNoMemory_data();
+    void preparedGrabHoldsNoMemory();
 };
+
+void TestZorXcbGrabber::preparedGrabHoldsNoMemory_data()
+{
+    QTest::addColumn<ZorXcbScreenGrabber::Method>("method");
+    QTest::addColumn<bool>("reuse");
+    for (const auto method : {ZorXcbScreenGrabber::Method::Auto, ZorXcbScreenGrabber::Method::GetImage}) {
+        const char *way = method == ZorXcbScreenGrabber::Method::Auto ? "shared memory" : "GetImage";
+        QTest::addRow("%s, buffers reused", way) << method << true;
+        QTest::addRow("%s, buffers not reused", way) << method << false;
+    }
+}
+
+// A program keeps its grabber prepared while at rest: prepared for a 4K
+// screen it holds no screen-sized memory, and what grabs leave (the filled
+// segment, the spare frame) goes when given back, the next grab reading
+// the screen as before.
+void TestZorXcbGrabber::preparedGrabHoldsNoMemory()
+{
+    QFETCH(ZorXcbScreenGrabber::Method, method);
+    QFETCH(bool, reuse);
+    ZorXcbScreenGrabber grabber(method);
+    QVERIFY(grabber.isValid());
+    grabber.reuseFrameBuffers(reuse);
+    const xcb_window_t window = showColour(grabber, QRect(0, 0, 64, 48), 0x406080);
+    ZorXcbScreenGrabber witness(ZorXcbScreenGrabber::Method::GetImage);
+    ZOR_TRY_VERIFY(witness.grab(QRect(0, 0, 64, 48)).pixel(5, 5) == qRgb(0x40, 0x60, 0x80));
+
+    const qint64 before = residentKb();
+    QVERIFY(before > 0);
+    grabber.prepare(QSize(3840, 2160)); // 32 MiB a buffer
+    const qint64 grown = residentKb() - before;
+    QVERIFY2(grown < 2048, qPrintable(QStringLiteral("%1 kB resident more after prepare()").arg(grown)));
+    QCOMPARE(grabber.holdsSegment(), grabber.usesSharedMemory());
+    QCOMPARE(grabber.spareFrameBuffers(), size_t(0));
+
+    const xcb_screen_t *screen = grabber.connection().screen();
+    const QRect root(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    {
+        const QImage whole = grabber.grab(root);
+        QCOMPARE(whole.pixel(5, 5), qRgb(0x40, 0x60, 0x80));
+    }
+    QCOMPARE(grabber.spareFrameBuffers(), size_t(reuse ? 1 : 0));
+    grabber.giveBackMemory();
+    QVERIFY(!grabber.holdsSegment());
+    QVERIFY(!mapsSharedSegment());
+    QCOMPARE(grabber.spareFrameBuffers(), size_t(0));
+
+    // Given back while a frame is out: the frame keeps its pixels, and the
+    // grabs after read the screen.
+    const QImage held = grabber.grab(QRect(0, 0, 64, 48));
+    grabber.giveBackMemory();
+    grabber.prepare(root.size());
+    QCOMPARE(held.pixel(5, 5), qRgb(0x40, 0x60, 0x80));
+    QCOMPARE(grabber.grab(QRect(0, 0, 64, 48)), witness.grab(QRect(0, 0, 64, 48)));
+    QCOMPARE(grabber.lastGrabWasShared(), method == ZorXcbScreenGrabber::Method::Auto);
+    xcb_destroy_window(grabber.connection().get(), window);
+    xcb_flush(grabber.connection().get());
+}
 
 void TestZorXcbGrabber::preparedGrabReadsTheScreen_data()
 {
