@@ -1,9 +1,9 @@
 // The README's "Files and folders" table is where the program writes, and
 // it writes nowhere else: the real Zorbel started on a home, XDG folders and
-// working folder of this test's own, a capture copied, a pin made and a text
-// read (the recognition runtime loads), then a quit. Every path that is new
-// or changed in the home and the working folder falls under a row of the
-// table as the README has it.
+// working folder of this test's own, a capture copied (Ctrl+C), a pin made
+// (Ctrl+T) and a text read (Shift+C: the recognition runtime loads), then a
+// quit. Every path that is new or changed in the home and the working folder
+// falls under a row of the table as the README has it.
 
 #include "zorcapturedesktop_x11.h"
 #include "zorpastfirstrun.h"
@@ -119,11 +119,11 @@ QStringList written(const QMap<QString, QString> &before, const QMap<QString, QS
     return paths;
 }
 
-// A capture by the script with that action, and a drag over the area.
-bool captureWith(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel, const char *action)
+// A capture, a drag over the area and the capture's key, as a user
+// would make them.
+bool captureWith(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel, const QString &key)
 {
-    if (!zorbel.secondStart({QStringLiteral("-r"),
-                                QStringLiteral("zorbel.screenShot(ShotAction.%1)").arg(QLatin1String(action))}))
+    if (!zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.NoAction)")}))
         return false;
     if (!waitFor([&] { return !pattern.overlayWindows().isEmpty(); }, 15000))
         return false;
@@ -132,6 +132,7 @@ bool captureWith(const QByteArray &display, PatternWindow &pattern, RunningZorbe
     if (!waitFor([&] { return pattern.rootImage().pixel(outside) != kBackground.rgb(); }, 10000))
         return false;
     dragWithMouse(display, kArea.topLeft(), kArea.bottomRight());
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), key});
     return true;
 }
 
@@ -186,14 +187,14 @@ void TestFilesAndFoldersX11::writesOnlyWhereTheReadmeSays()
 
     PatternWindow pattern(display);
     QVERIFY(pattern.show(desktopPicture()));
-    QVERIFY2(captureWith(display, pattern, zorbel, "Copy"), qPrintable(zorbel.log()));
+    QVERIFY2(captureWith(display, pattern, zorbel, QStringLiteral("ctrl+c")), qPrintable(zorbel.log()));
     QVERIFY2(!waitForClipboardPng(display).isNull(), qPrintable(zorbel.log()));
 
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), qPrintable(zorbel.log()), 15000);
-    QVERIFY2(captureWith(display, pattern, zorbel, "Pin"), qPrintable(zorbel.log()));
+    QVERIFY2(captureWith(display, pattern, zorbel, QStringLiteral("ctrl+t")), qPrintable(zorbel.log()));
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(visiblePins(display).size() == 1, qPrintable(zorbel.log()), 15000);
 
-    QVERIFY2(captureWith(display, pattern, zorbel, "CopyOcrText"), qPrintable(zorbel.log()));
+    QVERIFY2(captureWith(display, pattern, zorbel, QStringLiteral("shift+c")), qPrintable(zorbel.log()));
     // The recognised-text window (the default for a reading) once the
     // reading has ended.
     ZOR_TRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("OCR result received")),

@@ -206,7 +206,10 @@ void TestRecognitionSignedOutE2eX11::withoutTheServiceSaysSoInTheUsersWords()
         QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.NoAction)")}),
                  qPrintable(zorbel.log()));
         ZOR_TRY_VERIFY_WITH_TIMEOUT(!pattern.overlayWindows().isEmpty(), 15000);
-        QVERIFY2(selectAreaInCapture(display, pattern, kArea), qPrintable(zorbel.log()));
+        // The capture takes input once it has painted: the desktop shows dimmed.
+        const QPoint outside = kArea.topLeft() - QPoint(40, 40);
+        ZOR_TRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != kBackground.rgb(), 10000);
+        dragWithMouse(display, kArea.topLeft(), kArea.bottomRight());
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), road});
         if (road == QLatin1String("shift+c")) {
             // The recognised-text window with its text: then its Speak button.
