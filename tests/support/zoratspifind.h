@@ -225,6 +225,39 @@ inline QRect findElement(qint64 pid, const QString &name, int timeoutMs = 20000)
     return findMatching(pid, [&name](const QString &own) { return own == name; }, timeoutMs).rect;
 }
 
+// The names of every showing element of the program whose process is pid,
+// windows' titles among them, in the tree's order: what a user can read on
+// its windows now.
+inline QStringList showingNames(qint64 pid)
+{
+    QStringList names;
+    // From the application (itself never showing) down.
+    std::function<void(AtspiAccessible *, int)> walk = [&](AtspiAccessible *node, int depth) {
+        if (depth > 40 || (depth > 0 && !isShowing(node)))
+            return;
+        gchar *own = atspi_accessible_get_name(node, nullptr);
+        if (own && *own)
+            names << QString::fromUtf8(own);
+        g_free(own);
+        const int count = atspi_accessible_get_child_count(node, nullptr);
+        for (int i = 0; i < count; ++i) {
+            AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, nullptr);
+            if (child) {
+                walk(child, depth + 1);
+                g_object_unref(child);
+            }
+        }
+    };
+    const auto look = [&walk](AtspiAccessible *app) {
+        walk(app, 0);
+        Found looked;
+        looked.found = true;
+        return looked;
+    };
+    findInProgram(pid, look, 5000);
+    return names;
+}
+
 // For a failure message: every application on the accessibility bus with
 // its process and how long it took to answer, and the names of the
 // top-level windows of the program whose process is pid.

@@ -18,8 +18,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QList>
 #include <QMap>
+#include <QPainter>
 #include <QImage>
 #include <QProcess>
 #include <QPair>
@@ -603,6 +605,22 @@ inline void dragWithMouse(const QByteArray &display, const QPoint &from, const Q
          QStringLiteral("1")});
 }
 
+// A desktop picture of `size` in `background` with a white area holding one
+// line of black text, large enough for the text reader to read at once.
+inline QImage pictureWithLine(const QSize &size, const QColor &background, const QRect &area, const QString &text)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(background);
+    QPainter painter(&picture);
+    painter.fillRect(area, Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(48);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(area, Qt::AlignCenter, text);
+    return picture;
+}
+
 // The screen once it holds still: two grabs 100 ms apart alike, so a
 // repaint, an animation or a window manager's frame still in progress is
 // over. A null image when it still changes after `ceilingMs` on the test
@@ -774,12 +792,21 @@ public:
         m_process.setStandardOutputFile(m_home.filePath(QStringLiteral("zorbel-output.log")));
         m_environment = env;
         m_logAtStart = logBytes().size();
+        m_process.setWorkingDirectory(m_workingFolder);
         m_process.start(m_program, m_arguments);
         return m_process.waitForStarted(zorTestCeiling(10000));
     }
     // A variable of the program's environment at the next start(), such as
     // QT_SCALE_FACTOR for a pixel ratio.
     void setEnvironment(const QString &name, const QString &value) { m_extraEnvironment.insert(name, value); }
+    // Every online service of the program (its account, translation,
+    // speech, update and statistics addresses) at the next start() at `url`.
+    void setOnlineServicesAt(const QString &url)
+    {
+        for (const char *name : {"ZORBEL_API_INTL_URL", "ZORBEL_API_CN_URL", "ZORBEL_UPDATE_URL", "ZORBEL_STAT_CN_URL",
+                                 "ZORBEL_STAT_INTL_URL"})
+            setEnvironment(QString::fromLatin1(name), url);
+    }
     // The program the next start() and second starts run, and the arguments
     // of the first start (an installed Zorbel, as its menu entry names it);
     // the built one by default.
@@ -795,6 +822,9 @@ public:
     // another file system) instead of a fresh one; its runtime folder and
     // output stay in the fresh one, on a local disk as a runtime folder is.
     void setHome(const QString &home) { m_chosenHome = home; }
+    // The working folder of the next start() and of second starts; the
+    // test's own by default.
+    void setWorkingFolder(const QString &folder) { m_workingFolder = folder; }
     // Ends the program at once, as a crash or a forced quit would; start()
     // runs it again on the same home.
     void killNow()
@@ -828,6 +858,7 @@ public:
     {
         QProcess second;
         second.setProcessEnvironment(m_environment);
+        second.setWorkingDirectory(m_workingFolder);
         QElapsedTimer took;
         took.start();
         second.start(m_program, arguments);
@@ -919,7 +950,9 @@ private:
     QByteArray logBytes() const
     {
         QString path = m_home.filePath(QStringLiteral("zorbel-output.log"));
-        QDirIterator it(home(), {QStringLiteral("zorbel.log")}, QDir::Files, QDirIterator::Subdirectories);
+        // A home laid out as a desktop leaves it keeps the log under ~/.local.
+        QDirIterator it(home(), {QStringLiteral("zorbel.log")}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
         if (it.hasNext())
             path = it.next();
         QFile file(path);
@@ -930,6 +963,7 @@ private:
     QStringList m_arguments;
     QTemporaryDir m_home;
     QString m_chosenHome;
+    QString m_workingFolder;
     QProcess m_process;
     QProcessEnvironment m_environment;
     QMap<QString, QString> m_extraEnvironment;
