@@ -324,11 +324,13 @@ bool TestCaptureSnapX11::proposalShown(const QRect &proposal) const
     };
     const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(mOverlays->connection())).data;
     const QRect screen(0, 0, root->width_in_pixels, root->height_in_pixels);
-    // Each edge on the screen shows it at one of three places at least: the
-    // magnifier beside the pointer may cover the others.
+    // Each edge on the screen shows it at one place at least, looked for
+    // every 8 pixels: the magnifier beside the pointer and the key tips may
+    // cover the rest of it.
     const auto along = [&](const QPoint &from, const QPoint &to, const QPoint &out) {
-        for (int quarter = 1; quarter <= 3; ++quarter) {
-            const QPoint edge = from + (to - from) * quarter / 4;
+        const int length = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+        for (int at = 4; at < length - 3; at += 8) {
+            const QPoint edge = from + (to - from) * at / std::max(length, 1);
             if (screen.contains(edge + out * 3) && borderOut(edge, out))
                 return true;
         }
