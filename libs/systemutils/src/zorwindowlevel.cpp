@@ -376,6 +376,8 @@ protected:
             if (isUserWindow(widget)) {
                 rememberTheAsker(widget);
                 liftOnShow(widget);
+            } else if (widget->windowType() == Qt::Sheet) {
+                widget->setProperty(kShownSerialProperty, ++s_shownSerial);
             }
             break;
         }
@@ -471,9 +473,14 @@ private:
         if (!opener->isVisible() || !isUserWindow(opener))
             return;
         // Once the window manager had its chance to do it: the focus is then
-        // nowhere, or still on the hidden dialog to Qt.
-        QTimer::singleShot(kSettleMs, opener, [opener] {
-            if (!opener || !opener->isVisible() || hasVisibleActiveWindow())
+        // nowhere, still on the hidden dialog to Qt, or on a window of ours
+        // the window manager picked (marco: the front pin).
+        const qulonglong askedAt = widget->property(kShownSerialProperty).toULongLong();
+        const qulonglong shownByThen = s_shownSerial;
+        QTimer::singleShot(kSettleMs, opener, [opener, askedAt, shownByThen] {
+            const QWidget *now = QApplication::activeWindow();
+            if (!opener || !opener->isVisible() || now == opener || openedByTheAnswer(now, askedAt)
+                || s_shownSerial != shownByThen)
                 return;
             giveTheKeyboardTo(opener);
             // xfwm4 may hand the X focus back itself without telling Qt
@@ -518,9 +525,12 @@ private:
             if (top->windowHandle() && top->internalWinId() && quint64(top->internalWinId()) == asker)
                 ours = top;
         const bool wasOurs = ours;
-        QTimer::singleShot(kSettleMs, qApp, [asker, askedAt, ours, wasOurs] {
+        const qulonglong shownByThen = s_shownSerial;
+        QTimer::singleShot(kSettleMs, qApp, [asker, askedAt, ours, wasOurs, shownByThen] {
             const QWidget *now = QApplication::activeWindow();
-            if (now && now->isVisible() && now->property(kShownSerialProperty).toULongLong() > askedAt)
+            // Nor after another window of ours showed meanwhile (the next
+            // question): the user went on.
+            if (openedByTheAnswer(now, askedAt) || s_shownSerial != shownByThen)
                 return;
             if (!wasOurs) {
                 if (zorActiveWindowId() != asker)
@@ -544,6 +554,13 @@ private:
                     QApplication::setActiveWindow(ours);
             });
         });
+    }
+
+    // Whether `active` is a window shown after the question that showed at
+    // `askedAt` (one its answer opened).
+    static bool openedByTheAnswer(const QWidget *active, qulonglong askedAt)
+    {
+        return active && active->isVisible() && active->property(kShownSerialProperty).toULongLong() > askedAt;
     }
 
     static bool hasVisibleActiveWindow()

@@ -20,8 +20,9 @@
 // capture opened and left in the same start, and answers it: a click on
 // the user's terminal then typing, Return, Escape or its No. The clicked
 // terminal is active and above the question within a second and takes
-// every key; an answered question gives the keyboard back to the window
-// that had it when asked; no pin goes by a key typed elsewhere. Runs under
+// every key; an answered question (the clicked one too, once declined)
+// gives the keyboard back to the window that had it when asked; no pin
+// goes by a key typed elsewhere. Runs under
 // openbox, xfwm4 with its compositor and marco with its own.
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
@@ -792,33 +793,25 @@ void TestWindowStackingE2eX11::clickedProgramGetsTheKeys_data()
     QTest::addColumn<QString>("answer");
     // A covering part of the whole product, its rows of one start and one
     // pin count after one another: every question, pin count and thing
-    // done before meet a click on the terminal (0 pins after nothing only);
-    // each question also meets one other answer per row group, in turn, 10
-    // pins after something done before with the click only. Return answers
-    // only the questions whose default closes pins; the others' default
-    // opens more windows of theirs.
+    // done before meet a click on the terminal, and one other answer, each
+    // question's in turn (Escape, No, Return), so each question meets each
+    // answer. Return answers only the questions whose default closes pins:
+    // the others' default opens more windows of theirs.
     const char *const befores[] = {"nothing", "settings", "Manage groups", "a capture"};
     const char *const questions[] = {"pin question", "Close all", "Clear record", "save-all", "settings question"};
-    int turn = 0;
+    QHash<QByteArray, int> turns;
     for (const char *before : befores) {
         for (int pins : {0, 2, 10}) {
-            const bool first = QByteArray(before) == "nothing";
-            if (pins == 0 && !first)
-                continue;
             for (const char *question : questions) {
                 const bool needsPins = QByteArray(question) != "Clear record"
                                        && QByteArray(question) != "settings question";
                 if (pins == 0 && needsPins)
                     continue;
-                QStringList answers{QStringLiteral("a click on the terminal")};
-                if (first || pins == 2) {
-                    const bool returnCloses = needsPins && QByteArray(question) != "save-all";
-                    const char *const others[] = {"Escape", "No", "Return"};
-                    const char *other = others[turn++ % 3];
-                    if (QByteArray(other) == "Return" && !returnCloses)
-                        other = "Escape";
-                    answers << QString::fromLatin1(other);
-                }
+                const bool returnCloses = needsPins && QByteArray(question) != "save-all";
+                const QStringList others = returnCloses ? QStringList{"Escape", "No", "Return"}
+                                                        : QStringList{"Escape", "No"};
+                const QString other = others.at(turns[question]++ % others.size());
+                const QStringList answers{QStringLiteral("a click on the terminal"), other};
                 for (const QString &answer : answers) {
                     const QString tag = QStringLiteral("after %1, %2 pins, %3, %4")
                                             .arg(QLatin1String(before))
@@ -861,6 +854,16 @@ void TestWindowStackingE2eX11::clickedProgramGetsTheKeys()
     QString tag = QString::fromLatin1(QTest::currentDataTag());
     tag.replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(','));
     saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(), QStringLiteral("keys-%1-asked.png").arg(tag));
+    // Every pin is still on screen once the window manager has shown them
+    // again (a dialog going may have them redrawn): none closed. The screen
+    // is kept when one is missing.
+    const auto pinsStay = [&] {
+        if (waitFor([&] { return pinWindows(m_display) == pinIds; }, 3000))
+            return true;
+        saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
+                     QStringLiteral("keys-%1-pins-missing.png").arg(tag));
+        return false;
+    };
 
     if (answer == QLatin1String("a click on the terminal")) {
         const QRect frame = frameOf(c, terminal);
@@ -878,9 +881,9 @@ void TestWindowStackingE2eX11::clickedProgramGetsTheKeys()
         saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
                      QStringLiteral("keys-%1-clicked.png").arg(tag));
         QVERIFY2(inFront(), qPrintable(QStringLiteral("no longer in front: ") + describe(opened, terminal)));
-        QCOMPARE(pinWindows(m_display), pinIds);
+        QVERIFY2(pinsStay(), qPrintable(describe(opened, terminal)));
         // Back in the question, the user declines it.
-        QVERIFY2(closeWindows(opened), qPrintable(describe(opened, terminal)));
+        QVERIFY2(closeWindows({box}), qPrintable(describe(opened, terminal)));
     } else {
         if (answer == QLatin1String("No"))
             QVERIFY2(pressNo(box), qPrintable(ZorAtspi::describeApplications(m_zorbel->processId())));
@@ -896,20 +899,18 @@ void TestWindowStackingE2eX11::clickedProgramGetsTheKeys()
             QVERIFY2(waitFor([&] { return !pinWindows(m_display).contains(owner); }, 10000),
                      qPrintable(m_zorbel->log()));
         else
-            QCOMPARE(pinWindows(m_display), pinIds);
-        // The keyboard goes back where it was, when that window is still there.
-        if (pinWindows(m_display).contains(owner) || owner == terminal || opened.first() == owner) {
-            QVERIFY2(waitFor([&] { return activeWindow(c) == owner.toUInt(); }, 5000),
-                     qPrintable(QStringLiteral("not back on %1: ").arg(owner) + describe(opened, terminal)));
-            if (owner == terminal)
-                QVERIFY2(m_terminal->takesKeys(m_display, QStringLiteral("ls")),
-                         qPrintable(describe(opened, terminal)));
-        }
-        saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
-                     QStringLiteral("keys-%1-answered.png").arg(tag));
-        opened.removeAll(box);
-        QVERIFY2(closeWindows(opened), qPrintable(describe(opened, terminal)));
+            QVERIFY2(pinsStay(), qPrintable(describe(opened, terminal)));
     }
+    // The keyboard goes back where it was, when that window is still there.
+    if (pinWindows(m_display).contains(owner) || owner == terminal || opened.first() == owner) {
+        QVERIFY2(waitFor([&] { return activeWindow(c) == owner.toUInt(); }, 5000),
+                 qPrintable(QStringLiteral("not back on %1: ").arg(owner) + describe(opened, terminal)));
+        if (owner == terminal)
+            QVERIFY2(m_terminal->takesKeys(m_display, QStringLiteral("ls")), qPrintable(describe(opened, terminal)));
+    }
+    saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(), QStringLiteral("keys-%1-answered.png").arg(tag));
+    opened.removeAll(box);
+    QVERIFY2(closeWindows(opened), qPrintable(describe(opened, terminal)));
     if (scriptStart.state() != QProcess::NotRunning)
         QVERIFY(scriptEnded(scriptStart));
     m_clean = true;
