@@ -99,7 +99,8 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 //   the focus in it (its No, Escape, Return) gives the keyboard back: one
 //   with an opener to the opener; one without to the window that had the
 //   keyboard as it was asked, a pin or another program's window, asked as a
-//   pager asks; unless a window the answer opened has the keyboard by then.
+//   pager asks; unless another window of ours showed since it went (one
+//   the answer opened, the next question).
 // Callers: libs/configuration (the settings window), app/pins (pins mark
 // themselves; windows opened from a pin or the pin manager; a pin's close
 // question, "Close all" from app/commands), app/capture

@@ -525,6 +525,10 @@ private:
             if (top->windowHandle() && top->internalWinId() && quint64(top->internalWinId()) == asker)
                 ours = top;
         const bool wasOurs = ours;
+        // A window of ours the user opened gets it back from the window
+        // manager, within the program's group; a pin floats outside it.
+        if (wasOurs && !ours->property(kFloatsProperty).toBool())
+            return;
         const qulonglong shownByThen = s_shownSerial;
         QTimer::singleShot(kSettleMs, qApp, [asker, askedAt, ours, wasOurs, shownByThen] {
             const QWidget *now = QApplication::activeWindow();
@@ -547,12 +551,6 @@ private:
             if (!ours || !ours->isVisible() || now == ours)
                 return;
             giveTheKeyboardTo(ours.data());
-            // As for an opener: xfwm4 may hand the X focus back without
-            // telling Qt.
-            QTimer::singleShot(kSettleMs, ours.data(), [ours] {
-                if (ours && ours->isVisible() && !hasVisibleActiveWindow())
-                    QApplication::setActiveWindow(ours);
-            });
         });
     }
 
