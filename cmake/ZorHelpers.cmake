@@ -271,7 +271,7 @@ function(zor_add_test name)
   if(NOT ZORBEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "NO_WINDOW_MANAGER" "LABEL;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_WINDOW_MANAGER" "LABEL;TIMEOUT;COST" "SOURCES;LIBS;ARGS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -305,7 +305,7 @@ function(zor_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     ZORBEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
   if(ARG_LABEL STREQUAL "unit")
     set(env "${ZOR_UNIT_TEST_ENV}")
   else()
@@ -461,29 +461,45 @@ function(zor_forbid_link target)
   endwhile()
 endfunction()
 
-# zor_add_test_under_xfwm4(<x11 test> [FOCUS_STEALING prevent] [ARGS test functions...])
-# A second CTest entry, <name>_xfwm4 (<name>_xfwm4_prevent with xfwm4's
-# focus-stealing prevention on), of a stacking or focus test: it runs in a
-# test session of its own with xfwm4 and its compositor instead of openbox
-# (scripts/test-session.sh, ZORBEL_TEST_WM), wherever ctest runs.
-function(zor_add_test_under_xfwm4 name)
+# zor_add_test_under_wm(<x11 test> WM <openbox|xfwm4|marco> [ENTRY <name>]
+#   [FOCUS_STEALING prevent] [ARGS test functions...])
+# A further CTest entry of a stacking or focus test, <name>_<wm> unless
+# ENTRY names it (with _<focus stealing> after it when given): it runs in a
+# test session of its own with that window manager (scripts/test-session.sh,
+# ZORBEL_TEST_WM; xfwm4's focus-stealing prevention on with FOCUS_STEALING
+# prevent), wherever ctest runs.
+function(zor_add_test_under_wm name)
   if(NOT TARGET ${name})
     return()
   endif()
-  cmake_parse_arguments(ARG "" "FOCUS_STEALING" "ARGS" ${ARGN})
-  set(entry ${name}_xfwm4)
+  cmake_parse_arguments(ARG "" "WM;ENTRY;FOCUS_STEALING" "ARGS" ${ARGN})
+  set(entry ${name}_${ARG_WM})
+  if(ARG_ENTRY)
+    set(entry ${ARG_ENTRY})
+  endif()
   if(ARG_FOCUS_STEALING)
     set(entry ${entry}_${ARG_FOCUS_STEALING})
   endif()
-  add_test(NAME ${entry} COMMAND ${ZOR_X11_SESSION_ENV} ZORBEL_TEST_WM=xfwm4
+  add_test(NAME ${entry} COMMAND ${ZOR_X11_SESSION_ENV} ZORBEL_TEST_WM=${ARG_WM}
     ZORBEL_TEST_FOCUS_STEALING=${ARG_FOCUS_STEALING}
     ${PROJECT_SOURCE_DIR}/scripts/test-session.sh $<TARGET_FILE:${name}> ${ARG_ARGS})
+  set(artifacts ${ZORBEL_TEST_ARTIFACTS})
+  if(NOT ARG_WM STREQUAL "openbox")
+    set(artifacts ${artifacts}/${ARG_WM})
+  endif()
   get_test_property(${name} TIMEOUT timeout)
   set_tests_properties(${entry} PROPERTIES LABELS x11 TIMEOUT ${timeout}
-    ENVIRONMENT "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS}/xfwm4;QT_QPA_PLATFORM=xcb")
-  # As long under xfwm4 as under openbox: it starts as early.
+    ENVIRONMENT "ZORBEL_TEST_ARTIFACTS=${artifacts};QT_QPA_PLATFORM=xcb")
+  # As long under another window manager as under openbox: it starts as early.
   get_test_property(${name} COST cost)
   if(cost)
     set_tests_properties(${entry} PROPERTIES COST ${cost})
   endif()
+endfunction()
+
+# zor_add_test_under_xfwm4(<x11 test> [FOCUS_STEALING prevent] [ARGS test functions...])
+# The entry <name>_xfwm4 (<name>_xfwm4_prevent with xfwm4's focus-stealing
+# prevention on) under xfwm4 and its compositor, as zor_add_test_under_wm.
+function(zor_add_test_under_xfwm4 name)
+  zor_add_test_under_wm(${name} WM xfwm4 ${ARGN})
 endfunction()

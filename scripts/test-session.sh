@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside the test session: a private D-Bus session bus, an
-# Xvfb display (1280x800x24, or ZORBEL_TEST_SCREEN=WxHxD) with openbox (or xfwm4, see below), a private
+# Xvfb display (1280x800x24, or ZORBEL_TEST_SCREEN=WxHxD) with openbox (or
+# xfwm4 or marco, see below), a private
 # XDG_RUNTIME_DIR and a PulseAudio server whose default sink is a null sink ("test_null").
 # Exits with the command's status, having stopped every process that the
 # session or its bus started and unmounted what was mounted in its runtime
@@ -148,7 +149,8 @@ export DISPLAY=":$(head -n1 "$display_file")"
 
 # The window manager: openbox, or xfwm4 with its compositor when
 # ZORBEL_TEST_WM=xfwm4 (ZORBEL_TEST_FOCUS_STEALING=prevent turns on its
-# focus-stealing prevention), or none at all with ZORBEL_TEST_WM=none. Its
+# focus-stealing prevention), marco with its compositor when
+# ZORBEL_TEST_WM=marco, or none at all with ZORBEL_TEST_WM=none. Its
 # settings daemon keeps them in the runtime folder.
 case "${ZORBEL_TEST_WM:-openbox}" in
   none)
@@ -163,6 +165,11 @@ case "${ZORBEL_TEST_WM:-openbox}" in
     XDG_CONFIG_HOME="$runtime/config" xfconf-query -c xfwm4 -p /general/prevent_focus_stealing -n -t bool -s "$prevent"
     XDG_CONFIG_HOME="$runtime/config" xfwm4 --compositor=on --vblank=off --sm-client-disable >"$runtime/wm.log" 2>&1 &
     ;;
+  marco)
+    # Its settings from the memory backend: a session of its own, its
+    # compositor on as MATE starts it.
+    GSETTINGS_BACKEND=memory marco --sm-disable --composite >"$runtime/wm.log" 2>&1 &
+    ;;
   *)
     echo "test-session: unknown window manager ZORBEL_TEST_WM=$ZORBEL_TEST_WM" >&2
     exit 2
@@ -173,11 +180,11 @@ export ZORBEL_TEST_WM="${ZORBEL_TEST_WM:-openbox}"
 # Tests that play a stalled window manager stop and continue it by this id.
 export ZORBEL_TEST_WM_PID="$wm_pid"
 # Wait until the window manager owns the screen before any test maps windows
-# (and, for xfwm4, until its compositor owns the compositing selection).
+# (and, for xfwm4 and marco, until its compositor owns the compositing selection).
 wm_ready() {
   [ "$ZORBEL_TEST_WM" != none ] || return 0
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || return 1
-  [ "$ZORBEL_TEST_WM" != xfwm4 ] || python3 -c 'import ctypes as c; x = c.CDLL("libX11.so.6")
+  [ "$ZORBEL_TEST_WM" != xfwm4 ] && [ "$ZORBEL_TEST_WM" != marco ] || python3 -c 'import ctypes as c; x = c.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = c.c_void_p; x.XInternAtom.argtypes = [c.c_void_p, c.c_char_p, c.c_int]
 x.XInternAtom.restype = x.XGetSelectionOwner.restype = c.c_ulong; x.XGetSelectionOwner.argtypes = [c.c_void_p, c.c_ulong]
 d = x.XOpenDisplay(None); exit(0 if x.XGetSelectionOwner(d, x.XInternAtom(d, b"_NET_WM_CM_S0", 0)) else 1)'

@@ -84,11 +84,33 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 // - A window the program shows on its own (ShowWindowOnItsOwn) is never
 //   lifted nor activated and never leveled or stacked over another
 //   program's active full-screen window.
+// - A click on another program's window makes it active and puts it above
+//   every window of ours but the pins, within the window manager's own
+//   time, whatever question of ours is open; an answered question of ours
+//   gives the keyboard back to the window that had it. A question is a user
+//   window the user answers: a modal one (a message box, the folder
+//   dialog) or a dialog (the tray's "Clear record" window). One with a
+//   level of its own (a message box over the whole program) leaves the
+//   above layer while another program has the focus, as a lift ends, and
+//   gets it back with the focus. Each window of ours that is no user window
+//   leads a window group of its own, as those that float above others: a
+//   dialog transient for the program's whole group is then kept above no
+//   window of ours the user did not open (xfwm4). A question answered with
+//   the focus in it (its No, Escape, Return) gives the keyboard back: one
+//   with an opener to the opener; one without to the window that had the
+//   keyboard as it was asked, a pin or another program's window, asked as a
+//   pager asks; unless another window of ours showed since it went (one
+//   the answer opened, the next question).
 // Callers: libs/configuration (the settings window), app/pins (pins mark
-// themselves; windows opened from a pin or the pin manager), app/capture
+// themselves; windows opened from a pin or the pin manager; a pin's close
+// question, "Close all" from app/commands), app/capture
 // (windows opened over a capture), app/annotation, app/translate; app/main
 // starts the application-wide filter; app/shell shows the update window on
-// its own, libs/notification every corner notice.
+// its own, libs/notification every corner notice and its message boxes
+// (ZorMsgBox: a level of its own without a parent), app/presets the
+// "Clear record" window, app/settingspages the settings window's boxes.
+// Tests: the question table of app/pins/tests/e2e/test_windowstacking_e2e_x11
+// (clickedProgramGetsTheKeys) under openbox, xfwm4 and marco.
 
 // Shows a window the user opened (settings, a dialog, a message box) where
 // the user looks: above the pins and the capture when one is on screen,

@@ -117,6 +117,15 @@ const char kOnItsOwnProperty[] = "zorShownOnItsOwn";
 // Set on windows that float over the user's windows on their own (pins):
 // to Qt and the window manager they are normal windows.
 const char kFloatsProperty[] = "zorFloatsOnItsOwn";
+// A question that stepped behind another program keeps its own level here
+// until it has the focus again.
+const char kSteppedBackProperty[] = "zorQuestionSteppedBack";
+// The window that had the keyboard when a question showed (a native id,
+// ours or another program's), and when each user window last showed.
+const char kAskedFromProperty[] = "zorQuestionAskedFrom";
+const char kShownSerialProperty[] = "zorUserWindowShownSerial";
+// Set on a question that had the focus as it hid: answered with it.
+const char kAnsweredProperty[] = "zorQuestionAnswered";
 
 // A window the window manager manages and that takes the focus when shown:
 // no pin or panel (tool windows), menu, tip or capture window, nothing the
@@ -133,12 +142,22 @@ bool isUserWindow(const QWidget *window)
            && !window->testAttribute(Qt::WA_DontShowOnScreen);
 }
 
-// A question over the whole program: a modal dialog without a parent (the
-// question before every pin closes), which opens no window of its own.
+// A question over the whole program: a modal dialog or window without a
+// parent (the question before every pin closes, a pin's own question),
+// which opens no window of its own.
 bool asksOverTheWholeProgram(const QWidget *window)
 {
-    return window->windowType() == Qt::Dialog && !window->parentWidget()
+    const Qt::WindowType type = window->windowType();
+    return (type == Qt::Dialog || type == Qt::Window) && !window->parentWidget()
            && window->windowModality() == Qt::ApplicationModal;
+}
+
+// A question of ours: a user window that the user answers, modal (a
+// message box, a file dialog) or not (a dialog such as the tray's "Clear
+// record" window).
+bool isQuestion(const QWidget *window)
+{
+    return isUserWindow(window) && (window->isModal() || qobject_cast<const QDialog *>(window));
 }
 
 bool liftsUserWindows(const QWidget *window)
@@ -159,6 +178,30 @@ int highestLiftingLevel(const QWidget *except)
 }
 
 bool isLifted(const QWidget *window) { return window->property(kLiftedProperty).isValid(); }
+
+bool isSteppedBack(const QWidget *window) { return window->property(kSteppedBackProperty).isValid(); }
+
+// A question with a level of its own steps out of the above layer while
+// another program has the focus: its level comes back with the focus.
+void stepBack(QWidget *question)
+{
+    QWindow *window = question->windowHandle();
+    const int own = zorWindowLevel(window);
+    if (!window || own <= 0 || isSteppedBack(question))
+        return;
+    question->setProperty(kSteppedBackProperty, own);
+    zorApplyWindowLevel(window, 0);
+}
+
+void comeBackFromBehind(QWidget *question)
+{
+    const QVariant own = question->property(kSteppedBackProperty);
+    if (!own.isValid())
+        return;
+    question->setProperty(kSteppedBackProperty, QVariant());
+    if (QWindow *window = question->windowHandle())
+        zorApplyWindowLevel(window, own.toInt());
+}
 
 // The window manager keeps leveled windows in a layer above normal ones: a
 // window opened while a pin or a capture floats there joins that layer, at
@@ -204,6 +247,15 @@ void raiseAndActivate(QWidget *top)
     ActivateWindowInForeground(top);
 }
 
+// The keyboard back to a window of ours once a question of it went: asked
+// as a pager asks too, which xfwm4 grants after it focused another
+// program's window in the question's place.
+void giveTheKeyboardTo(QWidget *top)
+{
+    raiseAndActivate(top);
+    zorActivateWindowId(quint64(top->winId()));
+}
+
 // Whether the window floats above other programs by itself (a pin, Qt's
 // stays-on-top flag or a level of its own, `level`) rather than being a
 // window the user opened.
@@ -219,9 +271,21 @@ bool floatsAboveOthers(const QWidget *window)
     return floatsAboveOthers(window, zorWindowLevel(window->windowHandle()));
 }
 
-// Each window that floats above other programs leads a window group of its
-// own once it shows: a dialog transient for the program's whole group then
-// steps behind the program the user clicks (see zorLeadOwnWindowGroup).
+// A window of ours the user neither opened nor answers (the session
+// watcher's listening window, a tool panel, a notice): in the program's
+// group, a dialog transient for the whole group (one without a parent)
+// would be kept above it by xfwm4, above the program the user clicks.
+bool helpsOnItsOwn(const QWidget *window)
+{
+    const Qt::WindowType type = window->windowType();
+    return !isUserWindow(window) && type != Qt::Dialog && type != Qt::Sheet && type != Qt::Popup
+           && type != Qt::ToolTip;
+}
+
+// Each window that floats above other programs, and each that helps on its
+// own, leads a window group of its own once it shows: a dialog transient
+// for the program's whole group then steps behind the program the user
+// clicks (see zorLeadOwnWindowGroup).
 class FloatingGroupFilter : public QObject
 {
 public:
@@ -240,7 +304,7 @@ protected:
         if (event->type() != QEvent::Show || !watched->isWidgetType())
             return false;
         auto *widget = static_cast<QWidget *>(watched);
-        if (widget->isWindow() && floatsAboveOthers(widget))
+        if (widget->isWindow() && (floatsAboveOthers(widget) || helpsOnItsOwn(widget)))
             zorLeadOwnWindowGroup(widget->windowHandle(), true);
         return false;
     }
@@ -279,14 +343,29 @@ protected:
         switch (type) {
         case QEvent::Hide:
             endLift(widget);
+            comeBackFromBehind(widget);
             if (widget->property(kLiftsProperty).toBool())
                 endLiftsWhenNothingLifts(widget);
-            giveTheFocusBackToTheOpener(widget);
+            if (widget->parentWidget())
+                giveTheFocusBackToTheOpener(widget);
+            else
+                giveTheKeyboardBackToTheAsker(widget);
             break;
         case QEvent::WindowDeactivate:
+            // The focus leaves a question as it hides (answered), before the
+            // window that gets the keyboard back has it: the windows of ours
+            // keep their lifts for it (see giveTheKeyboardBackToTheAsker).
+            if (widget->isHidden() && isQuestion(widget)) {
+                widget->setProperty(kAnsweredProperty, true);
+                break;
+            }
             endLiftsAwayFromTheFocus();
             break;
         case QEvent::WindowActivate:
+            if (isSteppedBack(widget)) {
+                comeBackFromBehind(widget);
+                widget->raise();
+            }
             if (isUserWindow(widget) && !isLifted(widget)) {
                 liftAboveOwnWindows(widget);
                 if (isLifted(widget))
@@ -294,8 +373,12 @@ protected:
             }
             break;
         default: // Show
-            if (isUserWindow(widget))
+            if (isUserWindow(widget)) {
+                rememberTheAsker(widget);
                 liftOnShow(widget);
+            } else if (widget->windowType() == Qt::Sheet) {
+                widget->setProperty(kShownSerialProperty, ++s_shownSerial);
+            }
             break;
         }
         return false;
@@ -326,6 +409,12 @@ private:
     // that leaves the above layer on top of the normal ones, and leaves a
     // dialog that was in its window's layer where it was, over the pins and
     // the other program.
+    //
+    // A question with a level of its own (a message box over the whole
+    // program) steps out of the above layer too when the focus went to
+    // another program, and to the back of the normal one: the program the
+    // user clicked is above it, and a window manager that keeps the focus
+    // on a modal dialog above the clicked window (xfwm4) lets it go.
     static void endLiftsAwayFromTheFocus()
     {
         const QWidget *active = QApplication::activeWindow();
@@ -336,7 +425,16 @@ private:
             endLift(top);
             ended.append(top);
         }
-        if (active || ended.isEmpty())
+        if (active)
+            return;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && isQuestion(top) && top->isModal() && GetWindowLevel(top) > 0) {
+                stepBack(top);
+                if (!ended.contains(top))
+                    ended.append(top);
+            }
+        }
+        if (ended.isEmpty())
             return;
         QWidgetList stepping;
         for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -365,17 +463,26 @@ private:
     static void giveTheFocusBackToTheOpener(QWidget *widget)
     {
         const QWidget *active = QApplication::activeWindow();
-        if (!isUserWindow(widget) || (active && active != widget) || !widget->parentWidget())
+        widget->setProperty(kAnsweredProperty, QVariant());
+        // A sheet (a message box over the window that opened it) is a dialog
+        // on X11, never lifted itself: it stands over its opener.
+        const bool dialog = isUserWindow(widget) || widget->windowType() == Qt::Sheet;
+        if (!dialog || (active && active != widget) || !widget->parentWidget())
             return;
         QPointer<QWidget> opener(widget->parentWidget()->window());
         if (!opener->isVisible() || !isUserWindow(opener))
             return;
         // Once the window manager had its chance to do it: the focus is then
-        // nowhere, or still on the hidden dialog to Qt.
-        QTimer::singleShot(kSettleMs, opener, [opener] {
-            if (!opener || !opener->isVisible() || hasVisibleActiveWindow())
+        // nowhere, still on the hidden dialog to Qt, or on a window of ours
+        // the window manager picked (marco: the front pin).
+        const qulonglong askedAt = widget->property(kShownSerialProperty).toULongLong();
+        const qulonglong shownByThen = s_shownSerial;
+        QTimer::singleShot(kSettleMs, opener, [opener, askedAt, shownByThen] {
+            const QWidget *now = QApplication::activeWindow();
+            if (!opener || !opener->isVisible() || now == opener || openedByTheAnswer(now, askedAt)
+                || s_shownSerial != shownByThen)
                 return;
-            raiseAndActivate(opener);
+            giveTheKeyboardTo(opener);
             // xfwm4 may hand the X focus back itself without telling Qt
             // (no focus-in reaches the window): Qt is told what is active.
             QTimer::singleShot(kSettleMs, opener, [opener] {
@@ -385,6 +492,75 @@ private:
         });
     }
 
+    // Each user window notes when it showed; a question also notes the
+    // window that had the keyboard as it was asked (not one of its own
+    // showing again).
+    static void rememberTheAsker(QWidget *widget)
+    {
+        widget->setProperty(kShownSerialProperty, ++s_shownSerial);
+        if (!isQuestion(widget))
+            return;
+        const quint64 asker = zorActiveWindowId();
+        widget->setProperty(kAskedFromProperty,
+                            asker && asker != quint64(widget->winId()) ? QVariant(qulonglong(asker)) : QVariant());
+    }
+
+    // An answered question without an opener gives the keyboard back to the
+    // window that had it when it was asked (a pin, another program's
+    // window), which no window manager does for a window outside the
+    // question's group. Only a question answered with the keyboard in it,
+    // and only while no window the answer opened has it meanwhile.
+    static void giveTheKeyboardBackToTheAsker(QWidget *question)
+    {
+        const quint64 asker = question->property(kAskedFromProperty).toULongLong();
+        question->setProperty(kAskedFromProperty, QVariant());
+        const bool answered =
+            QApplication::activeWindow() == question || question->property(kAnsweredProperty).toBool();
+        question->setProperty(kAnsweredProperty, QVariant());
+        if (!asker || !isQuestion(question) || !answered)
+            return;
+        const qulonglong askedAt = question->property(kShownSerialProperty).toULongLong();
+        QPointer<QWidget> ours;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->windowHandle() && top->internalWinId() && quint64(top->internalWinId()) == asker)
+                ours = top;
+        const bool wasOurs = ours;
+        // A window of ours the user opened gets it back from the window
+        // manager, within the program's group; a pin floats outside it.
+        if (wasOurs && !ours->property(kFloatsProperty).toBool())
+            return;
+        const qulonglong shownByThen = s_shownSerial;
+        QTimer::singleShot(kSettleMs, qApp, [asker, askedAt, ours, wasOurs, shownByThen] {
+            const QWidget *now = QApplication::activeWindow();
+            // Nor after another window of ours showed meanwhile (the next
+            // question): the user went on.
+            if (openedByTheAnswer(now, askedAt) || s_shownSerial != shownByThen)
+                return;
+            if (!wasOurs) {
+                if (zorActiveWindowId() != asker)
+                    zorActivateWindowId(asker);
+                // The other program has the keyboard: the lifts of ours end
+                // as when the user clicks it, unless a window showed since.
+                const qulonglong shown = s_shownSerial;
+                QTimer::singleShot(kSettleMs, qApp, [shown] {
+                    if (!QApplication::activeWindow() && s_shownSerial == shown)
+                        endLiftsAwayFromTheFocus();
+                });
+                return;
+            }
+            if (!ours || !ours->isVisible() || now == ours)
+                return;
+            giveTheKeyboardTo(ours.data());
+        });
+    }
+
+    // Whether `active` is a window shown after the question that showed at
+    // `askedAt` (one its answer opened).
+    static bool openedByTheAnswer(const QWidget *active, qulonglong askedAt)
+    {
+        return active && active->isVisible() && active->property(kShownSerialProperty).toULongLong() > askedAt;
+    }
+
     static bool hasVisibleActiveWindow()
     {
         const QWidget *active = QApplication::activeWindow();
@@ -392,6 +568,8 @@ private:
     }
 
     static constexpr int kSettleMs = 200;
+    // How many user windows showed so far.
+    static inline qulonglong s_shownSerial = 0;
 
     static void liftOnShow(QWidget *widget)
     {
@@ -593,7 +771,12 @@ void _SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type)
         zorLeadOwnWindowGroup(window, floatsAboveOthers(top, own));
     else if (asksOverTheWholeProgram(top))
         zorLeadOwnWindowGroup(window, own > 0);
-    if (isLifted(top)) {
+    if (isSteppedBack(top)) {
+        // Asked for while behind another program: it comes with the focus.
+        top->setProperty(kSteppedBackProperty, own);
+        if (own <= 0)
+            top->setProperty(kSteppedBackProperty, QVariant());
+    } else if (isLifted(top)) {
         // Asked for while lifted over the pins (a window's own "Pin to top"
         // set as it first shows): the lift keeps its level, and gives this
         // one back when it ends.

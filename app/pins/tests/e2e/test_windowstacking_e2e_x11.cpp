@@ -12,6 +12,18 @@
 // and no window of ours but pins and the desk bar keeps the above state.
 // One program start serves the rows after one another while they leave it
 // as they found it. Runs under openbox and under xfwm4 with its compositor.
+//
+// The second table puts a question of ours up (a pin's close question, the
+// "Close all" question, the tray's "Clear record" window, the save-all
+// folder dialog, the settings window's own question) with 0, 2 and 10
+// pins, after nothing, the settings window, "Manage pin groups" or a
+// capture opened and left in the same start, and answers it: a click on
+// the user's terminal then typing, Return, Escape or its No. The clicked
+// terminal is active and above the question within a second and takes
+// every key; an answered question (the clicked one too, once declined)
+// gives the keyboard back to the window that had it when asked; no pin
+// goes by a key typed elsewhere. Runs under
+// openbox, xfwm4 with its compositor and marco with its own.
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
 #include "zoratspifind.h"
@@ -161,6 +173,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void otherProgramComesInFront_data();
     void otherProgramComesInFront();
+    void clickedProgramGetsTheKeys_data();
+    void clickedProgramGetsTheKeys();
 
 private:
     bool startProgram();
@@ -174,6 +188,18 @@ private:
     bool captureWithAction(const char *action);
     bool closeWindows(const QStringList &opened);
     QString describe(const QStringList &opened, const QString &other = QString());
+    // Opens the tray menu and picks its entry `upFromBottom` places up
+    // from "Exit" (and `submenuDown` places down its submenu, when given).
+    bool pickTrayEntry(int upFromBottom, int submenuDown = -1);
+    // Starts the program anew and does `before` in it (the settings window
+    // or "Manage pin groups" opened and closed, a capture left).
+    bool startAfter(const QString &before);
+    // Puts the question of `kind` up as the user would; `box` gets it,
+    // `owner` the window that had the keyboard as it was asked, `opened`
+    // the windows of ours to close after the row, the question last.
+    bool askQuestion(const QString &kind, QString &box, QString &owner, QStringList &opened, QProcess &scriptStart);
+    // Presses the question's button that declines.
+    bool pressNo(const QString &box);
     QStringList keptAboveOfOurs(const QStringList &except);
 
     QByteArray m_display;
@@ -184,6 +210,9 @@ private:
     PinE2e::ClipboardOwner m_clipboard;
     // Whether the row before left the program as it found it.
     bool m_clean = false;
+    // What the program did since it started, for the question rows.
+    QString m_startedAfter;
+    std::unique_ptr<UserTerminal> m_terminal;
 };
 
 void TestWindowStackingE2eX11::initTestCase()
@@ -204,6 +233,7 @@ void TestWindowStackingE2eX11::initTestCase()
 void TestWindowStackingE2eX11::cleanupTestCase()
 {
     m_zorbel.reset();
+    m_terminal.reset();
     ZorAtspi::stopRegistry(m_display);
 }
 
@@ -291,26 +321,10 @@ bool TestWindowStackingE2eX11::openWindow(const QString &kind, QStringList &open
                    : QString();
     };
     if (kind == QLatin1String("Manage groups")) {
-        // The tray menu from the bottom: "Exit", "User Guide",
-        // "Configuration", "Clear record", "Pin Groups" (its first entry
-        // "Create new group", then "Manage groups").
-        QPoint icon(-1, -1);
-        if (!waitFor([&] { return (icon = findTrayIcon(m_screen->rootImage())).x() >= 0; }, 10000))
-            return false;
+        // The tray menu's "Pin Groups", its second entry "Manage groups".
         const QSet<QString> before = shownWindows(m_display);
-        xdotool(m_display, {QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
-                            QStringLiteral("click"), QStringLiteral("3")});
-        const QSet<QString> menu = waitForNewWindows(m_display, before);
-        if (menu.isEmpty())
+        if (!pickTrayEntry(5, 1))
             return false;
-        // The menu takes the keys in their order; its submenu, once shown,
-        // takes the next ones.
-        for (const char *key : {"Up", "Up", "Up", "Up", "Up", "Right"})
-            xdotool(m_display, {QStringLiteral("key"), QString::fromLatin1(key)});
-        if (waitForNewWindows(m_display, before + menu).isEmpty())
-            return false;
-        for (const char *key : {"Down", "Return"})
-            xdotool(m_display, {QStringLiteral("key"), QString::fromLatin1(key)});
         // By its title: the tray menu may still be on screen as it closes.
         QString window;
         waitFor(
@@ -366,7 +380,9 @@ bool TestWindowStackingE2eX11::openWindow(const QString &kind, QStringList &open
     if (kind == QLatin1String("settings"))
         return true;
     // Its own box, opened by a click on its button as the user would.
-    const QRect area = windowGeometry(m_display, settings);
+    // Where the X server has the window: xdotool's report is off by the
+    // frame under marco.
+    const QRect area = frameOf(m_screen->connection(), settings);
     const QString button = kind == QLatin1String("settings question") ? QStringLiteral("Restore All Default")
                                                                       : QStringLiteral("Check for updates");
     QRect at = ZorAtspi::findElement(m_zorbel->processId(), button);
@@ -384,13 +400,45 @@ bool TestWindowStackingE2eX11::openWindow(const QString &kind, QStringList &open
             },
             3000);
     }
-    if (!area.contains(at))
+    if (!area.contains(at)) {
+        qWarning("%s at %d,%d %dx%d, outside the window at %d,%d %dx%d", qPrintable(button), at.x(), at.y(), at.width(),
+                 at.height(), area.x(), area.y(), area.width(), area.height());
         return false;
+    }
     const QStringList withSettings = windowsOf(m_display, m_zorbel->processId());
     ZorAtspi::click(m_display, at.center());
     const QString box = newWindow(withSettings);
     opened << box;
     return !box.isEmpty();
+}
+
+// The tray menu from the bottom: "Exit", "User Guide", "Configuration",
+// "Clear record", "Pin Groups" (its first entry "Create new group", then
+// "Manage groups").
+bool TestWindowStackingE2eX11::pickTrayEntry(int upFromBottom, int submenuDown)
+{
+    QPoint icon(-1, -1);
+    if (!waitFor([&] { return (icon = findTrayIcon(m_screen->rootImage())).x() >= 0; }, 10000))
+        return false;
+    const QSet<QString> before = shownWindows(m_display);
+    xdotool(m_display, {QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
+                        QStringLiteral("click"), QStringLiteral("3")});
+    const QSet<QString> menu = waitForNewWindows(m_display, before);
+    if (menu.isEmpty())
+        return false;
+    // The menu takes the keys in their order; its submenu, once shown,
+    // takes the next ones.
+    for (int i = 0; i < upFromBottom; ++i)
+        xdotool(m_display, {QStringLiteral("key"), QStringLiteral("Up")});
+    if (submenuDown >= 0) {
+        xdotool(m_display, {QStringLiteral("key"), QStringLiteral("Right")});
+        if (waitForNewWindows(m_display, before + menu).isEmpty())
+            return false;
+        for (int i = 0; i < submenuDown; ++i)
+            xdotool(m_display, {QStringLiteral("key"), QStringLiteral("Down")});
+    }
+    xdotool(m_display, {QStringLiteral("key"), QStringLiteral("Return")});
+    return true;
 }
 
 bool TestWindowStackingE2eX11::captureWithAction(const char *action)
@@ -611,6 +659,260 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
         QVERIFY2(scriptStart.exitCode() == 0 || scriptStart.exitCode() == 3,
                  qPrintable(QString::fromLocal8Bit(scriptStart.readAllStandardError())));
     }
+    m_clean = true;
+}
+
+bool TestWindowStackingE2eX11::startAfter(const QString &before)
+{
+    m_zorbel.reset();
+    m_startedAfter.clear();
+    if (!startProgram())
+        return false;
+    if (before == QLatin1String("settings") || before == QLatin1String("Manage groups")) {
+        QStringList opened;
+        QProcess unused;
+        if (!openWindow(before, opened, unused) || !closeWindows(opened))
+            return false;
+    } else if (before == QLatin1String("a capture")) {
+        // Taken and left by Escape: the screen comes back with the tray icon.
+        if (!waitFor([&] { return findTrayIcon(m_screen->rootImage()).x() >= 0; }, 10000)
+            || !m_zorbel->secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.Copy)")})
+            || !waitFor([&] { return findTrayIcon(m_screen->rootImage()).x() < 0; }, 15000))
+            return false;
+        xdotool(m_display, {QStringLiteral("key"), QStringLiteral("Escape")});
+        if (!waitFor([&] { return findTrayIcon(m_screen->rootImage()).x() >= 0; }, 15000))
+            return false;
+    }
+    m_startedAfter = before;
+    return true;
+}
+
+bool TestWindowStackingE2eX11::askQuestion(const QString &kind, QString &box, QString &owner, QStringList &opened,
+                                           QProcess &scriptStart)
+{
+    xcb_connection_t *c = m_screen->connection();
+    const QStringList before = windowsOf(m_display, m_zorbel->processId());
+    // The window of ours that appeared since `known`, not a pin, once active.
+    const auto activeNewWindow = [&](const QStringList &known, int timeoutMs = 15000) {
+        QString found;
+        return waitFor(
+                   [&] {
+                       found.clear();
+                       for (const QString &id : windowsOf(m_display, m_zorbel->processId()))
+                           if (!known.contains(id) && !pinWindows(m_display).contains(id))
+                               found = id;
+                       return !found.isEmpty() && activeWindow(c) == found.toUInt();
+                   },
+                   timeoutMs)
+                   ? found
+                   : QString();
+    };
+    // The user works in his terminal when he asks, but for the pin's own
+    // question and the settings window's.
+    const auto typeInTerminal = [&] {
+        const QRect frame = frameOf(c, m_terminal->window());
+        xdotool(m_display, {QStringLiteral("mousemove"), QString::number(frame.left() + 20),
+                            QString::number(frame.bottom() - 12), QStringLiteral("click"), QStringLiteral("1")});
+        owner = m_terminal->window();
+        return waitFor([&] { return activeWindow(c) == owner.toUInt(); }, 5000);
+    };
+    if (kind == QLatin1String("pin question")) {
+        // Escape on the pin the user works in.
+        const QStringList pins = pinWindows(m_display);
+        if (pins.isEmpty())
+            return false;
+        owner = pins.last();
+        xdotool(m_display, {QStringLiteral("windowactivate"), owner});
+        // Its key once the pin has the keyboard, not only the window
+        // manager's word.
+        if (!waitFor([&] { return activeWindow(c) == owner.toUInt() && keyboardWindow(c).id == owner.toUInt(); },
+                     5000))
+            return false;
+        // An Escape right after the last question went is not asked again
+        // (a double press): pressed again as the user would, once nothing came.
+        for (int press = 0; press < 3; ++press) {
+            xdotool(m_display, {QStringLiteral("key"), QStringLiteral("Escape")});
+            box = activeNewWindow(before, 2000);
+            if (!box.isEmpty())
+                break;
+        }
+        opened = QStringList{box};
+        return !box.isEmpty();
+    } else if (kind == QLatin1String("Close all") || kind == QLatin1String("save-all")) {
+        if (!typeInTerminal())
+            return false;
+        // The script waits in the question it opened: its start is not waited for.
+        scriptStart.setProcessEnvironment(m_zorbel->environment());
+        scriptStart.start(QStringLiteral(ZORBEL_PROGRAM),
+                          {QStringLiteral("-r"), kind == QLatin1String("Close all")
+                                                     ? QStringLiteral("zorbel.closeAllPin()")
+                                                     : QStringLiteral("zorbel.saveAllPinImageWithDialog()")});
+        if (!scriptStart.waitForStarted(zorTestCeiling(30000)))
+            return false;
+    } else if (kind == QLatin1String("Clear record")) {
+        if (!typeInTerminal() || !pickTrayEntry(4))
+            return false;
+    } else if (kind == QLatin1String("settings question")) {
+        QStringList settings;
+        if (!openWindow(kind, settings, scriptStart) || settings.size() != 2) {
+            saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
+                         QStringLiteral("keys-settings-question-not-asked.png"));
+            opened = settings;
+            return false;
+        }
+        owner = settings.first();
+        box = settings.last();
+        opened = settings;
+        return waitFor([&] { return activeWindow(c) == box.toUInt(); }, 15000);
+    } else {
+        return false;
+    }
+    box = activeNewWindow(before);
+    opened = QStringList{box};
+    return !box.isEmpty();
+}
+
+bool TestWindowStackingE2eX11::pressNo(const QString &box)
+{
+    const QRect frame = frameOf(m_screen->connection(), box);
+    for (const char *name : {"No", "Cancel"}) {
+        const QRect at = ZorAtspi::findElement(m_zorbel->processId(), QString::fromLatin1(name), 3000);
+        if (!at.isEmpty() && frame.contains(at.center())) {
+            ZorAtspi::click(m_display, at.center());
+            return true;
+        }
+    }
+    return false;
+}
+
+void TestWindowStackingE2eX11::clickedProgramGetsTheKeys_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("pins");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("answer");
+    // A covering part of the whole product, its rows of one start and one
+    // pin count after one another: every question, pin count and thing
+    // done before meet a click on the terminal, and one other answer, each
+    // question's in turn (Escape, No, Return), so each question meets each
+    // answer. Return answers only the questions whose default closes pins:
+    // the others' default opens more windows of theirs.
+    const char *const befores[] = {"nothing", "settings", "Manage groups", "a capture"};
+    const char *const questions[] = {"pin question", "Close all", "Clear record", "save-all", "settings question"};
+    QHash<QByteArray, int> turns;
+    for (const char *before : befores) {
+        for (int pins : {0, 2, 10}) {
+            for (const char *question : questions) {
+                const bool needsPins = QByteArray(question) != "Clear record"
+                                       && QByteArray(question) != "settings question";
+                if (pins == 0 && needsPins)
+                    continue;
+                const bool returnCloses = needsPins && QByteArray(question) != "save-all";
+                const QStringList others = returnCloses ? QStringList{"Escape", "No", "Return"}
+                                                        : QStringList{"Escape", "No"};
+                const QString other = others.at(turns[question]++ % others.size());
+                const QStringList answers{QStringLiteral("a click on the terminal"), other};
+                for (const QString &answer : answers) {
+                    const QString tag = QStringLiteral("after %1, %2 pins, %3, %4")
+                                            .arg(QLatin1String(before))
+                                            .arg(pins)
+                                            .arg(QLatin1String(question), answer);
+                    QTest::newRow(qPrintable(tag)) << QString::fromLatin1(before) << pins
+                                                   << QString::fromLatin1(question) << answer;
+                }
+            }
+        }
+    }
+}
+
+void TestWindowStackingE2eX11::clickedProgramGetsTheKeys()
+{
+    QFETCH(QString, before);
+    QFETCH(int, pins);
+    QFETCH(QString, question);
+    QFETCH(QString, answer);
+    if (!m_clean || !m_zorbel || !m_zorbel->isRunning() || m_startedAfter != before)
+        QVERIFY2(startAfter(before), qPrintable(m_zorbel ? m_zorbel->log() : QString()));
+    m_clean = false;
+    if (!m_terminal) {
+        m_terminal = std::make_unique<UserTerminal>();
+        QVERIFY2(m_terminal->start(m_display, QStringLiteral("Users terminal"), false),
+                 "xterm is missing: run scripts/install-deps.sh");
+    }
+    QVERIFY2(showPins(pins), qPrintable(m_zorbel->log()));
+    const QStringList pinIds = pinWindows(m_display);
+    xcb_connection_t *c = m_screen->connection();
+    const QString terminal = m_terminal->window();
+
+    QString box;
+    QString owner;
+    QStringList opened;
+    QProcess scriptStart;
+    QVERIFY2(askQuestion(question, box, owner, opened, scriptStart),
+             qPrintable(describe(opened, terminal) + ZorAtspi::describeApplications(m_zorbel->processId())
+                        + m_zorbel->log()));
+    QString tag = QString::fromLatin1(QTest::currentDataTag());
+    tag.replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(','));
+    saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(), QStringLiteral("keys-%1-asked.png").arg(tag));
+    // Every pin is still on screen once the window manager has shown them
+    // again (a dialog going may have them redrawn): none closed. The screen
+    // is kept when one is missing.
+    const auto pinsStay = [&] {
+        if (waitFor([&] { return pinWindows(m_display) == pinIds; }, 3000))
+            return true;
+        saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
+                     QStringLiteral("keys-%1-pins-missing.png").arg(tag));
+        return false;
+    };
+
+    if (answer == QLatin1String("a click on the terminal")) {
+        const QRect frame = frameOf(c, terminal);
+        xdotool(m_display, {QStringLiteral("mousemove"), QString::number(frame.left() + 20),
+                            QString::number(frame.bottom() - 12), QStringLiteral("click"), QStringLiteral("1")});
+        // Within the window manager's own time, whatever the program does.
+        const auto inFront = [&] {
+            const int index = stackIndex(c, terminal);
+            return activeWindow(c) == terminal.toUInt()
+                   && std::all_of(opened.cbegin(), opened.cend(),
+                                  [&](const QString &id) { return index > stackIndex(c, id); });
+        };
+        QVERIFY2(waitFor(inFront, 1000), qPrintable(describe(opened, terminal)));
+        QVERIFY2(m_terminal->takesKeys(m_display, QStringLiteral("ls")), qPrintable(describe(opened, terminal)));
+        saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
+                     QStringLiteral("keys-%1-clicked.png").arg(tag));
+        QVERIFY2(inFront(), qPrintable(QStringLiteral("no longer in front: ") + describe(opened, terminal)));
+        QVERIFY2(pinsStay(), qPrintable(describe(opened, terminal)));
+        // Back in the question, the user declines it.
+        QVERIFY2(closeWindows({box}), qPrintable(describe(opened, terminal)));
+    } else {
+        if (answer == QLatin1String("No"))
+            QVERIFY2(pressNo(box), qPrintable(ZorAtspi::describeApplications(m_zorbel->processId())));
+        else
+            xdotool(m_display, {QStringLiteral("key"), answer});
+        QVERIFY2(waitFor([&] { return !windowsOf(m_display, m_zorbel->processId()).contains(box); }, 10000),
+                 qPrintable(describe(opened, terminal)));
+        // Return says Yes: the pin, or every pin, goes.
+        const bool pinsGo = answer == QLatin1String("Return");
+        if (pinsGo && question == QLatin1String("Close all"))
+            QVERIFY2(waitFor([&] { return pinWindows(m_display).isEmpty(); }, 10000), qPrintable(m_zorbel->log()));
+        else if (pinsGo)
+            QVERIFY2(waitFor([&] { return !pinWindows(m_display).contains(owner); }, 10000),
+                     qPrintable(m_zorbel->log()));
+        else
+            QVERIFY2(pinsStay(), qPrintable(describe(opened, terminal)));
+    }
+    // The keyboard goes back where it was, when that window is still there.
+    if (pinWindows(m_display).contains(owner) || owner == terminal || opened.first() == owner) {
+        QVERIFY2(waitFor([&] { return activeWindow(c) == owner.toUInt(); }, 5000),
+                 qPrintable(QStringLiteral("not back on %1: ").arg(owner) + describe(opened, terminal)));
+        if (owner == terminal)
+            QVERIFY2(m_terminal->takesKeys(m_display, QStringLiteral("ls")), qPrintable(describe(opened, terminal)));
+    }
+    saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(), QStringLiteral("keys-%1-answered.png").arg(tag));
+    opened.removeAll(box);
+    QVERIFY2(closeWindows(opened), qPrintable(describe(opened, terminal)));
+    if (scriptStart.state() != QProcess::NotRunning)
+        QVERIFY(scriptEnded(scriptStart));
     m_clean = true;
 }
 
