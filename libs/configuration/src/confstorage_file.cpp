@@ -503,9 +503,12 @@ bool ConfStorage::save(SaveRoad road)
         qCritical("ConfStorage::saveToLocalConfFile() mLocalSaveFile.isEmpty()");
         return false;
     }
+    // A save now also stands for one the writer has not finished; asked
+    // before the outcomes are taken in, so a save that ended meanwhile has
+    // told its outcome.
+    const bool writing = mWriter->busy(mLocalSaveFile);
     takeInBackgroundOutcomes();
-    // A save now also stands for one the writer has not finished.
-    if (!mChanged && (road == SaveRoad::Background || !mWriter->busy(mLocalSaveFile)))
+    if (!mChanged && (road == SaveRoad::Background || !writing))
         return true;
     // What the file holds is merged first; nothing is written over a file
     // that could not be read.
