@@ -414,6 +414,6 @@ void EditButtonsDialog::onApplyChanges()
         mDragTipsLabel->setText(tr("* A section holds at most %1 buttons.").arg(kMaxSectionRows));
         return;
     }
-    ConfStorage::instance()->saveToLocalConfFile();
+    ConfStorage::instance()->saveInBackground();
     accept();
 }

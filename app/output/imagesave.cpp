@@ -613,7 +613,7 @@ void SyncManualSaveImageExtensionToConfig(const QString &extension)
         qWarning() << "[PixmapUtils::SyncManualSaveImageExtensionToConfig] ManualSave config item not found";
         gSet.saveManualSave = updated;
     }
-    saveSettingsNow();
+    saveSettingsSoon();
 }
 
 
@@ -657,7 +657,7 @@ bool acceptTransparencyLoss(const QPixmap &pixmap, const QString &suffix)
     if (box.isNotAskAgainChecked()) {
         gSet.pinDontShowAlphaWarningWhenSavingJpgBmp = true;
         setPinDontShowAlphaWarning(true);
-        saveSettingsNow();
+        saveSettingsSoon();
     }
     return answer == ZorMsgBox::Confirm;
 }
@@ -707,7 +707,7 @@ void storeClassicStyle()
         store->set<int>(key, 0);
     else
         qWarning() << "[PixmapUtils::SaveImageWithModernDialog] SaveDialogStyle config item not found";
-    saveSettingsNow();
+    saveSettingsSoon();
 }
 
 } // namespace

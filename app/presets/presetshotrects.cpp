@@ -198,7 +198,7 @@ void PresetShotRects::migrateLegacyConfig()
     }
     if (imported > 0) {
         store.setRects(rects);
-        ConfStorage::instance()->saveToLocalConfFile();
+        ConfStorage::instance()->saveInBackground();
     }
     settings.setValue(QStringLiteral("PresetAreaMigrationVersion"), 1);
     settings.sync();

@@ -64,7 +64,7 @@ void ConfSync::onTimerTask()
     if (newest.isNull() || (!stored.isNull() && stored == newest))
         return;
     sync();
-    store->saveToLocalConfFile();
+    store->saveInBackground();
 }
 
 void ConfSync::startPull()

@@ -207,7 +207,7 @@ bool ConfWidgetConfigManage::importFrom(const QString &path)
     ConfStorage *store = ConfStorage::instance();
     if (!store->loadConf(QString::fromUtf8(bytes), ConfStorage::LoadImport))
         return false;
-    store->saveToLocalConfFile();
+    store->saveInBackground();
     return true;
 }
 

@@ -61,7 +61,7 @@ void ConfWidgetClearGlobalMouse::onClearClicked()
         if (gesture->widget)
             gesture->widget->loadConf();
     }
-    registry->saveToFile();
+    registry->saveSoon();
     callOwner(settingsOwners().refreshGlobalMouse);
 }
 

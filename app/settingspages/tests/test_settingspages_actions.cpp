@@ -12,6 +12,7 @@
 #include "zorbelaction.h"
 #include "zordialoganswer.h"
 #include "zormsgbox.h"
+#include "zortesttime.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -380,6 +381,8 @@ void TestSettingsPagesActions::clearAllGestures()
     storeClock() = storeClock().addSecs(5);
     clear->clearButton()->click();
     QVERIFY(refreshed > 0);
+    // Written on the settings' writer thread.
+    QVERIFY(ConfStorage::instance()->waitUntilSaved(zorTestCeiling(kZorTestWaitMs)));
     QFile file(ConfStorage::instance()->mLocalSaveFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();

@@ -169,7 +169,8 @@ void TestSettingsPagesConfManage::import()
              QStringList{accepted ? "Import configuration successful" : "Import configuration failed"});
     QCOMPARE(store->get<int>(kMode), mode);
     if (accepted) {
-        // Written at once.
+        // Written at once, on the settings' writer thread.
+        QVERIFY(store->waitUntilSaved(zorTestCeiling(kZorTestWaitMs)));
         QVERIFY(!store->mChanged);
         QCOMPARE(QJsonDocument::fromJson(readAll(store->mLocalSaveFile)).object().value(kMode).toObject().value("v"),
                  QJsonValue(2));
@@ -230,6 +231,8 @@ void TestSettingsPagesConfManage::importRefusesActionWithoutTitle()
                                 .toJson(QJsonDocument::Compact)));
     QVERIFY(ConfWidgetConfigManage::importFrom(path));
     QCOMPARE(store->get<QJsonObject>(mine).value("title").toString(), QString("mine"));
+    // Written on the settings' writer thread.
+    QVERIFY(store->waitUntilSaved(zorTestCeiling(kZorTestWaitMs)));
     const QJsonObject saved = QJsonDocument::fromJson(readAll(store->mLocalSaveFile)).object();
     QCOMPARE(saved.value(mine).toObject().value("v").toObject().value("title").toString(), QString("mine"));
     QVERIFY(!saved.contains("Action.untitled"));

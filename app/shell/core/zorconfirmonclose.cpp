@@ -42,7 +42,7 @@ void rememberNoMoreAsking(const QString &settingKey, int mask)
         store->set<bool>(settingKey, false);
     else
         store->set<int>(settingKey, shellSetting<int>(settingKey, mask) & ~mask);
-    saveSettingsNow();
+    saveSettingsSoon();
 }
 
 struct ShowingFlag

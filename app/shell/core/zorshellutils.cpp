@@ -244,5 +244,5 @@ void SaveTranslateLanguageSetting(const QString &language)
         return;
     // Through the store, so the setting's change hook and time stamp follow.
     store->set<QString>(ShellSettingKeys::TranslateLanguage, language);
-    saveSettingsNow();
+    saveSettingsSoon();
 }

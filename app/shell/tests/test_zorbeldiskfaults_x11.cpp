@@ -5,9 +5,13 @@
 // full disk says that the disk is full, in a box when started by a click.
 // On a full disk, the notices of the pin store and of the local store show
 // together, one under the other; the tray's Exit with pins unsaved asks,
-// and waiting for the disk brings the pins back at the next start.
+// and waiting for the disk brings the pins back at the next start. A pin
+// made on a stalled disk while the recognition language's model is still
+// to be fetched leaves the windows answering.
 // Screens go to the test artifacts.
 
+#include "zorguistallprobe_x11.h"
+#include "zorpastfirstrun.h"
 #include "zorprivatemounts.h"
 #include "zorprogramhome.h"
 #include "zorsettledscreen.h"
@@ -149,6 +153,7 @@ private slots:
     void unsavedPinsAtQuitOnAFullDisk();
     void startOnAFullDiskSaysSo_data();
     void startOnAFullDiskSaysSo();
+    void pinOnAStalledDiskLeavesTheWindowsAnswering();
 
 private:
     void startZorbel(const QStringList &arguments = {});
@@ -230,6 +235,11 @@ QProcess *TestZorbelDiskFaultsX11::secondStart(const QStringList &arguments)
     second->start(QStringLiteral(ZORBEL_PROGRAM), arguments);
     return second;
 }
+
+// How long the pin store's reader (a new pin reads its row) waits for a
+// write the disk stalls before it goes on with what the file holds
+// (PinStoreWriter::kSettleWaitMs): a bounded wait of its own.
+constexpr int kPinStoreSettleMs = 1000;
 
 // The tray icon where it shows, with nothing of the program over it. The
 // full disk brings corner notices ("Settings not saved") over the icon's
@@ -532,4 +542,67 @@ void TestZorbelDiskFaultsX11::startOnAFullDiskSaysSo()
 }
 
 QTEST_MAIN(TestZorbelDiskFaultsX11)
+// The user reads in a language whose model is not shipped, so every pin
+// asks for its fetch; the disk stalls its syncs; a picture is pinned: the
+// first pin answers the window manager's pings all along, held no longer
+// than the pin store's bounded wait for its reader beside what the busy
+// machine alone holds it, and the new pin shows.
+void TestZorbelDiskFaultsX11::pinOnAStalledDiskLeavesTheWindowsAnswering()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    const QString data = m_home->filePath(QStringLiteral("data/Zorbel"));
+    QVERIFY(zorMarkPastFirstRun(data));
+    const QString config = data + QStringLiteral("/Config/ZorbelConfig.json");
+    QVERIFY(QDir().mkpath(QFileInfo(config).absolutePath()));
+    QFile settings(config);
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(QByteArrayLiteral("{\"System.Text Recognition.Language\":{\"t\":1700000000,\"v\":\"ko-kr\"}}"));
+    settings.close();
+    QTemporaryDir pictures;
+    const QString fileA = pictures.filePath(QStringLiteral("a.png"));
+    const QString fileB = pictures.filePath(QStringLiteral("b.png"));
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(QColor(30, 140, 90));
+    QVERIFY(picture.save(fileA));
+    picture.fill(QColor(180, 60, 40));
+    QVERIFY(picture.save(fileB));
+
+    startZorbel();
+    if (QTest::currentTestFailed())
+        return;
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(programLog(m_home->path(), m_logFrom)
+                                    .contains(QLatin1String("[Zorbel::startup] settings owner slots filled")),
+                                60000);
+    QProcess *first = secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(fileA)});
+    QVERIFY(first->waitForFinished(zorTestCeiling(20000)));
+    QStringList pins;
+    ZOR_TRY_VERIFY_WITH_TIMEOUT((pins = windowsNamed(QStringLiteral("^Zorbel Pin$"))).size() == 1, 20000);
+
+    ZorGuiStallProbe probe;
+    probe.watch(m_zorbel.processId());
+    QVERIFY(probe.start(display, pins.constFirst().toUInt()));
+    QVERIFY(QTest::qWaitFor([&] { return probe.answers() > 0; }, zorTestCeiling(10000)));
+    const int idleStall = probe.idleStallMs(2000);
+
+    // The disk stalls; the second picture is pinned.
+    QFile marker(m_stallMarker);
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(fileB)});
+    const bool shown = QTest::qWaitFor([] { return windowsNamed(QStringLiteral("^Zorbel Pin$")).size() == 2; },
+                                       zorTestCeiling(10000));
+    // The answers go on a while with the disk still stalled.
+    zorTestPause(3000);
+    probe.stop();
+    QFile::remove(m_stallMarker);
+    const QString figures = probe.figures(idleStall);
+    qInfo().noquote() << figures;
+    QVERIFY2(shown, qPrintable(QStringLiteral("the second pin did not show on a stalled disk; ") + figures));
+    QVERIFY2(probe.longestStallMs() < kPinStoreSettleMs + ZorGuiStallProbe::stallBoundMs(idleStall),
+             qPrintable(QStringLiteral("%1; the pin store's reader waits %2 ms of it at most")
+                            .arg(figures)
+                            .arg(kPinStoreSettleMs)));
+}
+
 #include "test_zorbeldiskfaults_x11.moc"

@@ -68,7 +68,7 @@ void BindTranslateDialogConfiguration(ZorTranslateDialog *dialog)
         gSet.systemTranslateLanguage = language;
         // Without a settings file (no registry yet) there is nothing to write.
         if (!ConfStorage::instance()->mLocalSaveFile.isEmpty())
-            KvConf::KvConfManage::instance()->saveToFile();
+            KvConf::KvConfManage::instance()->saveSoon();
     });
 }
 

@@ -3,6 +3,20 @@
 // The one settings store: every persistent setting is a key bound to a
 // program variable, with a default, a change time, flags and a change hook.
 // Changes are written to the settings file 3000 ms after the last one.
+//
+// Invariant: no durable write and no unbounded wait on the GUI thread. The
+// file is written on the store's own writer thread (ZorFileWriterThread),
+// saves in the order they were asked, a newer one replacing one still
+// waiting; a stalled disk holds that thread, never the windows. Callers of
+// the background save (saveInBackground): the debounced save of a changed
+// setting (the save timer), the settings window's close, the settings
+// pages' and dialogs' "save now" and the account sync's load
+// (app/settingspages, app/btnactiongroup, app/presets, app/output,
+// app/translate, app/shell's "don't ask again" and translation language).
+// The one save on the caller's thread, saveToLocalConfFile(), runs after
+// the writer's running save and takes the place of a waiting one: the
+// quit's last save (app/shell/core zorquit through saveSettingsNow, bounded
+// by the quit's watchdog) and tests.
 
 #include "confvalue.h"
 #include "zorconfiguration_export.h"
@@ -17,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // The delayed-save timer; single-shot, restarted by every start. Tests put
 // in their own to drive the debounce without waiting.
@@ -38,6 +53,9 @@ protected:
 private:
     std::function<void()> m_handler;
 };
+
+class QObject;
+class ZorFileWriterThread;
 
 class ZORCONFIGURATION_EXPORT ConfStorage
 {
@@ -171,8 +189,16 @@ public:
 
     // Settings file and its forms.
     void loadLocalConfFile();
-    // False when the file could not be written; the changes then stay pending.
+    // Written now, on the calling thread; false when the file could not be
+    // written; the changes then stay pending.
     bool saveToLocalConfFile();
+    // Returns at once; the file is written on the writer's thread. A failed
+    // write leaves the changes pending and is told as saveToLocalConfFile's.
+    void saveInBackground();
+    // The owner's thread: waits up to ms (without end when negative) until
+    // the background saves asked so far are done and their outcomes taken
+    // in; false when the time passed first.
+    bool waitUntilSaved(int ms);
     // Told of the first failed save of a run, with the reason in the user's
     // words, so the user learns that changes are not kept; later failures of
     // the run are only logged.
@@ -261,6 +287,16 @@ private:
     // (mFileNotReadYet then).
     bool readLocalConfFile();
     void settleFontFamily(const QString &key);
+    enum class SaveRoad { Now, Background };
+    bool save(SaveRoad road);
+    void saveFailed(const QString &reason, bool kept);
+    // The owner's thread: the outcomes of background saves done meanwhile.
+    void takeInBackgroundOutcomes();
+    struct BackgroundOutcome
+    {
+        bool written = false;
+        QString reason;
+    };
 
     Clock mClock;
     SaveFailedHandler mSaveFailedHandler;
@@ -285,4 +321,9 @@ private:
     QStringList mFontFamilyKeys;
     QString mSettledFontFamily;
     FamilyInstalled mFamilyInstalled;
+    // Lives on the owner's thread: the writer's outcomes are taken in there.
+    std::unique_ptr<QObject> mOwnerContext;
+    std::unique_ptr<std::mutex> mOutcomesMutex;
+    QList<BackgroundOutcome> mOutcomes;
+    std::unique_ptr<ZorFileWriterThread> mWriter;
 };

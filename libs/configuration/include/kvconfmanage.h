@@ -128,7 +128,10 @@ public:
 
     void restoreAllDefault();
     // Writes the settings file now when there are unsaved changes; false when the write failed.
+    // Now, on the calling thread: the quit's last save.
     bool saveToFile();
+    // On the settings' writer thread: a change the user made.
+    void saveSoon();
 
     std::function<void()> mRestoreAllDefaultFunc;
 

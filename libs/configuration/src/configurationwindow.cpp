@@ -651,7 +651,7 @@ void ConfigurationWindow::closeEvent(QCloseEvent *event)
 {
     saveWindowPlacement();
     QMainWindow::closeEvent(event);
-    mRegistry->saveToFile();
+    mRegistry->saveSoon();
 }
 
 } // namespace KvConf

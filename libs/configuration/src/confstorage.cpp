@@ -1,6 +1,7 @@
 #include "confstorage.h"
 
 #include "confstorage_p.h"
+#include "zorfilewriterthread.h"
 #include "zorlogsanitizer.h"
 
 #include <QDebug>
@@ -10,6 +11,9 @@ ConfSaveTimer::~ConfSaveTimer() = default;
 ConfStorage *ConfStorage::mInstance = nullptr;
 
 ConfStorage::ConfStorage()
+    : mOwnerContext(std::make_unique<QObject>()),
+      mOutcomesMutex(std::make_unique<std::mutex>()),
+      mWriter(std::make_unique<ZorFileWriterThread>(QStringLiteral("ZorConfWriter")))
 {
     ConfValue::registerPointerTypes();
     setSaveTimer(std::make_unique<ConfQtSaveTimer>());
@@ -17,7 +21,11 @@ ConfStorage::ConfStorage()
     mRereadTimer->setTimeoutHandler([this] { rereadLocalConfFile(); });
 }
 
-ConfStorage::~ConfStorage() = default;
+ConfStorage::~ConfStorage()
+{
+    // What is waiting is written before the store goes.
+    mWriter.reset();
+}
 
 ConfStorage *ConfStorage::instance()
 {
@@ -33,7 +41,7 @@ void ConfStorage::setClock(Clock clock) { mClock = std::move(clock); }
 void ConfStorage::setSaveTimer(std::unique_ptr<ConfSaveTimer> timer)
 {
     mSaveTimer = std::move(timer);
-    mSaveTimer->setTimeoutHandler([this] { saveToLocalConfFile(); });
+    mSaveTimer->setTimeoutHandler([this] { saveInBackground(); });
 }
 
 void ConfStorage::declareConf(const QString &key, const ConfValue &boundValue)

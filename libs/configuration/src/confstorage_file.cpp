@@ -5,6 +5,7 @@
 
 #include "confstorage_p.h"
 #include "zorfilemodes.h"
+#include "zorfilewriterthread.h"
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
 #include "zorsavefile.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMetaObject>
+#include <QObject>
 
 #include <cerrno>
 #include <cstring>
@@ -486,38 +489,102 @@ void ConfStorage::moveBrokenFileAside(const QString &reason)
 
 bool ConfStorage::saveToLocalConfFile()
 {
+    return save(SaveRoad::Now);
+}
+
+void ConfStorage::saveInBackground()
+{
+    save(SaveRoad::Background);
+}
+
+bool ConfStorage::save(SaveRoad road)
+{
     if (mLocalSaveFile.isEmpty()) {
         qCritical("ConfStorage::saveToLocalConfFile() mLocalSaveFile.isEmpty()");
         return false;
     }
-    if (!mChanged)
+    // A save now also stands for one the writer has not finished; asked
+    // before the outcomes are taken in, so a save that ended meanwhile has
+    // told its outcome.
+    const bool writing = mWriter->busy(mLocalSaveFile);
+    takeInBackgroundOutcomes();
+    if (!mChanged && (road == SaveRoad::Background || !writing))
         return true;
     // What the file holds is merged first; nothing is written over a file
     // that could not be read.
     const bool unread = (mFileNotReadYet && !readLocalConfFile()) || !readUnreadSource();
     const QByteArray bytes = QJsonDocument(dumpConf(DumpLocal)).toJson(QJsonDocument::Compact);
-    QString reason;
     // The user's damaged file may still be wanted: it is never saved over.
-    if (mUnreadableFileKept)
-        reason = QStringLiteral("the settings file could not be read nor moved aside");
-    if (unread)
-        reason = QStringLiteral("the settings file can't be read now (%1); it is left as it is and the save is tried "
-                                "again")
-                     .arg(mReadFailure);
-    if (mUnreadableFileKept || unread || !writeOwnerOnly(mLocalSaveFile, bytes, &reason)) {
-        qCritical().noquote() << (mUnreadableFileKept ? "ConfStorage::saveToLocalConfFile() kept the unreadable file: "
-                                                      : "ConfStorage::saveToLocalConfFile() open file failed: ")
-                                     + ZorLogSanitizer::SafePathForLog(mLocalSaveFile);
-        if (!mSaveFailureReported && mSaveFailedHandler) {
-            mSaveFailureReported = true;
-            mSaveFailedHandler(mLocalSaveFile, reason);
-        }
+    if (mUnreadableFileKept || unread) {
+        QString reason = QStringLiteral("the settings file could not be read nor moved aside");
+        if (unread)
+            reason = QStringLiteral("the settings file can't be read now (%1); it is left as it is and the save is "
+                                    "tried again")
+                         .arg(mReadFailure);
+        saveFailed(reason, mUnreadableFileKept);
         if (unread)
             saveToLocalConfFileLater();
         return false;
     }
+    const QString path = mLocalSaveFile;
+    if (road == SaveRoad::Background) {
+        // Pending again if the write fails.
+        mChanged = false;
+        mWriter->post(path, [this, path, bytes] {
+            BackgroundOutcome outcome;
+            outcome.written = writeOwnerOnly(path, bytes, &outcome.reason);
+            {
+                std::lock_guard<std::mutex> lock(*mOutcomesMutex);
+                mOutcomes.append(outcome);
+            }
+            QMetaObject::invokeMethod(mOwnerContext.get(), [this] { takeInBackgroundOutcomes(); },
+                                      Qt::QueuedConnection);
+        });
+        return true;
+    }
+    QString reason;
+    bool written = false;
+    mWriter->runNow(path, [&] { written = writeOwnerOnly(path, bytes, &reason); });
+    if (!written) {
+        mChanged = true;
+        saveFailed(reason, false);
+        return false;
+    }
     mChanged = false;
     return true;
+}
+
+void ConfStorage::saveFailed(const QString &reason, bool kept)
+{
+    qCritical().noquote() << (kept ? "ConfStorage::saveToLocalConfFile() kept the unreadable file: "
+                                   : "ConfStorage::saveToLocalConfFile() open file failed: ")
+                                 + ZorLogSanitizer::SafePathForLog(mLocalSaveFile);
+    if (!mSaveFailureReported && mSaveFailedHandler) {
+        mSaveFailureReported = true;
+        mSaveFailedHandler(mLocalSaveFile, reason);
+    }
+}
+
+void ConfStorage::takeInBackgroundOutcomes()
+{
+    QList<BackgroundOutcome> outcomes;
+    {
+        std::lock_guard<std::mutex> lock(*mOutcomesMutex);
+        outcomes.swap(mOutcomes);
+    }
+    for (const BackgroundOutcome &outcome : outcomes) {
+        if (outcome.written)
+            continue;
+        mChanged = true;
+        saveFailed(outcome.reason, false);
+    }
+}
+
+bool ConfStorage::waitUntilSaved(int ms)
+{
+    const bool idle = mWriter->waitUntilIdle(ms);
+    takeInBackgroundOutcomes();
+    return idle;
 }
 
 QDateTime ConfStorage::calcLastConfTime() const

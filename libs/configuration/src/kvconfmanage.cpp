@@ -169,4 +169,6 @@ void KvConfManage::setIconMap(const QMap<QString, QChar> &iconMap) { Configurati
 
 bool KvConfManage::saveToFile() { return ConfStorage::instance()->saveToLocalConfFile(); }
 
+void KvConfManage::saveSoon() { ConfStorage::instance()->saveInBackground(); }
+
 } // namespace KvConf

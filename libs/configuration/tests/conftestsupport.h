@@ -56,6 +56,8 @@ public:
     {
         clockMs += ms;
         timer->fireIfDue();
+        // The save runs on the store's writer: what it did is there now.
+        store.waitUntilSaved(-1);
     }
     void setSecs(qint64 secs) { clockMs = secs * 1000; }
     qint64 nowSecs() const { return clockMs / 1000; }

@@ -41,6 +41,7 @@ private slots:
     void corruptFileIsMovedAside();
     void unmovableCorruptFileIsNeverSavedOver();
     void failingWriteLosesNothing();
+    void failedSaveIsReportedOncePerRun_data();
     void failedSaveIsReportedOncePerRun();
     void unreadOlderFileIsReadAgain();
     void savedWhereModesAreNotHeld_data();
@@ -615,8 +616,16 @@ void TestConfStorageFile::failingWriteLosesNothing()
     QCOMPARE(QJsonDocument::fromJson(readFile(m->store.mLocalSaveFile)).object().value("Pin.Size").toObject().value("v").toInt(), 11);
 }
 
+void TestConfStorageFile::failedSaveIsReportedOncePerRun_data()
+{
+    QTest::addColumn<bool>("inBackground");
+    QTest::newRow("saved now") << false;
+    QTest::newRow("saved on the writer's thread") << true;
+}
+
 void TestConfStorageFile::failedSaveIsReportedOncePerRun()
 {
+    QFETCH(bool, inBackground);
     QStringList reports;
     m->store.setSaveFailedHandler([&reports](const QString &path, const QString &reason) {
         QVERIFY(!reason.isEmpty());
@@ -632,7 +641,14 @@ void TestConfStorageFile::failedSaveIsReportedOncePerRun()
         m->store.set<qint32>("Pin.Size", size);
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("can't open config file"));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^ConfStorage::saveToLocalConfFile\\(\\) open file failed"));
-        QVERIFY(!m->store.saveToLocalConfFile());
+        if (inBackground) {
+            m->store.saveInBackground();
+            QVERIFY(m->store.waitUntilSaved(-1));
+            // Pending again: the next save writes it.
+            QVERIFY(m->store.mChanged);
+        } else {
+            QVERIFY(!m->store.saveToLocalConfFile());
+        }
     }
     QCOMPARE(reports, QStringList{m->store.mLocalSaveFile});
 }

@@ -5,6 +5,12 @@
 // file beside it, so an interrupted run continues with a range request.
 // With an expected MD5 the file is accepted only when it matches; the
 // finished file replaces the target in one rename.
+//
+// The metadata is written on a writer thread of its own
+// (ZorFileWriterThread): no durable write and no unbounded wait on the GUI
+// thread, where the downloads run. Its callers: the recognition language's
+// model fetched when a pin is made or a language chosen (app/ocr
+// LanguageConfig), the program's other downloads (ZorDownload).
 
 #include "zordownload_export.h"
 
@@ -54,6 +60,9 @@ public:
 
     QString temporaryFilePath() const { return m_tempPath; }
     QString metadataFilePath() const { return m_metadataPath; }
+    // Any thread: waits up to ms until every download's metadata asked for
+    // so far is written; false when the time passed first.
+    static bool waitForMetadataWrites(int ms);
 
 Q_SIGNALS:
     void sigDownloadProgress(int percent);

@@ -2,6 +2,7 @@
 
 #include "zordownloadfilename_p.h"
 
+#include <zorfilewriterthread.h>
 #include <zorlogsanitizer.h>
 #include <zorsavefile.h>
 
@@ -28,6 +29,15 @@ constexpr int kMaxRedirects = 50;
 
 const char kDownloadedProperty[] = "downloadedBytes";
 const char kTotalProperty[] = "totalBytes";
+
+// Every download's metadata goes through one writer; it lives as long as the
+// process (a save it still holds at the exit is a resume hint, and the quit
+// cancels the downloads, which removes their metadata anyway).
+ZorFileWriterThread &metadataWriter()
+{
+    static ZorFileWriterThread *writer = new ZorFileWriterThread(QStringLiteral("ZorDownloadMeta"));
+    return *writer;
+}
 
 QString md5Hex(const QCryptographicHash &hash)
 {
@@ -347,15 +357,22 @@ void ZorDownloadItem::saveMetadata()
     metadata.insert(QLatin1String("etag"), m_etag);
     metadata.insert(QLatin1String("lastModified"), m_lastModified);
 
-    const QString folder = QFileInfo(m_metadataPath).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        qWarning().noquote() << "[ZorDownloadItem::saveMetadata] Failed to create metadata directory:"
-                             << ZorLogSanitizer::SafePathForLog(folder);
-        return;
-    }
-    QString reason;
-    if (!ZorWriteFileAtomically(m_metadataPath, QJsonDocument(metadata).toJson(QJsonDocument::Compact), &reason))
-        qWarning().noquote() << "[ZorDownloadItem::saveMetadata] Failed to write metadata:" << reason;
+    // Written on the metadata's own thread: the progress of a download
+    // saves it many times a second, and a disk slow to sync would hold the
+    // GUI thread at each.
+    const QString path = m_metadataPath;
+    const QByteArray bytes = QJsonDocument(metadata).toJson(QJsonDocument::Compact);
+    metadataWriter().post(path, [path, bytes] {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            qWarning().noquote() << "[ZorDownloadItem::saveMetadata] Failed to create metadata directory:"
+                                 << ZorLogSanitizer::SafePathForLog(folder);
+            return;
+        }
+        QString reason;
+        if (!ZorWriteFileAtomically(path, bytes, &reason))
+            qWarning().noquote() << "[ZorDownloadItem::saveMetadata] Failed to write metadata:" << reason;
+    });
 }
 
 bool ZorDownloadItem::prepareMd5ForResume(qint64 bytes)
@@ -567,8 +584,20 @@ void ZorDownloadItem::cleanupFiles()
 
 void ZorDownloadItem::removeMetadata()
 {
-    if (!m_metadataPath.isEmpty())
-        QFile::remove(m_metadataPath);
+    if (m_metadataPath.isEmpty())
+        return;
+    // Gone now, and again after a write the writer may be running (saves
+    // of the path come from this thread alone, so none starts meanwhile).
+    const bool writing = metadataWriter().busy(m_metadataPath);
+    metadataWriter().drop(m_metadataPath);
+    QFile::remove(m_metadataPath);
+    if (writing)
+        metadataWriter().post(m_metadataPath, [path = m_metadataPath] { QFile::remove(path); });
+}
+
+bool ZorDownloadItem::waitForMetadataWrites(int ms)
+{
+    return metadataWriter().waitUntilIdle(ms);
 }
 
 void ZorDownloadItem::resetMd5()

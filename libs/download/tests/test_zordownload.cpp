@@ -201,6 +201,7 @@ void TestZorDownload::leavePartialFilesAfterCut(FileServer &files, const QString
     const QByteArray partial = readFile(temp);
     const QByteArray metadata = readFile(meta);
     delete first; // releases its files, as a clean shutdown does
+    QVERIFY(ZorDownloadItem::waitForMetadataWrites(zorTestCeiling(10000)));
     QVERIFY(!QFile::exists(temp));
     // What a process that ended mid-download leaves behind.
     QFile tempFile(temp);
@@ -355,7 +356,7 @@ void TestZorDownload::cancelRemovesPartialFilesWithoutSignal()
     ZorDownloadItem *item = newItem({m_server->url("/model")}, QString());
     Finish finish(item);
     ZOR_TRY_VERIFY_WITH_TIMEOUT(QFileInfo(item->temporaryFilePath()).size() > 0, 15000);
-    QVERIFY(QFile::exists(item->metadataFilePath()));
+    ZOR_TRY_VERIFY(QFile::exists(item->metadataFilePath()));
     item->cancel();
     QVERIFY(!QFile::exists(item->temporaryFilePath()));
     QVERIFY(!QFile::exists(item->metadataFilePath()));

@@ -17,13 +17,22 @@ template <typename T> T shellSetting(const QString &key, const T &defaultValue)
     return store->get<T>(key);
 }
 
-// Writes the settings file now, when the registry has given the store one;
-// false when the write failed.
+// Writes the settings file now, on the calling thread, when the registry has
+// given the store one; false when the write failed. The quit's last save;
+// elsewhere saveSettingsSoon().
 inline bool saveSettingsNow()
 {
     if (ConfStorage::instance()->mLocalSaveFile.isEmpty())
         return true;
     return KvConf::KvConfManage::instance()->saveToFile();
+}
+
+// A change the user made, written at once on the settings' writer thread: a
+// disk slow to sync holds no window.
+inline void saveSettingsSoon()
+{
+    if (!ConfStorage::instance()->mLocalSaveFile.isEmpty())
+        ConfStorage::instance()->saveInBackground();
 }
 
 namespace ShellSettingKeys {

@@ -197,6 +197,8 @@ void TestZorShellUtils::translateLanguageWriteBack()
 {
     SaveTranslateLanguageSetting(QStringLiteral("de"));
     QCOMPARE(m_translateLanguage, QStringLiteral("de"));
+    // Written at once, on the settings' writer thread.
+    QVERIFY(ConfStorage::instance()->waitUntilSaved(-1));
     QFile file(ConfStorage::instance()->mLocalSaveFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("\"de\""));
