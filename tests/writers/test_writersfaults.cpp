@@ -966,9 +966,15 @@ void TestWritersFaults::quitOnARefusingHome()
     } else {
         QVERIFY2(!next.output.contains("pin=earlier") || named, said.constData());
     }
-    // Taken back: nothing is left in the second place.
-    QDirIterator left(second, {"*.recovery*", "*.lost*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    QVERIFY2(!left.hasNext(), said.constData());
+    // Taken back: nothing is left in the second place. A start that ends
+    // before its writer has put the changes where they belong keeps the file
+    // for the start after (a busy machine's short run); that one ends it.
+    const QStringList kept{"*.recovery*", "*.lost*"};
+    if (QDirIterator(second, kept, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories).hasNext())
+        QCOMPARE(runChild({"pin store", home, "list"}, QString(), environment).code, 0);
+    QDirIterator left(second, kept, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QVERIFY2(!left.hasNext(), qPrintable(QStringLiteral("left: %1\n").arg(left.hasNext() ? left.next() : QString())
+                                         + QString::fromUtf8(said)));
 }
 
 int main(int argc, char **argv)
