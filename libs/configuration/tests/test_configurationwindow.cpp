@@ -317,6 +317,8 @@ void TestConfigurationWindow::closeWritesPlacementAndSettings()
     QVERIFY(LocalStorage.contains("ConfigurationWindowScreen"));
     QCOMPARE(LocalStorage.get("ConfigurationWindowMaximized").toBool(), false);
     QVERIFY(!LocalStorage.contains("ConfigurationWindowGeometry"));
+    // The close asks for the save; the store's writer makes it.
+    QVERIFY(m->store.waitUntilSaved(-1));
     QVERIFY(QFile::exists(m->path()));
 }
 
