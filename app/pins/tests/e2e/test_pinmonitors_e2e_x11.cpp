@@ -1,11 +1,14 @@
 // Pins on a desk of two real monitors of different pixel ratios (an Xorg
 // with the dummy driver, the ratio-1 monitor the primary): a pin's menu
 // opened on either monitor shows whole, every entry on the screen, with a
-// compositor and without one (where it is cut to what it paints).
+// compositor and without one (where it is cut to what it paints); a pin
+// dragged across the seam comes back where it was after a restart.
 
 #include "zorcapturedesktop_x11.h"
 
 #include <QProcess>
+
+#include <csignal>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -89,6 +92,8 @@ class TestPinMonitorsE2eX11 : public QObject
 private Q_SLOTS:
     void pinMenuShowsWholeOnEveryMonitor_data();
     void pinMenuShowsWholeOnEveryMonitor();
+    void pinAcrossTheSeamComesBackInPlace_data();
+    void pinAcrossTheSeamComesBackInPlace();
 };
 
 void TestPinMonitorsE2eX11::pinMenuShowsWholeOnEveryMonitor_data()
@@ -211,6 +216,92 @@ void TestPinMonitorsE2eX11::pinMenuShowsWholeOnEveryMonitor()
     QVERIFY2(extent.left() <= 2 && extent.top() <= 2, qPrintable(what));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY(zorbel.isRunning());
+}
+
+void TestPinMonitorsE2eX11::pinAcrossTheSeamComesBackInPlace_data()
+{
+    QTest::addColumn<QByteArray>("desk");
+    QTest::addColumn<int>("reach"); // device pixels of the pin left of the seam
+    for (const char *desk : {"1|2", "1|1.5", "2|1"}) {
+        for (int reach : {100, 300}) {
+            QTest::addRow("%s %d px left of the seam", desk, reach) << QByteArray(desk) << reach;
+        }
+    }
+}
+
+// Dragged with the mouse so that it stands across the seam between the
+// monitors, partly on each, the pin comes back at the very same device
+// pixels after an orderly quit and a new start.
+void TestPinMonitorsE2eX11::pinAcrossTheSeamComesBackInPlace()
+{
+    QFETCH(QByteArray, desk);
+    QFETCH(int, reach);
+    ZorPrivateXorgDummy xorg;
+    QVERIFY2(xorg.start(), "could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+    const ZorPrivateXorgDummy::Layout layout = ZorPrivateXorgDummy::layout(desk);
+    QVERIFY(xorg.arrange(layout));
+    const QByteArray display = xorg.display;
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), layout.factors());
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+
+    const QString file = zorbel.home() + QStringLiteral("/picture.png");
+    QImage picture(420, 320, QImage::Format_RGB32);
+    picture.fill(QColor(40, 160, 90));
+    QVERIFY(picture.save(file));
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}),
+             qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
+    QString pin = visiblePins(display).constFirst();
+    const auto stillFrame = [&](const QString &window, QRect *frame) {
+        QRect before;
+        return waitFor(
+            [&] {
+                const QRect now = windowGeometry(display, window);
+                const bool still = now.isValid() && now == before;
+                before = now;
+                *frame = now;
+                return still;
+            },
+            15000);
+    };
+    QRect frame;
+    QVERIFY(stillFrame(pin, &frame));
+    // The seam: the right monitor's left edge.
+    const int seam = std::max(layout.landscape.left(), layout.portrait.left());
+    const int top = std::max(layout.landscape.top(), layout.portrait.top()) + 300;
+    const QPoint grip = frame.center();
+    const QPoint to = grip + QPoint(seam - reach - frame.left(), top - frame.top());
+    // In steps, as a hand drags: the pin crosses onto the other monitor.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(grip.x()),
+                                             QString::number(grip.y()), QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = grip + (to - grip) * step / 8;
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        QTest::qWait(60);
+    }
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    QVERIFY(stillFrame(pin, &frame));
+    QTest::qWait(800); // its size for the monitor it went onto, then stored
+    QVERIFY(stillFrame(pin, &frame));
+    QVERIFY2(frame.left() < seam && frame.right() >= seam, qPrintable(text(frame)));
+
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QVERIFY(waitFor([&] { return !zorbel.isRunning(); }, 20000));
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
+    pin = visiblePins(display).constFirst();
+    QRect back;
+    QVERIFY(stillFrame(pin, &back));
+    QTest::qWait(500);
+    QVERIFY(stillFrame(pin, &back));
+    QCOMPARE(text(back), text(frame));
 }
 
 QTEST_MAIN(TestPinMonitorsE2eX11)
