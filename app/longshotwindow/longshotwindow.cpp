@@ -113,6 +113,7 @@ LongShotWindow::~LongShotWindow()
     destroying = true;
     captureTimer.stop();
     focusTimer.stop();
+    ownWindowsAside.reset();
     qInfo().noquote() << QStringLiteral("[LongShotWidget::~LongShotWidget] Destroying widgets this=%1 imagePreview=%2 "
                                         "actBar=%3 maskOverlay=%4 zorStitching=%5 cropFloatPanel=%6")
                              .arg(hexAddress(this), hexAddress(imagePreview.data()), hexAddress(actionsBar.data()),

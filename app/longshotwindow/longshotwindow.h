@@ -13,6 +13,7 @@
 #include "longshotdir.h"
 #include "longshotdirctrl.h"
 #include "longshotmask.h"
+#include "longshotownwindows.h"
 #include "longshotwidget.h"
 #include "zoriconbutton.h"
 #include "zorkeypresses.h"
@@ -39,6 +40,9 @@ public:
 
     static constexpr int kTickMs = 100;
     static constexpr int kResumeMs = 100;
+    // The first frame after windows were set aside waits for the ones below
+    // to be drawn again.
+    static constexpr int kSetAsideMs = 400;
     static constexpr qint64 kSuperLongWarning = 28000;
     static constexpr qint64 kSuperLong = 29000;
     static constexpr int kLengthLimit = 2000000;
@@ -220,6 +224,8 @@ private:
     int lastGrowthHorizontal = 0;
     bool autoScrollEnabled = false;
     std::unique_ptr<LongShotMask> shotMask;
+    // The program's windows over the rectangle, hidden while frames are taken.
+    std::unique_ptr<LongShotOwnWindows> ownWindowsAside;
     bool barAvoidance = false;
     bool barAtEnd = true;
     QPoint savedBarPos;

@@ -39,6 +39,8 @@ void LongShotWindow::onTimeOut()
     }
     if (!stitcher)
         return;
+    if (captureTimer.interval() != kTickMs)
+        captureTimer.setInterval(kTickMs);
     const QRect rect = getShotRect();
     const bool vertical = dir == LongShotDir::Vertical;
     if (autoScrollEnabled && imagePreview && getShotDeviceRect().contains(port->cursorPos())) {
@@ -211,7 +213,10 @@ void LongShotWindow::beginShot()
     lengthLimitHandled = false;
     matchFailWarningArmed = true;
     firstMatchFailMs = 0;
-    captureTimer.start(kTickMs);
+    ownWindowsAside.reset();
+    ownWindowsAside = std::make_unique<LongShotOwnWindows>(
+        getShotDeviceRect(), QList<QWidget *>{this, actionsBar.data(), imagePreview.data(), cropFloatPanel.data()});
+    captureTimer.start(ownWindowsAside->hidAny() ? kSetAsideMs : kTickMs);
     if (startStopButton)
         startStopButton->setIconChar(QChar(kGlyphCapturing));
     for (const auto &button : resultButtons) {
@@ -231,6 +236,7 @@ void LongShotWindow::reAdjust()
 {
     setTransStatus(TransParent);
     captureTimer.stop();
+    ownWindowsAside.reset();
     if (startStopButton)
         startStopButton->setIconChar(QChar(kGlyphIdle));
     if (imagePreview) {
@@ -259,6 +265,7 @@ void LongShotWindow::stopCaptureKeepingResult()
 {
     setTransStatus(TransParent);
     captureTimer.stop();
+    ownWindowsAside.reset();
     firstMatchFailMs = 0;
     if (autoScrollEnabled)
         switchAutoScrollOff();

@@ -410,6 +410,27 @@ void ToolBall::paintEvent(QPaintEvent *)
 void ToolBall::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
+    // Moved by the window manager onto a monitor of another ratio, the ball
+    // takes that monitor's size and shape, as one shown there; a drag and
+    // the ball's own animations size it themselves.
+    if (!m_dragging && isVisible() && !m_ratioCheckPending) {
+        m_ratioCheckPending = true;
+        // Once the move's own change of screen and size is through: Qt keeps
+        // the device size, which reads as another size at the new ratio.
+        QTimer::singleShot(0, this, [this] {
+            m_ratioCheckPending = false;
+            if (m_dragging || !isVisible())
+                return;
+            const double ratio = getPixelRatio(geometry());
+            const QSize side(BallMetrics(ratio).window, BallMetrics(ratio).window);
+            if (qFuzzyCompare(ratio, m_ratio) && size() == side)
+                return;
+            applyRatio(ratio);
+            if (size() != side)
+                resize(side);
+            updateInputMask();
+        });
+    }
     if (m_edgeHidden)
         updateInputMask();
 }

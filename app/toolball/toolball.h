@@ -128,6 +128,7 @@ private:
     double m_opacity = 1.0;
     double m_scale = 1.0;
     bool m_dragging = false;
+    bool m_ratioCheckPending = false;
     QPoint m_pressPos;
     QPoint m_lastGlobal;
     bool m_hovered = false;

@@ -25,6 +25,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <functional>
+
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -145,10 +147,11 @@ QVector<int> linesRead(const QImage &image, const QString &folder)
     return numbers;
 }
 
-// Starts zorbel (quick saves without a notification) and opens its long
-// screenshot over rect; desktop receives the folder quick saves go to. True
-// once the frame is up and has its first frame.
-bool openLongShot(RunningZorbel &zorbel, const QByteArray &display, const QRect &rect, QString *desktop)
+// Starts zorbel (quick saves without a notification), runs beforeOpening
+// and opens its long screenshot over rect; desktop receives the folder
+// quick saves go to. True once the frame is up and has its first frame.
+bool openLongShot(RunningZorbel &zorbel, const QByteArray &display, const QRect &rect, QString *desktop,
+                  const std::function<bool()> &beforeOpening = {})
 {
     if (!zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
                                  QByteArray(R"({"Save.QuickSave.showNotification": {"v": false, "t": 1700000000}})")}})
@@ -156,6 +159,8 @@ bool openLongShot(RunningZorbel &zorbel, const QByteArray &display, const QRect 
         return false;
     *desktop = zorbel.home() + QStringLiteral("/Desktop");
     QDir().mkpath(*desktop);
+    if (beforeOpening && !beforeOpening())
+        return false;
     if (!zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openLongScreenShot(%1,%2,%3,%4)")
                                                        .arg(rect.x())
                                                        .arg(rect.y())
@@ -172,6 +177,32 @@ bool openLongShot(RunningZorbel &zorbel, const QByteArray &display, const QRect 
 QStringList savedPngs(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
+}
+
+// The program's visible pin windows, by id.
+QStringList visiblePins(const QByteArray &display)
+{
+    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QStringLiteral("^Zorbel Pin$")}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A pin of a plain magenta picture, laid over the middle of area.
+bool pinOver(RunningZorbel &zorbel, const QByteArray &display, const QRect &area)
+{
+    const QString file = zorbel.home() + QStringLiteral("/over.png");
+    QImage picture(160, 90, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 255));
+    if (!picture.save(file)
+        || !zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)})
+        || !waitFor([&] { return visiblePins(display).size() == 1; }, 20000))
+        return false;
+    const QString pin = visiblePins(display).constFirst();
+    const QPoint at = area.center() - QPoint(80, 45);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowmove"), pin, QString::number(at.x()),
+                                             QString::number(at.y())});
+    return waitFor([&] { return clientArea(display, pin).intersects(area); }, 10000);
 }
 
 
@@ -342,15 +373,20 @@ void TestLongShotX11::scrollsAndQuickSavesThePage_data()
 {
     QTest::addColumn<bool>("composited");
     QTest::addColumn<bool>("edit");
-    QTest::newRow("no compositor") << false << false;
-    QTest::newRow("xcompmgr") << true << false;
-    QTest::newRow("edit") << false << true;
+    QTest::addColumn<bool>("pinOnTop");
+    QTest::newRow("no compositor") << false << false << false;
+    QTest::newRow("xcompmgr") << true << false << false;
+    QTest::newRow("edit") << false << true << false;
+    // The program's own windows are never in its pictures: a pin over the
+    // page stays out of every frame and shows again once the shot ends.
+    QTest::newRow("a pin over the page") << false << false << true;
 }
 
 void TestLongShotX11::scrollsAndQuickSavesThePage()
 {
     QFETCH(bool, composited);
     QFETCH(bool, edit);
+    QFETCH(bool, pinOnTop);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     ZorTestCompositor compositor;
@@ -367,7 +403,8 @@ void TestLongShotX11::scrollsAndQuickSavesThePage()
 
     RunningZorbel zorbel;
     QString desktop;
-    QVERIFY2(openLongShot(zorbel, display, viewport, &desktop), qPrintable(zorbel.log()));
+    const auto pin = [&] { return !pinOnTop || pinOver(zorbel, display, viewport); };
+    QVERIFY2(openLongShot(zorbel, display, viewport, &desktop, pin), qPrintable(zorbel.log()));
 
     // The overlay has no pixel over the rectangle; without a compositor it is
     // only the 3-pixel border.
@@ -407,6 +444,7 @@ void TestLongShotX11::scrollsAndQuickSavesThePage()
     if (!artifacts.isEmpty()) {
         QDir().mkpath(artifacts);
         saved.save(artifacts + (composited ? QStringLiteral("/longshot-e2e-composited.png")
+                                : pinOnTop ? QStringLiteral("/longshot-e2e-pin-over.png")
                                            : QStringLiteral("/longshot-e2e.png")));
     }
     const QImage expected = page.convertToFormat(QImage::Format_RGB32);
@@ -417,6 +455,8 @@ void TestLongShotX11::scrollsAndQuickSavesThePage()
     }
     QCOMPARE(firstDifferentRow, -1);
     QVERIFY(zorbel.isRunning());
+    if (pinOnTop)
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(visiblePins(display).size(), 1, 15000);
     if (composited)
         QVERIFY(compositor.stop([] { return ZorHasCompositor(); }));
 }

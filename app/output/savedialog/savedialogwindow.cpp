@@ -29,12 +29,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 static void initSaveDialogResources()
@@ -68,6 +71,34 @@ double imageDpi(int dotsPerMeter)
 {
     return dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 96.0;
 }
+
+
+// The settings column: as wide as the settings, and as tall as the dialog
+// gives it, scrolling up and down when they are taller.
+class SettingsColumnScroll : public QScrollArea
+{
+public:
+    explicit SettingsColumnScroll(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize page = widget() ? widget()->sizeHint() : QSize();
+        const int bar = verticalScrollBar()->isVisible() ? verticalScrollBar()->sizeHint().width() : 0;
+        return QSize(page.width() + bar, page.height());
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize page = widget() ? widget()->minimumSizeHint() : QSize();
+        return QSize(sizeHint().width(), std::min(page.height(), 100));
+    }
+};
 
 } // namespace
 
@@ -273,7 +304,12 @@ void ZorSaveDialogWindow::initUI()
     });
     switchLayout->addWidget(useClassicDialogLink, 0, Qt::AlignRight | Qt::AlignVCenter);
     config->addWidget(switchBlock, 0, Qt::AlignBottom);
-    rightStack->addWidget(configPage);
+    // On a short monitor (960x540 points) the settings scroll rather than
+    // squeeze their texts.
+    auto *configScroll = new SettingsColumnScroll(rightStack);
+    configScroll->setObjectName(QStringLiteral("configScroll"));
+    configScroll->setWidget(configPage);
+    rightStack->addWidget(configScroll);
 
     successPage = new QWidget(rightStack);
     successPage->setObjectName(QStringLiteral("successPage"));
@@ -328,7 +364,7 @@ void ZorSaveDialogWindow::initUI()
     success->addWidget(actions, 0, Qt::AlignHCenter);
     success->addStretch();
     rightStack->addWidget(successPage);
-    rightStack->setCurrentWidget(configPage);
+    rightStack->setCurrentWidget(configScroll);
     setMainWidget(main);
 }
 

@@ -1054,6 +1054,49 @@ private Q_SLOTS:
         QCOMPARE(written, (QStringList{"b.bmp", "c.jpg", "d.jpg"}));
     }
 
+    // On a monitor of 960x540 points (1080p at ratio 2) the dialog is as
+    // large as the monitor: every text shows whole, the settings column
+    // scrolling where it is taller than the dialog. Each format's panel.
+    void textsWholeOnASmallMonitor_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("png") << QStringLiteral("small.png");
+        QTest::newRow("jpg") << QStringLiteral("small.jpg");
+        QTest::newRow("pdf") << QStringLiteral("small.pdf");
+    }
+    void textsWholeOnASmallMonitor()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        ZorSaveDialogWindow *window = openWindow(screenshotLike(QSize(1280, 720), true), dir.path(), name);
+        waitIdle(window);
+        // As the dialog fits itself to the free area of such a monitor.
+        const QSize monitor(960, 540);
+        window->setMinimumSize(window->minimumSize().boundedTo(monitor));
+        window->resize(window->size().boundedTo(monitor));
+        ZOR_TRY_COMPARE(window->size(), window->size().boundedTo(monitor));
+        QCoreApplication::processEvents();
+        window->grab().save(QDir(artifactFolder()).filePath(QStringLiteral("save-dialog-960x540-%1.png")
+                                                                .arg(QString::fromLatin1(QTest::currentDataTag()))));
+        QStringList cut;
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(window) || label->text().isEmpty())
+                continue;
+            const QSize need = label->wordWrap()
+                                   ? QSize(label->minimumSizeHint().width(), label->heightForWidth(label->width()))
+                                   : label->minimumSizeHint();
+            if (label->width() < need.width() || label->height() < need.height())
+                cut << QStringLiteral("\"%1\" %2x%3 of %4x%5")
+                           .arg(label->text().left(40))
+                           .arg(label->width())
+                           .arg(label->height())
+                           .arg(need.width())
+                           .arg(need.height());
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
+        window->close();
+    }
+
     void renders_data()
     {
         QTest::addColumn<int>("theme");

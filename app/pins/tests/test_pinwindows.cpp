@@ -27,6 +27,7 @@
 #include "zortrack.h"
 #include "zortesttime.h"
 
+#include <QScreen>
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsRectItem>
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void placement();
     void displayedOn_data();
     void displayedOn();
+    void onTheDesk_data();
+    void onTheDesk();
     void fitAndDisplayRules();
     void minimumZoom_data();
     void minimumZoom();
@@ -252,6 +255,28 @@ void TestPinWindows::displayedOn()
     QFETCH(QRect, content);
     QFETCH(bool, displayed);
     QCOMPARE(PinWindowTransfer::isDisplayedOn(content, QRect(0, 0, 1920, 1080)), displayed);
+}
+
+// A restored pin stays where it is when every pixel of it is on a monitor;
+// one reaching off the desk is brought back by the fit.
+void TestPinWindows::onTheDesk_data()
+{
+    QTest::addColumn<QRect>("offset"); // from the primary screen's corner
+    QTest::addColumn<bool>("onDesk");
+    QTest::newRow("inside") << QRect(100, 100, 400, 300) << true;
+    QTest::newRow("off the left") << QRect(-50, 100, 400, 300) << false;
+    QTest::newRow("off the top") << QRect(100, -1, 400, 300) << false;
+    QTest::newRow("empty") << QRect(100, 100, 0, 0) << false;
+}
+
+void TestPinWindows::onTheDesk()
+{
+    QFETCH(QRect, offset);
+    QFETCH(bool, onDesk);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Only the primary screen's left and top edges are sure to be the desk's.
+    QVERIFY(screen.left() == 0 && screen.top() == 0);
+    QCOMPARE(PinWindowTransfer::onTheDesk(QRectF(offset)), onDesk);
 }
 
 void TestPinWindows::fitAndDisplayRules()

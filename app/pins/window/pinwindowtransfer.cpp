@@ -495,6 +495,23 @@ QScreen *PinWindowTransfer::screenOfContent() const
     return screenNearest(windowData().getPointF(key(kCenterPos)).toPoint());
 }
 
+bool PinWindowTransfer::onTheDesk(const QRectF &content)
+{
+    // Logical points of a window are read by the one screen holding its
+    // centre, past that screen's edges too: the rectangle is compared in
+    // device pixels with the monitors', as the window stands on them.
+    const QScreen *own = QGuiApplication::screenAt(content.center().toPoint());
+    if (!own || content.isEmpty())
+        return false;
+    const QPointF corner = own->geometry().topLeft();
+    const double ratio = own->devicePixelRatio();
+    const QRectF device(corner + (content.topLeft() - corner) * ratio, content.size() * ratio);
+    QRegion desk;
+    for (QScreen *screen : QGuiApplication::screens())
+        desk += QRect(screen->geometry().topLeft(), screen->geometry().size() * screen->devicePixelRatio());
+    return QRegion(device.toAlignedRect()).subtracted(desk).isEmpty();
+}
+
 void PinWindowTransfer::autoFitToScreen(double fraction)
 {
     const QRect geometry = monitorNearest(windowData().getPointF(key(kCenterPos)).toPoint());
@@ -506,6 +523,11 @@ void PinWindowTransfer::autoFitToScreen(double fraction)
     if (content.width() <= 0 || content.height() <= 0)
         return;
     const double k = fitScale(content.size(), geometry, fraction);
+    // A pin wholly on the desk stays where it is, across a seam between
+    // monitors too: only one reaching off every monitor, or too large for
+    // its own, is brought onto the monitor of its centre.
+    if (k >= 1.0 && onTheDesk(content))
+        return;
     if (k < 1.0)
         setScaleValue(scaleValue() * k, false);
     const QSizeF shown = content.size() * k;

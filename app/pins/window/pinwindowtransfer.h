@@ -183,6 +183,9 @@ public:
     bool ZorGestureWarpTwoPointDoubleTapTriggered(QPointF point) override;
 
     void autoFitToScreen(double fraction);
+    // Whether every device pixel of a window's logical rectangle is on some
+    // monitor.
+    static bool onTheDesk(const QRectF &content);
     void MakeSureDisplayed();
     void adjustPixelRatioToCurrentScreen();
     double pixelRatio() const { return m_pixelRatio; }

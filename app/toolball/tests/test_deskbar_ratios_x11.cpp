@@ -62,6 +62,8 @@ private Q_SLOTS:
     void storedUnderOtherRatios_data();
     void storedUnderOtherRatios();
     void comesBackOnItsMonitor();
+    void movedByTheWindowManager_data();
+    void movedByTheWindowManager();
 };
 
 void TestDeskBarRatiosX11::storedUnderOtherRatios_data()
@@ -151,6 +153,76 @@ void TestDeskBarRatiosX11::comesBackOnItsMonitor()
              qPrintable(QStringLiteral("at %1 of the room before, %2 after")
                             .arg(QStringLiteral("%1,%2").arg(was.x()).arg(was.y()),
                                  QStringLiteral("%1,%2").arg(now.x()).arg(now.y()))));
+}
+
+// Moved by the window manager (not dragged) onto a monitor of another
+// ratio, the ball is drawn whole there: its window at that monitor's size,
+// shaped to the ball, with no black where its picture should be.
+void TestDeskBarRatiosX11::movedByTheWindowManager_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<int>("side"); // the window's side there, device pixels
+    QTest::newRow("onto the ratio-2 monitor") << QPoint(900, 500) << QPoint(2300, 900) << 2 * kBallWindow;
+    QTest::newRow("onto the ratio-1 monitor") << QPoint(2300, 900) << QPoint(900, 500) << kBallWindow;
+}
+
+void TestDeskBarRatiosX11::movedByTheWindowManager()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(int, side);
+    ZorPrivateXorgDummy xorg;
+    QVERIFY2(xorg.start(), "could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+    const QByteArray display = xorg.display;
+    PatternWindow desktop(display);
+    QVERIFY(desktop.show());
+    desktop.lowerToBottom();
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), QStringLiteral("DUMMY0=1;DUMMY1=2"));
+    QVERIFY(zorbel.start(display, {{QStringLiteral("LocalStorage.data"), storedPosition(from)}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QRect ball;
+    QVERIFY2(waitFor([&] { return (ball = ballGeometry(display, zorbel.processId())).isValid(); }, 10000),
+             qPrintable(zorbel.log()));
+    waitWithEvents(500);
+    ball = ballGeometry(display, zorbel.processId());
+    const QStringList ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                     QStringLiteral("--pid"), QString::number(zorbel.processId())}))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QString id;
+    for (const QString &candidate : ids) {
+        if (windowGeometry(display, candidate) == ball)
+            id = candidate;
+    }
+    QVERIFY(!id.isEmpty());
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("windowmove"), id, QString::number(to.x()), QString::number(to.y())});
+    const QRect monitor = kPortrait.contains(to) ? kPortrait : kLandscape;
+    QRect moved;
+    QVERIFY(waitFor(
+        [&] {
+            const QRect now = windowGeometry(display, id);
+            const bool still = now == moved && monitor.contains(now.center());
+            moved = now;
+            return still;
+        },
+        10000));
+    waitWithEvents(800); // drawn at its new size
+    moved = windowGeometry(display, id);
+    const QImage screen = desktop.rootImage();
+    saveArtifact(screen.copy(moved.adjusted(-20, -20, 20, 20)),
+                 QStringLiteral("deskbar_moved_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())
+                                                                 .replace(QLatin1Char(' '), QLatin1Char('-'))));
+    int black = 0;
+    for (int y = moved.top(); y <= moved.bottom(); ++y) {
+        for (int x = moved.left(); x <= moved.right(); ++x)
+            black += (screen.pixel(x, y) & 0xffffff) == 0;
+    }
+    const QString what = QStringLiteral("ball at %1, %2 black pixels").arg(text(moved)).arg(black);
+    QVERIFY2(moved.width() == side && moved.height() == side, qPrintable(what));
+    QVERIFY2(black < side * side / 50, qPrintable(what));
 }
 
 QTEST_GUILESS_MAIN(TestDeskBarRatiosX11)

@@ -1,5 +1,7 @@
 #include "configurationwindow.h"
 
+#include "zorcontentsizefollowsscreen.h"
+
 #include "configitemwidget.h"
 #include "kvconfmanage.h"
 
@@ -236,6 +238,7 @@ ConfigurationWindow::ConfigurationWindow(KvConfManage *registry)
 {
     mForm->build(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    ZorWidget::KeepContentSizeAcrossScreens(this);
     initConfigClassList();
     initAppearance();
     connect(mForm->btnRestoreDefault, &QPushButton::clicked, this, &ConfigurationWindow::restorePageDefault);

@@ -48,9 +48,12 @@ ZORSYSTEMUTILS_EXPORT QPointF zorNearestDeviceCorner(const QPointF &logical);
 // on monitors of different pixel ratios they are off for a point on another
 // monitor than the widget's window (the capture view, whose scene spans the
 // desktop). These stay in the logical coordinates window geometries are
-// given in; a widget shown in a graphics view maps through that view. GUI
+// given in; a widget shown in a graphics view maps through that view, of a
+// scene shown by a view per monitor through the one showing it (Qt's own
+// mapToGlobal takes the scene's first view). GUI
 // thread. Callers: the capture's windows, view, chrome and actions bar, the
-// annotation scene and its text and serial tools (in captures and pins).
+// annotation scene and its text and serial tools (in captures and pins),
+// the drop-down and menu buttons (their pop-ups' places).
 ZORSYSTEMUTILS_EXPORT QPointF zorWidgetFromGlobal(const QWidget *widget, const QPointF &global);
 ZORSYSTEMUTILS_EXPORT QPoint zorWidgetFromGlobal(const QWidget *widget, const QPoint &global);
 ZORSYSTEMUTILS_EXPORT QPoint zorGlobalFromWidget(const QWidget *widget, const QPoint &point);

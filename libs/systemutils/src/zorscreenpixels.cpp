@@ -245,16 +245,28 @@ namespace {
 // A widget's point as a global logical one: through its window's geometry,
 // or, for a widget shown in a graphics view (a proxy widget's), through the
 // view it shows in.
+// Of the views of a proxy's scene, the one whose viewport shows scenePoint:
+// a scene shown by a view per monitor (the capture's) has a widget in one
+// of them. The first view when none shows it; null without a view.
+const QGraphicsView *viewShowing(const QGraphicsProxyWidget *proxy, const QPointF &scenePoint)
+{
+    const QList<QGraphicsView *> views = proxy->scene() ? proxy->scene()->views() : QList<QGraphicsView *>();
+    for (const QGraphicsView *view : views) {
+        const QRectF shown = view->viewportTransform().inverted().mapRect(QRectF(view->viewport()->rect()));
+        if (shown.contains(scenePoint))
+            return view;
+    }
+    return views.isEmpty() ? nullptr : views.first();
+}
+
 QPointF toGlobal(const QWidget *widget, const QPointF &point)
 {
     const QWidget *window = widget->window();
     const QPointF inWindow = point + QPointF(widget->mapTo(window, QPoint(0, 0)));
     if (const QGraphicsProxyWidget *proxy = window->graphicsProxyWidget()) {
-        const QList<QGraphicsView *> views = proxy->scene() ? proxy->scene()->views() : QList<QGraphicsView *>();
-        if (views.size() == 1) {
-            const QGraphicsView *view = views.first();
-            return toGlobal(view->viewport(), view->viewportTransform().map(proxy->mapToScene(inWindow)));
-        }
+        const QPointF scenePoint = proxy->mapToScene(inWindow);
+        if (const QGraphicsView *view = viewShowing(proxy, scenePoint))
+            return toGlobal(view->viewport(), view->viewportTransform().map(scenePoint));
     }
     return inWindow + QPointF(window->geometry().topLeft());
 }
@@ -264,9 +276,9 @@ QPointF fromGlobal(const QWidget *widget, const QPointF &global)
     const QWidget *window = widget->window();
     QPointF inWindow = global - QPointF(window->geometry().topLeft());
     if (const QGraphicsProxyWidget *proxy = window->graphicsProxyWidget()) {
-        const QList<QGraphicsView *> views = proxy->scene() ? proxy->scene()->views() : QList<QGraphicsView *>();
-        if (views.size() == 1) {
-            const QGraphicsView *view = views.first();
+        // The view showing the proxy's own place: a global point maps
+        // through the one view the widget is seen in.
+        if (const QGraphicsView *view = viewShowing(proxy, proxy->mapToScene(proxy->boundingRect().center()))) {
             const QPointF inViewport = fromGlobal(view->viewport(), global);
             inWindow = proxy->mapFromScene(view->viewportTransform().inverted().map(inViewport));
         }

@@ -54,6 +54,46 @@ private Q_SLOTS:
         QCOMPARE(zorWidgetFromGlobal(embedded, global), QPoint(3, 4));
     }
 
+    // One scene shown by a view per monitor, as the capture shows the desk:
+    // a widget in the scene maps through the view that shows it, whichever
+    // view came first.
+    void widgetInASceneOfTwoViews_data()
+    {
+        QTest::addColumn<QPointF>("at"); // the widget's place in the scene
+        QTest::addColumn<int>("shownBy");
+        QTest::newRow("in the first view") << QPointF(120, 90) << 0;
+        QTest::newRow("in the second view") << QPointF(560, 130) << 1;
+    }
+    void widgetInASceneOfTwoViews()
+    {
+        QFETCH(QPointF, at);
+        QFETCH(int, shownBy);
+        QGraphicsScene scene(0, 0, 800, 300);
+        QGraphicsView left(&scene);
+        QGraphicsView right(&scene);
+        QGraphicsView *views[] = {&left, &right};
+        for (int i = 0; i < 2; ++i) {
+            QGraphicsView *view = views[i];
+            view->setFrameShape(QFrame::NoFrame);
+            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            // The left half of the scene at 20,30, the right half at 520,60.
+            view->setGeometry(i == 0 ? QRect(20, 30, 400, 300) : QRect(520, 60, 400, 300));
+            view->setSceneRect(QRectF(i * 400, 0, 400, 300));
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view));
+        }
+        auto *embedded = new QWidget;
+        embedded->resize(60, 30);
+        QGraphicsProxyWidget *proxy = scene.addWidget(embedded);
+        proxy->setPos(at);
+        QGraphicsView *view = views[shownBy];
+        const QPoint global = view->geometry().topLeft() + view->mapFromScene(at) + QPoint(3, 4);
+        QCOMPARE(zorGlobalFromWidget(embedded, QPoint(3, 4)), global);
+        QCOMPARE(zorWidgetFromGlobal(embedded, global), QPoint(3, 4));
+    }
+
     void exactRectangles_data()
     {
         // Device pixels; the offscreen screen is 800x600 logical.

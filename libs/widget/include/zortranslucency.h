@@ -4,6 +4,14 @@
 // pixels as black, so such windows are cut to their body shape (the cut-away
 // parts pass clicks through), draw no shadow band, and hide instead of
 // fading to nothing.
+//
+// Invariant: every window cut here is cut again each time it goes onto
+// another screen, so a menu, list or masked window shows whole on every
+// monitor, whatever the primary's ratio. Qt shapes the native window in the
+// device pixels of the screen it is on when the mask is set: a pop-up shown
+// from the primary onto a monitor of twice its ratio would show a quarter.
+// Callers: ApplyBodyMask's and CutToPaintedBody's windows below (every
+// themed menu and pop-up through PreparePopupWindow).
 
 #include "zorwidget_export.h"
 
@@ -49,8 +57,8 @@ ZORWIDGET_EXPORT void PrepareThemedMenu(QMenu *menu, bool secondary = false);
 // A window whose shape only its painting knows (a style sheet's rounded
 // border): each time it shows or changes size without a compositor, it is
 // masked to the pixels its contents paint fully opaque, so its transparent
-// or unpainted corners show what is behind it instead of black. Installed
-// once per window.
+// or unpainted corners show what is behind it instead of black; cut anew at
+// the ratio of each screen it goes onto. Installed once per window.
 ZORWIDGET_EXPORT void CutToPaintedBody(QWidget *window);
 
 // The fully opaque points of what the window's contents paint, its own

@@ -1,5 +1,7 @@
 #include "zordialog.h"
 
+#include "zorcontentsizefollowsscreen.h"
+
 #include "zoriconbutton.h"
 #include "zoriconlabel.h"
 #include "zormonitors.h"
@@ -49,6 +51,7 @@ ZorDialog::ZorDialog(QWidget *parent, const QStringList &qssFiles, Qt::WindowFla
                    | Qt::WindowMinimizeButtonHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+    ZorWidget::KeepContentSizeAcrossScreens(this);
 
     m_outerLayout = new QVBoxLayout(this);
     m_outerLayout->setContentsMargins(0, 0, 0, 0);

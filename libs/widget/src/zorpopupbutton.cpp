@@ -2,6 +2,7 @@
 
 #include "zorflatbutton.h"
 #include "zormonitors.h"
+#include "zorscreenpixels.h"
 #include "zorstyletheme.h"
 #include "zorsvgpath.h"
 #include "zortranslucency.h"
@@ -281,7 +282,7 @@ void ZorPopupDropdownButton::onClicked(bool checked)
         connect(m_menu, &ZorPopupMenu::sigMenuItemClicked, this, &ZorPopupDropdownButton::sigMenuItemClicked);
         connect(m_menu, &ZorPopupMenu::sigAdjustClicked, this, &ZorPopupDropdownButton::sigAdjustClicked);
     }
-    const QPoint g = mapToGlobal(QPoint(0, 0));
+    const QPoint g = zorGlobalFromWidget(this, QPoint(0, 0));
     const int h = height();
     const int m = m_menu->sizeHint().height();
     QRect area = ZorMonitors::underPointer().available;

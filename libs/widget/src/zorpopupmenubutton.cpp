@@ -2,6 +2,7 @@
 
 #include "zorbelicon.h"
 #include "zormonitors.h"
+#include "zorscreenpixels.h"
 #include "zorstyletheme.h"
 #include "zortranslucency.h"
 
@@ -338,9 +339,9 @@ void ZorPopupMenuButton::setButtonSize(int size)
 
 QPoint ZorPopupMenuButton::menuPosition(const QSize &menuSize, const QRect &available) const
 {
-    QPoint p = mapToGlobal(QPoint(0, height() + m_menuSpacing));
+    QPoint p = zorGlobalFromWidget(this, QPoint(0, height() + m_menuSpacing));
     if (p.y() + menuSize.height() > available.bottom())
-        p = mapToGlobal(QPoint(0, -(menuSize.height() + m_menuSpacing)));
+        p = zorGlobalFromWidget(this, QPoint(0, -(menuSize.height() + m_menuSpacing)));
     if (p.x() + menuSize.width() > available.right())
         p.setX(available.right() - menuSize.width());
     p.setX(std::max(p.x(), available.left()));
@@ -351,7 +352,9 @@ void ZorPopupMenuButton::onDropdownButtonClicked()
 {
     if (!m_menu)
         return;
-    const QPoint below = mapToGlobal(QPoint(0, height() + m_menuSpacing));
+    // Through the view the button is seen in: on a bar in the capture's
+    // scene, shown by a view per monitor, Qt maps through the first view.
+    const QPoint below = zorGlobalFromWidget(this, QPoint(0, height() + m_menuSpacing));
     m_menu->adjustSize();
     const QRect available = ZorMonitors::at(below).available;
     m_menu->exec(menuPosition(m_menu->sizeHint(), available));

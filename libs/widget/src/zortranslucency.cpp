@@ -19,6 +19,15 @@ namespace {
 
 const char kPaintedBodyCutter[] = "ZorPaintedBodyCutter";
 
+// Qt gives the native window its shape in device pixels by the ratio of the
+// screen it is on when the mask is set, and takes the same region again for
+// no change: a window moved onto a monitor of another ratio is shaped anew.
+void setMaskAgain(QWidget *window, const QRegion &mask)
+{
+    window->clearMask();
+    window->setMask(mask);
+}
+
 // The run of fully opaque pixels of each line, as one region.
 QRegion opaqueRuns(const QImage &alpha, const QPoint &origin)
 {
@@ -83,9 +92,16 @@ public:
             return false;
         if (event->type() == QEvent::Show)
             cut();
+        // On another screen its painting has another ratio and its shape
+        // other device pixels: a menu shown from the primary monitor onto a
+        // scaled one would keep the primary's device shape, a quarter of it.
+        if (event->type() == QEvent::ScreenChangeInternal)
+            m_screenChanged = true;
         // Once the window has handled the event: a window may set its own
         // mask as it resizes (a drop-down's list clears it).
-        if (event->type() == QEvent::Show || (event->type() == QEvent::Resize && m_window->isVisible()))
+        if (event->type() == QEvent::Show
+            || ((event->type() == QEvent::Resize || event->type() == QEvent::ScreenChangeInternal)
+                && m_window->isVisible()))
             cutLater();
         return false;
     }
@@ -116,14 +132,18 @@ private:
             return;
         }
         const QRegion body = PaintedBodyRegion(m_window);
-        if (!body.isEmpty() && m_window->mask() != body)
+        if (!body.isEmpty() && m_screenChanged)
+            setMaskAgain(m_window, body);
+        else if (!body.isEmpty() && m_window->mask() != body)
             m_window->setMask(body);
+        m_screenChanged = false;
         m_cut = body;
     }
 
     QWidget *m_window;
     QRegion m_cut;
     bool m_pending = false;
+    bool m_screenChanged = false;
 };
 
 } // namespace
@@ -195,19 +215,14 @@ void ApplyBodyMask(QWidget *window, const QPainterPath &body, bool composited)
     const QRegion region = OpaqueBodyRegion(body);
     if (window->mask() != region)
         window->setMask(region);
-    // Qt gives the native window its shape in device pixels by the ratio of
-    // the screen it is on then: moved onto a monitor of another ratio, the
-    // window is shaped again there (the same region again would be taken
-    // for no change).
+    // Moved onto a monitor of another ratio, the window is shaped again there.
     QWindow *handle = window->windowHandle();
     if (handle && !handle->property("zorMaskFollowsScreen").toBool()) {
         handle->setProperty("zorMaskFollowsScreen", true);
         QObject::connect(handle, &QWindow::screenChanged, window, [window] {
             const QRegion mask = window->mask();
-            if (mask.isEmpty())
-                return;
-            window->clearMask();
-            window->setMask(mask);
+            if (!mask.isEmpty())
+                setMaskAgain(window, mask);
         });
     }
 }

@@ -1,0 +1,308 @@
+// Pins on a desk of two real monitors of different pixel ratios (an Xorg
+// with the dummy driver, the ratio-1 monitor the primary): a pin's menu
+// opened on either monitor shows whole, every entry on the screen, with a
+// compositor and without one (where it is cut to what it paints); a pin
+// dragged across the seam comes back where it was after a restart.
+
+#include "zorcapturedesktop_x11.h"
+
+#include <QProcess>
+
+#include <csignal>
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+QString text(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QStringList visiblePins(const QByteArray &display)
+{
+    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QStringLiteral("^Zorbel Pin$")}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QSet<QString> visibleWindowsOf(const QByteArray &display, qint64 pid)
+{
+    const QStringList ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                     QStringLiteral("--pid"), QString::number(pid)}))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QSet<QString>(ids.begin(), ids.end());
+}
+
+// The bounding shape of a window, in its own pixels: its whole rectangle
+// when it has no shape of its own.
+QRegion boundingShape(const QByteArray &display, const QString &window)
+{
+    xcb_connection_t *c = xcb_connect(display.constData(), nullptr);
+    const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+    QRegion region;
+    xcb_shape_get_rectangles_reply_t *reply = xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, xcb_window_t(window.toULong()), XCB_SHAPE_SK_BOUNDING), nullptr);
+    if (!reply)
+        return region;
+    const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+        region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    free(reply);
+    return region;
+}
+
+// Whether a compositor holds the display's compositing selection.
+bool composited(const QByteArray &display)
+{
+    xcb_connection_t *c = xcb_connect(display.constData(), nullptr);
+    const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+    const char name[] = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(sizeof(name) - 1), name), nullptr);
+    if (!atom)
+        return false;
+    xcb_get_selection_owner_reply_t *owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+    const bool held = owner && owner->owner != XCB_NONE;
+    free(owner);
+    free(atom);
+    return held;
+}
+
+void saveArtifact(const QImage &screen, const QRect &area, const QString &name)
+{
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(artifacts);
+    screen.copy(area).save(QDir(artifacts).filePath(name));
+}
+
+} // namespace
+
+class TestPinMonitorsE2eX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void pinMenuShowsWholeOnEveryMonitor_data();
+    void pinMenuShowsWholeOnEveryMonitor();
+    void pinAcrossTheSeamComesBackInPlace_data();
+    void pinAcrossTheSeamComesBackInPlace();
+};
+
+void TestPinMonitorsE2eX11::pinMenuShowsWholeOnEveryMonitor_data()
+{
+    QTest::addColumn<QByteArray>("desk");
+    QTest::addColumn<bool>("onScaled");
+    QTest::addColumn<bool>("compositor");
+    for (const char *desk : {"1|2", "1|1.5"}) {
+        for (bool onScaled : {true, false}) {
+            for (bool compositor : {false, true}) {
+                QTest::addRow("%s %s %s", desk, onScaled ? "scaled monitor" : "ratio-1 monitor",
+                              compositor ? "xcompmgr" : "no compositor")
+                    << QByteArray(desk) << onScaled << compositor;
+            }
+        }
+    }
+}
+
+void TestPinMonitorsE2eX11::pinMenuShowsWholeOnEveryMonitor()
+{
+    QFETCH(QByteArray, desk);
+    QFETCH(bool, onScaled);
+    QFETCH(bool, compositor);
+    ZorPrivateXorgDummy xorg;
+    QVERIFY2(xorg.start(), "could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+    const ZorPrivateXorgDummy::Layout layout = ZorPrivateXorgDummy::layout(desk);
+    QVERIFY(xorg.arrange(layout));
+    const QByteArray display = xorg.display;
+
+    QProcess compositorProcess;
+    const auto stopCompositor = qScopeGuard([&compositorProcess] {
+        if (compositorProcess.state() == QProcess::NotRunning)
+            return;
+        compositorProcess.terminate();
+        compositorProcess.waitForFinished(zorTestCeiling(5000));
+    });
+    if (compositor) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        compositorProcess.setProcessEnvironment(env);
+        compositorProcess.start(QStringLiteral("xcompmgr"), QStringList());
+        QVERIFY(compositorProcess.waitForStarted(zorTestCeiling(5000)));
+        QVERIFY(waitFor([&] { return composited(display); }, 10000));
+    }
+
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), layout.factors());
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+
+    const QString file = zorbel.home() + QStringLiteral("/picture.png");
+    QImage picture(240, 160, QImage::Format_RGB32);
+    picture.fill(QColor(40, 160, 90));
+    QVERIFY(picture.save(file));
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}),
+             qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
+    const QString pin = visiblePins(display).constFirst();
+    // Moved as a user's window manager moves it, clear of the monitor's edges.
+    const QRect monitor = onScaled ? layout.portrait : layout.landscape;
+    const QPoint to = monitor.topLeft() + QPoint(160, 220);
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("windowmove"), pin, QString::number(to.x()), QString::number(to.y())});
+    QRect frame;
+    QVERIFY2(waitFor(
+                 [&] {
+                     const QRect now = windowGeometry(display, pin);
+                     const bool still = now == frame && monitor.contains(now);
+                     frame = now;
+                     return still;
+                 },
+                 15000),
+             qPrintable(text(frame)));
+    QTest::qWait(500); // its size for the monitor it is on now
+
+    const QSet<QString> before = visibleWindowsOf(display, zorbel.processId());
+    const QPoint at = windowGeometry(display, pin).center();
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("3")});
+    QString menu;
+    QVERIFY2(waitFor(
+                 [&] {
+                     int largest = 0;
+                     for (const QString &id : visibleWindowsOf(display, zorbel.processId()) - before) {
+                         const QRect geometry = windowGeometry(display, id);
+                         if (geometry.width() * geometry.height() > largest) {
+                             largest = geometry.width() * geometry.height();
+                             menu = id;
+                         }
+                     }
+                     return largest > 0;
+                 },
+                 15000),
+             qPrintable(zorbel.log()));
+    // Shown and painted, its shape where it stays.
+    QRegion shape;
+    QVERIFY(waitFor(
+        [&] {
+            const QRegion now = boundingShape(display, menu);
+            const bool still = now == shape;
+            shape = now;
+            return still;
+        },
+        5000));
+    QTest::qWait(300);
+    shape = boundingShape(display, menu);
+    const QRect window = windowGeometry(display, menu);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
+                            .replace(QLatin1Char('|'), QLatin1Char('-'));
+    saveArtifact(pattern.rootImage(), window.adjusted(-10, -10, 10, 10), QStringLiteral("pin-menu-%1.png").arg(tag));
+    // The menu stands on the monitor of the pin, and its shape covers all
+    // of it but the rounded corners' few pixels: the last entries too.
+    QVERIFY2(monitor.contains(window), qPrintable(text(window)));
+    const QRect extent = shape.boundingRect();
+    const QString what = QStringLiteral("window %1, shape %2").arg(text(window), text(extent));
+    QVERIFY2(extent.width() >= window.width() - 4 && extent.height() >= window.height() - 4, qPrintable(what));
+    QVERIFY2(extent.left() <= 2 && extent.top() <= 2, qPrintable(what));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(zorbel.isRunning());
+}
+
+void TestPinMonitorsE2eX11::pinAcrossTheSeamComesBackInPlace_data()
+{
+    QTest::addColumn<QByteArray>("desk");
+    QTest::addColumn<int>("reach"); // device pixels of the pin left of the seam
+    for (const char *desk : {"1|2", "1|1.5", "2|1"}) {
+        for (int reach : {100, 300}) {
+            QTest::addRow("%s %d px left of the seam", desk, reach) << QByteArray(desk) << reach;
+        }
+    }
+}
+
+// Dragged with the mouse so that it stands across the seam between the
+// monitors, partly on each, the pin comes back at the very same device
+// pixels after an orderly quit and a new start.
+void TestPinMonitorsE2eX11::pinAcrossTheSeamComesBackInPlace()
+{
+    QFETCH(QByteArray, desk);
+    QFETCH(int, reach);
+    ZorPrivateXorgDummy xorg;
+    QVERIFY2(xorg.start(), "could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+    const ZorPrivateXorgDummy::Layout layout = ZorPrivateXorgDummy::layout(desk);
+    QVERIFY(xorg.arrange(layout));
+    const QByteArray display = xorg.display;
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), layout.factors());
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+
+    const QString file = zorbel.home() + QStringLiteral("/picture.png");
+    QImage picture(420, 320, QImage::Format_RGB32);
+    picture.fill(QColor(40, 160, 90));
+    QVERIFY(picture.save(file));
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}),
+             qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
+    QString pin = visiblePins(display).constFirst();
+    const auto stillFrame = [&](const QString &window, QRect *frame) {
+        QRect before;
+        return waitFor(
+            [&] {
+                const QRect now = windowGeometry(display, window);
+                const bool still = now.isValid() && now == before;
+                before = now;
+                *frame = now;
+                return still;
+            },
+            15000);
+    };
+    QRect frame;
+    QVERIFY(stillFrame(pin, &frame));
+    // The seam: the right monitor's left edge.
+    const int seam = std::max(layout.landscape.left(), layout.portrait.left());
+    const int top = std::max(layout.landscape.top(), layout.portrait.top()) + 300;
+    const QPoint grip = frame.center();
+    const QPoint to = grip + QPoint(seam - reach - frame.left(), top - frame.top());
+    // In steps, as a hand drags: the pin crosses onto the other monitor.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(grip.x()),
+                                             QString::number(grip.y()), QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = grip + (to - grip) * step / 8;
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        QTest::qWait(60);
+    }
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    QVERIFY(stillFrame(pin, &frame));
+    QTest::qWait(800); // its size for the monitor it went onto, then stored
+    QVERIFY(stillFrame(pin, &frame));
+    QVERIFY2(frame.left() < seam && frame.right() >= seam, qPrintable(text(frame)));
+
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QVERIFY(waitFor([&] { return !zorbel.isRunning(); }, 20000));
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
+    pin = visiblePins(display).constFirst();
+    QRect back;
+    QVERIFY(stillFrame(pin, &back));
+    QTest::qWait(500);
+    QVERIFY(stillFrame(pin, &back));
+    QCOMPARE(text(back), text(frame));
+}
+
+QTEST_MAIN(TestPinMonitorsE2eX11)
+#include "test_pinmonitors_e2e_x11.moc"
