@@ -497,18 +497,20 @@ QScreen *PinWindowTransfer::screenOfContent() const
 
 bool PinWindowTransfer::onTheDesk(const QRectF &content)
 {
-    // Logical points of a window are read by the one screen holding its
-    // centre, past that screen's edges too: the rectangle is compared in
-    // device pixels with the monitors', as the window stands on them.
-    const QScreen *own = QGuiApplication::screenAt(content.center().toPoint());
-    if (!own || content.isEmpty())
+    // Logical points of a window are read by the one monitor holding its
+    // centre, past that monitor's edges too: the rectangle is compared in
+    // device pixels with the monitors', as the window stands on them. The
+    // monitors are the program's (RandR monitors where there are any, which
+    // Qt 5 does not list), as everywhere a pin is placed.
+    const ZorScreen own = ZorScreenManager::instance()->screenAt(content.center().toPoint(), false, true);
+    if (own.isNull() || content.isEmpty())
         return false;
-    const QPointF corner = own->geometry().topLeft();
-    const double ratio = own->devicePixelRatio();
+    const QPointF corner = own.geometry().topLeft();
+    const double ratio = double(own.deviceGeometry().width()) / std::max(1, own.geometry().width());
     const QRectF device(corner + (content.topLeft() - corner) * ratio, content.size() * ratio);
     QRegion desk;
-    for (QScreen *screen : QGuiApplication::screens())
-        desk += QRect(screen->geometry().topLeft(), screen->geometry().size() * screen->devicePixelRatio());
+    for (const ZorScreen &screen : ZorScreenManager::instance()->screenList())
+        desk += screen.deviceGeometry();
     return QRegion(device.toAlignedRect()).subtracted(desk).isEmpty();
 }
 
