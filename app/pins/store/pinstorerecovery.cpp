@@ -181,8 +181,10 @@ std::vector<PinStoreChange> PinStoreRecovery::load() const
 
 void PinStoreRecovery::remove()
 {
+    // A second place another user made first (or a link on the way) is
+    // never deleted from, as it is never read or written.
     for (const QString &path : places()) {
-        if (QFileInfo::exists(path))
+        if (QFileInfo::exists(path) && isUsablePlace(path, false) && ZorPathFreeOfLinks(path))
             QFile::remove(path);
     }
     m_savedPath.clear();

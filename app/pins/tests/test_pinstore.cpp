@@ -19,6 +19,7 @@
 #include "zortesttime.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
@@ -28,6 +29,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -137,6 +139,7 @@ private Q_SLOTS:
     void failedWriteStaysPending();
     void deleteRemovesOnlyOwnDataFiles();
     void storeInMemoryKeepsNoFile();
+    void secondPlaceOfAnotherIsNeverDeletedFrom();
     void unusableFileIsSetAside_data();
     void unusableFileIsSetAside();
     void linkSwappedInAfterTheCheckIsNotOpened();
@@ -444,6 +447,29 @@ void TestPinStore::storeInMemoryKeepsNoFile()
     QVERIFY(QDir::setCurrent(startedFrom.path()));
     QVERIFY(PinStoreRecovery(store).load().empty());
     disk.remove();
+}
+
+// The runtime folder's "Zorbel" made first by someone else, a link to a
+// folder of theirs: the kept changes are never deleted through it, as they
+// are never read or written there.
+void TestPinStore::secondPlaceOfAnotherIsNeverDeletedFrom()
+{
+    QTemporaryDir runtime;
+    QTemporaryDir theirs;
+    QVERIFY(QFile::link(theirs.path(), runtime.filePath(QStringLiteral("Zorbel"))));
+    const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    auto restore = qScopeGuard([&before] { qputenv("XDG_RUNTIME_DIR", before); });
+    const QString store = getPinWindowDatabaseFilePath();
+    const QString dataDir = QDir::cleanPath(QFileInfo(store).absolutePath());
+    const QString name = QFileInfo(store).fileName() + QLatin1String(PinStoreRecovery::kSuffix) + QLatin1Char('-')
+        + QString::fromLatin1(
+              QCryptographicHash::hash(QFile::encodeName(dataDir), QCryptographicHash::Sha256).toHex().left(16));
+    QFile planted(QDir(theirs.path()).filePath(name));
+    QVERIFY(planted.open(QIODevice::WriteOnly) && planted.write("theirs") == 6);
+    planted.close();
+    PinStoreRecovery(store).remove();
+    QVERIFY2(QFileInfo::exists(planted.fileName()), "a file of another's folder was deleted through the link");
 }
 
 void TestPinStore::unusableFileIsSetAside_data()
