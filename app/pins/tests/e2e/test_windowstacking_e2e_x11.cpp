@@ -459,9 +459,12 @@ bool TestWindowStackingE2eX11::closeWindows(const QStringList &opened)
 {
     for (auto it = opened.crbegin(); it != opened.crend(); ++it) {
         const QString window = *it;
-        for (int attempt = 0; attempt < 3 && windowsOf(m_display, m_zorbel->processId()).contains(window); ++attempt) {
+        // A busy window manager may take a while to activate the window: the
+        // Escape goes only to the window once it has the keys.
+        for (int attempt = 0; attempt < 5 && windowsOf(m_display, m_zorbel->processId()).contains(window); ++attempt) {
             xdotool(m_display, {QStringLiteral("windowactivate"), window});
-            waitFor([&] { return activeWindow(m_screen->connection()) == window.toUInt(); }, 3000);
+            if (!waitFor([&] { return activeWindow(m_screen->connection()) == window.toUInt(); }, 3000))
+                continue;
             xdotool(m_display, {QStringLiteral("key"), QStringLiteral("Escape")});
             waitFor([&] { return !windowsOf(m_display, m_zorbel->processId()).contains(window); }, 3000);
         }
