@@ -1,7 +1,8 @@
-// A busy hour of the real program, scripted: a capture annotated and copied,
-// a pin of a part of the screen (at most four stay open, the oldest closed
-// with Escape, its question turned off), a recognition copied as text, a
-// quick save and a short quick recording, in a loop for --minutes N (15 by
+// A busy hour of the real program, taken by the roads users take: a capture
+// opened by the hot key, annotated and copied; one pinned (at most four
+// stay open, the oldest closed with Escape, its question turned off); one
+// left with Escape; a recognition copied as text, a quick save and a short
+// quick recording (these three by script), in a loop for --minutes N (15 by
 // default). Every second the program's resident, anonymous and shared
 // memory are read from /proc; printed are the floor (the lowest figure) of
 // each minute and of each 5-minute window, the rise of the last window's
@@ -10,9 +11,10 @@
 // hour. Target: a rise of at most 30 MiB. The program's own count of
 // memory in use (the lowest of its log's memory records, a floor as well)
 // is printed beside them, with the slope of its minute floors from minute 5
-// on in MB an hour (target: at most 2 MB/h).
-// --steps copy,pin,recognise,save,record runs only the steps named, to tell
-// which of them keeps memory.
+// on in MB an hour (target: at most 2 MB/h), and its rise per round from the
+// second round on (target: at most 16 KB a round).
+// --steps copy,pin,escape,recognise,save,record runs only the steps named,
+// to tell which of them keeps memory.
 // ZORBEL_TEST_ARTIFACTS=<folder> keeps the screen of each step that failed.
 // Run it by hand inside scripts/test-session.sh (the program wants the
 // session's bus and sound server):
@@ -39,6 +41,8 @@ namespace {
 
 constexpr double kMiB = 1048576.0;
 const QRect kRecordArea(700, 420, 320, 240);
+// A point of the desk no step selects: dimmed while a capture is open.
+const QPoint kDimProbe(6, 790);
 
 struct Sample
 {
@@ -233,6 +237,8 @@ public:
             count("copy", annotateAndCopy(QRect(80 + shift, 60 + shift / 2, 420, 300)));
         if (wanted("pin"))
             count("pin", pin(QRect(660 + shift, 50 + shift, 380 - shift, 260)));
+        if (wanted("escape"))
+            count("escape", leaveWithEscape(QRect(300 + shift, 300, 400, 250)));
         if (wanted("recognise"))
             count("recognise", recognise(QRect(50, 60 + (n % 6) * 80, 560, 160)));
         if (wanted("save"))
@@ -290,14 +296,23 @@ private:
         return QStringList();
     }
 
-    // A capture opened by script; a rectangle and a pencil line drawn over
-    // the selection, then Return copies it.
+    // A capture opened by the hot key, the area selected in it. The capture
+    // is open once the desk shows dimmed, not when a window of the program's
+    // is mapped (some are at rest).
+    bool captureByHotKey(const QRect &area)
+    {
+        const QRgb undimmed = m_pattern.rootPixel(kDimProbe);
+        key(QStringLiteral("super+1"));
+        return waitFor([&] { return m_pattern.rootPixel(kDimProbe) != undimmed; }, 15000)
+            && selectAreaInCapture(m_display, m_pattern, area);
+    }
+
+    // A rectangle and a pencil line drawn over the selection, then Return
+    // copies it.
     bool annotateAndCopy(const QRect &area)
     {
         putOldTextOnClipboard(m_display);
-        if (!script(QStringLiteral("zorbel.screenShot(ShotAction.Copy)"))
-            || !waitFor([&] { return !m_pattern.overlayWindows().isEmpty(); }, 15000)
-            || !selectAreaInCapture(m_display, m_pattern, area))
+        if (!captureByHotKey(area))
             return false;
         key(QStringLiteral("shift+1"));
         dragWithMouse(m_display, area.topLeft() + QPoint(30, 30), area.center());
@@ -312,12 +327,10 @@ private:
     bool pin(const QRect &area)
     {
         const QStringList before = pinWindows();
-        if (!script(QStringLiteral("zorbel.screenShot(ShotAction.Pin); zorbel.setScreenShotRect(%1, %2, %3, %4)")
-                        .arg(area.x())
-                        .arg(area.y())
-                        .arg(area.width())
-                        .arg(area.height()))
-            || !waitFor([&] { return pinWindows().size() > before.size(); }, 15000)) {
+        if (!captureByHotKey(area))
+            return false;
+        key(QStringLiteral("ctrl+t"));
+        if (!waitFor([&] { return pinWindows().size() > before.size(); }, 15000)) {
             std::fprintf(stderr, "busyhour: no new pin (%d before)\n", int(before.size()));
             return false;
         }
@@ -390,6 +403,16 @@ private:
 
     // Two seconds of quick recording: the frame opened by script, Super+1
     // to start and to stop; done once the file is written.
+    // A capture opened by the hot key and left with Escape.
+    bool leaveWithEscape(const QRect &area)
+    {
+        const QRgb undimmed = m_pattern.rootPixel(kDimProbe);
+        if (!captureByHotKey(area))
+            return false;
+        key(QStringLiteral("Escape"));
+        return waitFor([&] { return m_pattern.rootPixel(kDimProbe) == undimmed; }, 10000);
+    }
+
     bool record()
     {
         const QString target = recordingTarget();
@@ -457,7 +480,7 @@ int main(int argc, char **argv)
                                      QStringLiteral("N"), QStringLiteral("15"));
     parser.addOption(minutesOption);
     QCommandLineOption stepsOption(QStringLiteral("steps"),
-                                   QStringLiteral("The steps of a round, of copy,pin,recognise,save,record (all by default)."),
+                                   QStringLiteral("The steps of a round, of copy,pin,escape,recognise,save,record (all by default)."),
                                    QStringLiteral("list"));
     parser.addOption(stepsOption);
     parser.process(app);
@@ -559,6 +582,17 @@ int main(int argc, char **argv)
     }
     if (inUse >= 0)
         std::printf("the program's own count of memory in use at its last record: %.1f MB\n", inUse);
+    // Flat after the first of each step: the rise per round from the second.
+    if (inUseOfRounds.size() >= 3) {
+        QVector<QPointF> byRound;
+        for (int i = 1; i < inUseOfRounds.size(); ++i)
+            byRound.append(QPointF(i, inUseOfRounds.at(i).y()));
+        // The slope is per 60 of its x: the rounds here; MB to KB.
+        const double perRoundKB = slopePerHour(byRound) / 60.0 * 1000.0;
+        std::printf("the program's own count of memory in use rises %+.1f KB a round from the second round "
+                    "(target <= 16 KB): %s\n",
+                    perRoundKB, perRoundKB <= 16 ? "met" : "missed");
+    }
     if (windows.size() < 2) {
         std::printf("too short a run for a rise after minute 5 (give --minutes 15 or more)\n");
         return 0;
