@@ -279,7 +279,8 @@ function(zor_add_test name)
     set(ARG_TIMEOUT 300)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt5::Test zor_build_flags ${ARG_LIBS})
+  # The program's own QSemaphore::release, as in Zorbel (zorsemaphorerelease.h).
+  target_link_libraries(${name} PRIVATE Qt5::Test zor_build_flags ZorSemaphoreRelease ${ARG_LIBS})
   if(TARGET ZorTestCrashStacks)
     target_link_libraries(${name} PRIVATE ZorTestCrashStacks)
   endif()
@@ -408,7 +409,7 @@ function(zor_add_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   # Benchmarks share fixtures with the tests, which wait on the test time scale.
-  target_link_libraries(${name} PRIVATE benchmark::benchmark Qt5::Test zor_build_flags ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark Qt5::Test zor_build_flags ZorSemaphoreRelease ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   # Optimised like the libraries they measure, so the libraries' set fits;
   # their classes sit in their sources too (see zor_add_test).
