@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -571,17 +573,33 @@ public:
         });
     }
 
-    // Writes now and waits for the result.
+    // Writes now and waits for the result. The answer and its wait live on
+    // the heap, held by both threads: a blocking queued call would keep its
+    // semaphore on this thread's stack, which Qt Core's release writes once
+    // more after the answer is out (zorsemaphorerelease.h).
     bool writeAndWait()
     {
+        struct Answer {
+            std::mutex mutex;
+            std::condition_variable given;
+            bool ready = false;
+            bool written = false;
+        };
+        const auto answer = std::make_shared<Answer>();
+        QMetaObject::invokeMethod(this, [this, answer] {
+            m_burst->stop();
+            const bool written = write("ZorLocalStorage::save");
+            std::lock_guard<std::mutex> lock(answer->mutex);
+            answer->written = written;
+            answer->ready = true;
+            answer->given.notify_all();
+        });
         bool written = false;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_burst->stop();
-                return write("ZorLocalStorage::save");
-            },
-            Qt::BlockingQueuedConnection, &written);
+        {
+            std::unique_lock<std::mutex> lock(answer->mutex);
+            answer->given.wait(lock, [&answer] { return answer->ready; });
+            written = answer->written;
+        }
         // Values merged from the file reach the GUI thread's view now.
         QCoreApplication::sendPostedEvents(m_held, QEvent::MetaCall);
         return written;

@@ -21,10 +21,28 @@
 #include <cstdio>
 #include <thread>
 #include <vector>
+#include <dlfcn.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Qt's queued calls as this program makes them, their kinds recorded while
+// a test counts them, then handed on to Qt Core.
+namespace {
+std::atomic<bool> gCountingQueuedCalls{false};
+std::atomic<int> gBlockingQueuedCalls{0};
+} // namespace
+
+bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type, void *ret)
+{
+    using Impl = bool (*)(QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *);
+    static const auto qtCore = reinterpret_cast<Impl>(
+        dlsym(RTLD_NEXT, "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv"));
+    if (gCountingQueuedCalls && type == Qt::BlockingQueuedConnection)
+        ++gBlockingQueuedCalls;
+    return qtCore(object, slot, type, ret);
+}
 
 // Before main(), while the process has one thread.
 [[maybe_unused]] const bool kOwnMounts = ZorPrivateMounts::enter();
@@ -157,6 +175,7 @@ private slots:
     void variantIniValuesSurvive_data();
     void variantIniValuesSurvive();
     void saveReportsWriteFailure();
+    void saveWaitsWithoutQtsBlockingCall();
     void everyLaterReadIsChecked_data();
     void everyLaterReadIsChecked();
     void killedProgramsLeaveOneScratchCopy();
@@ -439,6 +458,27 @@ void TestZorLocalStorage::saveReportsWriteFailure()
     QVERIFY(store.save());
     QSettings written(blocker.fileName() + "/LocalStorage.data", QSettings::IniFormat);
     QCOMPARE(written.value("k").toInt(), 2);
+}
+
+void TestZorLocalStorage::saveWaitsWithoutQtsBlockingCall()
+{
+    // A blocking queued call keeps its semaphore on this thread's stack, and
+    // Qt Core's release writes it once more after the writer's answer is out
+    // (zorsemaphorerelease.h): save() waits for the writer otherwise.
+    ZorLocalStorage store;
+    store.init(path());
+    gBlockingQueuedCalls = 0;
+    gCountingQueuedCalls = true;
+    bool saved = true;
+    for (int i = 0; i < 20; ++i) {
+        store.set("k", i);
+        saved = store.save() && saved;
+    }
+    gCountingQueuedCalls = false;
+    QVERIFY(saved);
+    QCOMPARE(gBlockingQueuedCalls.load(), 0);
+    QSettings written(path(), QSettings::IniFormat);
+    QCOMPARE(written.value("k").toInt(), 19);
 }
 
 void TestZorLocalStorage::everyLaterReadIsChecked_data()
