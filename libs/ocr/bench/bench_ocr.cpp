@@ -200,6 +200,9 @@ public:
         QMutexLocker locker(&m_mutex);
         m_stages.clear();
         m_ms.clear();
+        m_userMs.clear();
+        m_systemMs.clear();
+        m_faults.clear();
         m_peakMb.clear();
         m_batches = m_lines = 0;
         m_lineWidths = m_batchMs = 0;
@@ -213,6 +216,9 @@ public:
         if (!m_ms.contains(stage))
             m_stages << stage;
         m_ms[stage] += time.ms;
+        m_userMs[stage] += time.userMs;
+        m_systemMs[stage] += time.systemMs;
+        m_faults[stage] += time.minorFaults;
         m_peakMb[stage] = std::max(m_peakMb.value(stage), peak);
         if (time.lines > 0) {
             ++m_batches;
@@ -226,8 +232,12 @@ public:
     {
         QMutexLocker locker(&m_mutex);
         const double n = std::max(1, images);
+        // Processor time in the program and in the kernel, and the pages the
+        // kernel handed over (a fault and a zeroed page each), per image.
         for (const QString &stage : m_stages)
-            printf("    %-34s %9.1f ms/image\n", qPrintable(stage), m_ms.value(stage) / n);
+            printf("    %-34s %9.1f ms/image  user %7.1f  kernel %6.1f ms  %7.0f page faults\n", qPrintable(stage),
+                   m_ms.value(stage) / n, m_userMs.value(stage) / n, m_systemMs.value(stage) / n,
+                   double(m_faults.value(stage)) / n);
         if (m_lines > 0)
             printf("    recognition runs: %.1f lines/image in %.1f runs/image, run width %.0f px on average, "
                    "%.2f ms per line (model time summed over runs)\n",
@@ -251,6 +261,9 @@ private:
     std::atomic<bool> m_trackPeak{ false };
     QStringList m_stages;
     QMap<QString, double> m_ms;
+    QMap<QString, double> m_userMs;
+    QMap<QString, double> m_systemMs;
+    QMap<QString, qint64> m_faults;
     QMap<QString, double> m_peakMb;
     int m_batches = 0;
     int m_lines = 0;
