@@ -420,6 +420,11 @@ public:
             const int kind = stage.startsWith("detection") ? 0 : stage.startsWith("layout") ? 1 : 2;
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_ms[kind] += time.ms;
+            // The detection's tiles run inside its "detection model", on
+            // the calling thread among others: its processor time is that
+            // of the stages within it.
+            if (stage != "detection model")
+                m_cpuMs[kind] += time.userMs + time.systemMs;
         });
     }
     double ms(int kind)
@@ -427,11 +432,26 @@ public:
         const std::lock_guard<std::mutex> lock(m_mutex);
         return m_ms[kind];
     }
+    // Processor time of the kind's stages, on every thread they ran on.
+    double cpuMs(int kind)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_cpuMs[kind];
+    }
 
 private:
     std::mutex m_mutex;
     double m_ms[3] = {0, 0, 0};
+    double m_cpuMs[3] = {0, 0, 0};
 };
+
+// Processor seconds of the process in the kernel.
+double kernelCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
 
 void waitWithEvents(int ms)
 {
@@ -470,6 +490,7 @@ int firstUseChild(const QByteArray &picture)
     stages.install();
     const QImage image = picture == "dense" ? densePagePicture(0) : desktopPicture(1920, 1080, 0);
     const double cpuBefore = processCpuSeconds();
+    const double kernelBefore = kernelCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     QMimeData mime;
@@ -519,8 +540,9 @@ int firstUseChild(const QByteArray &picture)
         allMs = all.nsecsElapsed() / 1e6;
         characters = pin->textLayer() ? pin->textLayer()->getAllText(ZorOcr::Auto).size() : 0;
     }
-    std::printf("%.1f %.1f %.1f %.3f %d %.1f %.3f %.3f\n", foundMs, pointerMs, allMs, processCpuSeconds() - cpuBefore,
-                characters, pointerRecognitionMs, cpuFound, cpuPointer);
+    std::printf("%.1f %.1f %.1f %.3f %d %.1f %.3f %.3f %.3f %.3f %.3f %.3f\n", foundMs, pointerMs, allMs,
+                processCpuSeconds() - cpuBefore, characters, pointerRecognitionMs, cpuFound, cpuPointer,
+                kernelCpuSeconds() - kernelBefore, stages.cpuMs(0) / 1e3, stages.cpuMs(1) / 1e3, stages.cpuMs(2) / 1e3);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -751,7 +773,8 @@ void printFirstUse(const char *picture, const char *description, double cpuTarge
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("picture.png"));
     (QByteArray(picture) == "dense" ? densePagePicture(0) : desktopPicture(1920, 1080, 0)).save(file);
-    std::vector<double> found, pointer, all, cpu, pointerRecognition, cpuFound, cpuPointer, theirCpu;
+    std::vector<double> found, pointer, all, cpu, pointerRecognition, cpuFound, cpuPointer, theirCpu, kernel, detection,
+        layout, recognition;
     int characters = 0;
     for (int run = 0; run < 3; ++run) {
         QProcess child;
@@ -765,7 +788,7 @@ void printFirstUse(const char *picture, const char *description, double cpuTarge
         double theirs = 0, theirMs = 0;
         if (tesseractRun(file, 1, &theirs, &theirMs))
             theirCpu.push_back(theirs);
-        if (values.size() != 8)
+        if (values.size() != 12)
             continue;
         found.push_back(values[0].toDouble());
         pointer.push_back(values[1].toDouble());
@@ -775,6 +798,10 @@ void printFirstUse(const char *picture, const char *description, double cpuTarge
         pointerRecognition.push_back(values[5].toDouble());
         cpuFound.push_back(values[6].toDouble());
         cpuPointer.push_back(values[7].toDouble() - values[6].toDouble());
+        kernel.push_back(values[8].toDouble());
+        detection.push_back(values[9].toDouble());
+        layout.push_back(values[10].toDouble());
+        recognition.push_back(values[11].toDouble());
     }
     if (cpu.empty()) {
         std::printf("pin + first use of %s: no figures\n", description);
@@ -789,9 +816,16 @@ void printFirstUse(const char *picture, const char *description, double cpuTarge
     const QString cpuMissed =
         cpuMet ? QString()
                : QStringLiteral(" (missed: the pin until its lines were found took %1 s of it, the text under the "
-                                "pointer %2 s, select all the rest)")
+                                "pointer %2 s, select all the rest; by kind: the engine's detection %3 s, layout %4 s, "
+                                "recognition %5 s (the model runs and their lines' inputs), outside the engine %6 s "
+                                "(start-up, the models' sessions, the pin and its text layer); the kernel %7 s of all)")
                      .arg(median(cpuFound), 0, 'f', 2)
-                     .arg(median(cpuPointer), 0, 'f', 2);
+                     .arg(median(cpuPointer), 0, 'f', 2)
+                     .arg(median(detection), 0, 'f', 2)
+                     .arg(median(layout), 0, 'f', 2)
+                     .arg(median(recognition), 0, 'f', 2)
+                     .arg(median(cpu) - median(detection) - median(layout) - median(recognition), 0, 'f', 2)
+                     .arg(median(kernel), 0, 'f', 2);
     std::printf("pin + first use of %s: lines found in %.0f ms, the text under the pointer in %.0f ms (target <= 300)%s, "
                 "select all read in %.0f ms more; %.2f s processor time in all (target <= %.0f and <= tesseract's %.2f s "
                 "at one thread on the same picture)%s, %d characters\n",

@@ -200,6 +200,9 @@ public:
         QMutexLocker locker(&m_mutex);
         m_stages.clear();
         m_ms.clear();
+        m_userMs.clear();
+        m_systemMs.clear();
+        m_faults.clear();
         m_peakMb.clear();
         m_batches = m_lines = 0;
         m_lineWidths = m_batchMs = 0;
@@ -213,6 +216,9 @@ public:
         if (!m_ms.contains(stage))
             m_stages << stage;
         m_ms[stage] += time.ms;
+        m_userMs[stage] += time.userMs;
+        m_systemMs[stage] += time.systemMs;
+        m_faults[stage] += time.minorFaults;
         m_peakMb[stage] = std::max(m_peakMb.value(stage), peak);
         if (time.lines > 0) {
             ++m_batches;
@@ -226,13 +232,44 @@ public:
     {
         QMutexLocker locker(&m_mutex);
         const double n = std::max(1, images);
+        // Processor time in the program and in the kernel, and the pages the
+        // kernel handed over (a fault and a zeroed page each), per image.
         for (const QString &stage : m_stages)
-            printf("    %-34s %9.1f ms/image\n", qPrintable(stage), m_ms.value(stage) / n);
+            printf("    %-34s %9.1f ms/image  user %7.1f  kernel %6.1f ms  %7.0f page faults\n", qPrintable(stage),
+                   m_ms.value(stage) / n, m_userMs.value(stage) / n, m_systemMs.value(stage) / n,
+                   double(m_faults.value(stage)) / n);
         if (m_lines > 0)
             printf("    recognition runs: %.1f lines/image in %.1f runs/image, run width %.0f px on average, "
                    "%.2f ms per line (model time summed over runs)\n",
                    m_lines / n, m_batches / n, m_lineWidths / m_lines, m_batchMs / m_lines);
         fflush(stdout);
+    }
+
+    // Where the processor time of an image goes, against `target` ms of it:
+    // each stage the request runs in turn (a stage inside another, the
+    // detection's tiles, is in its "detection model"), in the program and in
+    // the kernel, and what no stage holds (the picture's copies, the
+    // request's own work).
+    QString shares(int images, double cpuMsPerImage) const
+    {
+        QMutexLocker locker(&m_mutex);
+        const double n = std::max(1, images);
+        QStringList parts;
+        double staged = 0, kernel = 0;
+        for (const QString &stage : m_stages) {
+            if (stage == QLatin1String("detection: tiles"))
+                continue;
+            const double user = m_userMs.value(stage) / n, system = m_systemMs.value(stage) / n;
+            staged += user + system;
+            kernel += system;
+            if (user + system >= 0.5)
+                parts << QStringLiteral("%1 %2 ms (kernel %3)").arg(stage).arg(user + system, 0, 'f', 0).arg(system, 0, 'f', 0);
+        }
+        parts << QStringLiteral("outside the stages %1 ms").arg(cpuMsPerImage - staged, 0, 'f', 0);
+        return QStringLiteral("%1; the kernel %2 ms in the stages (%3 %)")
+            .arg(parts.join(QStringLiteral(", ")))
+            .arg(kernel, 0, 'f', 0)
+            .arg(100.0 * kernel / std::max(cpuMsPerImage, 1e-9), 0, 'f', 1);
     }
 
     // The peak resident size when each stage ended, to find the stage that raised it.
@@ -251,6 +288,9 @@ private:
     std::atomic<bool> m_trackPeak{ false };
     QStringList m_stages;
     QMap<QString, double> m_ms;
+    QMap<QString, double> m_userMs;
+    QMap<QString, double> m_systemMs;
+    QMap<QString, qint64> m_faults;
     QMap<QString, double> m_peakMb;
     int m_batches = 0;
     int m_lines = 0;
@@ -1062,7 +1102,7 @@ TextBlockList linesOf(const QImage &image)
 // columns, whose sum over the lines is the same for both.
 void compareRecognition(const char *setName, const std::vector<Page> &pages, const QVector<int> &threadCounts)
 {
-    constexpr double kTarget = 1.10;
+    constexpr double kTarget = 1.05;
     const RecParams recParams = requestParams().recParams;
     const int modelHeight = calcTextRecHeight(QStringLiteral("zh-cn"));
     struct PageLines
@@ -1135,7 +1175,19 @@ void compareRecognition(const char *setName, const std::vector<Page> &pages, con
             TextBlockList read = lines.list;
             ZorOcrRec(lines.image, recParams, read, {});
         };
-        double engineMs = 0, bareMs = 0, engineCpuMs = 0, bareCpuMs = 0;
+        double engineMs = 0, bareMs = 0, engineCpuMs = 0, bareCpuMs = 0, inputCpuMs = 0;
+        // The engine's own part beside the runs: the lines' inputs as it
+        // makes them (cut, scaled, normalised), once a round.
+        auto inputsOf = [&](PageLines &lines) {
+            const double cpuStart = processCpuMs();
+            for (const TextBlock &block : lines.list.blocks) {
+                for (const TextLine &line : block.textLines) {
+                    int width = 0;
+                    RecDetail::lineInput(lines.image, line, modelHeight, false, width);
+                }
+            }
+            inputCpuMs += processCpuMs() - cpuStart;
+        };
         auto timed = [&](bool engine, PageLines &lines) {
             QElapsedTimer timer;
             timer.start();
@@ -1151,6 +1203,7 @@ void compareRecognition(const char *setName, const std::vector<Page> &pages, con
                 const bool engineFirst = (round + int(page)) % 2 == 0;
                 timed(engineFirst, all[page]);
                 timed(!engineFirst, all[page]);
+                inputsOf(all[page]);
             }
         }
         const double perColumns = 1000.0 / double(columns) / rounds;
@@ -1163,6 +1216,13 @@ void compareRecognition(const char *setName, const std::vector<Page> &pages, con
                setName, threads, lineCount, int(distinct.size()), columns, engineMs * perColumns,
                bareMs * perColumns, ratio, kTarget, ratio <= kTarget ? "" : ", missed", engineCpuMs * perColumns, bareCpuMs * perColumns,
                engineCpuMs / std::max(bareCpuMs, 1e-9));
+        if (ratio > kTarget) {
+            const double over = (engineCpuMs - bareCpuMs) * perColumns, inputs = inputCpuMs * perColumns;
+            printf("recognition %-8s threads=%-2d missed: the engine's %.2f cpu ms per 1000 columns over the bare "
+                   "model, %.2f of them its lines' inputs (cut, scaled, normalised: OpenCV and ours), %.2f the runs' "
+                   "own (the runtime under the engine's session options, the runner, decoding)\n",
+                   setName, threads, over, inputs, over - inputs);
+        }
         fflush(stdout);
     }
     qputenv("ZORBEL_OCR_THREADS", given);
@@ -1639,6 +1699,8 @@ int main(int argc, char **argv)
         ours.idleMb = statusMegabytes("VmRSS:");
         printRow(set.name, "zorbel", n, ours);
         profile.print(int(set.pages.size()));
+        // The stages of the timed images, before the recognition's comparison adds its own.
+        const QString shares = profile.shares(int(set.pages.size()), ours.cpuMsPerImage);
         if (!qEnvironmentVariableIsSet("ZORBEL_BENCH_NO_FLOOR"))
             compareRecognition(set.name, set.pages, allowedCpus() > 1 ? QVector<int>{ 1, allowedCpus() } : QVector<int>{ 1 });
         if (qEnvironmentVariableIsSet("ZORBEL_BENCH_NO_TESSERACT"))
@@ -1657,6 +1719,13 @@ int main(int argc, char **argv)
         }, "tesseract");
         api->End();
         printRow(set.name, "tesseract", n, theirs);
+        // Processor time per image against Tesseract's API at the same threads.
+        const double ratio = ours.cpuMsPerImage / std::max(theirs.cpuMsPerImage, 1e-9);
+        printf("%-8s zorbel/tesseract cpu_ratio=%.2f (target <= 1.0%s)  load=%.1f\n", set.name, ratio,
+               ratio <= 1.0 ? "" : ", missed", cpuLoad());
+        if (ratio > 1.0)
+            printf("%-8s missed by %.0f ms per image of %.0f: %s\n", set.name, ours.cpuMsPerImage - theirs.cpuMsPerImage,
+                   ours.cpuMsPerImage, qPrintable(shares));
         printTesseractCliRow(set.name, set.pages, 1, set.tesseractLanguages);
         printTesseractCliRow(set.name, set.pages, 0, set.tesseractLanguages);
     }

@@ -13,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -48,27 +49,52 @@ cv::Scalar cornerMean(const cv::Mat &image)
     return cv::Scalar(sum[0] / 4.0, sum[1] / 4.0, sum[2] / 4.0, 0.0);
 }
 
+// The model's input of one tile: the normalised channel planes (CHW). Each
+// byte's value is looked up and written straight into its plane, the same
+// float steps as a conversion, a subtraction and a division: one pass and
+// one buffer instead of four passes and three tile-sized buffers, each of
+// them pages the kernel handed over anew for every tile.
 ZorModelTensor tileInput(const cv::Mat &padded, const cv::Rect &tile)
 {
-    cv::Mat pixels;
-    padded(tile).convertTo(pixels, CV_32FC3, 1.0f / 255.0f);
-    cv::subtract(pixels, cv::Scalar(0.485, 0.456, 0.406), pixels);
-    cv::divide(pixels, cv::Scalar(0.229, 0.224, 0.225), pixels);
-    QVector<float> data;
-    ConvertImageToCHW(pixels, data);
+    static const std::array<std::array<float, 256>, 3> values = [] {
+        const float mean[3] = { 0.485f, 0.456f, 0.406f };
+        const float deviation[3] = { 0.229f, 0.224f, 0.225f };
+        std::array<std::array<float, 256>, 3> tables{};
+        for (size_t c = 0; c < 3; ++c) {
+            for (int v = 0; v < 256; ++v) {
+                const float scaled = float(v) * (1.0f / 255.0f);
+                tables[c][size_t(v)] = (scaled - mean[c]) / deviation[c];
+            }
+        }
+        return tables;
+    }();
+    if (padded.type() != CV_8UC3)
+        throw std::runtime_error("Detection reads pictures of three 8-bit channels.");
+    const qint64 plane = qint64(tile.width) * tile.height;
+    QVector<float> data(int(3 * plane));
+    float *out = data.data();
+    for (int y = 0; y < tile.height; ++y) {
+        const uchar *row = padded.ptr<uchar>(tile.y + y) + qint64(tile.x) * 3;
+        for (int c = 0; c < 3; ++c) {
+            const std::array<float, 256> &table = values[size_t(c)];
+            float *target = out + c * plane + qint64(y) * tile.width;
+            const uchar *source = row + c;
+            for (int x = 0; x < tile.width; ++x)
+                target[x] = table[source[x * 3]];
+        }
+    }
     ZorModelTensor set;
     set.addData({ 1, 3, tile.height, tile.width }, data);
     return set;
 }
 
-// One tile's probabilities as 8-bit values; the map must be the tile's size.
-cv::Mat tileMap(const cv::Rect &tile, const ZorModelTensor &output)
+// One tile's probabilities as 8-bit values, read where the runtime wrote
+// them; the map must be the tile's size.
+cv::Mat tileMap(const cv::Rect &tile, const ZorModelRunner::OutputView &output)
 {
-    QVector<qint64> shape;
-    QVector<float> data;
-    output.getFloatData(0, shape, data);
+    const QVector<qint64> &shape = output.shape;
     if (shape.size() != 4 || shape.at(2) != tile.height || shape.at(3) != tile.width
-        || data.size() < tile.height * tile.width) {
+        || output.count < qint64(tile.height) * tile.width) {
         QStringList dims;
         for (qint64 dim : shape)
             dims << QString::number(dim);
@@ -78,7 +104,7 @@ cv::Mat tileMap(const cv::Rect &tile, const ZorModelTensor &output)
                                      .arg(tile.height)
                                      .toStdString());
     }
-    const cv::Mat probabilities(tile.height, tile.width, CV_32F, const_cast<float *>(data.constData()));
+    const cv::Mat probabilities(tile.height, tile.width, CV_32F, const_cast<float *>(output.values));
     cv::Mat map8;
     probabilities.convertTo(map8, CV_8U, 255.0);
     return map8;
@@ -245,6 +271,17 @@ double letterHeight(const cv::Mat &image)
         return 0;
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
     return 2.0 * heights[heights.size() / 2];
+}
+
+bool detectsAgain(const cv::Size &picture, const DetectionRead &read, double scale)
+{
+    const int width = std::max(1, int(std::lround(picture.width * scale)));
+    const int height = std::max(1, int(std::lround(picture.height * scale)));
+    const double again = scale * detectionScale(width, height, read.letterHeight * scale);
+    if (!(again > 0) || !(read.scale > 0))
+        return true;
+    const double ratio = read.scale / again;
+    return ratio > kSameReadingRatio || ratio < 1.0 / kSameReadingRatio;
 }
 
 cv::Size detectionSize(int width, int height, double letterHeight)
@@ -461,10 +498,15 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
         ZorModelRunner::Params run = call;
         run.inputTensors = { tileInput(paddedImage, tile) };
         run.keepWorkingMemory = handsBack || keptForNext || index + workers < int(tiles.size());
-        const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(run);
-        if (result.outputTensors.isEmpty())
+        cv::Mat map;
+        run.readOutputs = [&](const QVector<ZorModelRunner::OutputView> &outputs) {
+            if (outputs.isEmpty())
+                throw std::runtime_error("Detection gave no output.");
+            map = tileMap(tile, outputs.first());
+        };
+        ZorModelRunner::getInstance()->inference(run);
+        if (map.empty())
             return;
-        cv::Mat map = tileMap(tile, result.outputTensors.first());
         if (seams) {
             maps[size_t(index)] = map; // each job its own entry: no lock
             return;
@@ -583,11 +625,14 @@ TextBoxList detectBands(const cv::Mat &image, const DetParams &params, const std
 
 } // namespace
 
-TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params, const std::function<bool()> &cancel)
+TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params, const std::function<bool()> &cancel,
+                              DetectionRead *read)
 {
     const QString sizeError = detectionSizeError(image.cols, image.rows);
     if (!sizeError.isEmpty())
         throw std::invalid_argument(sizeError.toStdString());
+    if (read)
+        *read = DetectionRead();
     if (DetDetail::isTall(image.cols, image.rows) && image.rows > DetDetail::kBandRows + DetDetail::kBandOverlap)
         return detectBands(image, params, cancel);
     double letters = 0;
@@ -598,6 +643,10 @@ TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params, const std::functi
     }
     std::unique_ptr<StageTimer> modelTimer = std::make_unique<StageTimer>("detection model");
     const cv::Size size = DetDetail::detectionSize(image.cols, image.rows, letters);
+    if (read) {
+        read->scale = DetDetail::detectionScale(image.cols, image.rows, letters);
+        read->letterHeight = letters;
+    }
     cv::Mat canvas;
     if (size != image.size()) {
         // The map is brought back to the picture's size, so boxes, their

@@ -21,10 +21,17 @@ constexpr qint64 kMaxDetectionPixels = 50000000;
 // Why a picture of this size is not read; empty when it may be.
 ZOROCR2_EXPORT QString detectionSizeError(int width, int height);
 
+// How a detection read its picture.
+struct DetectionRead
+{
+    double scale = 1.0;        // the size the model read at, over the picture's
+    double letterHeight = 0.0; // the letters measured, in the picture's pixels; 0: not measured
+};
+
 // Throws std::invalid_argument for a picture over kMaxDetectionPixels.
 // No tile starts once `cancel` says so; the boxes are then empty.
 ZOROCR2_EXPORT TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params,
-                                             const std::function<bool()> &cancel = {});
+                                             const std::function<bool()> &cancel = {}, DetectionRead *read = nullptr);
 ZOROCR2_EXPORT void calcTextBox(cv::Mat &probabilityMap, const TextBoxParams &params, TextBoxList &boxes);
 
 // Detection reads a picture at most kDetectionSide pixels on its long side,
@@ -46,11 +53,21 @@ ZOROCR2_TESTS_EXPORT bool isTall(int width, int height);
 // letters as well, and a 2479x3508 page read at 0.75 cost 4.9 million
 // pixels of detection for text a third of that size reads as well.
 ZOROCR2_TESTS_EXPORT double detectionScale(int width, int height, double letterHeight = 0);
+// A picture read at `readScale` and then scaled by `scale` for its text
+// (large print) need not be detected again where the scaled picture would
+// be read at about the same size: within kSameReadingRatio of it. The
+// boxes of the first, scaled, are the boxes of the second (a 300 dpi page
+// was read twice, at 0.42 and at 0.375 of its size, a third of its time).
+constexpr double kSameReadingRatio = 1.25;
+ZOROCR2_TESTS_EXPORT bool detectsAgain(const cv::Size &picture, const DetectionRead &read, double scale);
 // The size the model reads a picture of this size at.
 ZOROCR2_TESTS_EXPORT cv::Size detectionSize(int width, int height, double letterHeight = 0);
 // Letters read at detection about this tall; the desktop's 13 px text has
-// letters of 8 to 9, read at 0.75.
-constexpr double kDetectionLetterHeight = 10.0;
+// letters of 8 to 9, read at 0.75. At 10 a 300 dpi page of 10 pt text was
+// read at 1056x1472, just over one tile, in eight tiles that read a third
+// more pixels; at 9 it is one tile of 960x1344, and every benchmark set
+// reads as well or better.
+constexpr double kDetectionLetterHeight = 9.0;
 // Pictures over this many pixels have their letters measured: screens up
 // to 1440p are read as before without the look.
 constexpr qint64 kMeasuredLetterPixels = 4000000;

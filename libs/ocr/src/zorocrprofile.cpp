@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include <sys/resource.h>
+
 namespace ZorOcr {
 
 namespace {
@@ -12,6 +14,16 @@ namespace {
 QMutex sinkMutex;
 StageSink currentSink;
 std::atomic<bool> sinkSet{ false };
+
+// The calling thread's processor time (user, system) and minor faults so far.
+void threadUsage(double &userMs, double &systemMs, long &faults)
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    userMs = double(usage.ru_utime.tv_sec) * 1e3 + double(usage.ru_utime.tv_usec) / 1e3;
+    systemMs = double(usage.ru_stime.tv_sec) * 1e3 + double(usage.ru_stime.tv_usec) / 1e3;
+    faults = usage.ru_minflt;
+}
 
 } // namespace
 
@@ -43,6 +55,7 @@ StageTimer::StageTimer(const char *stage, int lines, int width)
     m_time.stage = stage;
     m_time.lines = lines;
     m_time.width = width;
+    threadUsage(m_userMs, m_systemMs, m_faults);
     m_clock.start();
 }
 
@@ -51,6 +64,12 @@ StageTimer::~StageTimer()
     if (!m_clock.isValid())
         return;
     m_time.ms = double(m_clock.nsecsElapsed()) / 1e6;
+    double userMs = 0.0, systemMs = 0.0;
+    long faults = 0;
+    threadUsage(userMs, systemMs, faults);
+    m_time.userMs = userMs - m_userMs;
+    m_time.systemMs = systemMs - m_systemMs;
+    m_time.minorFaults = faults - m_faults;
     reportStage(m_time);
 }
 

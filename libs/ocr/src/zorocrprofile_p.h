@@ -17,6 +17,11 @@ struct StageTime
     double ms = 0.0;
     int lines = 0; // recognition batches: lines in the batch
     int width = 0; // recognition batches: the width the batch ran at
+    // The stage's thread: processor time in the program and in the kernel,
+    // and the pages the kernel handed it (each a fault and a zeroed page).
+    double userMs = 0.0;
+    double systemMs = 0.0;
+    long minorFaults = 0;
 };
 
 using StageSink = std::function<void(const StageTime &)>;
@@ -37,6 +42,8 @@ public:
 private:
     StageTime m_time;
     QElapsedTimer m_clock;
+    double m_userMs = 0.0, m_systemMs = 0.0;
+    long m_faults = 0;
 };
 
 } // namespace ZorOcr

@@ -440,7 +440,8 @@ QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
         return inPicturePixels(readLayout(atScale(task, scale)), 1.0 / scale, task.mode);
     }
     const auto cancel = [this, id] { return isTaskCanceled(id); };
-    const TextBoxList boxes = ZorOcrDetSplitRaw(task.image, task.params.detParams, cancel);
+    DetectionRead read;
+    const TextBoxList boxes = ZorOcrDetSplitRaw(task.image, task.params.detParams, cancel, &read);
     if (cancel())
         return {};
     const double lineHeight = textLineHeight(boxes);
@@ -450,9 +451,20 @@ QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
     qInfo() << "[ZorOcrRunner::process] Large text read smaller" << "taskID:" << task.taskId
             << "lineHeight:" << lineHeight << "scale:" << scale;
     // Detected again at that scale: the boxes, their layout and their text
-    // are those of the same text drawn at an ordinary size.
+    // are those of the same text drawn at an ordinary size. Where the
+    // detection already read the picture at about that size (large print
+    // measured by its letters), its boxes are those boxes.
     const ZorOcrTask scaled = atScale(task, scale);
-    const TextBoxList scaledBoxes = ZorOcrDetSplitRaw(scaled.image, task.params.detParams, cancel);
+    TextBoxList scaledBoxes;
+    if (DetDetail::detectsAgain(cv::Size(task.image.cols, task.image.rows), read, scale)) {
+        scaledBoxes = ZorOcrDetSplitRaw(scaled.image, task.params.detParams, cancel);
+    } else {
+        scaledBoxes = boxes;
+        for (TextBox &box : scaledBoxes) {
+            for (QPointF &point : box)
+                point *= scale;
+        }
+    }
     if (cancel())
         return {};
     return inPicturePixels(processBoxes(scaled, scaledBoxes), 1.0 / scale, task.mode);
@@ -617,9 +629,18 @@ void ZorOcrRunner::run()
         }
         modelsWanted();
         // A large picture starts from what the smaller ones before it kept:
-        // its own memory is what the bounds are measured on.
-        if (isLargePicture(task.image) && ZorModelRunner::getInstance()->holdsWorkingMemory())
-            ZorModelRunner::getInstance()->handBackWorkingMemory();
+        // its own memory is what the bounds are measured on. What a picture
+        // at least as large kept serves it as it is: pages of a document
+        // read one after another fetched the detection's 200 MB anew each,
+        // a tenth of their processor time in the kernel.
+        ZorModelRunner *models = ZorModelRunner::getInstance();
+        if (!models->holdsWorkingMemory())
+            keptFor = cv::Size();
+        const bool keptServes = task.image.cols <= keptFor.width && task.image.rows <= keptFor.height;
+        if (isLargePicture(task.image) && !keptServes && models->holdsWorkingMemory()) {
+            models->handBackWorkingMemory();
+            keptFor = cv::Size();
+        }
         const qint64 bytes = imageBytes(task.image);
         QJsonDocument document;
         QString errorText;
@@ -632,6 +653,8 @@ void ZorOcrRunner::run()
         }
         if (!errorText.isEmpty())
             qWarning() << "[ZorOcrRunner::run] OCR processing failed for task" << task.taskId << ":" << errorText;
+        if (models->holdsWorkingMemory())
+            keptFor = cv::Size(std::max(keptFor.width, task.image.cols), std::max(keptFor.height, task.image.rows));
         task.image.release();
         task.pixels = QImage();
         const bool willNotify = finishTask(task.taskId);

@@ -166,6 +166,10 @@ private:
     std::thread restarter;
     const bool background;
     ZorOcrReadings readings; // the runner thread's alone
+    // The largest picture whose reading on this thread left the models'
+    // working memory kept, since it last went back: a large picture no
+    // larger reads in what it kept (the runner thread's alone).
+    cv::Size keptFor;
 };
 
 } // namespace ZorOcr

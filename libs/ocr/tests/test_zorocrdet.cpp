@@ -73,6 +73,8 @@ class TestZorOcrDet : public QObject
 private slots:
     void detectionSize_data();
     void detectionSize();
+    void detectsAgain_data();
+    void detectsAgain();
     void padding_data();
     void padding();
     void tiles_data();
@@ -137,6 +139,42 @@ void TestZorOcrDet::detectionSize()
     QFETCH(QSize, read);
     const cv::Size size = DetDetail::detectionSize(image.width(), image.height());
     QCOMPARE(QSize(size.width, size.height), read);
+}
+
+void TestZorOcrDet::detectsAgain_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<double>("letterHeight"); // as measured, 0: not measured
+    QTest::addColumn<double>("scale");        // the scale its text is read at
+    QTest::addColumn<bool>("again");
+    // Read at 0.38 by its letters, then at 1/2 for its lines, which reads
+    // the half-size page at 0.75: 0.375 of the page, the same size.
+    QTest::newRow("300 dpi page of 10 pt text") << QSize(2480, 3508) << 23.8 << 0.5 << false;
+    QTest::newRow("300 dpi page of 12 pt text") << QSize(2480, 3508) << 22.0 << 0.5 << false;
+    QTest::newRow("page read at a third of its size") << QSize(2480, 3508) << 30.0 << 1.0 / 3 << false;
+    // Read at 0.75, then at 1/2: the half-size screen as it is, 0.5.
+    QTest::newRow("1080p screen of large text") << QSize(1920, 1080) << 0.0 << 0.5 << true;
+    QTest::newRow("small picture of large text") << QSize(640, 240) << 0.0 << 0.5 << true;
+    // Letters of 20 px read at 0.45; its half-size copy at 0.375 of it.
+    QTest::newRow("4K screen of large letters") << QSize(3840, 2160) << 20.0 << 0.5 << false;
+    // Letters of 12 px read at 0.75; a half-size copy would be read at 0.375.
+    QTest::newRow("4K screen of desktop letters at half") << QSize(3840, 2160) << 12.0 << 0.5 << true;
+    QTest::newRow("long screenshot of large text") << QSize(1000, 12000) << 0.0 << 0.5 << true;
+}
+
+// A picture scaled for its text is detected again unless the detection
+// already read it at about the size the scaled one would be read at.
+void TestZorOcrDet::detectsAgain()
+{
+    QFETCH(QSize, picture);
+    QFETCH(double, letterHeight);
+    QFETCH(double, scale);
+    QFETCH(bool, again);
+    const bool measured = qint64(picture.width()) * picture.height() > DetDetail::kMeasuredLetterPixels;
+    DetectionRead read;
+    read.letterHeight = measured ? letterHeight : 0.0;
+    read.scale = DetDetail::detectionScale(picture.width(), picture.height(), read.letterHeight);
+    QCOMPARE(DetDetail::detectsAgain(cv::Size(picture.width(), picture.height()), read, scale), again);
 }
 
 void TestZorOcrDet::padding_data()

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace ZorOcr;
@@ -259,6 +260,9 @@ private slots:
     void queuedTaskLoggedAsInfo();
     void keptMemoryGoesBackBeforeLargePictures_data();
     void keptMemoryGoesBackBeforeLargePictures();
+    void pageReadAgainFetchesLittleMemory();
+    void largePrintIsDetectedOnce_data();
+    void largePrintIsDetectedOnce();
     void twoColumnPageInColumnOrder();
     void verticalColumnMakesAMixedList();
     void linesFoundBeforeAreReadAlone_data();
@@ -993,17 +997,25 @@ void TestZorOcrRunner::queuedTaskLoggedAsInfo()
 
 void TestZorOcrRunner::keptMemoryGoesBackBeforeLargePictures_data()
 {
+    QTest::addColumn<QSize>("first"); // empty: a screenshot's page of text
     QTest::addColumn<QSize>("second");
     QTest::addColumn<int>("handBacksBetween");
-    QTest::newRow("two screenshots in a row") << QSize(900, 900) << 0;
-    QTest::newRow("a 4K screen after a screenshot") << QSize(3840, 2160) << 1;
-    QTest::newRow("a long screenshot after a screenshot") << QSize(600, 2400) << 1;
+    QTest::newRow("two screenshots in a row") << QSize() << QSize(900, 900) << 0;
+    QTest::newRow("a 4K screen after a screenshot") << QSize() << QSize(3840, 2160) << 1;
+    QTest::newRow("a long screenshot after a screenshot") << QSize() << QSize(600, 2400) << 1;
+    QTest::newRow("a 4K screen after a 4K screen") << QSize(3840, 2160) << QSize(3840, 2160) << 0;
+    QTest::newRow("a 300 dpi page after a page of its size") << QSize(2479, 3508) << QSize(2479, 3508) << 0;
+    QTest::newRow("a 4K screen after a smaller large picture") << QSize(2560, 1800) << QSize(3840, 2160) << 1;
+    QTest::newRow("a long screenshot after a shorter one") << QSize(600, 2400) << QSize(600, 3000) << 1;
+    QTest::newRow("a shorter long screenshot after a long one") << QSize(600, 3000) << QSize(600, 2400) << 0;
 }
 
 // What a screenshot's models keep serves the next one in the queue; a large
-// picture, whose memory has its own bounds, starts from none kept.
+// picture, whose memory has its own bounds, starts from none kept, unless
+// what is kept came from a picture at least as large.
 void TestZorOcrRunner::keptMemoryGoesBackBeforeLargePictures()
 {
+    QFETCH(QSize, first);
     QFETCH(QSize, second);
     QFETCH(int, handBacksBetween);
     ZorModelRunner::getInstance()->handBackWorkingMemory();
@@ -1011,9 +1023,14 @@ void TestZorOcrRunner::keptMemoryGoesBackBeforeLargePictures()
     RunnerLog log;
     QImage large(second, QImage::Format_RGB888);
     large.fill(Qt::white);
-    const QString first = ZorOcrRunner::instance()->submitTask(runnerTask(slowPage(), DetLayoutRec));
+    QImage before = slowPage();
+    if (first.isValid()) {
+        before = QImage(first, QImage::Format_RGB888);
+        before.fill(Qt::white);
+    }
+    const QString firstId = ZorOcrRunner::instance()->submitTask(runnerTask(before, DetLayoutRec));
     const QString next = ZorOcrRunner::instance()->submitTask(runnerTask(large, DetLayoutRec));
-    ZOR_TRY_COMPARE_WITH_TIMEOUT(log.events, (QStringList{ "rec:" + first, "rec:" + next }), 60000);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(log.events, (QStringList{ "rec:" + firstId, "rec:" + next }), 60000);
     const QStringList lines = capture.lines();
     auto indexOf = [&lines](const QString &part, const QString &id) {
         for (int i = 0; i < lines.size(); ++i) {
@@ -1022,12 +1039,123 @@ void TestZorOcrRunner::keptMemoryGoesBackBeforeLargePictures()
         }
         return -1;
     };
-    const int firstEnded = indexOf("OCR task finished", first);
+    const int firstEnded = indexOf("OCR task finished", firstId);
     const int nextStarted = indexOf("OCR task started", next);
     QVERIFY(firstEnded >= 0 && nextStarted > firstEnded);
     QCOMPARE(lines.mid(firstEnded, nextStarted - firstEnded).filter("Working memory handed back").size(), handBacksBetween);
     // And once no task follows, whatever is still kept goes back.
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!ZorModelRunner::getInstance()->holdsWorkingMemory(), ZorOcrRunner::kHandBackDelayMs + 10000);
+}
+
+namespace {
+
+// Pages the kernel has handed the process so far, each a fault and a zeroed
+// page: memory mapped anew, or given back and fetched again.
+qint64 fetchedPages()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_minflt);
+}
+
+} // namespace
+
+// A page of 50 lines read again right after its first reading finds the
+// models' working memory and its own buffers where the first left them: it
+// fetches no more pages than its picture's copies and maps take (about 50
+// MB for a 300 dpi page), not the detection's 200 MB and more anew. Counted
+// through the kernel's count of the pages it handed over, not timed.
+void TestZorOcrRunner::pageReadAgainFetchesLittleMemory()
+{
+    const ZorOcrTestPages::Page page = ZorOcrTestPages::documentPage({ QStringLiteral("DejaVu Serif"), 12, 2, 300 });
+    QCOMPARE(page.image.size(), QSize(2480, 3508));
+    const ZorOcrRunner::Params task = runnerTask(page.image, DetLayoutRec);
+    const qint64 pictureBytes = qint64(task.image.total() * task.image.elemSize());
+    // The picture's gray and scaled copies, the detection's input, its map
+    // at the picture's size and the copies its boxes' work makes of it, the
+    // lines' inputs: about three times the picture's bytes, which the heap
+    // gives back after each reading. The detection's working memory alone
+    // is 200 MB.
+    const qint64 mostPages = 4 * pictureBytes / qint64(sysconf(_SC_PAGESIZE));
+    RunnerLog log;
+    const QString warm = ZorOcrRunner::instance()->submitTask(task);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(log.events.filter(warm).size(), 1, 120000);
+    QCOMPARE(log.events.last(), "rec:" + warm);
+    int lineCount = 0;
+    for (const TextBlock &block : TextBlockList::fromJson(log.documents.value(warm).object()).blocks)
+        lineCount += block.textLines.size();
+    qInfo() << "lines read:" << lineCount;
+    QVERIFY2(lineCount >= 45, qPrintable(QStringLiteral("%1 lines read").arg(lineCount)));
+    // A busy machine may hold the test's thread past the runner's quiet
+    // wait, after which the models hand their memory back: then the page
+    // is read once more first.
+    qint64 fetched = -1;
+    for (int attempt = 0; attempt < 3 && fetched < 0; ++attempt) {
+        if (attempt > 0) {
+            const QString again = ZorOcrRunner::instance()->submitTask(task);
+            ZOR_TRY_COMPARE_WITH_TIMEOUT(log.events.filter(again).size(), 1, 120000);
+        }
+        if (!ZorModelRunner::getInstance()->holdsWorkingMemory())
+            continue;
+        const qint64 before = fetchedPages();
+        const QString id = ZorOcrRunner::instance()->submitTask(task);
+        ZOR_TRY_COMPARE_WITH_TIMEOUT(log.events.filter(id).size(), 1, 120000);
+        fetched = fetchedPages() - before;
+        QCOMPARE(log.events.last(), "rec:" + id);
+    }
+    QVERIFY2(fetched >= 0, "the models handed their memory back before every reading");
+    qInfo() << "pages fetched by a reading of a page read before:" << fetched << "at most" << mostPages;
+    QVERIFY2(fetched <= mostPages, qPrintable(QStringLiteral("%1 pages (%2 MB) fetched, at most %3 (%4 MB)")
+                                                  .arg(fetched)
+                                                  .arg(fetched * sysconf(_SC_PAGESIZE) / 1000000)
+                                                  .arg(mostPages)
+                                                  .arg(mostPages * sysconf(_SC_PAGESIZE) / 1000000)));
+}
+
+void TestZorOcrRunner::largePrintIsDetectedOnce_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<int>("detections");
+    QTest::addColumn<QString>("expected"); // a part of the text read
+    const ZorOcrTestPages::Page page = ZorOcrTestPages::documentPage({ QStringLiteral("DejaVu Sans"), 10, 1, 300 });
+    QTest::newRow("300 dpi page") << page.image << 1 << page.truth.value(1).left(20);
+    // Large text on a screen: read at 0.75, then its half-size copy as it
+    // is, a size the first did not read.
+    QImage screen(1920, 1080, QImage::Format_RGB888);
+    screen.fill(Qt::white);
+    {
+        QPainter painter(&screen);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(72);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(100, 200, 1700, 120), Qt::AlignLeft, QStringLiteral("Large text on a screen"));
+        painter.drawText(QRect(100, 500, 1700, 120), Qt::AlignLeft, QStringLiteral("Read at half its size"));
+    }
+    QTest::newRow("1080p screen of 72 px text") << screen << 2 << QStringLiteral("Large text on a screen");
+}
+
+// A picture of large print is read smaller; where the detection already
+// read it at about that size, its boxes are not looked for again.
+void TestZorOcrRunner::largePrintIsDetectedOnce()
+{
+    QFETCH(QImage, image);
+    QFETCH(int, detections);
+    QFETCH(QString, expected);
+    QMutex stagesLock;
+    QStringList stages;
+    setStageSink([&](const StageTime &time) {
+        QMutexLocker locker(&stagesLock);
+        stages << QString::fromLatin1(time.stage);
+    });
+    ZorOcrObject read(image, requestParams(), DetLayoutRec);
+    QSignalSpy done(&read, &ZorOcrObject::sigZorOcrRecFinished);
+    const bool answered = done.wait(zorTestCeiling(120000));
+    setStageSink({});
+    QVERIFY(answered);
+    QCOMPARE(stages.filter(QStringLiteral("detection model")).size(), detections);
+    const QString text = read.getLayoutResult().getText(Auto, NoAction, RightToLeft);
+    QVERIFY2(!expected.isEmpty() && text.contains(expected), qPrintable(expected + QStringLiteral(" in: ") + text.left(400)));
 }
 
 void TestZorOcrRunner::twoColumnPageInColumnOrder()
