@@ -462,7 +462,7 @@ function(zor_forbid_link target)
   endwhile()
 endfunction()
 
-# zor_add_test_under_wm(<x11 test> WM <openbox|xfwm4|marco> [ENTRY <name>]
+# zor_add_test_under_wm(<x11 test> WM <openbox|xfwm4|marco|xfce> [ENTRY <name>]
 #   [FOCUS_STEALING prevent] [ARGS test functions...])
 # A further CTest entry of a stacking or focus test, <name>_<wm> unless
 # ENTRY names it (with _<focus stealing> after it when given): it runs in a

@@ -37,6 +37,7 @@ packages=(
   libimage-exiftool-perl  # test only: EXIF validation of written files
   xterm  # test only: the long screenshot of a terminal, the terminal the user types in
   xfwm4  # test only: stacking and focus tests run under xfwm4 with its compositor as well as openbox
+  xfce4-panel xfce4-settings  # test only: the focus table runs on a whole XFCE desk too (its panel's status tray, its settings daemon)
   marco mate-settings-daemon-common  # test only: the focus table runs under marco too (its mouse settings schema with it)
   xserver-xorg-core xserver-xorg-video-dummy  # test only: Xorg with two real RandR outputs for monitors of different pixel ratios
   ksnip  # benchmark only: the capture's timing peer

@@ -104,6 +104,8 @@ esac
 xvfb_pid=$!
 wm_pid=""
 pulse_pid=""
+# The desk's own programs beside the window manager (ZORBEL_TEST_WM=xfce).
+desk_pids=()
 # A test may leave a process of the session stopped (a window manager it
 # played stalled, and then it died): a stopped process takes SIGTERM only
 # once it runs again, so each SIGTERM comes with SIGCONT.
@@ -130,6 +132,8 @@ stop_x_server() {
 }
 cleanup() {
   [ -n "$pulse_pid" ] && end_process "$pulse_pid" || true
+  local pid
+  for pid in "${desk_pids[@]}"; do end_process "$pid" || true; done
   [ -n "$wm_pid" ] && end_process "$wm_pid" || true
   stop_x_server
   wait 2>/dev/null || true
@@ -150,8 +154,10 @@ export DISPLAY=":$(head -n1 "$display_file")"
 # The window manager: openbox, or xfwm4 with its compositor when
 # ZORBEL_TEST_WM=xfwm4 (ZORBEL_TEST_FOCUS_STEALING=prevent turns on its
 # focus-stealing prevention), marco with its compositor when
-# ZORBEL_TEST_WM=marco, or none at all with ZORBEL_TEST_WM=none. Its
-# settings daemon keeps them in the runtime folder.
+# ZORBEL_TEST_WM=marco, a whole XFCE desk with ZORBEL_TEST_WM=xfce (xfwm4
+# and its compositor, xfsettingsd, xfce4-panel with its status tray), or
+# none at all with ZORBEL_TEST_WM=none. Its settings daemon keeps them in
+# the runtime folder.
 case "${ZORBEL_TEST_WM:-openbox}" in
   none)
     ;;
@@ -165,6 +171,24 @@ case "${ZORBEL_TEST_WM:-openbox}" in
     XDG_CONFIG_HOME="$runtime/config" xfconf-query -c xfwm4 -p /general/prevent_focus_stealing -n -t bool -s "$prevent"
     XDG_CONFIG_HOME="$runtime/config" xfwm4 --compositor=on --vblank=off --sm-client-disable >"$runtime/wm.log" 2>&1 &
     ;;
+  xfce)
+    # The XFCE desk around xfwm4 as its session starts it: the settings
+    # daemon and the panel with its status tray, where the program's tray
+    # icon docks. Their settings, caches and data stay in the runtime folder.
+    xfce_env=(XDG_CONFIG_HOME="$runtime/config" XDG_CACHE_HOME="$runtime/cache" XDG_DATA_HOME="$runtime/data")
+    dbus-update-activation-environment "${xfce_env[@]}" >/dev/null 2>&1
+    mkdir -p "$runtime/config/xfce4/xfconf/xfce-perchannel-xml"
+    cp "$(dirname "$0")/xfce4-panel.xml" "$runtime/config/xfce4/xfconf/xfce-perchannel-xml/"
+    prevent=false
+    [ "${ZORBEL_TEST_FOCUS_STEALING:-}" = prevent ] && prevent=true
+    env "${xfce_env[@]}" xfconf-query -c xfwm4 -p /general/prevent_focus_stealing -n -t bool -s "$prevent"
+    env "${xfce_env[@]}" xfwm4 --compositor=on --vblank=off --sm-client-disable >"$runtime/wm.log" 2>&1 &
+    wm_pid=$!
+    env "${xfce_env[@]}" xfsettingsd --sm-client-disable >"$runtime/xfsettingsd.log" 2>&1 &
+    desk_pids+=("$!")
+    env "${xfce_env[@]}" xfce4-panel --sm-client-disable >"$runtime/panel.log" 2>&1 &
+    desk_pids+=("$!")
+    ;;
   marco)
     # Its settings from the memory backend: a session of its own, its
     # compositor on as MATE starts it.
@@ -175,19 +199,26 @@ case "${ZORBEL_TEST_WM:-openbox}" in
     exit 2
     ;;
 esac
-[ "${ZORBEL_TEST_WM:-openbox}" = none ] || wm_pid=$!
+[ "${ZORBEL_TEST_WM:-openbox}" = none ] || [ -n "$wm_pid" ] || wm_pid=$!
 export ZORBEL_TEST_WM="${ZORBEL_TEST_WM:-openbox}"
 # Tests that play a stalled window manager stop and continue it by this id.
 export ZORBEL_TEST_WM_PID="$wm_pid"
-# Wait until the window manager owns the screen before any test maps windows
-# (and, for xfwm4 and marco, until its compositor owns the compositing selection).
+# Whether a client owns the X selection named by $1.
+selection_owned() {
+  python3 -c 'import ctypes as c, sys; x = c.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = c.c_void_p; x.XInternAtom.argtypes = [c.c_void_p, c.c_char_p, c.c_int]
+x.XInternAtom.restype = x.XGetSelectionOwner.restype = c.c_ulong; x.XGetSelectionOwner.argtypes = [c.c_void_p, c.c_ulong]
+d = x.XOpenDisplay(None); exit(0 if x.XGetSelectionOwner(d, x.XInternAtom(d, sys.argv[1].encode(), 0)) else 1)' "$1"
+}
+# Wait until the window manager owns the screen before any test maps
+# windows; for the compositing ones until the
+# compositor owns the compositing selection, and for the XFCE desk once the
+# panel's status tray owns the system tray.
 wm_ready() {
   [ "$ZORBEL_TEST_WM" != none ] || return 0
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || return 1
-  [ "$ZORBEL_TEST_WM" != xfwm4 ] && [ "$ZORBEL_TEST_WM" != marco ] || python3 -c 'import ctypes as c; x = c.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = c.c_void_p; x.XInternAtom.argtypes = [c.c_void_p, c.c_char_p, c.c_int]
-x.XInternAtom.restype = x.XGetSelectionOwner.restype = c.c_ulong; x.XGetSelectionOwner.argtypes = [c.c_void_p, c.c_ulong]
-d = x.XOpenDisplay(None); exit(0 if x.XGetSelectionOwner(d, x.XInternAtom(d, b"_NET_WM_CM_S0", 0)) else 1)'
+  [ "$ZORBEL_TEST_WM" = openbox ] || selection_owned _NET_WM_CM_S0 || return 1
+  [ "$ZORBEL_TEST_WM" != xfce ] || selection_owned _NET_SYSTEM_TRAY_S0
 }
 for _ in $(seq 1 "$polls"); do
   wm_ready && break

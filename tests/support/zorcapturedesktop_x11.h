@@ -680,6 +680,9 @@ class TrayHost
 public:
     bool start()
     {
+        // The XFCE desk's panel hosts the tray of its session.
+        if (qgetenv("ZORBEL_TEST_WM") == "xfce")
+            return true;
         m_process.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
                                                    QStringLiteral("--align"), QStringLiteral("right"),
                                                    QStringLiteral("--SetDockType"), QStringLiteral("true")});

@@ -23,7 +23,8 @@
 // every key; an answered question (the clicked one too, once declined)
 // gives the keyboard back to the window that had it when asked; no pin
 // goes by a key typed elsewhere. Runs under
-// openbox, xfwm4 with its compositor and marco with its own.
+// openbox, xfwm4 with its compositor, marco with its own, and on a whole
+// XFCE desk, where the tray menu is the panel's.
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
 #include "zoratspifind.h"
@@ -486,7 +487,13 @@ QString TestWindowStackingE2eX11::describe(const QStringList &opened, const QStr
     QStringList pins;
     for (const QString &pin : pinWindows(m_display))
         pins << QString::number(stackIndex(c, pin));
-    return QStringLiteral("%1: ours %2; pins at %3; other program %4 at %5; active %6; stacking %7")
+    // A program that went is said, with what it wrote last.
+    const QString ended = m_zorbel && !m_zorbel->isRunning()
+                              ? QStringLiteral("; the program ended (%1): %2")
+                                    .arg(m_zorbel->endedCleanly() ? QStringLiteral("exit 0") : QStringLiteral("failed"),
+                                         m_zorbel->log())
+                              : QString();
+    return QStringLiteral("%1: ours %2; pins at %3; other program %4 at %5; active %6; stacking %7%8")
         .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")), ours.join(QStringLiteral(", ")),
              pins.join(QLatin1Char(',')), other, QString::number(stackIndex(c, other)),
              QString::number(activeWindow(c)))
@@ -495,7 +502,8 @@ QString TestWindowStackingE2eX11::describe(const QStringList &opened, const QStr
             for (quint32 id : stacking(c))
                 ids << QString::number(id);
             return ids.join(QLatin1Char(' '));
-        }());
+        }())
+        .arg(ended);
 }
 
 // Our windows that keep the above state, but the desk bar and `except`
