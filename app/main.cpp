@@ -55,6 +55,7 @@
 #include "zorprogramcommand.h"
 #include "zorplatformhooks.h"
 #include "zorprogrammanage.h"
+#include "zorscreenchanges.h"
 #include "zorscreenmanager.h"
 #include "zorscriptwatchdog.h"
 #include "zorstartarguments.h"
@@ -642,6 +643,9 @@ int main(int argc, char *argv[])
     }
 
     auto app = std::make_unique<QApplication>(argc, argv);
+    // Before anything else follows the screens: a monitor plugged in later
+    // gets its ratio before the program meets it.
+    ZorScreenChanges::instance();
     // Before any image is read: Qt's plug-in loader keeps the plug-ins it met
     // first, and the program's AVIF handler must come before the system's.
     shellSlots().initImageFormats = [] { ZorImageFormats::Initialize(); };

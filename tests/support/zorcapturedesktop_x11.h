@@ -483,10 +483,10 @@ inline bool actionsBarShownBelow(const PatternWindow &pattern, const QRect &sele
     return actionsBarBelow(screen, selection);
 }
 
-// The rectangle the capture's size label tells ("301,80  603 × 441  px"
-// in the light box just above the selection), read by Tesseract; null when
-// there is no such box or it does not read as four numbers.
-inline QRect sizeLabelRect(const QImage &screen, const QRect &selection)
+// The box of the capture's size label just above the selection, in device
+// pixels of `screen` (its height tells the ratio the program draws that
+// monitor at); null when there is none. `light`: whether it is drawn light.
+inline QRect sizeLabelBox(const QImage &screen, const QRect &selection, bool *light = nullptr)
 {
     const int left = std::max(1, selection.left() - 8);
     const int right = std::min(screen.width() - 1, selection.left() + 450);
@@ -516,7 +516,7 @@ inline QRect sizeLabelRect(const QImage &screen, const QRect &selection)
         return run.first <= selection.right() && run.second >= selection.left();
     };
     QRect box;
-    bool light = true;
+    bool isLight = true;
     for (const bool shade : {true, false}) {
         for (int y = selection.top() - 3; y > selection.top() - 80 && y >= 0 && box.isNull(); --y) {
             const QPair<int, int> run = boxRunIn(y, shade);
@@ -524,7 +524,7 @@ inline QRect sizeLabelRect(const QImage &screen, const QRect &selection)
                 box = QRect(QPoint(run.first, y), QPoint(run.second, y));
         }
         if (!box.isNull()) {
-            light = shade;
+            isLight = shade;
             break;
         }
     }
@@ -535,10 +535,24 @@ inline QRect sizeLabelRect(const QImage &screen, const QRect &selection)
     const int padding = box.left() + 4;
     const auto inBox = [&](int y) {
         const QRgb pixel = screen.pixel(padding, y);
-        return light ? qGray(pixel) > 200 : qGray(pixel) < 100 && pixel != screen.pixel(left, y);
+        return isLight ? qGray(pixel) > 200 : qGray(pixel) < 100 && pixel != screen.pixel(left, y);
     };
     while (box.top() > 0 && inBox(box.top() - 1))
         box.setTop(box.top() - 1);
+    if (light)
+        *light = isLight;
+    return box;
+}
+
+// The rectangle the capture's size label tells ("301,80  603 × 441  px"
+// in the light box just above the selection), read by Tesseract; null when
+// there is no such box or it does not read as four numbers.
+inline QRect sizeLabelRect(const QImage &screen, const QRect &selection)
+{
+    bool light = true;
+    QRect box = sizeLabelBox(screen, selection, &light);
+    if (box.isNull())
+        return QRect();
     box.adjust(3, 2, -3, -2);
     if (box.width() < 20 || box.height() < 8)
         return QRect();

@@ -4,14 +4,17 @@
 // added right or below, removed, moved past the root the program started
 // with, re-moded, or the primary changed. Every capture after the change
 // opens one window per monitor as the desk is now, and a drag inside each
-// monitor copies exactly the desktop's device pixels under it, at pixel
-// ratio 1 and with the second monitor, there from the start, at ratio 2.
+// monitor copies exactly the desktop's device pixels under it and is drawn
+// at its monitor's ratio, at pixel ratio 1 and with the second monitor at
+// ratio 2, whether it was there from the start or plugged in while the
+// program runs.
 #include "zorcapturedesktop_x11.h"
 #include "zorpatterndesk_x11.h"
 
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace ZorCaptureDesktop;
 
@@ -113,14 +116,15 @@ void TestCaptureDeskChangesX11::captureFollowsTheDesk_data()
         {"monitor moved past the old root", kSide, kPastTheRoot},
         {"monitor re-moded", kSide, kReModed},
         {"primary changed", kSide, kPrimaryMoved},
+        {"monitor added right, both re-moded", kAlone, kReModed},
+        {"monitor added right as the primary", kAlone, kPrimaryMoved},
     };
-    // Every change at ratio 1; those of a second monitor there from the
-    // start also with it at ratio 2.
+    // Every change at ratio 1 and with the second monitor at ratio 2, also
+    // one added while the program runs: it takes the ratio its name is given.
     for (const Change &change : changes) {
         QTest::addRow("%s, ratio 1", change.name) << change.before << change.after << QStringLiteral("DUMMY0=1;DUMMY1=1");
-        if (!change.before.portrait.isNull())
-            QTest::addRow("%s, ratios 1 and 2", change.name)
-                << change.before << change.after << QStringLiteral("DUMMY0=1;DUMMY1=2");
+        QTest::addRow("%s, ratios 1 and 2", change.name)
+            << change.before << change.after << QStringLiteral("DUMMY0=1;DUMMY1=2");
     }
 }
 
@@ -139,6 +143,8 @@ void TestCaptureDeskChangesX11::captureFollowsTheDesk()
     QVERIFY2(waitFor([&] { return zorbel.log().contains(QLatin1String("Screens changed")); }, 15000),
              qPrintable(zorbel.log()));
     const QList<QRect> monitors = after.monitors();
+    const qreal portraitRatio = factors.section(QLatin1Char('='), -1).toDouble();
+    int firstLabelHeight = 1;
     const QString stem = ZorPatternDesk::fileStem(QTest::currentDataTag());
     for (int i = 0; i < monitors.size(); ++i) {
         const QRect &monitor = monitors.at(i);
@@ -163,8 +169,27 @@ void TestCaptureDeskChangesX11::captureFollowsTheDesk()
         }
         QVERIFY(dragAreaInCapture(display, *m_desktop, selection));
         waitWithEvents(300);
-        ZorPatternDesk::saveArtifact(m_desktop->rootImage(),
-                                     QStringLiteral("capture_deskchanges_%1_monitor%2.png").arg(stem).arg(i));
+        QImage screen;
+        QRect label;
+        const bool labelled =
+            waitFor([&] { return !(label = sizeLabelBox(screen = m_desktop->rootImage(), selection)).isNull(); }, 5000);
+        ZorPatternDesk::saveArtifact(screen, QStringLiteral("capture_deskchanges_%1_monitor%2.png").arg(stem).arg(i));
+        // The monitor is drawn at its ratio: the label's device height is
+        // that many times the one on the ratio-1 monitor, the first.
+        QVERIFY2(labelled, qPrintable(QStringLiteral("no size label above %1").arg(ZorPatternDesk::rectText(selection))));
+        if (i == 0)
+            firstLabelHeight = label.height();
+        const qreal ratio = monitor == after.portrait ? portraitRatio : 1.0;
+        const qreal drawnAt = qreal(label.height()) / firstLabelHeight;
+        QVERIFY2(std::abs(drawnAt - ratio) < 0.2 * ratio,
+                 qPrintable(QStringLiteral("monitor %1 at ratio %2 is drawn at %3 (label %4 device pixels high, %5 on "
+                                           "the ratio-1 monitor)\n")
+                                .arg(ZorPatternDesk::rectText(monitor))
+                                .arg(ratio)
+                                .arg(drawnAt)
+                                .arg(label.height())
+                                .arg(firstLabelHeight)
+                            + zorbel.log(3000)));
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         const QImage copied = waitForClipboardPng(display).convertToFormat(QImage::Format_RGB32);
         QVERIFY(waitFor([&] { return m_desktop->overlayWindows().isEmpty(); }, 10000));

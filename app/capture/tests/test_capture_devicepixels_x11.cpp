@@ -6,8 +6,10 @@
 // desktop's device pixels under the drag (compared with a grab of the same
 // region) and label them with their device position and size; a drag
 // takes both its pressed and its released pixel, whichever of the four ways
-// it goes, so that one reaches every corner pixel of every monitor at
-// ratios 1, 1.25, 1.5, 1.75 and 2 and on mixed monitors; over a
+// it goes, so that one reaches and starts from every corner pixel of every
+// monitor (its last column and row too, half a logical point in from the
+// edge at ratio 2, also at a seam) at ratios 1, 1.25, 1.5, 1.75 and 2 and
+// on mixed monitors; over a
 // selection the magnifier's coordinate (Alt+C) is the device pixel under
 // the pointer, its enlarged picture holds the device pixels round that
 // pixel, its colour (C) and the colour an annotation tool picks (C while
@@ -560,20 +562,6 @@ void TestCaptureDevicePixelsX11::dragCopiesTheDevicePixelsUnderIt()
     verifyLabelAndCopy(d, selection);
 }
 
-namespace {
-
-// The pixel ratio a desk of the rows gives a monitor.
-qreal ratioOf(const char *desk, const QRect &monitor)
-{
-    const QByteArray name(desk);
-    if (name.startsWith("scale="))
-        return name.mid(6).toDouble();
-    const Layout l = ZorPrivateXorgDummy::layout(name);
-    return monitor == l.portrait ? l.portraitRatio : 1.0;
-}
-
-} // namespace
-
 void TestCaptureDevicePixelsX11::dragToEveryEdgeBothWays_data()
 {
     QTest::addColumn<QByteArray>("deskName");
@@ -591,17 +579,9 @@ void TestCaptureDevicePixelsX11::dragToEveryEdgeBothWays_data()
             const QPoint inside(corner.x() == monitor.left() ? corner.x() + 400 : corner.x() - 400,
                                 corner.y() == monitor.top() ? corner.y() + 300 : corner.y() - 300);
             QTest::addRow("%s %s, to the %s corner", desk, qPrintable(which), name) << QByteArray(desk) << inside << corner;
-            // Pressed on a corner pixel, except where it lies half a logical
-            // pixel in (the last column or row at ratio 2): Qt finds the part
-            // of the window under a press at the rounded logical point, past
-            // the window there.
-            const bool pressable = [&] {
-                const qreal ratio = ratioOf(desk, monitor);
-                const auto whole = [&](int offset) { return std::abs(std::fmod(offset / ratio, 1.0) - 0.5) > 0.01; };
-                return whole(corner.x() - monitor.left()) && whole(corner.y() - monitor.top());
-            }();
-            if (pressable)
-                QTest::addRow("%s %s, from the %s corner", desk, qPrintable(which), name) << QByteArray(desk) << corner << inside;
+            // Pressed on the corner pixel, the last column or row too, which
+            // at ratio 2 lies half a logical point in from the edge.
+            QTest::addRow("%s %s, from the %s corner", desk, qPrintable(which), name) << QByteArray(desk) << corner << inside;
         }
     };
     for (const char *scale : {"scale=1", "scale=1.25", "scale=1.5", "scale=1.75", "scale=2"})
@@ -609,6 +589,9 @@ void TestCaptureDevicePixelsX11::dragToEveryEdgeBothWays_data()
     const Layout mixed = ZorPrivateXorgDummy::layout("1|2");
     addMonitor(mixed.name, mixed.landscape, QStringLiteral("ratio 1 monitor"));
     addMonitor(mixed.name, mixed.portrait, QStringLiteral("ratio 2 monitor"));
+    // The ratio-2 monitor's last column and last row at the seam.
+    for (const char *name : {"2|1", "2/1"})
+        addMonitor(name, ZorPrivateXorgDummy::layout(name).portrait, QStringLiteral("ratio 2 monitor"));
 }
 
 // A drag between two device pixels takes both, whichever way it goes: to a

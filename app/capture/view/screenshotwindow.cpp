@@ -1,5 +1,6 @@
 #include "screenshotwindow.h"
 
+#include "captureviewedgeinput.h"
 #include "screenshotbglayer.h"
 #include "screenshotview.h"
 #include "confstorage.h"
@@ -82,6 +83,7 @@ ScreenShotWindow::ScreenShotWindow(ScreenShotBgLayer *layer, QWidget *parent)
     : QMainWindow(parent)
 {
     setUpCaptureWindow(this, QStringLiteral("QMainWindow{background: transparent;}"));
+    new CaptureViewEdgeInput(this, [this] { return mShotView; });
     const QRect desktop = ZorScreenManager::instance()->coveringRect();
     setFixedSize(desktop.size());
     mFixedGeometry = desktop;
@@ -411,6 +413,7 @@ AuxiliaryShotWindow::AuxiliaryShotWindow(const ZorScreen &screen, ScreenShotWind
     setUpCaptureWindow(this, QStringLiteral("background: transparent;"));
     ScreenShotView *mainView = mainWindow->shotView();
     mView = new AuxiliaryGraphicsView(mainView, this);
+    new CaptureViewEdgeInput(this, [this] { return mView; });
     connect(mainWindow, &QObject::destroyed, this, &QWidget::close);
     mViewGone = connect(mainView, &QObject::destroyed, this, &QWidget::close);
     mView->setFrameShape(QFrame::NoFrame);

@@ -4,6 +4,7 @@
 #include "trigergraphicscene.h"
 #include "zordevicepointer.h"
 #include "zorkeymouseutils.h"
+#include "zorscreenmanager.h"
 #include "zorscreenpixels.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QScrollBar>
 
+#include <limits>
 #include <optional>
 
 TrigerGraphicView::TrigerGraphicView(bool flag, QWidget *parent, TrigerGraphicScene *scene)
@@ -186,17 +188,52 @@ std::optional<QMouseEvent> TrigerGraphicView::atDevicePointer(const QMouseEvent 
         return std::nullopt;
     }
     mPointerGlobal = zorGlobalOfDevicePointer(device);
-    const QPointF local = zorWidgetFromGlobal(viewport(), mPointerGlobal);
-    // The graphics view finds the items under the event by mapping its
-    // screen position back with Qt's own mapFromGlobal, which for a point on
-    // a monitor of another ratio than this window's is not the logical point:
-    // the screen position handed on is the one that maps back to `local`.
-    const QPointF screenPos(viewport()->mapToGlobal(local.toPoint()));
+    // The items under the event are found at its rounded point: one on the
+    // pixel's own monitor, also for its last device column or row.
+    const QPointF local = zorWidgetFromGlobal(viewport(), zorPickPointOfDevicePointer(device));
+    const QPointF screenPos(screenPosOf(local.toPoint(), device));
     std::optional<QMouseEvent> moved(std::in_place, event->type(), local, local, screenPos, event->button(),
                                      event->buttons(), event->modifiers(), event->source());
     moved->setTimestamp(event->timestamp());
     moved->setAccepted(event->isAccepted());
     return moved;
+}
+
+// The graphics view finds the items under an event by mapping its screen
+// position back with Qt's own mapFromGlobal, which for a point on a monitor
+// of another ratio than this window's is not the logical point: it goes
+// through that monitor's device pixels and reaches only every other point
+// there at ratio 2. Of the screen positions round Qt's own for `local`, the
+// one that maps back nearest to it on the pixel's monitor (a monitor's last
+// column must not map back to the point past the desktop).
+QPoint TrigerGraphicView::screenPosOf(const QPoint &local, const QPoint &device) const
+{
+    const QPoint first = viewport()->mapToGlobal(local);
+    if (viewport()->mapFromGlobal(first) == local)
+        return first;
+    QRect monitor;
+    if (ZorScreenManager::isInited()) {
+        for (const ZorScreen &screen : ZorScreenManager::instance()->screenList()) {
+            if (screen.deviceGeometry().contains(device)) {
+                const QRect covering = screen.coveringGeometry();
+                monitor = QRect(zorWidgetFromGlobal(viewport(), covering.topLeft()), covering.size());
+            }
+        }
+    }
+    QPoint best = first;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint candidate = first + QPoint(dx, dy);
+            const QPoint back = viewport()->mapFromGlobal(candidate);
+            const int distance = (back - local).manhattanLength();
+            if ((monitor.isNull() || monitor.contains(back)) && distance < bestDistance) {
+                best = candidate;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
 }
 
 QPoint TrigerGraphicView::pointerViewPos() const

@@ -109,6 +109,10 @@ private:
     // The event at the pointer's device pixel (see setPointerFromDevicePixel),
     // or the event itself; records the pointer's position either way.
     std::optional<QMouseEvent> atDevicePointer(const QMouseEvent *event);
+    // The screen position Qt maps back to the viewport's point `local` of
+    // the device pixel `device`, or to the nearest one on that pixel's
+    // monitor where none maps back to it exactly.
+    QPoint screenPosOf(const QPoint &local, const QPoint &device) const;
 
     QPoint mPressPos;
     QPointF mPointerGlobal;

@@ -1,5 +1,6 @@
 #include "zorscreenchanges.h"
 
+#include "zornamedscreenfactors_p.h"
 #include "zorrandrwatch_x11_p.h"
 #include "zorscreenmanager.h"
 
@@ -42,7 +43,10 @@ ZorScreenChanges::ZorScreenChanges() : QObject(QCoreApplication::instance())
     if (!app)
         return;
     zorWatchRandrChanges([this] { scheduleRefresh(); });
+    // First of the program's listeners: a screen plugged in after the start
+    // takes its ratio before anything reads it.
     connect(app, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
+        zorGiveNamedScreenFactor(screen);
         followQtScreen(screen);
         scheduleRefresh();
     });

@@ -77,3 +77,10 @@ ZORSYSTEMUTILS_EXPORT void zorPutDevicePointer(const QPoint &device);
 // The global logical point of a device pixel's top-left corner, by the
 // screen the pixel lies on (the nearest for one on none).
 ZORSYSTEMUTILS_EXPORT QPointF zorGlobalOfDevicePointer(const QPoint &device);
+// The global logical point to hand Qt for a device pixel where Qt rounds to
+// whole points (the widget and the graphics items under an event): the
+// pixel's top-left corner, unless that rounds past the last whole point of
+// the pixel's screen (the last device column or row at ratio 2 lies half a
+// point in from the edge), then a point that rounds onto that last point.
+// Callers: the capture view's pointer events (TrigerGraphicView).
+ZORSYSTEMUTILS_EXPORT QPointF zorPickPointOfDevicePointer(const QPoint &device);

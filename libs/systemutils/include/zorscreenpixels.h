@@ -5,8 +5,16 @@
 // device top-left corner as its logical one and divides distances from it by
 // the screen's device pixel ratio. The window list, the accessibility bus and
 // grabs speak device pixels; the program's windows and the capture speak
-// logical ones. Safe from any thread: worker threads read the screens the GUI
-// thread last saw.
+// logical ones. Safe from any thread.
+//
+// Invariant: every grab, view and placement reads the desk as it is now,
+// ratio included. The GUI thread maps by the screens as Qt has them at the
+// call, never by a list kept from a signal: Qt changes a screen's ratio
+// without one (a monitor plugged in while the program runs takes the factor
+// QT_SCREEN_SCALE_FACTORS names for it once another screen's DPI changes,
+// after Qt told of the screen at ratio 1). Worker threads read the screens
+// the GUI thread last saw. test_capture_deskchanges_x11 holds it for the
+// capture of a monitor plugged in at ratio 2.
 
 #include "zorsystemutils_export.h"
 

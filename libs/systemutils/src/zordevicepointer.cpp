@@ -84,3 +84,17 @@ QPointF zorGlobalOfDevicePointer(const QPoint &device)
         return QPointF(device);
     return m.origin + (QPointF(device) - m.origin) / m.ratio;
 }
+
+QPointF zorPickPointOfDevicePointer(const QPoint &device)
+{
+    ScreenMapping m;
+    if (!mappingAt(QPointF(device), true, &m))
+        return QPointF(device);
+    const QPointF corner = m.origin + (QPointF(device) - m.origin) / m.ratio;
+    // The screen's whole points end where its device pixels do, rounded up.
+    const auto onScreen = [](qreal value, qreal edge) {
+        const qreal last = std::ceil(edge - 1e-9) - 1;
+        return std::lround(value) > last ? last + 0.49 : value;
+    };
+    return QPointF(onScreen(corner.x(), m.logical.right()), onScreen(corner.y(), m.logical.bottom()));
+}

@@ -110,6 +110,12 @@ QVector<ScreenScale> currentScreens()
 {
     ensureFollowing();
     ScreenScales &s = scales();
+    // Qt may change a screen's ratio without a signal (a monitor plugged in
+    // takes the factor named for it once another screen's DPI changes): the
+    // GUI thread reads the screens as they are now, and keeps them for the
+    // workers.
+    if (onGuiThread())
+        readScreens();
     {
         QMutexLocker lock(&s.mutex);
         if (s.following)

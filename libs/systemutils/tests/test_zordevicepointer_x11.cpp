@@ -3,7 +3,10 @@
 // and one screen under QT_SCALE_FACTOR. Each desk runs this program once
 // more as a child on that server, where the rows are: every device pixel of
 // lines through every monitor and across every seam maps to a logical point
-// on its own monitor and back to itself; the pointer put on odd pixels of
+// on its own monitor and back to itself; every pixel of every monitor's
+// edges is handed to Qt, which rounds to whole points, as a point that
+// rounds onto its own monitor and maps back to itself (the last column and
+// row at ratio 2 too); the pointer put on odd pixels of
 // every monitor is read back from the server; and a window pressed on one
 // monitor, its pointer then dragged onto every other one, gets events whose
 // device pixel is the pointer's, whatever ratio the window's monitor has;
@@ -29,6 +32,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -174,6 +178,46 @@ private Q_SLOTS:
                                                             .arg(logical.y())));
             QCOMPARE(zorDevicePointerFromGlobal(logical), device);
             ++checked;
+        }
+        QVERIFY(checked > 1000);
+    }
+
+    // Where Qt rounds to whole points, every pixel of every monitor's edges
+    // stands for a point on its own monitor, also its last column and row
+    // (half a point in from the edge at ratio 2), and still for that pixel;
+    // inside a monitor it is the pixel's corner.
+    void pickPointRoundsOntoThePixelsMonitor()
+    {
+        const QList<QRect> screens = deviceScreens();
+        QVERIFY(!screens.isEmpty());
+        int checked = 0;
+        for (int i = 0; i < screens.size(); ++i) {
+            const QRect &s = screens.at(i);
+            const QScreen *screen = QGuiApplication::screens().at(i);
+            const QRectF exact(screen->geometry().topLeft(), QSizeF(s.size()) / screen->devicePixelRatio());
+            const QRect whole(exact.topLeft().toPoint(),
+                              QPoint(int(std::ceil(exact.right() - 1e-9)) - 1, int(std::ceil(exact.bottom() - 1e-9)) - 1));
+            QList<QPoint> pixels;
+            for (int x = s.left(); x <= s.right(); ++x)
+                pixels << QPoint(x, s.top()) << QPoint(x, s.bottom());
+            for (int y = s.top(); y <= s.bottom(); ++y)
+                pixels << QPoint(s.left(), y) << QPoint(s.right(), y);
+            for (const QPoint &device : pixels) {
+                const QPointF pick = zorPickPointOfDevicePointer(device);
+                QVERIFY2(whole.contains(pick.toPoint()),
+                         qPrintable(QStringLiteral("device %1 stands for %2,%3, which rounds off its monitor %4,%5 %6x%7")
+                                        .arg(pointText(device))
+                                        .arg(pick.x())
+                                        .arg(pick.y())
+                                        .arg(whole.x())
+                                        .arg(whole.y())
+                                        .arg(whole.width())
+                                        .arg(whole.height())));
+                QCOMPARE(zorDevicePointerFromGlobal(pick), device);
+                ++checked;
+            }
+            const QPoint inside = s.center();
+            QCOMPARE(zorPickPointOfDevicePointer(inside), zorGlobalOfDevicePointer(inside));
         }
         QVERIFY(checked > 1000);
     }
