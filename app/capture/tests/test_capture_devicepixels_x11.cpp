@@ -15,7 +15,8 @@
 // holds its device pixels, and its frame's toolbar stands whole on the
 // frame's monitor. A selection moved or resized across the seam (a drag
 // inside it, a drag of an edge, the keys) copies the device pixels under it
-// then, and its actions bar stands whole on one monitor; the recording and
+// then, and its actions bar stands whole on one monitor, each drop-down
+// arrow of the bar opening its list against it; the recording and
 // long screenshot frames moved or resized across the seam follow the
 // pointer to the device pixel and take the device pixels inside them. Rows
 // of one desk, in every function, share one server and one program.
@@ -568,6 +569,52 @@ struct Desk : ZorPatternDesk::Desk
     }
 };
 
+// The drop-down arrows of the bar's split buttons: the small blue-grey
+// chevrons beside the tool glyphs (those are near black), each as its box.
+QList<QRect> dropDownArrows(const QImage &screen, const QRect &bar)
+{
+    const auto chevron = [&](int x, int y) {
+        const QRgb p = screen.pixel(x, y);
+        return qRed(p) < 170 && qRed(p) > 60 && qBlue(p) - qRed(p) >= 7 && qAbs(qRed(p) - qGreen(p)) <= 3;
+    };
+    QList<QRect> arrows;
+    for (int x = bar.left(); x <= bar.right(); ++x) {
+        QRect column;
+        for (int y = bar.top(); y <= bar.bottom(); ++y) {
+            if (chevron(x, y))
+                column |= QRect(x, y, 1, 1);
+        }
+        if (column.isNull())
+            continue;
+        if (!arrows.isEmpty() && x - arrows.last().right() <= 3)
+            arrows.last() |= column;
+        else
+            arrows << column;
+    }
+    // Lone grey pixels of a glyph's edge are no arrow.
+    arrows.erase(std::remove_if(arrows.begin(), arrows.end(), [](const QRect &r) { return r.width() < 5 || r.height() < 3; }),
+                 arrows.end());
+    return arrows;
+}
+
+// The box of the light pixels that differ between two pictures outside
+// `bar`: a drop-down list the capture draws in its own window; null when
+// fewer than 2000 changed.
+QRect lightBoxShownOutside(const QImage &before, const QImage &now, const QRect &bar)
+{
+    QRect box;
+    int changed = 0;
+    for (int y = 0; y < now.height(); ++y) {
+        for (int x = 0; x < now.width(); ++x) {
+            if (!bar.contains(x, y) && before.pixel(x, y) != now.pixel(x, y) && isLight(now.pixel(x, y))) {
+                box |= QRect(x, y, 1, 1);
+                ++changed;
+            }
+        }
+    }
+    return changed > 2000 ? box : QRect();
+}
+
 } // namespace
 
 class TestCaptureDevicePixelsX11 : public QObject
@@ -597,6 +644,8 @@ private Q_SLOTS:
     void selectionMovedAcrossTheSeamCopiesItsDevicePixels();
     void actionsBarStandsWholeOnOneMonitor_data();
     void actionsBarStandsWholeOnOneMonitor();
+    void dropDownsOpenAtTheirArrows_data();
+    void dropDownsOpenAtTheirArrows();
     void recordingFrameMovedAcrossTheSeamTakesItsDevicePixels_data() { frameRows(); }
     void recordingFrameMovedAcrossTheSeamTakesItsDevicePixels();
     void longScreenshotFrameMovedAcrossTheSeamTakesItsDevicePixels_data() { frameRows(); }
@@ -1453,6 +1502,86 @@ void TestCaptureDevicePixelsX11::actionsBarStandsWholeOnOneMonitor()
     QVERIFY2(bar.width() >= 200, qPrintable(QStringLiteral("no actions bar by %1").arg(text(selection))));
     QVERIFY2(bar.intersects(selection.adjusted(-300, -300, 300, 300)),
              qPrintable(QStringLiteral("the actions bar %1 stands away from %2").arg(text(bar), text(selection))));
+    QVERIFY(d->zorbel.isRunning());
+}
+
+void TestCaptureDevicePixelsX11::dropDownsOpenAtTheirArrows_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    QTest::addColumn<QRect>("selection");
+    for (const char *name : {"1|2", "2|1"}) {
+        const Layout l = ZorPrivateXorgDummy::layout(name);
+        QTest::addRow("%s ratio 2 monitor", name) << QByteArray(name) << QRect(l.portrait.topLeft() + QPoint(101, 401), QSize(801, 601));
+    }
+    const Layout first = ZorPrivateXorgDummy::layout("1|2");
+    QTest::addRow("1|2 ratio 1 monitor") << QByteArray(first.name) << QRect(first.landscape.topLeft() + QPoint(301, 201), QSize(801, 401));
+}
+
+// Each drop-down arrow of the bar below a selection, clicked, opens its
+// list against the arrow: right above it or right below it, from its
+// left, on the arrow's monitor, at every ratio.
+void TestCaptureDevicePixelsX11::dropDownsOpenAtTheirArrows()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QRect, selection);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    const QRect monitor = d->monitorOf(selection.center());
+    const double ratio = ratioOf(deskName.constData(), monitor);
+    const QString stem = fileStem(QTest::currentDataTag());
+    QVERIFY2(d->openCapture(selection.center()), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, selection.topLeft(), selection.bottomRight());
+    pointerOffSelection(d->display, selection, true);
+    QImage screen;
+    QRect bar;
+    QList<QRect> arrows;
+    waitFor(
+        [&] {
+            screen = settledRootImage(*d->desktop);
+            bar = largestLightBox(screen);
+            arrows = bar.intersects(selection.adjusted(-300, -300, 300, 300)) ? dropDownArrows(screen, bar) : QList<QRect>();
+            return arrows.size() >= 3;
+        },
+        10000);
+    saveArtifact(screen, QStringLiteral("capture_devicepixels_%1_dropdown_bar.png").arg(stem));
+    QVERIFY2(arrows.size() >= 3, qPrintable(QStringLiteral("%1 drop-down arrows in the bar %2").arg(arrows.size()).arg(text(bar))));
+    const QImage closed = screen;
+    QStringList faults;
+    for (int i = 0; i < arrows.size(); ++i) {
+        const QRect arrow = arrows.at(i);
+        run(d->display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(arrow.center().x()), QString::number(arrow.center().y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+        // The capture draws the list in its own window: found as it shows,
+        // then once its painting has settled.
+        QRect list;
+        const bool opened = waitFor([&] { return !(list = lightBoxShownOutside(closed, d->desktop->rootImage(), bar)).isNull(); },
+                                    10000);
+        QImage shown = settledRootImage(*d->desktop);
+        list = lightBoxShownOutside(closed, shown, bar);
+        saveArtifact(shown, QStringLiteral("capture_devicepixels_%1_dropdown_%2.png").arg(stem).arg(i));
+        if (!opened || list.isNull()) {
+            faults << QStringLiteral("the arrow at %1 opened no list").arg(text(arrow));
+            continue;
+        }
+        // Escape closes the list alone.
+        run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY2(waitFor([&] { return lightBoxShownOutside(closed, d->desktop->rootImage(), bar).isNull(); }, 10000),
+                 "a drop-down list stayed open after Escape");
+        // The arrow's button and the bar's margin reach past its glyph: the
+        // list meets the button's edge, 33 pixels from the glyph at ratio 1.
+        const int reach = qRound(40 * ratio);
+        const bool above = list.bottom() < arrow.top() && arrow.top() - list.bottom() <= reach;
+        const bool below = list.top() > arrow.bottom() && list.top() - arrow.bottom() <= reach;
+        const bool fromLeft = list.left() <= arrow.center().x() && arrow.center().x() - list.left() <= reach;
+        if (!(above || below) || !fromLeft || !monitor.contains(list))
+            faults << QStringLiteral("the list of the arrow at %1 opened at %2").arg(text(arrow), text(list));
+    }
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(d->captureClosed());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     QVERIFY(d->zorbel.isRunning());
 }
 
