@@ -22,11 +22,13 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 #include <QVBoxLayout>
@@ -58,10 +60,12 @@ QString shortcutText(int id)
 
 } // namespace
 
-QPixmap sceneDevicePixels(QGraphicsScene *scene, const QRect &device, const QPoint &on, const QPoint &viewlessOffset)
+namespace {
+
+// The scene's picture of `device` with every edge mapped by the one screen
+// holding device pixel `on`, past its edge at its ratio.
+QPixmap sceneDevicePixelsOn(QGraphicsScene *scene, const QRect &device, const QPoint &on, const QPoint &viewlessOffset)
 {
-    if (!scene || device.isEmpty())
-        return QPixmap();
     const QRectF global = zorExactLogicalFromDeviceOn(device, on);
     QRectF sceneRect = global.translated(-viewlessOffset);
     const QList<QGraphicsView *> views = scene->views();
@@ -74,6 +78,32 @@ QPixmap sceneDevicePixels(QGraphicsScene *scene, const QRect &device, const QPoi
                            toScene.map(zorWidgetFromGlobal(view->viewport(), global.bottomRight())));
     }
     return getSceneMagnifierPixmap(scene, sceneRect, device.size());
+}
+
+} // namespace
+
+QPixmap sceneDevicePixels(QGraphicsScene *scene, const QRect &device, const QPoint &on, const QPoint &viewlessOffset)
+{
+    if (!scene || device.isEmpty())
+        return QPixmap();
+    QList<QRect> parts;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect part = device.intersected(zorDeviceFromLogical(screen->geometry()));
+        if (!part.isEmpty())
+            parts << part;
+    }
+    if (parts.size() < 2)
+        return sceneDevicePixelsOn(scene, device, on, viewlessOffset);
+    // Across a seam each monitor's part is mapped by its own monitor: mapped
+    // by one ratio, the other monitor's part would show its device pixels
+    // skipped or doubled.
+    QPixmap picture(device.size());
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &part : qAsConst(parts))
+        painter.drawPixmap(part.topLeft() - device.topLeft(), sceneDevicePixelsOn(scene, part, part.topLeft(), viewlessOffset));
+    return picture;
 }
 
 // --- ZoomWidget -------------------------------------------------------------

@@ -18,10 +18,14 @@ class QLabel;
 class QVBoxLayout;
 
 // The root's device pixels `device` as the scene shows them, one pixmap
-// pixel for each, rendered with the magnifier's content flags: mapped by
-// the screen holding device pixel `on` (past its edge at its ratio) and the
-// scene's first view, or for a scene without a view with the scene's (0,0)
-// at the global logical point viewlessOffset.
+// pixel for each, rendered with the magnifier's content flags: each
+// monitor's part mapped by that monitor, so that a rectangle across a seam
+// between monitors of different ratios shows every device pixel once; one
+// on a single monitor or partly on none mapped by the screen holding device
+// pixel `on` (past its edge at its ratio). Through the scene's first view,
+// or for a scene without a view with the scene's (0,0) at the global
+// logical point viewlessOffset. Callers: the magnifier's picture and the
+// colour an annotation tool picks from the capture.
 QPixmap sceneDevicePixels(QGraphicsScene *scene, const QRect &device, const QPoint &on, const QPoint &viewlessOffset);
 
 // The enlarged device pixels round the focus pixel with grid, cross and a

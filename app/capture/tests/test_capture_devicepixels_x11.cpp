@@ -11,13 +11,14 @@
 // edge at ratio 2, also at a seam) at ratios 1, 1.25, 1.5, 1.75 and 2 and
 // on mixed monitors; over a
 // selection the magnifier's coordinate (Alt+C) is the device pixel under
-// the pointer, its enlarged picture holds the device pixels round that
-// pixel, its colour (C) and the colour an annotation tool picks (C while
+// the pointer, its enlarged picture holds each device pixel round that
+// pixel once, one cell each, on every monitor and across the seam, its colour (C) and the colour an annotation tool picks (C while
 // the tool is chosen) are that pixel's; a recording of a selection (G)
 // holds its device pixels, and its frame's toolbar stands whole on the
 // frame's monitor. A selection moved or resized across the seam (a drag
 // inside it, a drag of an edge, the keys) copies the device pixels under it
-// then, and its actions bar stands whole on one monitor; the recording and
+// then, and its actions bar stands whole on one monitor, each drop-down
+// arrow of the bar opening its list against it; the recording and
 // long screenshot frames moved or resized across the seam follow the
 // pointer to the device pixel and take the device pixels inside them. Rows
 // of one desk, in every function, share one server and one program.
@@ -123,6 +124,126 @@ QString magnifierPictureFault(const QImage &root, const QRect &magnifier, const 
     if (shown != wanted)
         return QStringLiteral("the centre cell shows %1, the device pixel %2,%3 is %4")
             .arg(QColor(shown).name(), QString::number(at.x()), QString::number(at.y()), QColor(wanted).name());
+    return QString();
+}
+
+// Whether the magnifier at `magnifier` (device pixels of the root) shows
+// each device pixel round `at` as exactly one cell: the cells of the
+// pixels `at` + (dx, dy) one cell apart from the centre cell in both
+// directions, none missing, none twice as large, over every whole cell of
+// the picture (the cross over the centre's row and column tints those
+// cells; the partial cells at the picture's edges are left out). Only
+// colours that fill a cell's inside are read, each the desktop's pattern
+// colour of one pixel near `at`. Empty when it holds, else the first fault.
+QString magnifierCellsFault(const QImage &root, const QRect &magnifier, const QPoint &at)
+{
+    constexpr int kNear = 40;
+    const QRect inside = magnifier.intersected(root.rect()).adjusted(1, 1, -1, -1);
+    // The pattern's red steps 7 a column and its green 5 a row: within 256
+    // pixels each value is one offset.
+    int dxOfRed[256];
+    int dyOfGreen[256];
+    for (int d = -kNear; d <= kNear; ++d) {
+        dxOfRed[qRed(PatternWindow::colourAt(at.x() + d, at.y()))] = d;
+        dyOfGreen[qGreen(PatternWindow::colourAt(at.x(), at.y() + d))] = d;
+    }
+    const auto offsetOf = [&](QRgb pixel, QPoint *d) {
+        *d = QPoint(dxOfRed[qRed(pixel)], dyOfGreen[qGreen(pixel)]);
+        return (PatternWindow::colourAt(at.x() + d->x(), at.y() + d->y()) & 0xffffff) == (pixel & 0xffffff);
+    };
+    // A cell's inside: a pixel whose eight neighbours have its colour.
+    const auto solid = [&](int x, int y) {
+        const QRgb c = root.pixel(x, y);
+        for (int j = -1; j <= 1; ++j) {
+            for (int i = -1; i <= 1; ++i) {
+                if (root.pixel(x + i, y + j) != c)
+                    return false;
+            }
+        }
+        return true;
+    };
+    QList<QPair<QPoint, QPoint>> read; // a pixel of the magnifier, the offset its colour tells
+    QMap<QPair<int, int>, QRect> diagonals;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            QPoint d;
+            if (offsetOf(root.pixel(x, y), &d) && std::abs(d.x()) < kNear && std::abs(d.y()) < kNear && solid(x, y)) {
+                read.append({QPoint(x, y), d});
+                if (std::abs(d.x()) == 1 && std::abs(d.y()) == 1)
+                    diagonals[{d.x(), d.y()}] |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    // The grid from the four diagonal neighbours (the centre's colour
+    // also fills the colour swatch below the picture).
+    if (diagonals.size() != 4)
+        return QStringLiteral("%1 of the centre's diagonal neighbours in the magnifier at %2 round %3,%4")
+            .arg(diagonals.size())
+            .arg(text(magnifier))
+            .arg(at.x())
+            .arg(at.y());
+    const auto centreOf = [&](int dx, int dy) { return QRectF(diagonals.value({dx, dy})).center(); };
+    const QPointF middle = (centreOf(1, 1) + centreOf(-1, -1) + centreOf(1, -1) + centreOf(-1, 1)) / 4;
+    const QPointF cell = (centreOf(1, 1) - centreOf(-1, -1)) / 2;
+    if (cell.x() < 4 || cell.y() < 4)
+        return QStringLiteral("the magnifier's cells are %1x%2 pixels").arg(cell.x()).arg(cell.y());
+    // Each colour only where its pixel's cell should be, within two cells:
+    // a colour of the read-outs below the picture is no cell.
+    QMap<QPair<int, int>, QRect> boxes;
+    for (const auto &[p, d] : read) {
+        const QPointF expected = middle + QPointF(d.x() * cell.x(), d.y() * cell.y());
+        if (std::abs(p.x() - expected.x()) > 2 * cell.x() || std::abs(p.y() - expected.y()) > 2 * cell.y())
+            continue;
+        boxes[{d.x(), d.y()}] |= QRect(p, QSize(1, 1));
+    }
+    // Every cell wholly inside the picture, which is centred on the centre
+    // cell from the window's top, the read-outs below it.
+    const QRectF picture(QPointF(magnifier.left(), magnifier.top()),
+                         QPointF(magnifier.right() + 1, 2 * middle.y() - magnifier.top()));
+    const QRectF whole = picture.adjusted(2, 2, -2, -2);
+    const int left = -int(std::floor((middle.x() - whole.left()) / cell.x() - 0.5));
+    const int right = int(std::floor((whole.right() - middle.x()) / cell.x() - 0.5));
+    const int top = -int(std::floor((middle.y() - whole.top()) / cell.y() - 0.5));
+    const int bottom = int(std::floor((whole.bottom() - middle.y()) / cell.y() - 0.5));
+    if (right - left < 6 || bottom - top < 4)
+        return QStringLiteral("the magnifier's picture %1 holds %2x%3 whole cells only")
+            .arg(text(picture.toRect()))
+            .arg(right - left + 1)
+            .arg(bottom - top + 1);
+    for (int dy = top; dy <= bottom; ++dy) {
+        for (int dx = left; dx <= right; ++dx) {
+            if (dx == 0 || dy == 0)
+                continue;
+            const QPoint pixel = at + QPoint(dx, dy);
+            if (!boxes.contains({dx, dy}))
+                return QStringLiteral("the device pixel %1,%2 is missing from the magnifier's cells %3,%4 to %5,%6 "
+                                      "round %7,%8")
+                    .arg(pixel.x())
+                    .arg(pixel.y())
+                    .arg(left)
+                    .arg(top)
+                    .arg(right)
+                    .arg(bottom)
+                    .arg(at.x())
+                    .arg(at.y());
+            const QRect box = boxes.value({dx, dy});
+            const QPointF expected = middle + QPointF(dx * cell.x(), dy * cell.y());
+            const QPointF off = QRectF(box).center() - expected;
+            if (box.width() > cell.x() + 2 || box.height() > cell.y() + 2 || box.width() < cell.x() / 2
+                || box.height() < cell.y() / 2 || std::abs(off.x()) > cell.x() / 3 || std::abs(off.y()) > cell.y() / 3)
+                return QStringLiteral("the device pixel %1,%2 fills %3 in the magnifier, not one cell of %4x%5 "
+                                      "at %6,%7 (round %8,%9)")
+                    .arg(pixel.x())
+                    .arg(pixel.y())
+                    .arg(text(box))
+                    .arg(cell.x())
+                    .arg(cell.y())
+                    .arg(expected.x())
+                    .arg(expected.y())
+                    .arg(at.x())
+                    .arg(at.y());
+        }
+    }
     return QString();
 }
 
@@ -450,6 +571,52 @@ struct Desk : ZorPatternDesk::Desk
     }
 };
 
+// The drop-down arrows of the bar's split buttons: the small blue-grey
+// chevrons beside the tool glyphs (those are near black), each as its box.
+QList<QRect> dropDownArrows(const QImage &screen, const QRect &bar)
+{
+    const auto chevron = [&](int x, int y) {
+        const QRgb p = screen.pixel(x, y);
+        return qRed(p) < 170 && qRed(p) > 60 && qBlue(p) - qRed(p) >= 7 && qAbs(qRed(p) - qGreen(p)) <= 3;
+    };
+    QList<QRect> arrows;
+    for (int x = bar.left(); x <= bar.right(); ++x) {
+        QRect column;
+        for (int y = bar.top(); y <= bar.bottom(); ++y) {
+            if (chevron(x, y))
+                column |= QRect(x, y, 1, 1);
+        }
+        if (column.isNull())
+            continue;
+        if (!arrows.isEmpty() && x - arrows.last().right() <= 3)
+            arrows.last() |= column;
+        else
+            arrows << column;
+    }
+    // Lone grey pixels of a glyph's edge are no arrow.
+    arrows.erase(std::remove_if(arrows.begin(), arrows.end(), [](const QRect &r) { return r.width() < 5 || r.height() < 3; }),
+                 arrows.end());
+    return arrows;
+}
+
+// The box of the light pixels that differ between two pictures outside
+// `bar`: a drop-down list the capture draws in its own window; null when
+// fewer than 2000 changed.
+QRect lightBoxShownOutside(const QImage &before, const QImage &now, const QRect &bar)
+{
+    QRect box;
+    int changed = 0;
+    for (int y = 0; y < now.height(); ++y) {
+        for (int x = 0; x < now.width(); ++x) {
+            if (!bar.contains(x, y) && before.pixel(x, y) != now.pixel(x, y) && isLight(now.pixel(x, y))) {
+                box |= QRect(x, y, 1, 1);
+                ++changed;
+            }
+        }
+    }
+    return changed > 2000 ? box : QRect();
+}
+
 } // namespace
 
 class TestCaptureDevicePixelsX11 : public QObject
@@ -469,6 +636,8 @@ private Q_SLOTS:
     void magnifierOverEveryPartOfASelectionAcrossTheSeam();
     void magnifierWholeAtItsFirstShow_data();
     void magnifierWholeAtItsFirstShow();
+    void magnifierShowsEachDevicePixelOnce_data();
+    void magnifierShowsEachDevicePixelOnce();
     void keysActWhereThePointerWasPressed_data();
     void keysActWhereThePointerWasPressed();
     void recordingHoldsTheDevicePixels_data();
@@ -477,6 +646,8 @@ private Q_SLOTS:
     void selectionMovedAcrossTheSeamCopiesItsDevicePixels();
     void actionsBarStandsWholeOnOneMonitor_data();
     void actionsBarStandsWholeOnOneMonitor();
+    void dropDownsOpenAtTheirArrows_data();
+    void dropDownsOpenAtTheirArrows();
     void recordingFrameMovedAcrossTheSeamTakesItsDevicePixels_data() { frameRows(); }
     void recordingFrameMovedAcrossTheSeamTakesItsDevicePixels();
     void longScreenshotFrameMovedAcrossTheSeamTakesItsDevicePixels_data() { frameRows(); }
@@ -491,15 +662,15 @@ private:
     void verifyLabelAndCopy(Desk *d, const QRect &selection, bool labelAbove = true);
     static QString rectangleFault(Desk *d, const QRect &selection, const QPoint &at, const QString &stem);
     static void pointerOnto(Desk *d, const QPoint &p);
-    static QString magnifierFault(Desk *d, const QPoint &at, QImage *root);
+    static QString magnifierFault(Desk *d, const QPoint &at, QImage *root, QRect *shown = nullptr);
     // The frame rows: a recording (G) or long screenshot (L) frame on a
     // selection, moved or resized by its ring across the seam.
     static void frameRows();
     void frameMovedAcrossTheSeamTakesItsDevicePixels(bool recording);
 
-    // Every desk the rows name stays up (the six layouts and the five
+    // Every desk the rows name stays up (the eight layouts and the five
     // scales): each function's rows go through them all in turn.
-    ZorPatternDesk::SharedDesk<Desk> m_desks{int(ZorPrivateXorgDummy::layouts().size()) + 5};
+    ZorPatternDesk::SharedDesk<Desk> m_desks{int(ZorPatternDesk::layouts().size()) + 5};
 };
 
 Desk *TestCaptureDevicePixelsX11::desk(const QByteArray &name)
@@ -703,9 +874,10 @@ void TestCaptureDevicePixelsX11::pointerOnto(Desk *d, const QPoint &p)
          QString::number(p.x()), QString::number(p.y())});
 }
 
-// Waits until the one magnifier shows the device pixels round `at` (the
-// program has the pointer there); empty then, else what it shows instead.
-QString TestCaptureDevicePixelsX11::magnifierFault(Desk *d, const QPoint &at, QImage *root)
+// Waits until the one magnifier (at `shown`) shows the device pixels round
+// `at`, each once (the program has the pointer there); empty then, else
+// what it shows instead.
+QString TestCaptureDevicePixelsX11::magnifierFault(Desk *d, const QPoint &at, QImage *root, QRect *shown)
 {
     QString fault = QStringLiteral("no magnifier shows");
     waitFor(
@@ -713,8 +885,12 @@ QString TestCaptureDevicePixelsX11::magnifierFault(Desk *d, const QPoint &at, QI
             const QList<QRect> magnifiers = d->desktop->markedWindows();
             if (magnifiers.size() != 1)
                 return false;
+            if (shown)
+                *shown = magnifiers.first();
             *root = d->desktop->rootImage().convertToFormat(QImage::Format_RGB32);
             fault = magnifierPictureFault(*root, magnifiers.first(), at);
+            if (fault.isEmpty())
+                fault = magnifierCellsFault(*root, magnifiers.first(), at);
             return fault.isEmpty();
         },
         10000);
@@ -915,6 +1091,53 @@ void TestCaptureDevicePixelsX11::magnifierWholeAtItsFirstShow()
              qPrintable(QStringLiteral("first shown %1, after a move %2").arg(text(settled), text(moved))));
     QVERIFY2(d->monitorOf(first).contains(settled),
              qPrintable(QStringLiteral("first shown %1 beside the pointer at %2,%3").arg(text(settled)).arg(first.x()).arg(first.y())));
+}
+
+void TestCaptureDevicePixelsX11::magnifierShowsEachDevicePixelOnce_data()
+{
+    magnifierTellsTheDevicePixel_data();
+    const QList<Layout> told = ZorPrivateXorgDummy::layouts();
+    for (const Layout &l : ZorPatternDesk::layouts()) {
+        const QString ratio = QString::number(l.portraitRatio);
+        if (std::none_of(told.cbegin(), told.cend(), [&](const Layout &t) { return qstrcmp(t.name, l.name) == 0; })) {
+            QTest::addRow("%s ratio 1 monitor", l.name) << QByteArray(l.name) << l.landscape.topLeft() + QPoint(791, 307);
+            QTest::addRow("%s ratio %s monitor", l.name, qPrintable(ratio))
+                << QByteArray(l.name) << l.portrait.topLeft() + QPoint(791, 307);
+        }
+        QTest::addRow("%s ratio %s monitor, odd pixel", l.name, qPrintable(ratio))
+            << QByteArray(l.name) << l.portrait.topLeft() + QPoint(503, 1201);
+        // The picture reaches over the seam onto the other monitor.
+        const Seam seam(l);
+        QTest::addRow("%s by the seam, first monitor", l.name) << QByteArray(l.name) << seam.point(-3, 503);
+        QTest::addRow("%s by the seam, second monitor", l.name) << QByteArray(l.name) << seam.point(2, 503);
+    }
+    QTest::addRow("scale=1.5") << QByteArray("scale=1.5") << QPoint(2711, 307);
+}
+
+// Over a selection, the magnifier's picture is each device pixel round the
+// pointer once, one cell each: no column or row left out or shown twice,
+// on every monitor at every ratio and across the seam.
+void TestCaptureDevicePixelsX11::magnifierShowsEachDevicePixelOnce()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QPoint, at);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    QVERIFY2(d->openCapture(at + QPoint(-40, -40)), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, at - QPoint(60, 50), at + QPoint(61, 51));
+    pointerOnto(d, at);
+    QImage root;
+    QRect magnifier;
+    const QString fault = magnifierFault(d, at, &root, &magnifier);
+    const QString stem = fileStem(QTest::currentDataTag());
+    saveArtifact(root, QStringLiteral("capture_devicepixels_%1_cells.png").arg(stem));
+    if (!magnifier.isEmpty())
+        saveArtifact(root.copy(magnifier), QStringLiteral("capture_devicepixels_%1_cells_magnifier.png").arg(stem));
+    key(d->display, QStringLiteral("Escape"), 2);
+    QVERIFY(d->captureClosed());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(d->zorbel.isRunning());
 }
 
 // With the Geometry tool's colour picked at `at`: a rectangle from the
@@ -1262,6 +1485,86 @@ void TestCaptureDevicePixelsX11::actionsBarStandsWholeOnOneMonitor()
     QVERIFY2(bar.width() >= 200, qPrintable(QStringLiteral("no actions bar by %1").arg(text(selection))));
     QVERIFY2(bar.intersects(selection.adjusted(-300, -300, 300, 300)),
              qPrintable(QStringLiteral("the actions bar %1 stands away from %2").arg(text(bar), text(selection))));
+    QVERIFY(d->zorbel.isRunning());
+}
+
+void TestCaptureDevicePixelsX11::dropDownsOpenAtTheirArrows_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    QTest::addColumn<QRect>("selection");
+    for (const char *name : {"1|2", "2|1"}) {
+        const Layout l = ZorPrivateXorgDummy::layout(name);
+        QTest::addRow("%s ratio 2 monitor", name) << QByteArray(name) << QRect(l.portrait.topLeft() + QPoint(101, 401), QSize(801, 601));
+    }
+    const Layout first = ZorPrivateXorgDummy::layout("1|2");
+    QTest::addRow("1|2 ratio 1 monitor") << QByteArray(first.name) << QRect(first.landscape.topLeft() + QPoint(301, 201), QSize(801, 401));
+}
+
+// Each drop-down arrow of the bar below a selection, clicked, opens its
+// list against the arrow: right above it or right below it, from its
+// left, on the arrow's monitor, at every ratio.
+void TestCaptureDevicePixelsX11::dropDownsOpenAtTheirArrows()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QRect, selection);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    const QRect monitor = d->monitorOf(selection.center());
+    const double ratio = ratioOf(deskName.constData(), monitor);
+    const QString stem = fileStem(QTest::currentDataTag());
+    QVERIFY2(d->openCapture(selection.center()), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, selection.topLeft(), selection.bottomRight());
+    pointerOffSelection(d->display, selection, true);
+    QImage screen;
+    QRect bar;
+    QList<QRect> arrows;
+    waitFor(
+        [&] {
+            screen = settledRootImage(*d->desktop);
+            bar = largestLightBox(screen);
+            arrows = bar.intersects(selection.adjusted(-300, -300, 300, 300)) ? dropDownArrows(screen, bar) : QList<QRect>();
+            return arrows.size() >= 3;
+        },
+        10000);
+    saveArtifact(screen, QStringLiteral("capture_devicepixels_%1_dropdown_bar.png").arg(stem));
+    QVERIFY2(arrows.size() >= 3, qPrintable(QStringLiteral("%1 drop-down arrows in the bar %2").arg(arrows.size()).arg(text(bar))));
+    const QImage closed = screen;
+    QStringList faults;
+    for (int i = 0; i < arrows.size(); ++i) {
+        const QRect arrow = arrows.at(i);
+        run(d->display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(arrow.center().x()), QString::number(arrow.center().y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+        // The capture draws the list in its own window: found as it shows,
+        // then once its painting has settled.
+        QRect list;
+        const bool opened = waitFor([&] { return !(list = lightBoxShownOutside(closed, d->desktop->rootImage(), bar)).isNull(); },
+                                    10000);
+        QImage shown = settledRootImage(*d->desktop);
+        list = lightBoxShownOutside(closed, shown, bar);
+        saveArtifact(shown, QStringLiteral("capture_devicepixels_%1_dropdown_%2.png").arg(stem).arg(i));
+        if (!opened || list.isNull()) {
+            faults << QStringLiteral("the arrow at %1 opened no list").arg(text(arrow));
+            continue;
+        }
+        // Escape closes the list alone.
+        run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY2(waitFor([&] { return lightBoxShownOutside(closed, d->desktop->rootImage(), bar).isNull(); }, 10000),
+                 "a drop-down list stayed open after Escape");
+        // The arrow's button and the bar's margin reach past its glyph: the
+        // list meets the button's edge, 33 pixels from the glyph at ratio 1.
+        const int reach = qRound(40 * ratio);
+        const bool above = list.bottom() < arrow.top() && arrow.top() - list.bottom() <= reach;
+        const bool below = list.top() > arrow.bottom() && list.top() - arrow.bottom() <= reach;
+        const bool fromLeft = list.left() <= arrow.center().x() && arrow.center().x() - list.left() <= reach;
+        if (!(above || below) || !fromLeft || !monitor.contains(list))
+            faults << QStringLiteral("the list of the arrow at %1 opened at %2").arg(text(arrow), text(list));
+    }
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(d->captureClosed());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     QVERIFY(d->zorbel.isRunning());
 }
 

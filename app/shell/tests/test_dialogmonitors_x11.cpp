@@ -5,12 +5,20 @@
 // monitor, centred on the one under the pointer, never across the seam.
 // At pixel ratios 1 and 2. On one screen at Qt's scale of 1.75, where
 // its logical size is a fraction, those windows and the save dialog stand
-// wholly inside the screen's device pixels.
+// wholly inside the screen's device pixels. On a monitor of 960x540 points
+// (1080p at ratio 2, or 960x540 at ratio 1) the save dialog and the
+// settings window stand inside it with every label and button text whole,
+// read back over the accessibility bus, or in a part that scrolls.
+#include "zoratspifind.h"
 #include "zorcapturedesktop_x11.h"
 
 #include <QFont>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <functional>
+#include <tuple>
 
 using namespace ZorCaptureDesktop;
 
@@ -137,6 +145,108 @@ QString rowTag()
         .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
 }
 
+// A label or button the window shows, read over the accessibility bus:
+// its text, its place on the screen and the ink of its text.
+struct ShownLabel
+{
+    QString text;
+    QRect rect;
+    int ink = 0;
+};
+
+// Every showing label and button with a text of the window `title` of the
+// program, and its vertical scroll bars (as labels without a text), in the
+// accessibility bus's coordinates.
+QVector<ShownLabel> labelsOf(qint64 pid, const QString &title)
+{
+    QVector<ShownLabel> labels;
+    std::function<void(AtspiAccessible *, int)> visit = [&](AtspiAccessible *node, int depth) {
+        if (!node || depth > 40 || !ZorAtspi::isShowing(node))
+            return;
+        const AtspiRole role = atspi_accessible_get_role(node, nullptr);
+        if (role == ATSPI_ROLE_LABEL || role == ATSPI_ROLE_PUSH_BUTTON || role == ATSPI_ROLE_TOGGLE_BUTTON
+            || role == ATSPI_ROLE_CHECK_BOX || role == ATSPI_ROLE_RADIO_BUTTON) {
+            gchar *own = atspi_accessible_get_name(node, nullptr);
+            const QString name = QString::fromUtf8(own ? own : "").trimmed();
+            g_free(own);
+            const QRect rect = ZorAtspi::extentsOf(node);
+            if (!name.isEmpty() && !rect.isEmpty())
+                labels.append({name, rect, 0});
+        }
+        if (role == ATSPI_ROLE_SCROLL_BAR) {
+            const QRect rect = ZorAtspi::extentsOf(node);
+            if (rect.height() > rect.width())
+                labels.append({QString(), rect, 0});
+        }
+        const int count = atspi_accessible_get_child_count(node, nullptr);
+        for (int i = 0; i < count; ++i) {
+            AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, nullptr);
+            visit(child, depth + 1);
+            if (child)
+                g_object_unref(child);
+        }
+    };
+    ZorAtspi::findInProgram(
+        pid,
+        [&](AtspiAccessible *app) {
+            ZorAtspi::Found done;
+            const int windows = atspi_accessible_get_child_count(app, nullptr);
+            for (int i = 0; i < windows && !done.found; ++i) {
+                AtspiAccessible *window = atspi_accessible_get_child_at_index(app, i, nullptr);
+                gchar *name = window ? atspi_accessible_get_name(window, nullptr) : nullptr;
+                if (name && QString::fromUtf8(name) == title && ZorAtspi::isShowing(window)) {
+                    visit(window, 0);
+                    done.found = !labels.isEmpty();
+                }
+                g_free(name);
+                if (window)
+                    g_object_unref(window);
+            }
+            return done;
+        },
+        20000);
+    return labels;
+}
+
+// The ink of a label's text: its pixels far from the label's most common
+// colour, its background. The same text at the same ratio has about the
+// same ink however its label wraps or places it; a text its label cuts
+// has less.
+int inkOf(const QImage &screen, const QRect &rect)
+{
+    const QRect r = rect.intersected(screen.rect());
+    QMap<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[screen.pixel(x, y) & 0xffffff];
+    }
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    int ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x)
+            ink += std::abs(qGray(screen.pixel(x, y)) - qGray(background)) > 60 ? 1 : 0;
+    }
+    return ink;
+}
+
+// A window of the program as it opens on a screen of `size` device pixels
+// at Qt's scale `scale`: its frame and its labels (their places in device
+// pixels, their ink), and its vertical scroll bars; the screen's picture.
+struct OpenedWindow
+{
+    QRect screen;
+    QRect frame;
+    QVector<ShownLabel> labels;
+    QImage shown;
+};
+
 } // namespace
 
 class TestDialogMonitorsX11 : public QObject
@@ -150,6 +260,11 @@ private slots:
     void insideTheScreenAtAFractionalScale();
     void menuTallerThanTheScreenInsideIt_data();
     void menuTallerThanTheScreenInsideIt();
+    void labelsWholeOnAMonitorOf960x540Points_data();
+    void labelsWholeOnAMonitorOf960x540Points();
+
+private:
+    static void openAndRead(Opens opens, const QString &title, const QSize &screen, int scale, OpenedWindow *read);
 };
 
 void TestDialogMonitorsX11::opensCentredOnPointersMonitor_data()
@@ -387,6 +502,123 @@ void TestDialogMonitorsX11::menuTallerThanTheScreenInsideIt()
     QVERIFY2(available.contains(frame),
              qPrintable(QStringLiteral("menu at %1 in the %2 available area\n").arg(text(frame), text(available))
                         + zorbel.log(2000)));
+}
+
+void TestDialogMonitorsX11::labelsWholeOnAMonitorOf960x540Points_data()
+{
+    QTest::addColumn<Opens>("opens");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("scale");
+    for (const auto &[name, opens, title] : {std::make_tuple("save dialog", Opens::Save, QStringLiteral("Save Image")),
+                                            std::make_tuple("settings window", Opens::Settings,
+                                                            QStringLiteral("Zorbel Configuration"))}) {
+        QTest::addRow("%s, 1920x1080 at ratio 2", name) << opens << title << QSize(1920, 1080) << 2;
+        QTest::addRow("%s, 960x540 at ratio 1", name) << opens << title << QSize(960, 540) << 1;
+    }
+}
+
+// On a monitor of 960x540 points, a 1080p one at ratio 2 or a small one at
+// ratio 1, the save dialog and the settings window stand inside the screen
+// and show every label whole: each label the window shows (read back over
+// the accessibility bus) has the ink its text has in the same window on a
+// screen twice as large at the same ratio, and one past the window's edge
+// lies in a part of it that scrolls.
+void TestDialogMonitorsX11::labelsWholeOnAMonitorOf960x540Points()
+{
+    QFETCH(Opens, opens);
+    QFETCH(QString, title);
+    QFETCH(QSize, screen);
+    QFETCH(int, scale);
+    OpenedWindow roomy;
+    openAndRead(opens, title, screen * 2, scale, &roomy);
+    if (QTest::currentTestFailed())
+        return;
+    OpenedWindow small;
+    openAndRead(opens, title, screen, scale, &small);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(small.screen.contains(small.frame),
+             qPrintable(QStringLiteral("window at %1 on the %2 screen").arg(text(small.frame), text(small.screen))));
+    // The window's client area is where its scroll bars end.
+    QStringList cut;
+    int compared = 0;
+    QMap<QString, int> seen;
+    for (const ShownLabel &label : qAsConst(small.labels)) {
+        if (label.text.isEmpty())
+            continue;
+        const int nth = seen[label.text]++;
+        int wanted = -1;
+        int index = 0;
+        for (const ShownLabel &other : qAsConst(roomy.labels)) {
+            if (other.text == label.text && index++ == nth)
+                wanted = other.ink;
+        }
+        const QString name = QStringLiteral("\"%1\" at %2").arg(label.text.left(40), text(label.rect));
+        if (!small.frame.contains(label.rect)) {
+            const bool scrolls = std::any_of(small.labels.cbegin(), small.labels.cend(), [&](const ShownLabel &bar) {
+                return bar.text.isEmpty() && bar.rect.left() > label.rect.left() && small.frame.contains(bar.rect);
+            });
+            if (!scrolls)
+                cut << name + QStringLiteral(" reaches past the window at %1, which does not scroll").arg(text(small.frame));
+            continue;
+        }
+        if (wanted <= 0)
+            continue;
+        ++compared;
+        if (label.ink < wanted * 9 / 10)
+            cut << name + QStringLiteral(" shows %1 of the %2 ink pixels of its text").arg(label.ink).arg(wanted);
+    }
+    QVERIFY2(compared >= 5, qPrintable(QStringLiteral("%1 labels compared").arg(compared)));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n    "))));
+}
+
+// Opens the window on a screen of its own and reads it.
+void TestDialogMonitorsX11::openAndRead(Opens opens, const QString &title, const QSize &screen, int scale, OpenedWindow *read)
+{
+    PrivateXvfb xvfb;
+    const QByteArray size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()).toLatin1();
+    QVERIFY(xvfb.start(size.constData()));
+    const QByteArray display = xvfb.display;
+    if (!ZorAtspi::startRegistry(display))
+        QSKIP("no accessibility bus");
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const auto quietAgain = qScopeGuard([] { qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"); });
+    read->screen = QRect(QPoint(0, 0), screen);
+    PatternWindow desktop(display);
+    QVERIFY(desktop.show());
+    desktop.lowerToBottom();
+    pointAt(display, read->screen.center());
+
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    if (opens == Opens::Save) {
+        QVERIFY2(!openCaptureByHotKey(display, desktop, 1).isEmpty(), qPrintable(zorbel.log()));
+        // The same picture on either screen.
+        QVERIFY2(dragAreaInCapture(display, desktop, QRect(QPoint(200, 120), QSize(400, 240))), qPrintable(zorbel.log()));
+        key(display, QStringLiteral("ctrl+s"));
+    } else {
+        QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openConfigurationWindow()")}));
+    }
+    QString window;
+    QVERIFY2(waitFor([&] { return !(window = windowNamed(display, title)).isEmpty(); }, 30000),
+             qPrintable(zorbel.log(3000)));
+    read->frame = settledFrame(display, window);
+    waitWithEvents(500);
+    read->labels = labelsOf(zorbel.processId(), title);
+    read->shown = desktop.rootImage();
+    saveArtifact(read->shown, QStringLiteral("dialogmonitors_960x540_%1_%2x%3.png").arg(rowTag()).arg(screen.width()).arg(screen.height()));
+    QVERIFY2(read->labels.size() >= 5, qPrintable(QStringLiteral("%1 labels read over the accessibility bus; ")
+                                                      .arg(read->labels.size())
+                                                  + ZorAtspi::describeApplications(zorbel.processId())));
+    // The accessibility bus tells logical places.
+    for (ShownLabel &label : read->labels) {
+        label.rect = QRect(label.rect.topLeft() * scale, label.rect.size() * scale);
+        label.ink = label.text.isEmpty() ? 0 : inkOf(read->shown, label.rect);
+    }
+    QVERIFY(zorbel.isRunning());
 }
 
 QTEST_MAIN(TestDialogMonitorsX11)

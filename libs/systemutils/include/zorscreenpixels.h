@@ -65,6 +65,16 @@ ZORSYSTEMUTILS_EXPORT QPointF zorNearestDeviceCorner(const QPointF &logical);
 ZORSYSTEMUTILS_EXPORT QPointF zorWidgetFromGlobal(const QWidget *widget, const QPointF &global);
 ZORSYSTEMUTILS_EXPORT QPoint zorWidgetFromGlobal(const QWidget *widget, const QPoint &global);
 ZORSYSTEMUTILS_EXPORT QPoint zorGlobalFromWidget(const QWidget *widget, const QPoint &point);
+// The point to hand QMenu::popup() or exec() for a pop-up of `owner` that
+// is to show at the global logical point `global` (as zorGlobalFromWidget
+// gives it). Qt embeds a pop-up of a widget shown in a graphics scene in
+// that scene and places it through the scene's first view, by Qt's own
+// mapFromGlobal: handed the desktop's point, the list of a bar shown on
+// another monitor than the first view's lands away from its button. Any
+// other pop-up is a window of its own, placed at the point itself. GUI
+// thread. Callers: the drop-down buttons of the tool bars
+// (ZorPopupDropdownButton, ZorPopupMenuButton).
+ZORSYSTEMUTILS_EXPORT QPoint zorPopupPointForGlobal(const QWidget *owner, const QPoint &global);
 // Starts following the application's screens; called once from the GUI
 // thread at start-up (the first conversion on the GUI thread does it too).
 ZORSYSTEMUTILS_EXPORT void zorFollowScreenPixels();

@@ -308,3 +308,12 @@ QPoint zorGlobalFromWidget(const QWidget *widget, const QPoint &point)
 {
     return widget ? toGlobal(widget, QPointF(point)).toPoint() : point;
 }
+
+QPoint zorPopupPointForGlobal(const QWidget *owner, const QPoint &global)
+{
+    if (!owner || !owner->window()->graphicsProxyWidget())
+        return global;
+    // Qt maps the pop-up's point back into the scene by the inverse of its
+    // own mapToGlobal: the owner's point through that mapping lands there.
+    return owner->mapToGlobal(zorWidgetFromGlobal(owner, global));
+}

@@ -9,6 +9,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWidget>
@@ -92,6 +93,46 @@ private Q_SLOTS:
         const QPoint global = view->geometry().topLeft() + view->mapFromScene(at) + QPoint(3, 4);
         QCOMPARE(zorGlobalFromWidget(embedded, QPoint(3, 4)), global);
         QCOMPARE(zorWidgetFromGlobal(embedded, global), QPoint(3, 4));
+    }
+
+    // A pop-up of a widget in a scene shown by two views, handed the point
+    // for the global logical point below the widget, shows in the scene
+    // right below the widget, whichever view shows it; a pop-up of a
+    // window's own widget takes the point as it is.
+    void popupOfAWidgetInASceneOfTwoViews_data() { widgetInASceneOfTwoViews_data(); }
+    void popupOfAWidgetInASceneOfTwoViews()
+    {
+        QFETCH(QPointF, at);
+        QGraphicsScene scene(0, 0, 800, 300);
+        QGraphicsView left(&scene);
+        QGraphicsView right(&scene);
+        QGraphicsView *views[] = {&left, &right};
+        for (int i = 0; i < 2; ++i) {
+            QGraphicsView *view = views[i];
+            view->setFrameShape(QFrame::NoFrame);
+            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            view->setGeometry(i == 0 ? QRect(20, 30, 400, 300) : QRect(520, 60, 400, 300));
+            view->setSceneRect(QRectF(i * 400, 0, 400, 300));
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view));
+        }
+        auto *embedded = new QWidget;
+        embedded->resize(60, 30);
+        QGraphicsProxyWidget *proxy = scene.addWidget(embedded);
+        proxy->setPos(at);
+        QMenu menu(embedded);
+        menu.addAction(QStringLiteral("Entry"));
+        const QPoint below = zorGlobalFromWidget(embedded, QPoint(0, 30));
+        menu.popup(zorPopupPointForGlobal(embedded, below));
+        QTRY_VERIFY(menu.graphicsProxyWidget());
+        QTRY_COMPARE(menu.graphicsProxyWidget()->scenePos(), at + QPointF(0, 30));
+        menu.close();
+
+        QWidget window;
+        window.setGeometry(40, 50, 100, 80);
+        QCOMPARE(zorPopupPointForGlobal(&window, QPoint(70, 90)), QPoint(70, 90));
     }
 
     void exactRectangles_data()

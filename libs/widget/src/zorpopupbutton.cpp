@@ -293,7 +293,7 @@ void ZorPopupDropdownButton::onClicked(bool checked)
         at = area.bottom() - (g.y() + h) >= m ? QPoint(g.x(), g.y() + h) : QPoint(g.x(), g.y() - m);
     else
         at = g.y() - area.top() >= m ? QPoint(g.x(), g.y() - m) : QPoint(g.x(), g.y() + h);
-    m_menu->popup(at);
+    m_menu->popup(zorPopupPointForGlobal(this, at));
     if (QWidget *owner = window()) {
         const QVariant exclude = owner->property("ExcludeFromCapture");
         SetWindowNotRecord(m_menu, exclude.isValid() ? exclude.toBool() : GetWindowIsNotRecord(owner->winId()));

@@ -357,7 +357,7 @@ void ZorPopupMenuButton::onDropdownButtonClicked()
     const QPoint below = zorGlobalFromWidget(this, QPoint(0, height() + m_menuSpacing));
     m_menu->adjustSize();
     const QRect available = ZorMonitors::at(below).available;
-    m_menu->exec(menuPosition(m_menu->sizeHint(), available));
+    m_menu->exec(zorPopupPointForGlobal(this, menuPosition(m_menu->sizeHint(), available)));
 }
 
 void ZorPopupMenuButton::onMainButtonClicked()
