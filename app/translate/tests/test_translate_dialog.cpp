@@ -311,15 +311,13 @@ void TestTranslateDialog::serviceWordsShowQuickly()
     QFETCH(bool, keptRich);
     const QByteArray body = QJsonDocument(QJsonObject{{"error", words}}).toJson(QJsonDocument::Compact);
     m_reply = [body](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json(body, 400); };
-    ZorEventLoopStallProbe probe;
+    ZorHostileTextShowing showing;
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
     QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
     ZOR_TRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
     dialog->grab();
-    QVERIFY2(probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
-             qPrintable(QStringLiteral("the dialog stood still for %1 ms over words of %2 characters")
-                            .arg(probe.longestStallMs())
-                            .arg(words.size())));
+    const QString fault = showing.fault(QStringLiteral("the words of %1 characters").arg(words.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const auto *label = dialog->findChild<QLabel *>(QStringLiteral("errorTextLabel"));
     if (keptRich)
         QVERIFY2(label->text().contains(words), qPrintable(label->text()));
