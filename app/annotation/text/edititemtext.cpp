@@ -16,6 +16,7 @@
 #include "zorcursor.h"
 #include "zorlinepath.h"
 #include "zorsettings.h"
+#include "zorrichtextbudget.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -649,9 +650,12 @@ bool EditItemText::moveByAltArrow(QKeyEvent *event)
 void EditItemText::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Paste)) {
+        // Another program's rich text comes in as its plain text, and a
+        // character with more marks than layout takes in time with the first
+        // few (the text is drawn, never given back).
         const QMimeData *mime = QApplication::clipboard()->mimeData();
-        if (mime && mime->hasHtml()) {
-            textCursor().insertText(mime->text());
+        if (mime && (mime->hasHtml() || mime->hasText())) {
+            textCursor().insertText(ZorRichTextBudget::withFewMarks(mime->text()));
             event->accept();
             return;
         }
@@ -677,17 +681,17 @@ void EditItemText::keyPressEvent(QKeyEvent *event)
     QGraphicsTextItem::keyPressEvent(event);
 }
 
-// Dropped rich text comes in as its plain text, as a paste does: the
-// document never reads another program's HTML.
+// Dropped text comes in as a paste does: the document never reads another
+// program's HTML, nor more marks on a character than layout takes in time.
 void EditItemText::dropEvent(QGraphicsSceneDragDropEvent *event)
 {
     const QMimeData *mime = event->mimeData();
-    if (!mime || !mime->hasHtml()) {
+    if (!mime || (!mime->hasHtml() && !mime->hasText())) {
         QGraphicsTextItem::dropEvent(event);
         return;
     }
     QMimeData plain;
-    plain.setText(mime->text());
+    plain.setText(ZorRichTextBudget::withFewMarks(mime->text()));
     event->setMimeData(&plain);
     QGraphicsTextItem::dropEvent(event);
     event->setMimeData(mime);

@@ -4,16 +4,20 @@
 #include "edititemtextoutline.h"
 #include "textdocumentpaint.h"
 #include "zorcolordesc.h"
+#include "zorrichtextbudget.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QCursor>
 #include <QGraphicsScene>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPen>
 #include <QStyleOptionGraphicsItem>
@@ -273,6 +277,14 @@ void EmbeddedText::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 
 void EmbeddedText::keyPressEvent(QKeyEvent *event)
 {
+    // A paste takes a character with more marks than layout takes in time
+    // with the first few (the text is drawn, never given back).
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    if (event->matches(QKeySequence::Paste) && mime && (mime->hasHtml() || mime->hasText())) {
+        textCursor().insertText(ZorRichTextBudget::withFewMarks(mime->text()));
+        event->accept();
+        return;
+    }
     if (event->key() != Qt::Key_Escape) {
         QGraphicsTextItem::keyPressEvent(event);
         return;
@@ -281,6 +293,21 @@ void EmbeddedText::keyPressEvent(QKeyEvent *event)
     // The first Escape only drops a composition; the focus stays for the text.
     if (!tryFinishInputMethodPreedit())
         clearFocus();
+}
+
+// Dropped text comes in as a paste does.
+void EmbeddedText::dropEvent(QGraphicsSceneDragDropEvent *event)
+{
+    const QMimeData *mime = event->mimeData();
+    if (!mime || (!mime->hasHtml() && !mime->hasText())) {
+        QGraphicsTextItem::dropEvent(event);
+        return;
+    }
+    QMimeData plain;
+    plain.setText(ZorRichTextBudget::withFewMarks(mime->text()));
+    event->setMimeData(&plain);
+    QGraphicsTextItem::dropEvent(event);
+    event->setMimeData(mime);
 }
 
 void EmbeddedText::focusInEvent(QFocusEvent *event)

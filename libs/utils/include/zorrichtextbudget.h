@@ -58,22 +58,27 @@
 //
 // Callers: the text pin (PinWindowText::fromQMimeData for what it pins and
 // the word to the user; PinGraphicsTextItem::applyContent for every showing:
-// new, restored, translated, with or without the format), the HTML image
-// link of a drop or a paste (DownloadImageWindow), the update window's
-// release notes (UpdateWindow::refreshContent, Markdown from the update
-// service, with a word to the user), and through setLabelText every label
-// that shows words from outside: the message boxes (ZorMsgBox::setMessage
-// and setRichMessage: the account and speech services' errors), the toasts
-// (ZorToastsMessage), the corner notices (ZorNotificationWindow: the account
-// service's errors), the account windows' error line (ZorAuth::setErrorText)
-// and the translation dialog's failure lines (the service's own words);
-// and the application's tips (ZorTooltip: any widget's tool tip, such as a
-// path, a program's name or an imported action's list).
+// new, restored, translated, with or without the format, its plain text
+// through withFewMarks and withLineBreakChances, and its copies through
+// copiedText), the HTML image link of a drop or a paste
+// (DownloadImageWindow), the update window's release notes
+// (UpdateWindow::refreshContent, Markdown from the update service, with a
+// word to the user), and through setLabelText every label that shows words
+// from outside: the message boxes (ZorMsgBox::setMessage and setRichMessage:
+// the account and speech services' errors), the toasts (ZorToastsMessage),
+// the corner notices (ZorNotificationWindow: the account service's errors),
+// the account windows' error line (ZorAuth::setErrorText) and the
+// translation dialog's failure lines (the service's own words); and the
+// application's tips (ZorTooltip: any widget's tool tip, such as a path, a
+// program's name or an imported action's list).
 // The text annotation (EditItemText) and the text beside a serial number
-// (EmbeddedText) keep the invariant without it: they take only the plain
-// text of what is pasted or dropped on them. The other editors that take
-// pastes take plain text only (setAcceptRichText(false)).
-
+// (EmbeddedText) take only the plain text of what is pasted (by the paste
+// key) or dropped on them, through withFewMarks: their text is drawn into
+// the picture, never given back. The other editors that take pastes take
+// plain text only (setAcceptRichText(false)), and show it whole: the text
+// boxes of the translation dialog, the recognition windows and the QR code
+// contents edit, copy and speak the text they show, so no mark is left out
+// of it there.
 #include "zorutils_export.h"
 
 #include <QString>
