@@ -6,6 +6,7 @@
 #include "availabletextwidth.h"
 #include "marklineconfigs.h"
 #include "marktextconfig.h"
+#include "pastedtext.h"
 #include "sceneexport.h"
 #include "textdocumentpaint.h"
 #include "trigeredititemunredo.h"
@@ -16,7 +17,6 @@
 #include "zorcursor.h"
 #include "zorlinepath.h"
 #include "zorsettings.h"
-#include "zorrichtextbudget.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -649,17 +649,9 @@ bool EditItemText::moveByAltArrow(QKeyEvent *event)
 
 void EditItemText::keyPressEvent(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::Paste)) {
-        // Another program's rich text comes in as its plain text, and a
-        // character with more marks than layout takes in time with the first
-        // few (the text is drawn, never given back).
-        const QMimeData *mime = QApplication::clipboard()->mimeData();
-        if (mime && (mime->hasHtml() || mime->hasText())) {
-            textCursor().insertText(ZorRichTextBudget::withFewMarks(mime->text()));
-            event->accept();
-            return;
-        }
-    } else if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
+    if (PastedText::paste(textCursor(), event))
+        return;
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
         QTextCursor cursor = textCursor();
         if (cursor.hasSelection()) {
             ClipSetText(cursor.selection().toPlainText());
@@ -681,20 +673,11 @@ void EditItemText::keyPressEvent(QKeyEvent *event)
     QGraphicsTextItem::keyPressEvent(event);
 }
 
-// Dropped text comes in as a paste does: the document never reads another
-// program's HTML, nor more marks on a character than layout takes in time.
+// Dropped text comes in as a paste does (PastedText).
 void EditItemText::dropEvent(QGraphicsSceneDragDropEvent *event)
 {
-    const QMimeData *mime = event->mimeData();
-    if (!mime || (!mime->hasHtml() && !mime->hasText())) {
-        QGraphicsTextItem::dropEvent(event);
-        return;
-    }
-    QMimeData plain;
-    plain.setText(ZorRichTextBudget::withFewMarks(mime->text()));
-    event->setMimeData(&plain);
+    const PastedText::AsPasted asPasted(event);
     QGraphicsTextItem::dropEvent(event);
-    event->setMimeData(mime);
 }
 
 void EditItemText::focusInEvent(QFocusEvent *event)

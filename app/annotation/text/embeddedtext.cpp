@@ -4,10 +4,9 @@
 #include "edititemtextoutline.h"
 #include "textdocumentpaint.h"
 #include "zorcolordesc.h"
-#include "zorrichtextbudget.h"
+#include "pastedtext.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QClipboard>
 #include <QCursor>
 #include <QGraphicsScene>
 #include <QGraphicsSceneDragDropEvent>
@@ -277,14 +276,8 @@ void EmbeddedText::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 
 void EmbeddedText::keyPressEvent(QKeyEvent *event)
 {
-    // A paste takes a character with more marks than layout takes in time
-    // with the first few (the text is drawn, never given back).
-    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
-    if (event->matches(QKeySequence::Paste) && mime && (mime->hasHtml() || mime->hasText())) {
-        textCursor().insertText(ZorRichTextBudget::withFewMarks(mime->text()));
-        event->accept();
+    if (PastedText::paste(textCursor(), event))
         return;
-    }
     if (event->key() != Qt::Key_Escape) {
         QGraphicsTextItem::keyPressEvent(event);
         return;
@@ -295,19 +288,11 @@ void EmbeddedText::keyPressEvent(QKeyEvent *event)
         clearFocus();
 }
 
-// Dropped text comes in as a paste does.
+// Dropped text comes in as a paste does (PastedText).
 void EmbeddedText::dropEvent(QGraphicsSceneDragDropEvent *event)
 {
-    const QMimeData *mime = event->mimeData();
-    if (!mime || (!mime->hasHtml() && !mime->hasText())) {
-        QGraphicsTextItem::dropEvent(event);
-        return;
-    }
-    QMimeData plain;
-    plain.setText(ZorRichTextBudget::withFewMarks(mime->text()));
-    event->setMimeData(&plain);
+    const PastedText::AsPasted asPasted(event);
     QGraphicsTextItem::dropEvent(event);
-    event->setMimeData(mime);
 }
 
 void EmbeddedText::focusInEvent(QFocusEvent *event)

@@ -370,28 +370,38 @@ bool breaksLine(QChar c)
         || c.unicode() >= 0x2E80;
 }
 
-// The longest run of text without a place to wrap, markup left out and
-// runs going on across inline elements (as the text is laid out; a block or
-// a line break ends them), up to `stopAbove` + 1.
-int longestRun(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAbove)
+// The longest run of characters of text that `lengthens`, markup left out
+// (a block or a line break ends a run; the run goes on across inline
+// elements, as the text is laid out), up to `stopAbove` + 1. `lengthens`
+// is given the text and an index and says how many code units the
+// character there takes, with whether it lengthens the run.
+template<typename Lengthens>
+int longestRunOf(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAbove, Lengthens lengthens)
 {
     int longest = 0;
     int run = 0;
     int i = 0;
     while (i < text.size() && longest <= stopAbove) {
-        const QChar c = text.at(i);
-        if (markupIsHtml && c == QLatin1Char('<') && (!tagsOnly || startsTag(text, i))) {
+        if (markupIsHtml && text.at(i) == QLatin1Char('<') && (!tagsOnly || startsTag(text, i))) {
             const Markup markup = readMarkup(text, i);
             if (markup.name == QLatin1String("br") || isBlock(markup.name))
                 run = 0;
             i = markup.end;
             continue;
         }
-        run = breaksLine(c) ? 0 : run + 1;
+        int units = 1;
+        run = lengthens(text, i, &units) ? run + 1 : 0;
         longest = std::max(longest, run);
-        ++i;
+        i += units;
     }
     return longest;
+}
+
+// The longest run of text without a place to wrap, in code units.
+int longestRun(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAbove)
+{
+    return longestRunOf(text, markupIsHtml, tagsOnly, stopAbove,
+                        [](const QString &in, int at, int *) { return !breaksLine(in.at(at)); });
 }
 
 // A character Qt's text layout puts on the one before it, in one cluster
@@ -409,34 +419,18 @@ bool isMark(uint c)
     }
 }
 
-// The longest run of marks in a row, markup left out (a tag between two
-// marks puts them on the same character still; a block or a line break
-// ends the run), up to `stopAbove` + 1.
+// The longest run of marks in a row (a tag between two marks puts them on
+// the same character still).
 int longestMarkRun(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAbove)
 {
-    int longest = 0;
-    int run = 0;
-    int i = 0;
-    while (i < text.size() && longest <= stopAbove) {
-        const QChar c = text.at(i);
-        if (markupIsHtml && c == QLatin1Char('<') && (!tagsOnly || startsTag(text, i))) {
-            const Markup markup = readMarkup(text, i);
-            if (markup.name == QLatin1String("br") || isBlock(markup.name))
-                run = 0;
-            i = markup.end;
-            continue;
+    return longestRunOf(text, markupIsHtml, tagsOnly, stopAbove, [](const QString &in, int at, int *units) {
+        uint code = in.at(at).unicode();
+        if (in.at(at).isHighSurrogate() && at + 1 < in.size() && in.at(at + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(in.at(at), in.at(at + 1));
+            *units = 2;
         }
-        uint code = c.unicode();
-        int units = 1;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(c, text.at(i + 1));
-            units = 2;
-        }
-        run = isMark(code) ? run + 1 : 0;
-        longest = std::max(longest, run);
-        i += units;
-    }
-    return longest;
+        return isMark(code);
+    });
 }
 
 bool isEmphasis(QChar c)

@@ -77,6 +77,20 @@ int quickerStartToAnswerMs(RunningZorbel &zorbel, const QByteArray &display, QSt
     return best;
 }
 
+// The pin key pressed with the clipboard offered, the program asked all
+// along (while the pin is made and for a while after): the pin it made.
+AnswersAllAlong pinByHotKey(const RunningZorbel &zorbel, const QByteArray &display)
+{
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+2")});
+    return answersAllAlong(
+        zorbel,
+        [&] {
+            const QStringList pins = pinWindows(display);
+            return pins.isEmpty() ? QString() : pins.first();
+        },
+        QStringLiteral("the hot key"));
+}
+
 QByteArray nestedHtml(int depth)
 {
     return "<html><body>" + QByteArray("<div>").repeated(depth) + "x" + QByteArray("</div>").repeated(depth)
@@ -135,15 +149,7 @@ void TestPinRichTextE2eX11::deeplyNestedRichText()
     QVERIFY2(startToAnswerMs(zorbel, display, &told) > 0, qPrintable(told));
     ClipboardOwner owner;
     QVERIFY(owner.offer(display, "text/html", html));
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+2")});
-    // Answering all along: while the pin is made and for a while after.
-    const AnswersAllAlong along = answersAllAlong(
-        zorbel,
-        [&] {
-            const QStringList pins = pinWindows(display);
-            return pins.isEmpty() ? QString() : pins.first();
-        },
-        QStringLiteral("the hot key"));
+    const AnswersAllAlong along = pinByHotKey(zorbel, display);
     QVERIFY2(along.fault.isEmpty(), qPrintable(along.fault));
     const QString pin = along.found;
     const int longest = along.longestMs;
@@ -206,14 +212,7 @@ void TestPinRichTextE2eX11::combiningMarksShowAndCopyBack()
     // The program's GUI thread: what it spends from the key to the pin shown
     // and answering after.
     const ZorCallTime gui(zorbel.processId());
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+2")});
-    const AnswersAllAlong along = answersAllAlong(
-        zorbel,
-        [&] {
-            const QStringList pins = pinWindows(display);
-            return pins.isEmpty() ? QString() : pins.first();
-        },
-        QStringLiteral("the hot key"));
+    const AnswersAllAlong along = pinByHotKey(zorbel, display);
     QVERIFY2(along.fault.isEmpty(), qPrintable(along.fault));
     const QString pin = along.found;
     QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
