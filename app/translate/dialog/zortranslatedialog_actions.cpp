@@ -12,6 +12,7 @@
 #include "zortranslatev3.h"
 #include "zortranslucency.h"
 #include "zorwindowlevel.h"
+#include "zorrichtextbudget.h"
 
 #include <confstorage.h>
 #include <zorauthapplication.h>
@@ -158,7 +159,7 @@ void ZorTranslateDialog::onSourceTextChanged()
 
 void ZorTranslateDialog::copyPaneText(QTextEdit *edit, const QString &side)
 {
-    QApplication::clipboard()->setText(edit->toPlainText());
+    QApplication::clipboard()->setText(ZorRichTextBudget::givenText(edit));
     ZorToastsMessage::Params toast;
     toast.type = ZorToastsMessage::Success;
     toast.message = tr("Copied");

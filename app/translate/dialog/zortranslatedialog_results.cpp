@@ -85,10 +85,13 @@ void ZorTranslateDialog::showTranslationResult(const QJsonObject &result)
     }
     m_lastTranslatedText = m_sourceTextEdit->toPlainText();
     m_translationJson.insert(QStringLiteral("sourceText"), m_lastTranslatedText);
-    if (result.contains(QStringLiteral("translatedText")))
-        m_translatedTextEdit->setPlainText(result.value(QStringLiteral("translatedText")).toString());
-    else
-        m_translatedTextEdit->setPlainText(result.value(QStringLiteral("result")).toString());
+    // The service's words: shown with few marks on each character, copied,
+    // counted and spoken as they came.
+    ZorRichTextBudget::setReadOnlyText(m_translatedTextEdit,
+                                       result.value(result.contains(QStringLiteral("translatedText"))
+                                                        ? QStringLiteral("translatedText")
+                                                        : QStringLiteral("result"))
+                                           .toString());
     updateCharacterCounts();
     updateRetranslateMask();
     loadShowOriginalTextSetting();
@@ -221,7 +224,8 @@ void ZorTranslateDialog::showTranslationError(const TranslateFailure &failure)
 void ZorTranslateDialog::updateCharacterCounts()
 {
     m_sourceCharacterCountLabel->setText(QString::number(characterCount(m_sourceTextEdit->toPlainText())));
-    m_translatedCharacterCountLabel->setText(QString::number(characterCount(m_translatedTextEdit->toPlainText())));
+    m_translatedCharacterCountLabel->setText(
+        QString::number(characterCount(ZorRichTextBudget::givenText(m_translatedTextEdit))));
 }
 
 void ZorTranslateDialog::updateRetranslateMask()

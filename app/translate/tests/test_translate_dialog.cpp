@@ -11,6 +11,7 @@
 #include "zordialoganswer.h"
 #include "zoreventloopstallprobe.h"
 #include "zorhostilerichtext.h"
+#include "zorrichtextbudget.h"
 #include "zortesthttpserver.h"
 #include "zortesttime.h"
 
@@ -38,6 +39,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QtTest>
 
 namespace {
@@ -87,6 +90,8 @@ private slots:
     void serviceErrorOffersNoRetry();
     void serviceWordsShowQuickly_data();
     void serviceWordsShowQuickly();
+    void translationOfMarksShowsQuickly_data();
+    void translationOfMarksShowsQuickly();
     void failureWords_data();
     void failureWords();
     void receivedRequestNotResent();
@@ -323,6 +328,48 @@ void TestTranslateDialog::serviceWordsShowQuickly()
         QVERIFY2(label->text().contains(words), qPrintable(label->text()));
     else
         QVERIFY(label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()));
+}
+
+void TestTranslateDialog::translationOfMarksShowsQuickly_data()
+{
+    QTest::addColumn<QString>("translation");
+    for (const ZorHostileRichText &value : zorHostileRichTexts()) {
+        if (value.kind == ZorHostileRichText::Plain && value.text.size() >= 1000)
+            QTest::newRow(value.name) << value.text;
+    }
+}
+
+// A translation of characters carrying thousands of marks shows at once,
+// each character with at most the budget's marks; the copy button, the copy
+// key on a selection and the count take the words as the service sent them.
+void TestTranslateDialog::translationOfMarksShowsQuickly()
+{
+    QFETCH(QString, translation);
+    m_reply = [body = answer(translation)](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json(body); };
+    ZorHostileTextShowing showing;
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello"));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    dialog->grab();
+    const QString fault = showing.fault(QStringLiteral("the translation of %1 characters").arg(translation.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    auto *translated = dialog->findChild<QTextEdit *>(QStringLiteral("translatedTextEdit"));
+    const QString shown = translated->toPlainText();
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, shown);
+    for (int start = 0, end = clusters.toNextBoundary(); end > start; start = end, end = clusters.toNextBoundary()) {
+        if (shown.midRef(start, end - start).toUcs4().size() > 1 + ZorRichTextBudget::kMaxMarksPerCharacter)
+            QFAIL(qPrintable(QStringLiteral("a character of %1 code points shown at %2").arg(end - start).arg(start)));
+    }
+    dialog->findChild<ZorIconButton *>(QStringLiteral("translatedCopyButton"))->click();
+    QCOMPARE(QApplication::clipboard()->text(), translation);
+    QTextCursor cursor = translated->textCursor();
+    cursor.setPosition(1);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    translated->setTextCursor(cursor);
+    QTest::keyClick(translated, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), translation.mid(1));
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("translatedCharacterCountLabel"))->text(),
+             QString::number(translation.toUcs4().size()));
 }
 
 void TestTranslateDialog::failureWords_data()

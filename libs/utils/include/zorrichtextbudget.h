@@ -70,20 +70,23 @@
 // the account windows' error line (ZorAuth::setErrorText) and the
 // translation dialog's failure lines (the service's own words); and the
 // application's tips (ZorTooltip: any widget's tool tip, such as a path, a
-// program's name or an imported action's list).
+// program's name or an imported action's list); through setReadOnlyText the
+// translation dialog's translated text (the service's words), whose copy
+// button, speech and count read givenText.
 // The text annotation (EditItemText) and the text beside a serial number
 // (EmbeddedText) take only the plain text of what is pasted (by the paste
 // key) or dropped on them, through withFewMarks: their text is drawn into
 // the picture, never given back. The other editors that take pastes take
-// plain text only (setAcceptRichText(false)), and show it whole: the text
-// boxes of the translation dialog, the recognition windows and the QR code
-// contents edit, copy and speak the text they show, so no mark is left out
-// of it there.
+// plain text only (setAcceptRichText(false)), and show it whole: the
+// translation dialog's source text, the recognition windows' text and the
+// QR code contents are edited, copied and spoken as they show, so no mark
+// is left out of them.
 #include "zorutils_export.h"
 
 #include <QString>
 
 class QLabel;
+class QTextEdit;
 
 namespace ZorRichTextBudget {
 
@@ -195,5 +198,14 @@ ZORUTILS_EXPORT Shown forLayout(const QString &text, Qt::TextFormat format, int 
 // the characters of its text that its selection shows (by the copy key and
 // by its menu).
 ZORUTILS_EXPORT void setLabelText(QLabel *label, const QString &text, Qt::TextFormat format = Qt::AutoText);
+
+// Gives the read-only text box `edit` outside plain `text` to show, with few
+// marks on each character and places to wrap (withFewMarks,
+// withLineBreakChances); what it copies (the copy key, its
+// menu's Copy) is the characters of `text` its selection shows, every mark.
+ZORUTILS_EXPORT void setReadOnlyText(QTextEdit *edit, const QString &text);
+// The text setReadOnlyText gave `edit`, as it came, while `edit` shows it;
+// else its plain text.
+ZORUTILS_EXPORT QString givenText(const QTextEdit *edit);
 
 } // namespace ZorRichTextBudget

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QVector>
 
 #include <algorithm>
@@ -804,6 +806,84 @@ void setLabelText(QLabel *label, const QString &text, Qt::TextFormat format)
                        shown.copiedFrom.isNull() ? QVariant() : QVariant(shown.copiedFrom));
     if (!shown.copiedFrom.isNull() && !label->findChild<QObject *>(QStringLiteral("zorCopyAsGiven"), Qt::FindDirectChildrenOnly))
         new CopyAsGiven(label);
+}
+
+namespace {
+
+constexpr const char *kGivenTextProperty = "zorGivenText";
+constexpr const char *kShownTextProperty = "zorShownText";
+
+// What a read-only text box given outside text copies: the characters of
+// that text its selection shows, by the copy key and by its menu.
+class CopyGivenText : public QObject
+{
+public:
+    explicit CopyGivenText(QTextEdit *edit)
+        : QObject(edit)
+        , m_edit(edit)
+    {
+        setObjectName(QStringLiteral("zorCopyGivenText"));
+        edit->installEventFilter(this);
+        edit->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_edit->textCursor().hasSelection() || givenText(m_edit) == m_edit->toPlainText())
+            return false;
+        if (watched == m_edit && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+            if (event->type() == QEvent::KeyPress)
+                copy();
+            event->accept();
+            return true;
+        }
+        if (watched == m_edit->viewport() && event->type() == QEvent::ContextMenu) {
+            QMenu menu(m_edit);
+            menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"), this, &CopyGivenText::copy);
+            menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), m_edit, &QTextEdit::selectAll);
+            menu.exec(static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void copy()
+    {
+        const QTextCursor cursor = m_edit->textCursor();
+        const QString shown = m_edit->toPlainText();
+        const int from = std::min(cursor.selectionStart(), int(shown.size()));
+        const int to = std::min(cursor.selectionEnd(), int(shown.size()));
+        QGuiApplication::clipboard()->setText(copiedText(asLines(givenText(m_edit)), shown, from, to));
+    }
+
+    // As the box takes its text: "\r\n" and "\r" end a line as "\n" does.
+    static QString asLines(QString text)
+    {
+        return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+
+    QTextEdit *m_edit;
+};
+
+} // namespace
+
+void setReadOnlyText(QTextEdit *edit, const QString &text)
+{
+    edit->setPlainText(withLineBreakChances(withFewMarks(text)));
+    edit->setProperty(kGivenTextProperty, text);
+    edit->setProperty(kShownTextProperty, edit->toPlainText());
+    if (!edit->findChild<QObject *>(QStringLiteral("zorCopyGivenText"), Qt::FindDirectChildrenOnly))
+        new CopyGivenText(edit);
+}
+
+QString givenText(const QTextEdit *edit)
+{
+    const QString shown = edit->toPlainText();
+    if (edit->property(kShownTextProperty).toString() != shown)
+        return shown;
+    return edit->property(kGivenTextProperty).toString();
 }
 
 } // namespace ZorRichTextBudget

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
 #include <QtTest>
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void wrapPlacesComeOutAgain();
     void marksLeftOutComeBackOnCopy_data();
     void marksLeftOutComeBackOnCopy();
+    void readOnlyTextCopiesWhatWasGiven_data();
+    void readOnlyTextCopiesWhatWasGiven();
     void selectableLabelCopiesItsOwnCharacters_data();
     void selectableLabelCopiesItsOwnCharacters();
 };
@@ -570,6 +573,43 @@ void TestZorRichTextBudget::marksLeftOutComeBackOnCopy()
         if (whole != text)
             QFAIL(qPrintable(QStringLiteral("split at %1 gives %2 characters for %3").arg(split).arg(whole.size()).arg(text.size())));
     }
+}
+
+void TestZorRichTextBudget::readOnlyTextCopiesWhatWasGiven_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString marks(100, QChar(0x0301));
+    QTest::newRow("a letter with 100 marks") << QStringLiteral("a") + marks + QStringLiteral(" bc");
+    QTest::newRow("lines of marks on nothing") << marks + QStringLiteral("\r\n") + marks + QStringLiteral("\nz");
+    QTest::newRow("marks and a long word") << QString(300, QLatin1Char('w')) + marks + QString(2000, QLatin1Char('v'));
+    QTest::newRow("nothing left out") << QStringLiteral("plain words");
+}
+
+// A read-only text box given outside text shows few marks on each character
+// and copies, by the copy key, the characters given; text set on it later is
+// its own.
+void TestZorRichTextBudget::readOnlyTextCopiesWhatWasGiven()
+{
+    QFETCH(QString, text);
+    QTextEdit edit;
+    edit.setReadOnly(true);
+    ZorRichTextBudget::setReadOnlyText(&edit, text);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QCOMPARE(ZorRichTextBudget::givenText(&edit), text);
+    QVERIFY(edit.toPlainText().size() <= text.size() + text.size() / 256 + 1);
+    const QString lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), lines);
+    QTextCursor cursor = edit.textCursor();
+    cursor.setPosition(1);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    edit.setTextCursor(cursor);
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), lines.mid(1));
+    edit.setPlainText(QStringLiteral("later"));
+    QCOMPARE(ZorRichTextBudget::givenText(&edit), QStringLiteral("later"));
 }
 
 void TestZorRichTextBudget::selectableLabelCopiesItsOwnCharacters_data()
