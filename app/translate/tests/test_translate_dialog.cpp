@@ -339,37 +339,47 @@ void TestTranslateDialog::translationOfMarksShowsQuickly_data()
     }
 }
 
-// A translation of characters carrying thousands of marks shows at once,
-// each character with at most the budget's marks; the copy button, the copy
-// key on a selection and the count take the words as the service sent them.
+// A source text (a pin's) and its translation of characters carrying
+// thousands of marks show at once, each character with at most the budget's
+// marks; the requests, the copy buttons, the copy key on a selection and the
+// counts take the words as they came.
 void TestTranslateDialog::translationOfMarksShowsQuickly()
 {
     QFETCH(QString, translation);
     m_reply = [body = answer(translation)](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json(body); };
     ZorHostileTextShowing showing;
-    ZorTranslateDialog *dialog = open(QStringLiteral("Hello"));
+    ZorTranslateDialog *dialog = open(translation);
     QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
     ZOR_TRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     dialog->grab();
-    const QString fault = showing.fault(QStringLiteral("the translation of %1 characters").arg(translation.size()));
+    const QString fault = showing.fault(QStringLiteral("the texts of %1 characters").arg(translation.size()));
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    auto *translated = dialog->findChild<QTextEdit *>(QStringLiteral("translatedTextEdit"));
-    const QString shown = translated->toPlainText();
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, shown);
-    for (int start = 0, end = clusters.toNextBoundary(); end > start; start = end, end = clusters.toNextBoundary()) {
-        if (shown.midRef(start, end - start).toUcs4().size() > 1 + ZorRichTextBudget::kMaxMarksPerCharacter)
-            QFAIL(qPrintable(QStringLiteral("a character of %1 code points shown at %2").arg(end - start).arg(start)));
+    QCOMPARE(lastBody().value("text").toString(), translation);
+    for (const QString &side : {QStringLiteral("source"), QStringLiteral("translated")}) {
+        auto *edit = dialog->findChild<QTextEdit *>(side + QStringLiteral("TextEdit"));
+        const QString shown = edit->toPlainText();
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, shown);
+        for (int start = 0, end = clusters.toNextBoundary(); end > start; start = end, end = clusters.toNextBoundary()) {
+            if (shown.midRef(start, end - start).toUcs4().size() > 1 + ZorRichTextBudget::kMaxMarksPerCharacter)
+                QFAIL(qPrintable(
+                    QStringLiteral("%1: a character of %2 code points shown at %3").arg(side).arg(end - start).arg(start)));
+        }
+        dialog->findChild<ZorIconButton *>(side + QStringLiteral("CopyButton"))->click();
+        QCOMPARE(QApplication::clipboard()->text(), translation);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(1);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), translation.mid(1));
+        QCOMPARE(dialog->findChild<QLabel *>(side + QStringLiteral("CharacterCountLabel"))->text(),
+                 QString::number(translation.toUcs4().size()));
     }
-    dialog->findChild<ZorIconButton *>(QStringLiteral("translatedCopyButton"))->click();
-    QCOMPARE(QApplication::clipboard()->text(), translation);
-    QTextCursor cursor = translated->textCursor();
-    cursor.setPosition(1);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    translated->setTextCursor(cursor);
-    QTest::keyClick(translated, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(), translation.mid(1));
-    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("translatedCharacterCountLabel"))->text(),
-             QString::number(translation.toUcs4().size()));
+    // Another language: the source text as it came, not as it shows.
+    auto *source = dialog->findChild<QComboBox *>(QStringLiteral("sourceLanguageComboBox"));
+    source->setCurrentIndex(source->findData(QStringLiteral("en-us")));
+    ZOR_TRY_COMPARE(finished.count(), 2);
+    QCOMPARE(lastBody().value("text").toString(), translation);
 }
 
 void TestTranslateDialog::failureWords_data()

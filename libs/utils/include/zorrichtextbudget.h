@@ -70,17 +70,17 @@
 // the account windows' error line (ZorAuth::setErrorText) and the
 // translation dialog's failure lines (the service's own words); and the
 // application's tips (ZorTooltip: any widget's tool tip, such as a path, a
-// program's name or an imported action's list); through setReadOnlyText the
-// translation dialog's translated text (the service's words), whose copy
-// button, speech and count read givenText.
+// program's name or an imported action's list); through setShownText the
+// translation dialog's text boxes (the service's translated words, and the
+// source text: a pin's or a recognition's, which the user may edit), whose
+// requests, copy buttons, speech and counts read givenText.
 // The text annotation (EditItemText) and the text beside a serial number
 // (EmbeddedText) take only the plain text of what is pasted (by the paste
 // key) or dropped on them, through withFewMarks: their text is drawn into
 // the picture, never given back. The other editors that take pastes take
 // plain text only (setAcceptRichText(false)), and show it whole: the
-// translation dialog's source text, the recognition windows' text and the
-// QR code contents are edited, copied and spoken as they show, so no mark
-// is left out of them.
+// recognition windows' text and the QR code contents (a few thousand
+// characters at most) are edited, copied and spoken as they show.
 #include "zorutils_export.h"
 
 #include <QString>
@@ -199,13 +199,13 @@ ZORUTILS_EXPORT Shown forLayout(const QString &text, Qt::TextFormat format, int 
 // by its menu).
 ZORUTILS_EXPORT void setLabelText(QLabel *label, const QString &text, Qt::TextFormat format = Qt::AutoText);
 
-// Gives the read-only text box `edit` outside plain `text` to show, with few
-// marks on each character and places to wrap (withFewMarks,
-// withLineBreakChances); what it copies (the copy key, its
-// menu's Copy) is the characters of `text` its selection shows, every mark.
-ZORUTILS_EXPORT void setReadOnlyText(QTextEdit *edit, const QString &text);
-// The text setReadOnlyText gave `edit`, as it came, while `edit` shows it;
-// else its plain text.
+// Gives the text box `edit` outside plain `text` to show, with few marks on
+// each character and places to wrap (withFewMarks, withLineBreakChances);
+// until the user edits it, what it copies (the copy key, its menu's Copy) is
+// the characters of `text` its selection shows, every mark.
+ZORUTILS_EXPORT void setShownText(QTextEdit *edit, const QString &text);
+// The text setShownText gave `edit`, as it came, while `edit` shows it
+// unedited; else its plain text (what the user made of it).
 ZORUTILS_EXPORT QString givenText(const QTextEdit *edit);
 
 } // namespace ZorRichTextBudget

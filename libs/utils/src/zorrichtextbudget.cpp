@@ -2,6 +2,7 @@
 
 #include "zoroutsideresources.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <memory>
 
 namespace ZorRichTextBudget {
 
@@ -813,8 +815,9 @@ namespace {
 constexpr const char *kGivenTextProperty = "zorGivenText";
 constexpr const char *kShownTextProperty = "zorShownText";
 
-// What a read-only text box given outside text copies: the characters of
-// that text its selection shows, by the copy key and by its menu.
+// What a text box given outside text copies while it shows it unedited: the
+// characters of that text its selection shows, by the copy key and by its
+// menu.
 class CopyGivenText : public QObject
 {
 public:
@@ -839,10 +842,14 @@ public:
             return true;
         }
         if (watched == m_edit->viewport() && event->type() == QEvent::ContextMenu) {
-            QMenu menu(m_edit);
-            menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"), this, &CopyGivenText::copy);
-            menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), m_edit, &QTextEdit::selectAll);
-            menu.exec(static_cast<QContextMenuEvent *>(event)->globalPos());
+            // The box's own menu, its Copy copying the given characters.
+            const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+            const std::unique_ptr<QMenu> menu(m_edit->createStandardContextMenu(menuEvent->pos()));
+            if (auto *copyAction = menu->findChild<QAction *>(QStringLiteral("edit-copy"))) {
+                copyAction->disconnect();
+                connect(copyAction, &QAction::triggered, this, &CopyGivenText::copy);
+            }
+            menu->exec(menuEvent->globalPos());
             return true;
         }
         return false;
@@ -869,7 +876,7 @@ private:
 
 } // namespace
 
-void setReadOnlyText(QTextEdit *edit, const QString &text)
+void setShownText(QTextEdit *edit, const QString &text)
 {
     edit->setPlainText(withLineBreakChances(withFewMarks(text)));
     edit->setProperty(kGivenTextProperty, text);

@@ -52,8 +52,8 @@ private Q_SLOTS:
     void wrapPlacesComeOutAgain();
     void marksLeftOutComeBackOnCopy_data();
     void marksLeftOutComeBackOnCopy();
-    void readOnlyTextCopiesWhatWasGiven_data();
-    void readOnlyTextCopiesWhatWasGiven();
+    void textBoxCopiesWhatWasGiven_data();
+    void textBoxCopiesWhatWasGiven();
     void selectableLabelCopiesItsOwnCharacters_data();
     void selectableLabelCopiesItsOwnCharacters();
 };
@@ -575,7 +575,7 @@ void TestZorRichTextBudget::marksLeftOutComeBackOnCopy()
     }
 }
 
-void TestZorRichTextBudget::readOnlyTextCopiesWhatWasGiven_data()
+void TestZorRichTextBudget::textBoxCopiesWhatWasGiven_data()
 {
     QTest::addColumn<QString>("text");
     const QString marks(100, QChar(0x0301));
@@ -588,12 +588,12 @@ void TestZorRichTextBudget::readOnlyTextCopiesWhatWasGiven_data()
 // A read-only text box given outside text shows few marks on each character
 // and copies, by the copy key, the characters given; text set on it later is
 // its own.
-void TestZorRichTextBudget::readOnlyTextCopiesWhatWasGiven()
+void TestZorRichTextBudget::textBoxCopiesWhatWasGiven()
 {
     QFETCH(QString, text);
     QTextEdit edit;
     edit.setReadOnly(true);
-    ZorRichTextBudget::setReadOnlyText(&edit, text);
+    ZorRichTextBudget::setShownText(&edit, text);
     edit.show();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
     QCOMPARE(ZorRichTextBudget::givenText(&edit), text);
