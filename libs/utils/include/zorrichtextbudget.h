@@ -53,7 +53,8 @@
 // has recognised is the text exactly as it came (the text pin keeps it and
 // its copies give back the part selected, the marks left out with the
 // character they were on; a selectable label given its text through
-// setLabelText copies the same way; the stores, the translation and the
+// setLabelText and a text box given it through setShownText copy the same
+// way; the stores, the translation and the
 // recognition roads are given the text itself, never what was shown).
 //
 // Callers: the text pin (PinWindowText::fromQMimeData for what it pins and
@@ -81,6 +82,7 @@
 // plain text only (setAcceptRichText(false)), and show it whole: the
 // recognition windows' text and the QR code contents (a few thousand
 // characters at most) are edited, copied and spoken as they show.
+
 #include "zorutils_export.h"
 
 #include <QString>
