@@ -48,7 +48,8 @@
 // test_zorauthsecretservice (a locked keyring, no prompt); work kept quick
 // on hostile input: test_edititemtextinput, test_pintext, test_pinwindows,
 // test_zorrichtextbudget, test_avcodec; another process's GUI thread:
-// test_pinlargefile_e2e_x11. tests/harness/test_zorcalltime.cpp tests it.
+// test_pinlargefile_e2e_x11, test_pinrichtext_e2e_x11 (a pin of 200,000
+// combining marks). tests/harness/test_zorcalltime.cpp tests it.
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -5,7 +5,11 @@
 // outside rich text is tested with. Each value says whether it is HTML or
 // Markdown and whether it must still show formatted.
 
+#include "zoreventloopstallprobe.h"
+#include "zortesttime.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -14,15 +18,61 @@
 #include <sys/stat.h>
 #include <utility>
 
-// How long a road may take to show one of these texts, before the time
-// scale: each road laid out within its budget shows the largest in a few
-// hundred milliseconds, while without the budget it took 18 s or more (up to
-// minutes). The bound sits far from both, so a busy machine stays under it
-// and the fault always goes over it.
-constexpr int kZorHostileTextShowsWithinMs = 4000;
+// What showing one of these texts may cost the road's own GUI thread: the
+// processor time it spends from the call that shows the text to the first
+// paint (Qt's readers, its layout and shaping, the painting), and the most
+// it spends between two turns of its event loop meanwhile. A busy machine
+// lengthens only the wait for a processor, which neither counts, and runs
+// the same work less than twice as slowly: each road within the budget
+// spends a few hundred milliseconds at most on the largest text, while
+// without it Qt's layout took more than a second (marks) up to minutes.
+constexpr int kZorHostileTextLayoutCpuMs = 1000;
+// The wall clock only guards against a hang, before the time scale.
+constexpr int kZorHostileTextShowsWithinMs = 30000;
+
+// The GUI thread's account of showing one text, from its construction.
+class ZorHostileTextShowing
+{
+public:
+    ZorHostileTextShowing()
+        : m_startCpuNs(ZorEventLoopStallProbe::threadCpuNs())
+    {
+        m_wall.start();
+    }
+
+    qint64 cpuMs() const { return (ZorEventLoopStallProbe::threadCpuNs() - m_startCpuNs) / 1000000; }
+
+    // Empty within the bounds, else what the road spent on `what`; the
+    // figures go to the test's log either way.
+    QString fault(const QString &what)
+    {
+        const qint64 cpu = cpuMs();
+        const qint64 wall = m_wall.elapsed();
+        const qint64 stallCpu = m_probe.longestStallCpuMs();
+        const qint64 stall = m_probe.longestStallMs();
+        const QString figures = QStringLiteral("%1: %2 ms of the GUI thread's processor time, %3 ms at most between two turns "
+                                   "of its event loop (%4 ms by the clock); %5 ms by the clock in all")
+                        .arg(what)
+                        .arg(cpu)
+                        .arg(stallCpu)
+                        .arg(stall)
+                        .arg(wall);
+        qInfo("%s", qPrintable(figures));
+        if (cpu >= kZorHostileTextLayoutCpuMs || stallCpu >= kZorHostileTextLayoutCpuMs
+            || wall >= zorTestCeiling(kZorHostileTextShowsWithinMs))
+            return figures;
+        return QString();
+    }
+
+private:
+    qint64 m_startCpuNs;
+    QElapsedTimer m_wall;
+    ZorEventLoopStallProbe m_probe;
+};
 
 struct ZorHostileRichText {
-    enum Kind { Html, Markdown };
+    // Plain: text with no markup, given to the road as it is.
+    enum Kind { Html, Markdown, Plain };
     const char *name;
     Kind kind;
     QString text;
@@ -109,6 +159,52 @@ inline QVector<ZorHostileRichText> zorHostileRichTexts(int depth = 30000)
     values.append({"tables nested 20 deep in Markdown", H::Markdown, QStringLiteral("Notes\n\n") + tables(20), false});
     values.append({"8,000 inline tags in Markdown", H::Markdown, QStringLiteral("<b>x</b> ").repeated(8000), false});
     values.append({"8,000 references in Markdown", H::Markdown, QStringLiteral("&amp; ").repeated(8000), false});
+    // Marks on one character: Qt shapes a character and its marks as one
+    // cluster, in time that grows faster than the marks' number.
+    const auto marks = [](int count, const QVector<uint> &kinds) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QString::fromUcs4(&kinds.at(i % kinds.size()), 1);
+        return text;
+    };
+    // Accents, Hebrew points, a Devanagari nukta, an enclosing circle, a kana
+    // voicing mark, half marks, extended and supplementary accents, a Thai
+    // vowel, a musical mark and a variation selector beyond the first plane,
+    // a joiner.
+    const QVector<uint> acute{0x0301};
+    const QVector<uint> mixed{0x0301, 0x05B0, 0x093C, 0x20DD, 0x3099, 0xFE20, 0x1AB0,
+                              0x1DC0, 0x0E31, 0x1D167, 0xE0100, 0x200D};
+    for (const int count : {1, 30, 31, 1000, 20000, 200000}) {
+        for (const auto &kind : {std::make_pair("U+0301", &acute), std::make_pair("mixed", &mixed)}) {
+            for (const bool onLetter : {true, false}) {
+                static QVector<QByteArray> names;
+                names.append(QStringLiteral("%1 %2 marks %3").arg(count).arg(QLatin1String(kind.first),
+                                           onLetter ? QStringLiteral("on a letter") : QStringLiteral("on nothing"))
+                                 .toUtf8());
+                values.append({names.last().constData(), H::Plain,
+                               (onLetter ? QStringLiteral("a") : QString()) + marks(count, *kind.second),
+                               count <= 30});
+            }
+        }
+    }
+    const auto zalgo = [&marks, &mixed](int letters, int each) {
+        QString text;
+        for (int i = 0; i < letters; ++i)
+            text += QLatin1Char(i % 6 == 5 ? ' ' : 'a' + i % 26) + marks(each, mixed);
+        return text;
+    };
+    values.append({"Zalgo, 5 letters of 40,000 marks each", H::Plain, zalgo(5, 40000), false});
+    values.append({"Zalgo, 60 letters of 3,000 marks each", H::Plain, zalgo(60, 3000), false});
+    values.append({"200 marks on nothing, 1,000 lines", H::Plain,
+                   (marks(200, mixed) + QLatin1Char('\n')).repeated(1000), false});
+    values.append({"200,000 marks on a letter in HTML", H::Html,
+                   QStringLiteral("<p><b>bold</b> a") + marks(200000, acute) + QStringLiteral("</p>"), false});
+    values.append({"1,000 marks on each of 100 letters in HTML", H::Html,
+                   QStringLiteral("<p>") + (QStringLiteral("a<b>") + marks(1000, mixed) + QStringLiteral("</b> ")).repeated(100)
+                       + QStringLiteral("</p>"),
+                   false});
+    values.append({"1,000 marks on a letter in Markdown", H::Markdown,
+                   QStringLiteral("**bold** a") + marks(1000, mixed), false});
     // What the text names from the local disk: none of it is read.
     const ZorHostileLocalFiles &files = zorHostileLocalFiles();
     for (const auto &file : {std::make_pair("a FIFO", files.fifo), std::make_pair("a device", files.device),

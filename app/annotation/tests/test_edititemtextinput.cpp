@@ -1,6 +1,8 @@
 // Rich text that reaches a text annotation or the text beside a serial
 // number from another program, pasted or dropped: the item takes its plain
-// text, and the text document never reads the HTML, however deeply nested.
+// text, and the text document never reads the HTML, however deeply nested;
+// text of characters carrying thousands of marks comes in with the first few
+// marks of each, laid out at once.
 
 #include "annotationcanvas.h"
 #include "edititemtext.h"
@@ -10,6 +12,8 @@
 #include "zorsettings.h"
 
 #include "zorcalltime.h"
+#include "zorhostilerichtext.h"
+#include "zorrichtextbudget.h"
 
 #include <QClipboard>
 #include <QGraphicsSceneDragDropEvent>
@@ -26,8 +30,13 @@ private Q_SLOTS:
     void initTestCase();
     void richTextComesInAsText_data();
     void richTextComesInAsText();
+    void marksComeInAsFew_data();
+    void marksComeInAsFew();
 
 private:
+    QGraphicsTextItem *textItem(AnnotationCanvas &canvas, bool serial);
+    void bringIn(AnnotationCanvas &canvas, QGraphicsTextItem *text, QMimeData *mime, bool dropped);
+
     QTemporaryDir mDir;
 };
 
@@ -63,6 +72,26 @@ void TestEditItemTextInput::richTextComesInAsText()
     QFETCH(bool, dropped);
     QFETCH(int, depth);
     AnnotationCanvas canvas;
+    QGraphicsTextItem *text = textItem(canvas, serial);
+    QVERIFY(text);
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<div>").repeated(depth) + QStringLiteral("<b>x</b>")
+                  + QStringLiteral("</div>").repeated(depth));
+    mime->setText(QStringLiteral("x"));
+    ZorCallTime clock;
+    bringIn(canvas, text, mime, dropped);
+    QCOMPARE(text->toPlainText(), QStringLiteral("x"));
+    QTextCursor inserted(text->document());
+    inserted.setPosition(1);
+    QVERIFY2(inserted.charFormat().fontWeight() == QFont::Normal, "the HTML was read");
+    // Reading the HTML would take the processor for seconds; a busy machine
+    // lengthens only the wait for it.
+    const ZorCallTime::Spent spent = clock.spent();
+    QVERIFY2(spent.workMs < 5000, qPrintable(spent.text()));
+}
+
+QGraphicsTextItem *TestEditItemTextInput::textItem(AnnotationCanvas &canvas, bool serial)
+{
     QGraphicsTextItem *text = nullptr;
     if (serial) {
         text = new EmbeddedText;
@@ -72,39 +101,76 @@ void TestEditItemTextInput::richTextComesInAsText()
         canvas.session->onEditBtnSelected(QStringLiteral("Text"));
         text = dynamic_cast<EditItemText *>(canvas.session->createNewEditItem(QPointF(100, 100)));
     }
-    QVERIFY(text);
-    text->setFocus();
-    auto *mime = new QMimeData;
-    mime->setHtml(QStringLiteral("<div>").repeated(depth) + QStringLiteral("<b>x</b>")
-                  + QStringLiteral("</div>").repeated(depth));
-    mime->setText(QStringLiteral("x"));
-    ZorCallTime clock;
-    if (dropped) {
-        const QPointF at = text->mapToScene(text->boundingRect().center());
-        for (QEvent::Type type : {QEvent::GraphicsSceneDragEnter, QEvent::GraphicsSceneDragMove,
-                                  QEvent::GraphicsSceneDrop}) {
-            QGraphicsSceneDragDropEvent event(type);
-            event.setMimeData(mime);
-            event.setScenePos(at);
-            event.setPos(text->mapFromScene(at));
-            event.setPossibleActions(Qt::CopyAction);
-            event.setProposedAction(Qt::CopyAction);
-            event.setDropAction(Qt::CopyAction);
-            canvas.scene->sendEvent(text, &event);
-        }
-        delete mime;
-    } else {
+    if (text)
+        text->setFocus();
+    return text;
+}
+
+// Pastes `mime` with the paste key, or drops it on `text`; takes it.
+void TestEditItemTextInput::bringIn(AnnotationCanvas &canvas, QGraphicsTextItem *text, QMimeData *mime, bool dropped)
+{
+    if (!dropped) {
         QApplication::clipboard()->setMimeData(mime);
         QTest::keyClick(&canvas.view, Qt::Key_V, Qt::ControlModifier);
+        return;
     }
-    QCOMPARE(text->toPlainText(), QStringLiteral("x"));
-    QTextCursor inserted(text->document());
-    inserted.setPosition(1);
-    QVERIFY2(inserted.charFormat().fontWeight() == QFont::Normal, "the HTML was read");
-    // Reading the HTML would take the processor for seconds; a busy machine
-    // lengthens only the wait for it.
-    const ZorCallTime::Spent spent = clock.spent();
-    QVERIFY2(spent.workMs < 5000, qPrintable(spent.text()));
+    const QPointF at = text->mapToScene(text->boundingRect().center());
+    for (QEvent::Type type : {QEvent::GraphicsSceneDragEnter, QEvent::GraphicsSceneDragMove, QEvent::GraphicsSceneDrop}) {
+        QGraphicsSceneDragDropEvent event(type);
+        event.setMimeData(mime);
+        event.setScenePos(at);
+        event.setPos(text->mapFromScene(at));
+        event.setPossibleActions(Qt::CopyAction);
+        event.setProposedAction(Qt::CopyAction);
+        event.setDropAction(Qt::CopyAction);
+        canvas.scene->sendEvent(text, &event);
+    }
+    delete mime;
+}
+
+void TestEditItemTextInput::marksComeInAsFew_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<QString>("text");
+    for (const ZorHostileRichText &value : zorHostileRichTexts()) {
+        if (value.kind != ZorHostileRichText::Plain || value.text.size() < 20000)
+            continue;
+        for (const bool serial : {false, true}) {
+            for (const bool dropped : {false, true}) {
+                for (const bool html : {false, true}) {
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3%4")
+                                                 .arg(serial ? "serial number's text" : "text annotation",
+                                                      dropped ? "dropped" : "pasted", QLatin1String(value.name),
+                                                      html ? QStringLiteral(", with HTML") : QString())))
+                        << serial << dropped << html << value.text;
+                }
+            }
+        }
+    }
+}
+
+void TestEditItemTextInput::marksComeInAsFew()
+{
+    QFETCH(bool, serial);
+    QFETCH(bool, dropped);
+    QFETCH(bool, html);
+    QFETCH(QString, text);
+    AnnotationCanvas canvas;
+    QGraphicsTextItem *item = textItem(canvas, serial);
+    QVERIFY(item);
+    auto *mime = new QMimeData;
+    mime->setText(text);
+    if (html)
+        mime->setHtml(QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()));
+    ZorHostileTextShowing showing;
+    bringIn(canvas, item, mime, dropped);
+    item->boundingRect();
+    canvas.view.grab();
+    const QString fault = showing.fault(QStringLiteral("the text of %1 characters").arg(text.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(item->toPlainText(), ZorRichTextBudget::withFewMarks(text));
 }
 
 QTEST_MAIN(TestEditItemTextInput)

@@ -6,6 +6,7 @@
 #include "availabletextwidth.h"
 #include "marklineconfigs.h"
 #include "marktextconfig.h"
+#include "pastedtext.h"
 #include "sceneexport.h"
 #include "textdocumentpaint.h"
 #include "trigeredititemunredo.h"
@@ -648,14 +649,9 @@ bool EditItemText::moveByAltArrow(QKeyEvent *event)
 
 void EditItemText::keyPressEvent(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::Paste)) {
-        const QMimeData *mime = QApplication::clipboard()->mimeData();
-        if (mime && mime->hasHtml()) {
-            textCursor().insertText(mime->text());
-            event->accept();
-            return;
-        }
-    } else if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
+    if (PastedText::paste(textCursor(), event))
+        return;
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
         QTextCursor cursor = textCursor();
         if (cursor.hasSelection()) {
             ClipSetText(cursor.selection().toPlainText());
@@ -677,20 +673,11 @@ void EditItemText::keyPressEvent(QKeyEvent *event)
     QGraphicsTextItem::keyPressEvent(event);
 }
 
-// Dropped rich text comes in as its plain text, as a paste does: the
-// document never reads another program's HTML.
+// Dropped text comes in as a paste does (PastedText).
 void EditItemText::dropEvent(QGraphicsSceneDragDropEvent *event)
 {
-    const QMimeData *mime = event->mimeData();
-    if (!mime || !mime->hasHtml()) {
-        QGraphicsTextItem::dropEvent(event);
-        return;
-    }
-    QMimeData plain;
-    plain.setText(mime->text());
-    event->setMimeData(&plain);
+    const PastedText::AsPasted asPasted(event);
     QGraphicsTextItem::dropEvent(event);
-    event->setMimeData(mime);
 }
 
 void EditItemText::focusInEvent(QFocusEvent *event)

@@ -4,16 +4,19 @@
 #include "edititemtextoutline.h"
 #include "textdocumentpaint.h"
 #include "zorcolordesc.h"
+#include "pastedtext.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCursor>
 #include <QGraphicsScene>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPen>
 #include <QStyleOptionGraphicsItem>
@@ -273,6 +276,8 @@ void EmbeddedText::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 
 void EmbeddedText::keyPressEvent(QKeyEvent *event)
 {
+    if (PastedText::paste(textCursor(), event))
+        return;
     if (event->key() != Qt::Key_Escape) {
         QGraphicsTextItem::keyPressEvent(event);
         return;
@@ -281,6 +286,13 @@ void EmbeddedText::keyPressEvent(QKeyEvent *event)
     // The first Escape only drops a composition; the focus stays for the text.
     if (!tryFinishInputMethodPreedit())
         clearFocus();
+}
+
+// Dropped text comes in as a paste does (PastedText).
+void EmbeddedText::dropEvent(QGraphicsSceneDragDropEvent *event)
+{
+    const PastedText::AsPasted asPasted(event);
+    QGraphicsTextItem::dropEvent(event);
 }
 
 void EmbeddedText::focusInEvent(QFocusEvent *event)

@@ -89,7 +89,7 @@ void PinGraphicsTextItem::applyContent(bool html)
     // shows instead.
     const bool fits = ZorRichTextBudget::fitsLayout(m_htmlText);
     m_htmlMode = html && fits;
-    m_wrapPlacesAdded = false;
+    m_shownDiffers = false;
     // Images the HTML names show only when the HTML holds them (a data:
     // address); no file and no address is read (ZorOutsideTextDocument).
     if (m_htmlMode && !m_htmlText.isEmpty()) {
@@ -111,9 +111,15 @@ void PinGraphicsTextItem::applyContent(bool html)
     }
     setHtml(QString());
     document()->clear();
-    // A run too long to wrap in time gets places to wrap, for layout only.
-    const QString shown = ZorRichTextBudget::withLineBreakChances(m_plainText);
-    m_wrapPlacesAdded = shown != m_plainText;
+    // A character with more marks than layout takes in time shows with the
+    // first few, and a run too long to wrap in time gets places to wrap:
+    // for display only, the copies give back the text itself.
+    // The document makes a line of each "\r\n" and "\r" as of "\n".
+    m_shownFrom = QString(m_plainText)
+                      .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString shown = ZorRichTextBudget::withLineBreakChances(ZorRichTextBudget::withFewMarks(m_shownFrom));
+    m_shownDiffers = shown != m_shownFrom;
     setPlainText(shown);
     setDefaultTextColor(fallbackTextColor());
     m_backgroundColor = fallbackBackgroundColor();
@@ -190,13 +196,13 @@ void PinGraphicsTextItem::clearSelection()
 
 QString PinGraphicsTextItem::copiedText(const QTextCursor &cursor) const
 {
-    if (!m_wrapPlacesAdded)
+    if (!m_shownDiffers)
         return QTextDocumentFragment(cursor).toPlainText();
-    // The document's own characters, its blocks' ends as the lines they were.
+    // The pinned text's own characters, its blocks' ends as the lines they were.
     const QString raw = document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     const int from = std::min(cursor.selectionStart(), int(raw.size()));
     const int to = std::min(cursor.selectionEnd(), int(raw.size()));
-    QString text = ZorRichTextBudget::withoutLineBreakChances(raw.mid(from, to - from), raw.left(from));
+    QString text = ZorRichTextBudget::copiedText(m_shownFrom, raw, from, to);
     // As the document's plain text gives them.
     text.replace(QChar::Nbsp, QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
@@ -204,9 +210,9 @@ QString PinGraphicsTextItem::copiedText(const QTextCursor &cursor) const
 
 void PinGraphicsTextItem::copyText(const QTextCursor &cursor, bool withHtml)
 {
-    // The HTML of text given places to wrap is that text in the pin's font:
-    // the plain text says it all.
-    if (withHtml && !m_wrapPlacesAdded)
+    // The HTML of text given places to wrap or with marks left out is that
+    // text in the pin's font: the plain text says it all.
+    if (withHtml && !m_shownDiffers)
         ClipSetText(copiedText(cursor), QTextDocumentFragment(cursor).toHtml());
     else
         ClipSetText(copiedText(cursor));

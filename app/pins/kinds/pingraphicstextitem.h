@@ -80,6 +80,9 @@ private:
     bool m_htmlMode = false;
     QString m_htmlText;
     QString m_plainText;
-    bool m_wrapPlacesAdded = false;
+    // The plain text as the document takes it, lines ended by "\n", and
+    // whether what shows differs from it (places to wrap, marks left out).
+    QString m_shownFrom;
+    bool m_shownDiffers = false;
     bool m_pressed = false;
 };

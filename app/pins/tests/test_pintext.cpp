@@ -9,6 +9,7 @@
 #include "pinwindowmanager.h"
 #include "pinwindowtext.h"
 #include "zorcalltime.h"
+#include "zorhostilerichtext.h"
 #include "zorrichtextbudget.h"
 #include "zorfileutils.h"
 #include "zorsettings.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void deepRichTextOnEveryRoad();
     void longWordOnEveryRoad_data();
     void longWordOnEveryRoad();
+    void marksOnEveryRoad_data();
+    void marksOnEveryRoad();
     void translationTargetFollowsTheSetting_data();
     void translationTargetFollowsTheSetting();
     void restoredTranslationModeWithoutResult();
@@ -438,6 +442,57 @@ void TestPinText::longWordOnEveryRoad()
     item->copySelection(false);
     const int skipped = laidOut ? 300 : 299;
     QCOMPARE(QApplication::clipboard()->text(), word.mid(skipped));
+}
+
+void TestPinText::marksOnEveryRoad_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("text");
+    for (const ZorHostileRichText &value : zorHostileRichTexts()) {
+        if (value.kind != ZorHostileRichText::Plain)
+            continue;
+        for (const QString &road : roads())
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(value.name), road))) << road << value.text;
+    }
+}
+
+// Text of characters carrying thousands of marks, or of marks on nothing,
+// shows at once however it reaches the pin, each character with at most the
+// budget's marks; what the user copies is the text as it came, every mark
+// in it, whole or from its second character on.
+void TestPinText::marksOnEveryRoad()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, text);
+    PinWindowText::setLongTextConfirmForTests([](int, bool *) { return true; });
+    const auto unhook = qScopeGuard([] { PinWindowText::setLongTextConfirmForTests({}); });
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    ZorHostileTextShowing showing;
+    PinWindowText *textPin = pinOnRoad(road, QStringLiteral("<p>%1</p>").arg(html), text);
+    QVERIFY(textPin);
+    textPin->grab();
+    const QString fault = showing.fault(QStringLiteral("the pin of %1 characters").arg(text.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    PinGraphicsTextItem *item = textPin->textItem();
+    const QString shown = item->document()->toPlainText();
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, shown);
+    for (int start = 0, end = clusters.toNextBoundary(); end > start; start = end, end = clusters.toNextBoundary()) {
+        if (shown.midRef(start, end - start).toUcs4().size() > 1 + ZorRichTextBudget::kMaxMarksPerCharacter)
+            QFAIL(qPrintable(QStringLiteral("a character with %1 code points shown at %2").arg(end - start).arg(start)));
+    }
+    // What the pin holds as its text: the text itself, or the HTML's (whose
+    // last line break ends no line).
+    const QString kept = item->plainTextSource().isEmpty() ? text : item->plainTextSource();
+    QVERIFY2(kept == text || kept + QLatin1Char('\n') == text, qPrintable(QString::number(kept.size())));
+    item->copyForCopyKey();
+    QCOMPARE(QApplication::clipboard()->text(), kept);
+    QTextCursor cursor = item->textCursor();
+    cursor.setPosition(1);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    item->setTextCursor(cursor);
+    item->copySelection(false);
+    QCOMPARE(QApplication::clipboard()->text(), kept.mid(1));
 }
 
 void TestPinText::translationTargetFollowsTheSetting_data()

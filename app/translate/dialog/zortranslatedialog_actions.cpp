@@ -12,6 +12,7 @@
 #include "zortranslatev3.h"
 #include "zortranslucency.h"
 #include "zorwindowlevel.h"
+#include "zorrichtextbudget.h"
 
 #include <confstorage.h>
 #include <zorauthapplication.h>
@@ -68,7 +69,7 @@ void ZorTranslateDialog::onSourceLanguageChanged(int index)
     if (code.isEmpty())
         code = QStringLiteral("auto");
     updateAutoDetectLabel(QString());
-    const bool textUnchanged = m_sourceTextEdit->toPlainText() == m_lastTranslatedText;
+    const bool textUnchanged = ZorRichTextBudget::givenText(m_sourceTextEdit) == m_lastTranslatedText;
     if (code == m_sourceLanguage && textUnchanged)
         return;
     m_sourceLanguage = code;
@@ -82,7 +83,7 @@ void ZorTranslateDialog::onTargetLanguageChanged(int index)
         return;
     const QString code = m_targetLanguageComboBox->itemData(index).toString();
     const QString shown = m_translationJson.value(QStringLiteral("dstLang")).toString();
-    const bool textUnchanged = m_sourceTextEdit->toPlainText() == m_lastTranslatedText;
+    const bool textUnchanged = ZorRichTextBudget::givenText(m_sourceTextEdit) == m_lastTranslatedText;
     m_targetLanguage = code;
     trackDialogEvent(QStringLiteral("TranslateDialogTargetLanguageChange"), {{QStringLiteral("Language"), code}});
     if (textUnchanged && isSameTranslateLanguage(code, shown))
@@ -117,7 +118,7 @@ void ZorTranslateDialog::swapLanguages()
 
 void ZorTranslateDialog::retranslateText(bool explicitRequest)
 {
-    m_translationJson.insert(QStringLiteral("sourceText"), m_sourceTextEdit->toPlainText());
+    m_translationJson.insert(QStringLiteral("sourceText"), ZorRichTextBudget::givenText(m_sourceTextEdit));
     m_sourceLanguage = currentSourceLanguage();
     const QString target = m_targetLanguageComboBox->currentData().toString();
     if (!target.isEmpty())
@@ -130,7 +131,7 @@ void ZorTranslateDialog::retranslateText(bool explicitRequest)
         m_fallbackLanguage.clear();
     m_retranslateMaskWidget->hide();
     showWaitingState();
-    const bool textEdited = m_sourceTextEdit->toPlainText() != m_lastTranslatedText;
+    const bool textEdited = ZorRichTextBudget::givenText(m_sourceTextEdit) != m_lastTranslatedText;
     if (m_imageMode && !textEdited) {
         // Another language for the same image: its recognised blocks again.
         sendImageTranslationRequest(explicitRequest);
@@ -150,7 +151,7 @@ void ZorTranslateDialog::onRetranslateButtonClicked()
 void ZorTranslateDialog::onSourceTextChanged()
 {
     updateCharacterCounts();
-    const bool hasText = !m_sourceTextEdit->toPlainText().isEmpty();
+    const bool hasText = !ZorRichTextBudget::givenText(m_sourceTextEdit).isEmpty();
     m_sourceCopyButton->setEnabled(hasText);
     m_sourceTTSButton->setEnabled(hasText);
     updateRetranslateMask();
@@ -158,7 +159,7 @@ void ZorTranslateDialog::onSourceTextChanged()
 
 void ZorTranslateDialog::copyPaneText(QTextEdit *edit, const QString &side)
 {
-    QApplication::clipboard()->setText(edit->toPlainText());
+    QApplication::clipboard()->setText(ZorRichTextBudget::givenText(edit));
     ZorToastsMessage::Params toast;
     toast.type = ZorToastsMessage::Success;
     toast.message = tr("Copied");

@@ -11,6 +11,7 @@
 #include "zortranslatev3.h"
 #include "zortranslucency.h"
 #include "zorwindowlevel.h"
+#include "zorrichtextbudget.h"
 
 #include <confstorage.h>
 #include <zorauthapplication.h>
@@ -258,7 +259,7 @@ void ZorTranslateDialog::showRetranslatedImageText(const QJsonObject &response)
         reportFailure(tr("Translation result is empty"), TranslateFailure::emptyAnswer(), true);
         return;
     }
-    m_translationJson.insert(QStringLiteral("sourceText"), m_sourceTextEdit->toPlainText());
+    m_translationJson.insert(QStringLiteral("sourceText"), ZorRichTextBudget::givenText(m_sourceTextEdit));
     m_translationJson.insert(QStringLiteral("translatedText"), translation);
     m_translationJson.insert(QStringLiteral("sourceLang"), currentSourceLanguage());
     m_translationJson.insert(QStringLiteral("targetLang"), m_targetLanguage);

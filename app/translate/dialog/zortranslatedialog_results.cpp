@@ -81,14 +81,17 @@ void ZorTranslateDialog::showTranslationResult(const QJsonObject &result)
     updateAutoDetectLabel(result.value(QStringLiteral("srcLang")).toString());
     if (result.contains(QStringLiteral("sourceText"))) {
         const QSignalBlocker blocker(m_sourceTextEdit);
-        m_sourceTextEdit->setPlainText(result.value(QStringLiteral("sourceText")).toString());
+        ZorRichTextBudget::setShownText(m_sourceTextEdit, result.value(QStringLiteral("sourceText")).toString());
     }
-    m_lastTranslatedText = m_sourceTextEdit->toPlainText();
+    m_lastTranslatedText = ZorRichTextBudget::givenText(m_sourceTextEdit);
     m_translationJson.insert(QStringLiteral("sourceText"), m_lastTranslatedText);
-    if (result.contains(QStringLiteral("translatedText")))
-        m_translatedTextEdit->setPlainText(result.value(QStringLiteral("translatedText")).toString());
-    else
-        m_translatedTextEdit->setPlainText(result.value(QStringLiteral("result")).toString());
+    // The service's words: shown with few marks on each character, copied,
+    // counted and spoken as they came.
+    ZorRichTextBudget::setShownText(m_translatedTextEdit,
+                                       result.value(result.contains(QStringLiteral("translatedText"))
+                                                        ? QStringLiteral("translatedText")
+                                                        : QStringLiteral("result"))
+                                           .toString());
     updateCharacterCounts();
     updateRetranslateMask();
     loadShowOriginalTextSetting();
@@ -113,7 +116,7 @@ void ZorTranslateDialog::showTranslationResult(const QJsonObject &result)
     m_ratingWidget->hide();
     m_ratingWidget->setGraphicsEffect(nullptr);
 
-    if (!m_sourceTextEdit->toPlainText().isEmpty()) {
+    if (!ZorRichTextBudget::givenText(m_sourceTextEdit).isEmpty()) {
         m_sourceTTSButton->setEnabled(true);
         m_sourceCopyButton->setEnabled(true);
     }
@@ -220,13 +223,14 @@ void ZorTranslateDialog::showTranslationError(const TranslateFailure &failure)
 
 void ZorTranslateDialog::updateCharacterCounts()
 {
-    m_sourceCharacterCountLabel->setText(QString::number(characterCount(m_sourceTextEdit->toPlainText())));
-    m_translatedCharacterCountLabel->setText(QString::number(characterCount(m_translatedTextEdit->toPlainText())));
+    m_sourceCharacterCountLabel->setText(QString::number(characterCount(ZorRichTextBudget::givenText(m_sourceTextEdit))));
+    m_translatedCharacterCountLabel->setText(
+        QString::number(characterCount(ZorRichTextBudget::givenText(m_translatedTextEdit))));
 }
 
 void ZorTranslateDialog::updateRetranslateMask()
 {
-    const bool edited = m_sourceTextEdit->toPlainText() != m_lastTranslatedText
+    const bool edited = ZorRichTextBudget::givenText(m_sourceTextEdit) != m_lastTranslatedText
         && !m_translatedTextEdit->toPlainText().isEmpty();
     m_retranslateMaskWidget->setVisible(edited);
     placeRetranslateMask();

@@ -11,6 +11,7 @@
 #include "zortranslatev3.h"
 #include "zortranslucency.h"
 #include "zorwindowlevel.h"
+#include "zorrichtextbudget.h"
 
 #include <confstorage.h>
 #include <zorauthapplication.h>
@@ -73,7 +74,7 @@ QString ZorTranslateDialog::speechLanguage(TranslateSpeech::Side side) const
 void ZorTranslateDialog::speak(TranslateSpeech::Side side)
 {
     const QTextEdit *edit = side == TranslateSpeech::SourceSide ? m_sourceTextEdit : m_translatedTextEdit;
-    const QString text = edit->toPlainText().trimmed();
+    const QString text = ZorRichTextBudget::givenText(edit).trimmed();
     if (text.isEmpty())
         return;
     m_speech->speak(side, text, speechLanguage(side));
@@ -82,7 +83,7 @@ void ZorTranslateDialog::speak(TranslateSpeech::Side side)
 void ZorTranslateDialog::saveSpeech(TranslateSpeech::Side side)
 {
     const QTextEdit *edit = side == TranslateSpeech::SourceSide ? m_sourceTextEdit : m_translatedTextEdit;
-    const QString text = edit->toPlainText().trimmed();
+    const QString text = ZorRichTextBudget::givenText(edit).trimmed();
     if (text.isEmpty())
         return;
     QPointer<ZorTranslateDialog> guard(this);

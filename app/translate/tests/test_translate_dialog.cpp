@@ -11,6 +11,7 @@
 #include "zordialoganswer.h"
 #include "zoreventloopstallprobe.h"
 #include "zorhostilerichtext.h"
+#include "zorrichtextbudget.h"
 #include "zortesthttpserver.h"
 #include "zortesttime.h"
 
@@ -38,6 +39,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QtTest>
 
 namespace {
@@ -87,6 +90,8 @@ private slots:
     void serviceErrorOffersNoRetry();
     void serviceWordsShowQuickly_data();
     void serviceWordsShowQuickly();
+    void translationOfMarksShowsQuickly_data();
+    void translationOfMarksShowsQuickly();
     void failureWords_data();
     void failureWords();
     void receivedRequestNotResent();
@@ -311,20 +316,70 @@ void TestTranslateDialog::serviceWordsShowQuickly()
     QFETCH(bool, keptRich);
     const QByteArray body = QJsonDocument(QJsonObject{{"error", words}}).toJson(QJsonDocument::Compact);
     m_reply = [body](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json(body, 400); };
-    ZorEventLoopStallProbe probe;
+    ZorHostileTextShowing showing;
     ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
     QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
     ZOR_TRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
     dialog->grab();
-    QVERIFY2(probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
-             qPrintable(QStringLiteral("the dialog stood still for %1 ms over words of %2 characters")
-                            .arg(probe.longestStallMs())
-                            .arg(words.size())));
+    const QString fault = showing.fault(QStringLiteral("the words of %1 characters").arg(words.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const auto *label = dialog->findChild<QLabel *>(QStringLiteral("errorTextLabel"));
     if (keptRich)
         QVERIFY2(label->text().contains(words), qPrintable(label->text()));
     else
         QVERIFY(label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()));
+}
+
+void TestTranslateDialog::translationOfMarksShowsQuickly_data()
+{
+    QTest::addColumn<QString>("translation");
+    for (const ZorHostileRichText &value : zorHostileRichTexts()) {
+        if (value.kind == ZorHostileRichText::Plain && value.text.size() >= 1000)
+            QTest::newRow(value.name) << value.text;
+    }
+}
+
+// A source text (a pin's) and its translation of characters carrying
+// thousands of marks show at once, each character with at most the budget's
+// marks; the requests, the copy buttons, the copy key on a selection and the
+// counts take the words as they came.
+void TestTranslateDialog::translationOfMarksShowsQuickly()
+{
+    QFETCH(QString, translation);
+    m_reply = [body = answer(translation)](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json(body); };
+    ZorHostileTextShowing showing;
+    ZorTranslateDialog *dialog = open(translation);
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    dialog->grab();
+    const QString fault = showing.fault(QStringLiteral("the texts of %1 characters").arg(translation.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(lastBody().value("text").toString(), translation);
+    for (const QString &side : {QStringLiteral("source"), QStringLiteral("translated")}) {
+        auto *edit = dialog->findChild<QTextEdit *>(side + QStringLiteral("TextEdit"));
+        const QString shown = edit->toPlainText();
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, shown);
+        for (int start = 0, end = clusters.toNextBoundary(); end > start; start = end, end = clusters.toNextBoundary()) {
+            if (shown.midRef(start, end - start).toUcs4().size() > 1 + ZorRichTextBudget::kMaxMarksPerCharacter)
+                QFAIL(qPrintable(
+                    QStringLiteral("%1: a character of %2 code points shown at %3").arg(side).arg(end - start).arg(start)));
+        }
+        dialog->findChild<ZorIconButton *>(side + QStringLiteral("CopyButton"))->click();
+        QCOMPARE(QApplication::clipboard()->text(), translation);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(1);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), translation.mid(1));
+        QCOMPARE(dialog->findChild<QLabel *>(side + QStringLiteral("CharacterCountLabel"))->text(),
+                 QString::number(translation.toUcs4().size()));
+    }
+    // Another language: the source text as it came, not as it shows.
+    auto *source = dialog->findChild<QComboBox *>(QStringLiteral("sourceLanguageComboBox"));
+    source->setCurrentIndex(source->findData(QStringLiteral("en-us")));
+    ZOR_TRY_COMPARE(finished.count(), 2);
+    QCOMPARE(lastBody().value("text").toString(), translation);
 }
 
 void TestTranslateDialog::failureWords_data()

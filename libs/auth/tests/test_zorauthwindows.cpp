@@ -344,14 +344,12 @@ void TestZorAuthWindows::outsideErrorTextShowsQuickly()
     typeInto(child<QLineEdit>(form, "edtSignInAccount"), kEmail);
     typeInto(child<QLineEdit>(form, "edtSignInPass"), kPassword);
     auto *label = child<QLabel>(form, "lblErrorLabel");
-    ZorEventLoopStallProbe probe;
+    ZorHostileTextShowing showing;
     child<QPushButton>(form, "btnSignInWithPassword")->click();
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!label->text().isEmpty(), 20000);
     form->grab();
-    QVERIFY2(probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
-             qPrintable(QStringLiteral("the window stood still for %1 ms over an error of %2 characters")
-                            .arg(probe.longestStallMs())
-                            .arg(error.size())));
+    const QString fault = showing.fault(QStringLiteral("the error of %1 characters").arg(error.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     if (keptRich) {
         QCOMPARE(label->text(), error);
     } else {

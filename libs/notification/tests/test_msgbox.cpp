@@ -328,9 +328,7 @@ void TestMsgBox::outsideMessagesShowQuickly()
     QFETCH(QString, message);
     QFETCH(bool, rich);
     QFETCH(bool, keptRich);
-    ZorEventLoopStallProbe probe;
-    QElapsedTimer timer;
-    timer.start();
+    ZorHostileTextShowing showing;
     ZorMsgBox box;
     if (rich)
         box.setRichMessage(message);
@@ -339,10 +337,8 @@ void TestMsgBox::outsideMessagesShowQuickly()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     box.grab();
-    QVERIFY2(timer.elapsed() < zorTestCeiling(kZorHostileTextShowsWithinMs) && probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
-             qPrintable(QStringLiteral("the box took %1 ms to show a message of %2 characters")
-                            .arg(timer.elapsed())
-                            .arg(message.size())));
+    const QString fault = showing.fault(QStringLiteral("the box of %1 characters").arg(message.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const auto *label = box.findChild<QLabel *>("lblText");
     if (keptRich && (rich || Qt::mightBeRichText(message))) {
         QCOMPARE(label->text(), message);

@@ -262,17 +262,13 @@ void TestNotification::outsideTextShowsQuickly()
 {
     QFETCH(QString, message);
     QFETCH(bool, keptRich);
-    ZorEventLoopStallProbe probe;
-    QElapsedTimer timer;
-    timer.start();
+    ZorHostileTextShowing showing;
     ZorNotificationShow(params(message));
     QPointer<ZorNotificationWindow> window = current();
     QVERIFY(window);
     window->grab();
-    QVERIFY2(timer.elapsed() < zorTestCeiling(kZorHostileTextShowsWithinMs) && probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
-             qPrintable(QStringLiteral("the notice took %1 ms to show a message of %2 characters")
-                            .arg(timer.elapsed())
-                            .arg(message.size())));
+    const QString fault = showing.fault(QStringLiteral("the notice of %1 characters").arg(message.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const auto *label = window->findChild<QLabel *>("lblText");
     if (keptRich)
         QCOMPARE(label->text(), message);

@@ -302,18 +302,14 @@ void TestToast::outsideTextShowsQuickly()
 {
     QFETCH(QString, message);
     QFETCH(bool, keptRich);
-    ZorEventLoopStallProbe probe;
-    QElapsedTimer timer;
-    timer.start();
+    ZorHostileTextShowing showing;
     ZorToastsMessage::Params params;
     params.message = message;
     ZorToastsMessage toast(params);
     toast.show();
     toast.grab();
-    QVERIFY2(timer.elapsed() < zorTestCeiling(kZorHostileTextShowsWithinMs) && probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
-             qPrintable(QStringLiteral("the toast took %1 ms to show a message of %2 characters")
-                            .arg(timer.elapsed())
-                            .arg(message.size())));
+    const QString fault = showing.fault(QStringLiteral("the toast of %1 characters").arg(message.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const QLabel *label = toast.messageLabel();
     if (keptRich)
         QCOMPARE(label->text(), message);

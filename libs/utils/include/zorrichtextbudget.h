@@ -32,37 +32,63 @@
 // - Qt's line breaking takes time that grows with the square of a run
 //   without a place to wrap: the run is counted (kMaxUnbrokenRun), and plain
 //   text gets places to wrap.
+// - Qt's text layout shapes a character and every mark put on it (combining
+//   accents, vowel signs, enclosing marks, variation selectors, joiners: all
+//   that Qt's grapheme rules join to it into one cluster, and a run of marks
+//   with no character under them, which those rules make one cluster too)
+//   as one piece: HarfBuzz orders and places each mark of the cluster
+//   against the others, and the layout measures, breaks and paints the
+//   cluster whole, in time that grows faster than the cluster's length
+//   (200,000 marks on one letter hold a document's layout over a second,
+//   and its painting as long again). In rich text marks in a row have a
+//   limit (kMaxMarksPerCharacter, the bound of Unicode's Stream-Safe Text
+//   Format); the plain text shown keeps the first kMaxMarksPerCharacter
+//   marks of each cluster and leaves the rest out (withFewMarks).
 // - The documents' resource loading (images, style sheets, backgrounds) is
 //   guarded apart: see zoroutsideresources.h.
 // Text over any of these is flattened to plain text (with a word to the user
 // where the text is his) before layout. The measuring and the flattening take
-// time linear in the text. The places to wrap put into plain text are for
-// layout only: what the user copies is the characters he was shown without
-// them (the text pin's copies, selectable labels through setLabelText).
+// time linear in the text. The places to wrap put into plain text and the
+// marks left out of it are for display only: what the user copies, saves or
+// has recognised is the text exactly as it came (the text pin keeps it and
+// its copies give back the part selected, the marks left out with the
+// character they were on; a selectable label given its text through
+// setLabelText and a text box given it through setShownText copy the same
+// way; the stores, the translation and the
+// recognition roads are given the text itself, never what was shown).
 //
 // Callers: the text pin (PinWindowText::fromQMimeData for what it pins and
 // the word to the user; PinGraphicsTextItem::applyContent for every showing:
-// new, restored, translated, with or without the format), the HTML image
-// link of a drop or a paste (DownloadImageWindow), the update window's
-// release notes (UpdateWindow::refreshContent, Markdown from the update
-// service, with a word to the user), and through setLabelText every label
-// that shows words from outside: the message boxes (ZorMsgBox::setMessage
-// and setRichMessage: the account and speech services' errors), the toasts
-// (ZorToastsMessage), the corner notices (ZorNotificationWindow: the account
-// service's errors), the account windows' error line (ZorAuth::setErrorText)
-// and the translation dialog's failure lines (the service's own words);
-// and the application's tips (ZorTooltip: any widget's tool tip, such as a
-// path, a program's name or an imported action's list).
+// new, restored, translated, with or without the format, its plain text
+// through withFewMarks and withLineBreakChances, and its copies through
+// copiedText), the HTML image link of a drop or a paste
+// (DownloadImageWindow), the update window's release notes
+// (UpdateWindow::refreshContent, Markdown from the update service, with a
+// word to the user), and through setLabelText every label that shows words
+// from outside: the message boxes (ZorMsgBox::setMessage and setRichMessage:
+// the account and speech services' errors), the toasts (ZorToastsMessage),
+// the corner notices (ZorNotificationWindow: the account service's errors),
+// the account windows' error line (ZorAuth::setErrorText) and the
+// translation dialog's failure lines (the service's own words); and the
+// application's tips (ZorTooltip: any widget's tool tip, such as a path, a
+// program's name or an imported action's list); through setShownText the
+// translation dialog's text boxes (the service's translated words, and the
+// source text: a pin's or a recognition's, which the user may edit), whose
+// requests, copy buttons, speech and counts read givenText.
 // The text annotation (EditItemText) and the text beside a serial number
-// (EmbeddedText) keep the invariant without it: they take only the plain
-// text of what is pasted or dropped on them. The other editors that take
-// pastes take plain text only (setAcceptRichText(false)).
+// (EmbeddedText) take only the plain text of what is pasted (by the paste
+// key) or dropped on them, through withFewMarks: their text is drawn into
+// the picture, never given back. The other editors that take pastes take
+// plain text only (setAcceptRichText(false)), and show it whole: the
+// recognition windows' text and the QR code contents (a few thousand
+// characters at most) are edited, copied and spoken as they show.
 
 #include "zorutils_export.h"
 
 #include <QString>
 
 class QLabel;
+class QTextEdit;
 
 namespace ZorRichTextBudget {
 
@@ -82,6 +108,9 @@ constexpr int kMaxTableDepth = 4;
 // Pieces of HTML (tags) and character references in Markdown, each of which
 // its reader inserts on its own.
 constexpr int kMaxMarkdownHtmlPieces = 2048;
+// Marks on one character (in rich text: marks in a row). Unicode's
+// Stream-Safe Text Format allows 30 in a row; no writing system needs more.
+constexpr int kMaxMarksPerCharacter = 30;
 // Qt wraps a run of text with no place to wrap (no space, no hyphen) in
 // time that grows with the square of its length: a longer one in rich text
 // flattens it, and in plain text shown here gets a place to wrap (a zero
@@ -94,7 +123,8 @@ ZORUTILS_EXPORT int depthOf(const QString &html, int stopAbove = kMaxDepth);
 // tables it makes up for cells and rows outside one), up to `stopAbove` + 1
 // elements deep.
 ZORUTILS_EXPORT int tableDepthOf(const QString &html, int stopAbove = kMaxDepth);
-// Within the size, the nesting, the table and the unbroken-run budgets.
+// Within the size, the nesting, the table, the unbroken-run and the marks'
+// budgets.
 ZORUTILS_EXPORT bool fitsLayout(const QString &html);
 // The text of `html` without its markup: character references decoded,
 // runs of white space one space (kept inside <pre>), a line break where a
@@ -109,8 +139,8 @@ ZORUTILS_EXPORT int markdownDepthOf(const QString &markdown, int stopAbove = kMa
 // The pieces of HTML and character references in `markdown`, counted up to
 // `stopAbove` + 1.
 ZORUTILS_EXPORT int markdownHtmlPiecesOf(const QString &markdown, int stopAbove = kMaxMarkdownHtmlPieces);
-// Within the size, the nesting, the table, the HTML pieces' and the
-// unbroken-run budgets.
+// Within the size, the nesting, the table, the HTML pieces', the
+// unbroken-run and the marks' budgets.
 ZORUTILS_EXPORT bool fitsMarkdownLayout(const QString &markdown);
 
 // A label or a tip takes far longer than a document to lay out the same
@@ -127,6 +157,21 @@ ZORUTILS_EXPORT QString withLineBreakChances(const QString &text);
 // `shown` may be a part: `shownBefore` is what comes before it.
 ZORUTILS_EXPORT QString withoutLineBreakChances(const QString &shown, const QString &shownBefore = QString());
 
+// Plain `text` with each of Qt's grapheme clusters cut to its first code
+// point and kMaxMarksPerCharacter more: the marks beyond them are left out.
+// `text` itself when no cluster is longer.
+ZORUTILS_EXPORT QString withFewMarks(const QString &text);
+// The index in `text` of the code unit at `shownIndex` of withFewMarks(text)
+// (text.size() past its end): the marks left out after a shown character
+// lie between its index and the next one's.
+ZORUTILS_EXPORT int originalIndex(const QString &text, int shownIndex);
+// The part of `text` that [from, to) of withFewMarks(text) shows, the
+// marks left out with the character they were on.
+ZORUTILS_EXPORT QString originalPart(const QString &text, int from, int to);
+// What is copied of [from, to) of `shown`, which withLineBreakChances(
+// withFewMarks(copiedFrom)) made: the characters of `copiedFrom` it shows.
+ZORUTILS_EXPORT QString copiedText(const QString &copiedFrom, const QString &shown, int from, int to);
+
 // `text` cut to `maxCharacters`, an ellipsis where it was cut.
 ZORUTILS_EXPORT QString shortened(const QString &text, int maxCharacters = kMaxCharacters);
 
@@ -134,7 +179,8 @@ ZORUTILS_EXPORT QString shortened(const QString &text, int maxCharacters = kMaxC
 // text as it is when it is plain or within the budget (and at most
 // `maxCharacters` long) and has no run too long to wrap, else its plain
 // text (a Markdown text's source as written); the plain text at most
-// `maxCharacters` long and with places to wrap.
+// `maxCharacters` long, with few marks on each character and with places
+// to wrap.
 struct ZORUTILS_EXPORT Shown {
     QString text;
     Qt::TextFormat format = Qt::PlainText;
@@ -142,11 +188,26 @@ struct ZORUTILS_EXPORT Shown {
     // The plain text was given places to wrap: what is copied of it goes
     // through withoutLineBreakChances.
     bool wrapPlaces = false;
+    // Marks were left out of the plain text.
+    bool marksLeftOut = false;
+    // When the plain text was given places to wrap or had marks left out:
+    // the text it was made from, which is what copiedText gives parts of.
+    QString copiedFrom;
 };
 ZORUTILS_EXPORT Shown forLayout(const QString &text, Qt::TextFormat format, int maxCharacters = kMaxCharacters);
 // Gives `label` what forLayout says for a label, with the format to match;
-// a selectable label given places to wrap copies its selection without them
-// (by the copy key and by its menu).
+// a selectable label given places to wrap or with marks left out copies
+// the characters of its text that its selection shows (by the copy key and
+// by its menu).
 ZORUTILS_EXPORT void setLabelText(QLabel *label, const QString &text, Qt::TextFormat format = Qt::AutoText);
+
+// Gives the text box `edit` outside plain `text` to show, with few marks on
+// each character and places to wrap (withFewMarks, withLineBreakChances);
+// until the user edits it, what it copies (the copy key, its menu's Copy) is
+// the characters of `text` its selection shows, every mark.
+ZORUTILS_EXPORT void setShownText(QTextEdit *edit, const QString &text);
+// The text setShownText gave `edit`, as it came, while `edit` shows it
+// unedited; else its plain text (what the user made of it).
+ZORUTILS_EXPORT QString givenText(const QTextEdit *edit);
 
 } // namespace ZorRichTextBudget

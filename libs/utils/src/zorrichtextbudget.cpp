@@ -2,6 +2,7 @@
 
 #include "zoroutsideresources.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -10,10 +11,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QVector>
 
 #include <algorithm>
+#include <memory>
 
 namespace ZorRichTextBudget {
 
@@ -369,28 +374,67 @@ bool breaksLine(QChar c)
         || c.unicode() >= 0x2E80;
 }
 
-// The longest run of text without a place to wrap, markup left out and
-// runs going on across inline elements (as the text is laid out; a block or
-// a line break ends them), up to `stopAbove` + 1.
-int longestRun(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAbove)
+// The longest run of characters of text that `lengthens`, markup left out
+// (a block or a line break ends a run; the run goes on across inline
+// elements, as the text is laid out), up to `stopAbove` + 1. `lengthens`
+// is given the text and an index and says how many code units the
+// character there takes, with whether it lengthens the run.
+template<typename Lengthens>
+int longestRunOf(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAbove, Lengthens lengthens)
 {
     int longest = 0;
     int run = 0;
     int i = 0;
     while (i < text.size() && longest <= stopAbove) {
-        const QChar c = text.at(i);
-        if (markupIsHtml && c == QLatin1Char('<') && (!tagsOnly || startsTag(text, i))) {
+        if (markupIsHtml && text.at(i) == QLatin1Char('<') && (!tagsOnly || startsTag(text, i))) {
             const Markup markup = readMarkup(text, i);
             if (markup.name == QLatin1String("br") || isBlock(markup.name))
                 run = 0;
             i = markup.end;
             continue;
         }
-        run = breaksLine(c) ? 0 : run + 1;
+        int units = 1;
+        run = lengthens(text, i, &units) ? run + 1 : 0;
         longest = std::max(longest, run);
-        ++i;
+        i += units;
     }
     return longest;
+}
+
+// The longest run of text without a place to wrap, in code units.
+int longestRun(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAbove)
+{
+    return longestRunOf(text, markupIsHtml, tagsOnly, stopAbove,
+                        [](const QString &in, int at, int *) { return !breaksLine(in.at(at)); });
+}
+
+// A character Qt's text layout puts on the one before it, in one cluster
+// with it: a combining, spacing or enclosing mark (variation selectors
+// among them) or a joiner.
+bool isMark(uint c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return c == 0x200C || c == 0x200D || QChar::combiningClass(c) != 0;
+    }
+}
+
+// The longest run of marks in a row (a tag between two marks puts them on
+// the same character still).
+int longestMarkRun(const QString &text, bool markupIsHtml, bool tagsOnly, int stopAbove)
+{
+    return longestRunOf(text, markupIsHtml, tagsOnly, stopAbove, [](const QString &in, int at, int *units) {
+        uint code = in.at(at).unicode();
+        if (in.at(at).isHighSurrogate() && at + 1 < in.size() && in.at(at + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(in.at(at), in.at(at + 1));
+            *units = 2;
+        }
+        return isMark(code);
+    });
 }
 
 bool isEmphasis(QChar c)
@@ -416,7 +460,8 @@ bool fitsLayout(const QString &html)
         return false;
     const Nesting nesting = elementNesting(html, kMaxDepth, false);
     return nesting.depth <= kMaxDepth && nesting.tables <= kMaxTableDepth
-        && longestRun(html, true, false, kMaxUnbrokenRun) <= kMaxUnbrokenRun;
+        && longestRun(html, true, false, kMaxUnbrokenRun) <= kMaxUnbrokenRun
+        && longestMarkRun(html, true, false, kMaxMarksPerCharacter) <= kMaxMarksPerCharacter;
 }
 
 int markdownDepthOf(const QString &markdown, int stopAbove)
@@ -487,7 +532,8 @@ bool fitsMarkdownLayout(const QString &markdown)
     return markdown.size() <= kMaxCharacters && markdownDepthOf(markdown, kMaxDepth) <= kMaxDepth
         && elementNesting(markdown, kMaxDepth, true).tables <= kMaxTableDepth
         && markdownHtmlPiecesOf(markdown, kMaxMarkdownHtmlPieces) <= kMaxMarkdownHtmlPieces
-        && longestRun(markdown, true, true, kMaxUnbrokenRun) <= kMaxUnbrokenRun;
+        && longestRun(markdown, true, true, kMaxUnbrokenRun) <= kMaxUnbrokenRun
+        && longestMarkRun(markdown, true, true, kMaxMarksPerCharacter) <= kMaxMarksPerCharacter;
 }
 
 QString plainText(const QString &html)
@@ -595,6 +641,68 @@ QString withoutLineBreakChances(const QString &shown, const QString &shownBefore
     return text;
 }
 
+namespace {
+
+// Calls `cluster(start, end, kept)` for each of Qt's grapheme clusters of
+// `text` in order: [start, end) in `text`, of which the first `kept` code
+// units are shown.
+template<typename Cluster>
+void forEachCluster(const QString &text, Cluster cluster)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int start = 0;
+    for (int end = finder.toNextBoundary(); end > start; start = end, end = finder.toNextBoundary()) {
+        int kept = start;
+        for (int points = 0; kept < end && points <= kMaxMarksPerCharacter; ++points)
+            kept += text.at(kept).isHighSurrogate() && kept + 1 < end && text.at(kept + 1).isLowSurrogate() ? 2 : 1;
+        cluster(start, end, kept - start);
+    }
+}
+
+} // namespace
+
+QString withFewMarks(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    bool left = false;
+    forEachCluster(text, [&](int start, int end, int kept) {
+        left = left || kept < end - start;
+        shown.append(text.constData() + start, kept);
+    });
+    return left ? shown : text;
+}
+
+int originalIndex(const QString &text, int shownIndex)
+{
+    int shown = 0;
+    int found = text.size();
+    forEachCluster(text, [&](int start, int, int kept) {
+        if (found == text.size() && shownIndex < shown + kept)
+            found = start + (shownIndex - shown);
+        shown += kept;
+    });
+    return shownIndex <= 0 ? 0 : found;
+}
+
+QString originalPart(const QString &text, int from, int to)
+{
+    const int start = originalIndex(text, from);
+    return text.mid(start, originalIndex(text, to) - start);
+}
+
+QString copiedText(const QString &copiedFrom, const QString &shown, int from, int to)
+{
+    // Places to wrap were put in only where withLineBreakChances found a
+    // run too long: otherwise every zero width space is the text's own.
+    if (longestRun(withFewMarks(copiedFrom), false, false, kMaxUnbrokenRun) <= kMaxUnbrokenRun)
+        return originalPart(copiedFrom, from, to);
+    const QString before = shown.left(from);
+    const int start = withoutLineBreakChances(before).size();
+    const int end = start + withoutLineBreakChances(shown.mid(from, to - from), before).size();
+    return originalPart(copiedFrom, start, end);
+}
+
 QString shortened(const QString &text, int maxCharacters)
 {
     if (text.size() <= maxCharacters || maxCharacters < 1)
@@ -606,7 +714,9 @@ QString shortened(const QString &text, int maxCharacters)
 Shown forLayout(const QString &text, Qt::TextFormat format, int maxCharacters)
 {
     maxCharacters = std::min(maxCharacters, kMaxCharacters);
-    Shown shown{text, format, false};
+    Shown shown;
+    shown.text = text;
+    shown.format = format;
     const bool isHtml = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
     if (format == Qt::MarkdownText) {
         shown.flattened = text.size() > maxCharacters || !fitsMarkdownLayout(text);
@@ -622,29 +732,34 @@ Shown forLayout(const QString &text, Qt::TextFormat format, int maxCharacters)
     if (shown.flattened)
         shown.format = Qt::PlainText;
     const QString cut = shortened(shown.text, maxCharacters);
-    shown.text = withLineBreakChances(cut);
-    shown.wrapPlaces = shown.text.size() != cut.size();
+    const QString fewMarks = withFewMarks(cut);
+    shown.text = withLineBreakChances(fewMarks);
+    shown.marksLeftOut = fewMarks.size() != cut.size();
+    shown.wrapPlaces = shown.text.size() != fewMarks.size();
+    if (shown.marksLeftOut || shown.wrapPlaces)
+        shown.copiedFrom = cut;
     return shown;
 }
 
 namespace {
 
-// What a selectable label copies when its text was given places to wrap:
-// the selection without them, by the copy key and by the label's menu.
-class CopyWithoutWrapPlaces : public QObject
+// What a selectable label copies when its text was given places to wrap or
+// had marks left out: the characters it was given that the selection shows,
+// by the copy key and by the label's menu.
+class CopyAsGiven : public QObject
 {
 public:
-    explicit CopyWithoutWrapPlaces(QLabel *label)
+    explicit CopyAsGiven(QLabel *label)
         : QObject(label)
         , m_label(label)
     {
-        setObjectName(QStringLiteral("zorCopyWithoutWrapPlaces"));
+        setObjectName(QStringLiteral("zorCopyAsGiven"));
         label->installEventFilter(this);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_label || !m_label->property(kWrapPlacesProperty).toBool() || !m_label->hasSelectedText())
+        if (watched != m_label || m_label->property(kCopiedFromProperty).isNull() || !m_label->hasSelectedText())
             return false;
         if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
             && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
@@ -656,22 +771,24 @@ public:
         if (event->type() == QEvent::ContextMenu) {
             QMenu menu(m_label);
             menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"), this,
-                           &CopyWithoutWrapPlaces::copy);
+                           &CopyAsGiven::copy);
             menu.exec(static_cast<QContextMenuEvent *>(event)->globalPos());
             return true;
         }
         return false;
     }
 
-    static constexpr const char *kWrapPlacesProperty = "zorWrapPlaces";
+    // The plain text the label's text was made from, when it differs.
+    static constexpr const char *kCopiedFromProperty = "zorCopiedFrom";
 
 private:
     void copy()
     {
         const QString shown = m_label->text();
         const int from = std::min(std::max(0, m_label->selectionStart()), int(shown.size()));
-        const QString selected = m_label->selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        QGuiApplication::clipboard()->setText(withoutLineBreakChances(selected, shown.left(from)));
+        const int to = std::min(from + int(m_label->selectedText().size()), int(shown.size()));
+        QGuiApplication::clipboard()->setText(
+            copiedText(m_label->property(kCopiedFromProperty).toString(), shown, from, to));
     }
 
     QLabel *m_label;
@@ -687,9 +804,93 @@ void setLabelText(QLabel *label, const QString &text, Qt::TextFormat format)
     // The label's own document loads no file the text names.
     if (shown.format == Qt::RichText || (shown.format == Qt::AutoText && Qt::mightBeRichText(shown.text)))
         ZorOutsideResources::guardLabel(label);
-    label->setProperty(CopyWithoutWrapPlaces::kWrapPlacesProperty, shown.wrapPlaces);
-    if (shown.wrapPlaces && !label->findChild<QObject *>(QStringLiteral("zorCopyWithoutWrapPlaces"), Qt::FindDirectChildrenOnly))
-        new CopyWithoutWrapPlaces(label);
+    label->setProperty(CopyAsGiven::kCopiedFromProperty,
+                       shown.copiedFrom.isNull() ? QVariant() : QVariant(shown.copiedFrom));
+    if (!shown.copiedFrom.isNull() && !label->findChild<QObject *>(QStringLiteral("zorCopyAsGiven"), Qt::FindDirectChildrenOnly))
+        new CopyAsGiven(label);
+}
+
+namespace {
+
+constexpr const char *kGivenTextProperty = "zorGivenText";
+constexpr const char *kShownTextProperty = "zorShownText";
+
+// What a text box given outside text copies while it shows it unedited: the
+// characters of that text its selection shows, by the copy key and by its
+// menu.
+class CopyGivenText : public QObject
+{
+public:
+    explicit CopyGivenText(QTextEdit *edit)
+        : QObject(edit)
+        , m_edit(edit)
+    {
+        setObjectName(QStringLiteral("zorCopyGivenText"));
+        edit->installEventFilter(this);
+        edit->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_edit->textCursor().hasSelection() || givenText(m_edit) == m_edit->toPlainText())
+            return false;
+        if (watched == m_edit && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+            if (event->type() == QEvent::KeyPress)
+                copy();
+            event->accept();
+            return true;
+        }
+        if (watched == m_edit->viewport() && event->type() == QEvent::ContextMenu) {
+            // The box's own menu, its Copy copying the given characters.
+            const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+            const std::unique_ptr<QMenu> menu(m_edit->createStandardContextMenu(menuEvent->pos()));
+            if (auto *copyAction = menu->findChild<QAction *>(QStringLiteral("edit-copy"))) {
+                copyAction->disconnect();
+                connect(copyAction, &QAction::triggered, this, &CopyGivenText::copy);
+            }
+            menu->exec(menuEvent->globalPos());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void copy()
+    {
+        const QTextCursor cursor = m_edit->textCursor();
+        const QString shown = m_edit->toPlainText();
+        const int from = std::min(cursor.selectionStart(), int(shown.size()));
+        const int to = std::min(cursor.selectionEnd(), int(shown.size()));
+        QGuiApplication::clipboard()->setText(copiedText(asLines(givenText(m_edit)), shown, from, to));
+    }
+
+    // As the box takes its text: "\r\n" and "\r" end a line as "\n" does.
+    static QString asLines(QString text)
+    {
+        return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+
+    QTextEdit *m_edit;
+};
+
+} // namespace
+
+void setShownText(QTextEdit *edit, const QString &text)
+{
+    edit->setPlainText(withLineBreakChances(withFewMarks(text)));
+    edit->setProperty(kGivenTextProperty, text);
+    edit->setProperty(kShownTextProperty, edit->toPlainText());
+    if (!edit->findChild<QObject *>(QStringLiteral("zorCopyGivenText"), Qt::FindDirectChildrenOnly))
+        new CopyGivenText(edit);
+}
+
+QString givenText(const QTextEdit *edit)
+{
+    const QString shown = edit->toPlainText();
+    if (edit->property(kShownTextProperty).toString() != shown)
+        return shown;
+    return edit->property(kGivenTextProperty).toString();
 }
 
 } // namespace ZorRichTextBudget

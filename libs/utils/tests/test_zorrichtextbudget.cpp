@@ -16,7 +16,11 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QImage>
+#include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
 #include <QtTest>
@@ -46,6 +50,10 @@ private Q_SLOTS:
     void whatIsShownLaysOutQuickly();
     void wrapPlacesComeOutAgain_data();
     void wrapPlacesComeOutAgain();
+    void marksLeftOutComeBackOnCopy_data();
+    void marksLeftOutComeBackOnCopy();
+    void textBoxCopiesWhatWasGiven_data();
+    void textBoxCopiesWhatWasGiven();
     void selectableLabelCopiesItsOwnCharacters_data();
     void selectableLabelCopiesItsOwnCharacters();
 };
@@ -412,32 +420,41 @@ void TestZorRichTextBudget::whatIsShownLaysOutQuickly_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("format");
     QTest::addColumn<bool>("keptRich");
+    QTest::addColumn<bool>("plain");
     for (const ZorHostileRichText &value : zorHostileRichTexts()) {
-        for (const Qt::TextFormat format : {Qt::AutoText, Qt::RichText, Qt::MarkdownText}) {
+        const bool plain = value.kind == ZorHostileRichText::Plain;
+        for (const Qt::TextFormat format : {Qt::AutoText, Qt::RichText, Qt::MarkdownText, Qt::PlainText}) {
             const bool markdown = format == Qt::MarkdownText;
             if (markdown != (value.kind == ZorHostileRichText::Markdown) && !value.keptRich)
                 continue;
-            const char *formatName = format == Qt::AutoText ? "automatic" : markdown ? "Markdown" : "rich";
+            // Plain text is shown plain only by the roads that take plain text.
+            if (format == Qt::PlainText && !plain)
+                continue;
+            const char *formatName = format == Qt::AutoText ? "automatic"
+                : markdown                                  ? "Markdown"
+                : format == Qt::PlainText                   ? "plain"
+                                                            : "rich";
             QTest::newRow(qPrintable(QStringLiteral("%1 as %2").arg(QLatin1String(value.name), QLatin1String(formatName))))
-                << value.text << int(format) << value.keptRich;
+                << value.text << int(format) << value.keptRich << plain;
         }
     }
     QTest::newRow("a word as long as the budget, as Markdown")
-        << QString(ZorRichTextBudget::kMaxCharacters, QLatin1Char('w')) << int(Qt::MarkdownText) << false;
+        << QString(ZorRichTextBudget::kMaxCharacters, QLatin1Char('w')) << int(Qt::MarkdownText) << false << false;
     QTest::newRow("a word as long as the budget, plain")
-        << QString(ZorRichTextBudget::kMaxCharacters, QLatin1Char('w')) << int(Qt::PlainText) << false;
+        << QString(ZorRichTextBudget::kMaxCharacters, QLatin1Char('w')) << int(Qt::PlainText) << false << true;
 }
 
-// Every hostile value, in every format a caller gives it, is laid out by
-// Qt's own document well inside the bound every road shares once the budget
-// had its say; ordinary rich text stays rich.
+// Every hostile value, in every format a caller gives it, is laid out and
+// painted by Qt's own document within the processor time every road shares
+// once the budget had its say; ordinary rich text stays rich, and no shown
+// character carries more marks than the budget allows.
 void TestZorRichTextBudget::whatIsShownLaysOutQuickly()
 {
     QFETCH(QString, text);
     QFETCH(int, format);
     QFETCH(bool, keptRich);
-    QElapsedTimer timer;
-    timer.start();
+    QFETCH(bool, plain);
+    ZorHostileTextShowing showing;
     const ZorRichTextBudget::Shown shown = ZorRichTextBudget::forLayout(text, Qt::TextFormat(format));
     // As the program's documents of outside text load what it names.
     ZorOutsideTextDocument document;
@@ -448,13 +465,27 @@ void TestZorRichTextBudget::whatIsShownLaysOutQuickly()
     else
         document.setPlainText(shown.text);
     document.setTextWidth(480);
-    document.size();
-    QVERIFY2(timer.elapsed() < zorTestCeiling(kZorHostileTextShowsWithinMs),
-             qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
-    if (keptRich && Qt::TextFormat(format) != Qt::AutoText)
+    const QSizeF size = document.size();
+    QImage page(480, int(std::min<qreal>(size.height(), 2000)) + 1, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    document.drawContents(&painter, QRectF(page.rect()));
+    painter.end();
+    const QString fault = showing.fault(QStringLiteral("the document of %1 characters").arg(text.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    if (keptRich && Qt::TextFormat(format) != Qt::AutoText && !plain)
         QVERIFY(!shown.flattened);
-    if (!keptRich && Qt::TextFormat(format) != Qt::PlainText)
+    if (!keptRich && Qt::TextFormat(format) != Qt::PlainText && !plain)
         QVERIFY(shown.flattened);
+    const QString laidOut = document.toPlainText();
+    int longest = 0;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, laidOut);
+    for (int start = 0, end = clusters.toNextBoundary(); end > start; start = end, end = clusters.toNextBoundary())
+        longest = std::max(longest, int(laidOut.midRef(start, end - start).toUcs4().size()));
+    QVERIFY2(longest <= 1 + ZorRichTextBudget::kMaxMarksPerCharacter,
+             qPrintable(QStringLiteral("a character with %1 marks shown").arg(longest - 1)));
+    if (keptRich && plain)
+        QCOMPARE(shown.text, text);
 }
 
 void TestZorRichTextBudget::wrapPlacesComeOutAgain_data()
@@ -496,6 +527,91 @@ void TestZorRichTextBudget::wrapPlacesComeOutAgain()
     }
 }
 
+void TestZorRichTextBudget::marksLeftOutComeBackOnCopy_data()
+{
+    QTest::addColumn<QString>("text");
+    const QVector<uint> kinds{0x0301, 0x05B0, 0x20DD, 0x1D167, 0xE0100, 0x200D};
+    for (const int count : {0, 1, 30, 31, 32, 100, 1000}) {
+        for (const QString &base : {QStringLiteral("a"), QString(), QStringLiteral("\U0001F600"), QStringLiteral("\n")}) {
+            for (const bool mixed : {false, true}) {
+                QString marks;
+                for (int i = 0; i < count; ++i)
+                    marks += QString::fromUcs4(&kinds.at(mixed ? i % kinds.size() : 0), 1);
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 marks on \"%3\" between words")
+                                             .arg(count)
+                                             .arg(mixed ? QStringLiteral("mixed") : QStringLiteral("U+0301"))
+                                             .arg(base == QLatin1String("\n") ? QStringLiteral("\\n") : base)))
+                    << QStringLiteral("xy ") + base + marks + QStringLiteral(" z") + base + marks;
+            }
+        }
+    }
+    QTest::newRow("marks in a run too long to wrap")
+        << QString(300, QLatin1Char('w')) + QString(200, QChar(0x0301)) + QString(600, QLatin1Char('v'));
+    QTest::newRow("a run of marks with the text's own zero width spaces")
+        << QString(300, QLatin1Char('w')) + QChar(0x200B) + QString(200, QChar(0x0301)) + QChar(0x200B)
+            + QString(600, QLatin1Char('v'));
+}
+
+// Shown text keeps at most the budget's marks on each character, and what is
+// copied of it, whole or in any two parts, is the text as it came: the marks
+// left out go with the character they were on.
+void TestZorRichTextBudget::marksLeftOutComeBackOnCopy()
+{
+    using namespace ZorRichTextBudget;
+    QFETCH(QString, text);
+    const QString shown = withLineBreakChances(withFewMarks(text));
+    const QString fewMarks = withFewMarks(text);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, fewMarks);
+    for (int start = 0, end = clusters.toNextBoundary(); end > start; start = end, end = clusters.toNextBoundary())
+        QVERIFY(fewMarks.midRef(start, end - start).toUcs4().size() <= 1 + kMaxMarksPerCharacter);
+    QCOMPARE(copiedText(text, shown, 0, shown.size()), text);
+    const int step = shown.size() > 500 ? 7 : 1;
+    for (int split = 0; split <= shown.size(); split += step) {
+        if (split > 0 && split < shown.size() && shown.at(split).isLowSurrogate())
+            continue;
+        const QString whole = copiedText(text, shown, 0, split) + copiedText(text, shown, split, shown.size());
+        if (whole != text)
+            QFAIL(qPrintable(QStringLiteral("split at %1 gives %2 characters for %3").arg(split).arg(whole.size()).arg(text.size())));
+    }
+}
+
+void TestZorRichTextBudget::textBoxCopiesWhatWasGiven_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString marks(100, QChar(0x0301));
+    QTest::newRow("a letter with 100 marks") << QStringLiteral("a") + marks + QStringLiteral(" bc");
+    QTest::newRow("lines of marks on nothing") << marks + QStringLiteral("\r\n") + marks + QStringLiteral("\nz");
+    QTest::newRow("marks and a long word") << QString(300, QLatin1Char('w')) + marks + QString(2000, QLatin1Char('v'));
+    QTest::newRow("nothing left out") << QStringLiteral("plain words");
+}
+
+// A read-only text box given outside text shows few marks on each character
+// and copies, by the copy key, the characters given; text set on it later is
+// its own.
+void TestZorRichTextBudget::textBoxCopiesWhatWasGiven()
+{
+    QFETCH(QString, text);
+    QTextEdit edit;
+    edit.setReadOnly(true);
+    ZorRichTextBudget::setShownText(&edit, text);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QCOMPARE(ZorRichTextBudget::givenText(&edit), text);
+    QVERIFY(edit.toPlainText().size() <= text.size() + text.size() / 256 + 1);
+    const QString lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), lines);
+    QTextCursor cursor = edit.textCursor();
+    cursor.setPosition(1);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    edit.setTextCursor(cursor);
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), lines.mid(1));
+    edit.setPlainText(QStringLiteral("later"));
+    QCOMPARE(ZorRichTextBudget::givenText(&edit), QStringLiteral("later"));
+}
+
 void TestZorRichTextBudget::selectableLabelCopiesItsOwnCharacters_data()
 {
     QTest::addColumn<QString>("text");
@@ -512,6 +628,15 @@ void TestZorRichTextBudget::selectableLabelCopiesItsOwnCharacters_data()
         << word.left(256) + QChar(0x200B) + word << int(Qt::PlainText) << word.left(256) + QChar(0x200B) + word;
     QTest::newRow("short words, nothing added") << QStringLiteral("a few words") << int(Qt::PlainText)
                                                 << QStringLiteral("a few words");
+    const QString marks(100, QChar(0x0301));
+    QTest::newRow("a letter with 100 marks, plain") << QStringLiteral("a") + marks + QStringLiteral(" bc")
+                                                    << int(Qt::PlainText) << QStringLiteral("a") + marks + QStringLiteral(" bc");
+    QTest::newRow("100 marks on nothing, automatic") << marks + QStringLiteral(" words") << int(Qt::AutoText)
+                                                     << marks + QStringLiteral(" words");
+    QTest::newRow("rich, flattened for its marks") << QStringLiteral("<b>ab%1 cd</b>").arg(marks) << int(Qt::RichText)
+                                                   << QStringLiteral("ab%1 cd").arg(marks);
+    QTest::newRow("marks and a long word") << word.left(300) + marks + word << int(Qt::PlainText)
+                                           << word.left(300) + marks + word;
 }
 
 // A selectable label (a message box's, a notice's) given places to wrap

@@ -341,17 +341,13 @@ void TestTooltip::outsideTextShowsQuickly()
 {
     QFETCH(QString, text);
     QFETCH(bool, keptRich);
-    ZorEventLoopStallProbe probe;
-    QElapsedTimer timer;
-    timer.start();
+    ZorHostileTextShowing showing;
     ZorTooltip::showText(m_anchor->mapToGlobal(QPoint(5, 5)), text, m_anchor);
     ZorTooltip *window = ZorTooltipManager::instance(false)->window();
     QVERIFY(window);
     window->grab();
-    QVERIFY2(timer.elapsed() < zorTestCeiling(kZorHostileTextShowsWithinMs) && probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
-             qPrintable(QStringLiteral("the tip took %1 ms for a text of %2 characters")
-                            .arg(timer.elapsed())
-                            .arg(text.size())));
+    const QString fault = showing.fault(QStringLiteral("the tip of %1 characters").arg(text.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const QString shown = window->accessibleName();
     if (keptRich && Qt::mightBeRichText(text))
         QVERIFY2(!shown.contains(QLatin1Char('<')) && shown.contains(QStringLiteral("bold")), qPrintable(shown));

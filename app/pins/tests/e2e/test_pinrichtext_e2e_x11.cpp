@@ -4,11 +4,15 @@
 // FIFO or a device as a picture, pinned with the pin hot key as a user does:
 // the program answers other starts within a second all along, the pin shows
 // the text, and a start that brings the stored pin back is as quick to
-// answer as one without it.
+// answer as one without it. Plain text of characters carrying thousands of
+// combining marks, or of marks on nothing, pinned the same way shows at once,
+// and the pin's Ctrl+C gives back the very bytes that were pinned.
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
 #include "zoranswersallalong_x11.h"
+#include "zorcalltime.h"
 #include "zorcapturedesktop_x11.h"
+#include "zorhostilerichtext.h"
 #include "zorprogramhome.h"
 #include "zortesttime.h"
 
@@ -73,6 +77,20 @@ int quickerStartToAnswerMs(RunningZorbel &zorbel, const QByteArray &display, QSt
     return best;
 }
 
+// The pin key pressed with the clipboard offered, the program asked all
+// along (while the pin is made and for a while after): the pin it made.
+AnswersAllAlong pinByHotKey(const RunningZorbel &zorbel, const QByteArray &display)
+{
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+2")});
+    return answersAllAlong(
+        zorbel,
+        [&] {
+            const QStringList pins = pinWindows(display);
+            return pins.isEmpty() ? QString() : pins.first();
+        },
+        QStringLiteral("the hot key"));
+}
+
 QByteArray nestedHtml(int depth)
 {
     return "<html><body>" + QByteArray("<div>").repeated(depth) + "x" + QByteArray("</div>").repeated(depth)
@@ -87,6 +105,8 @@ class TestPinRichTextE2eX11 : public QObject
 private Q_SLOTS:
     void deeplyNestedRichText_data();
     void deeplyNestedRichText();
+    void combiningMarksShowAndCopyBack_data();
+    void combiningMarksShowAndCopyBack();
 };
 
 void TestPinRichTextE2eX11::deeplyNestedRichText_data()
@@ -129,15 +149,7 @@ void TestPinRichTextE2eX11::deeplyNestedRichText()
     QVERIFY2(startToAnswerMs(zorbel, display, &told) > 0, qPrintable(told));
     ClipboardOwner owner;
     QVERIFY(owner.offer(display, "text/html", html));
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+2")});
-    // Answering all along: while the pin is made and for a while after.
-    const AnswersAllAlong along = answersAllAlong(
-        zorbel,
-        [&] {
-            const QStringList pins = pinWindows(display);
-            return pins.isEmpty() ? QString() : pins.first();
-        },
-        QStringLiteral("the hot key"));
+    const AnswersAllAlong along = pinByHotKey(zorbel, display);
     QVERIFY2(along.fault.isEmpty(), qPrintable(along.fault));
     const QString pin = along.found;
     const int longest = along.longestMs;
@@ -164,6 +176,74 @@ void TestPinRichTextE2eX11::deeplyNestedRichText()
     QVERIFY2(startToAnswerMs(zorbel, display, &told) > 0, qPrintable(told));
     QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
     QCOMPARE(onScreenRows(database), 1);
+}
+
+void TestPinRichTextE2eX11::combiningMarksShowAndCopyBack_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("name");
+    const QString acute(200000, QChar(0x0301));
+    QTest::newRow("200,000 marks on nothing") << acute.toUtf8() << QStringLiteral("nothing");
+    QTest::newRow("200,000 marks on a letter") << (QStringLiteral("a") + acute).toUtf8() << QStringLiteral("letter");
+    const uint mixed[] = {0x0301, 0x05B0, 0x093C, 0x20DD, 0x3099, 0x1AB0, 0x1D167, 0xE0100};
+    QString zalgo;
+    for (const char letter : {'Z', 'a', 'l', 'g', 'o'}) {
+        zalgo += QLatin1Char(letter);
+        for (int i = 0; i < 40000; ++i)
+            zalgo += QString::fromUcs4(&mixed[i % 8], 1);
+    }
+    QTest::newRow("Zalgo, 5 letters of 40,000 mixed marks") << zalgo.toUtf8() << QStringLiteral("zalgo");
+}
+
+void TestPinRichTextE2eX11::combiningMarksShowAndCopyBack()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, name);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    // The user said once not to be asked about long text again.
+    const QMap<QString, QByteArray> config{
+        {QStringLiteral("Config/ZorbelConfig.json"), QByteArray(R"({"Pin.Text.longTextWarning": {"v": false, "t": 1700000000}})")}};
+    QVERIFY2(startOnPattern(display, pattern, zorbel, config), qPrintable(zorbel.log()));
+    ClipboardOwner owner;
+    QVERIFY(owner.offer(display, "UTF8_STRING", text));
+    // The program's GUI thread: what it spends from the key to the pin shown
+    // and answering after.
+    const ZorCallTime gui(zorbel.processId());
+    const AnswersAllAlong along = pinByHotKey(zorbel, display);
+    QVERIFY2(along.fault.isEmpty(), qPrintable(along.fault));
+    const QString pin = along.found;
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY2(waitForPinShown(display, pin), qPrintable(zorbel.log()));
+    const ZorCallTime::Spent spent = gui.spent();
+    owner.stop();
+    qInfo("the pin of %d bytes: the GUI thread %s; longest answer %d ms", int(text.size()), qPrintable(spent.text()),
+          along.longestMs);
+    QVERIFY2(spent.readable && spent.runningMs < kZorHostileTextLayoutCpuMs, qPrintable(spent.text()));
+    const QRect frame = windowGeometry(display, pin);
+    QVERIFY2(frame.width() < 2000 && frame.height() < 2000, qPrintable(QStringLiteral("pin of %1 x %2")
+                                                                            .arg(frame.width())
+                                                                            .arg(frame.height())));
+    saveArtifact(pattern.rootImage(), frame.adjusted(-20, -20, 20, 20), QStringLiteral("pin-marks-e2e-%1.png").arg(name));
+
+    // Ctrl+C on the pin (the clipboard's owner is gone): the bytes that were
+    // pinned, every mark.
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(frame.center().x()), QString::number(frame.center().y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY2(waitForActive(display, pin), qPrintable(zorbel.log()));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+c")});
+    QByteArray copied;
+    const auto copiedBack = [&] {
+        copied = run(display, QStringLiteral("xclip"),
+                     {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                      QStringLiteral("UTF8_STRING"), QStringLiteral("-o")});
+        return copied == text;
+    };
+    QVERIFY2(waitFor(copiedBack, 10000),
+             qPrintable(QStringLiteral("%1 bytes copied of %2\n").arg(copied.size()).arg(text.size()) + zorbel.log()));
 }
 
 QTEST_MAIN(TestPinRichTextE2eX11)

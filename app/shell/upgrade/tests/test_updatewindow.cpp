@@ -6,6 +6,7 @@
 #include "updatewindow.h"
 #include "zoreventloopstallprobe.h"
 #include "zorhostilerichtext.h"
+#include "zorrichtextbudget.h"
 #include "zorstartedprogram.h"
 #include "zortesttime.h"
 
@@ -317,18 +318,13 @@ void TestUpdateWindow::notesOverTheRichTextBudgetShowPlain()
 {
     QFETCH(QString, notes);
     QFETCH(bool, keptRich);
-    ZorEventLoopStallProbe probe;
-    QElapsedTimer shown;
-    shown.start();
+    ZorHostileTextShowing showing;
     UpdateWindow *window = popUp(2, m_stand.entry(QStringLiteral("2.0.0"), "archive", {{"desc", notes}}));
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->grab();
-    const qint64 took = shown.elapsed();
-    QVERIFY2(took < zorTestCeiling(kZorHostileTextShowsWithinMs) && probe.longestStallMs() < zorTestCeiling(kZorHostileTextShowsWithinMs),
-             qPrintable(QStringLiteral("the window took %1 ms to show its notes of %2 characters")
-                            .arg(took)
-                            .arg(notes.size())));
+    const QString fault = showing.fault(QStringLiteral("the notes of %1 characters").arg(notes.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     // Places to wrap the long runs of the shown text are not part of it.
     const QString text =
         window->findChild<QTextEdit *>(QStringLiteral("edtVersionDesc"))->toPlainText().remove(QChar(0x200B));
@@ -340,7 +336,8 @@ void TestUpdateWindow::notesOverTheRichTextBudgetShowPlain()
     } else {
         QVERIFY2(text.startsWith(word), qPrintable(text.left(200)));
         QVERIFY(text.size() <= word.size() + 2 + 256 * 1024 + 1);
-        QVERIFY(text.contains(notes.left(100)));
+        // Marks beyond the budget's on one character are left out of what shows.
+        QVERIFY(text.contains(ZorRichTextBudget::withFewMarks(notes.left(100))));
     }
 }
 
