@@ -11,11 +11,15 @@
 #include "zorcombobox.h"
 #include "zoriconbutton.h"
 #include "zorsettings.h"
+#include "zorstyletheme.h"
 #include "zortesttime.h"
 
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <malloc.h>
 
 namespace {
 
@@ -30,6 +34,18 @@ QWheelEvent wheelUp(Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     return QWheelEvent(QPointF(4, 4), QPointF(4, 4), QPoint(), QPoint(0, 120), Qt::NoButton, modifiers,
                        Qt::NoScrollPhase, false);
+}
+
+// The combo box the named builder puts on layer 0 of the bar.
+QComboBox *addCombo(const QString &builder, ActionsBar *bar)
+{
+    if (builder == QLatin1String("lineShape"))
+        return addLineShapeComboBox(bar, 0);
+    if (builder == QLatin1String("penStyle"))
+        return addPenStyleCombobox(bar, 0, true);
+    if (builder == QLatin1String("fontSize"))
+        return addFontSizeCombox(bar, 0);
+    return addMarkBlendModeComboBox(bar, 0);
 }
 
 } // namespace
@@ -50,6 +66,8 @@ private Q_SLOTS:
     void plainWheelStepsThePenSize();
     void comboSizes_data();
     void comboSizes();
+    void combosLeaveTheHeapFlat_data();
+    void combosLeaveTheHeapFlat();
 };
 
 void TestEditActionsBuilders::initTestCase()
@@ -197,15 +215,62 @@ void TestEditActionsBuilders::comboSizes()
     QFETCH(int, width);
     QFETCH(int, count);
     ActionsBar bar(2, ActionsBar::ActionsBarModeIndenpWindow);
-    QComboBox *box = builder == QLatin1String("lineShape") ? static_cast<QComboBox *>(addLineShapeComboBox(&bar, 0))
-                     : builder == QLatin1String("penStyle") ? static_cast<QComboBox *>(addPenStyleCombobox(&bar, 0, true))
-                                                            : static_cast<QComboBox *>(addMarkBlendModeComboBox(&bar, 0));
+    QComboBox *box = addCombo(builder, &bar);
     QCOMPARE(box->count(), count);
     QCOMPARE(box->focusPolicy(), Qt::NoFocus);
     QVERIFY(!box->isEditable());
     // Fixed controls are scaled by the bar's pixel ratio.
     QCOMPARE(box->width(), 2 * width);
     QCOMPARE(box->height(), 2 * bar.buttonHeight());
+}
+
+void TestEditActionsBuilders::combosLeaveTheHeapFlat_data()
+{
+    QTest::addColumn<QString>("builder");
+    QTest::newRow("line shape") << "lineShape";
+    QTest::newRow("pen style") << "penStyle";
+    QTest::newRow("blend") << "blend";
+    QTest::newRow("font size") << "fontSize";
+}
+
+// A capture's tool options are built again at every capture, under the
+// application's style sheet: a combo box and its bar, made and dropped, must
+// leave nothing behind (a style made for one combo and never deleted kept
+// Qt's parse of its default sheet).
+void TestEditActionsBuilders::combosLeaveTheHeapFlat()
+{
+    QFETCH(QString, builder);
+    const QString before = qApp->styleSheet();
+    ZorStyleTheme::instance()->realLoadMainQss();
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    const auto round = [&] {
+        auto *bar = new ActionsBar(1, ActionsBar::ActionsBarModeIndenpWindow);
+        addCombo(builder, bar);
+        bar->show();
+        bar->ensurePolished();
+        QCoreApplication::processEvents();
+        delete bar;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // Qt's pixmap cache (bounded) keeps each drawn icon under a key of its
+    // own; what it holds is left out on both sides.
+    const auto inUse = [] {
+        QPixmapCache::clear();
+        malloc_trim(0);
+        return mallinfo2().uordblks;
+    };
+    round(); // the first may fill Qt's caches
+    round();
+    const size_t start = inUse();
+    for (int i = 0; i < 100; ++i)
+        round();
+    const size_t end = inUse();
+    qApp->setStyleSheet(before);
+    const qint64 grown = qint64(end) - qint64(start);
+    qInfo("100 bars with a %s combo box kept %lld bytes", qPrintable(builder), grown);
+    // Qt itself keeps a little of each (the rules of the combo's popup frame,
+    // under 1.5 KB); a style of its own kept about 17 KB a combo.
+    QVERIFY2(grown < 100 * 3 * 1024, qPrintable(QStringLiteral("100 bars kept %1 bytes").arg(grown)));
 }
 
 QTEST_MAIN(TestEditActionsBuilders)

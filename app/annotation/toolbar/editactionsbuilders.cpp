@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyleFactory>
 #include <QWheelEvent>
 
 namespace {
@@ -69,7 +68,6 @@ QLineShapeComboBox *addLineShapeComboBox(ActionsBar *bar, int layer)
 {
     auto *box = new QLineShapeComboBox(layerWidget(bar, layer));
     box->setObjectName(QStringLiteral("LineShapeComboBox"));
-    box->setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     setupBarCombo(bar, box, 100, trBuilder("Arrow style"));
     bar->addWidget(box, layer, nullptr, false);
     return box;
@@ -78,7 +76,6 @@ QLineShapeComboBox *addLineShapeComboBox(ActionsBar *bar, int layer)
 QPenStyleCombobox *addPenStyleCombobox(ActionsBar *bar, int layer, bool offerFilling)
 {
     auto *box = new QPenStyleCombobox(layerWidget(bar, layer), offerFilling);
-    box->setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     setupBarCombo(bar, box, 100, trBuilder("Line style"));
     ComboBoxWheelSwitcher::Install(box, kWheelGapMs);
     bar->addWidget(box, layer, nullptr, false);

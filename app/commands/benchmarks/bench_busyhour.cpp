@@ -11,10 +11,19 @@
 // hour. Target: a rise of at most 30 MiB. The program's own count of
 // memory in use (the lowest of its log's memory records, a floor as well)
 // is printed beside them, with the slope of its minute floors from minute 5
-// on in MB an hour (target: at most 2 MB/h), and its rise per round from the
-// second round on (target: at most 16 KB a round).
+// on in MB an hour (target: at most 2 MB/h), and its rise per round once the
+// round is the same each time: from the second round, and with pins from the
+// round after the first pin was closed, the pins on screen no longer adding
+// up: the median of the rises between any two of those rounds, so that what
+// is made once when first needed counts once (target: at most 16 KB a
+// round; the least-squares rise and the whole rise are printed beside it).
+// The pins show text, so their first reading loads what every later one
+// uses.
 // --steps copy,pin,escape,recognise,save,record runs only the steps named,
-// to tell which of them keeps memory.
+// to tell which of them keeps memory; --rounds N ends the loop after N
+// rounds; --each-round prints the count of every round. The program
+// writes its count around pins and readings; for the other steps the
+// anonymous memory after each round, from minute 1, says what a round keeps.
 // ZORBEL_TEST_ARTIFACTS=<folder> keeps the screen of each step that failed.
 // Run it by hand inside scripts/test-session.sh (the program wants the
 // session's bus and sound server):
@@ -30,10 +39,12 @@
 #include <QRegularExpression>
 #include <QScreen>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace ZorCaptureDesktop;
 
@@ -161,6 +172,24 @@ double slopePerHour(const QVector<QPointF> &points)
     return d == 0 ? 0 : (n * sxy - sx * sy) / d * 60;
 }
 
+// The median of the slopes between every two points, in units an x: a
+// step once in the run (a model loaded on first need) moves it not at all,
+// a rise every round fully.
+double medianSlope(const QVector<QPointF> &points)
+{
+    std::vector<double> slopes;
+    for (int i = 0; i < points.size(); ++i) {
+        for (int j = i + 1; j < points.size(); ++j) {
+            if (points[j].x() != points[i].x())
+                slopes.push_back((points[j].y() - points[i].y()) / (points[j].x() - points[i].x()));
+        }
+    }
+    if (slopes.empty())
+        return 0;
+    std::nth_element(slopes.begin(), slopes.begin() + slopes.size() / 2, slopes.end());
+    return slopes[slopes.size() / 2];
+}
+
 // A desktop with text to read, coloured windows and a photo-like band.
 QImage desktopPicture(const QSize &size)
 {
@@ -228,6 +257,9 @@ public:
 
     // The steps of a round; all of them when empty.
     void setSteps(const QStringList &steps) { m_steps = steps; }
+    // The first round (from 0) that does what every later one does: with
+    // pins, the one after the first that closed the oldest.
+    int firstSteadyRound() const { return wanted("pin") ? kOpenPins + 1 : 1; }
 
     // One round of a user's work; the steps that did not complete are counted.
     void round(int n)
@@ -236,7 +268,7 @@ public:
         if (wanted("copy"))
             count("copy", annotateAndCopy(QRect(80 + shift, 60 + shift / 2, 420, 300)));
         if (wanted("pin"))
-            count("pin", pin(QRect(660 + shift, 50 + shift, 380 - shift, 260)));
+            count("pin", pin(QRect(420 + shift, 50 + shift, 380 - shift, 260)));
         if (wanted("escape"))
             count("escape", leaveWithEscape(QRect(300 + shift, 300, 400, 250)));
         if (wanted("recognise"))
@@ -258,6 +290,8 @@ public:
     }
 
 private:
+    static constexpr int kOpenPins = 4;
+
     bool wanted(const char *step) const { return m_steps.isEmpty() || m_steps.contains(QLatin1String(step)); }
 
     void count(const char *step, bool done)
@@ -344,7 +378,7 @@ private:
             if (!m_pins.contains(w))
                 m_pins.append(w);
         }
-        while (m_pins.size() > 4) {
+        while (m_pins.size() > kOpenPins) {
             const QString oldest = m_pins.takeFirst();
             run(m_display, QStringLiteral("xdotool"),
                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), oldest, QStringLiteral("key"),
@@ -454,7 +488,8 @@ double lowestInUseSince(const RunningZorbel &zorbel, int &from, double *last = n
 {
     static const QRegularExpression inUse(QStringLiteral("[^\\n]*mallocInUseMB: ([0-9.]+)"));
     const QString log = zorbel.log(-1);
-    QRegularExpressionMatchIterator it = inUse.globalMatch(log, std::min(from, int(log.size())));
+    // A log shorter than before was started again at its size limit.
+    QRegularExpressionMatchIterator it = inUse.globalMatch(log, from <= log.size() ? from : 0);
     from = log.size();
     double lowest = -1, lowestQuiet = -1;
     while (it.hasNext()) {
@@ -483,7 +518,14 @@ int main(int argc, char **argv)
                                    QStringLiteral("The steps of a round, of copy,pin,escape,recognise,save,record (all by default)."),
                                    QStringLiteral("list"));
     parser.addOption(stepsOption);
+    QCommandLineOption roundsOption(QStringLiteral("rounds"), QStringLiteral("Ends the loop after N rounds."),
+                                    QStringLiteral("N"));
+    parser.addOption(roundsOption);
+    QCommandLineOption eachRoundOption(QStringLiteral("each-round"),
+                                       QStringLiteral("Prints the lowest count of memory in use of every round."));
+    parser.addOption(eachRoundOption);
     parser.process(app);
+    const int maxRounds = parser.isSet(roundsOption) ? parser.value(roundsOption).toInt() : 0;
     const double minutes = parser.value(minutesOption).toDouble();
     if (minutes <= 0) {
         std::fprintf(stderr, "--minutes wants a positive number\n");
@@ -517,14 +559,24 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     MemorySampler sampler(zorbel.processId());
     QVector<QPointF> inUseOfRounds; // (minute, the lowest count of the round in MB)
+    QVector<QPointF> inUseByRound;  // (round from 0, the same count)
+    QVector<QPointF> anonByRound;   // (round from 0, anonymous memory in MiB after it), from minute 1
     int logRead = 0;
     int rounds = 0;
     int reported = 0;
-    while (sampler.minutes() < minutes && zorbel.isRunning()) {
-        hour.round(rounds++);
+    while (sampler.minutes() < minutes && zorbel.isRunning() && (maxRounds <= 0 || rounds < maxRounds)) {
+        hour.round(rounds);
         const double inUse = lowestInUseSince(zorbel, logRead);
-        if (inUse >= 0)
+        if (inUse >= 0) {
             inUseOfRounds.append(QPointF(sampler.minutes(), inUse));
+            inUseByRound.append(QPointF(rounds, inUse));
+        }
+        Sample now;
+        if (sampler.minutes() >= 1 && readMemory(zorbel.processId(), now))
+            anonByRound.append(QPointF(rounds, now.anon));
+        if (parser.isSet(eachRoundOption))
+            std::printf("round %d: lowest in use %.3f MB, anonymous %.1f MiB\n", rounds + 1, inUse, now.anon);
+        ++rounds;
         const int minute = int(sampler.minutes());
         if (minute >= reported + 1) {
             reported = minute;
@@ -582,17 +634,34 @@ int main(int argc, char **argv)
     }
     if (inUse >= 0)
         std::printf("the program's own count of memory in use at its last record: %.1f MB\n", inUse);
-    // Flat after the first of each step: the rise per round from the second.
-    if (inUseOfRounds.size() >= 3) {
-        QVector<QPointF> byRound;
-        for (int i = 1; i < inUseOfRounds.size(); ++i)
-            byRound.append(QPointF(i, inUseOfRounds.at(i).y()));
-        // The slope is per 60 of its x: the rounds here; MB to KB.
-        const double perRoundKB = slopePerHour(byRound) / 60.0 * 1000.0;
-        std::printf("the program's own count of memory in use rises %+.1f KB a round from the second round "
-                    "(target <= 16 KB): %s\n",
-                    perRoundKB, perRoundKB <= 16 ? "met" : "missed");
+    // Flat after the first of each step: the rise per round once the rounds
+    // are alike.
+    const int steady = hour.firstSteadyRound();
+    QVector<QPointF> byRound;
+    for (const QPointF &p : inUseByRound) {
+        if (p.x() >= steady)
+            byRound.append(p);
     }
+    if (byRound.size() >= 2) {
+        // MB to KB; the least-squares slope (per 60 of its x) beside it
+        // counts the steps that come once as well.
+        const double perRoundKB = medianSlope(byRound) * 1000.0;
+        std::printf("the program's own count of memory in use rises %+.1f KB a round over rounds %d to %d, the "
+                    "median of the rises between rounds (target <= 16 KB): %s; least squares %+.1f KB, "
+                    "%+.2f MB from the first of them to the last\n",
+                    perRoundKB, steady + 1, int(byRound.last().x()) + 1, perRoundKB <= 16 ? "met" : "missed",
+                    slopePerHour(byRound) / 60.0 * 1000.0, byRound.last().y() - byRound.first().y());
+    } else {
+        // The program writes its records around pins and readings.
+        std::printf("too few rounds with the program's count of memory in use after round %d\n", steady);
+    }
+    // Beside it, without a target (the allocator's pages, not the program's
+    // count): the anonymous memory after each round once the first minute
+    // has made what a session holds.
+    if (anonByRound.size() >= 2)
+        std::printf("anonymous memory rises %+.1f KB a round over rounds %d to %d\n",
+                    slopePerHour(anonByRound) / 60.0 * kMiB / 1024.0, int(anonByRound.first().x()) + 1,
+                    int(anonByRound.last().x()) + 1);
     if (windows.size() < 2) {
         std::printf("too short a run for a rise after minute 5 (give --minutes 15 or more)\n");
         return 0;

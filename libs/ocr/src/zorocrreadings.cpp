@@ -1,5 +1,6 @@
 #include "zorocrreadings_p.h"
 
+#include <QCborValue>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDateTime>
@@ -13,6 +14,21 @@ void addModelFile(QDataStream &stream, const QString &path)
 {
     const QFileInfo file(path);
     stream << path << file.size() << file.lastModified().toMSecsSinceEpoch();
+}
+
+// A document as CBOR, numbers as single floats where that loses nothing
+// (scores and positions are floats): a third of the document in memory, whose
+// every number and string is an element of its own.
+QByteArray packed(const QJsonDocument &document)
+{
+    const QJsonValue value = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    return QCborValue::fromJsonValue(value).toCbor(QCborValue::UseFloat);
+}
+
+QJsonDocument unpacked(const QByteArray &bytes)
+{
+    const QJsonValue value = QCborValue::fromCbor(bytes).toJsonValue();
+    return value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
 }
 
 } // namespace
@@ -46,7 +62,7 @@ QJsonDocument ZorOcrReadings::find(const QByteArray &key)
     for (int i = 0; i < m_entries.size(); ++i) {
         if (m_entries.at(i).key == key) {
             m_entries.move(i, 0);
-            return m_entries.first().document;
+            return unpacked(m_entries.first().document);
         }
     }
     return QJsonDocument();
@@ -60,7 +76,7 @@ void ZorOcrReadings::keep(const QByteArray &key, const QJsonDocument &document)
             break;
         }
     }
-    m_entries.prepend({ key, document });
+    m_entries.prepend({ key, packed(document) });
     while (m_entries.size() > kKept)
         m_entries.removeLast();
 }

@@ -19,7 +19,9 @@ class ZOROCR2_TESTS_EXPORT ZorOcrReadings
 {
 public:
     // Documents kept, the most recently used first: a document is a few
-    // kilobytes, a reading of a screen seconds of processor time.
+    // kilobytes (kept packed: a document's own form in memory is over twice
+    // its text, some 30 KB for a pin of a dozen lines), a reading of a screen
+    // seconds of processor time.
     static constexpr int kKept = 32;
 
     // A digest of the pixels, their size and the parameters that shape the
@@ -34,7 +36,7 @@ private:
     struct Entry
     {
         QByteArray key;
-        QJsonDocument document;
+        QByteArray document; // packed
     };
     QList<Entry> m_entries;
 };

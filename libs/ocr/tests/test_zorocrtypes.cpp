@@ -1,10 +1,55 @@
+#include "zorocrreadings_p.h"
 #include "zorocrtypes.h"
 #include "zorocrtestboxes.h"
 
+#include <QJsonDocument>
 #include <QtTest>
+
+#include <malloc.h>
 
 using namespace ZorOcr;
 using ZorOcrTestBoxes::rectBox;
+
+namespace {
+
+// The heap's blocks in use, freed pages given back first: the program's own
+// count in its memory records.
+qint64 heapInUse()
+{
+    malloc_trim(0);
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// What a pin's reading gives: lines of text with a box and four numbers a
+// character, in blocks of three lines.
+QJsonDocument pinReading(int seed)
+{
+    TextBlockList list;
+    list.lang = QStringLiteral("en");
+    for (int b = 0; b < 4; ++b) {
+        TextBlock block;
+        for (int l = 0; l < 3; ++l) {
+            TextLine line;
+            const double top = 20.37 + 31.9 * (b * 3 + l) + seed;
+            line.text = QStringLiteral("memory capture window %1 recording %2").arg(seed).arg(b * 3 + l);
+            line.box = TextBox({ QPointF(12.25, top), QPointF(380.5, top + 0.75), QPointF(380.5, top + 24.5),
+                                 QPointF(12.25, top + 23.75) });
+            for (int c = 0; c < line.text.size(); ++c) {
+                line.scores.append(0.9f - float(c % 7) / 97.0f);
+                line.leftPos.append(9.13f * float(c) + 0.37f);
+                line.centerPos.append(9.13f * float(c) + 4.91f);
+                line.rightPos.append(9.13f * float(c) + 8.77f);
+            }
+            block.textLines.append(line);
+        }
+        block.box = block.textLines.first().box;
+        list.blocks.append(block);
+    }
+    return QJsonDocument(list.toJson());
+}
+
+} // namespace
 
 class TestZorOcrTypes : public QObject
 {
@@ -35,6 +80,7 @@ private slots:
     void textType_data();
     void textType();
     void boundingRect();
+    void keptReadingsStaySmall();
 };
 
 void TestZorOcrTypes::rotatedRect_data()
@@ -353,6 +399,29 @@ void TestZorOcrTypes::boundingRect()
     QCOMPARE(block.boundingRect(), QRectF());
     block.box = rectBox(10, 20, 100, 30);
     QCOMPARE(block.boundingRect(), QRectF(10, 20, 100, 30));
+}
+
+// The background runner keeps its last readings for a picture pinned again:
+// a full store holds each of them in a few kilobytes, as compact as its
+// stored text, and gives back the same document.
+void TestZorOcrTypes::keptReadingsStaySmall()
+{
+    const QJsonDocument sample = pinReading(0);
+    const qint64 textBytes = sample.toJson(QJsonDocument::Compact).size();
+    ZorOcrReadings readings;
+    const qint64 before = heapInUse();
+    for (int i = 0; i < ZorOcrReadings::kKept; ++i)
+        readings.keep(QByteArray::number(i), pinReading(i));
+    const qint64 perReading = (heapInUse() - before) / ZorOcrReadings::kKept;
+    qInfo("a kept reading holds %lld bytes; its compact text has %lld", perReading, textBytes);
+    QVERIFY2(perReading <= textBytes,
+             qPrintable(QStringLiteral("a kept reading holds %1 bytes, its text %2").arg(perReading).arg(textBytes)));
+    QCOMPARE(readings.find(QByteArray::number(0)), sample);
+    QCOMPARE(readings.find(QByteArray::number(ZorOcrReadings::kKept - 1)), pinReading(ZorOcrReadings::kKept - 1));
+    // One more pushes the least recently used out.
+    readings.keep(QByteArray("new"), pinReading(99));
+    QVERIFY(readings.find(QByteArray::number(1)).isNull());
+    QCOMPARE(readings.find(QByteArray::number(0)), sample);
 }
 
 QTEST_GUILESS_MAIN(TestZorOcrTypes)

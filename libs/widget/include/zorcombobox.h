@@ -12,6 +12,7 @@
 #include <QVariant>
 
 class QLineEdit;
+class QStyle;
 class QListWidget;
 class QStyleOptionComboBox;
 class QWheelEvent;
@@ -20,6 +21,14 @@ class QWheelEvent;
 // with `framelessList` its list in a frameless translucent popup of its own,
 // cut to what it paints where no compositor runs.
 ZORWIDGET_EXPORT void UseStyleSheetDropDown(QComboBox *combo, bool framelessList = true);
+// The plain Windows style every style-sheet drop-down is set on: one for the
+// application's life. Qt keeps its parse of a base style's default sheet
+// until that style is deleted, so a style made per widget costs a parse per
+// widget, and one never deleted keeps it (about 17 KB a combo box) for good.
+// Widgets share it and never delete it; null before the application exists.
+// Set through UseStyleSheetDropDown: every ZorComboBox (the capture's tool
+// options among them) and the translate window's combo boxes.
+ZORWIDGET_EXPORT QStyle *SharedWindowsStyle();
 
 class ZORWIDGET_EXPORT ZorComboBox : public QComboBox
 {

@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionComboBox>
@@ -51,11 +52,19 @@ void UseStyleSheetDropDown(QComboBox *combo, bool framelessList)
         makeFramelessPopup(combo->view());
     }
     // The style sheet draws the popup only over the plain Windows style.
-    QStyle *windowsStyle = QStyleFactory::create(QStringLiteral("Windows"));
-    if (windowsStyle) {
-        windowsStyle->setParent(combo);
+    if (QStyle *windowsStyle = SharedWindowsStyle())
         combo->setStyle(windowsStyle);
+}
+
+QStyle *SharedWindowsStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style && QCoreApplication::instance()) {
+        style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (style)
+            style->setParent(QCoreApplication::instance());
     }
+    return style;
 }
 
 // ---- ZorComboBox ----
