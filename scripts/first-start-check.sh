@@ -34,9 +34,9 @@ for _ in $(seq 1 600); do
       sleep 1
       # The screen as the X server holds it (GetImage of the root), as the
       # tests read it: xwd -root pieces it together window by window when a
-      # window's visual or colormap is not the root's (every Qt window's), and
-      # leaves a window lying wholly inside another of the same colormap
-      # black, or see-through under a compositor.
+      # window's visual or colormap is not the root's (a Qt program's windows
+      # share one of their own), and leaves a window lying wholly inside
+      # another of the same colormap black, or see-through under a compositor.
       ffmpeg -loglevel error -y -f x11grab -i "$DISPLAY" -frames:v 1 \
         "$ZORBEL_TEST_ARTIFACTS/first-start-without-tests.png" || true
     fi
