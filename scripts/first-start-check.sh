@@ -32,8 +32,13 @@ for _ in $(seq 1 600); do
     if [ -n "${ZORBEL_TEST_ARTIFACTS:-}" ]; then
       mkdir -p "$ZORBEL_TEST_ARTIFACTS"
       sleep 1
-      xwd -root -silent >"$home/screen.xwd" &&
-        ffmpeg -loglevel error -y -i "$home/screen.xwd" "$ZORBEL_TEST_ARTIFACTS/first-start-without-tests.png" || true
+      # The screen as the X server holds it (GetImage of the root), as the
+      # tests read it: xwd -root pieces it together window by window when a
+      # window's visual or colormap is not the root's (a Qt program's windows
+      # share one of their own), and leaves a window lying wholly inside
+      # another of the same colormap black, or see-through under a compositor.
+      ffmpeg -loglevel error -y -f x11grab -i "$DISPLAY" -frames:v 1 \
+        "$ZORBEL_TEST_ARTIFACTS/first-start-without-tests.png" || true
     fi
     if grep -q "Cannot load library" "$home/output.log" "$home"/data/Zorbel/*.log 2>/dev/null; then
       grep -h "Cannot load library" "$home/output.log" "$home"/data/Zorbel/*.log >&2 || true
