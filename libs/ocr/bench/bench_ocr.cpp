@@ -595,7 +595,7 @@ std::vector<Page> mixedSet()
             y += pixelSize * 2;
         }
         painter.end();
-        pages.push_back({ image, lines });
+        pages.push_back({ image, lines, {} });
     }
     return pages;
 }
@@ -1384,7 +1384,7 @@ Page roadPage(int variant)
     for (int i = 0; i < lines.size(); ++i)
         painter.drawText(24, 22 + i * 19, lines.at(i));
     painter.end();
-    return { image, lines };
+    return { image, lines, {} };
 }
 
 // The road's pages read through the request object, beside Tesseract's API.

@@ -72,6 +72,22 @@ ZOROCR2_TESTS_EXPORT bool CheckParagraphLinkFeatures(const QVector<QPair<QVector
 constexpr float kParagraphGapLimit = 1.2f;
 // Whether the two lines stand one under the other with a gap over that limit.
 ZOROCR2_TESTS_EXPORT bool SeparatedByBlankSpace(const QVector<QPair<QVector<float>, QVector<float>>> &features);
+// The room, in line heights, a line of a paragraph may end short of the
+// paragraph's widest line: a wrap breaks a line only where the next word does
+// not fit, and a long word takes about this room.
+constexpr float kParagraphWrapSlackLimit = 6.0f;
+// Each group cut after every line, but its last in reading order, that ends
+// more than that room short of the group's widest line: such a line was
+// broken on purpose (a list's item, a menu's entry, a label), so the line
+// after it starts a paragraph of its own. Lines that start together (the
+// first may be indented) are measured at their far end; others (centred, or
+// set to the far side) by the room both ends leave, halved. Boxes side by
+// side on one row count as one line. Groups of one line stay. Only the
+// group's own lines set its widest: the lines around it may be of another
+// width (a form's rows over a wrapped description), and two rows of a list
+// whose upper one is the wider stay as a short paragraph would.
+ZOROCR2_TESTS_EXPORT QVector<QVector<int>> CutAtDeliberateBreaks(const QVector<QVector<int>> &groups,
+                                                                 const QVector<ParagraphLineGeometry> &geometries);
 } // namespace ParagraphDetail
 
 } // namespace ZorOcr

@@ -166,6 +166,76 @@ bool SeparatedByBlankSpace(const FeaturePairs &features)
     return stacked >= 0.5f && gap / float(features.size()) > kParagraphGapLimit;
 }
 
+QVector<QVector<int>> CutAtDeliberateBreaks(const QVector<QVector<int>> &groups,
+                                            const QVector<ParagraphLineGeometry> &g)
+{
+    QVector<QVector<int>> result;
+    for (const QVector<int> &group : groups) {
+        const bool known = std::all_of(group.begin(), group.end(), [&g](int line) { return line >= 0 && line < g.size(); });
+        if (group.size() < 2 || !known) {
+            result.append(group);
+            continue;
+        }
+        QVector<int> members = group;
+        std::stable_sort(members.begin(), members.end(), [&g](int a, int b) {
+            if (std::abs(g.at(a).centerAcross - g.at(b).centerAcross) > 1e-6f)
+                return g.at(a).centerAcross < g.at(b).centerAcross;
+            return g.at(a).minAlong < g.at(b).minAlong;
+        });
+        // Boxes side by side on one row (a line detection split at a wide
+        // blank) are measured as the one line they are.
+        struct Row
+        {
+            QVector<int> lines;
+            float minAlong, maxAlong, minAcross, maxAcross;
+        };
+        QVector<Row> rows;
+        float lo = FLT_MAX, hi = -FLT_MAX;
+        QVector<float> heights;
+        for (int line : members) {
+            const ParagraphLineGeometry &l = g.at(line);
+            lo = std::min(lo, l.minAlong);
+            hi = std::max(hi, l.maxAlong);
+            heights.append(l.lineHeight);
+            if (!rows.isEmpty()) {
+                Row &row = rows.last();
+                const float overlap = std::min(row.maxAcross, l.maxAcross) - std::max(row.minAcross, l.minAcross);
+                if (overlap >= 0.5f * std::min(row.maxAcross - row.minAcross, l.extentAcross)) {
+                    row.lines.append(line);
+                    row.minAlong = std::min(row.minAlong, l.minAlong);
+                    row.maxAlong = std::max(row.maxAlong, l.maxAlong);
+                    row.minAcross = std::min(row.minAcross, l.minAcross);
+                    row.maxAcross = std::max(row.maxAcross, l.maxAcross);
+                    continue;
+                }
+            }
+            rows.append({ { line }, l.minAlong, l.maxAlong, l.minAcross, l.maxAcross });
+        }
+        std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+        const float height = heights.at(heights.size() / 2);
+        const float room = kParagraphWrapSlackLimit * height;
+        // Lines that start together (the first may be indented) end ragged
+        // at the far side; otherwise (centred, or set to the far side) the
+        // room a line leaves is shared by both of its ends.
+        const bool startsTogether = std::all_of(rows.begin() + 1, rows.end(),
+                                                [&](const Row &row) { return row.minAlong - lo <= height; });
+        const auto slack = [&](const Row &row) {
+            return startsTogether ? hi - row.maxAlong : ((hi - lo) - (row.maxAlong - row.minAlong)) / 2;
+        };
+        QVector<int> piece;
+        for (int r = 0; r < rows.size(); ++r) {
+            piece += rows.at(r).lines;
+            const bool last = r == rows.size() - 1;
+            if (last || slack(rows.at(r)) > room) {
+                std::sort(piece.begin(), piece.end());
+                result.append(piece);
+                piece.clear();
+            }
+        }
+    }
+    return result;
+}
+
 } // namespace ParagraphDetail
 
 namespace {
@@ -389,7 +459,7 @@ QVector<QVector<int>> BuildParagraphGroups(const ParagraphGraphInput &graph, con
     QVector<QVector<int>> groups;
     for (const QVector<int> &members : byRoot)
         groups.append(members);
-    return repairReadingOrder(groups, graph.geometries);
+    return repairReadingOrder(ParagraphDetail::CutAtDeliberateBreaks(groups, graph.geometries), graph.geometries);
 }
 
 } // namespace ZorOcr

@@ -90,6 +90,8 @@ private slots:
     void linkFeatures();
     void blankSpaceBetweenStackedLines_data();
     void blankSpaceBetweenStackedLines();
+    void deliberateBreaks_data();
+    void deliberateBreaks();
     void grouping_data();
     void grouping();
     void groupingSizeMismatch();
@@ -419,6 +421,69 @@ void TestZorOcrParagraph::blankSpaceBetweenStackedLines()
     advanced[8] = stacked;
     QCOMPARE(ParagraphDetail::SeparatedByBlankSpace({ { QVector<float>{ 0, 0.9f }, advanced } }), apart);
     QVERIFY(!ParagraphDetail::SeparatedByBlankSpace({}));
+}
+
+// Lines of 20 px height, 30 px apart per row: { row, start, end } along the
+// line; one group of them all.
+using LineSpans = QVector<QVector<float>>;
+Q_DECLARE_METATYPE(LineSpans)
+
+void TestZorOcrParagraph::deliberateBreaks_data()
+{
+    QTest::addColumn<LineSpans>("spans");
+    QTest::addColumn<Groups>("groups");
+    const float room = ParagraphDetail::kParagraphWrapSlackLimit * 20;
+    QTest::newRow("wrapped paragraph, ragged right, short last line")
+        << LineSpans{ { 0, 0, 600 }, { 1, 0, 560 }, { 2, 0, 590 }, { 3, 0, 120 } } << Groups{ { 0, 1, 2, 3 } };
+    QTest::newRow("indented first line")
+        << LineSpans{ { 0, 40, 600 }, { 1, 0, 590 }, { 2, 0, 580 }, { 3, 0, 200 } } << Groups{ { 0, 1, 2, 3 } };
+    QTest::newRow("list rows, long and short")
+        << LineSpans{ { 0, 0, 600 }, { 1, 0, 200 }, { 2, 0, 580 }, { 3, 0, 150 } } << Groups{ { 0, 1 }, { 2, 3 } };
+    QTest::newRow("short rows under one another")
+        << LineSpans{ { 0, 0, 600 }, { 1, 0, 90 }, { 2, 0, 120 }, { 3, 0, 60 } } << Groups{ { 0, 1 }, { 2 }, { 3 } };
+    QTest::newRow("a line ending the room short")
+        << LineSpans{ { 0, 0, 600 }, { 1, 0, 600 - room }, { 2, 0, 100 } } << Groups{ { 0, 1, 2 } };
+    QTest::newRow("a line ending past the room")
+        << LineSpans{ { 0, 0, 600 }, { 1, 0, 599 - room }, { 2, 0, 100 } } << Groups{ { 0, 1 }, { 2 } };
+    QTest::newRow("centred lines")
+        << LineSpans{ { 0, 0, 600 }, { 1, 50, 550 }, { 2, 200, 400 } } << Groups{ { 0, 1, 2 } };
+    QTest::newRow("centred, a short line between")
+        << LineSpans{ { 0, 0, 600 }, { 1, 250, 350 }, { 2, 100, 500 } } << Groups{ { 0, 1 }, { 2 } };
+    QTest::newRow("two boxes on one row are one line")
+        << LineSpans{ { 0, 0, 250 }, { 0, 300, 600 }, { 1, 0, 580 }, { 2, 0, 100 } } << Groups{ { 0, 1, 2, 3 } };
+    QTest::newRow("lines given bottom up")
+        << LineSpans{ { 3, 0, 150 }, { 2, 0, 580 }, { 1, 0, 200 }, { 0, 0, 600 } } << Groups{ { 2, 3 }, { 0, 1 } };
+    QTest::newRow("one line") << LineSpans{ { 0, 0, 50 } } << Groups{ { 0 } };
+}
+
+void TestZorOcrParagraph::deliberateBreaks()
+{
+    QFETCH(LineSpans, spans);
+    QFETCH(Groups, groups);
+    QVector<ParagraphLineGeometry> geometries;
+    QVector<int> all;
+    for (const QVector<float> &span : spans) {
+        ParagraphLineGeometry g;
+        g.minAlong = span.at(1);
+        g.maxAlong = span.at(2);
+        g.minAcross = span.at(0) * 30;
+        g.maxAcross = g.minAcross + 20;
+        g.centerAlong = (g.minAlong + g.maxAlong) / 2;
+        g.centerAcross = g.minAcross + 10;
+        g.extentAlong = g.maxAlong - g.minAlong;
+        g.extentAcross = 20;
+        g.lineHeight = 20;
+        all.append(geometries.size());
+        geometries.append(g);
+    }
+    QCOMPARE(ParagraphDetail::CutAtDeliberateBreaks({ all }, geometries), groups);
+    // Groups of one line, and lines the geometry does not know, stay.
+    Groups singles;
+    for (int line : all)
+        singles.append(QVector<int>{ line });
+    QCOMPARE(ParagraphDetail::CutAtDeliberateBreaks(singles, geometries), singles);
+    const Groups unknown{ { 0, int(spans.size()) } };
+    QCOMPARE(ParagraphDetail::CutAtDeliberateBreaks(unknown, geometries), unknown);
 }
 
 void TestZorOcrParagraph::grouping_data()

@@ -31,6 +31,8 @@ private slots:
     void keepsHeadingsApart();
     void readsTwoColumnsInColumnOrder_data();
     void readsTwoColumnsInColumnOrder();
+    void keepsListRowsOfADesktopApart_data();
+    void keepsListRowsOfADesktopApart();
 };
 
 namespace {
@@ -40,6 +42,18 @@ const QString kModel = QStringLiteral(ZOR_TEST_MODEL_DIR "/paragraph_recognition
 QString detectionModel()
 {
     return ZorOcrTestText::modelPath(getModelParams(QStringLiteral("en-us")).detModelFileName);
+}
+
+// A whole request's parameters with the shipped paragraph model.
+ZorOcrParams requestParams()
+{
+    ZorOcrParams params;
+    const ModelParams files = getModelParams(QStringLiteral("en-us"));
+    params.lang = QStringLiteral("en-us");
+    params.detParams.modelPath = ZorOcrTestText::modelPath(files.detModelFileName);
+    params.recParams.modelPath = ZorOcrTestText::modelPath(files.recModelFileName);
+    params.paragraphParams.modelPath = kModel;
+    return params;
 }
 
 } // namespace
@@ -257,13 +271,7 @@ void TestZorOcrParagraphModel::readsTwoColumnsInColumnOrder()
         QStringLiteral("Page 4"), style);
     page.image.save(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath()))
                         .filePath(QStringLiteral("ocr-two-columns-%1.png").arg(pixelSize)));
-    ZorOcrParams params;
-    const ModelParams files = getModelParams(QStringLiteral("en-us"));
-    params.lang = QStringLiteral("en-us");
-    params.detParams.modelPath = ZorOcrTestText::modelPath(files.detModelFileName);
-    params.recParams.modelPath = ZorOcrTestText::modelPath(files.recModelFileName);
-    params.paragraphParams.modelPath = kModel;
-    ZorOcrObject object(page.image, params, DetLayoutRec);
+    ZorOcrObject object(page.image, requestParams(), DetLayoutRec);
     QSignalSpy finished(&object, &ZorOcrObject::sigZorOcrRecFinished);
     QVERIFY2(finished.wait(zorTestCeiling(120000)), qPrintable(object.getError().toString()));
     const TextBlockList list = object.getLayoutResult();
@@ -285,6 +293,90 @@ void TestZorOcrParagraphModel::readsTwoColumnsInColumnOrder()
         QVERIFY2(at >= 0, qPrintable(QStringLiteral("\"%1\" not in order in: %2").arg(line, text)));
         from = at + line.size();
     }
+}
+
+// A desktop's panels of list rows (file lists, sidebars, settings) in small
+// type at ratios 1, 1.5 and 2, read by the whole request with the shipped
+// model: a row that ends with room after it for a long word, against the
+// panel's widest row, was not wrapped, so the row under it is not its
+// paragraph's next line and the text gives the two as two lines. Two rows
+// the engine takes for a short paragraph of their own (the upper the wider
+// and near the width of the lower one's words) are the one way such a row
+// stays joined: at most one in a hundred.
+void TestZorOcrParagraphModel::keepsListRowsOfADesktopApart_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("seed");
+    QTest::newRow("ratio 1, 12 px") << QSize(1300, 720) << 12 << QStringLiteral("DejaVu Sans") << 0;
+    QTest::newRow("ratio 1, 13 px Noto") << QSize(1300, 720) << 13 << QStringLiteral("Noto Sans") << 1;
+    QTest::newRow("ratio 1.5, 18 px") << QSize(1950, 1080) << 18 << QStringLiteral("DejaVu Sans") << 2;
+    QTest::newRow("ratio 2, 24 px Noto") << QSize(2600, 1440) << 24 << QStringLiteral("Noto Sans") << 3;
+    QTest::newRow("4K at ratio 1, 12 px") << QSize(3840, 2160) << 12 << QStringLiteral("DejaVu Sans") << 0;
+}
+
+void TestZorOcrParagraphModel::keepsListRowsOfADesktopApart()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, pixelSize);
+    QFETCH(QString, family);
+    QFETCH(int, seed);
+    ZorOcrTestPages::PanelStyle style;
+    style.size = size;
+    style.pixelSize = pixelSize;
+    style.family = family;
+    style.panelWidth = 600 * pixelSize / 12;
+    style.gutter = 40 * pixelSize / 12;
+    const ZorOcrTestPages::Page page = ZorOcrTestPages::panelScreen(style, seed);
+    QCOMPARE(page.lineRects.size(), page.truth.size());
+    page.image.save(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath()))
+                        .filePath(QStringLiteral("ocr-desktop-rows-%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(pixelSize)));
+    ZorOcrObject object(page.image, requestParams(), DetLayout);
+    QSignalSpy finished(&object, &ZorOcrObject::sigZorOcrLayoutFinished);
+    QVERIFY2(finished.wait(zorTestCeiling(120000)), qPrintable(object.getError().toString()));
+    const TextBlockList list = object.getLayoutResult();
+    // The block of each row: the one whose line's centre lies on the row.
+    QVector<int> blockOf(page.truth.size(), -1);
+    for (int b = 0; b < list.blocks.size(); ++b) {
+        for (const TextLine &line : list.blocks.at(b).textLines) {
+            const QPoint centre = QPolygonF(line.box).boundingRect().center().toPoint();
+            for (int row = 0; row < page.lineRects.size(); ++row) {
+                if (page.lineRects.at(row).adjusted(0, -2, 0, 2).contains(centre))
+                    blockOf[row] = b;
+            }
+        }
+    }
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    const int longWord = QFontMetrics(font).horizontalAdvance(QStringLiteral(" internationalisation"));
+    int found = 0, unwrapped = 0, joined = 0;
+    QStringList joinedRows;
+    for (int row = 0; row < page.lineRects.size(); ++row) {
+        const QRect rect = page.lineRects.at(row);
+        found += blockOf.at(row) >= 0;
+        const int next = row + 1;
+        if (next >= page.lineRects.size() || page.lineRects.at(next).left() != rect.left())
+            continue; // the panel's last row
+        int widest = 0;
+        for (const QRect &other : page.lineRects) {
+            if (other.left() == rect.left())
+                widest = std::max(widest, other.width());
+        }
+        if (widest - rect.width() <= longWord)
+            continue; // it might have been wrapped
+        ++unwrapped;
+        if (blockOf.at(row) >= 0 && blockOf.at(row) == blockOf.at(next)) {
+            ++joined;
+            if (joinedRows.size() < 5)
+                joinedRows << page.truth.at(row) + QStringLiteral(" / ") + page.truth.at(next);
+        }
+    }
+    qInfo("%d rows, %d found, %d blocks; %d rows end with a long word's room, %d of them joined to the row under",
+          int(page.truth.size()), found, int(list.blocks.size()), unwrapped, joined);
+    QVERIFY2(found >= page.truth.size() * 95 / 100, qPrintable(QString::number(found)));
+    QVERIFY(unwrapped > page.truth.size() / 4);
+    QVERIFY2(joined * 100 <= unwrapped, qPrintable(joinedRows.join(QStringLiteral("\n"))));
 }
 
 QTEST_MAIN(TestZorOcrParagraphModel)

@@ -7,7 +7,9 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QStringList>
+#include <QVector>
 
 #include <cmath>
 
@@ -17,6 +19,7 @@ struct Page
 {
     QImage image;
     QStringList truth; // lines in reading order
+    QVector<QRect> lineRects; // where drawn, each truth line's ink (advance by ascent and descent)
 };
 
 inline QStringList wrap(const QString &text, const QFontMetrics &metrics, int width)
@@ -144,6 +147,9 @@ inline Page panelScreen(const PanelStyle &style, int seed = 0)
             const QString line = text.join(' ');
             painter.drawText(x, y, line);
             page.truth << line;
+            const QFontMetrics metrics(font);
+            page.lineRects << QRect(x, y - metrics.ascent(), metrics.horizontalAdvance(line),
+                                    metrics.ascent() + metrics.descent());
         }
     }
     return page;

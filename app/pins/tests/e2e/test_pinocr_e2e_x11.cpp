@@ -215,6 +215,8 @@ private Q_SLOTS:
     void dragOverWordCopiesThatWord();
     void dragAndCopyAsSoonAsTheLinesAreFound();
     void pagePinnedFromAFileCopiesItsTextAtOnce();
+    void desktopListRowsStayLinesOnTheClipboard_data();
+    void desktopListRowsStayLinesOnTheClipboard();
     void escapeClosesOnlyTheMenu();
     void recognitionWindowOpensAbovePin();
     void escapeInCaptureRecognitionLeavesThePin_data();
@@ -294,6 +296,128 @@ void TestPinOcrE2eX11::dragAndCopyAsSoonAsTheLinesAreFound()
     QCOMPARE(windowGeometry(display, text.pin), before);
 }
 
+namespace {
+
+// The program started over the pattern with copies that skip the result
+// window, "old" on the clipboard, and `image` saved in `folder` and pinned
+// from there: the pin's window, active (the keys go to it without the
+// pointer coming over it), or nothing when a step failed.
+QString pinFromFile(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel,
+                    const QTemporaryDir &folder, const QImage &image)
+{
+    const QString file = folder.filePath(QStringLiteral("picture.png"));
+    if (!image.save(file)
+        || !startOnPattern(display, pattern, zorbel, { { QStringLiteral("Config/ZorbelConfig.json"), kCopyDirectly } }))
+        return QString();
+    putOldTextOnClipboard(display);
+    if (!zorbel.secondStart({ QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file) }))
+        return QString();
+    const QString pin = waitForNewPin(display, {});
+    if (!pin.isEmpty())
+        run(display, QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), pin });
+    return pin;
+}
+
+} // namespace
+
+// A desktop's panels of list rows in small type pinned from a file, its text
+// copied by Ctrl+A, Ctrl+C (the selection's rows) and by Shift+C (Detect
+// Text And Copy: the result window with the text by paragraphs, copied there
+// with Ctrl+C): a row that ends with room after it for a long word, against
+// its panel's widest row, ends a line of the clipboard's text, never runs on
+// into the row under it.
+void TestPinOcrE2eX11::desktopListRowsStayLinesOnTheClipboard_data()
+{
+    QTest::addColumn<QStringList>("combos");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("pixelSize");
+    for (const QSize &size : { QSize(1300, 720), QSize(1950, 1080) }) {
+        const int pixelSize = size.width() > 1300 ? 18 : 12;
+        QTest::addRow("Ctrl+A, Ctrl+C, %d px", pixelSize) << QStringList{ "ctrl+a", "ctrl+c" } << size << pixelSize;
+        QTest::addRow("Shift+C, %d px", pixelSize) << QStringList{ "shift+c" } << size << pixelSize;
+    }
+}
+
+void TestPinOcrE2eX11::desktopListRowsStayLinesOnTheClipboard()
+{
+    QFETCH(QStringList, combos);
+    QFETCH(QSize, size);
+    QFETCH(int, pixelSize);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    ZorOcrTestPages::PanelStyle style;
+    style.size = size;
+    style.pixelSize = pixelSize;
+    style.panelWidth = 600 * pixelSize / 12;
+    style.gutter = 40 * pixelSize / 12;
+    const ZorOcrTestPages::Page page = ZorOcrTestPages::panelScreen(style);
+    QTemporaryDir folder;
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    const QString pin = pinFromFile(display, pattern, zorbel, folder, page.image);
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    for (const QString &combo : combos)
+        keys(display, combo);
+    if (combos == QStringList{ "shift+c" }) {
+        QStringList windows;
+        QVERIFY2(waitFor([&] { return !(windows = visibleWindowsNamed(display, QStringLiteral("Zorbel Text Recognition"))).isEmpty(); },
+                         90000),
+                 qPrintable(zorbel.log()));
+        // Its "Copy", in the action row by the window's top-left corner,
+        // pressed again until the window, read, has the text to copy.
+        waitFor(
+            [&] {
+                clickAt(display, windowGeometry(display, windows.first()).topLeft() + QPoint(75, 95), 1);
+                return waitFor(
+                    [&] {
+                        const QString copied = clipboardText(display);
+                        return copied != QLatin1String("old") && shareOfLinesRead(copied, page.truth) >= 0.5;
+                    },
+                    700);
+            },
+            90000);
+    }
+    QString text;
+    const bool copied = waitFor(
+        [&] {
+            text = clipboardText(display);
+            return text != QLatin1String("old");
+        },
+        90000);
+    saveArtifact(pattern.rootImage(), windowGeometry(display, pin),
+                 QStringLiteral("pin-desktop-rows-%1-e2e.png").arg(combos.join(QLatin1Char('-'))));
+    QVERIFY2(copied, qPrintable(zorbel.log()));
+    QVERIFY2(shareOfLinesRead(text, page.truth) >= 0.9, qPrintable(text));
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        lines << squeezed(line);
+    QFont font(style.family);
+    font.setPixelSize(pixelSize);
+    const int longWord = QFontMetrics(font).horizontalAdvance(QStringLiteral(" internationalisation"));
+    QMap<int, int> widest; // of each panel, by its left edge
+    for (const QRect &rect : page.lineRects)
+        widest[rect.left()] = std::max(widest.value(rect.left()), rect.width());
+    int unwrapped = 0, ending = 0;
+    QStringList runOn;
+    for (int row = 0; row + 1 < page.lineRects.size(); ++row) {
+        const QRect rect = page.lineRects.at(row);
+        if (page.lineRects.at(row + 1).left() != rect.left())
+            continue; // a panel's last row
+        if (widest.value(rect.left()) - rect.width() <= longWord)
+            continue; // it might have been wrapped
+        ++unwrapped;
+        const QString end = squeezed(page.truth.at(row));
+        if (std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.endsWith(end); }))
+            ++ending;
+        else if (runOn.size() < 5)
+            runOn << page.truth.at(row);
+    }
+    qInfo("%d rows end with a long word's room, %d of them end a line of the %d on the clipboard", unwrapped, ending,
+          int(lines.size()));
+    QVERIFY(unwrapped > page.truth.size() / 4);
+    QVERIFY2(ending * 100 >= unwrapped * 95, qPrintable(runOn.join(QStringLiteral(" | ")) + QStringLiteral("\n") + text));
+}
+
 // A printed page scanned at 300 dpi, pinned from its file, and Ctrl+A,
 // Ctrl+C pressed as soon as the pin shows, before its own reading found the
 // lines: the copy waits for the text with a mark on the pin, then the
@@ -304,20 +428,10 @@ void TestPinOcrE2eX11::pagePinnedFromAFileCopiesItsTextAtOnce()
     QVERIFY(!display.isEmpty());
     const ZorOcrTestPages::Page page = ZorOcrTestPages::documentPage({ QStringLiteral("DejaVu Sans"), 10, 1, 300 });
     QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("page.png"));
-    QVERIFY(page.image.save(file));
     PatternWindow pattern(display);
     RunningZorbel zorbel;
-    QVERIFY2(startOnPattern(display, pattern, zorbel,
-                            { { QStringLiteral("Config/ZorbelConfig.json"), kCopyDirectly } }),
-             qPrintable(zorbel.log()));
-    putOldTextOnClipboard(display);
-    QVERIFY2(zorbel.secondStart({ QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file) }),
-             qPrintable(zorbel.log()));
-    const QString pin = waitForNewPin(display, {});
+    const QString pin = pinFromFile(display, pattern, zorbel, folder, page.image);
     QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
-    // The keys go to the pin without the pointer coming over it.
-    run(display, QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), pin });
     const QRect window = windowGeometry(display, pin);
     const int before = waitMarkPixels(pattern.rootImage(), window);
     keys(display, QStringLiteral("ctrl+a"));
