@@ -83,10 +83,14 @@
 // The text annotation (EditItemText) and the text beside a serial number
 // (EmbeddedText) take only the plain text of what is pasted (by the paste
 // key) or dropped on them, through withFewMarks: their text is drawn into
-// the picture, never given back. The other editors that take pastes take
-// plain text only (setAcceptRichText(false)), and show it whole: the
-// recognition windows' text and the QR code contents (a few thousand
-// characters at most) are edited, copied and spoken as they show.
+// the picture, never given back. The recognised text's editor
+// (OcrConfirmedDialog) and the translation dialog's text boxes are
+// ZorPlainTextBox, which takes every paste and drop (the paste key, its
+// menu's Paste, a middle click, a drop) through withFewMarks: what the user
+// pastes there is what he sees, edits, copies and has spoken. The other
+// editors that take pastes take plain text only (setAcceptRichText(false)),
+// and show it whole: the QR code contents (a few thousand characters at
+// most) are edited, copied and spoken as they show.
 
 #include "zorutils_export.h"
 
