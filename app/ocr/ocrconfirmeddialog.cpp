@@ -15,6 +15,7 @@
 #include <zorimageview.h>
 #include <zorlocalstorage.h>
 #include <zorocrobject.h>
+#include <zorplaintextbox.h>
 #include <zorstyletheme.h>
 
 #include <QFontInfo>
@@ -153,7 +154,7 @@ void OcrConfirmedDialog::initUI()
     textFrame->setMinimumWidth(200);
     auto *textLayout = new QVBoxLayout(textFrame);
     textLayout->setContentsMargins(16, 16, 16, 8);
-    m_textEdit = new QTextEdit;
+    m_textEdit = new ZorPlainTextBox;
     m_textEdit->setObjectName(QStringLiteral("ocrTextEdit"));
     m_textEdit->setAcceptRichText(false);
     m_textEdit->setWordWrapMode(QTextOption::WordWrap);

@@ -4,6 +4,7 @@
 #include "ocrconfirmeddialog.h"
 #include "ocrlanguageconfig.h"
 #include "recognitionwindowframe.h"
+#include "zorpasteroads.h"
 #include "zortesttime.h"
 
 #include <zorflatbutton.h>
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void init();
     void givenTextShowsWithoutRecognition_data();
     void givenTextShowsWithoutRecognition();
+    void pastedMarksStayFew_data();
+    void pastedMarksStayFew();
     void directCopyOfARenderedLine();
     void failingRequestEndsDirectCopyAtOnce();
     void directCopyWithoutImage_data();
@@ -161,6 +164,31 @@ void TestOcrConfirmedDialog::givenTextShowsWithoutRecognition()
     QVERIFY(dialog.frame()->contentPane()->isVisibleTo(&dialog));
     QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("languageBlock"))->isVisibleTo(&dialog));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Zorbel Text Recognition"));
+}
+
+// Text the user pastes or drops into the recognised text is what he then
+// sees, edits, copies and has spoken: every road takes it in with few marks
+// on each character, within the layout's time.
+void TestOcrConfirmedDialog::pastedMarksStayFew_data()
+{
+    zorAddPastedMarkRows();
+}
+
+void TestOcrConfirmedDialog::pastedMarksStayFew()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, road);
+    OcrConfirmedDialogParam param;
+    param.text = QStringLiteral("Hello");
+    param.image = textLine(m_line, QSize(600, 120));
+    OcrConfirmedDialog dialog(param);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTextEdit *edit = dialog.textEdit();
+    const ZorPastedMarks pasted = zorPasteMarks(edit, road, text, QStringLiteral("the recognised text"));
+    if (!pasted.missing.isEmpty())
+        QSKIP(qPrintable(pasted.missing));
+    QVERIFY2(pasted.fault.isEmpty(), qPrintable(pasted.fault));
 }
 
 void TestOcrConfirmedDialog::directCopyOfARenderedLine()

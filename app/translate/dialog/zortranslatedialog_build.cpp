@@ -26,6 +26,7 @@
 #include <zormsgbox.h>
 #include <zornetwork.h>
 #include <zornetworkreply.h>
+#include <zorplaintextbox.h>
 #include <zorpixelratio.h>
 #include <zorrotatinglabel.h>
 #include <zorspeechaudioutils.h>
@@ -294,10 +295,9 @@ QFrame *ZorTranslateDialog::buildPane(bool source)
                                nearestPixels(8 * r));
     layout->setSpacing(nearestPixels(16 * r));
 
-    auto *edit = new QTextEdit(frame);
+    QTextEdit *edit = new ZorPlainTextBox(frame);
     edit->setObjectName(source ? QStringLiteral("sourceTextEdit") : QStringLiteral("translatedTextEdit"));
     edit->setReadOnly(!source);
-    edit->setAcceptRichText(false);
     edit->setPlaceholderText(source ? tr("Recognized text will appear here...")
                                     : tr("Translation will appear here..."));
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

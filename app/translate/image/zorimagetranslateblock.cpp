@@ -199,7 +199,8 @@ QList<QGlyphRun> glyphRunsOfOneLine(const QString &text, const QFont &font)
     return layout.glyphRuns();
 }
 
-VerticalTextLayout layoutVerticalText(const QString &text, const QFont &font, const QRectF &rect, int alignment)
+VerticalTextLayout layoutVerticalText(const QString &text, const QFont &font, const QRectF &rect, int alignment,
+                                      bool fitOnly)
 {
     VerticalTextLayout result;
     const QString s = text.simplified();
@@ -219,6 +220,14 @@ VerticalTextLayout layoutVerticalText(const QString &text, const QFont &font, co
         maxW = std::max(maxW, cell.inkRect.width());
         maxH = std::max(maxH, cell.inkRect.height());
         result.cells << cell;
+        if (fitOnly) {
+            // The cells so far only grow the pitch: once all the text at
+            // this pitch needs more columns than the frame holds, it never fits.
+            const int rowsAtMost = int(std::floor((rect.height() + 0.2 * maxH) / (1.2 * maxH)));
+            const int columnsAtLeast = rowsAtMost < 1 ? 0 : (s.size() + rowsAtMost - 1) / rowsAtMost;
+            if (rowsAtMost < 1 || columnsAtLeast * maxW + 0.2 * maxW * (columnsAtLeast - 1) > rect.width() + 0.5)
+                return result;
+        }
     }
 
     const double gapX = 0.2 * maxW, gapY = 0.2 * maxH;
@@ -249,7 +258,7 @@ VerticalTextLayout layoutVerticalText(const QString &text, const QFont &font, co
 }
 
 HorizontalTextLayout layoutHorizontalText(const QString &text, const QFont &font, Qt::Alignment alignment,
-                                          double width)
+                                          double width, bool fitOnly, double maxHeight)
 {
     HorizontalTextLayout result;
     result.fits = true;
@@ -304,6 +313,10 @@ HorizontalTextLayout layoutHorizontalText(const QString &text, const QFont &font
             result.lines << line;
         }
         offset += paragraph.size() + 1;
+        if (fitOnly && (!result.fits || result.totalHeight > maxHeight + 0.5)) {
+            result.fits = false;
+            return result;
+        }
     }
     return result;
 }

@@ -85,7 +85,12 @@ QRectF glyphRunsInkRect(const QList<QGlyphRun> &runs);
 QFont fontAtPointSizeF(const QFont &font, double size);
 // The glyphs of text shaped in one line at (0, 0) wide enough never to wrap.
 QList<QGlyphRun> glyphRunsOfOneLine(const QString &text, const QFont &font);
-// alignment: a block's textAlignment.
-VerticalTextLayout layoutVerticalText(const QString &text, const QFont &font, const QRectF &rect, int alignment);
+// alignment: a block's textAlignment. A layout made only to learn whether
+// the text fits (`fitOnly`) stops as soon as it cannot, with fits false and
+// the cells or lines made so far: fitting tries many sizes of a text the
+// service may make long.
+VerticalTextLayout layoutVerticalText(const QString &text, const QFont &font, const QRectF &rect, int alignment,
+                                      bool fitOnly = false);
+// `fitOnly` stops once the lines are taller than `maxHeight`.
 HorizontalTextLayout layoutHorizontalText(const QString &text, const QFont &font, Qt::Alignment alignment,
-                                          double width);
+                                          double width, bool fitOnly = false, double maxHeight = 0.0);

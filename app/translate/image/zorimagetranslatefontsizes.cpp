@@ -51,7 +51,7 @@ int ImageTranslateResultWidget::fitVerticalFontSize(const QString &text, const Q
     QFont trial = antialiased(font);
     return bisectFontSize(int(std::ceil(2 * std::min(rect.width(), rect.height()))), [&](int size) {
         trial.setPointSize(size);
-        return layoutVerticalText(t, trial, rect, 0).fits;
+        return layoutVerticalText(t, trial, rect, 0, true).fits;
     });
 }
 
@@ -62,7 +62,7 @@ int ImageTranslateResultWidget::fitHorizontalFontSize(const QString &text, const
         return 0;
     return bisectFontSize(int(std::ceil(2 * rect.height())), [&](int size) {
         const HorizontalTextLayout layout =
-            layoutHorizontalText(text, fontAtPointSizeF(font, size), alignment, rect.width());
+            layoutHorizontalText(text, fontAtPointSizeF(font, size), alignment, rect.width(), true, rect.height());
         return layout.totalHeight <= rect.height() + 0.5 && layout.fits;
     });
 }

@@ -1,5 +1,7 @@
 #include "zorimagetranslateresultwidget.h"
 
+#include <zorrichtextbudget.h>
+
 #include <QGraphicsItem>
 #include <QJsonArray>
 #include <QPainter>
@@ -76,7 +78,7 @@ QString ImageTranslateResultWidget::blockDisplayText(const ImageTranslateBlock &
     if (!block.statusOk)
         return tr("Translation failed");
     if (!block.translatedText.isEmpty() || block.recognitionSucceeded)
-        return block.translatedText;
+        return ZorRichTextBudget::withFewMarks(block.translatedText);
     return tr("Unable to recognize");
 }
 

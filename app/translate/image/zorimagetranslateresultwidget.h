@@ -71,6 +71,8 @@ public:
     const TextSelectionData &currentTextSelectionData() const;
 
     static TextFrame blockTextFrame(const ImageTranslateBlock &block);
+    // What a block draws and is fitted by: the service's words with few
+    // marks on each character (withFewMarks), or a word of failure.
     static QString blockDisplayText(const ImageTranslateBlock &block);
     bool isBlockDrawable(const ImageTranslateBlock &block) const;
     // Device pixels the sharp tiles of one pass may take for a viewport.

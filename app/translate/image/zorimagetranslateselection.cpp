@@ -1,8 +1,15 @@
 // The selectable text of the image translation view: per-character regions
 // of the translated text laid out as it is drawn, and of the recognised
-// source lines where the recognition measured their characters.
+// source lines where the recognition measured their characters. The
+// translated text is laid out as drawn, with few marks on each character;
+// its regions stand for the text as the service gave it, the marks left out
+// with the character they were on.
 
 #include "zorimagetranslateresultwidget.h"
+
+#include <zorrichtextbudget.h>
+
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +18,7 @@ namespace {
 
 void appendRegion(ImageTranslateResultWidget::TextSelectionData *selection,
                   const ImageTranslateResultWidget::TextFrame &frame, const QRectF &rect, int charIndex,
-                  int lineIndex, int blockIndex)
+                  int lineIndex, int blockIndex, int textEnd = -1)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
@@ -20,10 +27,35 @@ void appendRegion(ImageTranslateResultWidget::TextSelectionData *selection,
     region.rect = rect;
     region.transform = frame.transform;
     region.textIndex = charIndex;
+    region.textEnd = textEnd;
     region.lineIndex = lineIndex;
     region.blockIndex = blockIndex;
     selection->regions << region;
 }
+
+// Where each code unit of `shown`, which withFewMarks(original) made, and
+// its grapheme cluster lie in `original`, from `start` of the selection's
+// text.
+struct ShownPlaces
+{
+    QVector<int> index;
+    QVector<int> clusterEnd;
+
+    ShownPlaces(const QString &original, const QString &shown, int start)
+        : index(ZorRichTextBudget::originalIndexes(original))
+        , clusterEnd(shown.size())
+    {
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, shown);
+        for (int from = 0, to = clusters.toNextBoundary(); to > from; from = to, to = clusters.toNextBoundary()) {
+            for (int i = from; i < to; ++i)
+                clusterEnd[i] = to;
+        }
+        for (int &i : index)
+            i += start;
+    }
+    int textIndex(int shownIndex) const { return index.at(shownIndex); }
+    int textEnd(int shownIndex) const { return index.at(clusterEnd.at(shownIndex)); }
+};
 
 } // namespace
 
@@ -70,20 +102,24 @@ void ImageTranslateResultWidget::appendBlockTextSelection(TextSelectionData *sel
         selection->text += QLatin1Char('\n');
     const int start = selection->text.size();
     selection->text += t;
+    const QString shown = ZorRichTextBudget::withFewMarks(t);
+    const ShownPlaces places(t, shown, start);
 
     if (vertical) {
         // Columns are laid out in image units whatever the zoom.
-        const VerticalTextLayout layout = layoutVerticalText(t, blockFont(pointSize), r, block.textAlignment);
+        const VerticalTextLayout layout = layoutVerticalText(shown, blockFont(pointSize), r, block.textAlignment);
         const int base = selection->lineCount;
         selection->lineCount += layout.columnCount;
-        for (const VerticalTextCell &cell : layout.cells)
-            appendRegion(selection, frame, cell.cellRect, start + cell.charIndex, base + cell.column, blockIndex);
+        for (const VerticalTextCell &cell : layout.cells) {
+            appendRegion(selection, frame, cell.cellRect, places.textIndex(cell.charIndex), base + cell.column,
+                         blockIndex, places.textEnd(cell.charIndex));
+        }
         return;
     }
 
     // Laid out at the zoomed size so that boundaries match the drawn glyphs.
     const double s = scale <= 0.01 ? 0.01 : scale;
-    const HorizontalTextLayout layout = layoutHorizontalText(t, fontAtPointSizeF(font(), pointSize * s),
+    const HorizontalTextLayout layout = layoutHorizontalText(shown, fontAtPointSizeF(font(), pointSize * s),
                                                              horizontalAlignmentFlag(block.textAlignment),
                                                              r.width() * s);
     if (layout.lines.isEmpty())
@@ -95,7 +131,8 @@ void ImageTranslateResultWidget::appendBlockTextSelection(TextSelectionData *sel
             const double x0 = line.cursorXs.at(i), x1 = line.cursorXs.at(i + 1);
             const QRectF rect((std::min(x0, x1) + r.x() * s) / s, (line.y + offsetY) / s, std::abs(x1 - x0) / s,
                               line.height / s);
-            appendRegion(selection, frame, rect, start + line.textStart + i, lineIndex, blockIndex);
+            const int at = line.textStart + i;
+            appendRegion(selection, frame, rect, places.textIndex(at), lineIndex, blockIndex, places.textEnd(at));
         }
     }
 }
@@ -151,7 +188,7 @@ void ImageTranslateResultWidget::rebuildTranslatedSelectionData(double scale)
         const ImageTranslateBlock &block = blocks.at(i);
         if (!block.statusOk || block.translatedText.isEmpty())
             continue;
-        const int size = block.fontSize > 0 ? block.fontSize : effectiveFontSize(block, block.translatedText);
+        const int size = block.fontSize > 0 ? block.fontSize : effectiveFontSize(block, blockDisplayText(block));
         appendBlockTextSelection(&translatedSelection, block, i, block.translatedText, size, selectionScale);
     }
 }

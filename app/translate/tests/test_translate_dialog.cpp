@@ -11,6 +11,7 @@
 #include "zordialoganswer.h"
 #include "zoreventloopstallprobe.h"
 #include "zorhostilerichtext.h"
+#include "zorpasteroads.h"
 #include "zorrichtextbudget.h"
 #include "zortesthttpserver.h"
 #include "zortesttime.h"
@@ -92,6 +93,8 @@ private slots:
     void serviceWordsShowQuickly();
     void translationOfMarksShowsQuickly_data();
     void translationOfMarksShowsQuickly();
+    void pastedMarksStayFew_data();
+    void pastedMarksStayFew();
     void failureWords_data();
     void failureWords();
     void receivedRequestNotResent();
@@ -852,4 +855,26 @@ void TestTranslateDialog::secondWindowStandsApart()
     ZOR_TRY_VERIFY(!second);
 }
 QTEST_MAIN(TestTranslateDialog)
+// Text the user pastes or drops into the source box is what he then sees and
+// edits: every road takes it in with few marks on each character, within the
+// layout's time.
+void TestTranslateDialog::pastedMarksStayFew_data()
+{
+    zorAddPastedMarkRows();
+}
+
+void TestTranslateDialog::pastedMarksStayFew()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, road);
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello"));
+    auto *edit = dialog->findChild<QTextEdit *>(QStringLiteral("sourceTextEdit"));
+    QVERIFY(edit);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const ZorPastedMarks pasted = zorPasteMarks(edit, road, text, QStringLiteral("the source box"));
+    if (!pasted.missing.isEmpty())
+        QSKIP(qPrintable(pasted.missing));
+    QVERIFY2(pasted.fault.isEmpty(), qPrintable(pasted.fault));
+}
+
 #include "test_translate_dialog.moc"

@@ -10,6 +10,7 @@
 #include "translatedialogtestsupport.h"
 #include "translatetestartifacts.h"
 #include "translatetestsupport.h"
+#include "zorhostilerichtext.h"
 #include "zortesthttpserver.h"
 #include "zortesttime.h"
 
@@ -63,6 +64,8 @@ private slots:
     void segmentsOfHeight();
     void requestTimeoutOfBlocks_data();
     void requestTimeoutOfBlocks();
+    void hostileMarks_data();
+    void hostileMarks();
 
 private:
     ZorTranslateDialog *open(const QImage &image, const QString &fallback = QString(), bool withModels = true);
@@ -415,3 +418,77 @@ void TestTranslateDialogImage::requestTimeoutOfBlocks()
 
 QTEST_MAIN(TestTranslateDialogImage)
 #include "test_translate_dialog_image.moc"
+
+// The service's words are laid out, fitted and made selectable on the GUI
+// thread: marks piled on one character stay within the layout's time, and a
+// block's selection copies the words as they came.
+void TestTranslateDialogImage::hostileMarks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("direction");
+    for (const ZorHostileRichText &row : zorHostileRichTexts()) {
+        if (row.kind != ZorHostileRichText::Plain)
+            continue;
+        for (const int direction : {0, 1}) {
+            QTest::addRow("%s, %s", row.name, direction == 1 ? "in columns" : "in lines")
+                << row.text << direction;
+        }
+    }
+}
+
+void TestTranslateDialogImage::hostileMarks()
+{
+    QFETCH(QString, text);
+    QFETCH(int, direction);
+    m_reply = [text, direction](const ZorTestHttpRequest &) {
+        QJsonObject first = okBlock("part-0-block-0", "text", "Hello world", text);
+        first.insert("textDirection", direction);
+        return ZorTestHttpResponse::json(v3Answer({first, okBlock("part-0-block-1", "image", "12345", "一二三四五")}));
+    };
+    ZorHostileTextShowing showing;
+    ZorTranslateDialog *dialog = open(pageImage(600, 200), QStringLiteral("en-us"));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kZorHostileTextShowsWithinMs);
+    ImageTranslateResultWidget *view = dialog->imageResultView();
+    QVERIFY(view);
+    const QImage shown = view->grab().toImage();
+    const QString fault = showing.fault(QStringLiteral("the image translation of %1 characters").arg(text.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(!shown.isNull());
+    QCOMPARE(view->blockList().first().translatedText, text);
+    saveRender(dialog, QStringLiteral("translate-dialog-image-marks-%1.png").arg(QTest::currentDataTag())
+                           .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.-]+")), QStringLiteral("-")));
+
+    // A double click on a character of the block, the largest drawn (the
+    // smallest may take less than a pixel of the view), selects the whole
+    // block, which copies as it came.
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const ZorImageView::TextSelectionData &selection = view->currentTextSelectionData();
+    int region = -1;
+    double largest = 0;
+    for (int i = 0; i < selection.regions.size(); ++i) {
+        const QRectF bounds = selection.regions.at(i).polygon.boundingRect();
+        if (selection.regions.at(i).blockIndex == 0 && bounds.width() * bounds.height() > largest) {
+            region = i;
+            largest = bounds.width() * bounds.height();
+        }
+    }
+    // Marks on nothing in a line take no width: there is nothing to select.
+    if (region < 0) {
+        QVERIFY(direction == 0 && !text.at(0).isLetter());
+        return;
+    }
+    QString expected = direction == 1 ? text.simplified() : text;
+    while (expected.endsWith(QLatin1Char('\n')))
+        expected.chop(1); // an empty last line has nothing to select
+    QString copied;
+    ZOR_TRY_VERIFY2(
+        [&] {
+            const QPoint at = view->mapFromScene(
+                view->currentTextSelectionData().regions.value(region).polygon.boundingRect().center());
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            copied = view->selectedText();
+            return copied == expected;
+        }(),
+        QStringLiteral("%1 of %2 characters copied").arg(copied.size()).arg(text.size()));
+}

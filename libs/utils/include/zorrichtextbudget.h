@@ -74,18 +74,28 @@
 // program's name or an imported action's list); through setShownText the
 // translation dialog's text boxes (the service's translated words, and the
 // source text: a pin's or a recognition's, which the user may edit), whose
-// requests, copy buttons, speech and counts read givenText.
+// requests, copy buttons, speech and counts read givenText; through
+// withFewMarks the image translation's blocks (the service's words drawn
+// over the picture: ImageTranslateResultWidget::blockDisplayText for the
+// drawing and the font sizes tried, appendBlockTextSelection for what the
+// view selects), whose selection stands for the words as they came through
+// originalIndexes, the marks left out copied with their character.
 // The text annotation (EditItemText) and the text beside a serial number
 // (EmbeddedText) take only the plain text of what is pasted (by the paste
 // key) or dropped on them, through withFewMarks: their text is drawn into
-// the picture, never given back. The other editors that take pastes take
-// plain text only (setAcceptRichText(false)), and show it whole: the
-// recognition windows' text and the QR code contents (a few thousand
-// characters at most) are edited, copied and spoken as they show.
+// the picture, never given back. The recognised text's editor
+// (OcrConfirmedDialog) and the translation dialog's text boxes are
+// ZorPlainTextBox, which takes every paste and drop (the paste key, its
+// menu's Paste, a middle click, a drop) through withFewMarks: what the user
+// pastes there is what he sees, edits, copies and has spoken. The other
+// editors that take pastes take plain text only (setAcceptRichText(false)),
+// and show it whole: the QR code contents (a few thousand characters at
+// most) are edited, copied and spoken as they show.
 
 #include "zorutils_export.h"
 
 #include <QString>
+#include <QVector>
 
 class QLabel;
 class QTextEdit;
@@ -165,6 +175,9 @@ ZORUTILS_EXPORT QString withFewMarks(const QString &text);
 // (text.size() past its end): the marks left out after a shown character
 // lie between its index and the next one's.
 ZORUTILS_EXPORT int originalIndex(const QString &text, int shownIndex);
+// originalIndex of every index of withFewMarks(text) and of its end, by
+// one pass: size() is withFewMarks(text).size() + 1.
+ZORUTILS_EXPORT QVector<int> originalIndexes(const QString &text);
 // The part of `text` that [from, to) of withFewMarks(text) shows, the
 // marks left out with the character they were on.
 ZORUTILS_EXPORT QString originalPart(const QString &text, int from, int to);

@@ -685,6 +685,17 @@ int originalIndex(const QString &text, int shownIndex)
     return shownIndex <= 0 ? 0 : found;
 }
 
+QVector<int> originalIndexes(const QString &text)
+{
+    QVector<int> indexes;
+    forEachCluster(text, [&](int start, int, int kept) {
+        for (int k = 0; k < kept; ++k)
+            indexes.append(start + k);
+    });
+    indexes.append(text.size());
+    return indexes;
+}
+
 QString originalPart(const QString &text, int from, int to)
 {
     const int start = originalIndex(text, from);

@@ -573,6 +573,12 @@ void TestZorRichTextBudget::marksLeftOutComeBackOnCopy()
         if (whole != text)
             QFAIL(qPrintable(QStringLiteral("split at %1 gives %2 characters for %3").arg(split).arg(whole.size()).arg(text.size())));
     }
+    // The map made in one pass says what originalIndex says of each index.
+    const QVector<int> indexes = originalIndexes(text);
+    QCOMPARE(indexes.size(), fewMarks.size() + 1);
+    for (int shownIndex = 0; shownIndex <= fewMarks.size(); shownIndex += step)
+        QCOMPARE(indexes.at(shownIndex), originalIndex(text, shownIndex));
+    QCOMPARE(indexes.last(), text.size());
 }
 
 void TestZorRichTextBudget::textBoxCopiesWhatWasGiven_data()

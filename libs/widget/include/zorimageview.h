@@ -27,6 +27,7 @@ struct TextSelectionRegion
     QRectF rect;          // box in the line's own coordinates
     QTransform transform; // maps rect into the scene
     int textIndex = -1;   // position in the text; negative: none
+    int textEnd = -1;     // past the unit's text (its marks drawn or not); negative: textIndex + 1
     int lineIndex = -1;   // negative: never merged with neighbours
     int blockIndex = -1;  // what a double-click selects
 };

@@ -121,10 +121,11 @@ QString ZorImageView::selectedText() const
     const int first = m_selectionData.regions.at(low).textIndex;
     if (first < 0)
         return QString();
-    const int last = m_selectionData.regions.at(high).textIndex;
-    if (last < first)
+    const TextSelectionRegion &last = m_selectionData.regions.at(high);
+    const int end = last.textEnd >= 0 ? last.textEnd : last.textIndex + 1;
+    if (end <= first)
         return QString();
-    return m_selectionData.text.mid(first, last - first + 1);
+    return m_selectionData.text.mid(first, end - first);
 }
 
 void ZorImageView::copySelectedText()
