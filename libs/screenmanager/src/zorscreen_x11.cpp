@@ -35,9 +35,11 @@ ZorXcbScreenGrabber &rootGrabber(SharedGrabber &shared)
 {
     if (!shared.grabber || !shared.grabber->isValid()) {
         shared.grabber = std::make_unique<ZorXcbScreenGrabber>();
-        // Each capture freezes every monitor anew: its pictures go into the
-        // last capture's memory, not into fresh pages faulted in one by one.
+        // Each capture freezes every monitor anew: its pictures are the
+        // segments the server wrote them into, the last capture's memory,
+        // neither copied nor put in fresh pages faulted in one by one.
         shared.grabber->reuseFrameBuffers(true);
+        shared.grabber->lendSegments(true);
     }
     return *shared.grabber;
 }
