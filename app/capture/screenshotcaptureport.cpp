@@ -81,6 +81,10 @@ ScreenShotCapturePort::~ScreenShotCapturePort()
 
 void ScreenShotCapturePort::runBeforeCapture()
 {
+    // While the screen is grabbed, the window that shows it makes its
+    // backing store ready.
+    if (mKeptWindow)
+        mKeptWindow->mapPagesAhead();
     ZorAbstractShot::runBeforeCapture();
 }
 
