@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 void mapBackingStorePagesAhead(QWidget *window)
@@ -33,9 +34,15 @@ void mapBackingStorePagesAhead(QWidget *window)
     const uintptr_t to = (start + uintptr_t(image->sizeInBytes())) / page * page;
     if (to <= from)
         return;
-    // A store let go meanwhile leaves the range unmapped, and the call then
-    // fails without harm.
-    std::thread([from, to] { madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE); }).detach();
+    // In pieces: each call holds the process's memory map for reading, and
+    // the capture's own thread, allocating meanwhile, waits for no more than
+    // a piece. A store let go meanwhile leaves the range unmapped, and the
+    // calls then fail without harm.
+    const uintptr_t piece = 64 * page;
+    std::thread([from, to, piece] {
+        for (uintptr_t at = from; at < to; at += piece)
+            madvise(reinterpret_cast<void *>(at), std::min(piece, to - at), MADV_POPULATE_WRITE);
+    }).detach();
 #else
     Q_UNUSED(window);
 #endif

@@ -19,6 +19,8 @@ struct ZorXcbShmSegment
     int shmId = -1;
     void *address = nullptr;
     size_t size = 0;
+    // Its pages mapped writable in this process, by a grab lent before.
+    bool mapped = false;
 
     ~ZorXcbShmSegment()
     {
@@ -418,12 +420,15 @@ QImage ZorXcbScreenGrabber::grabLent(const QRect &area)
     // The padding byte the server leaves undefined is set where it lies, in
     // the one pass over the pixels the grab makes.
     auto *data = static_cast<uchar *>(m_segment->address);
-    // The pages the server filled are mapped for us in one call rather than
-    // by a fault for each page of the pass (a shared mapping takes a write
-    // fault page by page); on a kernel without it the pass faults them in.
+    // The pages the server filled are mapped for us in one call, the first
+    // time the segment serves, rather than by a fault for each page of the
+    // pass (a shared mapping takes a write fault page by page); on a kernel
+    // without it the pass faults them in.
 #ifdef MADV_POPULATE_WRITE
-    madvise(data, stride * size_t(area.height()), MADV_POPULATE_WRITE);
+    if (!m_segment->mapped)
+        madvise(data, stride * size_t(area.height()), MADV_POPULATE_WRITE);
 #endif
+    m_segment->mapped = true;
     for (int r = 0; r < area.height(); ++r) {
         auto *row = reinterpret_cast<uint32_t *>(data + size_t(r) * stride);
         for (int x = 0; x < area.width(); ++x)
