@@ -81,11 +81,12 @@ ScreenShotCapturePort::~ScreenShotCapturePort()
 
 void ScreenShotCapturePort::runBeforeCapture()
 {
+    ZorAbstractShot::runBeforeCapture();
     // While the screen is grabbed, the window that shows it makes its
-    // backing store ready.
+    // backing store ready (after the screens are read: their reading then
+    // shares the process with no mapping).
     if (mKeptWindow)
         mKeptWindow->mapPagesAhead();
-    ZorAbstractShot::runBeforeCapture();
 }
 
 void ScreenShotCapturePort::prepareScreenShotBgLayer()
