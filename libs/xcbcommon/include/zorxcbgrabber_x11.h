@@ -55,8 +55,9 @@ public:
     // image, no copy of it made: the image is the segment's memory, and the
     // segment comes back when the last copy of the image is gone (on any
     // thread) to serve a later grab (the smallest one come back that holds
-    // it; a few are kept, one for each monitor of a capture). Every other
-    // grab copies as before. A segment coming back after giveBackMemory() or
+    // it; a few are kept, one for each monitor of a capture). A grab whose
+    // segment is more than twice its size, and every other grab, copies as
+    // before: no small picture holds a screen-sized segment. A segment coming back after giveBackMemory() or
     // after the grabber is gone is freed. Off by default.
     // Callers: the screens' shared grabber (captures freeze every monitor
     // into the segments of the last capture, no second copy).

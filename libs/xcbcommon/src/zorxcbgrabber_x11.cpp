@@ -417,6 +417,16 @@ QImage ZorXcbScreenGrabber::grabLent(const QRect &area)
     const size_t stride = bytesPerLine(area.width());
     if (!fetchShared(area, stride))
         return QImage();
+    const size_t bytes = stride * size_t(area.height());
+    if (m_segment->size > 2 * bytes) {
+        // A much larger segment that came back: lent, it would stay held by a
+        // small picture (one kept on the clipboard); a copy of the area goes.
+        QImage image = m_pool ? pooledImage(m_pool, area.size(), m_format) : QImage(area.size(), m_format);
+        if (!image.isNull())
+            copyPixels(static_cast<const uint8_t *>(m_segment->address), stride, area.width(), area.height(),
+                       m_bytesPerPixel, image, QPoint(0, 0));
+        return image;
+    }
     // The padding byte the server leaves undefined is set where it lies, in
     // the one pass over the pixels the grab makes.
     auto *data = static_cast<uchar *>(m_segment->address);
@@ -426,7 +436,7 @@ QImage ZorXcbScreenGrabber::grabLent(const QRect &area)
     // without it the pass faults them in.
 #ifdef MADV_POPULATE_WRITE
     if (!m_segment->mapped)
-        madvise(data, stride * size_t(area.height()), MADV_POPULATE_WRITE);
+        madvise(data, bytes, MADV_POPULATE_WRITE);
 #endif
     m_segment->mapped = true;
     for (int r = 0; r < area.height(); ++r) {

@@ -219,6 +219,15 @@ void TestZorXcbGrabber::lentSegments()
         QCOMPARE(again.constBits(), firstSegment);
     QCOMPARE(again, witness.grab(left));
     QVERIFY(allOpaque(again));
+    // A small grab with only a screen-sized segment at hand copies: no
+    // small picture holds that segment.
+    grabber->grab(left);
+    QVERIFY(grabber->holdsSegment());
+    const QImage small = grabber->grab(QRect(0, 0, 16, 16));
+    QCOMPARE(small.size(), QSize(16, 16));
+    QCOMPARE(small.pixel(5, 5), qRgb(0x40, 0x60, 0x80));
+    QVERIFY(allOpaque(small));
+    QVERIFY(grabber->holdsSegment());
     // Half off the root, a grab copies into a frame of its own.
     const QRect offRoot(root.width() - 32, 0, 64, 48);
     const QImage copied = grabber->grab(offRoot);
