@@ -224,6 +224,14 @@ void ZorScreenX11::prepareGrab()
     rootGrabber(shared).prepare(nativeGeometry.size());
 }
 
+void ZorScreenX11::mapGrabAhead()
+{
+    SharedGrabber &shared = sharedGrabber();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (shared.grabber)
+        shared.grabber->mapSegmentAhead();
+}
+
 void ZorScreenX11::releaseGrab()
 {
     SharedGrabber &shared = sharedGrabber();

@@ -62,6 +62,12 @@ public:
     // Callers: the screens' shared grabber (captures freeze every monitor
     // into the segments of the last capture, no second copy).
     void lendSegments(bool lend);
+    // As a grab is about to come: the pages of the segment waiting for it
+    // (prepared, or come back) are mapped writable on a thread of their own,
+    // so that the server writes into pages already there and the grab needs
+    // no mapping of its own; once for a segment, and a no-op without one.
+    // Nothing is mapped before it is called.
+    void mapSegmentAhead();
     // Makes ready what costs a grab of that size time but no memory: the
     // shared-memory segment made and attached to the server, none of its
     // pages touched (nothing resident until a grab fills it). No pixel of

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 struct ZorXcbShmSegment
@@ -226,6 +227,25 @@ ZorXcbScreenGrabber::~ZorXcbScreenGrabber()
 void ZorXcbScreenGrabber::lendSegments(bool lend)
 {
     m_lendSegments = lend;
+}
+
+void ZorXcbScreenGrabber::mapSegmentAhead()
+{
+#ifdef MADV_POPULATE_WRITE
+    if (!m_segment || m_segment->mapped)
+        return;
+    m_segment->mapped = true;
+    const auto from = reinterpret_cast<uintptr_t>(m_segment->address);
+    const uintptr_t to = from + m_segment->size / 4096 * 4096;
+    // In pieces, each holding the process's memory map for reading a short
+    // while. A segment freed meanwhile leaves the range unmapped, and the
+    // calls then fail without harm.
+    std::thread([from, to] {
+        constexpr uintptr_t piece = 64 * 4096;
+        for (uintptr_t at = from; at < to; at += piece)
+            madvise(reinterpret_cast<void *>(at), std::min(piece, to - at), MADV_POPULATE_WRITE);
+    }).detach();
+#endif
 }
 
 bool ZorXcbScreenGrabber::isValid() const

@@ -65,6 +65,7 @@ private slots:
     void preparedGrabHoldsNoMemory();
     void lentSegments_data();
     void lentSegments();
+    void segmentMappedAhead();
 };
 
 namespace {
@@ -238,6 +239,43 @@ void TestZorXcbGrabber::lentSegments()
     QVERIFY(plain.constBits() != again.constBits());
     QCOMPARE(plain, witness.grab(left));
     grabber->giveBackMemory();
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+}
+
+// Prepared, the segment holds nothing; mapped ahead as a capture starts, its
+// pages come in on a thread of their own (resident without a grab), once;
+// the grab then reads the screen into them, and giving back lets them go.
+void TestZorXcbGrabber::segmentMappedAhead()
+{
+    ZorXcbScreenGrabber grabber;
+    QVERIFY(grabber.isValid());
+    if (!grabber.usesSharedMemory())
+        QSKIP("the server shares no memory with this process");
+    grabber.lendSegments(true);
+    xcb_connection_t *c = grabber.connection().get();
+    const xcb_window_t window = showColour(grabber, QRect(0, 0, 64, 48), 0x406080);
+    ZorXcbScreenGrabber witness(ZorXcbScreenGrabber::Method::GetImage);
+    ZOR_TRY_VERIFY(witness.grab(QRect(0, 0, 64, 48)).pixel(5, 5) == qRgb(0x40, 0x60, 0x80));
+    const xcb_screen_t *screen = grabber.connection().screen();
+    const QRect root(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+
+    const qint64 before = residentKb();
+    grabber.mapSegmentAhead(); // no segment yet: nothing
+    grabber.prepare(QSize(3840, 2160));
+    QVERIFY2(residentKb() - before < 2048, "prepared, the segment holds no memory");
+    grabber.mapSegmentAhead();
+    const qint64 segmentKb = 3840 * 2160 * 4 / 1024;
+    ZOR_TRY_VERIFY2(residentKb() - before >= segmentKb * 9 / 10,
+                    qPrintable(QStringLiteral("%1 kB resident more, the segment has %2 kB")
+                                   .arg(residentKb() - before)
+                                   .arg(segmentKb)));
+    grabber.mapSegmentAhead();
+    QTest::qWait(50);
+    QVERIFY(residentKb() - before < segmentKb * 11 / 10 + 2048);
+    const QImage whole = grabber.grab(root);
+    QCOMPARE(whole, witness.grab(root));
+    QVERIFY(allOpaque(whole));
     xcb_destroy_window(c, window);
     xcb_flush(c);
 }
