@@ -82,6 +82,17 @@ ScreenShotCapturePort::~ScreenShotCapturePort()
 void ScreenShotCapturePort::runBeforeCapture()
 {
     ZorAbstractShot::runBeforeCapture();
+    // The grab's memory is mapped while the grab is asked for.
+    if (ZorScreenManager::isInited()) {
+        const QList<ZorScreen> screens = ZorScreenManager::instance()->screenList();
+        if (!screens.isEmpty())
+            screens.first().mapGrabAhead();
+    }
+    // While the screen is grabbed, the window that shows it makes its
+    // backing store ready (after the screens are read: their reading then
+    // shares the process with no mapping).
+    if (mKeptWindow)
+        mKeptWindow->mapPagesAhead();
 }
 
 void ScreenShotCapturePort::prepareScreenShotBgLayer()

@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -48,6 +49,40 @@ void logStage(int stage)
     qDebug().noquote() << QStringLiteral("[Zorbel::screenShot] Stage reached stage=%1")
                               .arg(QLatin1String(kStages[stage]));
 }
+
+// How long each step of the way from the command to the shown capture took,
+// told once the capture shows: where the time of a slow capture (the first
+// of a run, the first after a quiet minute) goes, read from the log.
+class CaptureSteps
+{
+public:
+    CaptureSteps() { m_clock.start(); }
+    void done(const char *step)
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_text += QStringLiteral("%1%2 %3").arg(m_text.isEmpty() ? QString() : QStringLiteral(", "),
+                                                 QLatin1String(step), QString::number((now - m_last) / 1e6, 'f', 1));
+        m_last = now;
+    }
+    // A part of the step just done.
+    void part(const char *name, qint64 ns)
+    {
+        m_text += QStringLiteral(" (%1 %2)").arg(QLatin1String(name), QString::number(ns / 1e6, 'f', 1));
+    }
+    void log() const
+    {
+        qInfo().noquote() << QStringLiteral("[Zorbel::screenShot] Step times ms: %1, total %2")
+                                 .arg(m_text, QString::number(m_clock.nsecsElapsed() / 1e6, 'f', 1));
+    }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    QString m_text;
+};
+
+// The grab's share of initScreenShotWindow, for the step times.
+qint64 gLastGrabNs = 0;
 
 QString boolText(bool value)
 {
@@ -236,14 +271,19 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
         return finishScreenShot(false, "screen capture protection activated");
     }
     logStage(0);
+    CaptureSteps steps;
     emit sigScreenShotStarted();
     if (m_beforeGrab)
         m_beforeGrab();
+    steps.done("leaving windows");
     m_capturePort->runBeforeCapture();
+    steps.done("screens");
     logStage(1);
 
     const quint64 desktop = GetMacActiveDesktopId();
     initScreenShotWindow();
+    steps.done("grab and window");
+    steps.part("grab", gLastGrabNs);
     logStage(2);
     const QPointer<QWidget> window = m_shotWindow;
     ZorCapturePort *port = m_capturePort;
@@ -258,6 +298,7 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
     // Made ready before it is shown: its first frame is the dimmed capture,
     // not the plain desktop painted once and then again.
     port->refreshScreenShot(window);
+    steps.done("view");
     logStage(3);
     if (!window) {
         qWarning() << "[Zorbel::screenShot] ScreenShotWindow was destroyed while refreshing";
@@ -265,6 +306,7 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
     }
     window->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    steps.done("first frame");
     if (!window) {
         qWarning() << "[Zorbel::screenShot] ScreenShotWindow was destroyed while it was shown";
         return finishScreenShot(false, "screenshot window destroyed while shown");
@@ -293,13 +335,18 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
             handle->requestUpdate();
     });
     logStage(4);
+    steps.done("after");
+    steps.log();
     return finishScreenShot(true, "screenshot window displayed");
 }
 
 void Zorbel::initScreenShotWindow()
 {
     setAutoDialogTopmost(true);
+    QElapsedTimer grab;
+    grab.start();
     m_capturePort->prepareScreenShotBgLayer();
+    gLastGrabNs = grab.nsecsElapsed();
     qDebug() << "[Zorbel::initScreenShotWindow] Screenshot background prepared";
     QWidget *window = m_capturePort->createShotWindow();
     m_shotWindow = window;

@@ -24,7 +24,10 @@
 // way, from its own hot key to its dimmed frozen desktop at the probe (and
 // its first capture after a start at rest), so that a busy machine weighs on
 // both alike. Its medians are printed beside the program's, which should be
-// no slower. With ZORBEL_BENCH_MONITORS=2 the
+// no slower: each row says met or missed, with the program's own step times
+// (its log's "Step times ms" line: leaving windows, screens, grab and
+// window, view, first frame), a first capture's beside a later one's, and a
+// missed row prints the time left. With ZORBEL_BENCH_MONITORS=2 the
 // screen is 3840x1080 with two RandR monitors side by side, the picture on
 // both, and a capture shows once both are dimmed.
 // Run it inside scripts/test-session.sh (the program wants a session bus).
@@ -36,6 +39,7 @@
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
@@ -134,6 +138,9 @@ struct Bench
     int monitors = 1;
     QVector<double> captureMs, firstCaptureMs, ksnipCaptureMs, ksnipFirstCaptureMs;
     QVector<double> quietCaptureMs, ksnipQuietCaptureMs, residentAfterCaptureMiB, residentAfterQuietMiB;
+    // The program's own step times of each timed capture, from its log.
+    using Steps = QVector<QPair<QString, double>>;
+    QVector<Steps> captureSteps, firstCaptureSteps, quietCaptureSteps;
     QVector<double> copyMs;
     QVector<double> copyHistoryOffMs;
     // The program's own CPU time and minor page faults over each copy run,
@@ -281,6 +288,26 @@ bool startZorbelAtRest(const QMap<QString, QByteArray> &dataFiles);
 bool waitForRest(qint64 pid);
 bool startKsnipAtRest();
 
+// The step times of the program's last shown capture, as its log tells
+// them: "[Zorbel::screenShot] Step times ms: leaving windows 0.4, ..., total 9.1".
+Bench::Steps lastCaptureSteps()
+{
+    const QString log = bench().zorbel->log(20000);
+    const QString key = QStringLiteral("Step times ms: ");
+    const int at = log.lastIndexOf(key);
+    Bench::Steps steps;
+    if (at < 0)
+        return steps;
+    const QString line = log.mid(at + key.size()).section(QLatin1Char('\n'), 0, 0);
+    for (QString part : line.split(QStringLiteral(", "))) {
+        part.remove(QRegularExpression(QStringLiteral(" \\(.*\\)")));
+        const int space = part.lastIndexOf(QLatin1Char(' '));
+        if (space > 0)
+            steps.append({part.left(space), part.mid(space + 1).toDouble()});
+    }
+    return steps;
+}
+
 // Milliseconds from the hot key to the dimmed probe on every monitor, the
 // capture closed again by Escape (on release); negative when none showed.
 double timeCapture(const std::function<void()> &hotKey)
@@ -322,6 +349,7 @@ void captureShows(benchmark::State &state)
         state.SetIterationTime(ms / 1000);
         bench().captureMs.append(ms);
         timePeerCapture(&bench().ksnipCaptureMs);
+        bench().captureSteps.append(lastCaptureSteps());
     }
 }
 
@@ -343,6 +371,7 @@ void firstCaptureShows(benchmark::State &state)
         bench().firstCaptureMs.append(ms);
         if (bench().ksnip && startKsnipAtRest())
             timePeerCapture(&bench().ksnipFirstCaptureMs);
+        bench().firstCaptureSteps.append(lastCaptureSteps());
         waitForProbe([](QRgb c) { return c == bench().probeColour; }, 5000);
     }
 }
@@ -381,6 +410,7 @@ void captureAfterQuietMinute(benchmark::State &state)
         bench().quietCaptureMs.append(ms);
         // ksnip was as quiet over the same minute.
         timePeerCapture(&bench().ksnipQuietCaptureMs);
+        bench().quietCaptureSteps.append(lastCaptureSteps());
     }
 }
 
@@ -486,6 +516,40 @@ double median(QVector<double> values)
     std::sort(values.begin(), values.end());
     const int n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Each step's median over the captures, in the order the log names them.
+Bench::Steps medianSteps(const QVector<Bench::Steps> &captures)
+{
+    Bench::Steps result;
+    if (captures.isEmpty())
+        return result;
+    for (const auto &step : captures.first()) {
+        QVector<double> values;
+        for (const Bench::Steps &capture : captures) {
+            for (const auto &other : capture) {
+                if (other.first == step.first)
+                    values.append(other.second);
+            }
+        }
+        result.append({step.first, median(values)});
+    }
+    return result;
+}
+
+QString stepsText(const Bench::Steps &steps, const Bench::Steps &beside = {})
+{
+    QStringList parts;
+    for (const auto &step : steps) {
+        QString part = QStringLiteral("%1 %2").arg(step.first, QString::number(step.second, 'f', 1));
+        for (const auto &other : beside) {
+            if (other.first == step.first && step.first != QLatin1String("total"))
+                part += QStringLiteral(" (%1%2)").arg(step.second >= other.second ? "+" : "")
+                            .arg(QString::number(step.second - other.second, 'f', 1));
+        }
+        parts << part;
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 // The extra global action in the settings file (entries are {"v": value,
@@ -646,14 +710,30 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    for (const auto &[name, ours, peer] :
-         {std::tuple{"captureShows", b.captureMs, b.ksnipCaptureMs},
-          std::tuple{"firstCaptureShows", b.firstCaptureMs, b.ksnipFirstCaptureMs},
-          std::tuple{"captureAfterQuietMinute", b.quietCaptureMs, b.ksnipQuietCaptureMs}}) {
-        if (!ours.isEmpty())
-            std::printf("%s on %d monitor(s): median %.1f ms (%d runs), ksnip median %.1f ms (%d runs) "
-                        "(target <= ksnip)\n",
-                        name, b.monitors, median(ours), ours.size(), median(peer), peer.size());
+    const Bench::Steps laterSteps = medianSteps(b.captureSteps);
+    for (const auto &[name, ours, peer, steps] :
+         {std::tuple{"captureShows", b.captureMs, b.ksnipCaptureMs, b.captureSteps},
+          std::tuple{"firstCaptureShows", b.firstCaptureMs, b.ksnipFirstCaptureMs, b.firstCaptureSteps},
+          std::tuple{"captureAfterQuietMinute", b.quietCaptureMs, b.ksnipQuietCaptureMs, b.quietCaptureSteps}}) {
+        if (ours.isEmpty())
+            continue;
+        const double mine = median(ours);
+        const double theirs = median(peer);
+        const bool judged = !peer.isEmpty();
+        const bool met = judged && mine <= theirs;
+        std::printf("%s on %d monitor(s): median %.1f ms (%d runs), ksnip median %.1f ms (%d runs) "
+                    "(target <= ksnip)%s\n",
+                    name, b.monitors, mine, ours.size(), theirs, peer.size(),
+                    judged ? (met ? ": met" : ": missed") : ": no peer");
+        const Bench::Steps medians = medianSteps(steps);
+        const bool later = std::string(name) == "captureShows";
+        if (!medians.isEmpty())
+            std::printf("  the program's steps, medians in ms%s: %s\n", later ? "" : " (beside a later capture's)",
+                        qPrintable(stepsText(medians, later ? Bench::Steps() : laterSteps)));
+        if (judged && !met)
+            std::printf("  left: %.1f ms, %.0f %% of ksnip's time; the steps above say where the program's time goes "
+                        "(the rest, hot key to command and frame to screen, lies outside them)\n",
+                        mine - theirs, 100.0 * (mine - theirs) / theirs);
     }
     if (!b.residentAfterCaptureMiB.isEmpty())
         std::printf("resident memory %.1f MiB 1 s after a capture, %.1f MiB after a quiet minute\n",

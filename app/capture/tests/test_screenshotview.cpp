@@ -16,6 +16,7 @@
 #include "zortesttime.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void portPreparesTheNextView();
     void portGivesBackWhenQuiet_data();
     void portGivesBackWhenQuiet();
+    void portMapsTheBackingStoreAsACaptureStarts();
 
 private:
     QTemporaryDir mStore;
@@ -527,6 +529,67 @@ void TestScreenShotView::portGivesBackWhenQuiet()
     QCOMPARE(port.windowIds(next).size(), ZorScreenManager::instance()->size());
     port.exitShot(next);
     QVERIFY(!next->isVisible());
+}
+
+// The process's resident memory in kB.
+static qint64 residentKb()
+{
+    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("Rss:"))
+            return line.mid(4).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// The kept window's backing store holds nothing at rest; as a capture starts
+// it is sized and its pages are mapped (resident) while the screen is
+// grabbed, and the first frame paints into that same store. A window made
+// anew after a quiet minute starts at rest again.
+void TestScreenShotView::portMapsTheBackingStoreAsACaptureStarts()
+{
+    // A screen large enough for its store to stand out of what else moves.
+    ZorTestScreens::install({QRect(0, 0, 1920, 1080)});
+    ScreenShotCapturePort port;
+    ZOR_TRY_VERIFY(port.keptWindow() && port.keptWindow()->hasPreparedView());
+    ScreenShotWindow *kept = port.keptWindow();
+    QBackingStore *store = kept->backingStore();
+    QVERIFY(store);
+    QVERIFY(store->size() != kept->size());
+
+    const qint64 before = residentKb();
+    QVERIFY(before > 0);
+    port.runBeforeCapture();
+    QCOMPARE(store->size(), kept->size());
+    QPaintDevice *device = store->paintDevice();
+    QVERIFY(device && device->devType() == QInternal::Image);
+    const auto *image = static_cast<const QImage *>(device);
+    const qint64 storeKb = image->sizeInBytes() / 1024;
+    QVERIFY(storeKb > 4096);
+    const uchar *pixels = image->constBits();
+    // Mapped on a thread of its own: resident soon, without a paint.
+    ZOR_TRY_VERIFY2(residentKb() - before >= storeKb * 9 / 10,
+                    qPrintable(QStringLiteral("%1 kB resident more, the store has %2 kB")
+                                   .arg(residentKb() - before)
+                                   .arg(storeKb)));
+    // A second start maps nothing again.
+    port.runBeforeCapture();
+    QCOMPARE(static_cast<const QImage *>(store->paintDevice())->constBits(), pixels);
+
+    ScreenShotWindow *window = openThroughPort(port);
+    QCOMPARE(window, kept);
+    ZOR_TRY_VERIFY(window->isVisible());
+    window->repaint();
+    QCOMPARE(kept->backingStore(), store);
+    QCOMPARE(static_cast<const QImage *>(store->paintDevice())->constBits(), pixels);
+    port.exitShot(window);
+
+    port.giveBackWhenQuiet();
+    ZOR_TRY_VERIFY(port.keptWindow() && port.keptWindow()->hasPreparedView());
+    QVERIFY(port.keptWindow()->backingStore());
+    QVERIFY(port.keptWindow()->backingStore()->size() != port.keptWindow()->size());
 }
 
 ZOR_TEST_MAIN_ON_PRIVATE_DISPLAY(TestScreenShotView)

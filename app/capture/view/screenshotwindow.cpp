@@ -1,5 +1,6 @@
 #include "screenshotwindow.h"
 
+#include "backingstorepages.h"
 #include "captureviewedgeinput.h"
 #include "screenshotbglayer.h"
 #include "screenshotview.h"
@@ -130,6 +131,15 @@ void ScreenShotWindow::prepareNextSession()
     const QList<AuxiliaryShotWindow *> windows = auxiliaryWindowsOfScreens(mainIndex);
     for (AuxiliaryShotWindow *window : windows)
         mSpareAuxiliaryWindows.append(window);
+}
+
+void ScreenShotWindow::mapPagesAhead()
+{
+    if (isVisible())
+        return;
+    mapBackingStorePagesAhead(this);
+    for (const QPointer<QWidget> &spare : qAsConst(mSpareAuxiliaryWindows))
+        mapBackingStorePagesAhead(spare.data());
 }
 
 bool ScreenShotWindow::hasPreparedView() const

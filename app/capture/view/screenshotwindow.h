@@ -49,6 +49,10 @@ public:
     // While hidden: lets the last session's view go and builds the next
     // one, with its chrome and the auxiliary windows of the screens now.
     void prepareNextSession();
+    // While hidden, as a capture starts: the backing stores of the window
+    // and its spare auxiliary windows sized, their pages mapped meanwhile
+    // on a thread of their own (backingstorepages.h).
+    void mapPagesAhead();
     // Whether a view built ahead waits for the next session.
     bool hasPreparedView() const;
     // The next session of a kept window: the prepared view on the new frozen

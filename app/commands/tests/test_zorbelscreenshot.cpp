@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -302,6 +303,16 @@ void TestZorbelScreenShot::opensAndHandsOverTheSession()
     }
     QCOMPARE(stages, (QStringList{"prechecksComplete", "beforeCaptureComplete", "screenBackgroundAndWindowInitialized",
                                   "screenShotViewRefreshed", "screenShotWindowDisplayed"}));
+    // Once shown, the capture tells where its time went, step by step.
+    QStringList steps;
+    for (const QString &line : gLog) {
+        if (line.startsWith("[Zorbel::screenShot] Step times ms: ")) {
+            for (QString part : line.section(": ", 1).split(", "))
+                steps << part.remove(QRegularExpression(" \\(.*\\)")).section(' ', 0, -2);
+        }
+    }
+    QCOMPARE(steps, (QStringList{"leaving windows", "screens", "grab and window", "view", "first frame", "after",
+                                 "total"}));
     QCOMPARE(m_port.calls, (QStringList{"runBeforeCapture", "prepare", "create", "params", "refresh"}));
     QCOMPARE(m_port.params.startPos, QPoint(5, 6));
     QCOMPARE(m_port.action, 2);

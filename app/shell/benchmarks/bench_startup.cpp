@@ -10,7 +10,10 @@
 // for the program at rest, printed with the medians: at most 60 MiB resident
 // at 10 s on a 1280x800 screen, and at most 0.8 of Flameshot's resident
 // memory at 10 s on 1920x1080 (ZORBEL_TEST_SCREEN=1920x1080x24 for the test
-// session's screen). For the program also:
+// session's screen). Each round also says where the resident memory at
+// 10 s lies (anonymous memory, the program's files, Qt, other libraries,
+// other files), and a target missed prints what is left and where the
+// median program's memory lies. For the program also:
 // the hot key to the dimmed capture, the resident memory after the first of
 // 10 copies and after all of them, and then a second start's `-r` script to
 // the dimmed capture. Prints every round and the medians.
@@ -23,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QProcess>
 #include <QSize>
@@ -209,6 +213,41 @@ QStringList mapped(qint64 pid, const QStringList &names)
 
 using Figures = std::map<QString, double>;
 
+// Where a process's resident memory lies, from /proc/<pid>/smaps: anonymous
+// memory (heap, stacks, arenas), the program's own image and libraries (in
+// `programFolder`), Qt's libraries and plug-ins, other libraries, and the
+// files and shared memory left; each as "RSS in <where> MiB".
+void residentByKind(qint64 pid, const QString &programFolder, Figures *figures)
+{
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    std::map<QString, double> kb;
+    QString kind;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const int dash = line.indexOf('-');
+        const int space = line.indexOf(' ');
+        if (dash > 0 && space > dash && line.left(dash).toULongLong(nullptr, 16) > 0) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            const QString path = fields.size() > 5 ? QString::fromLocal8Bit(fields.mid(5).join(' ')) : QString();
+            if (path.isEmpty() || path.startsWith(QLatin1Char('[')))
+                kind = QStringLiteral("anonymous memory");
+            else if (path.startsWith(programFolder + QLatin1Char('/')))
+                kind = QStringLiteral("the program's files");
+            else if (path.contains(QLatin1String("libQt5")) || path.contains(QLatin1String("/qt5/plugins/")))
+                kind = QStringLiteral("Qt");
+            else if (path.contains(QLatin1String(".so")))
+                kind = QStringLiteral("other libraries");
+            else
+                kind = QStringLiteral("other files and shared memory");
+        } else if (line.startsWith("Rss:") && !kind.isEmpty()) {
+            kb[kind] += line.mid(4).trimmed().split(' ').first().toDouble();
+        }
+    }
+    for (const auto &part : kb)
+        (*figures)[QStringLiteral("RSS in %1 MiB").arg(part.first)] = part.second / 1024;
+}
+
 class Bench
 {
 public:
@@ -246,6 +285,7 @@ public:
             return Figures();
         }
         figures[QStringLiteral("RSS MiB")] = mib(procValue(pid, "status", QStringLiteral("VmRSS")));
+        residentByKind(pid, QFileInfo(binary).absolutePath(), &figures);
         figures[QStringLiteral("Pss_Anon MiB")] = mib(procValue(pid, "smaps_rollup", QStringLiteral("Pss_Anon")));
         figures[QStringLiteral("PSS MiB")] = mib(procValue(pid, "smaps_rollup", QStringLiteral("Pss")));
         figures[QStringLiteral("threads")] = procValue(pid, "status", QStringLiteral("Threads")).toDouble();
@@ -370,19 +410,36 @@ void printTargets(const AllFigures &all, const QSize &screen)
             continue;
         const double rss = medianOf(program.first, QStringLiteral("RSS MiB"));
         const double rss60 = medianOf(program.first, QStringLiteral("RSS 60 s MiB"));
+        // Where the resident memory at 10 s lies, by the medians.
+        QStringList where;
+        for (const auto &figure : program.second) {
+            if (figure.first.startsWith(QLatin1String("RSS in ")))
+                where << QStringLiteral("%1 %2").arg(figure.first.mid(7).chopped(4),
+                                                     QString::number(median(figure.second), 'f', 1));
+        }
+        const QString whereText = where.join(QStringLiteral(", ")) + QStringLiteral(" MiB");
         if (screen == QSize(1280, 800)) {
+            const bool met = rss >= 0 && rss <= 60 && rss60 <= 60;
             std::printf("target %s at rest on 1280x800: RSS at 10 s %.1f MiB, at 60 s %.1f MiB (target <= 60 MiB): %s\n",
-                        qPrintable(program.first), rss, rss60, rss >= 0 && rss <= 60 && rss60 <= 60 ? "met" : "missed");
+                        qPrintable(program.first), rss, rss60, met ? "met" : "missed");
+            if (!met)
+                std::printf("  left: %.1f MiB; at 10 s it lies in %s\n", std::max(rss, rss60) - 60,
+                            qPrintable(whereText));
         }
         const double peer = medianOf(QStringLiteral("Flameshot"), QStringLiteral("RSS MiB"));
         const double peer60 = medianOf(QStringLiteral("Flameshot"), QStringLiteral("RSS 60 s MiB"));
         if (peer > 0) {
             const double ratio = rss / peer;
             const double ratio60 = peer60 > 0 ? rss60 / peer60 : -1;
+            const bool judged = screen == QSize(1920, 1080);
+            const bool met = ratio <= 0.8 && ratio60 <= 0.8;
             std::printf("target %s at rest on %dx%d: RSS at 10 s %.2f x Flameshot's %.1f MiB, at 60 s %.2f x (target <= 0.8 "
                         "on 1920x1080)%s\n",
                         qPrintable(program.first), screen.width(), screen.height(), ratio, peer, ratio60,
-                        screen == QSize(1920, 1080) ? (ratio <= 0.8 && ratio60 <= 0.8 ? ": met" : ": missed") : "");
+                        judged ? (met ? ": met" : ": missed") : "");
+            if (judged && !met)
+                std::printf("  left: %.1f MiB; at 10 s it lies in %s\n",
+                            std::max(rss - 0.8 * peer, peer60 > 0 ? rss60 - 0.8 * peer60 : 0.0), qPrintable(whereText));
         }
     }
 }

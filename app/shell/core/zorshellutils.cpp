@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPixmap>
+#include <QResource>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
@@ -179,11 +180,23 @@ const QBrush &getTranstiledBrush()
     return brush;
 }
 
+// A face built in uncompressed is read in place, from the program's image:
+// only the pages the glyphs in use need come in, and they stay the file's,
+// not a heap copy held from the start on.
+static int addBuiltInFont(const QString &path)
+{
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data())
+        return QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), int(resource.size())));
+    return QFontDatabase::addApplicationFont(path);
+}
+
 void FontUtilsInit()
 {
     initShellResources();
-    gRobotoMonoId = QFontDatabase::addApplicationFont(QStringLiteral(":/font/RobotoMono-Regular"));
-    gKeyCapsId = QFontDatabase::addApplicationFont(QStringLiteral(":/font/KeyCaps"));
+    gRobotoMonoId = addBuiltInFont(QStringLiteral(":/font/RobotoMono-Regular"));
+    gKeyCapsId = addBuiltInFont(QStringLiteral(":/font/KeyCaps"));
     if (gRobotoMonoId < 0 || gKeyCapsId < 0)
         qWarning("[FontUtils::FontUtilsInit] A program font could not be registered");
 }

@@ -57,6 +57,11 @@ public:
     // goes into (its connection and memory), so that it takes no longer
     // than later ones.
     void prepareGrab() const;
+    // As a capture starts: the memory that grab goes into is mapped on a
+    // thread of its own meanwhile (once: a grab's memory that served before
+    // stays mapped), so that the grab writes into pages already there.
+    // Nothing is mapped before a capture starts.
+    void mapGrabAhead() const;
     // Gives back what grabs keep between them (memory of the screen's size),
     // so that a program at rest is light; prepareGrab() makes ready again
     // what costs time and no memory.

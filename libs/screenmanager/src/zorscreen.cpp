@@ -80,6 +80,12 @@ void ZorScreen::prepareGrab() const
         d->prepareGrab();
 }
 
+void ZorScreen::mapGrabAhead() const
+{
+    if (d)
+        d->mapGrabAhead();
+}
+
 void ZorScreen::releaseGrab() const
 {
     if (d)

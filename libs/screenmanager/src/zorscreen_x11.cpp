@@ -35,9 +35,11 @@ ZorXcbScreenGrabber &rootGrabber(SharedGrabber &shared)
 {
     if (!shared.grabber || !shared.grabber->isValid()) {
         shared.grabber = std::make_unique<ZorXcbScreenGrabber>();
-        // Each capture freezes every monitor anew: its pictures go into the
-        // last capture's memory, not into fresh pages faulted in one by one.
+        // Each capture freezes every monitor anew: its pictures are the
+        // segments the server wrote them into, the last capture's memory,
+        // neither copied nor put in fresh pages faulted in one by one.
         shared.grabber->reuseFrameBuffers(true);
+        shared.grabber->lendSegments(true);
     }
     return *shared.grabber;
 }
@@ -220,6 +222,14 @@ void ZorScreenX11::prepareGrab()
     SharedGrabber &shared = sharedGrabber();
     std::lock_guard<std::mutex> lock(shared.mutex);
     rootGrabber(shared).prepare(nativeGeometry.size());
+}
+
+void ZorScreenX11::mapGrabAhead()
+{
+    SharedGrabber &shared = sharedGrabber();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (shared.grabber)
+        shared.grabber->mapSegmentAhead();
 }
 
 void ZorScreenX11::releaseGrab()

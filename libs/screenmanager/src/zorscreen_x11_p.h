@@ -15,6 +15,7 @@ public:
     QImage grabWindowImage(int x, int y, int width, int height, ZorScreenGrabChannel *channel) override;
     std::unique_ptr<ZorScreenGrabChannel> openChannel() const override;
     void prepareGrab() override;
+    void mapGrabAhead() override;
     void releaseGrab() override;
     QImage grabDeviceImage(const QRect &pixels, ZorScreenGrabChannel *channel) override;
 

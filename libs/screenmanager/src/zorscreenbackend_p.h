@@ -43,6 +43,7 @@ public:
     // Makes ready what the next grab of the whole screen goes into, reading
     // no pixel; nothing where grabs need nothing made ready.
     virtual void prepareGrab() {}
+    virtual void mapGrabAhead() {}
     // Gives back the memory grabs keep between them; nothing where none is kept.
     virtual void releaseGrab() {}
     // Device pixels relative to deviceGeometry's top-left corner. By default

@@ -50,6 +50,12 @@ xcb_window_t topLevelOf(xcb_connection_t *c, xcb_window_t window)
     }
 }
 
+// Between two looks at the server while a window leaves: the wait stands
+// before the grab of every capture, and the window manager lets a window go
+// (its frame unmapped) a few milliseconds after the hide, which the next look
+// sees within half a millisecond; a look is a round trip or two.
+constexpr unsigned long kLookAgainUs = 500;
+
 } // namespace
 
 bool WaitUntilUnmapped(const QList<QWidget *> &widgets, int timeoutMs)
@@ -86,7 +92,7 @@ bool WaitUntilUnmapped(const QList<QWidget *> &widgets, int timeoutMs)
     while (anyViewable(c, tops) || !letGo()) {
         if (clock.elapsed() >= timeoutMs)
             return false;
-        QThread::msleep(5);
+        QThread::usleep(kLookAgainUs);
     }
     return true;
 }
@@ -253,7 +259,7 @@ bool ZorLeavingWindows::waitUntilOffScreen(const QList<QWidget *> &widgets, int 
             told = true;
             return false;
         }
-        QThread::msleep(2);
+        QThread::usleep(kLookAgainUs);
     }
 }
 

@@ -22,6 +22,8 @@
 #include <memory>
 
 struct ZorXcbFramePool;
+struct ZorXcbSegmentHome;
+struct ZorXcbShmSegment;
 
 class ZORXCBCOMMON_EXPORT ZorXcbScreenGrabber
 {
@@ -48,24 +50,46 @@ public:
     // keeping frames in flight stops allocating and faulting in a fresh
     // frame each time. Off by default: idle buffers stay with the grabber.
     void reuseFrameBuffers(bool reuse);
+    // A grab of a rectangle wholly on the root of a 32-bit screen through
+    // shared memory hands out the segment the server wrote it into as the
+    // image, no copy of it made: the image is the segment's memory, and the
+    // segment comes back when the last copy of the image is gone (on any
+    // thread) to serve a later grab (the smallest one come back that holds
+    // it; a few are kept, one for each monitor of a capture). A grab whose
+    // segment is more than twice its size, and every other grab, copies as
+    // before: no small picture holds a screen-sized segment. A segment coming back after giveBackMemory() or
+    // after the grabber is gone is freed. Off by default.
+    // Callers: the screens' shared grabber (captures freeze every monitor
+    // into the segments of the last capture, no second copy).
+    void lendSegments(bool lend);
+    // As a grab is about to come: the pages of the segment waiting for it
+    // (prepared, or come back) are mapped writable on a thread of their own,
+    // so that the server writes into pages already there and the grab needs
+    // no mapping of its own; once for a segment, and a no-op without one.
+    // Nothing is mapped before it is called.
+    void mapSegmentAhead();
     // Makes ready what costs a grab of that size time but no memory: the
     // shared-memory segment made and attached to the server, none of its
     // pages touched (nothing resident until a grab fills it). No pixel of
     // the screen is read.
     void prepare(const QSize &size);
     // Gives back what the grabber holds between grabs, screen-sized: the
-    // segment (detached and freed) and the spare frame buffers (images still
-    // out keep theirs and return them to the pool as before). The next grab
+    // segment (detached and freed), the segments lent images gave back, and
+    // the spare frame buffers (images still out keep theirs and return them
+    // to the pool as before; a lent segment is freed when its image goes). The next grab
     // or prepare() makes a segment again.
     void giveBackMemory();
+    // Whether a segment waits for the next grab (made, or come back).
     bool holdsSegment() const;
     size_t spareFrameBuffers() const;
     ZorXcbConnection &connection() { return m_connection; }
 
 private:
-    struct Segment;
     enum class SegmentState { Ready, CannotAttach, NoMemory };
+    // The server writes `area` into the segment, rows `stride` bytes apart.
+    bool fetchShared(const QRect &area, size_t stride);
     bool grabShared(const QRect &area, QImage &image, const QPoint &at);
+    QImage grabLent(const QRect &area);
     bool grabPlain(const QRect &area, QImage &image, const QPoint &at);
     SegmentState ensureSegment(size_t bytes);
     size_t bytesPerLine(int width) const;
@@ -74,7 +98,9 @@ private:
     ZorXcbConnection m_connection;
     bool m_shmAvailable = false;
     bool m_lastGrabShared = false;
-    std::unique_ptr<Segment> m_segment;
+    std::unique_ptr<ZorXcbShmSegment> m_segment;
+    std::shared_ptr<ZorXcbSegmentHome> m_home;
+    bool m_lendSegments = false;
     std::shared_ptr<ZorXcbFramePool> m_pool;
     QImage::Format m_format = QImage::Format_Invalid;
     int m_bytesPerPixel = 0;

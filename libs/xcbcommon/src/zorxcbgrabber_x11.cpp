@@ -3,31 +3,52 @@
 #include <xcb/shm.h>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
-struct ZorXcbScreenGrabber::Segment
+struct ZorXcbShmSegment
 {
     xcb_connection_t *connection = nullptr;
     xcb_shm_seg_t id = 0;
     int shmId = -1;
     void *address = nullptr;
     size_t size = 0;
+    // Its pages mapped writable in this process, by a grab lent before.
+    bool mapped = false;
 
-    ~Segment()
+    ~ZorXcbShmSegment()
     {
-        if (id)
+        if (id && connection) {
             xcb_shm_detach(connection, id);
+            // The server lets the pages go once it has the detach.
+            xcb_flush(connection);
+        }
         if (address && address != reinterpret_cast<void *>(-1))
             shmdt(address);
         if (shmId >= 0)
             shmctl(shmId, IPC_RMID, nullptr);
     }
+};
+
+// The segments lent as images come back here when the last copy of their
+// image is gone (on any thread) and serve later grabs; shared by the grabber
+// and the images it lent.
+struct ZorXcbSegmentHome
+{
+    std::mutex mutex;
+    // Null once the grabber is gone: a segment coming back then is freed
+    // (the server detached it with the connection).
+    xcb_connection_t *connection = nullptr;
+    // Raised by giveBackMemory(): a segment lent before comes back to be freed.
+    quint64 generation = 0;
+    std::vector<std::unique_ptr<ZorXcbShmSegment>> returned;
 };
 
 // Spare frame buffers of one size, shared by the grabber and the images it
@@ -103,6 +124,31 @@ QImage pooledImage(const std::shared_ptr<ZorXcbFramePool> &pool, const QSize &si
                   new FrameLease{pool, data, bytes});
 }
 
+// Segments that came back and wait for a grab: as many as images of one
+// capture are out at once (one a monitor).
+constexpr size_t kMaxReturnedSegments = 4;
+
+struct SegmentLease
+{
+    std::shared_ptr<ZorXcbSegmentHome> home;
+    std::unique_ptr<ZorXcbShmSegment> segment;
+    quint64 generation;
+};
+
+// The last copy of a lent image is gone: its segment goes home for the next
+// grab, or is freed when the grabber is gone or gave its memory back since.
+void segmentBack(void *info)
+{
+    std::unique_ptr<SegmentLease> lease(static_cast<SegmentLease *>(info));
+    ZorXcbSegmentHome &home = *lease->home;
+    std::lock_guard<std::mutex> lock(home.mutex);
+    lease->segment->connection = home.connection;
+    if (home.connection && lease->generation == home.generation && home.returned.size() < kMaxReturnedSegments)
+        home.returned.push_back(std::move(lease->segment));
+    else
+        lease->segment.reset();
+}
+
 // The image format that matches the root visual's pixel layout, if we know it.
 QImage::Format formatFor(const xcb_setup_t *setup, const xcb_screen_t *screen, int *bytesPerPixel, int *scanlinePad)
 {
@@ -152,8 +198,10 @@ void copyPixels(const uint8_t *source, size_t sourceBytesPerLine, int width, int
 
 } // namespace
 
-ZorXcbScreenGrabber::ZorXcbScreenGrabber(Method method, const char *display) : m_connection(display)
+ZorXcbScreenGrabber::ZorXcbScreenGrabber(Method method, const char *display)
+    : m_connection(display), m_home(std::make_shared<ZorXcbSegmentHome>())
 {
+    m_home->connection = m_connection.get();
     if (!m_connection.isValid() || !m_connection.screen())
         return;
     m_format = formatFor(xcb_get_setup(m_connection.get()), m_connection.screen(), &m_bytesPerPixel, &m_scanlinePad);
@@ -167,7 +215,38 @@ ZorXcbScreenGrabber::ZorXcbScreenGrabber(Method method, const char *display) : m
     m_shmAvailable = bool(version);
 }
 
-ZorXcbScreenGrabber::~ZorXcbScreenGrabber() = default;
+ZorXcbScreenGrabber::~ZorXcbScreenGrabber()
+{
+    std::lock_guard<std::mutex> lock(m_home->mutex);
+    m_home->returned.clear();
+    // Images still out free their segments; the server lets them go with
+    // the connection.
+    m_home->connection = nullptr;
+}
+
+void ZorXcbScreenGrabber::lendSegments(bool lend)
+{
+    m_lendSegments = lend;
+}
+
+void ZorXcbScreenGrabber::mapSegmentAhead()
+{
+#ifdef MADV_POPULATE_WRITE
+    if (!m_segment || m_segment->mapped)
+        return;
+    m_segment->mapped = true;
+    const auto from = reinterpret_cast<uintptr_t>(m_segment->address);
+    const uintptr_t to = from + m_segment->size / 4096 * 4096;
+    // In pieces, each holding the process's memory map for reading a short
+    // while. A segment freed meanwhile leaves the range unmapped, and the
+    // calls then fail without harm.
+    std::thread([from, to] {
+        constexpr uintptr_t piece = 64 * 4096;
+        for (uintptr_t at = from; at < to; at += piece)
+            madvise(reinterpret_cast<void *>(at), std::min(piece, to - at), MADV_POPULATE_WRITE);
+    }).detach();
+#endif
+}
 
 bool ZorXcbScreenGrabber::isValid() const
 {
@@ -195,6 +274,11 @@ void ZorXcbScreenGrabber::prepare(const QSize &size)
 void ZorXcbScreenGrabber::giveBackMemory()
 {
     dropSegment();
+    {
+        std::lock_guard<std::mutex> lock(m_home->mutex);
+        m_home->returned.clear();
+        ++m_home->generation;
+    }
     if (m_pool) {
         std::lock_guard<std::mutex> lock(m_pool->mutex);
         for (uchar *buffer : m_pool->spare)
@@ -205,7 +289,10 @@ void ZorXcbScreenGrabber::giveBackMemory()
 
 bool ZorXcbScreenGrabber::holdsSegment() const
 {
-    return bool(m_segment);
+    if (m_segment)
+        return true;
+    std::lock_guard<std::mutex> lock(m_home->mutex);
+    return !m_home->returned.empty();
 }
 
 size_t ZorXcbScreenGrabber::spareFrameBuffers() const
@@ -230,6 +317,13 @@ QImage ZorXcbScreenGrabber::grab(const QRect &rect)
     const QRect area = rect.intersected(QRect(QPoint(0, 0), m_connection.rootSizeNow()));
     if (area.isEmpty())
         return QImage();
+    if (m_lendSegments && m_shmAvailable && area == rect && m_format == QImage::Format_RGB32) {
+        QImage lent = grabLent(area);
+        if (!lent.isNull()) {
+            m_lastGrabShared = true;
+            return lent;
+        }
+    }
     QImage image = m_pool ? pooledImage(m_pool, rect.size(), m_format) : QImage(rect.size(), m_format);
     if (image.isNull())
         return QImage();
@@ -260,7 +354,22 @@ ZorXcbScreenGrabber::SegmentState ZorXcbScreenGrabber::ensureSegment(size_t byte
     if (m_segment && m_segment->size >= bytes)
         return SegmentState::Ready;
     dropSegment();
-    auto segment = std::make_unique<Segment>();
+    {
+        // The smallest segment come back that holds the grab.
+        std::lock_guard<std::mutex> lock(m_home->mutex);
+        auto &returned = m_home->returned;
+        auto best = returned.end();
+        for (auto it = returned.begin(); it != returned.end(); ++it) {
+            if ((*it)->size >= bytes && (best == returned.end() || (*it)->size < (*best)->size))
+                best = it;
+        }
+        if (best != returned.end()) {
+            m_segment = std::move(*best);
+            returned.erase(best);
+            return SegmentState::Ready;
+        }
+    }
+    auto segment = std::make_unique<ZorXcbShmSegment>();
     segment->connection = m_connection.get();
     segment->shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (segment->shmId < 0)
@@ -287,11 +396,9 @@ void ZorXcbScreenGrabber::dropSegment()
     m_segment.reset();
 }
 
-bool ZorXcbScreenGrabber::grabShared(const QRect &area, QImage &image, const QPoint &at)
+bool ZorXcbScreenGrabber::fetchShared(const QRect &area, size_t stride)
 {
-    const size_t stride = bytesPerLine(area.width());
-    const size_t bytes = stride * size_t(area.height());
-    switch (ensureSegment(bytes)) {
+    switch (ensureSegment(stride * size_t(area.height()))) {
     case SegmentState::Ready:
         break;
     case SegmentState::NoMemory:
@@ -311,12 +418,62 @@ bool ZorXcbScreenGrabber::grabShared(const QRect &area, QImage &image, const QPo
                           m_segment->id, 0),
         &error));
     std::free(error);
-    if (!reply)
+    return bool(reply);
+}
+
+bool ZorXcbScreenGrabber::grabShared(const QRect &area, QImage &image, const QPoint &at)
+{
+    const size_t stride = bytesPerLine(area.width());
+    if (!fetchShared(area, stride))
         return false;
     // Copy out: the segment is reused by the next grab.
     copyPixels(static_cast<const uint8_t *>(m_segment->address), stride, area.width(), area.height(), m_bytesPerPixel,
                image, at);
     return true;
+}
+
+QImage ZorXcbScreenGrabber::grabLent(const QRect &area)
+{
+    const size_t stride = bytesPerLine(area.width());
+    if (!fetchShared(area, stride))
+        return QImage();
+    const size_t bytes = stride * size_t(area.height());
+    if (m_segment->size > 2 * bytes) {
+        // A much larger segment that came back: lent, it would stay held by a
+        // small picture (one kept on the clipboard); a copy of the area goes.
+        QImage image = m_pool ? pooledImage(m_pool, area.size(), m_format) : QImage(area.size(), m_format);
+        if (!image.isNull())
+            copyPixels(static_cast<const uint8_t *>(m_segment->address), stride, area.width(), area.height(),
+                       m_bytesPerPixel, image, QPoint(0, 0));
+        return image;
+    }
+    // The padding byte the server leaves undefined is set where it lies, in
+    // the one pass over the pixels the grab makes.
+    auto *data = static_cast<uchar *>(m_segment->address);
+    // The pages the server filled are mapped for us in one call, the first
+    // time the segment serves, rather than by a fault for each page of the
+    // pass (a shared mapping takes a write fault page by page); on a kernel
+    // without it the pass faults them in.
+#ifdef MADV_POPULATE_WRITE
+    if (!m_segment->mapped)
+        madvise(data, bytes, MADV_POPULATE_WRITE);
+#endif
+    m_segment->mapped = true;
+    for (int r = 0; r < area.height(); ++r) {
+        auto *row = reinterpret_cast<uint32_t *>(data + size_t(r) * stride);
+        for (int x = 0; x < area.width(); ++x)
+            row[x] |= 0xff000000u;
+    }
+    quint64 generation;
+    {
+        std::lock_guard<std::mutex> lock(m_home->mutex);
+        generation = m_home->generation;
+    }
+    auto *lease = new SegmentLease{m_home, std::move(m_segment), generation};
+    QImage image(data, area.width(), area.height(), int(stride), m_format, segmentBack, lease);
+    if (image.isNull())
+        segmentBack(lease);
+    return image;
 }
 
 bool ZorXcbScreenGrabber::grabPlain(const QRect &area, QImage &image, const QPoint &at)

@@ -63,7 +63,27 @@ private slots:
     void grabsTheRootAsItIsNow();
     void preparedGrabHoldsNoMemory_data();
     void preparedGrabHoldsNoMemory();
+    void lentSegments_data();
+    void lentSegments();
+    void segmentMappedAhead();
 };
+
+namespace {
+
+// Every pixel of a 32-bit image opaque: the server's padding byte was set.
+bool allOpaque(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((row[x] >> 24) != 0xff)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 void TestZorXcbGrabber::preparedGrabHoldsNoMemory_data()
 {
@@ -121,6 +141,143 @@ void TestZorXcbGrabber::preparedGrabHoldsNoMemory()
     QCOMPARE(grabber.lastGrabWasShared(), method == ZorXcbScreenGrabber::Method::Auto);
     xcb_destroy_window(grabber.connection().get(), window);
     xcb_flush(grabber.connection().get());
+}
+
+void TestZorXcbGrabber::lentSegments_data()
+{
+    // How the lent image goes: dropped on the grabber's thread, on another
+    // thread, after the grabber gave its memory back, after the grabber is
+    // gone.
+    QTest::addColumn<QString>("end");
+    for (const char *end : {"here", "other thread", "given back", "grabber gone"})
+        QTest::newRow(end) << QString::fromLatin1(end);
+}
+
+// A whole grab on the root is the segment the server wrote, no copy made,
+// with every pixel opaque; one grab per monitor while the others are out
+// gets a segment of its own; a segment comes back when its image goes and
+// serves the next grab of its size, unless the memory was given back or the
+// grabber is gone meanwhile; off the root, or with lending off, grabs copy.
+void TestZorXcbGrabber::lentSegments()
+{
+    QFETCH(QString, end);
+    auto grabber = std::make_unique<ZorXcbScreenGrabber>();
+    QVERIFY(grabber->isValid());
+    if (!grabber->usesSharedMemory())
+        QSKIP("the server shares no memory with this process");
+    grabber->reuseFrameBuffers(true);
+    grabber->lendSegments(true);
+    xcb_connection_t *c = grabber->connection().get();
+    const xcb_window_t window = showColour(*grabber, QRect(0, 0, 64, 48), 0x406080);
+    ZorXcbScreenGrabber witness(ZorXcbScreenGrabber::Method::GetImage);
+    ZOR_TRY_VERIFY(witness.grab(QRect(0, 0, 64, 48)).pixel(5, 5) == qRgb(0x40, 0x60, 0x80));
+    const xcb_screen_t *screen = grabber->connection().screen();
+    const QRect root(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    const QRect left(0, 0, root.width() / 2, root.height());
+    const QRect right(root.width() / 2, 0, root.width() - root.width() / 2, root.height());
+
+    QImage first = grabber->grab(left);
+    QVERIFY(grabber->lastGrabWasShared());
+    QCOMPARE(first, witness.grab(left));
+    QVERIFY(allOpaque(first));
+    QCOMPARE(first.pixel(5, 5), qRgb(0x40, 0x60, 0x80));
+    // Lent, not copied: nothing waits in the grabber, no frame buffer made.
+    QVERIFY(!grabber->holdsSegment());
+    QCOMPARE(grabber->spareFrameBuffers(), size_t(0));
+    const uchar *firstSegment = first.constBits();
+    QImage second = grabber->grab(right);
+    QVERIFY(second.constBits() != firstSegment);
+    QCOMPARE(second, witness.grab(right));
+    QVERIFY(allOpaque(second));
+
+    if (end == QLatin1String("here")) {
+        first = QImage();
+    } else if (end == QLatin1String("other thread")) {
+        std::thread([image = std::move(first)]() mutable { image = QImage(); }).join();
+    } else if (end == QLatin1String("given back")) {
+        grabber->giveBackMemory();
+        first = QImage();
+        QVERIFY(!grabber->holdsSegment());
+    } else {
+        // The images keep their pixels; their segments are freed as they go.
+        grabber.reset();
+        QCOMPARE(first.pixel(5, 5), qRgb(0x40, 0x60, 0x80));
+        QCOMPARE(second, witness.grab(right));
+        first = QImage();
+        QImage last = second;
+        second = QImage();
+        last = QImage();
+        QVERIFY(!mapsSharedSegment());
+        xcb_destroy_window(witness.connection().get(), window);
+        xcb_flush(witness.connection().get());
+        return;
+    }
+    QVERIFY(first.isNull());
+    const bool cameBack = end != QLatin1String("given back");
+    QCOMPARE(grabber->holdsSegment(), cameBack);
+    const QImage again = grabber->grab(left);
+    if (cameBack)
+        QCOMPARE(again.constBits(), firstSegment);
+    QCOMPARE(again, witness.grab(left));
+    QVERIFY(allOpaque(again));
+    // A small grab with only a screen-sized segment at hand copies: no
+    // small picture holds that segment.
+    grabber->grab(left);
+    QVERIFY(grabber->holdsSegment());
+    const QImage small = grabber->grab(QRect(0, 0, 16, 16));
+    QCOMPARE(small.size(), QSize(16, 16));
+    QCOMPARE(small.pixel(5, 5), qRgb(0x40, 0x60, 0x80));
+    QVERIFY(allOpaque(small));
+    QVERIFY(grabber->holdsSegment());
+    // Half off the root, a grab copies into a frame of its own.
+    const QRect offRoot(root.width() - 32, 0, 64, 48);
+    const QImage copied = grabber->grab(offRoot);
+    QCOMPARE(copied.size(), offRoot.size());
+    QCOMPARE(copied.pixel(40, 5), qRgb(0, 0, 0));
+    grabber->lendSegments(false);
+    const QImage plain = grabber->grab(left);
+    QVERIFY(plain.constBits() != again.constBits());
+    QCOMPARE(plain, witness.grab(left));
+    grabber->giveBackMemory();
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+}
+
+// Prepared, the segment holds nothing; mapped ahead as a capture starts, its
+// pages come in on a thread of their own (resident without a grab), once;
+// the grab then reads the screen into them, and giving back lets them go.
+void TestZorXcbGrabber::segmentMappedAhead()
+{
+    ZorXcbScreenGrabber grabber;
+    QVERIFY(grabber.isValid());
+    if (!grabber.usesSharedMemory())
+        QSKIP("the server shares no memory with this process");
+    grabber.lendSegments(true);
+    xcb_connection_t *c = grabber.connection().get();
+    const xcb_window_t window = showColour(grabber, QRect(0, 0, 64, 48), 0x406080);
+    ZorXcbScreenGrabber witness(ZorXcbScreenGrabber::Method::GetImage);
+    ZOR_TRY_VERIFY(witness.grab(QRect(0, 0, 64, 48)).pixel(5, 5) == qRgb(0x40, 0x60, 0x80));
+    const xcb_screen_t *screen = grabber.connection().screen();
+    const QRect root(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+
+    const qint64 before = residentKb();
+    grabber.mapSegmentAhead(); // no segment yet: nothing
+    grabber.prepare(QSize(3840, 2160));
+    QVERIFY2(residentKb() - before < 2048, "prepared, the segment holds no memory");
+    grabber.mapSegmentAhead();
+    const qint64 segmentKb = 3840 * 2160 * 4 / 1024;
+    ZOR_TRY_VERIFY2(residentKb() - before >= segmentKb * 9 / 10,
+                    qPrintable(QStringLiteral("%1 kB resident more, the segment has %2 kB")
+                                   .arg(residentKb() - before)
+                                   .arg(segmentKb)));
+    grabber.mapSegmentAhead();
+    QTest::qWait(50);
+    QVERIFY(residentKb() - before < segmentKb * 11 / 10 + 2048);
+    const QImage whole = grabber.grab(root);
+    QCOMPARE(whole, witness.grab(root));
+    QVERIFY(allOpaque(whole));
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
 }
 
 void TestZorXcbGrabber::preparedGrabReadsTheScreen_data()

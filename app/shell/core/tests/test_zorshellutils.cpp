@@ -6,11 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <malloc.h>
 
 #include <private/qzipreader_p.h>
 #include <private/qzipwriter_p.h>
@@ -161,7 +164,22 @@ void TestZorShellUtils::soundTiming()
 void TestZorShellUtils::fonts()
 {
     QCOMPARE(FontKeyCaps().family(), QFont().family());
+    // The two faces (1 MB) are read where the program's image keeps them:
+    // registering them and laying out a text in each copies neither into
+    // the heap, which the program would hold resident from its start on.
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd; // large blocks are mapped apart
+    };
+    // The font database and a face's engine as the program has them before.
+    QVERIFY(!QFontDatabase().families().isEmpty());
+    QVERIFY(QFontMetrics(QFont(QStringLiteral("DejaVu Sans"))).horizontalAdvance(QStringLiteral("Ctrl")) > 0);
+    const size_t heapBefore = heapInUse();
     FontUtilsInit();
+    for (const QFont &font : {FontRobotoMonoRegular(), FontKeyCaps()})
+        QVERIFY(QFontMetrics(font).horizontalAdvance(QStringLiteral("Ctrl+Shift+1")) > 0);
+    const size_t heapGrowth = heapInUse() - heapBefore;
+    QVERIFY2(heapGrowth < 256 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(heapGrowth)));
     QCOMPARE(FontRobotoMonoRegular().family(), QStringLiteral("DejaVu Sans Mono"));
     QCOMPARE(FontKeyCaps().family(), QStringLiteral("DejaVu Sans"));
     QWidget widget;
