@@ -574,8 +574,10 @@ int main(int argc, char **argv)
         Sample now;
         if (sampler.minutes() >= 1 && readMemory(zorbel.processId(), now))
             anonByRound.append(QPointF(rounds, now.anon));
-        if (parser.isSet(eachRoundOption))
+        if (parser.isSet(eachRoundOption)) {
             std::printf("round %d: lowest in use %.3f MB, anonymous %.1f MiB\n", rounds + 1, inUse, now.anon);
+            std::fflush(stdout);
+        }
         ++rounds;
         const int minute = int(sampler.minutes());
         if (minute >= reported + 1) {
@@ -657,11 +659,15 @@ int main(int argc, char **argv)
     }
     // Beside it, without a target (the allocator's pages, not the program's
     // count): the anonymous memory after each round once the first minute
-    // has made what a session holds.
+    // has made what a session holds. A round's figure is read as the round
+    // ends, before a recording's export has given its buffers back, so a
+    // few rounds stand 1-3 MiB high: the median of the rises is the keep,
+    // the least-squares rise follows where those rounds fell.
     if (anonByRound.size() >= 2)
-        std::printf("anonymous memory rises %+.1f KB a round over rounds %d to %d\n",
-                    slopePerHour(anonByRound) / 60.0 * kMiB / 1024.0, int(anonByRound.first().x()) + 1,
-                    int(anonByRound.last().x()) + 1);
+        std::printf("anonymous memory rises %+.1f KB a round over rounds %d to %d, the median of the rises between "
+                    "rounds; least squares %+.1f KB\n",
+                    medianSlope(anonByRound) * kMiB / 1024.0, int(anonByRound.first().x()) + 1,
+                    int(anonByRound.last().x()) + 1, slopePerHour(anonByRound) / 60.0 * kMiB / 1024.0);
     if (windows.size() < 2) {
         std::printf("too short a run for a rise after minute 5 (give --minutes 15 or more)\n");
         return 0;
