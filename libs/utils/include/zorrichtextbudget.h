@@ -82,8 +82,9 @@
 // originalIndexes, the marks left out copied with their character.
 // The text annotation (EditItemText) and the text beside a serial number
 // (EmbeddedText) take only the plain text of what is pasted (by the paste
-// key) or dropped on them, through withFewMarks: their text is drawn into
-// the picture, never given back. The recognised text's editor
+// key, and on the serial number's text by its menu's Paste: PastedText) or
+// dropped on them, through withFewMarks: their text is drawn into the
+// picture, never given back. The recognised text's editor
 // (OcrConfirmedDialog) and the translation dialog's text boxes are
 // ZorPlainTextBox, which takes every paste and drop (the paste key, its
 // menu's Paste, a middle click, a drop) through withFewMarks: what the user
