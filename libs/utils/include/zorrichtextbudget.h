@@ -88,7 +88,9 @@
 // (OcrConfirmedDialog) and the translation dialog's text boxes are
 // ZorPlainTextBox, which takes every paste and drop (the paste key, its
 // menu's Paste, a middle click, a drop) through withFewMarks: what the user
-// pastes there is what he sees, edits, copies and has spoken. The other
+// pastes there is what he sees, edits, copies and has spoken; the
+// watermark's text box (WatermarkInputDialog) is its QPlainTextEdit
+// variant, ZorPlainTextLinesBox, by the same insertion. The other
 // editors that take pastes take plain text only (setAcceptRichText(false)),
 // and show it whole: the QR code contents (a few thousand characters at
 // most) are edited, copied and spoken as they show.
