@@ -89,8 +89,9 @@
 // ZorPlainTextBox, which takes every paste and drop (the paste key, its
 // menu's Paste, a middle click, a drop) through withFewMarks: what the user
 // pastes there is what he sees, edits, copies and has spoken; the
-// watermark's text box (WatermarkInputDialog) is its QPlainTextEdit
-// variant, ZorPlainTextLinesBox, by the same insertion. The other
+// watermark's text box (WatermarkInputDialog) and an action's script box
+// (EditActionDialog) are its QPlainTextEdit variant, ZorPlainTextLinesBox,
+// by the same insertion. The other
 // editors that take pastes take plain text only (setAcceptRichText(false)),
 // and show it whole: the QR code contents (a few thousand characters at
 // most) are edited, copied and spoken as they show.
