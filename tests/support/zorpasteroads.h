@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScopedPointer>
 #include <QStringList>
 #include <QTextEdit>
@@ -26,9 +27,11 @@ inline QStringList zorPasteRoads()
             QStringLiteral("drop")};
 }
 
-// Puts `text` on the clipboard and the selection, then into `edit` by
-// `road`; false (with the reason in `why`) when the road is not there.
-inline bool zorPasteInto(QTextEdit *edit, const QString &road, const QString &text, QString *why)
+// Puts `text` on the clipboard and the selection, then into `edit` (a
+// QTextEdit or a QPlainTextEdit) by `road`; false (with the reason in `why`)
+// when the road is not there.
+template <typename Edit>
+bool zorPasteInto(Edit *edit, const QString &road, const QString &text, QString *why)
 {
     QClipboard *clipboard = QApplication::clipboard();
     clipboard->setText(text, QClipboard::Clipboard);
@@ -87,7 +90,8 @@ struct ZorPastedMarks
 
 // Pastes `text` into the empty `edit`, named `box` in the figures, by `road`,
 // and measures the GUI thread until the box has painted it.
-inline ZorPastedMarks zorPasteMarks(QTextEdit *edit, const QString &road, const QString &text, const QString &box)
+template <typename Edit>
+ZorPastedMarks zorPasteMarks(Edit *edit, const QString &road, const QString &text, const QString &box)
 {
     ZorPastedMarks result;
     edit->clear();

@@ -16,6 +16,7 @@
 #include "zorrichtextbudget.h"
 
 #include <QClipboard>
+#include <QMenu>
 #include <QGraphicsSceneDragDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void richTextComesInAsText();
     void marksComeInAsFew_data();
     void marksComeInAsFew();
+    void menuPasteTakesFewMarks_data();
+    void menuPasteTakesFewMarks();
 
 private:
     QGraphicsTextItem *textItem(AnnotationCanvas &canvas, bool serial);
@@ -171,6 +174,59 @@ void TestEditItemTextInput::marksComeInAsFew()
     const QString fault = showing.fault(QStringLiteral("the text of %1 characters").arg(text.size()));
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(item->toPlainText(), ZorRichTextBudget::withFewMarks(text));
+}
+
+// The road the item's own text handling takes: its menu's Paste (the text
+// annotation has no menu of its own: a right click ends its editing).
+void TestEditItemTextInput::menuPasteTakesFewMarks_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<QString>("text");
+    for (const ZorHostileRichText &value : zorHostileRichTexts()) {
+        if (value.kind != ZorHostileRichText::Plain)
+            continue;
+        for (const bool serial : {false, true}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, menu Paste, %2")
+                                         .arg(serial ? "serial number's text" : "text annotation",
+                                              QLatin1String(value.name))))
+                << serial << value.text;
+        }
+    }
+}
+
+void TestEditItemTextInput::menuPasteTakesFewMarks()
+{
+    QFETCH(bool, serial);
+    QFETCH(QString, text);
+    AnnotationCanvas canvas;
+    QGraphicsTextItem *item = textItem(canvas, serial);
+    QVERIFY(item);
+    QApplication::clipboard()->setText(text);
+    const QPoint at = canvas.view.mapFromScene(item->mapToScene(item->boundingRect().center()));
+    bool offered = false;
+    ZorHostileTextShowing showing;
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, canvas.view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(canvas.view.viewport(), &menuEvent);
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+        if (paste && paste->isEnabled()) {
+            offered = true;
+            paste->trigger();
+        }
+        menu->close();
+    }
+    QVERIFY2(offered || !serial, "the serial number's text has no menu with a Paste");
+    item->boundingRect();
+    canvas.view.grab();
+    const QString fault = showing.fault(QStringLiteral("menu Paste of %1 characters").arg(text.size()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // Without a menu nothing is pasted; its Paste takes few marks.
+    const QString taken = item->toPlainText();
+    QVERIFY2(offered ? taken == ZorRichTextBudget::withFewMarks(text) : taken.isEmpty(),
+             qPrintable(QStringLiteral("%1 characters taken of %2, %3 a menu's Paste")
+                                .arg(taken.size())
+                                .arg(text.size())
+                                .arg(offered ? "with" : "without")));
 }
 
 QTEST_MAIN(TestEditItemTextInput)

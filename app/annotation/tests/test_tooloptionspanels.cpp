@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include "zorpasteroads.h"
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QPushButton>
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void renderWatermarkDialog();
     void watermarkChangesWithoutTextMakeNothing();
     void watermarkOpensOnTheItemsLook();
+    void watermarkPastedMarksStayFew_data();
+    void watermarkPastedMarksStayFew();
     void fontFamiliesLeaveOutTheIconFont();
 
 private:
@@ -464,6 +467,26 @@ void TestToolOptionsPanels::eraserClearAll()
     QCOMPARE(shown, boxShown);
     QCOMPARE(session->editItems().isEmpty(), cleared || !marks);
     QCOMPARE(LocalStorage.get(key), flagAfter);
+}
+
+void TestToolOptionsPanels::watermarkPastedMarksStayFew_data()
+{
+    zorAddPastedMarkRows();
+}
+
+// What another program's text gives the watermark's text box, by every
+// road, is shown within the layout's time, few marks on each character.
+void TestToolOptionsPanels::watermarkPastedMarksStayFew()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, road);
+    WatermarkInputDialog dialog(QString(), nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const ZorPastedMarks pasted = zorPasteMarks(dialog.textEdit(), road, text, QStringLiteral("the watermark's text"));
+    if (!pasted.missing.isEmpty())
+        QSKIP(qPrintable(pasted.missing));
+    QVERIFY2(pasted.fault.isEmpty(), qPrintable(pasted.fault));
 }
 
 // A text typed in the dialog makes the session's one watermark while it is

@@ -288,6 +288,13 @@ void EmbeddedText::keyPressEvent(QKeyEvent *event)
         clearFocus();
 }
 
+// The text control's own menu pastes as the paste key does (PastedText).
+void EmbeddedText::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
+{
+    QGraphicsTextItem::contextMenuEvent(event);
+    PastedText::takeMenuPaste(this);
+}
+
 // Dropped text comes in as a paste does (PastedText).
 void EmbeddedText::dropEvent(QGraphicsSceneDragDropEvent *event)
 {

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 
 class QGraphicsSceneDragDropEvent;
+class QGraphicsTextItem;
 class QKeyEvent;
 
 namespace PastedText {
@@ -17,6 +18,10 @@ namespace PastedText {
 // Takes the clipboard's text in at `cursor` when `event` is the paste key
 // and the clipboard holds text; true when it did (the event is accepted).
 bool paste(QTextCursor cursor, QKeyEvent *event);
+// The menu `item`'s own text handling has just popped up (the application's
+// active popup) pastes as the paste key does: its Paste, which would insert
+// the clipboard's text whole, inserts it at the item's cursor instead.
+void takeMenuPaste(QGraphicsTextItem *item);
 // While it lives, a drop of text gives the item its text as a paste takes
 // it in place of what was dropped.
 class AsPasted

@@ -6,6 +6,7 @@
 #include "zorbelscript.h"
 #include "zormetadataclass.h"
 #include "zormsgbox.h"
+#include "zorplaintextbox.h"
 #include "zorstyletheme.h"
 
 #include <QCheckBox>
@@ -114,7 +115,7 @@ void EditActionDialog::buildForm()
     btnTest = new QPushButton(tr("Test Script"), this);
     btnTest->setObjectName(QStringLiteral("btnTest"));
     grid->addWidget(btnTest, 2, 2, 1, 1);
-    editScript = new QPlainTextEdit(this);
+    editScript = new ZorPlainTextLinesBox(this);
     editScript->setObjectName(QStringLiteral("editScript"));
     editScript->setMinimumHeight(150);
     grid->addWidget(editScript, 3, 0, 1, 3);

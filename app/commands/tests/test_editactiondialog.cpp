@@ -6,6 +6,7 @@
 #include "zoractionapproval.h"
 #include "zorbelaction.h"
 #include "zorlocalstorage.h"
+#include "zorpasteroads.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -48,6 +49,8 @@ private slots:
     void presetMenu();
     void ignoreListButtonCountsPrograms();
     void testButtonShowsScriptErrors();
+    void pastedMarksStayFew_data();
+    void pastedMarksStayFew();
     void renders();
 
 private:
@@ -173,6 +176,27 @@ void TestEditActionDialog::testButtonShowsScriptErrors()
     dialog.onTestScript();
     QCOMPARE(m_errors.size(), 1);
     QVERIFY(m_errors.first().startsWith("Script execution error:\nSyntaxError"));
+}
+
+void TestEditActionDialog::pastedMarksStayFew_data()
+{
+    zorAddPastedMarkRows();
+}
+
+// Another program's text pasted or dropped into the script box shows within
+// the layout's time, few marks on each character.
+void TestEditActionDialog::pastedMarksStayFew()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, road);
+    EditActionDialog dialog{QJsonObject()};
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const ZorPastedMarks pasted =
+        zorPasteMarks(dialog.findChild<QPlainTextEdit *>("editScript"), road, text, QStringLiteral("the script box"));
+    if (!pasted.missing.isEmpty())
+        QSKIP(qPrintable(pasted.missing));
+    QVERIFY2(pasted.fault.isEmpty(), qPrintable(pasted.fault));
 }
 
 void TestEditActionDialog::renders()

@@ -82,12 +82,16 @@
 // originalIndexes, the marks left out copied with their character.
 // The text annotation (EditItemText) and the text beside a serial number
 // (EmbeddedText) take only the plain text of what is pasted (by the paste
-// key) or dropped on them, through withFewMarks: their text is drawn into
-// the picture, never given back. The recognised text's editor
+// key, and on the serial number's text by its menu's Paste: PastedText) or
+// dropped on them, through withFewMarks: their text is drawn into the
+// picture, never given back. The recognised text's editor
 // (OcrConfirmedDialog) and the translation dialog's text boxes are
 // ZorPlainTextBox, which takes every paste and drop (the paste key, its
 // menu's Paste, a middle click, a drop) through withFewMarks: what the user
-// pastes there is what he sees, edits, copies and has spoken. The other
+// pastes there is what he sees, edits, copies and has spoken; the
+// watermark's text box (WatermarkInputDialog) and an action's script box
+// (EditActionDialog) are its QPlainTextEdit variant, ZorPlainTextLinesBox,
+// by the same insertion. The other
 // editors that take pastes take plain text only (setAcceptRichText(false)),
 // and show it whole: the QR code contents (a few thousand characters at
 // most) are edited, copied and spoken as they show.

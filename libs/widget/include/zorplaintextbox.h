@@ -8,11 +8,17 @@
 // another program's 200,000 marks on a letter would hold the GUI thread for
 // seconds. What the user pastes is then what he sees, edits and copies.
 //
+// ZorPlainTextLinesBox is the same for a QPlainTextEdit, by the same
+// insertion.
+//
 // Callers: the recognised text's editor (OcrConfirmedDialog) and the
-// translation dialog's text boxes.
+// translation dialog's text boxes (ZorPlainTextBox); the watermark's text
+// box (WatermarkInputDialog) and an action's script box (EditActionDialog)
+// (ZorPlainTextLinesBox).
 
 #include "zorwidget_export.h"
 
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
 class ZORWIDGET_EXPORT ZorPlainTextBox : public QTextEdit
@@ -20,6 +26,17 @@ class ZORWIDGET_EXPORT ZorPlainTextBox : public QTextEdit
     Q_OBJECT
 public:
     explicit ZorPlainTextBox(QWidget *parent = nullptr);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+};
+
+class ZORWIDGET_EXPORT ZorPlainTextLinesBox : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit ZorPlainTextLinesBox(QWidget *parent = nullptr);
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;

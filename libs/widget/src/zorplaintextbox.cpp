@@ -4,6 +4,22 @@
 
 #include <QMimeData>
 
+namespace {
+
+bool takesText(const QMimeData *source)
+{
+    return source && source->hasText();
+}
+
+// The one insertion of both boxes.
+void insertFewMarks(QTextCursor cursor, const QMimeData *source)
+{
+    if (takesText(source))
+        cursor.insertText(ZorRichTextBudget::withFewMarks(source->text()));
+}
+
+} // namespace
+
 ZorPlainTextBox::ZorPlainTextBox(QWidget *parent)
     : QTextEdit(parent)
 {
@@ -12,13 +28,27 @@ ZorPlainTextBox::ZorPlainTextBox(QWidget *parent)
 
 bool ZorPlainTextBox::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source && source->hasText();
+    return takesText(source);
 }
 
 void ZorPlainTextBox::insertFromMimeData(const QMimeData *source)
 {
-    if (!source || !source->hasText())
-        return;
-    textCursor().insertText(ZorRichTextBudget::withFewMarks(source->text()));
+    insertFewMarks(textCursor(), source);
+    ensureCursorVisible();
+}
+
+ZorPlainTextLinesBox::ZorPlainTextLinesBox(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+}
+
+bool ZorPlainTextLinesBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    return takesText(source);
+}
+
+void ZorPlainTextLinesBox::insertFromMimeData(const QMimeData *source)
+{
+    insertFewMarks(textCursor(), source);
     ensureCursorVisible();
 }

@@ -2,6 +2,7 @@
 
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
+#include "zorplaintextbox.h"
 #include "zorstyletheme.h"
 #include "zorwindowlevel.h"
 
@@ -53,7 +54,7 @@ WatermarkInputDialog::WatermarkInputDialog(const QString &text, QWidget *)
     setWindowTitle(tr("Input Watermark"));
     auto *column = new QVBoxLayout(this);
     column->setObjectName(QStringLiteral("verticalLayout"));
-    mEdit = new QPlainTextEdit(this);
+    mEdit = new ZorPlainTextLinesBox(this);
     mEdit->setObjectName(QStringLiteral("edtText"));
     column->addWidget(mEdit);
     auto *row = new QHBoxLayout;
