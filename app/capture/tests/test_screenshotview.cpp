@@ -13,6 +13,7 @@
 #include "zorprivatexvfb.h"
 #include "zorsettings.h"
 #include "zortestscreens.h"
+#include "zortestmemoryceiling.h"
 #include "zortesttime.h"
 
 #include <QApplication>
@@ -531,19 +532,6 @@ void TestScreenShotView::portGivesBackWhenQuiet()
     QVERIFY(!next->isVisible());
 }
 
-// The process's resident memory in kB.
-static qint64 residentKb()
-{
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("Rss:"))
-            return line.mid(4).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // The kept window's backing store holds nothing at rest; as a capture starts
 // it is sized and its pages are mapped (resident) while the screen is
 // grabbed, and the first frame paints into that same store. A window made
@@ -559,7 +547,7 @@ void TestScreenShotView::portMapsTheBackingStoreAsACaptureStarts()
     QVERIFY(store);
     QVERIFY(store->size() != kept->size());
 
-    const qint64 before = residentKb();
+    const qint64 before = zorTestResidentKiB();
     QVERIFY(before > 0);
     port.runBeforeCapture();
     QCOMPARE(store->size(), kept->size());
@@ -570,9 +558,9 @@ void TestScreenShotView::portMapsTheBackingStoreAsACaptureStarts()
     QVERIFY(storeKb > 4096);
     const uchar *pixels = image->constBits();
     // Mapped on a thread of its own: resident soon, without a paint.
-    ZOR_TRY_VERIFY2(residentKb() - before >= storeKb * 9 / 10,
+    ZOR_TRY_VERIFY2(zorTestResidentKiB() - before >= storeKb * 9 / 10,
                     qPrintable(QStringLiteral("%1 kB resident more, the store has %2 kB")
-                                   .arg(residentKb() - before)
+                                   .arg(zorTestResidentKiB() - before)
                                    .arg(storeKb)));
     // A second start maps nothing again.
     port.runBeforeCapture();

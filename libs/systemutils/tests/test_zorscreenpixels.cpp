@@ -15,6 +15,42 @@
 #include <QWidget>
 #include <QtTest>
 
+// A scene of 800x300 shown by two views: its left half at 20,30, its right
+// half at 520,60, as the capture shows one scene by a view per monitor.
+struct TwoViewsScene
+{
+    QGraphicsScene scene{0, 0, 800, 300};
+    QGraphicsView left{&scene};
+    QGraphicsView right{&scene};
+    QGraphicsView *views[2] = {&left, &right};
+
+    bool show()
+    {
+        for (int i = 0; i < 2; ++i) {
+            QGraphicsView *view = views[i];
+            view->setFrameShape(QFrame::NoFrame);
+            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            view->setGeometry(i == 0 ? QRect(20, 30, 400, 300) : QRect(520, 60, 400, 300));
+            view->setSceneRect(QRectF(i * 400, 0, 400, 300));
+            view->show();
+            if (!QTest::qWaitForWindowExposed(view))
+                return false;
+        }
+        return true;
+    }
+
+    // A 60x30 widget placed in the scene at the point given.
+    QWidget *embed(const QPointF &at)
+    {
+        auto *embedded = new QWidget;
+        embedded->resize(60, 30);
+        scene.addWidget(embedded)->setPos(at);
+        return embedded;
+    }
+};
+
 class TestZorScreenPixels : public QObject
 {
     Q_OBJECT
@@ -69,27 +105,10 @@ private Q_SLOTS:
     {
         QFETCH(QPointF, at);
         QFETCH(int, shownBy);
-        QGraphicsScene scene(0, 0, 800, 300);
-        QGraphicsView left(&scene);
-        QGraphicsView right(&scene);
-        QGraphicsView *views[] = {&left, &right};
-        for (int i = 0; i < 2; ++i) {
-            QGraphicsView *view = views[i];
-            view->setFrameShape(QFrame::NoFrame);
-            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            // The left half of the scene at 20,30, the right half at 520,60.
-            view->setGeometry(i == 0 ? QRect(20, 30, 400, 300) : QRect(520, 60, 400, 300));
-            view->setSceneRect(QRectF(i * 400, 0, 400, 300));
-            view->show();
-            QVERIFY(QTest::qWaitForWindowExposed(view));
-        }
-        auto *embedded = new QWidget;
-        embedded->resize(60, 30);
-        QGraphicsProxyWidget *proxy = scene.addWidget(embedded);
-        proxy->setPos(at);
-        QGraphicsView *view = views[shownBy];
+        TwoViewsScene two;
+        QVERIFY(two.show());
+        QWidget *embedded = two.embed(at);
+        QGraphicsView *view = two.views[shownBy];
         const QPoint global = view->geometry().topLeft() + view->mapFromScene(at) + QPoint(3, 4);
         QCOMPARE(zorGlobalFromWidget(embedded, QPoint(3, 4)), global);
         QCOMPARE(zorWidgetFromGlobal(embedded, global), QPoint(3, 4));
@@ -103,25 +122,9 @@ private Q_SLOTS:
     void popupOfAWidgetInASceneOfTwoViews()
     {
         QFETCH(QPointF, at);
-        QGraphicsScene scene(0, 0, 800, 300);
-        QGraphicsView left(&scene);
-        QGraphicsView right(&scene);
-        QGraphicsView *views[] = {&left, &right};
-        for (int i = 0; i < 2; ++i) {
-            QGraphicsView *view = views[i];
-            view->setFrameShape(QFrame::NoFrame);
-            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            view->setGeometry(i == 0 ? QRect(20, 30, 400, 300) : QRect(520, 60, 400, 300));
-            view->setSceneRect(QRectF(i * 400, 0, 400, 300));
-            view->show();
-            QVERIFY(QTest::qWaitForWindowExposed(view));
-        }
-        auto *embedded = new QWidget;
-        embedded->resize(60, 30);
-        QGraphicsProxyWidget *proxy = scene.addWidget(embedded);
-        proxy->setPos(at);
+        TwoViewsScene two;
+        QVERIFY(two.show());
+        QWidget *embedded = two.embed(at);
         QMenu menu(embedded);
         menu.addAction(QStringLiteral("Entry"));
         const QPoint below = zorGlobalFromWidget(embedded, QPoint(0, 30));

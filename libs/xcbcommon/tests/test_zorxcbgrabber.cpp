@@ -1,5 +1,6 @@
 #include "zorprivatexvfb.h"
 #include "zorxcbgrabber_x11.h"
+#include "zortestmemoryceiling.h"
 #include "zortesttime.h"
 
 #include <QtTest>
@@ -22,19 +23,6 @@ xcb_window_t showColour(ZorXcbScreenGrabber &grabber, const QRect &r, uint32_t p
     xcb_map_window(c, window);
     xcb_flush(c);
     return window;
-}
-
-// The process's resident memory in kB (all mappings, shared memory too).
-qint64 residentKb()
-{
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("Rss:"))
-            return line.mid(4).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 // Whether a System V shared-memory segment is mapped into the process.
@@ -111,10 +99,10 @@ void TestZorXcbGrabber::preparedGrabHoldsNoMemory()
     ZorXcbScreenGrabber witness(ZorXcbScreenGrabber::Method::GetImage);
     ZOR_TRY_VERIFY(witness.grab(QRect(0, 0, 64, 48)).pixel(5, 5) == qRgb(0x40, 0x60, 0x80));
 
-    const qint64 before = residentKb();
+    const qint64 before = zorTestResidentKiB();
     QVERIFY(before > 0);
     grabber.prepare(QSize(3840, 2160)); // 32 MiB a buffer
-    const qint64 grown = residentKb() - before;
+    const qint64 grown = zorTestResidentKiB() - before;
     QVERIFY2(grown < 2048, qPrintable(QStringLiteral("%1 kB resident more after prepare()").arg(grown)));
     QCOMPARE(grabber.holdsSegment(), grabber.usesSharedMemory());
     QCOMPARE(grabber.spareFrameBuffers(), size_t(0));
@@ -260,19 +248,19 @@ void TestZorXcbGrabber::segmentMappedAhead()
     const xcb_screen_t *screen = grabber.connection().screen();
     const QRect root(0, 0, screen->width_in_pixels, screen->height_in_pixels);
 
-    const qint64 before = residentKb();
+    const qint64 before = zorTestResidentKiB();
     grabber.mapSegmentAhead(); // no segment yet: nothing
     grabber.prepare(QSize(3840, 2160));
-    QVERIFY2(residentKb() - before < 2048, "prepared, the segment holds no memory");
+    QVERIFY2(zorTestResidentKiB() - before < 2048, "prepared, the segment holds no memory");
     grabber.mapSegmentAhead();
     const qint64 segmentKb = 3840 * 2160 * 4 / 1024;
-    ZOR_TRY_VERIFY2(residentKb() - before >= segmentKb * 9 / 10,
+    ZOR_TRY_VERIFY2(zorTestResidentKiB() - before >= segmentKb * 9 / 10,
                     qPrintable(QStringLiteral("%1 kB resident more, the segment has %2 kB")
-                                   .arg(residentKb() - before)
+                                   .arg(zorTestResidentKiB() - before)
                                    .arg(segmentKb)));
     grabber.mapSegmentAhead();
     QTest::qWait(50);
-    QVERIFY(residentKb() - before < segmentKb * 11 / 10 + 2048);
+    QVERIFY(zorTestResidentKiB() - before < segmentKb * 11 / 10 + 2048);
     const QImage whole = grabber.grab(root);
     QCOMPARE(whole, witness.grab(root));
     QVERIFY(allOpaque(whole));
