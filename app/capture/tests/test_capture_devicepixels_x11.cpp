@@ -617,6 +617,16 @@ QRect lightBoxShownOutside(const QImage &before, const QImage &now, const QRect 
     return changed > 2000 ? box : QRect();
 }
 
+// The pixel ratio a desk of the rows gives a monitor.
+qreal ratioOf(const char *desk, const QRect &monitor)
+{
+    const QByteArray name(desk);
+    if (name.startsWith("scale="))
+        return name.mid(6).toDouble();
+    const Layout l = ZorPrivateXorgDummy::layout(name);
+    return monitor == l.portrait ? l.portraitRatio : 1.0;
+}
+
 } // namespace
 
 class TestCaptureDevicePixelsX11 : public QObject
