@@ -627,6 +627,32 @@ qreal ratioOf(const char *desk, const QRect &monitor)
     return monitor == l.portrait ? l.portraitRatio : 1.0;
 }
 
+// The glyphs of the bar's buttons in the band of rows `band`, left to
+// right: the boxes of its columns holding near-black pixels, runs no more
+// than `gap` columns apart joined; the bar's dark edges (as tall as the
+// band) left out.
+QList<QRect> barGlyphs(const QImage &screen, const QRect &bar, const QRect &band, int gap)
+{
+    const QRect area = bar & band;
+    QList<QRect> glyphs;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        QRect column;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (qGray(screen.pixel(x, y)) < 90)
+                column |= QRect(x, y, 1, 1);
+        }
+        if (column.isNull())
+            continue;
+        if (!glyphs.isEmpty() && x - glyphs.last().right() <= gap)
+            glyphs.last() |= column;
+        else
+            glyphs << column;
+    }
+    glyphs.erase(std::remove_if(glyphs.begin(), glyphs.end(), [&](const QRect &g) { return g.height() >= area.height() - 1; }),
+                 glyphs.end());
+    return glyphs;
+}
+
 } // namespace
 
 class TestCaptureDevicePixelsX11 : public QObject
@@ -658,6 +684,8 @@ private Q_SLOTS:
     void actionsBarStandsWholeOnOneMonitor();
     void dropDownsOpenAtTheirArrows_data();
     void dropDownsOpenAtTheirArrows();
+    void barButtonsActWhereClicked_data();
+    void barButtonsActWhereClicked();
     void recordingFrameMovedAcrossTheSeamTakesItsDevicePixels_data() { frameRows(); }
     void recordingFrameMovedAcrossTheSeamTakesItsDevicePixels();
     void longScreenshotFrameMovedAcrossTheSeamTakesItsDevicePixels_data() { frameRows(); }
@@ -1506,8 +1534,10 @@ void TestCaptureDevicePixelsX11::dropDownsOpenAtTheirArrows_data()
         const Layout l = ZorPrivateXorgDummy::layout(name);
         QTest::addRow("%s ratio 2 monitor", name) << QByteArray(name) << QRect(l.portrait.topLeft() + QPoint(101, 401), QSize(801, 601));
     }
-    const Layout first = ZorPrivateXorgDummy::layout("1|2");
-    QTest::addRow("1|2 ratio 1 monitor") << QByteArray(first.name) << QRect(first.landscape.topLeft() + QPoint(301, 201), QSize(801, 401));
+    for (const char *name : {"1|2", "2|1"}) {
+        const Layout l = ZorPrivateXorgDummy::layout(name);
+        QTest::addRow("%s ratio 1 monitor", name) << QByteArray(name) << QRect(l.landscape.topLeft() + QPoint(301, 201), QSize(801, 401));
+    }
 }
 
 // Each drop-down arrow of the bar below a selection, clicked, opens its
@@ -1574,6 +1604,120 @@ void TestCaptureDevicePixelsX11::dropDownsOpenAtTheirArrows()
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     run(d->display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY(d->captureClosed());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    QVERIFY(d->zorbel.isRunning());
+}
+
+void TestCaptureDevicePixelsX11::barButtonsActWhereClicked_data()
+{
+    QTest::addColumn<QByteArray>("deskName");
+    QTest::addColumn<QRect>("selection");
+    for (const Layout &l : ZorPrivateXorgDummy::layouts()) {
+        QTest::addRow("%s ratio 1 monitor", l.name) << QByteArray(l.name) << QRect(l.landscape.topLeft() + QPoint(301, 201), QSize(601, 401));
+        QTest::addRow("%s ratio %g monitor", l.name, l.portraitRatio)
+            << QByteArray(l.name) << QRect(l.portrait.topLeft() + QPoint(101, 401), QSize(801, 601));
+    }
+}
+
+// The bar below a selection takes clicks on every monitor of every layout:
+// its first tool's glyph, clicked, makes a drag in the selection draw (not
+// move it), and its copy button copies the selection with the drawing.
+void TestCaptureDevicePixelsX11::barButtonsActWhereClicked()
+{
+    QFETCH(QByteArray, deskName);
+    QFETCH(QRect, selection);
+    Desk *d = desk(deskName);
+    if (!d)
+        return;
+    const double ratio = ratioOf(deskName.constData(), d->monitorOf(selection.center()));
+    const QString stem = fileStem(QTest::currentDataTag());
+    run(d->display, QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("/dev/null")});
+    QVERIFY2(d->openCapture(selection.center()), qPrintable(d->zorbel.log()));
+    dragWithMouse(d->display, selection.topLeft(), selection.bottomRight());
+    pointerOffSelection(d->display, selection, true);
+    QImage screen;
+    QRect bar;
+    QList<QRect> arrows;
+    QList<QRect> firstRow;
+    QList<QRect> glyphs;
+    waitFor(
+        [&] {
+            screen = settledRootImage(*d->desktop);
+            bar = largestLightBox(screen);
+            arrows = bar.intersects(selection.adjusted(-300, -300, 300, 300)) ? dropDownArrows(screen, bar) : QList<QRect>();
+            // The bar's rows of buttons, the second one where it wraps on a
+            // narrow monitor.
+            const auto row = [&](int index) {
+                const int y = arrows.first().center().y() + index * qRound(38 * ratio);
+                return barGlyphs(screen, bar, QRect(bar.left(), y - qRound(14 * ratio), bar.width(), qRound(28 * ratio)),
+                                 qRound(4 * ratio));
+            };
+            firstRow = arrows.isEmpty() ? QList<QRect>() : row(0);
+            glyphs = firstRow + (arrows.isEmpty() ? QList<QRect>() : row(1));
+            return arrows.size() >= 3 && glyphs.size() >= 4;
+        },
+        10000);
+    saveArtifact(screen, QStringLiteral("capture_devicepixels_%1_buttons_bar.png").arg(stem));
+    QVERIFY2(arrows.size() >= 3 && glyphs.size() >= 4,
+             qPrintable(QStringLiteral("%1 arrows, %2 glyphs in the bar %3").arg(arrows.size()).arg(glyphs.size()).arg(text(bar))));
+    // The first tool's glyph stands left of the first arrow.
+    QRect tool;
+    for (const QRect &g : firstRow) {
+        if (g.right() < arrows.first().left())
+            tool = g;
+    }
+    QVERIFY2(!tool.isNull(), "no tool glyph left of the first drop-down arrow");
+    // The copy button's glyph stands left of the bar's menu, three dots.
+    QRect copy;
+    for (int i = 1; i < glyphs.size(); ++i) {
+        if (glyphs.at(i).height() <= qRound(4 * ratio) && glyphs.at(i).width() >= qRound(8 * ratio))
+            copy = glyphs.at(i - 1);
+    }
+    QVERIFY2(!copy.isNull(), "no copy glyph left of the bar's menu");
+    run(d->display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(tool.center().x()), QString::number(tool.center().y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+    const QPoint from = selection.topLeft() + QPoint(40, 40);
+    const QPoint to = selection.topLeft() + QPoint(240, 200);
+    dragWithMouse(d->display, from, to);
+    // Drawn: the selection stands where it was and the desktop's pixels
+    // round the drag have changed.
+    const QRect round(from - QPoint(12, 12), to + QPoint(12, 12));
+    const auto changedRound = [&](const QImage &image, const QPoint &origin) {
+        int count = 0;
+        for (int y = round.top(); y <= round.bottom(); ++y) {
+            for (int x = round.left(); x <= round.right(); ++x) {
+                const QPoint p = QPoint(x, y) - origin;
+                if (image.rect().contains(p) && (image.pixel(p) & 0xffffff) != (d->plain.pixel(x, y) & 0xffffff))
+                    ++count;
+            }
+        }
+        return count;
+    };
+    const bool drawn = waitFor(
+        [&] {
+            screen = d->desktop->rootImage();
+            return changedRound(screen, QPoint()) >= 200 && sizeLabelRect(screen, selection) == selection;
+        },
+        10000);
+    saveArtifact(screen, QStringLiteral("capture_devicepixels_%1_buttons_drawn.png").arg(stem));
+    QStringList faults;
+    if (!drawn)
+        faults << QStringLiteral("the tool at %1 drew nothing in %2 (label %3)")
+                      .arg(text(tool), text(selection), text(sizeLabelRect(screen, selection)));
+    run(d->display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(copy.center().x()), QString::number(copy.center().y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+    const QImage copied = waitForClipboardPng(d->display).convertToFormat(QImage::Format_RGB32);
+    if (copied.size() != selection.size())
+        faults << QStringLiteral("the copy button at %1 copied %2x%3").arg(text(copy)).arg(copied.width()).arg(copied.height());
+    else if (drawn && changedRound(copied, selection.topLeft()) < 200)
+        faults << QStringLiteral("the copy holds no drawing");
+    if (!d->captureClosed()) {
+        faults << QStringLiteral("the capture stayed open after the copy button");
+        key(d->display, QStringLiteral("Escape"), 3);
+        QVERIFY(d->captureClosed());
+    }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     QVERIFY(d->zorbel.isRunning());
 }

@@ -1,6 +1,7 @@
 #include "trigergraphicview.h"
 
 #include "pointinfowidget.h"
+#include "scenepointerlookup.h"
 #include "trigergraphicscene.h"
 #include "zordevicepointer.h"
 #include "zorkeymouseutils.h"
@@ -29,6 +30,8 @@ TrigerGraphicView::TrigerGraphicView(bool flag, QWidget *parent, TrigerGraphicSc
     setTransformationAnchor(QGraphicsView::NoAnchor);
     mScene = scene ? scene : new TrigerGraphicScene(flag, this);
     setScene(mScene);
+    if (!mScene->findChild<ScenePointerLookup *>(QString(), Qt::FindDirectChildrenOnly))
+        new ScenePointerLookup(mScene);
     mScene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing, true);
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);

@@ -75,6 +75,15 @@ ZORSYSTEMUTILS_EXPORT QPoint zorGlobalFromWidget(const QWidget *widget, const QP
 // thread. Callers: the drop-down buttons of the tool bars
 // (ZorPopupDropdownButton, ZorPopupMenuButton).
 ZORSYSTEMUTILS_EXPORT QPoint zorPopupPointForGlobal(const QWidget *owner, const QPoint &global);
+// Puts the shown pop-up `popup`, where Qt embedded it in a graphics scene,
+// with its top-left at the global logical point `global`, through the view
+// its owner's bar is seen in. Qt's own mapFromGlobal of a view whose window
+// is at another ratio than the point's monitor reaches no point of that
+// monitor past twice the window's monitor (a ratio-1 monitor right of a
+// ratio-2 one), so zorPopupPointForGlobal has no point for it there. A
+// pop-up that is a window of its own is left where it is. GUI thread.
+// Callers: the drop-down buttons of the tool bars, once their list shows.
+ZORSYSTEMUTILS_EXPORT void zorPlaceEmbeddedPopup(QWidget *popup, const QPoint &global);
 // Starts following the application's screens; called once from the GUI
 // thread at start-up (the first conversion on the GUI thread does it too).
 ZORSYSTEMUTILS_EXPORT void zorFollowScreenPixels();

@@ -317,3 +317,15 @@ QPoint zorPopupPointForGlobal(const QWidget *owner, const QPoint &global)
     // own mapToGlobal: the owner's point through that mapping lands there.
     return owner->mapToGlobal(zorWidgetFromGlobal(owner, global));
 }
+
+void zorPlaceEmbeddedPopup(QWidget *popup, const QPoint &global)
+{
+    QGraphicsProxyWidget *proxy = popup ? popup->graphicsProxyWidget() : nullptr;
+    auto *barProxy = proxy ? qgraphicsitem_cast<QGraphicsProxyWidget *>(proxy->parentItem()) : nullptr;
+    if (!barProxy || !barProxy->widget())
+        return;
+    // The bar's proxy keeps the bar's own points as its item points.
+    const QPointF at = zorWidgetFromGlobal(barProxy->widget(), QPointF(global));
+    if (proxy->pos() != at)
+        proxy->setPos(at);
+}

@@ -294,6 +294,7 @@ void ZorPopupDropdownButton::onClicked(bool checked)
     else
         at = g.y() - area.top() >= m ? QPoint(g.x(), g.y() - m) : QPoint(g.x(), g.y() + h);
     m_menu->popup(zorPopupPointForGlobal(this, at));
+    zorPlaceEmbeddedPopup(m_menu, at);
     if (QWidget *owner = window()) {
         const QVariant exclude = owner->property("ExcludeFromCapture");
         SetWindowNotRecord(m_menu, exclude.isValid() ? exclude.toBool() : GetWindowIsNotRecord(owner->winId()));

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidgetAction>
 
 namespace {
@@ -357,7 +358,9 @@ void ZorPopupMenuButton::onDropdownButtonClicked()
     const QPoint below = zorGlobalFromWidget(this, QPoint(0, height() + m_menuSpacing));
     m_menu->adjustSize();
     const QRect available = ZorMonitors::at(below).available;
-    m_menu->exec(zorPopupPointForGlobal(this, menuPosition(m_menu->sizeHint(), available)));
+    const QPoint at = menuPosition(m_menu->sizeHint(), available);
+    QTimer::singleShot(0, m_menu, [menu = m_menu, at] { zorPlaceEmbeddedPopup(menu, at); });
+    m_menu->exec(zorPopupPointForGlobal(this, at));
 }
 
 void ZorPopupMenuButton::onMainButtonClicked()
