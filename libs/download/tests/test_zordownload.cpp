@@ -185,6 +185,8 @@ void TestZorDownload::downloadsAndReplacesTarget()
     QCOMPARE(readFile(m_target), files.content);
     QCOMPARE(item->getProgressPercent(), 100);
     QVERIFY(!QFile::exists(item->temporaryFilePath()));
+    // A write the metadata's thread had begun finishes before its removal.
+    QVERIFY(ZorDownloadItem::waitForMetadataWrites(zorTestCeiling(10000)));
     QVERIFY(!QFile::exists(item->metadataFilePath()));
 }
 
@@ -359,6 +361,7 @@ void TestZorDownload::cancelRemovesPartialFilesWithoutSignal()
     ZOR_TRY_VERIFY(QFile::exists(item->metadataFilePath()));
     item->cancel();
     QVERIFY(!QFile::exists(item->temporaryFilePath()));
+    QVERIFY(ZorDownloadItem::waitForMetadataWrites(zorTestCeiling(10000)));
     QVERIFY(!QFile::exists(item->metadataFilePath()));
     // A pause: a cancelled download reports no finish.
     zorTestPause(100);
