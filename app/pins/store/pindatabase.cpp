@@ -23,7 +23,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -493,8 +495,16 @@ void PinDataQuery::setFileAside(const QString &filePath)
 
 PinDataQuery *PinDataQuery::entry()
 {
-    if (!pinQuery())
+    if (!pinQuery()) {
         pinQuery().reset(new PinDataQuery(pinStoreLocation(getPinWindowDatabaseFilePath())));
+        // exit() with the application still there (the X connection broke
+        // at the session's end) ends the process without it: the store was
+        // then released as its static went, after Qt's list of databases
+        // had gone, and its writer's last use of it crashed. Registered now,
+        // after that list was made, the store is written and closed first.
+        static std::once_flag releasesAtExit;
+        std::call_once(releasesAtExit, [] { std::atexit([] { PinDataQuery::release(); }); });
+    }
     return pinQuery().get();
 }
 
