@@ -147,4 +147,29 @@ inline bool waitForKeyboardAt(const QByteArray &display, qint64 pid, const QRect
     return reached;
 }
 
+// Asks the window manager to close `window` as a pager does
+// (_NET_CLOSE_WINDOW): the window gets the close request its title bar's
+// button sends. For clean-ups that must not depend on where keys go.
+inline void askWindowManagerToClose(xcb_connection_t *connection, quint32 window)
+{
+    using ZorCaptureDesktop::Reply;
+    static const char name[] = "_NET_CLOSE_WINDOW";
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr),
+        &std::free);
+    if (!atom)
+        return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom->atom;
+    event.data.data32[0] = XCB_CURRENT_TIME;
+    event.data.data32[1] = 2; // a pager's request
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
+}
+
 } // namespace ZorWmStacking

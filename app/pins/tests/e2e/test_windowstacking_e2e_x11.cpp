@@ -469,6 +469,13 @@ bool TestWindowStackingE2eX11::closeWindows(const QStringList &opened)
             xdotool(m_display, {QStringLiteral("key"), QStringLiteral("Escape")});
             waitFor([&] { return !windowsOf(m_display, m_zorbel->processId()).contains(window); }, 3000);
         }
+        // Escape that a busy desk sent elsewhere every time: the clean-up
+        // closes the window as its title bar's button would.
+        if (windowsOf(m_display, m_zorbel->processId()).contains(window)) {
+            qInfo("Escape did not close %s; asking the window manager to", qPrintable(window));
+            askWindowManagerToClose(m_screen->connection(), window.toUInt());
+            waitFor([&] { return !windowsOf(m_display, m_zorbel->processId()).contains(window); }, 5000);
+        }
         if (windowsOf(m_display, m_zorbel->processId()).contains(window))
             return false;
     }
