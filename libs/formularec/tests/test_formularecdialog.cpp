@@ -34,6 +34,7 @@
 #include <zorflatbutton.h>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QImageReader>
 #include <QJsonArray>
@@ -47,6 +48,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -767,6 +769,20 @@ void TestFormulaRecDialog::answeredMarksStayFew()
     editor->selectAll();
     QTest::keySequence(editor, QKeySequence::Copy);
     QVERIFY(QApplication::clipboard()->text().contains(given));
+    // The editor's own menu's Copy.
+    QApplication::clipboard()->clear();
+    QTimer::singleShot(0, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        if (auto *copy = menu->findChild<QAction *>(QStringLiteral("edit-copy")))
+            copy->trigger();
+        menu->close();
+    });
+    const QPoint at = editor->viewport()->rect().center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, editor->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(editor->viewport(), &menuEvent);
+    QTRY_VERIFY(QApplication::clipboard()->text().contains(given));
     QCOMPARE(dialog->formulas().first()->latexFormula(), given);
 }
 
