@@ -2,8 +2,10 @@
 // login store, the recognition service on a local stub, formulas on the
 // screen captured with the hot key, a drag and Shift+F, the formula window's
 // result copied with Ctrl+C (an answer it cannot typeset named in a notice);
-// a second capture the service finds no formula in.
+// a second capture the service finds no formula in; an answer and a paste
+// of many marks on a letter in the LaTeX editor.
 
+#include "zoranswersallalong_x11.h"
 #include "zorcapturedesktop_x11.h"
 #include "zorsignedinstores.h"
 #include "zortesthttpserver.h"
@@ -24,11 +26,29 @@ using namespace ZorCaptureDesktop;
 namespace {
 
 const QByteArray kServicePath = "/api2/ai/ocr/latexformula";
+// Where the formulas are drawn and dragged over.
+const QRect kFormulaArea(QPoint(100, 100), QPoint(459, 379));
 
 QString clipboardText(const QByteArray &display)
 {
     return QString::fromUtf8(run(display, QStringLiteral("xclip"),
                                  {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}));
+}
+
+// Presses `keys` in `window` until the clipboard holds `expected` (a busy
+// program may miss the first presses), 15 s at most; what it holds then.
+QString copiedByKeys(const QByteArray &display, const QString &window, const QStringList &keys, const QString &expected)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (clipboardText(display) != expected && waited.elapsed() < zorTestCeiling(15000)) {
+        QStringList arguments{QStringLiteral("windowactivate"), QStringLiteral("--sync"), window};
+        for (const QString &key : keys)
+            arguments << QStringLiteral("key") << key;
+        run(display, QStringLiteral("xdotool"), arguments);
+        waitWithEvents(300);
+    }
+    return clipboardText(display);
 }
 
 QStringList formulaWindows(const QByteArray &display)
@@ -106,6 +126,7 @@ class TestFormulaRecE2eX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void recognizesAndCopies();
+    void marksAnsweredAndPasted();
 
 private:
     void captureWithShiftF(const QByteArray &display, PatternWindow &pattern, const QRect &drag);
@@ -129,7 +150,7 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
-    const QRect drag(QPoint(100, 100), QPoint(459, 379));
+    const QRect drag = kFormulaArea;
     const QImage picture = formulaPicture(pattern.rootImage().size(), drag);
     QVERIFY(pattern.show(picture));
 
@@ -198,14 +219,7 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
 
     // Ctrl+C in the window copies every formula in the default format.
     const QString expected = QStringLiteral("$$\nx^2\n$$\n$$\n\\frac{a}{b}\n$$\n$$\nA\\xrightarrow{f}B\n$$\n$$\n{\\rm sin}(x)\n$$");
-    QElapsedTimer waited;
-    waited.start();
-    while (clipboardText(display) != expected && waited.elapsed() < zorTestCeiling(15000)) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                                 windows.first(), QStringLiteral("key"), QStringLiteral("ctrl+c")});
-        waitWithEvents(300);
-    }
-    QCOMPARE(clipboardText(display), expected);
+    QCOMPARE(copiedByKeys(display, windows.first(), {QStringLiteral("ctrl+c")}, expected), expected);
     saveArtifact(windowShot(display, pattern, picture, windows.first()), QStringLiteral("formularec_e2e_result.png"));
 
     // Ctrl+W closes the window; a second capture in which the service finds
@@ -237,6 +251,67 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     };
     const auto keepLastShot = qScopeGuard([&] { saveArtifact(noFormula, QStringLiteral("formularec_e2e_noformula.png")); });
     ZOR_TRY_VERIFY_WITH_TIMEOUT(showsRedSign(), 15000);
+    QVERIFY(zorbel.isRunning());
+}
+
+// The service's LaTeX with 20,000 marks on a letter shows with few and is
+// copied by Ctrl+C as it came; 200,000 marks pasted into the LaTeX editor
+// by Ctrl+V leave the program answering.
+void TestFormulaRecE2eX11::marksAnsweredAndPasted()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    const QRect drag = kFormulaArea;
+    const QImage picture = formulaPicture(pattern.rootImage().size(), drag);
+    QVERIFY(pattern.show(picture));
+
+    const QString latex = QStringLiteral("x") + QString(20000, QChar(0x0301));
+    ZorTestHttpServer server;
+    QVERIFY(server.listen());
+    server.setHandler([&](const ZorTestHttpRequest &request) {
+        if (request.path() != kServicePath)
+            return ZorTestHttpResponse::json("{}");
+        return ZorTestHttpResponse::json(
+            QJsonDocument(QJsonObject{{QStringLiteral("result"), QJsonArray{latex}}}).toJson());
+    });
+    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
+    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
+
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display, ZorSignedIn::loginStoreFiles()));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    putOldTextOnClipboard(display);
+    captureWithShiftF(display, pattern, drag);
+    if (QTest::currentTestFailed())
+        return;
+    QStringList windows;
+    ZOR_TRY_VERIFY2_WITH_TIMEOUT((windows = formulaWindows(display)).size() == 1, qPrintable(zorbel.log()), 15000);
+
+    const QString expected = QStringLiteral("$$\n") + latex + QStringLiteral("\n$$");
+    QCOMPARE(copiedByKeys(display, windows.first(), {QStringLiteral("ctrl+c")}, expected).size(), expected.size());
+
+    // Into the editor (the window's upper part), all of it replaced by the
+    // paste.
+    QVERIFY(putTextOnClipboard(display, QStringLiteral("a") + QString(200000, QChar(0x0301))));
+    const QRect geometry = windowGeometry(display, windows.first());
+    const QPoint editor(geometry.left() + geometry.width() * 6 / 10, geometry.top() + geometry.height() * 3 / 10);
+    // The screen's picture lies over the window: it is taken away for the click.
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("windowunmap"), QStringLiteral("--sync"), QString::number(pattern.window())});
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windows.first(), QStringLiteral("mousemove"),
+         QString::number(editor.x()), QString::number(editor.y()), QStringLiteral("click"), QStringLiteral("1"),
+         QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    const AnswersAllAlong answers = answersAllAlong(zorbel, [] { return QStringLiteral("pasted"); }, QStringLiteral("Ctrl+V"));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowmap"), QStringLiteral("--sync"), QString::number(pattern.window())});
+    QVERIFY2(answers.fault.isEmpty(), qPrintable(answers.fault));
+    // What the editor took is what it shows: the letter and its first marks.
+    const QString shown = QStringLiteral("a") + QString(30, QChar(0x0301));
+    QCOMPARE(copiedByKeys(display, windows.first(), {QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}, shown).size(),
+             shown.size());
+    // The window's picture last: the screen's picture comes back on top.
+    saveArtifact(windowShot(display, pattern, picture, windows.first()), QStringLiteral("formularec_e2e_marks_pasted.png"));
     QVERIFY(zorbel.isRunning());
 }
 

@@ -87,6 +87,10 @@ public:
     bool isCopyMenuHoverActive() const;
     void updateCopyButtonIcon(int type);
     void refreshLatexEditorText();
+    // The editor's LaTeX: as it was given while the user has not edited it,
+    // else what he made of it.
+    QString editorText() const;
+    void copyEditorSelection();
     // The reason shown under the editor; empty for the parse failure text.
     void setLatexEditorInvalid(bool invalid, const QString &reason = QString());
     void initSettingsMenu();
@@ -189,6 +193,11 @@ private:
     QFrame *m_latexFrame = nullptr;
     QFrame *m_editorFrame = nullptr;
     QPlainTextEdit *m_editor = nullptr;
+    // The LaTeX the editor was given and what it shows of it (few marks on
+    // each character): while it shows that unedited, its copies and the
+    // render read the given LaTeX.
+    QString m_editorGivenText;
+    QString m_editorShownText;
     QLabel *m_latexErrorLabel = nullptr;
     ZorFormulaDisplayWidget *m_display = nullptr;
     QWidget *m_srcPane = nullptr;

@@ -17,6 +17,7 @@
 #include <zorlocalstorage.h>
 #include <zornetworkreply.h>
 #include <zorpixelratio.h>
+#include <zorplaintextbox.h>
 #include <zorrotatinglabel.h>
 #include <zorstyletheme.h>
 
@@ -265,7 +266,7 @@ void ZorFormulaRecDialog::buildWidgets()
     m_editorFrame = styledFrame(QStringLiteral("latexEditorFrame"), m_latexFrame);
     auto *editorLayout = zeroLayout<QVBoxLayout>(m_editorFrame, 0);
     editorLayout->setContentsMargins(units(16), units(16), units(16), units(8));
-    m_editor = new QPlainTextEdit(m_editorFrame);
+    m_editor = new ZorPlainTextLinesBox(m_editorFrame);
     m_editor->setObjectName(QStringLiteral("edtLatexText"));
     m_editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -548,6 +549,8 @@ void ZorFormulaRecDialog::recognize(const QImage &image)
     {
         const QSignalBlocker blocker(m_editor);
         m_editor->clear();
+        m_editorGivenText.clear();
+        m_editorShownText.clear();
     }
     deleteAllFormulas();
     hideNoFormulaPage();

@@ -16,6 +16,7 @@
 #include <zorflatbutton.h>
 #include <zorlocalstorage.h>
 #include <zormsgbox.h>
+#include <zorrichtextbudget.h>
 #include <zorstyletheme.h>
 #include <zortoastsmessage.h>
 
@@ -27,6 +28,7 @@
 #include <QLayout>
 #include <QWindow>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -37,6 +39,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -123,7 +126,7 @@ QString ZorFormulaRecDialog::currentLatexForFormula(int index) const
     if (index < 0 || index >= m_formulas.size())
         return QString();
     if (index == currentFormulaIndex() && m_editor && !m_editor->isReadOnly())
-        return m_editor->toPlainText();
+        return editorText();
     ZorFormulaRender *render = m_formulas.at(index);
     return render ? latexForDisplay(render->latexFormula()) : QString();
 }
@@ -282,13 +285,33 @@ bool ZorFormulaRecDialog::copyCurrentFormula(int type)
     }
 }
 
+QString ZorFormulaRecDialog::editorText() const
+{
+    const QString shown = m_editor ? m_editor->toPlainText() : QString();
+    return shown == m_editorShownText ? m_editorGivenText : shown;
+}
+
+void ZorFormulaRecDialog::copyEditorSelection()
+{
+    const QTextCursor cursor = m_editor->textCursor();
+    const QString shown = m_editor->toPlainText();
+    QString text;
+    if (shown == m_editorShownText && shown == ZorRichTextBudget::withFewMarks(m_editorGivenText)) {
+        // The marks left out are copied with the character they were on.
+        text = ZorRichTextBudget::originalPart(m_editorGivenText, std::min(cursor.selectionStart(), int(shown.size())),
+                                               std::min(cursor.selectionEnd(), int(shown.size())));
+    } else {
+        text = cursor.selectedText();
+        text.replace(QChar(0x2029), QLatin1Char('\n'));
+        text.replace(QChar(0x2028), QLatin1Char('\n'));
+    }
+    QApplication::clipboard()->setText(text);
+}
+
 void ZorFormulaRecDialog::handleCopyShortcut()
 {
     if (m_editor && m_editor->textCursor().hasSelection()) {
-        QString text = m_editor->textCursor().selectedText();
-        text.replace(QChar(0x2029), QLatin1Char('\n'));
-        text.replace(QChar(0x2028), QLatin1Char('\n'));
-        QApplication::clipboard()->setText(text);
+        copyEditorSelection();
         showCopySuccessMessage(tr("Selected text copied"));
         if (m_closeAfterCopySelectedText)
             accept();
@@ -307,6 +330,19 @@ bool ZorFormulaRecDialog::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
         handleCopyShortcut();
         event->accept();
+        return true;
+    }
+    if (m_editor && watched == m_editor->viewport() && event->type() == QEvent::ContextMenu
+        && m_editor->textCursor().hasSelection() && m_editor->toPlainText() == m_editorShownText
+        && m_editorShownText != m_editorGivenText) {
+        // The editor's own menu, its Copy copying the LaTeX as it came.
+        const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        const std::unique_ptr<QMenu> menu(m_editor->createStandardContextMenu(menuEvent->pos()));
+        if (auto *copyAction = menu->findChild<QAction *>(QStringLiteral("edit-copy"))) {
+            copyAction->disconnect();
+            connect(copyAction, &QAction::triggered, this, &ZorFormulaRecDialog::copyEditorSelection);
+        }
+        menu->exec(menuEvent->globalPos());
         return true;
     }
     if (watched == m_btnCopy || watched == m_copyMenu) {
@@ -479,8 +515,13 @@ void ZorFormulaRecDialog::refreshLatexEditorText()
         m_editor->setReadOnly(true);
     }
     {
+        // Outside LaTeX: shown with few marks on each character, which Qt's
+        // layout shapes as one piece in time that grows faster than their
+        // number.
         const QSignalBlocker blocker(m_editor);
-        m_editor->setPlainText(text);
+        m_editor->setPlainText(ZorRichTextBudget::withFewMarks(text));
+        m_editorGivenText = text;
+        m_editorShownText = m_editor->toPlainText();
     }
     setLatexEditorInvalid(false);
 }
@@ -493,7 +534,7 @@ void ZorFormulaRecDialog::onLatexEdited()
     ZorFormulaRender *render = m_formulas.at(index);
     if (!render)
         return;
-    const QString bare = latexForRender(m_editor->toPlainText());
+    const QString bare = latexForRender(editorText());
     if (bare == render->latexFormula()) {
         setLatexEditorInvalid(false);
         return;

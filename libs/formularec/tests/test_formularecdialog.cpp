@@ -13,6 +13,7 @@
 #include "zorformularender.h"
 #include "zorformulatext.h"
 #include "zorstartedprogram.h"
+#include "zorpasteroads.h"
 #include "zortesthttpserver.h"
 #include "zortesttime.h"
 
@@ -33,6 +34,7 @@
 #include <zorflatbutton.h>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QImageReader>
 #include <QJsonArray>
@@ -46,6 +48,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -134,6 +137,10 @@ private Q_SLOTS:
     void copyFormats_data();
     void copyFormats();
     void handEditedFormula();
+    void answeredMarksStayFew_data();
+    void answeredMarksStayFew();
+    void pastedMarksStayFew_data();
+    void pastedMarksStayFew();
     void overlongFormulasShowTheLengthMessage();
     void refusedFormulasAreNamed();
     void exportsOfAllNameWhatTheyLeaveOut_data();
@@ -722,6 +729,82 @@ void TestFormulaRecDialog::handEditedFormula()
     QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("latexErrorLabel"))->isVisibleTo(dialog));
     QVERIFY(dialog->copyCurrentFormula(FormulaCopyMenu::CopyLatexCode));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("\\frac{"));
+}
+
+// A service's LaTeX with many marks on a character is shown in the editor
+// with few, within the layout's time, while a copy of the unedited formula
+// gives the LaTeX as it came; the rows are the shared mark rows, whole (too
+// long for a formula: the answer names it) and cut to a formula's length.
+void TestFormulaRecDialog::answeredMarksStayFew_data()
+{
+    QTest::addColumn<QString>("latex");
+    for (const ZorHostileRichText &row : zorHostileRichTexts()) {
+        if (row.kind != ZorHostileRichText::Plain)
+            continue;
+        QTest::addRow("%s", row.name) << row.text;
+        if (row.text.size() > kFormulaMaxLength - 8)
+            QTest::addRow("%s, cut to a formula's length", row.name) << row.text.left(kFormulaMaxLength - 8);
+    }
+}
+
+void TestFormulaRecDialog::answeredMarksStayFew()
+{
+    QFETCH(QString, latex);
+    const QByteArray reply =
+        QJsonDocument(QJsonObject{{QStringLiteral("result"), QJsonArray{QStringLiteral("x") + latex}}}).toJson();
+    ZorHostileTextShowing showing;
+    auto *dialog = recognized(reply);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto *editor = dialog->findChild<QPlainTextEdit *>(QStringLiteral("edtLatexText"));
+    editor->viewport()->repaint();
+    const QString fault = showing.fault(QStringLiteral("an answer of %1 characters").arg(latex.size() + 1));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    if (dialog->formulas().isEmpty())
+        return;
+    const QString given = dialog->formulas().first()->latexFormula();
+    QCOMPARE(editor->toPlainText(), ZorRichTextBudget::withFewMarks(editor->toPlainText()));
+    QVERIFY(dialog->copyCurrentFormula(FormulaCopyMenu::CopyLatexCode));
+    QVERIFY(QApplication::clipboard()->text().contains(given));
+    editor->selectAll();
+    QTest::keySequence(editor, QKeySequence::Copy);
+    QVERIFY(QApplication::clipboard()->text().contains(given));
+    // The editor's own menu's Copy.
+    QApplication::clipboard()->clear();
+    QTimer::singleShot(0, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        if (auto *copy = menu->findChild<QAction *>(QStringLiteral("edit-copy")))
+            copy->trigger();
+        menu->close();
+    });
+    const QPoint at = editor->viewport()->rect().center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, editor->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(editor->viewport(), &menuEvent);
+    QTRY_VERIFY(QApplication::clipboard()->text().contains(given));
+    QCOMPARE(dialog->formulas().first()->latexFormula(), given);
+}
+
+// Another program's marks pasted into the editor by every road are taken
+// with few on each character, within the layout's time.
+void TestFormulaRecDialog::pastedMarksStayFew_data()
+{
+    zorAddPastedMarkRows();
+}
+
+void TestFormulaRecDialog::pastedMarksStayFew()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, road);
+    auto *dialog = recognized(R"({"result":["x^2"]})");
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto *editor = dialog->findChild<QPlainTextEdit *>(QStringLiteral("edtLatexText"));
+    const ZorPastedMarks pasted = zorPasteMarks(editor, road, text, QStringLiteral("the LaTeX editor"));
+    if (!pasted.missing.isEmpty())
+        QSKIP(qPrintable(pasted.missing));
+    QVERIFY2(pasted.fault.isEmpty(), qPrintable(pasted.fault));
 }
 
 // A service answer, the editor and the conversions all refuse a formula

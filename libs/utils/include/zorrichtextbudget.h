@@ -79,7 +79,13 @@
 // over the picture: ImageTranslateResultWidget::blockDisplayText for the
 // drawing and the font sizes tried, appendBlockTextSelection for what the
 // view selects), whose selection stands for the words as they came through
-// originalIndexes, the marks left out copied with their character.
+// originalIndexes, the marks left out copied with their character; through
+// withFewMarks the formula window's LaTeX editor (ZorFormulaRecDialog::
+// refreshLatexEditorText: the recognition service's LaTeX), whose copies
+// (the copy formats, the copy key and its menu's Copy on a selection) and
+// whose render read the LaTeX as it came until the user edits it
+// (ZorFormulaRecDialog::editorText), the marks left out copied with their
+// character.
 // The text annotation (EditItemText) and the text beside a serial number
 // (EmbeddedText) take only the plain text of what is pasted (by the paste
 // key, and on the serial number's text by its menu's Paste: PastedText) or
@@ -89,8 +95,9 @@
 // ZorPlainTextBox, which takes every paste and drop (the paste key, its
 // menu's Paste, a middle click, a drop) through withFewMarks: what the user
 // pastes there is what he sees, edits, copies and has spoken; the
-// watermark's text box (WatermarkInputDialog) and an action's script box
-// (EditActionDialog) are its QPlainTextEdit variant, ZorPlainTextLinesBox,
+// watermark's text box (WatermarkInputDialog), an action's script box
+// (EditActionDialog) and the formula window's LaTeX editor
+// (ZorFormulaRecDialog) are its QPlainTextEdit variant, ZorPlainTextLinesBox,
 // by the same insertion. The other
 // editors that take pastes take plain text only (setAcceptRichText(false)),
 // and show it whole: the QR code contents (a few thousand characters at

@@ -13,7 +13,8 @@
 //
 // Callers: the recognised text's editor (OcrConfirmedDialog) and the
 // translation dialog's text boxes (ZorPlainTextBox); the watermark's text
-// box (WatermarkInputDialog) and an action's script box (EditActionDialog)
+// box (WatermarkInputDialog), an action's script box (EditActionDialog) and
+// the formula window's LaTeX editor (ZorFormulaRecDialog)
 // (ZorPlainTextLinesBox).
 
 #include "zorwidget_export.h"
