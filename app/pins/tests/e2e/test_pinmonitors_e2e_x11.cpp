@@ -2,7 +2,9 @@
 // with the dummy driver, the ratio-1 monitor the primary): a pin's menu
 // opened on either monitor shows whole, every entry on the screen, with a
 // compositor and without one (where it is cut to what it paints); a pin
-// dragged across the seam comes back where it was after a restart.
+// dragged across the seam comes back where it was after a restart; a pin
+// lying across the seam takes a drag, a wheel turn and a right click on its
+// part on its window's monitor at the very point of the pointer.
 
 #include "zorcapturedesktop_x11.h"
 
@@ -77,6 +79,31 @@ bool composited(const QByteArray &display)
     return held;
 }
 
+// xcompmgr on a display, stopped by its own process when the object goes.
+class Xcompmgr
+{
+public:
+    // Once it holds the display's compositing selection.
+    bool start(const QByteArray &display)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("xcompmgr"), QStringList());
+        return m_process.waitForStarted(zorTestCeiling(5000)) && waitFor([&] { return composited(display); }, 10000);
+    }
+    ~Xcompmgr()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        m_process.waitForFinished(zorTestCeiling(5000));
+    }
+
+private:
+    QProcess m_process;
+};
+
 void saveArtifact(const QImage &screen, const QRect &area, const QString &name)
 {
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
@@ -94,6 +121,8 @@ private Q_SLOTS:
     void pinMenuShowsWholeOnEveryMonitor();
     void pinAcrossTheSeamComesBackInPlace_data();
     void pinAcrossTheSeamComesBackInPlace();
+    void pinAcrossTheSeamTakesThePointer_data();
+    void pinAcrossTheSeamTakesThePointer();
 };
 
 void TestPinMonitorsE2eX11::pinMenuShowsWholeOnEveryMonitor_data()
@@ -123,21 +152,9 @@ void TestPinMonitorsE2eX11::pinMenuShowsWholeOnEveryMonitor()
     QVERIFY(xorg.arrange(layout));
     const QByteArray display = xorg.display;
 
-    QProcess compositorProcess;
-    const auto stopCompositor = qScopeGuard([&compositorProcess] {
-        if (compositorProcess.state() == QProcess::NotRunning)
-            return;
-        compositorProcess.terminate();
-        compositorProcess.waitForFinished(zorTestCeiling(5000));
-    });
-    if (compositor) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-        compositorProcess.setProcessEnvironment(env);
-        compositorProcess.start(QStringLiteral("xcompmgr"), QStringList());
-        QVERIFY(compositorProcess.waitForStarted(zorTestCeiling(5000)));
-        QVERIFY(waitFor([&] { return composited(display); }, 10000));
-    }
+    Xcompmgr xcompmgr;
+    if (compositor)
+        QVERIFY(xcompmgr.start(display));
 
     PatternWindow pattern(display);
     QVERIFY(pattern.show());
@@ -302,6 +319,154 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamComesBackInPlace()
     QTest::qWait(500);
     QVERIFY(stillFrame(pin, &back));
     QCOMPARE(text(back), text(frame));
+}
+
+void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer_data()
+{
+    QTest::addColumn<QByteArray>("desk");
+    QTest::addColumn<bool>("rightPart");
+    QTest::addColumn<bool>("compositor");
+    // The part on the monitor the pin's window is on, the right one.
+    for (const char *desk : {"2|1", "1|2"})
+        QTest::addRow("%s right part xcompmgr", desk) << QByteArray(desk) << true << true;
+}
+
+// The pin stands across the seam of monitors of different ratios; on its
+// part on the given one a drag moves it by the pointer's travel, a wheel turn
+// zooms it about the pointer and a right click opens its menu at the
+// pointer.
+void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer()
+{
+    QFETCH(QByteArray, desk);
+    QFETCH(bool, rightPart);
+    QFETCH(bool, compositor);
+    ZorPrivateXorgDummy xorg;
+    QVERIFY2(xorg.start(), "could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+    const ZorPrivateXorgDummy::Layout layout = ZorPrivateXorgDummy::layout(desk);
+    QVERIFY(xorg.arrange(layout));
+    const QByteArray display = xorg.display;
+    Xcompmgr xcompmgr;
+    if (compositor)
+        QVERIFY(xcompmgr.start(display));
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), layout.factors());
+    // The wheel zooms about the pointer.
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
+                                    QByteArray(R"({"Pin.MouseWheelScaleMode": {"v": 1, "t": 1700000000}})")}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+
+    const QString file = zorbel.home() + QStringLiteral("/picture.png");
+    QImage picture(800, 500, QImage::Format_RGB32);
+    picture.fill(QColor(40, 160, 90));
+    QVERIFY(picture.save(file));
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}),
+             qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
+    const QString pin = visiblePins(display).constFirst();
+    const auto stillFrame = [&](QRect *frame) {
+        QRect before;
+        return waitFor(
+            [&] {
+                const QRect now = windowGeometry(display, pin);
+                const bool still = now.isValid() && now == before;
+                before = now;
+                *frame = now;
+                return still;
+            },
+            15000);
+    };
+    const auto xdotool = [&](const QStringList &args) { run(display, QStringLiteral("xdotool"), args); };
+    const auto move = [&](const QPoint &at) {
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    };
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
+                            .replace(QLatin1Char('|'), QLatin1Char('-'));
+    const int seam = std::max(layout.landscape.left(), layout.portrait.left());
+    const int top = std::max(layout.landscape.top(), layout.portrait.top()) + 200;
+    // Dragged by its middle in steps, as a hand drags, until 300 device
+    // pixels of it stand left of the seam.
+    QRect frame;
+    QVERIFY(stillFrame(&frame));
+    const QPoint grip = frame.center();
+    const QPoint to = grip + QPoint(seam - 300 - frame.left(), top - frame.top());
+    move(grip);
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 8; ++step) {
+        move(grip + (to - grip) * step / 8);
+        QTest::qWait(60);
+    }
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    QVERIFY(stillFrame(&frame));
+    QTest::qWait(800); // its size for the monitor it went onto
+    QVERIFY(stillFrame(&frame));
+    QVERIFY2(frame.left() < seam - 120 && frame.right() > seam + 120, qPrintable(text(frame)));
+    QTest::qWait(400);
+
+    // A drag down on the part, as a hand drags.
+    QPoint at(rightPart ? seam + 80 : seam - 80, frame.top() + 120);
+    const QPoint travel(0, 160);
+    move(at);
+    QTest::qWait(200);
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 8; ++step) {
+        move(at + travel * step / 8);
+        QTest::qWait(60);
+    }
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    QRect dragged;
+    QVERIFY(stillFrame(&dragged));
+    saveArtifact(pattern.rootImage(), layout.root(), QStringLiteral("pin-seam-drag-%1.png").arg(tag));
+    const QString drag = QStringLiteral("%1 dragged by 0,%2 from %3").arg(text(dragged)).arg(travel.y()).arg(text(frame));
+    QVERIFY2(dragged.size() == frame.size(), qPrintable(drag));
+    QVERIFY2(std::abs(dragged.left() - frame.left()) <= 2 && std::abs(dragged.top() - frame.top() - travel.y()) <= 2,
+             qPrintable(drag + QStringLiteral(", its shape %1").arg(text(boundingShape(display, pin).boundingRect()))));
+    at += travel;
+
+    // One notch up zooms in about the pointer: the point under it stays.
+    QTest::qWait(400);
+    xdotool({QStringLiteral("click"), QStringLiteral("4")});
+    QRect zoomed;
+    QVERIFY(waitFor([&] { return windowGeometry(display, pin).width() > dragged.width(); }, 10000));
+    QVERIFY(stillFrame(&zoomed));
+    saveArtifact(pattern.rootImage(), layout.root(), QStringLiteral("pin-seam-wheel-%1.png").arg(tag));
+    const double k = double(zoomed.width()) / dragged.width();
+    const QPointF expected = QPointF(at) - QPointF(at - dragged.topLeft()) * k;
+    const QString wheel = QStringLiteral("%1 zoomed at %2,%3 from %4, top-left expected near %5,%6")
+                              .arg(text(zoomed)).arg(at.x()).arg(at.y()).arg(text(dragged))
+                              .arg(expected.x()).arg(expected.y());
+    QVERIFY2(std::abs(zoomed.left() - expected.x()) <= 8 && std::abs(zoomed.top() - expected.y()) <= 8,
+             qPrintable(wheel));
+
+    // A right click opens the menu with a corner at the pointer.
+    const QSet<QString> before = visibleWindowsOf(display, zorbel.processId());
+    QTest::qWait(400);
+    xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    QRect menu;
+    QVERIFY2(waitFor(
+                 [&] {
+                     int largest = 0;
+                     for (const QString &id : visibleWindowsOf(display, zorbel.processId()) - before) {
+                         const QRect geometry = windowGeometry(display, id);
+                         if (geometry.width() * geometry.height() > largest) {
+                             largest = geometry.width() * geometry.height();
+                             menu = geometry;
+                         }
+                     }
+                     return largest > 0;
+                 },
+                 15000),
+             qPrintable(zorbel.log()));
+    QTest::qWait(300);
+    saveArtifact(pattern.rootImage(), layout.root(), QStringLiteral("pin-seam-menu-%1.png").arg(tag));
+    int nearest = INT_MAX;
+    for (const QPoint &corner : {menu.topLeft(), menu.topRight(), menu.bottomLeft(), menu.bottomRight()})
+        nearest = std::min(nearest, (corner - at).manhattanLength());
+    QVERIFY2(nearest <= 40, qPrintable(QStringLiteral("menu %1, pointer %2,%3").arg(text(menu)).arg(at.x()).arg(at.y())));
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(zorbel.isRunning());
 }
 
 QTEST_MAIN(TestPinMonitorsE2eX11)
