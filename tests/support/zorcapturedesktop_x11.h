@@ -687,6 +687,13 @@ inline QRect settledWindowGeometry(const QByteArray &display, const QString &win
     return settled ? last : QRect();
 }
 
+// The same, for a check: true once the frame rests, `geometry` then holding it.
+inline bool settledWindowGeometry(const QByteArray &display, const QString &window, QRect *geometry)
+{
+    *geometry = settledWindowGeometry(display, window);
+    return !geometry->isNull();
+}
+
 // A tray host (trayer) docked at the top right for the program's icon;
 // stopped by its own pid.
 class TrayHost

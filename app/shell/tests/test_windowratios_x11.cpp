@@ -25,21 +25,6 @@ QString visibleWindow(const QByteArray &display, const QString &name)
         .trimmed();
 }
 
-// The window's geometry once two looks in a row agree.
-bool stillGeometry(const QByteArray &display, const QString &window, QRect *geometry)
-{
-    QRect before;
-    return waitFor(
-        [&] {
-            const QRect now = windowGeometry(display, window);
-            const bool still = now.isValid() && now == before;
-            before = now;
-            *geometry = now;
-            return still;
-        },
-        15000);
-}
-
 } // namespace
 
 class TestWindowRatiosX11 : public QObject
@@ -80,7 +65,7 @@ void TestWindowRatiosX11::movedWindowTakesTheMonitorsSize()
     QVERIFY2(waitFor([&] { return !(window = visibleWindow(display, name)).isEmpty(); }, 20000),
              qPrintable(zorbel.log()));
     QRect opened;
-    QVERIFY(stillGeometry(display, window, &opened));
+    QVERIFY(settledWindowGeometry(display, window, &opened));
     const auto moveTo = [&](const QRect &monitor) {
         const QPoint to = monitor.topLeft() + QPoint(40, 40);
         run(display, QStringLiteral("xdotool"),
@@ -91,12 +76,12 @@ void TestWindowRatiosX11::movedWindowTakesTheMonitorsSize()
     QRect start = opened;
     if (!there) {
         QVERIFY(moveTo(layout.portrait));
-        QVERIFY(stillGeometry(display, window, &start));
+        QVERIFY(settledWindowGeometry(display, window, &start));
     }
     QVERIFY(moveTo(there ? layout.portrait : layout.landscape));
     QTest::qWait(300);
     QRect moved;
-    QVERIFY(stillGeometry(display, window, &moved));
+    QVERIFY(settledWindowGeometry(display, window, &moved));
     // The same logical size on the monitor it is on now: device pixels
     // scaled by the ratio of the move.
     const double scale = there ? ratio : 1.0 / ratio;

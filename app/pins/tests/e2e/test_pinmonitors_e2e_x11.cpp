@@ -274,20 +274,8 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamComesBackInPlace()
              qPrintable(zorbel.log()));
     QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
     QString pin = visiblePins(display).constFirst();
-    const auto stillFrame = [&](const QString &window, QRect *frame) {
-        QRect before;
-        return waitFor(
-            [&] {
-                const QRect now = windowGeometry(display, window);
-                const bool still = now.isValid() && now == before;
-                before = now;
-                *frame = now;
-                return still;
-            },
-            15000);
-    };
     QRect frame;
-    QVERIFY(stillFrame(pin, &frame));
+    QVERIFY(settledWindowGeometry(display, pin, &frame));
     // The seam: the right monitor's left edge.
     const int seam = std::max(layout.landscape.left(), layout.portrait.left());
     const int top = std::max(layout.landscape.top(), layout.portrait.top()) + 300;
@@ -303,9 +291,9 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamComesBackInPlace()
         QTest::qWait(60);
     }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
-    QVERIFY(stillFrame(pin, &frame));
+    QVERIFY(settledWindowGeometry(display, pin, &frame));
     QTest::qWait(800); // its size for the monitor it went onto, then stored
-    QVERIFY(stillFrame(pin, &frame));
+    QVERIFY(settledWindowGeometry(display, pin, &frame));
     QVERIFY2(frame.left() < seam && frame.right() >= seam, qPrintable(text(frame)));
 
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
@@ -315,9 +303,9 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamComesBackInPlace()
     QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
     pin = visiblePins(display).constFirst();
     QRect back;
-    QVERIFY(stillFrame(pin, &back));
+    QVERIFY(settledWindowGeometry(display, pin, &back));
     QTest::qWait(500);
-    QVERIFY(stillFrame(pin, &back));
+    QVERIFY(settledWindowGeometry(display, pin, &back));
     QCOMPARE(text(back), text(frame));
 }
 
@@ -366,18 +354,6 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer()
              qPrintable(zorbel.log()));
     QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
     const QString pin = visiblePins(display).constFirst();
-    const auto stillFrame = [&](QRect *frame) {
-        QRect before;
-        return waitFor(
-            [&] {
-                const QRect now = windowGeometry(display, pin);
-                const bool still = now.isValid() && now == before;
-                before = now;
-                *frame = now;
-                return still;
-            },
-            15000);
-    };
     const auto xdotool = [&](const QStringList &args) { run(display, QStringLiteral("xdotool"), args); };
     const auto move = [&](const QPoint &at) {
         xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
@@ -389,7 +365,7 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer()
     // Dragged by its middle in steps, as a hand drags, until 300 device
     // pixels of it stand left of the seam.
     QRect frame;
-    QVERIFY(stillFrame(&frame));
+    QVERIFY(settledWindowGeometry(display, pin, &frame));
     const QPoint grip = frame.center();
     const QPoint to = grip + QPoint(seam - 300 - frame.left(), top - frame.top());
     move(grip);
@@ -399,9 +375,9 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer()
         QTest::qWait(60);
     }
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    QVERIFY(stillFrame(&frame));
+    QVERIFY(settledWindowGeometry(display, pin, &frame));
     QTest::qWait(800); // its size for the monitor it went onto
-    QVERIFY(stillFrame(&frame));
+    QVERIFY(settledWindowGeometry(display, pin, &frame));
     QVERIFY2(frame.left() < seam - 120 && frame.right() > seam + 120, qPrintable(text(frame)));
     QTest::qWait(400);
 
@@ -417,7 +393,7 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer()
     }
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     QRect dragged;
-    QVERIFY(stillFrame(&dragged));
+    QVERIFY(settledWindowGeometry(display, pin, &dragged));
     saveArtifact(pattern.rootImage(), layout.root(), QStringLiteral("pin-seam-drag-%1.png").arg(tag));
     const QString drag = QStringLiteral("%1 dragged by 0,%2 from %3").arg(text(dragged)).arg(travel.y()).arg(text(frame));
     QVERIFY2(dragged.size() == frame.size(), qPrintable(drag));
@@ -430,7 +406,7 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer()
     xdotool({QStringLiteral("click"), QStringLiteral("4")});
     QRect zoomed;
     QVERIFY(waitFor([&] { return windowGeometry(display, pin).width() > dragged.width(); }, 10000));
-    QVERIFY(stillFrame(&zoomed));
+    QVERIFY(settledWindowGeometry(display, pin, &zoomed));
     saveArtifact(pattern.rootImage(), layout.root(), QStringLiteral("pin-seam-wheel-%1.png").arg(tag));
     const double k = double(zoomed.width()) / dragged.width();
     const QPointF expected = QPointF(at) - QPointF(at - dragged.topLeft()) * k;
