@@ -114,8 +114,10 @@ public:
     // A copy or selection that waits for the text longer than this shows
     // the wait mark on the pin; a quicker one never flashes it.
     static constexpr int kWaitMarkDelayMs = 200;
-    // How long the pin keeps its recognition picture after its last reading.
-    static constexpr int kRecognitionPictureKeptMs = 5000;
+    // How long the pin keeps its recognition picture after its last reading:
+    // the readings of a first use follow one another within it, and a pin
+    // at rest holds no second copy of its picture.
+    static constexpr int kRecognitionPictureKeptMs = 2000;
 
     PinWindowPixmap(const QPixmap &pixmap, const QPoint *capturePos);
     explicit PinWindowPixmap(PinDataItem &row);
