@@ -299,8 +299,8 @@ private:
     // under it or the nearest, and of a block of several lines the line
     // under the pointer, so that the text there comes within a moment.
     QVector<LinesToRead> linesToRead(const QPointF &nearScenePos) const;
-    // Whether the word is the user's, who waits for the text, or the pin's
-    // own, for text that may be wanted next.
+    // Who wants the text read: the user, who waits for it, or the pin
+    // itself, for a use that may come.
     enum class TextWanted { ByTheUser, Unasked };
     // A reading for the user takes over an unasked one that runs: the
     // user's priority and threads, the part they want first.

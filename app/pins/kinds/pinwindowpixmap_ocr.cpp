@@ -582,8 +582,10 @@ void PinWindowPixmap::initIdleRecognition()
     m_dropRecognitionPicture.setSingleShot(true);
     m_dropRecognitionPicture.setInterval(kRecognitionPictureKeptMs);
     connect(&m_dropRecognitionPicture, &QTimer::timeout, this, [this] {
-        // A reading still running holds the pixels itself; the next one
-        // makes them again.
+        // A reading that runs shares the pixels, so they cost nothing more
+        // until it ends, which keeps them a while again.
+        if (m_ocrObject || m_textReading)
+            return;
         m_recognitionPicture = QImage();
         ScheduleMemoryPressureRelief(QStringLiteral("PinWindowPixmap recognition picture dropped"));
     });
