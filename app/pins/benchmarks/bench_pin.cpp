@@ -17,9 +17,12 @@
 //  (d) one pin and the first use of its text, on a 1920x1080 desktop and on
 //      a dense page (four columns of 44 lines of 13 pt text): the time
 //      until its lines are found, the time until the text under the resting
-//      pointer is there, then select all, and the processor time of the
-//      whole (pin included), each in a fresh child; medians of 3.
-//      ZORBEL_BENCH_FIRST_USE_ONLY=1 runs this row alone.
+//      pointer is there, then select all, at once or once the rest of the
+//      text was read unasked, and the processor time of the whole (pin
+//      included) beside tesseract's at one thread, each in a fresh child;
+//      medians of 5. ZORBEL_BENCH_FIRST_USE_ONLY=1 runs this row alone;
+//      ZORBEL_BENCH_VERBOSE=1 prints each run and, run as
+//      `bench_pin --first-use desktop [rested]`, the engine's stages.
 //  (f) a printed page scanned at 300 dpi (A4, 2479x3508) pinned from its
 //      file, Ctrl+A and Ctrl+C at once, as the pin shows: the time from the
 //      request to the page's text on the clipboard and the processor time
@@ -62,6 +65,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImageReader>
+#include <QMap>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -425,7 +429,25 @@ public:
             // of the stages within it.
             if (stage != "detection model")
                 m_cpuMs[kind] += time.userMs + time.systemMs;
+            Stage &named = m_stages[stage];
+            named.calls += 1;
+            named.ms += time.ms;
+            named.cpuMs += time.userMs + time.systemMs;
+            named.systemMs += time.systemMs;
+            named.faults += time.minorFaults;
+            named.columns += qint64(time.lines) * time.width;
         });
+    }
+    // Each stage's calls, time, processor time, kernel time and page faults,
+    // a line each on the error stream.
+    void printStages()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_stages.cbegin(); it != m_stages.cend(); ++it)
+            std::fprintf(stderr,
+                         "stage %-36s %4d calls %8.1f ms %8.1f ms processor (%6.1f kernel) %7ld faults %7lld columns\n",
+                         it.key().constData(), it->calls, it->ms, it->cpuMs, it->systemMs, it->faults,
+                         static_cast<long long>(it->columns));
     }
     double ms(int kind)
     {
@@ -440,7 +462,15 @@ public:
     }
 
 private:
+    struct Stage
+    {
+        int calls = 0;
+        double ms = 0, cpuMs = 0, systemMs = 0;
+        long faults = 0;
+        qint64 columns = 0; // recognition: the model's input columns
+    };
     std::mutex m_mutex;
+    QMap<QByteArray, Stage> m_stages;
     double m_ms[3] = {0, 0, 0};
     double m_cpuMs[3] = {0, 0, 0};
 };
@@ -451,6 +481,14 @@ double kernelCpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+// Page faults of the process so far.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 void waitWithEvents(int ms)
@@ -483,7 +521,7 @@ bool waitUntil(const std::function<bool()> &done)
 // the picture (the time until that line's text is there), then select all
 // (until all is read). Prints "<lines found ms> <pointer ms> <all read ms>
 // <processor seconds of the whole> <characters>".
-int firstUseChild(const QByteArray &picture)
+int firstUseChild(const QByteArray &picture, bool rested)
 {
     setUpTextPins(true);
     StageTotals stages;
@@ -491,6 +529,7 @@ int firstUseChild(const QByteArray &picture)
     const QImage image = picture == "dense" ? densePagePicture(0) : desktopPicture(1920, 1080, 0);
     const double cpuBefore = processCpuSeconds();
     const double kernelBefore = kernelCpuSeconds();
+    const long faultsBefore = minorFaults();
     QElapsedTimer clock;
     clock.start();
     QMimeData mime;
@@ -533,6 +572,10 @@ int firstUseChild(const QByteArray &picture)
         pointerMs = pointer.nsecsElapsed() / 1e6;
         pointerRecognitionMs = stages.ms(2) - recognitionBefore;
         cpuPointer = processCpuSeconds() - cpuBefore;
+        // Rested: the user reads a moment before select all; the rest of the
+        // text is read meanwhile, unasked.
+        if (rested)
+            waitUntil([pin] { return !pin->isReadingText() && !pin->isTextUnread(); });
         QElapsedTimer all;
         all.start();
         pin->selectAllText();
@@ -544,6 +587,10 @@ int firstUseChild(const QByteArray &picture)
                 processCpuSeconds() - cpuBefore, characters, pointerRecognitionMs, cpuFound, cpuPointer,
                 kernelCpuSeconds() - kernelBefore, stages.cpuMs(0) / 1e3, stages.cpuMs(1) / 1e3, stages.cpuMs(2) / 1e3);
     std::fflush(stdout);
+    if (qEnvironmentVariableIsSet("ZORBEL_BENCH_VERBOSE")) {
+        stages.printStages();
+        std::fprintf(stderr, "process: %ld page faults since the pin\n", minorFaults() - faultsBefore);
+    }
     std::_Exit(0);
 }
 
@@ -766,19 +813,29 @@ TextPinsFigures runTextPinsChild(bool textLayer)
     return figures;
 }
 
-// Row (d): pin + first use of each picture, the median of three children,
-// beside tesseract's processor time at one thread on the same picture.
-void printFirstUse(const char *picture, const char *description, double cpuTarget)
+// Row (d): pin + first use of each picture, medians of kFirstUseRounds
+// children, beside tesseract's processor time at one thread on the same
+// picture (run after each child): select all at once after the text under
+// the pointer, and after a rest in which the rest of the text is read
+// unasked.
+constexpr int kFirstUseRounds = 5;
+
+struct FirstUseFigures
 {
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("picture.png"));
-    (QByteArray(picture) == "dense" ? densePagePicture(0) : desktopPicture(1920, 1080, 0)).save(file);
-    std::vector<double> found, pointer, all, cpu, pointerRecognition, cpuFound, cpuPointer, theirCpu, kernel, detection,
-        layout, recognition;
+    std::vector<double> found, pointer, all, cpu, pointerRecognition, cpuFound, cpuPointer, kernel, detection, layout,
+        recognition;
     int characters = 0;
-    for (int run = 0; run < 3; ++run) {
+};
+
+FirstUseFigures runFirstUse(const char *picture, bool rested, const QString &file, std::vector<double> &theirCpu)
+{
+    FirstUseFigures figures;
+    for (int run = 0; run < kFirstUseRounds; ++run) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-use"), QString::fromLatin1(picture)});
+        QStringList arguments{QStringLiteral("--first-use"), QString::fromLatin1(picture)};
+        if (rested)
+            arguments << QStringLiteral("rested");
+        child.start(QCoreApplication::applicationFilePath(), arguments);
         if (!child.waitForFinished(180000)) {
             child.kill();
             child.waitForFinished();
@@ -790,47 +847,80 @@ void printFirstUse(const char *picture, const char *description, double cpuTarge
             theirCpu.push_back(theirs);
         if (values.size() != 12)
             continue;
-        found.push_back(values[0].toDouble());
-        pointer.push_back(values[1].toDouble());
-        all.push_back(values[2].toDouble());
-        cpu.push_back(values[3].toDouble());
-        characters = values[4].toInt();
-        pointerRecognition.push_back(values[5].toDouble());
-        cpuFound.push_back(values[6].toDouble());
-        cpuPointer.push_back(values[7].toDouble() - values[6].toDouble());
-        kernel.push_back(values[8].toDouble());
-        detection.push_back(values[9].toDouble());
-        layout.push_back(values[10].toDouble());
-        recognition.push_back(values[11].toDouble());
+        figures.found.push_back(values[0].toDouble());
+        figures.pointer.push_back(values[1].toDouble());
+        figures.all.push_back(values[2].toDouble());
+        figures.cpu.push_back(values[3].toDouble());
+        figures.characters = values[4].toInt();
+        figures.pointerRecognition.push_back(values[5].toDouble());
+        figures.cpuFound.push_back(values[6].toDouble());
+        figures.cpuPointer.push_back(values[7].toDouble() - values[6].toDouble());
+        figures.kernel.push_back(values[8].toDouble());
+        figures.detection.push_back(values[9].toDouble());
+        figures.layout.push_back(values[10].toDouble());
+        figures.recognition.push_back(values[11].toDouble());
+        if (qEnvironmentVariableIsSet("ZORBEL_BENCH_VERBOSE"))
+            std::fprintf(stderr, "first use of %s%s, run %d: %s; tesseract %.2f s\n", picture, rested ? " (rested)" : "",
+                         run, values.join(' ').constData(), theirs);
     }
-    if (cpu.empty()) {
+    return figures;
+}
+
+// Where the processor time of a first use went, for a missed target: the
+// part over tesseract's, by step and by kind.
+QString firstUseShare(const FirstUseFigures &f, double tesseractCpu, const char *selectAll)
+{
+    const double cpu = median(f.cpu);
+    return QStringLiteral(" (missed by %1 s, %2 of tesseract's: the pin until its lines were found took %3 s, the "
+                          "text under the pointer %4 s, %5 %6 s; by kind: the engine's detection %7 s, layout %8 s, "
+                          "recognition %9 s (the model runs and their lines' inputs), outside the engine %10 s "
+                          "(start-up, the models' sessions, the pin and its text layer); the kernel %11 s of all)")
+        .arg(cpu - tesseractCpu, 0, 'f', 2)
+        .arg(tesseractCpu > 0 ? (cpu - tesseractCpu) / tesseractCpu : 0.0, 0, 'f', 2)
+        .arg(median(f.cpuFound), 0, 'f', 2)
+        .arg(median(f.cpuPointer), 0, 'f', 2)
+        .arg(QString::fromLatin1(selectAll))
+        .arg(cpu - median(f.cpuFound) - median(f.cpuPointer), 0, 'f', 2)
+        .arg(median(f.detection), 0, 'f', 2)
+        .arg(median(f.layout), 0, 'f', 2)
+        .arg(median(f.recognition), 0, 'f', 2)
+        .arg(cpu - median(f.detection) - median(f.layout) - median(f.recognition), 0, 'f', 2)
+        .arg(median(f.kernel), 0, 'f', 2);
+}
+
+void printFirstUse(const char *picture, const char *description)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("picture.png"));
+    (QByteArray(picture) == "dense" ? densePagePicture(0) : desktopPicture(1920, 1080, 0)).save(file);
+    std::vector<double> theirCpu;
+    const FirstUseFigures atOnce = runFirstUse(picture, false, file, theirCpu);
+    const FirstUseFigures rested = runFirstUse(picture, true, file, theirCpu);
+    if (atOnce.cpu.empty() || rested.cpu.empty()) {
         std::printf("pin + first use of %s: no figures\n", description);
         return;
     }
     const double tesseractCpu = theirCpu.empty() ? -1 : median(theirCpu);
     const QString pointerMissed =
-        median(pointer) <= 300 ? QString()
-                               : QStringLiteral(" (missed: recognition %1 ms of it, the rest outside the engine's stages)")
-                                     .arg(median(pointerRecognition), 0, 'f', 0);
-    const bool cpuMet = median(cpu) <= cpuTarget && (tesseractCpu < 0 || median(cpu) <= tesseractCpu);
-    const QString cpuMissed =
-        cpuMet ? QString()
-               : QStringLiteral(" (missed: the pin until its lines were found took %1 s of it, the text under the "
-                                "pointer %2 s, select all the rest; by kind: the engine's detection %3 s, layout %4 s, "
-                                "recognition %5 s (the model runs and their lines' inputs), outside the engine %6 s "
-                                "(start-up, the models' sessions, the pin and its text layer); the kernel %7 s of all)")
-                     .arg(median(cpuFound), 0, 'f', 2)
-                     .arg(median(cpuPointer), 0, 'f', 2)
-                     .arg(median(detection), 0, 'f', 2)
-                     .arg(median(layout), 0, 'f', 2)
-                     .arg(median(recognition), 0, 'f', 2)
-                     .arg(median(cpu) - median(detection) - median(layout) - median(recognition), 0, 'f', 2)
-                     .arg(median(kernel), 0, 'f', 2);
-    std::printf("pin + first use of %s: lines found in %.0f ms, the text under the pointer in %.0f ms (target <= 300)%s, "
-                "select all read in %.0f ms more; %.2f s processor time in all (target <= %.0f and <= tesseract's %.2f s "
-                "at one thread on the same picture)%s, %d characters\n",
-                description, median(found), median(pointer), qPrintable(pointerMissed), median(all), median(cpu),
-                cpuTarget, tesseractCpu, qPrintable(cpuMissed), characters);
+        median(atOnce.pointer) <= 300
+            ? QString()
+            : QStringLiteral(" (missed: recognition %1 ms of it, the rest outside the engine's stages)")
+                  .arg(median(atOnce.pointerRecognition), 0, 'f', 0);
+    const auto ratio = [tesseractCpu](const FirstUseFigures &f) {
+        return tesseractCpu > 0 ? median(f.cpu) / tesseractCpu : -1.0;
+    };
+    const auto missed = [&](const FirstUseFigures &f, const char *selectAll) {
+        return ratio(f) >= 0 && ratio(f) <= 1.0 ? QString() : firstUseShare(f, tesseractCpu, selectAll);
+    };
+    std::printf("pin + first use of %s (load %.1f): lines found in %.0f ms, the text under the pointer in %.0f ms "
+                "(target <= 300)%s; select all at once read in %.0f ms more, %.2f s processor time in all, %.2f of "
+                "tesseract's %.2f s at one thread on the same picture (target <= 1.0)%s; select all after the rest "
+                "was read unasked (one thread, the lowest priority): %.2f s processor time in all, %.2f of "
+                "tesseract's (target <= 1.0)%s; %d characters\n",
+                description, loadAverage(), median(atOnce.found), median(atOnce.pointer), qPrintable(pointerMissed),
+                median(atOnce.all), median(atOnce.cpu), ratio(atOnce), tesseractCpu,
+                qPrintable(missed(atOnce, "select all at once the rest")), median(rested.cpu), ratio(rested),
+                qPrintable(missed(rested, "the rest read unasked and select all")), atOnce.characters);
     std::fflush(stdout);
 }
 
@@ -918,7 +1008,9 @@ int main(int argc, char **argv)
     if (argc == 3 && QByteArray(argv[1]) == "--text-pins")
         return textPinsChild(QByteArray(argv[2]) == "on");
     if (argc == 3 && QByteArray(argv[1]) == "--first-use")
-        return firstUseChild(QByteArray(argv[2]));
+        return firstUseChild(QByteArray(argv[2]), false);
+    if (argc == 4 && QByteArray(argv[1]) == "--first-use")
+        return firstUseChild(QByteArray(argv[2]), QByteArray(argv[3]) == "rested");
     if (argc == 3 && QByteArray(argv[1]) == "--page-copy")
         return pageCopyChild(QString::fromLocal8Bit(argv[2]));
     if (qEnvironmentVariableIsSet("ZORBEL_BENCH_PAGE_ONLY")) {
@@ -928,8 +1020,8 @@ int main(int argc, char **argv)
     }
     // ZORBEL_BENCH_FIRST_USE_ONLY=1: row (d) alone.
     if (qEnvironmentVariableIsSet("ZORBEL_BENCH_FIRST_USE_ONLY")) {
-        printFirstUse("desktop", "a 1920x1080 desktop", 2);
-        printFirstUse("dense", "a dense page (four columns of 44 lines of 13 pt text)", 3);
+        printFirstUse("desktop", "a 1920x1080 desktop");
+        printFirstUse("dense", "a dense page (four columns of 44 lines of 13 pt text)");
         ThreadWorker::shutdown(60000);
         return 0;
     }
@@ -1067,8 +1159,8 @@ int main(int argc, char **argv)
     std::printf("first use of a pin's text: the pointer over a line, its block read in %.0f ms (models loaded anew); "
                 "select all on another pin, all read in %.0f ms, %.2f s processor time, %d characters\n",
                 on.pointerBlockMs, on.firstUseMs, on.firstUseCpuSeconds, on.charactersRead);
-    printFirstUse("desktop", "a 1920x1080 desktop", 2);
-    printFirstUse("dense", "a dense page (four columns of 44 lines of 13 pt text)", 3);
+    printFirstUse("desktop", "a 1920x1080 desktop");
+    printFirstUse("dense", "a dense page (four columns of 44 lines of 13 pt text)");
     printPageCopy();
     printMemoryPins();
     ThreadWorker::shutdown(60000);

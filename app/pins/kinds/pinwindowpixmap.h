@@ -114,6 +114,10 @@ public:
     // A copy or selection that waits for the text longer than this shows
     // the wait mark on the pin; a quicker one never flashes it.
     static constexpr int kWaitMarkDelayMs = 200;
+    // How long the pin keeps its recognition picture after its last reading:
+    // the readings of a first use follow one another within it, and a pin
+    // at rest holds no second copy of its picture.
+    static constexpr int kRecognitionPictureKeptMs = 2000;
 
     PinWindowPixmap(const QPixmap &pixmap, const QPoint *capturePos);
     explicit PinWindowPixmap(PinDataItem &row);
@@ -144,6 +148,13 @@ public:
     // The source picture with its device pixel ratio, as QR and table
     // recognition read it.
     QImage sourceImageForRecognition();
+    // The picture the pin's text readings read: the source in the engine's
+    // own format (RGB888), made once and shared by every reading until
+    // kRecognitionPictureKeptMs have passed without one. A first use (the
+    // lines, the text under the pointer, select all) reads one decoding and
+    // one conversion instead of one each per reading.
+    QImage recognitionPicture();
+    bool holdsRecognitionPicture() const { return !m_recognitionPicture.isNull(); }
     PinWindowPixmapOcrTable *ocrTableAddOn() const { return m_ocrTable; }
 
     // How a reading of the picture runs: the pin's own, which nobody waits
@@ -165,6 +176,10 @@ public:
     // Selected blocks hold lines whose text is not read yet.
     bool isSelectionUnread() const;
     bool isReadingText() const { return m_textReading != nullptr; }
+    // The text being read is the rest after the part the pointer wanted,
+    // which nobody waits for: on the background runner, at the lowest
+    // priority on one thread, until a use waits for it.
+    bool isReadingTextUnasked() const { return m_textReading && m_textReadingUnasked; }
     // A request runs, or the pin waits to be idle before its own one.
     bool isRecognising() const { return m_ocrObject != nullptr || m_idleRecognition.isActive(); }
     // The pin's own reading is still to come or runs in the background.
@@ -284,7 +299,17 @@ private:
     // under it or the nearest, and of a block of several lines the line
     // under the pointer, so that the text there comes within a moment.
     QVector<LinesToRead> linesToRead(const QPointF &nearScenePos) const;
-    void startReadingText(const QPointF &nearScenePos = QPointF(qQNaN(), qQNaN()));
+    // Who wants the text read: the user, who waits for it, or the pin
+    // itself, for a use that may come.
+    enum class TextWanted { ByTheUser, Unasked };
+    // A reading for the user takes over an unasked one that runs: the
+    // user's priority and threads, the part they want first.
+    void startReadingText(const QPointF &nearScenePos = QPointF(qQNaN(), qQNaN()),
+                          TextWanted wanted = TextWanted::ByTheUser);
+    // The recognition picture is kept kRecognitionPictureKeptMs from now.
+    void keepRecognitionPictureAWhile();
+    // An unread line lies under the scene point.
+    bool isUnreadLineAt(const QPointF &scenePos) const;
     // Stores a result in the picture's pixels and rebuilds the layer.
     void applyOcrResult(const ZorOcr::TextBlockList &list);
     void endTextReading(const char *reason);
@@ -349,6 +374,9 @@ private:
     QVector<LinesToRead> m_readingLines; // in the reading's order
     QTimer m_takeReadText;
     QList<std::function<void()>> m_afterReading;
+    bool m_textReadingUnasked = false; // m_textReading runs on the background runner
+    QImage m_recognitionPicture;
+    QTimer m_dropRecognitionPicture;
     // m_ocrObject is the pin's own reading, on the background runner.
     bool m_ocrUnasked = false;
     bool m_selectAllWaits = false;

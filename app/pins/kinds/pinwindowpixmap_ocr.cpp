@@ -64,7 +64,7 @@ void PinWindowPixmap::detectText(const ZorOcr::OcrLanguageInfo &info, Reading re
     params.prepareReading = reading == Reading::LinesNow
                             || (reading == Reading::Unasked && isTextSelectable()
                                 && frameGeometry().contains(QCursor::pos()));
-    const QImage image = sourceImageForRecognition();
+    const QImage image = recognitionPicture();
     LogMemorySnapshot(QStringLiteral("PinWindowPixmap OCR submitted imageBytes=%1")
                           .arg(qint64(image.bytesPerLine()) * image.height()));
     // Unasked, the pin only finds its lines: reading their text is most of
@@ -101,6 +101,7 @@ void PinWindowPixmap::endOcrRequest(const char *reason)
     m_ocrObject->deleteLater();
     m_ocrObject = nullptr;
     m_ocrUnasked = false;
+    keepRecognitionPictureAWhile();
     ScheduleMemoryPressureRelief(QString::fromLatin1(reason));
 }
 
@@ -250,8 +251,27 @@ bool PinWindowPixmap::isSelectionUnread() const
 
 void PinWindowPixmap::onPointerOverText(const QPoint &viewportPos)
 {
-    if (isTextUnread() && view())
-        startReadingText(view()->mapToScene(viewportPos));
+    if (!isTextUnread() || !view())
+        return;
+    const QPointF at = view()->mapToScene(viewportPos);
+    // Over text the unasked reading gives anyway, the pointer leaves it be.
+    if (isReadingTextUnasked() && !isUnreadLineAt(at))
+        return;
+    startReadingText(at);
+}
+
+bool PinWindowPixmap::isUnreadLineAt(const QPointF &scenePos) const
+{
+    if (!m_item)
+        return false;
+    const QPointF at = m_item->mapFromScene(scenePos);
+    for (const ZorOcr::TextBlock &block : m_ocrResult.blocks) {
+        for (const ZorOcr::TextLine &line : block.textLines) {
+            if (line.text.isEmpty() && QPolygonF(line.box).boundingRect().contains(at))
+                return true;
+        }
+    }
+    return false;
 }
 
 void PinWindowPixmap::onPointerOverContent(const QPoint &globalPos)
@@ -308,10 +328,21 @@ QVector<PinWindowPixmap::LinesToRead> PinWindowPixmap::linesToRead(const QPointF
     return { first };
 }
 
-void PinWindowPixmap::startReadingText(const QPointF &nearScenePos)
+void PinWindowPixmap::startReadingText(const QPointF &nearScenePos, TextWanted wanted)
 {
-    if (m_textReading || m_takeReadText.isActive())
+    if (m_takeReadText.isActive())
         return;
+    const bool unasked = wanted == TextWanted::Unasked;
+    if (m_textReading) {
+        if (!m_textReadingUnasked || unasked)
+            return;
+        // What it read so far is dropped: at the lowest priority on one
+        // thread it is a small part of what the user's threads read in the
+        // same time, and on a busy machine it may not have run at all.
+        m_textReading->cancel();
+        endTextReading("PinWindowPixmap unasked text reading handed to the user");
+        m_readingLines.clear();
+    }
     const ZorOcr::OcrLanguageInfo info = getOcrLanguageInfo();
     if (!info.isDownloaded()) {
         dropStepsAfterReading();
@@ -325,6 +356,7 @@ void PinWindowPixmap::startReadingText(const QPointF &nearScenePos)
     params.lang = info.languageCode;
     params.detParams.modelPath = info.detModelFilePath;
     params.recParams.modelPath = info.recModelFilePath;
+    params.background = unasked;
     // The lines are kept in logical pixels; the picture has device pixels.
     ZorOcr::TextBlockList lines = m_ocrResult;
     lines.blocks.clear();
@@ -340,7 +372,8 @@ void PinWindowPixmap::startReadingText(const QPointF &nearScenePos)
     lines.logicalCoordinates = false;
     lines.scaleCoordinates(ratio > 1 ? ratio : 1.0);
     lines.logicalCoordinates = false;
-    m_textReading = new ZorOcr::ZorOcrObject(sourceImageForRecognition(), params, lines, this);
+    m_textReading = new ZorOcr::ZorOcrObject(recognitionPicture(), params, lines, this);
+    m_textReadingUnasked = unasked;
     connect(m_textReading, &ZorOcr::ZorOcrObject::sigZorOcrRecFinished, this, &PinWindowPixmap::onTextRead);
     connect(m_textReading, &ZorOcr::ZorOcrObject::sigError, this, &PinWindowPixmap::onTextReadError);
     if (m_textReading->hasError()) {
@@ -356,6 +389,8 @@ void PinWindowPixmap::endTextReading(const char *reason)
     m_textReading->disconnect(this);
     m_textReading->deleteLater();
     m_textReading = nullptr;
+    m_textReadingUnasked = false;
+    keepRecognitionPictureAWhile();
     ScheduleMemoryPressureRelief(QString::fromLatin1(reason));
 }
 
@@ -466,9 +501,10 @@ void PinWindowPixmap::takeReadText()
     for (const std::function<void()> &step : steps)
         step();
     refreshWaitMark();
-    // The rest of the text follows the part the pointer wanted first.
+    // The rest of the text follows the part the pointer wanted first, for
+    // a use that may come: nobody waits for it yet.
     if (isTextUnread())
-        startReadingText();
+        startReadingText(QPointF(qQNaN(), qQNaN()), TextWanted::Unasked);
 }
 
 void PinWindowPixmap::setOcrResult(const ZorOcr::TextBlockList &list)
@@ -522,8 +558,37 @@ void PinWindowPixmap::detectTextOnItsOwn()
         m_idleRecognition.start();
 }
 
+QImage PinWindowPixmap::recognitionPicture()
+{
+    if (m_recognitionPicture.isNull()) {
+        const QImage source = sourceImageForRecognition();
+        m_recognitionPicture = source.format() == QImage::Format_RGB888
+                                   ? source
+                                   : source.convertToFormat(QImage::Format_RGB888);
+        m_recognitionPicture.setDevicePixelRatio(source.devicePixelRatio());
+    }
+    m_dropRecognitionPicture.start();
+    return m_recognitionPicture;
+}
+
+void PinWindowPixmap::keepRecognitionPictureAWhile()
+{
+    if (!m_recognitionPicture.isNull())
+        m_dropRecognitionPicture.start();
+}
+
 void PinWindowPixmap::initIdleRecognition()
 {
+    m_dropRecognitionPicture.setSingleShot(true);
+    m_dropRecognitionPicture.setInterval(kRecognitionPictureKeptMs);
+    connect(&m_dropRecognitionPicture, &QTimer::timeout, this, [this] {
+        // A reading that runs shares the pixels, so they cost nothing more
+        // until it ends, which keeps them a while again.
+        if (m_ocrObject || m_textReading)
+            return;
+        m_recognitionPicture = QImage();
+        ScheduleMemoryPressureRelief(QStringLiteral("PinWindowPixmap recognition picture dropped"));
+    });
     m_pointerAtPinning = QCursor::pos();
     m_waitMarkDelay.setSingleShot(true);
     m_waitMarkDelay.setInterval(kWaitMarkDelayMs);

@@ -32,6 +32,7 @@
 #include "zortesttime.h"
 #include "zorloading.h"
 #include "zorocrtestpages.h"
+#include "zorocrprofile_p.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,6 +49,8 @@
 #include <QtTest>
 
 #include <sched.h>
+
+#include <mutex>
 
 namespace {
 
@@ -218,6 +221,10 @@ private Q_SLOTS:
     void userOnAPinStillReadingReadsItNow_data();
     void userOnAPinStillReadingReadsItNow();
     void ownRecognitionRunsLowOnTwoThreads();
+    void restAfterThePointersPartIsReadLowOnOneThread();
+    void useWaitingForTheRestReadsItForTheUser_data();
+    void useWaitingForTheRestReadsItForTheUser();
+    void readingsOfAFirstUseShareOnePicture();
     void samePictureIsReadOnce();
     void pictureWithoutText();
     void missingPictureFileReadsThePictureOnScreen();
@@ -731,6 +738,173 @@ void TestPinOcr::ownRecognitionRunsLowOnTwoThreads()
     QVERIFY2(allLowest, qPrintable(seen));
 }
 
+namespace {
+
+// The threads the engine's recognition runs on, as its stages report them
+// from the thread that ran each: per thread, its runs and whether it was a
+// background one and the threads its calls may use.
+class RecognitionThreads
+{
+public:
+    struct Thread
+    {
+        int runs = 0;
+        bool background = false;
+        int callThreads = 0;
+    };
+    RecognitionThreads()
+    {
+        ZorOcr::setStageSink([this](const ZorOcr::StageTime &time) {
+            if (QByteArray(time.stage) != "recognition: batches")
+                return;
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            Thread &thread = m_threads[QThread::currentThreadId()];
+            thread.runs += 1;
+            thread.background = ZorModelRunner::isBackgroundThread();
+            thread.callThreads = ZorModelRunner::threadCount();
+        });
+    }
+    ~RecognitionThreads() { ZorOcr::setStageSink({}); }
+    void clear()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_threads.clear();
+    }
+    QList<Thread> threads() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_threads.values();
+    }
+    QString toString() const
+    {
+        QStringList seen;
+        for (const Thread &thread : threads())
+            seen << QStringLiteral("%1 runs, %2, calls of %3 threads")
+                        .arg(thread.runs)
+                        .arg(thread.background ? "background" : "foreground")
+                        .arg(thread.callThreads);
+        return QStringLiteral("recognition ran on %1 threads: %2").arg(seen.size()).arg(seen.join("; "));
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<Qt::HANDLE, Thread> m_threads;
+};
+
+// The "OCR task started" lines of the log, as the runners wrote them.
+QStringList startedTasks(const ZorLogCapture &log)
+{
+    return log.lines().filter(QStringLiteral("OCR task started"));
+}
+
+} // namespace
+
+// The pointer's line is read for the user; the rest of the text follows for
+// a use that may come, which nobody waits for yet: on the background runner,
+// at the lowest priority, one thread working.
+void TestPinOcr::restAfterThePointersPartIsReadLowOnOneThread()
+{
+    auto *pin = PinWindowPixmap::fromQPixmap(linesPicture(40, QStringLiteral("Rest")), nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    QVERIFY(linesFound(pin));
+    ZorLogCapture log;
+    RecognitionThreads recognition;
+    hoverOverFirstLine(pin);
+    QVERIFY(zorWaitFor([pin] { return pin->textLayer() && !pin->textLayer()->getAllText(ZorOcr::Auto).trimmed().isEmpty(); },
+                       60000, "the pointer's line read"));
+    // The pointer's line ran for the user; what runs from here is the rest
+    // (its first lines may have run already: they count among none).
+    recognition.clear();
+    QVERIFY(zorWaitFor([pin] { return !pin->isTextUnread() && !pin->isReadingText(); }, 120000,
+                       "the rest of the text read"));
+    const QStringList tasks = startedTasks(log);
+    QVERIFY2(tasks.size() == 2 && tasks.first().contains(QStringLiteral("background: false"))
+                 && tasks.last().contains(QStringLiteral("background: true")),
+             qPrintable(tasks.join('\n')));
+    const QList<RecognitionThreads::Thread> threads = recognition.threads();
+    QVERIFY2(threads.size() == 1 && threads.first().background && threads.first().callThreads == 1
+                 && threads.first().runs >= 20,
+             qPrintable(recognition.toString()));
+    const QString text = pin->textLayer()->getAllText(ZorOcr::Auto);
+    QVERIFY2(text.contains(QStringLiteral("Rest line 1 of")) && text.contains(QStringLiteral("Rest line 40 of")),
+             qPrintable(text));
+}
+
+void TestPinOcr::useWaitingForTheRestReadsItForTheUser_data()
+{
+    QTest::addColumn<bool>("selectAll"); // Ctrl+A, Ctrl+C; otherwise the pointer over an unread line
+    QTest::addColumn<int>("seed");
+    QTest::newRow("Ctrl+A, Ctrl+C") << true << 1;
+    QTest::newRow("pointer over an unread line") << false << 2;
+}
+
+// A use that waits for text the unasked reading of the rest has not given
+// yet takes it to the user's priority and threads: the text comes in the
+// user's time, whatever the machine leaves the background.
+void TestPinOcr::useWaitingForTheRestReadsItForTheUser()
+{
+    QFETCH(bool, selectAll);
+    QFETCH(int, seed);
+    const ZorOcrTestPages::Page page = ZorOcrTestPages::documentPage({ QStringLiteral("DejaVu Sans"), 10, 1, 300 }, seed);
+    auto *pin = PinWindowPixmap::fromQPixmap(QPixmap::fromImage(page.image), nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    QVERIFY(linesFound(pin));
+    hoverOverFirstLine(pin);
+    QVERIFY(zorWaitFor([pin] { return pin->isReadingTextUnasked(); }, 60000, "the rest read unasked"));
+    ZorLogCapture log;
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    if (selectAll) {
+        QVERIFY(pin->selectAllText());
+        pin->actionCopy()->trigger();
+        QVERIFY(zorWaitFor([] { return QApplication::clipboard()->text() != QLatin1String("old"); }, 60000,
+                           "the text on the clipboard"));
+        const double share = shareOfLinesRead(QApplication::clipboard()->text(), page.truth);
+        QVERIFY2(share >= 0.9, qPrintable(QStringLiteral("%1 of the page's lines on the clipboard").arg(share)));
+    } else {
+        // The page's last line, far from the first, is not read yet.
+        const OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
+        const OcrTextLineItem *last = layer->blockItems().last()->lineItems().last();
+        QVERIFY(last->getAllText().isEmpty());
+        const QPointF at = last->sceneBoundingRect().center();
+        // Off the text, then onto the line.
+        sendMouse(pin, QEvent::MouseMove, globalAt(pin, QPointF(2, 2)), Qt::NoButton, Qt::NoButton);
+        sendMouse(pin, QEvent::MouseMove, globalAt(pin, at), Qt::NoButton, Qt::NoButton);
+        QVERIFY(zorWaitFor([pin] {
+            const OcrTextLayerItem *now = pin->textLayer() ? pin->textLayer()->recognitionItem() : nullptr;
+            return now && !now->blockItems().last()->lineItems().last()->getAllText().isEmpty();
+        }, 60000, "the line under the pointer read"));
+    }
+    const QStringList tasks = startedTasks(log);
+    QVERIFY2(!tasks.isEmpty() && tasks.first().contains(QStringLiteral("background: false")), qPrintable(tasks.join('\n')));
+}
+
+// The readings of a pin's first use (its lines, the text under the pointer,
+// the rest) read one picture, made once in the engine's own format: none
+// decodes the saved file or converts the picture again. The picture goes
+// once the readings have rested.
+void TestPinOcr::readingsOfAFirstUseShareOnePicture()
+{
+    const QPixmap picture = linesPicture(6, QStringLiteral("Shared"));
+    auto *pin = PinWindowPixmap::fromQPixmap(picture, nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    ZorLogCapture log;
+    QVERIFY(zorWaitFor([pin] { return pin->isSourceSaved(); }, 20000, "the source saved"));
+    QVERIFY(linesFound(pin));
+    hoverOverFirstLine(pin);
+    QVERIFY(zorWaitFor([pin] { return !pin->isTextUnread() && !pin->isReadingText(); }, 60000, "all text read"));
+    const QStringList made = log.lines().filter(QStringLiteral("OCR object created"));
+    QVERIFY2(made.size() >= 3, qPrintable(made.join('\n')));
+    const QString engineBytes = QStringLiteral("imageBytes: %1 ").arg(qint64(picture.width()) * picture.height() * 3);
+    for (const QString &line : made)
+        QVERIFY2(line.contains(engineBytes), qPrintable(QStringLiteral("not in the engine's format: ") + line));
+    const QImage first = pin->recognitionPicture();
+    QCOMPARE(pin->recognitionPicture().constBits(), first.constBits());
+    QCOMPARE(first.format(), QImage::Format_RGB888);
+    QCOMPARE(first.size(), picture.size());
+    QVERIFY(zorWaitFor([pin] { return !pin->holdsRecognitionPicture(); },
+                       4 * PinWindowPixmap::kRecognitionPictureKeptMs, "the picture let go"));
+}
+
 void TestPinOcr::samePictureIsReadOnce()
 {
     const QPixmap picture = linesPicture(2, QStringLiteral("Once"));
@@ -753,8 +927,10 @@ void TestPinOcr::samePictureIsReadOnce()
     PinWindowPixmap *again = pinOf();
     QVERIFY(recognised(again));
     QCOMPARE(again->textLayer()->getAllText(ZorOcr::Auto), text);
-    // The background found the lines once; each pin read them on first use.
-    QCOMPARE(capture.count(QStringLiteral("background: true")), 1);
+    // The background found the lines once (mode 1: the lines alone); each
+    // pin read them on first use.
+    const QStringList found = capture.lines().filter(QStringLiteral("OCR task started")).filter(QStringLiteral("mode: 1 "));
+    QCOMPARE(found.filter(QStringLiteral("background: true")).size(), 1);
 }
 
 void TestPinOcr::pictureWithoutText()

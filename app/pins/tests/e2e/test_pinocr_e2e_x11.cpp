@@ -2,7 +2,9 @@
 // window copied and pinned from the clipboard is recognised on its own; on
 // the pin, Ctrl+A then Ctrl+C puts the recognised text on the clipboard
 // (the settings file lets that copy skip the result window); a drag over a
-// word selects just that word without moving the pin; Escape on the pin's
+// word selects just that word without moving the pin; the pointer resting
+// on a line of a pinned desktop has that line read for the user and the rest
+// unasked in the background, and Ctrl+A, Ctrl+C copy it all; Escape on the pin's
 // menu closes the menu only; the result window a pin opens comes up above
 // the pin, active; Escape in the recognition window of a capture made while
 // a pin was active closes that window only, with or without the pin's close
@@ -217,6 +219,7 @@ private Q_SLOTS:
     void pagePinnedFromAFileCopiesItsTextAtOnce();
     void desktopListRowsStayLinesOnTheClipboard_data();
     void desktopListRowsStayLinesOnTheClipboard();
+    void pointerOverALineReadsTheRestUnasked();
     void escapeClosesOnlyTheMenu();
     void recognitionWindowOpensAbovePin();
     void escapeInCaptureRecognitionLeavesThePin_data();
@@ -319,6 +322,57 @@ QString pinFromFile(const QByteArray &display, PatternWindow &pattern, RunningZo
 }
 
 } // namespace
+
+// The pointer comes to rest on a line of a pinned desktop: that line is read
+// for the user, the rest of the text after it unasked, on the background
+// runner (one thread at the lowest priority), and Ctrl+A, Ctrl+C then copy
+// all of it.
+void TestPinOcrE2eX11::pointerOverALineReadsTheRestUnasked()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    ZorOcrTestPages::PanelStyle style;
+    style.size = QSize(900, 480);
+    style.pixelSize = 14;
+    style.panelWidth = 420;
+    const ZorOcrTestPages::Page page = ZorOcrTestPages::panelScreen(style);
+    QTemporaryDir folder;
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    const QString pin = pinFromFile(display, pattern, zorbel, folder, page.image);
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    // The pin's own reading has found the lines.
+    QVERIFY2(waitFor([&] { return zorbel.log(-1).contains(QLatin1String("OCR task finished")); }, 60000),
+             qPrintable(zorbel.log()));
+    zorTestPause(300);
+    const QRect window = windowGeometry(display, pin);
+    const QPoint content = window.topLeft()
+                           + QPoint((window.width() - page.image.width()) / 2, (window.height() - page.image.height()) / 2);
+    const QPoint line = content + page.lineRects.first().center();
+    run(display, QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QString::number(line.x()), QString::number(line.y()) });
+    const auto started = [&zorbel](const char *background) {
+        return zorbel.log(-1)
+            .split(QLatin1Char('\n'))
+            .filter(QStringLiteral("OCR task started"))
+            .filter(QStringLiteral("mode: 2 "))
+            .filter(QString::fromLatin1(background))
+            .size();
+    };
+    QVERIFY2(waitFor([&] { return started("background: true") >= 1; }, 60000), qPrintable(zorbel.log()));
+    QVERIFY2(started("background: false") == 1, qPrintable(zorbel.log()));
+    // Copied once all is read: the copy does not take the reading over.
+    QVERIFY2(waitFor([&] { return zorbel.log(-1).count(QLatin1String("OCR task finished")) >= 3; }, 90000),
+             qPrintable(zorbel.log()));
+    keys(display, QStringLiteral("ctrl+a"));
+    keys(display, QStringLiteral("ctrl+c"));
+    QString text;
+    QVERIFY2(waitFor([&] { return (text = clipboardText(display)) != QLatin1String("old"); }, 60000),
+             qPrintable(zorbel.log()));
+    saveArtifact(pattern.rootImage(), window, QStringLiteral("pin-text-rest-unasked-e2e.png"));
+    QVERIFY2(shareOfLinesRead(text, page.truth) >= 0.9, qPrintable(text));
+    QCOMPARE(started("background: false"), 1);
+}
 
 // A desktop's panels of list rows in small type pinned from a file, its text
 // copied by Ctrl+A, Ctrl+C (the selection's rows) and by Shift+C (Detect
