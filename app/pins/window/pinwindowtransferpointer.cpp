@@ -842,8 +842,15 @@ void PinWindowTransfer::moveEvent(QMoveEvent *event)
         return;
     PinMutilSelect *selection = jointSelection();
     const bool jointDrag = selection && selection->isDragging();
-    if (jointDrag || !isDisplayRoiMode())
+    if (jointDrag || !isDisplayRoiMode()) {
         followWindowPosition();
+        // Moved onto a screen of another ratio by the window manager, the
+        // window keeps its device size, which Qt reads as another logical
+        // one: the pin takes its own logical size there, that screen's
+        // device size.
+        if (!jointDrag && size() != windowGeometryFor(m_contentRect.rect(), kFrameMargin).size())
+            refreshTransform();
+    }
     // A joint drag rescales its pins itself once it ends.
     if (!jointDrag) {
         const double ratio = pixelRatioAt(screenProbe(m_contentRect.rect()));

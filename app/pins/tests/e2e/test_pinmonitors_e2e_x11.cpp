@@ -163,6 +163,8 @@ private Q_SLOTS:
     void pinAcrossTheSeamComesBackInPlace();
     void pinAcrossTheSeamTakesThePointer_data();
     void pinAcrossTheSeamTakesThePointer();
+    void pinMovedAcrossKeepsItsSize_data();
+    void pinMovedAcrossKeepsItsSize();
 };
 
 void TestPinMonitorsE2eX11::pinMenuShowsWholeOnEveryMonitor_data()
@@ -513,6 +515,75 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer()
              qPrintable(QStringLiteral("menu %1, content corner %2,%3, expected at %4,%5")
                             .arg(text(menu)).arg(corner.x()).arg(corner.y()).arg(place.x()).arg(place.y())));
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(zorbel.isRunning());
+}
+
+void TestPinMonitorsE2eX11::pinMovedAcrossKeepsItsSize_data()
+{
+    QTest::addColumn<QByteArray>("desk");
+    for (const char *desk : {"1|2", "2|1", "1|1.5"})
+        QTest::addRow("%s", desk) << QByteArray(desk);
+}
+
+// Moved by the window manager (xdotool windowmove) onto the other monitor,
+// back, and across the seam, the pin stands where it was put at its logical
+// size on the monitor holding its middle: that monitor's device size.
+void TestPinMonitorsE2eX11::pinMovedAcrossKeepsItsSize()
+{
+    QFETCH(QByteArray, desk);
+    ZorPrivateXorgDummy xorg;
+    QVERIFY2(xorg.start(), "could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+    const ZorPrivateXorgDummy::Layout layout = ZorPrivateXorgDummy::layout(desk);
+    QVERIFY(xorg.arrange(layout));
+    const QByteArray display = xorg.display;
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), layout.factors());
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+
+    const QString file = zorbel.home() + QStringLiteral("/picture.png");
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(QColor(40, 160, 90));
+    QVERIFY(picture.save(file));
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}),
+             qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
+    const QString pin = visiblePins(display).constFirst();
+    QRect frame;
+    QVERIFY(settledWindowGeometry(display, pin, &frame));
+    const auto ratioAt = [&](const QPoint &point) {
+        return monitorAt(layout, point) == layout.portrait ? layout.portraitRatio : 1.0;
+    };
+    const QSizeF logical = QSizeF(frame.size()) / ratioAt(frame.center());
+    const QRect own = monitorAt(layout, frame.center());
+    const QRect other = own == layout.landscape ? layout.portrait : layout.landscape;
+    const int seam = std::max(layout.landscape.left(), layout.portrait.left());
+    const int top = std::max(layout.landscape.top(), layout.portrait.top()) + 200;
+    // Onto the other monitor, back, then with its left edge 60 px left of
+    // the seam (its middle on the right monitor at either size).
+    const QList<QPoint> places{other.topLeft() + QPoint(100, 200), own.topLeft() + QPoint(100, 200),
+                               QPoint(seam - 60, top)};
+    for (const QPoint &to : places) {
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("windowmove"), pin, QString::number(to.x()), QString::number(to.y())});
+        QVERIFY(settledWindowGeometry(display, pin, &frame));
+        QTest::qWait(800); // its size for the monitor it went onto
+        QVERIFY(settledWindowGeometry(display, pin, &frame));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char('|'), QLatin1Char('-'));
+        saveArtifact(pattern.rootImage(), layout.root(),
+                     QStringLiteral("pin-moved-%1-to-%2-%3.png").arg(tag).arg(to.x()).arg(to.y()));
+        const qreal ratio = ratioAt(frame.center());
+        const QString what = QStringLiteral("%1 moved to %2,%3; %4x%5 logical at ratio %6")
+                                 .arg(text(frame)).arg(to.x()).arg(to.y())
+                                 .arg(logical.width()).arg(logical.height()).arg(ratio);
+        QVERIFY2((frame.topLeft() - to).manhattanLength() <= 3, qPrintable(what));
+        QVERIFY2(std::abs(frame.width() - logical.width() * ratio) <= 3
+                     && std::abs(frame.height() - logical.height() * ratio) <= 3,
+                 qPrintable(what));
+    }
     QVERIFY(zorbel.isRunning());
 }
 
