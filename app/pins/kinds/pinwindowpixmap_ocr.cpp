@@ -16,7 +16,6 @@
 #include "zorlocalstorage.h"
 #include "zormemoryutils.h"
 #include "zormsgbox.h"
-#include "zorscreenpixels.h"
 #include "zorocrobject.h"
 #include "zorsettings.h"
 #include "zortrack.h"
@@ -64,7 +63,7 @@ void PinWindowPixmap::detectText(const ZorOcr::OcrLanguageInfo &info, Reading re
     // it may rest on.
     params.prepareReading = reading == Reading::LinesNow
                             || (reading == Reading::Unasked && isTextSelectable()
-                                && frameGeometry().contains(zorWindowPlaneOfPointer(this).toPoint()));
+                                && frameGeometry().contains(QCursor::pos()));
     const QImage image = sourceImageForRecognition();
     LogMemorySnapshot(QStringLiteral("PinWindowPixmap OCR submitted imageBytes=%1")
                           .arg(qint64(image.bytesPerLine()) * image.height()));

@@ -90,9 +90,10 @@ ZORSYSTEMUTILS_EXPORT QPoint zorGlobalFromWidget(const QWidget *widget, const QP
 // Callers: the pins (PinWindowTransfer: the pointer of its drags, clicks,
 // wheel turns and menus, the simulated wheel, the thumbnail's anchors and
 // region, its layout on device pixels and its crossing onto another
-// screen's plane; the file pin's item under a point; the image pin's
-// pointer test; the keyboard menu's corner). test_pinmonitors_e2e_x11 holds
-// it on both parts of a pin across the seam of monitors of two ratios.
+// screen's plane; the file pin's item under a point; the keyboard menu's
+// corner). test_pinmonitors_e2e_x11 holds it on both parts of a pin across
+// the seam of monitors of two ratios, test_zordevicepointer_x11 for a window
+// on every monitor and across every seam of every desk.
 struct ZORSYSTEMUTILS_EXPORT ZorWindowPlane
 {
     const void *screen = nullptr; // the QScreen, to tell planes apart
