@@ -4,6 +4,7 @@
 #include "trigergraphicscene.h"
 #include "zorfontfamilies.h"
 #include "zorpixelratio.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "zorshellintegration.h"
 #include "zorshellutils.h"
@@ -12,7 +13,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QCursor>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFontMetricsF>
@@ -285,10 +285,10 @@ void PinWindowFile::putFiles(const QList<QUrl> &urls)
     QGuiApplication::clipboard()->setMimeData(filesMimeData(urls));
 }
 
-void PinWindowFile::selectItemAt(const QPoint &globalPos)
+void PinWindowFile::selectItemAt(const QPointF &onPlane)
 {
     m_selected = nullptr;
-    const QPointF scenePos = view()->mapToScene(view()->mapFromGlobal(globalPos));
+    const QPointF scenePos = view()->mapToScene(zorWidgetFromGlobal(view(), onPlane).toPoint());
     for (QGraphicsItem *item : view()->scene()->items(scenePos)) {
         for (PinGraphicsFileItem *cell : m_list->cells()) {
             if (item == cell) {
@@ -304,7 +304,8 @@ void PinWindowFile::selectItemAt(const QPoint &globalPos)
 void PinWindowFile::addTypeSpMenu(QContextMenuEvent *event, QMenu *menu)
 {
     connect(menu, &QMenu::aboutToHide, this, &PinWindowFile::onRightMenuHide);
-    selectItemAt(event ? event->globalPos() : QCursor::pos());
+    // The menu's event carries a global point; the items are in the pin's plane.
+    selectItemAt(event ? zorWindowPlaneFromGlobal(this, event->globalPos()) : zorWindowPlaneOfPointer(this));
     if (m_selected)
         m_selected->setHighlighted(true);
     QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().first();

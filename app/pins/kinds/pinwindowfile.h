@@ -106,8 +106,9 @@ public:
     PinGraphicsFileListItem *listItem() const { return m_list; }
     PinGraphicsFileItem *selectedItem() const { return m_selected; }
     void addTypeSpMenu(QContextMenuEvent *event, QMenu *menu) override;
-    // Chooses the cell under a global point as the menu's item.
-    void selectItemAt(const QPoint &globalPos);
+    // Chooses the cell under a point of the pin's plane (zorscreenpixels.h)
+    // as the menu's item.
+    void selectItemAt(const QPointF &onPlane);
 
     QAction *actionOpen();
     QAction *actionCopySelectedFile();

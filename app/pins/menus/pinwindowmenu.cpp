@@ -10,6 +10,7 @@
 #include "pinwindowmanager.h"
 #include "zormonitors.h"
 #include "zorpixelratio.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 #include "zortranslucency.h"
@@ -299,7 +300,7 @@ QAction *PinWindowMenu::actionRoiMode(QMenu *)
         // The anchor is where the menu opened (set by popupMenu).
         connect(action, &QAction::triggered, this, [this, action](bool checked) {
             if (checked)
-                setDisplayMode(1, action->property("globalPos").toPoint());
+                setDisplayMode(1, zorWindowPlaneFromGlobal(this, action->property("globalPos").toPoint()).toPoint());
             else
                 setDisplayMode(0, QPoint(0, 0));
         });
@@ -497,8 +498,10 @@ void PinWindowMenu::contextMenuEvent(QContextMenuEvent *event)
     }
     // Asked from the keyboard (the Menu key, Shift+F10): the menu opens at
     // the pin's corner, wherever the pointer rests, ready for the arrows.
-    const QPoint corner = contentRectF().topLeft().toPoint();
-    QContextMenuEvent atPin(QContextMenuEvent::Keyboard, mapFromGlobal(corner), corner, event->modifiers());
+    // The corner is a point of the pin's plane, the menu's place a global one.
+    const QPointF corner = contentRectF().topLeft();
+    QContextMenuEvent atPin(QContextMenuEvent::Keyboard, (corner - QPointF(geometry().topLeft())).toPoint(),
+                            zorGlobalFromWindowPlane(this, corner).toPoint(), event->modifiers());
     offerMenu(&atPin, true);
     event->setAccepted(atPin.isAccepted());
 }

@@ -6,8 +6,7 @@
 #include "scaleopacityindicateitem.h"
 #include "zorpixelratio.h"
 #include "zorrectutils.h"
-
-#include <QCursor>
+#include "zorscreenpixels.h"
 
 #include <cmath>
 
@@ -89,7 +88,7 @@ void PinWindowTransfer::onPixelRatioChanged(double newRatio)
     if (newRatio == m_pixelRatio || m_adapting || !view())
         return;
     m_adapting = true;
-    const QPoint cursor = QCursor::pos();
+    const QPoint cursor = zorWindowPlaneOfPointer(this).toPoint();
     if (getContentRect().contains(cursor)) {
         const double factor = pixelRatioZoom(m_pixelRatio, newRatio);
         const double zoom = scaleValue() * factor;

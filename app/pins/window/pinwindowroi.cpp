@@ -7,8 +7,8 @@
 #include "roiregionselectitem.h"
 #include "zorpixelratio.h"
 #include "zorrectutils.h"
+#include "zorscreenpixels.h"
 
-#include <QCursor>
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -54,7 +54,7 @@ void PinWindowTransfer::setDisplayRoiMode(bool enable)
         setDisplayMode(0, QPoint(0, 0));
         return;
     }
-    const QPoint cursor = QCursor::pos();
+    const QPoint cursor = zorWindowPlaneOfPointer(this).toPoint();
     setDisplayMode(1, geometry().contains(cursor) ? cursor : QPoint(kNoAnchor, kNoAnchor));
 }
 
@@ -208,8 +208,9 @@ bool PinWindowTransfer::scrollRoiVerticallyByWheel(QWheelEvent *event)
 
 QPointF PinWindowTransfer::roiSourcePointAt(const QPoint &global) const
 {
-    const QPoint inView = view()->viewport()->mapFromGlobal(global);
-    QPointF point = m_roiDragStartTransform.map(QPointF(inView));
+    // A point of the pin's plane, as its events carry it.
+    const QPointF inView = zorWidgetFromGlobal(view()->viewport(), QPointF(global));
+    QPointF point = m_roiDragStartTransform.map(inView);
     if (isDisplayRoiMode())
         point += m_roiDragStartRegion.topLeft();
     return point;

@@ -9,6 +9,7 @@
 #include "scaleopacityindicateitem.h"
 #include "pinwindowanimation.h"
 #include "zordesktops.h"
+#include "zordevicepointer.h"
 #include "zorscreenmanager.h"
 #include "zorscreenpixels.h"
 #include "zorpixelratio.h"
@@ -284,16 +285,31 @@ void PinWindowTransfer::refreshTransform()
     const double zoomBefore = CalcTransformScale(v->transform());
 
     const QPointF center = windowData().getPointF(key(kCenterPos));
-    const QRectF content(center - QPointF(shown.width() / 2, shown.height() / 2), shown);
+    QRectF content(center - QPointF(shown.width() / 2, shown.height() / 2), shown);
+    QRect window = windowGeometryFor(content, kFrameMargin);
+    const bool crossed = crossOntoPlaneOf(&content, &window);
     m_contentRect.setRect(content);
     m_contentRect.notifyChanged();
-    const QRect window = windowGeometryFor(content, kFrameMargin);
+    // A running drag goes on in the plane it crossed onto.
+    if (crossed && m_contentRect.activeHandle != RectSelection::HandleNone) {
+        const int handle = m_contentRect.activeHandle;
+        m_contentRect.activeHandle = RectSelection::HandleNone;
+        m_contentRect.dragStart(handle, zorWindowPlaneFor(this, window).fromDevice(QPointF(zorDevicePointerNow())));
+        rememberDragStart();
+    }
     // The view on whole logical pixels, the content inside it shifted by
     // what is left over, so each device pixel of the picture lands on the
-    // device pixel it was copied from.
-    const double ratio = v->devicePixelRatioF();
-    const QPoint windowDevice = zorDeviceFromLogical(window.topLeft());
-    const QPoint contentDevice = zorDeviceFromExactLogical(content).topLeft();
+    // device pixel it was copied from. All by the screen Qt maps the window
+    // by, at the ratio it paints at there: a window across a seam is in that
+    // screen's plane on its other part too.
+    const ZorWindowPlane plane = zorWindowPlaneFor(this, window);
+    const double ratio = plane.ratio;
+    const auto device = [&plane](const QPointF &point) {
+        const QPointF d = plane.toDevice(point);
+        return QPoint(int(std::lround(d.x())), int(std::lround(d.y())));
+    };
+    const QPoint windowDevice = device(window.topLeft());
+    const QPoint contentDevice = device(content.topLeft());
     int viewX = int(std::floor(content.x())) - window.x();
     int viewY = int(std::floor(content.y())) - window.y();
     const double offsetX = contentOffsetInView(contentDevice.x(), windowDevice.x() + viewX * ratio, ratio, &viewX);
@@ -315,6 +331,35 @@ void PinWindowTransfer::refreshTransform()
     refreshMask();
     if (!PinWindowData::sameNumber(zoomBefore, CalcTransformScale(transform)))
         emit sigViewScaleChanged();
+}
+
+// Qt reads a window's geometry in the plane of the screen holding its
+// centre (zorscreenpixels.h): content laid out in the plane of the screen
+// the window is on, whose centre has moved onto another screen, would jump
+// there. It is given in that plane instead, at its logical size, with its
+// device point under the pointer (while it is dragged) or its centre where
+// it was. Left as it is where the window in the new plane would fall back
+// onto the old screen (it would go back and forth).
+bool PinWindowTransfer::crossOntoPlaneOf(QRectF *content, QRect *window)
+{
+    if (!isVisible())
+        return false;
+    const ZorWindowPlane from = zorWindowPlane(this);
+    const ZorWindowPlane to = zorScreenPlaneAtDevice(from.toDevice(QRectF(*window).center()));
+    if (from == to)
+        return false;
+    const bool dragged = m_contentRect.activeHandle != RectSelection::HandleNone;
+    const QPointF anchor = dragged ? QPointF(zorDevicePointerNow()) : from.toDevice(content->center());
+    const QPointF inContent = from.fromDevice(anchor) - content->topLeft();
+    const QRectF moved(to.fromDevice(anchor) - inContent, content->size());
+    const QRect movedWindow = windowGeometryFor(moved, kFrameMargin);
+    if (zorWindowPlaneFor(this, movedWindow) != to
+        || zorScreenPlaneAtDevice(to.toDevice(QRectF(movedWindow).center())) != to)
+        return false;
+    *content = moved;
+    *window = movedWindow;
+    windowData().setPointF(key(kCenterPos), moved.center());
+    return true;
 }
 
 double PinWindowTransfer::scaleValue() const

@@ -320,6 +320,9 @@ private:
     void applyHandleRules();
     // Takes the present layout as the start of the running pointer drag.
     void rememberDragStart();
+    // Gives a layout whose centre went onto another screen in that screen's
+    // plane; true when it did.
+    bool crossOntoPlaneOf(QRectF *content, QRect *window);
     void adoptPixelRatio(double ratio);
     void repaintDuringMove();
     QPoint anchorFor(int type, const QPoint &point) const;

@@ -17,6 +17,7 @@
 #include "zorkeymouseutils.h"
 #include "zorpixelratio.h"
 #include "zorrectutils.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "zorwindowfocus.h"
 
@@ -211,19 +212,27 @@ void PinWindowTransfer::updateTextCursor(const QPoint &viewportPos)
 
 void PinWindowTransfer::pointerFromView(QEvent *event)
 {
+    // The pin's content rectangle, its drags and its zoom anchors are in its
+    // window's plane (zorscreenpixels.h). The pointer is brought there by its
+    // device pixel: Qt's global position is not in that plane on the pin's
+    // part on another monitor than its window's, and its local one is off
+    // while a geometry just set waits for the server. The mapped events
+    // carry the plane's point as their global one.
+    const QPointF origin(geometry().topLeft());
     if (event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
-        QWheelEvent mapped(mapFromGlobal(wheel->globalPosition().toPoint()), wheel->globalPosition(),
-                           wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
-                           wheel->phase(), wheel->inverted(), wheel->source());
+        const QPointF onPlane = zorWindowPlaneFromGlobal(this, wheel->globalPosition());
+        QWheelEvent mapped(onPlane - origin, onPlane, wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
+                           wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source());
         mapped.setAccepted(false);
         QCoreApplication::sendEvent(this, &mapped);
         event->setAccepted(mapped.isAccepted());
         return;
     }
     auto *mouse = static_cast<QMouseEvent *>(event);
-    QMouseEvent mapped(mouse->type(), mapFromGlobal(mouse->globalPos()), mapFromGlobal(mouse->globalPos()),
-                       mouse->screenPos(), mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->source());
+    const QPointF onPlane = zorWindowPlaneFromGlobal(this, mouse->screenPos());
+    QMouseEvent mapped(mouse->type(), onPlane - origin, onPlane - origin, onPlane, mouse->button(), mouse->buttons(),
+                       mouse->modifiers(), mouse->source());
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         mousePressEvent(&mapped);
@@ -397,7 +406,8 @@ void PinWindowTransfer::handleMouseClickAction(QMouseEvent *event)
     } else if (code == gSet.mouseCopyText) {
         onMouseActionCopyText(code, event);
     } else if (code == gSet.mouseMenu) {
-        openMenuAtPointer(event->pos(), global);
+        // The menu is a window of its own, placed at the global point.
+        openMenuAtPointer(event->pos(), zorGlobalFromWindowPlane(this, event->screenPos()).toPoint());
     } else if (code == gSet.mouseMarkBar) {
         toggleMarkBar();
     } else if (code == gSet.mouseRoi) {
@@ -692,9 +702,10 @@ bool PinWindowTransfer::ZorGestureWarpPinchTriggered(QPinchGesture *gesture)
         return false;
     if (gesture->state() == Qt::GestureStarted) {
         m_pinchStartZoom = scaleValue();
-        // Qt gives the point between the fingers in global coordinates.
+        // The touch-pad back end gives the point between the fingers as the
+        // window's top-left plus its local point: a point of its plane.
         const QPoint centre = gesture->centerPoint().toPoint();
-        m_pinchAnchor = centre.isNull() ? mapToGlobal(rect().center()) : centre;
+        m_pinchAnchor = centre.isNull() ? geometry().center() : centre;
     }
     const double zoom = std::clamp(m_pinchStartZoom * gesture->totalScaleFactor(), getMinScaleValue(), kMaxScale);
     setScaleValueByWheel(m_pinchAnchor, gSet.pinMouseWheelScaleMode, zoom);
@@ -707,7 +718,7 @@ bool PinWindowTransfer::ZorGestureWarpPinchTriggered(QPinchGesture *gesture)
 
 bool PinWindowTransfer::ZorGestureWarpTwoPointDoubleTapTriggered(QPointF point)
 {
-    resetScaleAndOpacity(mapToGlobal(point.toPoint()));
+    resetScaleAndOpacity((point + QPointF(geometry().topLeft())).toPoint());
     return true;
 }
 
@@ -735,9 +746,9 @@ void PinWindowTransfer::moveWindowCenterBy(int x, int y)
 
 void PinWindowTransfer::simulateWheel(int delta)
 {
-    const QPoint global = QCursor::pos();
-    QWheelEvent wheel(mapFromGlobal(global), global, QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false, Qt::MouseEventSynthesizedByApplication);
+    const QPointF onPlane = zorWindowPlaneOfPointer(this);
+    QWheelEvent wheel(onPlane - QPointF(geometry().topLeft()), onPlane, QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false, Qt::MouseEventSynthesizedByApplication);
     QCoreApplication::sendEvent(this, &wheel);
 }
 
@@ -831,8 +842,15 @@ void PinWindowTransfer::moveEvent(QMoveEvent *event)
         return;
     PinMutilSelect *selection = jointSelection();
     const bool jointDrag = selection && selection->isDragging();
-    if (jointDrag || !isDisplayRoiMode())
+    if (jointDrag || !isDisplayRoiMode()) {
         followWindowPosition();
+        // Moved onto a screen of another ratio by the window manager, the
+        // window keeps its device size, which Qt reads as another logical
+        // one: the pin takes its own logical size there, that screen's
+        // device size.
+        if (!jointDrag && size() != windowGeometryFor(m_contentRect.rect(), kFrameMargin).size())
+            refreshTransform();
+    }
     // A joint drag rescales its pins itself once it ends.
     if (!jointDrag) {
         const double ratio = pixelRatioAt(screenProbe(m_contentRect.rect()));

@@ -65,6 +65,60 @@ ZORSYSTEMUTILS_EXPORT QPointF zorNearestDeviceCorner(const QPointF &logical);
 ZORSYSTEMUTILS_EXPORT QPointF zorWidgetFromGlobal(const QWidget *widget, const QPointF &global);
 ZORSYSTEMUTILS_EXPORT QPoint zorWidgetFromGlobal(const QWidget *widget, const QPoint &global);
 ZORSYSTEMUTILS_EXPORT QPoint zorGlobalFromWidget(const QWidget *widget, const QPoint &point);
+// A top-level window's own plane. Qt maps a top-level window by the one
+// screen it puts the window's geometry on: its geometry, the local and
+// window positions of its events and its painting, over the whole window,
+// also its part standing on a monitor of another ratio. That geometry is
+// the screen's logical plane carried on past the screen's edges, where a
+// point is no other screen's logical point: a global point on the other
+// monitor (an event's screen position, QCursor::pos(), the pointer's device
+// pixel) lies elsewhere in it, and Qt's mapFromGlobal and mapToGlobal mix
+// the two (2|1: a window on the ratio-1 monitor takes a point on its
+// ratio-2 part a monitor away; 1|2: twice the travel). Qt chooses the screen
+// by the geometry's logical centre when the program sets it
+// (QWindow::setGeometry) and by its device centre once the server has placed
+// it: a window whose centre the program moves onto another screen is read
+// in that screen's plane, and jumps unless it is given there.
+//
+// Invariant: a point of a window's plane and a global point or a device
+// pixel are mapped into each other through the device pixel between them,
+// the plane's by the screen of the window's geometry alone (ZorWindowPlane),
+// the global point's by the screen it lies on; a geometry about to be set is
+// read by the screen Qt will map it by (zorWindowPlaneFor), and one whose
+// device centre goes onto another screen is first given in that screen's
+// plane (zorScreenPlaneAtDevice). GUI thread.
+// Callers: the pins (PinWindowTransfer: the pointer of its drags, clicks,
+// wheel turns and menus, the simulated wheel, the thumbnail's anchors and
+// region, its layout on device pixels and its crossing onto another
+// screen's plane; the file pin's item under a point; the keyboard menu's
+// corner). test_pinmonitors_e2e_x11 holds it on both parts of a pin across
+// the seam of monitors of two ratios, test_zordevicepointer_x11 for a window
+// on every monitor and across every seam of every desk.
+struct ZORSYSTEMUTILS_EXPORT ZorWindowPlane
+{
+    const void *screen = nullptr; // the QScreen, to tell planes apart
+    QPointF origin;               // its top-left, logical and device alike
+    qreal ratio = 1.0;
+
+    QPointF toDevice(const QPointF &plane) const { return origin + (plane - origin) * ratio; }
+    QPointF fromDevice(const QPointF &device) const { return origin + (device - origin) / ratio; }
+    bool operator==(const ZorWindowPlane &other) const { return screen == other.screen; }
+    bool operator!=(const ZorWindowPlane &other) const { return screen != other.screen; }
+};
+// The plane of the window's geometry as it is now.
+ZORSYSTEMUTILS_EXPORT ZorWindowPlane zorWindowPlane(const QWidget *window);
+// The plane Qt reads `geometry` in once it is set: the window's own screen
+// while it holds the geometry's centre, else the one that holds it (or the
+// last it meets).
+ZORSYSTEMUTILS_EXPORT ZorWindowPlane zorWindowPlaneFor(const QWidget *window, const QRect &geometry);
+// The plane of the screen holding a device point (the nearest for one on
+// none): the screen Qt puts a window on whose device centre that is, once
+// the server has placed it.
+ZORSYSTEMUTILS_EXPORT ZorWindowPlane zorScreenPlaneAtDevice(const QPointF &device);
+ZORSYSTEMUTILS_EXPORT QPointF zorWindowPlaneFromGlobal(const QWidget *window, const QPointF &global);
+ZORSYSTEMUTILS_EXPORT QPointF zorGlobalFromWindowPlane(const QWidget *window, const QPointF &plane);
+// The plane point of the pointer as the X server has it now.
+ZORSYSTEMUTILS_EXPORT QPointF zorWindowPlaneOfPointer(const QWidget *window);
 // The point to hand QMenu::popup() or exec() for a pop-up of `owner` that
 // is to show at the global logical point `global` (as zorGlobalFromWidget
 // gives it). Qt embeds a pop-up of a widget shown in a graphics scene in

@@ -1,5 +1,7 @@
 #include "zorscreenpixels.h"
 
+#include "zordevicepointer.h"
+
 #include <QCoreApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -10,6 +12,7 @@
 #include <QThread>
 #include <QVector>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -307,6 +310,112 @@ QPoint zorWidgetFromGlobal(const QWidget *widget, const QPoint &global)
 QPoint zorGlobalFromWidget(const QWidget *widget, const QPoint &point)
 {
     return widget ? toGlobal(widget, QPointF(point)).toPoint() : point;
+}
+
+namespace {
+
+// The screen a top-level window's native window is on, as Qt has it now.
+const QScreen *windowScreen(const QWidget *widget)
+{
+    const QWidget *window = widget ? widget->window() : nullptr;
+    if (const QWindow *handle = window ? window->windowHandle() : nullptr; handle && handle->screen())
+        return handle->screen();
+    return window ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+// The screen Qt's QWindow::setGeometry maps a geometry by: the window's own
+// while it holds the geometry's centre, else the first that holds it, else
+// the last the geometry meets.
+const QScreen *screenForGeometry(const QWidget *widget, const QRect &geometry)
+{
+    const QScreen *current = windowScreen(widget);
+    const QPoint centre = geometry.center();
+    if (!current || current->geometry().contains(centre))
+        return current;
+    const QScreen *fallback = current;
+    for (const QScreen *screen : current->virtualSiblings()) {
+        if (screen->geometry().contains(centre))
+            return screen;
+        if (screen->geometry().intersects(geometry))
+            fallback = screen;
+    }
+    return fallback;
+}
+
+ZorWindowPlane planeOf(const QScreen *screen)
+{
+    ZorWindowPlane plane;
+    plane.screen = screen;
+    if (screen) {
+        plane.origin = QPointF(screen->geometry().topLeft());
+        plane.ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    }
+    return plane;
+}
+
+// The device point of a global logical point, by the screen it lies on.
+QPointF deviceOfGlobal(const QPointF &global)
+{
+    const QVector<ScreenScale> screens = currentScreens();
+    const ScreenScale *s = screenFor(screens, QPoint(int(std::floor(global.x())), int(std::floor(global.y()))), false);
+    const qreal ratio = s ? s->ratio : 1.0;
+    const QPointF o = s ? QPointF(s->logical.topLeft()) : QPointF();
+    return o + (global - o) * ratio;
+}
+
+} // namespace
+
+ZorWindowPlane zorWindowPlane(const QWidget *window)
+{
+    // Qt tells a window of its new screen only once the server has moved
+    // it: the plane of a geometry the program has just set is the one Qt
+    // mapped it by.
+    const QWidget *top = window ? window->window() : nullptr;
+    return planeOf(top ? screenForGeometry(top, top->geometry()) : QGuiApplication::primaryScreen());
+}
+
+ZorWindowPlane zorWindowPlaneFor(const QWidget *window, const QRect &geometry)
+{
+    return planeOf(screenForGeometry(window, geometry));
+}
+
+ZorWindowPlane zorScreenPlaneAtDevice(const QPointF &device)
+{
+    const QScreen *nearest = QGuiApplication::primaryScreen();
+    qreal best = -1;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const ZorWindowPlane plane = planeOf(screen);
+        const QRectF rect(plane.origin, QSizeF(screen->geometry().size()) * plane.ratio);
+        if (rect.contains(device))
+            return plane;
+        const qreal dx = std::max({rect.left() - device.x(), 0.0, device.x() - rect.right()});
+        const qreal dy = std::max({rect.top() - device.y(), 0.0, device.y() - rect.bottom()});
+        if (best < 0 || dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            nearest = screen;
+        }
+    }
+    return planeOf(nearest);
+}
+
+QPointF zorWindowPlaneFromGlobal(const QWidget *window, const QPointF &global)
+{
+    return zorWindowPlane(window).fromDevice(deviceOfGlobal(global));
+}
+
+QPointF zorGlobalFromWindowPlane(const QWidget *window, const QPointF &plane)
+{
+    const QPointF device = zorWindowPlane(window).toDevice(plane);
+    const QVector<ScreenScale> screens = currentScreens();
+    const ScreenScale *s = screenFor(screens, QPoint(int(std::floor(device.x())), int(std::floor(device.y()))), true);
+    const qreal ratio = s ? s->ratio : 1.0;
+    const QPointF o = s ? QPointF(s->logical.topLeft()) : QPointF();
+    return o + (device - o) / ratio;
+}
+
+QPointF zorWindowPlaneOfPointer(const QWidget *window)
+{
+    return zorWindowPlane(window).fromDevice(QPointF(zorDevicePointerNow()));
 }
 
 QPoint zorPopupPointForGlobal(const QWidget *owner, const QPoint &global)

@@ -10,6 +10,10 @@
 // every monitor is read back from the server; and a window pressed on one
 // monitor, its pointer then dragged onto every other one, gets events whose
 // device pixel is the pointer's, whatever ratio the window's monitor has;
+// a window on every monitor and across every seam takes the pointer on each
+// of its parts at the point of its own plane (zorscreenpixels.h) that Qt's
+// local position gives, read from the event's global position and from the
+// server alike, and maps it back to the global position;
 // the screen's colour at odd pixels of every monitor is that very pixel's
 // (GetScreenDevicePixelColor, which the colour picks read); and a key
 // pressed over odd pixels of every monitor while the program is busy, the
@@ -17,6 +21,7 @@
 // press in its key events and its shortcut (zorDevicePointerAtKey), and the
 // server's pixel once it is handled.
 #include "zordevicepointer.h"
+#include "zorscreenpixels.h"
 #include "zorwindowlist.h"
 #include "zorprivatexvfb.h"
 #include "zortesttime.h"
@@ -101,6 +106,31 @@ private:
     {
         devicePixels << zorDevicePointerOf(event);
         localPositions << event->localPos();
+    }
+};
+
+// Records the pointer of its mouse events in its plane three ways: Qt's
+// local position, the global position mapped and the server's pointer.
+class PlaneWindow : public QWidget
+{
+public:
+    struct Seen
+    {
+        QPointF byLocal;
+        QPointF byGlobal;
+        QPointF byServer;
+        QPointF global;
+        QPointF globalBack;
+        QPoint pixel;
+    };
+    QList<Seen> seen;
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const QPointF byGlobal = zorWindowPlaneFromGlobal(this, event->screenPos());
+        seen << Seen{QPointF(geometry().topLeft()) + event->localPos(), byGlobal, zorWindowPlaneOfPointer(this),
+                     event->screenPos(), zorGlobalFromWindowPlane(this, byGlobal), zorDevicePointerOf(event)};
     }
 };
 
@@ -298,6 +328,64 @@ private Q_SLOTS:
         xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     }
 
+    void windowPlaneOnEveryPart_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<bool>("across"); // over the seam to its right, onto the monitor there
+        const QList<QRect> devices = deviceScreens();
+        for (int i = 0; i < devices.size(); ++i) {
+            QTest::addRow("screen %d inside", i) << i << false;
+            const QPoint right(devices.at(i).right() + 2, devices.at(i).center().y());
+            if (std::any_of(devices.begin(), devices.end(), [&](const QRect &r) { return r.contains(right); }))
+                QTest::addRow("screen %d over the seam to its right", i) << i << true;
+        }
+    }
+    // A window held by the pointer, its middle on the given monitor, takes
+    // the pointer on every monitor at its plane's point.
+    void windowPlaneOnEveryPart()
+    {
+        QFETCH(int, screen);
+        QFETCH(bool, across);
+        const QScreen *own = QGuiApplication::screens().at(screen);
+        const QRect logical = own->geometry();
+        const QSize size(300, 200);
+        QPoint topLeft = logical.topLeft() + QPoint(40, 40);
+        if (across)
+            topLeft.setX(logical.right() - size.width() / 2 + 20);
+        PlaneWindow window;
+        window.setWindowFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+        window.setMouseTracking(true);
+        window.setGeometry(QRect(topLeft, size));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const ZorWindowPlane plane = zorWindowPlane(&window);
+        QCOMPARE(plane.ratio, window.devicePixelRatioF());
+        const QPointF device = plane.toDevice(QPointF(window.geometry().center()));
+        const QPoint press = device.toPoint();
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(press.x()), QString::number(press.y()),
+                         QStringLiteral("mousedown"), QStringLiteral("1")}));
+        // Qt hands whole local points under a scale.
+        const auto near = [](const QPointF &a, const QPointF &b) {
+            return std::abs(a.x() - b.x()) <= 1.0 && std::abs(a.y() - b.y()) <= 1.0;
+        };
+        QList<QPoint> pixels;
+        for (const QRect &s : deviceScreens())
+            pixels << s.topLeft() + QPoint(1, 1) << s.center() << s.bottomRight() - QPoint(2, 2);
+        for (const QPoint &pixel : pixels) {
+            window.seen.clear();
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(pixel.x()), QString::number(pixel.y())}));
+            ZOR_TRY_VERIFY(!window.seen.isEmpty() && window.seen.last().pixel == pixel);
+            const PlaneWindow::Seen last = window.seen.last();
+            const QString what = QStringLiteral("device %1: local %2,%3 global-mapped %4,%5 server %6,%7")
+                                     .arg(pointText(pixel)).arg(last.byLocal.x()).arg(last.byLocal.y())
+                                     .arg(last.byGlobal.x()).arg(last.byGlobal.y())
+                                     .arg(last.byServer.x()).arg(last.byServer.y());
+            QVERIFY2(near(last.byGlobal, last.byLocal) && near(last.byServer, last.byLocal), qPrintable(what));
+            QVERIFY2(near(last.globalBack, last.global), qPrintable(what));
+        }
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+
     void keysReadWhereThePointerWasPressed_data()
     {
         QTest::addColumn<QPoint>("pressedAt");
@@ -405,6 +493,8 @@ private Q_SLOTS:
         QVERIFY2(output.contains("PASS   : TestDevicePointerOnDesk::eventsUnderAGrabOnEveryMonitor(pressed on screen 0)"),
                  output.constData());
         QVERIFY2(output.contains("PASS   : TestDevicePointerOnDesk::keysReadWhereThePointerWasPressed("), output.constData());
+        QVERIFY2(output.contains("PASS   : TestDevicePointerOnDesk::windowPlaneOnEveryPart(screen 0 inside)"),
+                 output.constData());
     }
 };
 

@@ -3,13 +3,15 @@
 // opened on either monitor shows whole, every entry on the screen, with a
 // compositor and without one (where it is cut to what it paints); a pin
 // dragged across the seam comes back where it was after a restart; a pin
-// lying across the seam takes a drag, a wheel turn and a right click on its
-// part on its window's monitor at the very point of the pointer.
+// lying across the seam takes a drag, a wheel turn, a middle click and a
+// right click on each of its parts, on either monitor, at the very point of
+// the pointer, with and without a compositor.
 
 #include "zorcapturedesktop_x11.h"
 
 #include <QProcess>
 
+#include <algorithm>
 #include <csignal>
 #include <QScopeGuard>
 #include <QtTest>
@@ -111,6 +113,44 @@ void saveArtifact(const QImage &screen, const QRect &area, const QString &name)
     screen.copy(area).save(QDir(artifacts).filePath(name));
 }
 
+// The monitor holding a device point.
+QRect monitorAt(const ZorPrivateXorgDummy::Layout &layout, const QPoint &point)
+{
+    return layout.landscape.contains(point) ? layout.landscape : layout.portrait;
+}
+
+// Where a menu of `size` opened at `point` stands: there, moved back into
+// the point's monitor as far as it has to (the desk has no panels).
+QPoint menuPlace(const QRect &monitor, const QPoint &point, const QSize &size)
+{
+    return QPoint(std::clamp(point.x(), monitor.left(), monitor.right() + 1 - size.width()),
+                  std::clamp(point.y(), monitor.top(), monitor.bottom() + 1 - size.height()));
+}
+
+// The largest window of the program that shows after `before`, once its
+// place holds still; empty when none shows.
+QRect newWindowOf(const QByteArray &display, qint64 pid, const QSet<QString> &before)
+{
+    QString largest;
+    waitFor(
+        [&] {
+            int area = 0;
+            for (const QString &id : visibleWindowsOf(display, pid) - before) {
+                const QRect geometry = windowGeometry(display, id);
+                if (geometry.width() * geometry.height() > area) {
+                    area = geometry.width() * geometry.height();
+                    largest = id;
+                }
+            }
+            return area > 0;
+        },
+        15000);
+    QRect place;
+    if (!largest.isEmpty())
+        settledWindowGeometry(display, largest, &place);
+    return place;
+}
+
 } // namespace
 
 class TestPinMonitorsE2eX11 : public QObject
@@ -123,6 +163,8 @@ private Q_SLOTS:
     void pinAcrossTheSeamComesBackInPlace();
     void pinAcrossTheSeamTakesThePointer_data();
     void pinAcrossTheSeamTakesThePointer();
+    void pinMovedAcrossKeepsItsSize_data();
+    void pinMovedAcrossKeepsItsSize();
 };
 
 void TestPinMonitorsE2eX11::pinMenuShowsWholeOnEveryMonitor_data()
@@ -314,15 +356,22 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer_data()
     QTest::addColumn<QByteArray>("desk");
     QTest::addColumn<bool>("rightPart");
     QTest::addColumn<bool>("compositor");
-    // The part on the monitor the pin's window is on, the right one.
-    for (const char *desk : {"2|1", "1|2"})
-        QTest::addRow("%s right part xcompmgr", desk) << QByteArray(desk) << true << true;
+    for (const char *desk : {"2|1", "1|2"}) {
+        for (bool rightPart : {false, true}) {
+            for (bool compositor : {true, false}) {
+                QTest::addRow("%s %s part %s", desk, rightPart ? "right" : "left",
+                              compositor ? "xcompmgr" : "no compositor")
+                    << QByteArray(desk) << rightPart << compositor;
+            }
+        }
+    }
 }
 
 // The pin stands across the seam of monitors of different ratios; on its
 // part on the given one a drag moves it by the pointer's travel, a wheel turn
-// zooms it about the pointer and a right click opens its menu at the
-// pointer.
+// zooms it about the pointer, a middle click zooms it back about the pointer
+// and a right click opens its menu at the pointer; the Menu key opens it at
+// the content's corner.
 void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer()
 {
     QFETCH(QByteArray, desk);
@@ -379,6 +428,10 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer()
     QTest::qWait(800); // its size for the monitor it went onto
     QVERIFY(settledWindowGeometry(display, pin, &frame));
     QVERIFY2(frame.left() < seam - 120 && frame.right() > seam + 120, qPrintable(text(frame)));
+    // Its middle came along under the pointer, across the seam too, at the
+    // size it has on the monitor its window went onto.
+    QVERIFY2((frame.center() - to).manhattanLength() <= 6,
+             qPrintable(QStringLiteral("%1 dragged by its middle to %2,%3").arg(text(frame)).arg(to.x()).arg(to.y())));
     QTest::qWait(400);
 
     // A drag down on the part, as a hand drags.
@@ -416,32 +469,121 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer()
     QVERIFY2(std::abs(zoomed.left() - expected.x()) <= 8 && std::abs(zoomed.top() - expected.y()) <= 8,
              qPrintable(wheel));
 
-    // A right click opens the menu with a corner at the pointer.
-    const QSet<QString> before = visibleWindowsOf(display, zorbel.processId());
+    // A middle click takes the zoom back about the pointer.
+    QTest::qWait(400);
+    xdotool({QStringLiteral("click"), QStringLiteral("2")});
+    QRect reset;
+    QVERIFY(waitFor([&] { return windowGeometry(display, pin).width() < zoomed.width(); }, 10000));
+    QVERIFY(settledWindowGeometry(display, pin, &reset));
+    const double back = double(reset.width()) / zoomed.width();
+    const QPointF kept = QPointF(at) - QPointF(at - zoomed.topLeft()) * back;
+    const QString click = QStringLiteral("%1 reset at %2,%3 from %4, top-left expected near %5,%6")
+                              .arg(text(reset)).arg(at.x()).arg(at.y()).arg(text(zoomed)).arg(kept.x()).arg(kept.y());
+    QVERIFY2(std::abs(reset.width() - dragged.width()) <= 2, qPrintable(click));
+    QVERIFY2(std::abs(reset.left() - kept.x()) <= 8 && std::abs(reset.top() - kept.y()) <= 8, qPrintable(click));
+
+    // A right click opens the menu at the pointer, on the pointer's
+    // monitor, moved in only as far as that monitor leaves no room.
+    QSet<QString> before = visibleWindowsOf(display, zorbel.processId());
     QTest::qWait(400);
     xdotool({QStringLiteral("click"), QStringLiteral("3")});
-    QRect menu;
-    QVERIFY2(waitFor(
-                 [&] {
-                     int largest = 0;
-                     for (const QString &id : visibleWindowsOf(display, zorbel.processId()) - before) {
-                         const QRect geometry = windowGeometry(display, id);
-                         if (geometry.width() * geometry.height() > largest) {
-                             largest = geometry.width() * geometry.height();
-                             menu = geometry;
-                         }
-                     }
-                     return largest > 0;
-                 },
-                 15000),
-             qPrintable(zorbel.log()));
-    QTest::qWait(300);
+    QRect menu = newWindowOf(display, zorbel.processId(), before);
+    QVERIFY2(!menu.isEmpty(), qPrintable(zorbel.log()));
     saveArtifact(pattern.rootImage(), layout.root(), QStringLiteral("pin-seam-menu-%1.png").arg(tag));
-    int nearest = INT_MAX;
-    for (const QPoint &corner : {menu.topLeft(), menu.topRight(), menu.bottomLeft(), menu.bottomRight()})
-        nearest = std::min(nearest, (corner - at).manhattanLength());
-    QVERIFY2(nearest <= 40, qPrintable(QStringLiteral("menu %1, pointer %2,%3").arg(text(menu)).arg(at.x()).arg(at.y())));
+    QRect monitor = monitorAt(layout, at);
+    QPoint place = menuPlace(monitor, at, menu.size());
+    QVERIFY2(monitor.contains(menu) && (menu.topLeft() - place).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("menu %1, pointer %2,%3, expected at %4,%5")
+                            .arg(text(menu)).arg(at.x()).arg(at.y()).arg(place.x()).arg(place.y())));
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(waitFor([&] { return (visibleWindowsOf(display, zorbel.processId()) - before).isEmpty(); }, 10000));
+
+    // The Menu key opens it at the content's top-left corner, which stands
+    // on the left monitor.
+    QRect shown;
+    QVERIFY(settledWindowGeometry(display, pin, &shown));
+    const qreal ratio = monitorAt(layout, shown.center()) == layout.portrait ? layout.portraitRatio : 1.0;
+    const QPoint corner = shown.topLeft() + QPoint(15, 15) * ratio;
+    before = visibleWindowsOf(display, zorbel.processId());
+    xdotool({QStringLiteral("key"), QStringLiteral("Menu")});
+    menu = newWindowOf(display, zorbel.processId(), before);
+    QVERIFY2(!menu.isEmpty(), qPrintable(zorbel.log()));
+    saveArtifact(pattern.rootImage(), layout.root(), QStringLiteral("pin-seam-keymenu-%1.png").arg(tag));
+    monitor = monitorAt(layout, corner);
+    place = menuPlace(monitor, corner, menu.size());
+    QVERIFY2(monitor.contains(menu) && (menu.topLeft() - place).manhattanLength() <= 6,
+             qPrintable(QStringLiteral("menu %1, content corner %2,%3, expected at %4,%5")
+                            .arg(text(menu)).arg(corner.x()).arg(corner.y()).arg(place.x()).arg(place.y())));
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(zorbel.isRunning());
+}
+
+void TestPinMonitorsE2eX11::pinMovedAcrossKeepsItsSize_data()
+{
+    QTest::addColumn<QByteArray>("desk");
+    for (const char *desk : {"1|2", "2|1", "1|1.5"})
+        QTest::addRow("%s", desk) << QByteArray(desk);
+}
+
+// Moved by the window manager (xdotool windowmove) onto the other monitor,
+// back, and across the seam, the pin stands where it was put at its logical
+// size on the monitor holding its middle: that monitor's device size.
+void TestPinMonitorsE2eX11::pinMovedAcrossKeepsItsSize()
+{
+    QFETCH(QByteArray, desk);
+    ZorPrivateXorgDummy xorg;
+    QVERIFY2(xorg.start(), "could not start Xorg with the dummy driver (scripts/xorg-dummy.sh)");
+    const ZorPrivateXorgDummy::Layout layout = ZorPrivateXorgDummy::layout(desk);
+    QVERIFY(xorg.arrange(layout));
+    const QByteArray display = xorg.display;
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), layout.factors());
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+
+    const QString file = zorbel.home() + QStringLiteral("/picture.png");
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(QColor(40, 160, 90));
+    QVERIFY(picture.save(file));
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}),
+             qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
+    const QString pin = visiblePins(display).constFirst();
+    QRect frame;
+    QVERIFY(settledWindowGeometry(display, pin, &frame));
+    const auto ratioAt = [&](const QPoint &point) {
+        return monitorAt(layout, point) == layout.portrait ? layout.portraitRatio : 1.0;
+    };
+    const QSizeF logical = QSizeF(frame.size()) / ratioAt(frame.center());
+    const QRect own = monitorAt(layout, frame.center());
+    const QRect other = own == layout.landscape ? layout.portrait : layout.landscape;
+    const int seam = std::max(layout.landscape.left(), layout.portrait.left());
+    const int top = std::max(layout.landscape.top(), layout.portrait.top()) + 200;
+    // Onto the other monitor, back, then with its left edge 60 px left of
+    // the seam (its middle on the right monitor at either size).
+    const QList<QPoint> places{other.topLeft() + QPoint(100, 200), own.topLeft() + QPoint(100, 200),
+                               QPoint(seam - 60, top)};
+    for (const QPoint &to : places) {
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("windowmove"), pin, QString::number(to.x()), QString::number(to.y())});
+        QVERIFY(settledWindowGeometry(display, pin, &frame));
+        QTest::qWait(800); // its size for the monitor it went onto
+        QVERIFY(settledWindowGeometry(display, pin, &frame));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char('|'), QLatin1Char('-'));
+        saveArtifact(pattern.rootImage(), layout.root(),
+                     QStringLiteral("pin-moved-%1-to-%2-%3.png").arg(tag).arg(to.x()).arg(to.y()));
+        const qreal ratio = ratioAt(frame.center());
+        const QString what = QStringLiteral("%1 moved to %2,%3; %4x%5 logical at ratio %6")
+                                 .arg(text(frame)).arg(to.x()).arg(to.y())
+                                 .arg(logical.width()).arg(logical.height()).arg(ratio);
+        QVERIFY2((frame.topLeft() - to).manhattanLength() <= 3, qPrintable(what));
+        QVERIFY2(std::abs(frame.width() - logical.width() * ratio) <= 3
+                     && std::abs(frame.height() - logical.height() * ratio) <= 3,
+                 qPrintable(what));
+    }
     QVERIFY(zorbel.isRunning());
 }
 
