@@ -17,6 +17,7 @@
 #include "zormemoryutils.h"
 #include "zormsgbox.h"
 #include "zorocrobject.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "zortrack.h"
 
@@ -63,7 +64,7 @@ void PinWindowPixmap::detectText(const ZorOcr::OcrLanguageInfo &info, Reading re
     // it may rest on.
     params.prepareReading = reading == Reading::LinesNow
                             || (reading == Reading::Unasked && isTextSelectable()
-                                && frameGeometry().contains(QCursor::pos()));
+                                && frameGeometry().contains(zorWindowPlaneOfPointer(this).toPoint()));
     const QImage image = recognitionPicture();
     LogMemorySnapshot(QStringLiteral("PinWindowPixmap OCR submitted imageBytes=%1")
                           .arg(qint64(image.bytesPerLine()) * image.height()));
