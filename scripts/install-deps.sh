@@ -39,6 +39,7 @@ packages=(
   xfwm4  # test only: stacking and focus tests run under xfwm4 with its compositor as well as openbox
   xfce4-panel xfce4-settings  # test only: the focus table runs on a whole XFCE desk too (its panel's status tray, its settings daemon)
   marco mate-settings-daemon-common  # test only: the focus table runs under marco too (its mouse settings schema with it)
+  qt5-gtk-platformtheme  # test only: Qt's own Recommends, left out by --no-install-recommends; on an XFCE or MATE desk it gives the program GTK's folder dialog, as a user's install has
   xserver-xorg-core xserver-xorg-video-dummy  # test only: Xorg with two real RandR outputs for monitors of different pixel ratios
   ksnip  # benchmark only: the capture's timing peer
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim libtesseract-dev

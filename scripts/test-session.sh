@@ -158,6 +158,10 @@ export DISPLAY=":$(head -n1 "$display_file")"
 # and its compositor, xfsettingsd, xfce4-panel with its status tray), or
 # none at all with ZORBEL_TEST_WM=none. Its settings daemon keeps them in
 # the runtime folder.
+# A window manager alone is no desk: the names of the desk the session was
+# started from (which would give Qt that desk's platform theme) do not
+# reach it; the XFCE and MATE sessions below name their own.
+unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION
 case "${ZORBEL_TEST_WM:-openbox}" in
   none)
     ;;
@@ -176,7 +180,12 @@ case "${ZORBEL_TEST_WM:-openbox}" in
     # daemon and the panel with its status tray, where the program's tray
     # icon docks. Their settings, caches and data stay in the runtime folder.
     xfce_env=(XDG_CONFIG_HOME="$runtime/config" XDG_CACHE_HOME="$runtime/cache" XDG_DATA_HOME="$runtime/data")
-    dbus-update-activation-environment "${xfce_env[@]}" >/dev/null 2>&1
+    # The desk's names as the login and xfce4-session give them to every
+    # program of the session: with them Qt takes GTK's theme and file
+    # dialogs where qt5-gtk-platformtheme is installed.
+    export XDG_CURRENT_DESKTOP=XFCE XDG_SESSION_DESKTOP=xfce DESKTOP_SESSION=xfce
+    dbus-update-activation-environment "${xfce_env[@]}" XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION \
+      >/dev/null 2>&1
     mkdir -p "$runtime/config/xfce4/xfconf/xfce-perchannel-xml"
     cp "$(dirname "$0")/xfce4-panel.xml" "$runtime/config/xfce4/xfconf/xfce-perchannel-xml/"
     prevent=false
@@ -191,7 +200,11 @@ case "${ZORBEL_TEST_WM:-openbox}" in
     ;;
   marco)
     # Its settings from the memory backend: a session of its own, its
-    # compositor on as MATE starts it.
+    # compositor on as MATE starts it, and the desk's names as the login
+    # and mate-session give them (GTK's theme and file dialogs for Qt, as
+    # for XFCE).
+    export XDG_CURRENT_DESKTOP=MATE XDG_SESSION_DESKTOP=mate DESKTOP_SESSION=mate
+    dbus-update-activation-environment XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION >/dev/null 2>&1
     GSETTINGS_BACKEND=memory marco --sm-disable --composite >"$runtime/wm.log" 2>&1 &
     ;;
   *)

@@ -208,12 +208,14 @@ OcrConfirmedDialog *ocrDialogWithPreview()
 }
 
 // Qt's own save dialog opened from a window, as that window opens it: the
-// window's style sheets reach it.
+// window's style sheets reach it. Qt's own also on a desk whose platform
+// theme would draw the dialog with GTK.
 Opened saveDialogOf(QWidget *window, const QString &caption)
 {
     window->move(20, 20);
     window->show();
     auto *dialog = new QFileDialog(window, caption);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->show();

@@ -101,6 +101,14 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 //   keyboard as it was asked, a pin or another program's window, asked as a
 //   pager asks; unless another window of ours showed since it went (one
 //   the answer opened, the next question).
+// - A dialog of Qt's that the platform theme draws with another toolkit
+//   (GTK's file, colour and font dialogs on an XFCE, MATE or GNOME desk with
+//   Qt's GTK theme) holds all of this as Qt's own do: its window, the one of
+//   the program's windows with the dialog's title that no Qt window has, is
+//   lifted over the pins and the capture while it has the focus, leaves
+//   their layer and steps behind another program the user clicks, and,
+//   answered with the focus in it, gives the keyboard back to the window
+//   that had it as it was asked.
 // Callers: libs/configuration (the settings window), app/pins (pins mark
 // themselves; windows opened from a pin or the pin manager; a pin's close
 // question, "Close all" from app/commands), app/capture
@@ -110,7 +118,10 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 // (ZorMsgBox: a level of its own without a parent), app/presets the
 // "Clear record" window, app/settingspages the settings window's boxes.
 // Tests: the question table of app/pins/tests/e2e/test_windowstacking_e2e_x11
-// (clickedProgramGetsTheKeys) under openbox, xfwm4 and marco.
+// (clickedProgramGetsTheKeys) under openbox, xfwm4, marco and on a whole
+// XFCE desk (the last two with GTK's folder dialog where
+// qt5-gtk-platformtheme is installed), and the roads that open a window in
+// app/pins/tests/e2e/test_userwindows_e2e_x11 (on the XFCE desk too).
 
 // Shows a window the user opened (settings, a dialog, a message box) where
 // the user looks: above the pins and the capture when one is on screen,

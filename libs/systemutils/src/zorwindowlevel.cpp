@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -313,6 +315,116 @@ private:
     using QObject::QObject;
 };
 
+// A dialog of Qt's that the platform theme draws with another toolkit (the
+// GTK file, colour and font dialogs on an XFCE, MATE or GNOME desk): Qt shows
+// the dialog widget without a window of its own, and the window the user
+// sees is the other toolkit's, on its own X connection, where no Qt event
+// tells of its focus.
+bool isDrawnByAnotherToolkit(const QWidget *window)
+{
+    return window && window->isWindow() && window->testAttribute(Qt::WA_DontShowOnScreen)
+           && (qobject_cast<const QFileDialog *>(window) || qobject_cast<const QColorDialog *>(window)
+               || qobject_cast<const QFontDialog *>(window));
+}
+
+// Follows the other toolkit's window of such a dialog while it is open, as
+// the lift follows a window of Qt's: above the pins and the capture while it
+// has the focus, and out of their layer and behind another program the user
+// clicks. The window is found by the dialog's title among the program's
+// windows that no Qt window has; the focus is read as the window manager
+// tells it (_NET_ACTIVE_WINDOW) as it changes, and a few times a second
+// while the dialog is open.
+class OtherToolkitDialog : public QObject
+{
+public:
+    static void follow(QWidget *dialog)
+    {
+        auto *follower = zorHelperChild<OtherToolkitDialog>(dialog);
+        if (!follower)
+            follower = new OtherToolkitDialog(dialog);
+        follower->m_window = 0;
+        follower->m_hadFocus = false;
+        follower->m_lifted = false;
+        follower->m_timer.start();
+    }
+
+    // The dialog went: whether its window had the focus at the last look
+    // (answered in it). Its window is the toolkit's to unmap.
+    static bool stop(QWidget *dialog)
+    {
+        auto *follower = zorHelperChild<OtherToolkitDialog>(dialog);
+        if (!follower)
+            return false;
+        follower->m_timer.stop();
+        // The window manager may not have heard of the answer yet.
+        const bool hadFocus =
+            follower->m_hadFocus || (follower->m_window && zorActiveWindowId() == follower->m_window);
+        follower->m_window = 0;
+        follower->m_hadFocus = false;
+        follower->m_lifted = false;
+        return hadFocus;
+    }
+
+private:
+    explicit OtherToolkitDialog(QWidget *dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        m_timer.setInterval(kLookMs);
+        connect(&m_timer, &QTimer::timeout, this, &OtherToolkitDialog::look);
+        zorOnActiveWindowChange(this, [this] {
+            if (m_timer.isActive())
+                look();
+        });
+    }
+
+    static constexpr int kLookMs = 100;
+
+    quint64 findWindow() const
+    {
+        const QString title = m_dialog->windowTitle();
+        for (quint64 window : zorOtherToolkitWindows())
+            if (zorWindowTitle(window) == title)
+                return window;
+        return 0;
+    }
+
+    static bool isQtWindowOfOurs(quint64 window)
+    {
+        for (QWindow *ours : QGuiApplication::allWindows())
+            if (ours->handle() && quint64(ours->winId()) == window)
+                return true;
+        return false;
+    }
+
+    void look()
+    {
+        if (!m_window && !(m_window = findWindow()))
+            return;
+        const quint64 active = zorActiveWindowId();
+        m_hadFocus = active == m_window;
+        if (m_hadFocus) {
+            if (!m_lifted && highestLiftingLevel(nullptr) > 0) {
+                m_lifted = true;
+                zorAskAboveState(m_window, true);
+                zorRaiseToTop({m_window});
+            }
+        } else if (m_lifted && active) {
+            // As a lift ends: out of the above layer, and when another
+            // program has the focus to the back of the normal one, asked
+            // over the same connection in that order.
+            m_lifted = false;
+            zorAskAboveState(m_window, false);
+            if (!isQtWindowOfOurs(active))
+                zorLowerWindowId(m_window);
+        }
+    }
+
+    QWidget *m_dialog;
+    QTimer m_timer;
+    quint64 m_window = 0;
+    bool m_hadFocus = false;
+    bool m_lifted = false;
+};
+
 // Lifts user windows when they show or come back to the focus while a pin or
 // a capture is on screen; ends a lift when its window loses the focus or
 // hides, and every lift when the last pin or capture window goes.
@@ -342,6 +454,8 @@ protected:
         auto *widget = static_cast<QWidget *>(watched);
         switch (type) {
         case QEvent::Hide:
+            if (isDrawnByAnotherToolkit(widget) && OtherToolkitDialog::stop(widget))
+                widget->setProperty(kAnsweredProperty, true);
             endLift(widget);
             comeBackFromBehind(widget);
             if (widget->property(kLiftsProperty).toBool())
@@ -376,6 +490,9 @@ protected:
             if (isUserWindow(widget)) {
                 rememberTheAsker(widget);
                 liftOnShow(widget);
+            } else if (isDrawnByAnotherToolkit(widget)) {
+                rememberTheAsker(widget);
+                OtherToolkitDialog::follow(widget);
             } else if (widget->windowType() == Qt::Sheet) {
                 widget->setProperty(kShownSerialProperty, ++s_shownSerial);
             }
@@ -498,7 +615,7 @@ private:
     static void rememberTheAsker(QWidget *widget)
     {
         widget->setProperty(kShownSerialProperty, ++s_shownSerial);
-        if (!isQuestion(widget))
+        if (!isQuestion(widget) && !isDrawnByAnotherToolkit(widget))
             return;
         const quint64 asker = zorActiveWindowId();
         widget->setProperty(kAskedFromProperty,
@@ -517,7 +634,7 @@ private:
         const bool answered =
             QApplication::activeWindow() == question || question->property(kAnsweredProperty).toBool();
         question->setProperty(kAnsweredProperty, QVariant());
-        if (!asker || !isQuestion(question) || !answered)
+        if (!asker || !(isQuestion(question) || isDrawnByAnotherToolkit(question)) || !answered)
             return;
         const qulonglong askedAt = question->property(kShownSerialProperty).toULongLong();
         QPointer<QWidget> ours;

@@ -2,7 +2,13 @@
 
 #include "zorsystemutils_export.h"
 
+#include <QList>
+#include <QString>
 #include <QtGlobal>
+
+#include <functional>
+
+class QObject;
 
 class QWindow;
 
@@ -53,6 +59,19 @@ ZORSYSTEMUTILS_TESTS_EXPORT void zorLeadOwnWindowGroup(QWindow *window, bool own
 // Puts the window at the back of its layer, over the connection that asked
 // for its level: a window manager handles the two in the order asked.
 ZORSYSTEMUTILS_TESTS_EXPORT void zorLowerWindow(QWindow *window);
+ZORSYSTEMUTILS_TESTS_EXPORT void zorLowerWindowId(quint64 window);
+// Asks the window manager to add or drop the above state of a window it
+// manages, ours or drawn by another toolkit in the program.
+ZORSYSTEMUTILS_TESTS_EXPORT void zorAskAboveState(quint64 window, bool above);
+// The windows of this program the window manager manages that no Qt window
+// of it has: those another toolkit in the process maps (the GTK file, colour
+// and font dialogs of Qt's GTK platform theme, on its own X connection).
+ZORSYSTEMUTILS_TESTS_EXPORT QList<quint64> zorOtherToolkitWindows();
+// Calls `changed`, queued, each time the window manager names another active
+// window (_NET_ACTIVE_WINDOW on the root), for as long as `context` lives.
+ZORSYSTEMUTILS_TESTS_EXPORT void zorOnActiveWindowChange(QObject *context, std::function<void()> changed);
+// A window's title (_NET_WM_NAME), empty when it has none.
+ZORSYSTEMUTILS_TESTS_EXPORT QString zorWindowTitle(quint64 window);
 
 // Keeps our leveled windows stacked by level when the window manager
 // restacks them. How many times it restacked, for tests.

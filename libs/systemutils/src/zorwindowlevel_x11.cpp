@@ -20,15 +20,19 @@
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QX11Info>
 #include <QPointer>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -497,12 +501,117 @@ void zorLeadOwnWindowGroup(QWindow *window, bool own)
 
 void zorLowerWindow(QWindow *window)
 {
+    if (window && window->handle())
+        zorLowerWindowId(quint64(window->winId()));
+}
+
+void zorLowerWindowId(quint64 window)
+{
     xcb_connection_t *c = QX11Info::connection();
-    if (!c || !window || !window->handle())
+    if (!c || !window)
         return;
     const uint32_t below = XCB_STACK_MODE_BELOW;
-    xcb_configure_window(c, xcb_window_t(window->winId()), XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_configure_window(c, xcb_window_t(window), XCB_CONFIG_WINDOW_STACK_MODE, &below);
     xcb_flush(c);
+}
+
+void zorAskAboveState(quint64 window, bool above)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    if (!c || !window)
+        return;
+    static const std::vector<xcb_atom_t> atoms = zorInternAtoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
+    zorSendRootMessage(c, QX11Info::appRootWindow(), xcb_window_t(window), atoms[0],
+                       {above ? 1u : 0u, atoms[1], 0, 1, 0});
+    xcb_flush(c);
+}
+
+namespace {
+
+// Calls back, queued, whenever the window manager names another active
+// window on the root (_NET_ACTIVE_WINDOW), while its context lives.
+class ActiveWindowWatch : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    ActiveWindowWatch(QObject *context, std::function<void()> changed)
+        : QObject(context), m_changed(std::move(changed))
+    {
+        xcb_connection_t *c = QX11Info::connection();
+        m_root = QX11Info::appRootWindow();
+        m_atom = zorInternAtom(c, "_NET_ACTIVE_WINDOW");
+        // Qt's own mask on the root stays: the property changes are added.
+        ZorXcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, m_root), nullptr));
+        const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+        qApp->installNativeEventFilter(this);
+    }
+    ~ActiveWindowWatch() override
+    {
+        if (qApp)
+            qApp->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, long *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (change->window == m_root && change->atom == m_atom)
+            QMetaObject::invokeMethod(this, [this] { m_changed(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> m_changed;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
+};
+
+} // namespace
+
+void zorOnActiveWindowChange(QObject *context, std::function<void()> changed)
+{
+    if (QX11Info::connection() && context)
+        new ActiveWindowWatch(context, std::move(changed));
+}
+
+QString zorWindowTitle(quint64 window)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    if (!c || !window)
+        return QString();
+    static const xcb_atom_t name = zorInternAtom(c, "_NET_WM_NAME");
+    return zorGetUtf8String(c, xcb_window_t(window), name);
+}
+
+QList<quint64> zorOtherToolkitWindows()
+{
+    xcb_connection_t *c = QX11Info::connection();
+    if (!c)
+        return {};
+    static const std::vector<xcb_atom_t> atoms = zorInternAtoms(c, {"_NET_CLIENT_LIST", "_NET_WM_PID"});
+    const QVector<uint32_t> managed = zorGetCardinals(c, QX11Info::appRootWindow(), atoms[0], XCB_ATOM_WINDOW);
+    QSet<quint64> qtWindows;
+    for (QWindow *window : QGuiApplication::allWindows())
+        if (window->handle())
+            qtWindows.insert(quint64(window->winId()));
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(size_t(managed.size()));
+    for (uint32_t window : managed)
+        cookies.push_back(zorRequestProperty(c, window, atoms[1], XCB_ATOM_CARDINAL, 1));
+    const uint32_t self = uint32_t(QCoreApplication::applicationPid());
+    QList<quint64> found;
+    for (int i = 0; i < managed.size(); ++i) {
+        const QVector<uint32_t> pid = zorCardinalsOf(zorTakeProperty(c, cookies[size_t(i)]));
+        if (!pid.isEmpty() && pid.first() == self && !qtWindows.contains(managed.at(i)))
+            found.append(managed.at(i));
+    }
+    return found;
 }
 
 int zorWindowLevel(const QWindow *window)

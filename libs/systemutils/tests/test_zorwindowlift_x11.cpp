@@ -15,7 +15,10 @@
 #include "zorprocesspause.h"
 #include "zortesttime.h"
 
+#include <QColorDialog>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QProcess>
 #include <QWidget>
 #include <QWindow>
@@ -109,6 +112,8 @@ private slots:
     void dialogStaysAboveItsOwnLeveledWindow();
     void windowShownOnItsOwnTakesNothing_data();
     void windowShownOnItsOwnTakesNothing();
+    void dialogDrawnByGtkFollowsTheLift_data();
+    void dialogDrawnByGtkFollowsTheLift();
 
 private:
     QVector<uint32_t> cardinals(xcb_window_t window, const char *property, xcb_atom_t type)
@@ -721,6 +726,111 @@ void TestZorWindowLiftX11::dialogStaysAboveItsOwnLeveledWindow()
     QVERIFY(QTest::qWaitFor([&] { return hasState(window.get(), "_NET_WM_STATE_ABOVE"); }, zorTestCeiling(5000)));
     zorTestPause(500);
     QVERIFY2(dialogAbove(), qPrintable(describe(dialog, windowId)));
+}
+
+void TestZorWindowLiftX11::dialogDrawnByGtkFollowsTheLift_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("pin");
+    for (const char *kind : {"folder", "save", "colour", "font"})
+        for (bool pin : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1 dialog%2").arg(QLatin1String(kind),
+                                                                       pin ? QStringLiteral(", a pin") : QString())))
+                << QString::fromLatin1(kind) << pin;
+}
+
+// Qt's file, colour and font dialogs as Qt's GTK platform theme draws them
+// (the entries that set QT_QPA_PLATFORMTHEME=gtk3): GTK's window, on GTK's
+// own X connection, comes above a pin and active as Qt's own dialog would;
+// a click on another program puts that program in front of it and takes
+// its above state; back in it, it is above the pin again; and Escape in it
+// gives the keyboard back to the program that had it as it was asked.
+void TestZorWindowLiftX11::dialogDrawnByGtkFollowsTheLift()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, pin);
+    // Where GTK's dialogs, centred and as large as a file chooser, leave
+    // the screen free.
+    auto other = focusedOtherProgram(QRect(2, 480, 60, 200));
+    QVERIFY(other);
+    const xcb_window_t otherWindow = other->windows().first();
+    std::unique_ptr<QWidget> floater = floatingWindow(pin ? Floating::Pin : Floating::Nothing);
+    if (floater) {
+        // In the lower right, under GTK's dialogs but off their title bars.
+        floater->setGeometry(850, 470, 420, 320);
+        ZOR_TRY_VERIFY(settled(floater.get()));
+    }
+
+    const QString title = QStringLiteral("Asked by the user (%1)").arg(kind);
+    std::unique_ptr<QDialog> dialog;
+    if (kind == QLatin1String("folder") || kind == QLatin1String("save")) {
+        auto files = std::make_unique<QFileDialog>(nullptr, title, QDir::tempPath());
+        files->setFileMode(kind == QLatin1String("folder") ? QFileDialog::Directory : QFileDialog::AnyFile);
+        files->setAcceptMode(kind == QLatin1String("save") ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog = std::move(files);
+    } else if (kind == QLatin1String("colour")) {
+        dialog = std::make_unique<QColorDialog>();
+    } else {
+        dialog = std::make_unique<QFontDialog>();
+    }
+    dialog->setWindowTitle(title);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    if (!dialog->testAttribute(Qt::WA_DontShowOnScreen))
+        QSKIP("Qt draws its own dialogs here: no GTK platform theme (qt5-gtk-platformtheme with "
+              "QT_QPA_PLATFORMTHEME=gtk3)");
+    xcb_window_t gtk = XCB_WINDOW_NONE;
+    // The window manager's window of this program with the dialog's title:
+    // Qt's own dialog window is never mapped.
+    const auto found = [&] {
+        for (uint32_t window : cardinals(m_conn.root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
+            const QVector<uint32_t> pid = cardinals(window, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+            if (!pid.isEmpty() && pid.first() == uint32_t(QCoreApplication::applicationPid())
+                && zorGetUtf8String(m_conn.get(), window, zorInternAtom(m_conn.get(), "_NET_WM_NAME")) == title)
+                gtk = window;
+        }
+        return gtk != XCB_WINDOW_NONE;
+    };
+    QVERIFY2(QTest::qWaitFor(found, zorTestCeiling(10000)), "GTK's dialog window never came");
+    const auto describeGtk = [&] {
+        return QStringLiteral("%1: GTK's dialog %2 at %3 above=%4, pin at %5, other program at %6; active %7")
+            .arg(QString::fromLatin1(qgetenv("ZORBEL_TEST_WM")))
+            .arg(gtk)
+            .arg(stackIndex(gtk))
+            .arg(cardinals(gtk, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(zorInternAtom(m_conn.get(), "_NET_WM_STATE_ABOVE")))
+            .arg(floater ? stackIndex(xcb_window_t(floater->winId())) : -1)
+            .arg(stackIndex(otherWindow))
+            .arg(active());
+    };
+    const auto gtkAbove = [&] {
+        return cardinals(gtk, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(zorInternAtom(m_conn.get(), "_NET_WM_STATE_ABOVE"));
+    };
+    const auto inFrontOfThePin = [&] {
+        return active() == gtk && (!floater || stackIndex(gtk) > stackIndex(xcb_window_t(floater->winId())));
+    };
+    QVERIFY2(QTest::qWaitFor(inFrontOfThePin, zorTestCeiling(5000)), qPrintable(describeGtk()));
+    if (!pin) {
+        zorTestPause(300); // a pause: no lift follows
+        QVERIFY2(!gtkAbove(), qPrintable(describeGtk()));
+    }
+
+    click(other->frameOf(otherWindow).center());
+    const auto behindTheOther = [&] {
+        return active() == otherWindow && stackIndex(otherWindow) > stackIndex(gtk) && !gtkAbove();
+    };
+    QVERIFY2(QTest::qWaitFor(behindTheOther, zorTestCeiling(3000)), qPrintable(describeGtk()));
+
+    // Back in it by its title bar, past the window menu's button at its left.
+    const QVector<uint32_t> extents = cardinals(gtk, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    ZorXcbReply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        m_conn.get(), xcb_translate_coordinates(m_conn.get(), gtk, m_conn.root(), 0, 0), nullptr));
+    QVERIFY(at && extents.size() == 4);
+    click(QPoint(at->dst_x + 60, at->dst_y - int(extents.at(2)) / 2));
+    QVERIFY2(QTest::qWaitFor(inFrontOfThePin, zorTestCeiling(5000)), qPrintable(describeGtk()));
+
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY2(QTest::qWaitFor([&] { return dialog->isHidden(); }, zorTestCeiling(5000)), qPrintable(describeGtk()));
+    QVERIFY2(QTest::qWaitFor([&] { return active() == otherWindow; }, zorTestCeiling(5000)), qPrintable(describeGtk()));
 }
 
 QTEST_MAIN(TestZorWindowLiftX11)

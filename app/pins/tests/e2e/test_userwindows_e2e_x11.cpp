@@ -7,7 +7,9 @@
 // click on a terminal then gives the terminal the keys and the front, and
 // no window of the program but pins and the desk bar is kept above; back
 // in the window, Escape closes it.
-// Runs under openbox and under xfwm4 with its compositor.
+// Runs under openbox and under xfwm4 with its compositor; the windows the
+// roads open also on a whole XFCE desk, where Qt draws the folder and save
+// dialogs with GTK once qt5-gtk-platformtheme is installed.
 #include "pine2ex11.h"
 #include "zorwmstacking_x11.h"
 #include "zorcapturedesktop_x11.h"

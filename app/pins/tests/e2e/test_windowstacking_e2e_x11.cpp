@@ -24,7 +24,9 @@
 // gives the keyboard back to the window that had it when asked; no pin
 // goes by a key typed elsewhere. Runs under
 // openbox, xfwm4 with its compositor, marco with its own, and on a whole
-// XFCE desk, where the tray menu is the panel's.
+// XFCE desk, where the tray menu is the panel's. The MATE and XFCE sessions
+// name their desk as a login does, so with qt5-gtk-platformtheme installed
+// the save-all folder dialog there is GTK's.
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
 #include "zoratspifind.h"
