@@ -73,6 +73,7 @@
 #include "zorocrcrop_p.h"
 #include "zorocrdet_p.h"
 #include "zorocrimage_p.h"
+#include "zorocrlineinput_p.h"
 #include "zorocrmodelfiles_p.h"
 #include "zorocrobject.h"
 #include "zorocrmodels.h"
@@ -1177,13 +1178,20 @@ void compareRecognition(const char *setName, const std::vector<Page> &pages, con
         };
         double engineMs = 0, bareMs = 0, engineCpuMs = 0, bareCpuMs = 0, inputCpuMs = 0;
         // The engine's own part beside the runs: the lines' inputs as it
-        // makes them (cut, scaled, normalised), once a round.
+        // makes them (cut, scaled, normalised into a tensor and buffers kept
+        // from line to line), once a round.
+        LineInputBuffers inputBuffers;
+        QVector<float> inputTensor;
         auto inputsOf = [&](PageLines &lines) {
             const double cpuStart = processCpuMs();
             for (const TextBlock &block : lines.list.blocks) {
                 for (const TextLine &line : block.textLines) {
-                    int width = 0;
-                    RecDetail::lineInput(lines.image, line, modelHeight, false, width);
+                    const int width = lineInputWidth(lines.image, line.box, modelHeight, false);
+                    if (width < 1)
+                        continue;
+                    inputTensor.resize(3 * modelHeight * width);
+                    writeLineInput(lines.image, line.box, modelHeight, width, false, inputTensor.data(), width,
+                                   inputBuffers);
                 }
             }
             inputCpuMs += processCpuMs() - cpuStart;

@@ -1,0 +1,58 @@
+#pragma once
+
+// A text line's model input: its box cut out of the picture, scaled to the
+// model's height and normalised (a byte v gives v / 255 - 0.5), written as
+// CHW planes into one row of a batch's tensor.
+//
+// Invariant: the input is the one getTextImage's cut gives (OpenCV's cubic
+// perspective warp, edges of the cut repeated), then a cubic resize to the
+// model's height where the cut has another, each value within one byte's
+// step of it. An upright box (TextCropPlan::upright) cut at the model's
+// height is scaled straight from the picture into the tensor in one
+// separable cubic pass that samples where the warp samples (in 32nds of a
+// pixel) and rounds to bytes as it does; any other box is warped pixel by
+// pixel the warp's way, then turned and resized by OpenCV. Either way the
+// working memory is the caller's LineInputBuffers, which keep it from line
+// to line: after the widest line a reading makes no image buffer per line
+// (OpenCV's warp made some ninety per line).
+//
+// Callers: ZorOcrRec's batches, one LineInputBuffers per worker and reading
+// (zorocrrec.cpp); RecDetail::lineInput (the tests, bench_ocr's bare-model
+// inputs).
+
+#include "zorocr2_export.h"
+#include "zorocrtypes.h"
+
+#include <opencv2/core.hpp>
+
+namespace ZorOcr {
+
+// Working memory of line inputs on one thread: OpenCV buffers that grow to
+// the widest line met and stay.
+class ZOROCR2_EXPORT LineInputBuffers
+{
+public:
+    // A `rows` x `cols` matrix of `type` over `storage`, which grows when too small.
+    static cv::Mat view(cv::Mat &storage, int rows, int cols, int type);
+
+    cv::Mat warped, turned, resized; // the warp's way
+    cv::Mat taps, sourceRow;         // the upright way: column taps, one row of the vertical pass
+};
+
+// How writeLineInput made a line's input.
+enum class LineCut {
+    None,   // the box cannot be cut: nothing written
+    Scaled, // upright: scaled straight into the tensor
+    Warped, // warped pixel by pixel as getTextImage warps
+};
+
+// The width of the line's model input of height `modelHeight`; 0 when the box is too thin to cut.
+ZOROCR2_EXPORT int lineInputWidth(const cv::Mat &image, const TextBox &box, int modelHeight, bool vertical);
+
+// Writes the line's input (`modelHeight` x `width`, the width lineInputWidth
+// gives) into `out`, whose rows are `rowWidth` values wide; the picture holds
+// three 8-bit channels.
+ZOROCR2_EXPORT LineCut writeLineInput(const cv::Mat &image, const TextBox &box, int modelHeight, int width,
+                                      bool vertical, float *out, int rowWidth, LineInputBuffers &buffers);
+
+} // namespace ZorOcr
