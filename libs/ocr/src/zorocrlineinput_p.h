@@ -4,17 +4,20 @@
 // model's height and normalised (a byte v gives v / 255 - 0.5), written as
 // CHW planes into one row of a batch's tensor.
 //
-// Invariant: the input is the one getTextImage's cut gives (OpenCV's cubic
-// perspective warp, edges of the cut repeated), then a cubic resize to the
-// model's height where the cut has another, each value within one byte's
-// step of it. An upright box (TextCropPlan::upright) cut at the model's
-// height is scaled straight from the picture into the tensor in one
-// separable cubic pass that samples where the warp samples (in 32nds of a
-// pixel) and rounds to bytes as it does; any other box is warped pixel by
-// pixel the warp's way, then turned and resized by OpenCV. Either way the
-// working memory is the caller's LineInputBuffers, which keep it from line
-// to line: after the widest line a reading makes no image buffer per line
-// (OpenCV's warp made some ninety per line).
+// Invariant: the input is, byte for byte, the one getTextImage's cut gives
+// (OpenCV's cubic perspective warp, edges of the cut repeated), then
+// OpenCV's cubic resize to the model's height where the cut has another:
+// the recognition reads what it read through OpenCV, whose warp cost more
+// than half of the engine's time over the bare model. An upright box
+// (TextCropPlan::upright) whose map only scales, cut at the model's height,
+// is scaled straight from the picture into the tensor: a separable float
+// pass at the warp's sample points (in 32nds of a pixel), and where its sum
+// lies too near a byte's rounding edge to tell, the warp's own fixed-point
+// pixel. Any other box is warped pixel by pixel the warp's way, then turned
+// and resized by OpenCV. Either way the working memory is the caller's
+// LineInputBuffers, which keep it from line to line: after the widest line
+// a reading makes no image buffer per line (OpenCV's warp made some ninety
+// per line).
 //
 // Callers: ZorOcrRec's batches, one LineInputBuffers per worker and reading
 // (zorocrrec.cpp); RecDetail::lineInput (the tests, bench_ocr's bare-model
@@ -35,8 +38,8 @@ public:
     // A `rows` x `cols` matrix of `type` over `storage`, which grows when too small.
     static cv::Mat view(cv::Mat &storage, int rows, int cols, int type);
 
-    cv::Mat warped, turned, resized; // the warp's way
-    cv::Mat taps, sourceRow;         // the upright way: column taps, one row of the vertical pass
+    cv::Mat warped, turned, resized;        // the warp's way
+    cv::Mat taps, sampleColumns, sourceRow; // the upright way: per column, and one row of the vertical pass
 };
 
 // How writeLineInput made a line's input.

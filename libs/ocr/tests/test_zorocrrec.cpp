@@ -489,13 +489,12 @@ void TestZorOcrRec::lineInputIsTheCrop()
     cv::Mat crop = getTextImage(image, box, vertical ? 0 : modelHeight, true, true, vertical);
     if (crop.rows != modelHeight || crop.cols != width)
         cv::resize(crop, crop, cv::Size(width, modelHeight), 0, 0, cv::INTER_CUBIC);
-    constexpr float kByteStep = 1.0f / 255.0f + 1e-6f;
     for (int c = 0; c < 3; ++c) {
         for (int y = 0; y < modelHeight; ++y) {
             for (int x = 0; x < width; ++x) {
                 const float expected = float(crop.at<cv::Vec3b>(y, x)[c]) * (1.0f / 255.0f) - 0.5f;
                 const float got = input.at((c * modelHeight + y) * width + x);
-                if (std::fabs(got - expected) > kByteStep)
+                if (got != expected)
                     QFAIL(qPrintable(QStringLiteral("channel %1, row %2, column %3: %4, not %5").arg(c).arg(y).arg(x).arg(got).arg(expected)));
             }
         }
