@@ -194,6 +194,13 @@ constexpr double kGapSpacePitches = 1.25;
 // A second choice this likely is a doubt between a letter and a digit of
 // one shape (0.44 for "0" under "O" in "status 0 on").
 constexpr float kConfusableProbability = 0.05f;
+// A row is the model's softmax: a class holding over this share of it is
+// its largest, found without reading the other 6,624 (a step's 26 KB read
+// for the blank or the last letter cost a tenth of the engine's time over
+// the bare model). Rows the line's first does not show to sum to one (to
+// kRowSumSlack) are searched whole.
+constexpr float kSureShare = 0.501f;
+constexpr double kRowSumSlack = 1e-3;
 // After a comma or a semicolon, the next letter this far (in the line's
 // letter pitch) is past a blank the model dropped: the mark is narrow, so
 // without a blank the next letter comes within a pitch. Not after a point
@@ -404,9 +411,20 @@ void decodeSteps(const float *values, int steps, int classes, const StepTable &s
     QVector<bool> fromGap; // a blank the model doubted in a gap, not its best class
     const QString shapes = QStringLiteral("0O1Il");
     const int *shapeClass = stepTable.shapeClasses;
+    bool softmaxRows = false;
     for (int t = 0; t < steps; ++t) {
         const float *row = values + qint64(t) * classes;
-        const int best = classes >= 2 ? bestClass(row, classes) : 0;
+        int best = 0;
+        if (t == 0 && classes >= 2) {
+            best = bestClass(row, classes);
+            double sum = 0;
+            for (int k = 0; k < classes; ++k)
+                sum += row[k];
+            softmaxRows = std::fabs(sum - 1.0) <= kRowSumSlack;
+        } else if (classes >= 2) {
+            const int likely = previous > 0 && row[previous] > kSureShare ? previous : 0;
+            best = softmaxRows && row[likely] > kSureShare ? likely : bestClass(row, classes);
+        }
         const float probability = row[best];
         const bool emits = best > 0 && best < units.size() && (t == 0 || best != previous)
             && !units.at(best).isNull();

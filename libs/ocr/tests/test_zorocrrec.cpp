@@ -91,6 +91,8 @@ private slots:
     void stepTableOfCharacters();
     void decode_data();
     void decode();
+    void decodeReadsEveryRowsLargest_data();
+    void decodeReadsEveryRowsLargest();
     void bestClassIsTheFirstLargest_data();
     void bestClassIsTheFirstLargest();
     void blanksFromDoubt_data();
@@ -199,6 +201,65 @@ void TestZorOcrRec::decode()
     QCOMPARE(line.scores.size(), text.size());
     for (float score : line.scores)
         QCOMPARE(score, 0.9f);
+}
+
+void TestZorOcrRec::decodeReadsEveryRowsLargest_data()
+{
+    QTest::addColumn<float>("scale"); // of every row: 1 a softmax's
+    QTest::addColumn<uint>("seed");
+    for (const uint seed : { 1u, 2u, 3u }) {
+        QTest::newRow(qPrintable(QStringLiteral("softmax rows, %1").arg(seed))) << 1.0f << seed;
+        QTest::newRow(qPrintable(QStringLiteral("rows summing to 3, %1").arg(seed))) << 3.0f << seed;
+        QTest::newRow(qPrintable(QStringLiteral("rows summing to a half, %1").arg(seed))) << 0.5f << seed;
+    }
+}
+
+// Whatever shortcut the search of a step takes, the text is the greedy
+// decoding of each row's largest class: rows of a softmax, where a class
+// over half is the largest, and rows of other sums, where one over half
+// may not be (the last letter's class at 0.6 beside another at 1.2).
+void TestZorOcrRec::decodeReadsEveryRowsLargest()
+{
+    QFETCH(float, scale);
+    QFETCH(uint, seed);
+    const QStringList table{ "#", "a", "b", "c", "d", "e" };
+    const int classes = table.size(), stepCount = 400;
+    QRandomGenerator random(seed);
+    QVector<float> values;
+    QString expected;
+    int previous = -1;
+    for (int t = 0; t < stepCount; ++t) {
+        // Runs of one class, as the model gives them, and rows where the
+        // last class stays above half of the sum but another leads.
+        const int best = random.bounded(3) == 0 || previous < 0 ? int(random.bounded(classes)) : previous;
+        QVector<float> row(classes, 0.0f);
+        const float top = 0.3f + 0.69f * float(random.generateDouble());
+        row[best] = top;
+        float rest = 1.0f - top;
+        for (int c = 0; c < classes; ++c) {
+            if (c == best)
+                continue;
+            const float share = rest * float(random.generateDouble()) * 0.5f;
+            row[c] = share;
+            rest -= share;
+        }
+        row[best == 0 ? 1 : 0] += rest;
+        int largest = int(std::max_element(row.begin(), row.end()) - row.begin());
+        for (float &v : row)
+            v *= scale;
+        if (scale > 1.0f && previous > 0 && previous != largest && random.bounded(2) == 0) {
+            row[previous] = 0.6f;
+            row[largest] = std::max(row[largest], 1.2f);
+        }
+        largest = int(std::max_element(row.begin(), row.end()) - row.begin());
+        if (largest > 0 && largest != previous)
+            expected.append(table.at(largest));
+        previous = largest;
+        values += row;
+    }
+    TextLine line;
+    RecDetail::decodeSteps(values.constData(), stepCount, classes, table, line);
+    QCOMPARE(line.text, expected);
 }
 
 void TestZorOcrRec::bestClassIsTheFirstLargest_data()
