@@ -658,14 +658,17 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         const LineInputPool::Lease scratch(inputPool);
         QVector<float> &data = scratch->input;
         data.resize(int(lineValues * count));
-        for (int k = 0; k < count; ++k) {
-            const int line = batch.lines.at(k);
-            float *row = data.data() + k * lineValues;
-            // A narrower line's padding reads as nothing.
-            if (widths.at(line) < batch.width)
-                std::fill(row, row + lineValues, 0.0f);
-            writeLineInput(image, lines.at(line)->box, modelHeight, widths.at(line), vertical, row, batch.width,
-                           scratch->buffers);
+        {
+            const StageTimer inputs("recognition: line inputs");
+            for (int k = 0; k < count; ++k) {
+                const int line = batch.lines.at(k);
+                float *row = data.data() + k * lineValues;
+                // A narrower line's padding reads as nothing.
+                if (widths.at(line) < batch.width)
+                    std::fill(row, row + lineValues, 0.0f);
+                writeLineInput(image, lines.at(line)->box, modelHeight, widths.at(line), vertical, row, batch.width,
+                               scratch->buffers);
+            }
         }
         ZorModelRunner::Params run = call;
         // The session's memory stays from line to line, and on a smaller
@@ -677,6 +680,7 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
         // The steps are decoded where the runtime wrote them.
         run.readOutputs = [&](const QVector<ZorModelRunner::OutputView> &outputs) {
+            const StageTimer decoding("recognition: decoding");
             const ZorModelRunner::OutputView output = outputs.value(0);
             const QVector<qint64> &shape = output.shape;
             if (shape.size() < 3 || shape.at(0) != count || shape.at(1) < 1 || shape.at(2) < 1
