@@ -45,6 +45,9 @@ struct CubicTables
     short pixel[kSubpixels * kSubpixels][16];
     float below[kSubpixels * kSubpixels];
     float above[kSubpixels * kSubpixels];
+    // Per row fraction, the lowest `below` and highest `above` of its pairs.
+    float rowBelow[kSubpixels];
+    float rowAbove[kSubpixels];
 };
 
 const CubicTables &cubicTables()
@@ -102,6 +105,8 @@ const CubicTables &cubicTables()
                 t.below[fy * kSubpixels + fx] = float(below) - 1e-3f;
                 t.above[fy * kSubpixels + fx] = float(above) + 1e-3f;
             }
+            t.rowBelow[fy] = *std::min_element(t.below + fy * kSubpixels, t.below + (fy + 1) * kSubpixels);
+            t.rowAbove[fy] = *std::max_element(t.above + fy * kSubpixels, t.above + (fy + 1) * kSubpixels);
         }
         return t;
     }();
@@ -247,9 +252,10 @@ void writeScaled(const cv::Mat &image, const TextCropPlan &plan, const double m[
     float *inside = row + (inFirst - lo) * 3;
     const int insideValues = (inLast - inFirst + 1) * 3;
     const qint64 plane = qint64(modelHeight) * rowWidth;
-    const Lanes low = { 0.5f, 0.5f, 0.5f, 0.5f }, high = { 255.5f, 255.5f, 255.5f, 255.5f };
+    const Lanes half = { 0.5f, 0.5f, 0.5f, 0.5f }, high = { 255.5f, 255.5f, 255.5f, 255.5f };
     const Lanes byteScale = { 1.0f / 255.0f, 1.0f / 255.0f, 1.0f / 255.0f, 1.0f / 255.0f };
     const std::array<float, 256> &byteValue = byteValues();
+    uchar *unsure = LineInputBuffers::view(buffers.unsure, 1, width, CV_8U).ptr<uchar>();
     for (int y = 0; y < modelHeight; ++y) {
         double fx = 0, fy = 0;
         sourcePoint(m, 0, y, width, modelHeight, fx, fy);
@@ -268,38 +274,62 @@ void writeScaled(const cv::Mat &image, const TextCropPlan &plan, const double m[
             std::copy(inside, inside + 3, p);
         for (float *p = inside + insideValues; p < row + values; p += 3)
             std::copy(inside + insideValues - 3, inside + insideValues, p);
+        // The float sums first, each channel into its own plane of the tensor.
         float *target = out + qint64(y) * rowWidth;
         for (int x = 0; x < width; ++x) {
             const int *entry = tapTable.ptr<int>(x);
             const float *weights = reinterpret_cast<const float *>(entry + 4);
             const float *p = row + entry[0];
             const Lanes v = loadLanes(p) * weights[0] + loadLanes(p + 3) * weights[1] + loadLanes(p + 6) * weights[2]
-                + loadLanes(p + 9) * weights[3] + low;
-            // Past the bytes' range the edge byte stands, whichever way the sum rounds.
-            Lanes rounded = v < low ? low : v;
-            rounded = rounded > high ? high : rounded;
-            const IntLanes bytes = __builtin_convertvector(rounded, IntLanes);
-            // The fixed-point sum rounds to the same byte unless it may fall past an edge of it.
-            const int pair = rowFraction * kSubpixels + entry[2];
-            const Lanes fraction = rounded - __builtin_convertvector(bytes, Lanes);
-            const IntLanes edge = (fraction + cubic.below[pair] < 0.0f) | (fraction + cubic.above[pair] >= 1.0f);
-            const bool unsure = (edge[0] | edge[1] | edge[2]) != 0;
-            if (unsure || rowNearHalfway || entry[3]) {
-                uchar exact[3];
-                if (rowNearHalfway || entry[3])
-                    warpPixel(source, m, x, y, width, modelHeight, exact);
-                else
-                    exactPixel(sampleRows, sampleColumns.ptr<int>(x), cubic.pixel[pair], exact);
-                target[x] = byteValue[exact[0]];
-                target[plane + x] = byteValue[exact[1]];
-                target[2 * plane + x] = byteValue[exact[2]];
-                continue;
+                + loadLanes(p + 9) * weights[3];
+            target[x] = v[0];
+            target[plane + x] = v[1];
+            target[2 * plane + x] = v[2];
+            unsure[x] = uchar(rowNearHalfway || entry[3]);
+        }
+        // Then each plane's bytes, four columns at once: past the bytes' range
+        // the edge byte stands whichever way a sum rounds, and a column whose
+        // fixed-point sum may fall past an edge of its byte is marked.
+        const float below = cubic.rowBelow[rowFraction], above = cubic.rowAbove[rowFraction];
+        for (int c = 0; c < 3; ++c) {
+            float *values = target + c * plane;
+            int x = 0;
+            for (; x + 4 <= width; x += 4) {
+                Lanes rounded = loadLanes(values + x) + half;
+                rounded = rounded < half ? half : rounded;
+                rounded = rounded > high ? high : rounded;
+                const IntLanes bytes = __builtin_convertvector(rounded, IntLanes);
+                const Lanes fraction = rounded - __builtin_convertvector(bytes, Lanes);
+                const IntLanes edge = (fraction + below < 0.0f) | (fraction + above >= 1.0f);
+                // The byte's normalised value, as byteValues() holds it.
+                const Lanes normalised = __builtin_convertvector(bytes, Lanes) * byteScale - half;
+                std::memcpy(values + x, &normalised, sizeof normalised);
+                if ((edge[0] | edge[1] | edge[2] | edge[3]) != 0) {
+                    for (int k = 0; k < 4; ++k)
+                        unsure[x + k] |= uchar(edge[k] != 0);
+                }
             }
-            // The byte's normalised value, as byteValues() holds it.
-            const Lanes normalised = __builtin_convertvector(bytes, Lanes) * byteScale - low;
-            target[x] = normalised[0];
-            target[plane + x] = normalised[1];
-            target[2 * plane + x] = normalised[2];
+            for (; x < width; ++x) {
+                const float rounded = std::clamp(values[x] + 0.5f, 0.5f, 255.5f);
+                const int byte = int(rounded);
+                const float fraction = rounded - float(byte);
+                unsure[x] |= uchar(fraction + below < 0.0f || fraction + above >= 1.0f);
+                values[x] = byteValue[size_t(byte)];
+            }
+        }
+        // The marked columns as the warp makes them.
+        for (int x = 0; x < width; ++x) {
+            if (!unsure[x])
+                continue;
+            const int *entry = tapTable.ptr<int>(x);
+            uchar exact[3];
+            if (rowNearHalfway || entry[3])
+                warpPixel(source, m, x, y, width, modelHeight, exact);
+            else
+                exactPixel(sampleRows, sampleColumns.ptr<int>(x), cubic.pixel[rowFraction * kSubpixels + entry[2]], exact);
+            target[x] = byteValue[exact[0]];
+            target[plane + x] = byteValue[exact[1]];
+            target[2 * plane + x] = byteValue[exact[2]];
         }
     }
 }

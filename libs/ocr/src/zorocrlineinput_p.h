@@ -39,7 +39,7 @@ public:
     static cv::Mat view(cv::Mat &storage, int rows, int cols, int type);
 
     cv::Mat warped, turned, resized;        // the warp's way
-    cv::Mat taps, sampleColumns, sourceRow; // the upright way: per column, and one row of the vertical pass
+    cv::Mat taps, sampleColumns, sourceRow, unsure; // the upright way: per column, one row of the vertical pass
 };
 
 // How writeLineInput made a line's input.

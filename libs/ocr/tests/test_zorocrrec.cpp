@@ -572,14 +572,17 @@ void TestZorOcrRec::readingMakesNoBufferPerLine_data()
 }
 
 // One reading of 50 lines of different widths, on one worker: the lines'
-// inputs reuse the buffers of the widest (cut, turned, scaled); a buffer
-// per line (a warped crop each) counts 50.
+// inputs reuse the buffers of the widest (cut, turned, scaled); OpenCV's
+// warp made some ninety a line.
 void TestZorOcrRec::readingMakesNoBufferPerLine()
 {
     QFETCH(int, direction);
     QFETCH(int, tilt);
     constexpr int kLines = 50;
-    constexpr int kBufferKinds = 5; // at most: warped, turned, resized, column taps, row
+    // Each of a way's buffers (the warp's cut, turn and resize, or the upright
+    // way's four) is made once and grows by half when a wider line comes: a
+    // handful, never one a line.
+    constexpr int kMostBuffers = 8;
     const cv::Mat image(1200, 1600, CV_8UC3, cv::Scalar(230, 230, 230));
     QList<TextBox> boxes;
     for (int i = 0; i < kLines; ++i) {
@@ -607,7 +610,7 @@ void TestZorOcrRec::readingMakesNoBufferPerLine()
         buffers = counting.count();
     }
     QCOMPARE(list.blocks.first().textLines.size(), kLines);
-    QVERIFY2(buffers <= kBufferKinds, qPrintable(QStringLiteral("%1 buffers for %2 lines").arg(buffers).arg(kLines)));
+    QVERIFY2(buffers <= kMostBuffers, qPrintable(QStringLiteral("%1 buffers for %2 lines").arg(buffers).arg(kLines)));
 }
 
 void TestZorOcrRec::otherPicturesAreRefused_data()
