@@ -20,7 +20,9 @@
 // bare model (the "floor": plain runtime calls, the runtime's default session
 // options) on the engine's own inputs of the same lines, at one thread and at
 // the default (the CPUs this process may use): ms per 1,000 input columns and
-// their ratio, against its target (ZORBEL_BENCH_NO_FLOOR=1 leaves it out).
+// their ratio, against its target, and where the engine's time over the bare
+// model goes: its lines' inputs, its decoding and the rest
+// (ZORBEL_BENCH_NO_FLOOR=1 leaves it out).
 //
 //   ZORBEL_OCR_THREADS=1 build/benchmarks/bench_ocr
 //   ZORBEL_OCR_THREADS=$(nproc) build/benchmarks/bench_ocr
