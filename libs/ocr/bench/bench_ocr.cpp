@@ -20,7 +20,9 @@
 // bare model (the "floor": plain runtime calls, the runtime's default session
 // options) on the engine's own inputs of the same lines, at one thread and at
 // the default (the CPUs this process may use): ms per 1,000 input columns and
-// their ratio, against its target (ZORBEL_BENCH_NO_FLOOR=1 leaves it out).
+// their ratio, against its target, and where the engine's time over the bare
+// model goes: its lines' inputs, its decoding and the rest
+// (ZORBEL_BENCH_NO_FLOOR=1 leaves it out).
 //
 //   ZORBEL_OCR_THREADS=1 build/benchmarks/bench_ocr
 //   ZORBEL_OCR_THREADS=$(nproc) build/benchmarks/bench_ocr
@@ -203,6 +205,7 @@ public:
         m_userMs.clear();
         m_systemMs.clear();
         m_faults.clear();
+        m_cpuMs.clear();
         m_peakMb.clear();
         m_batches = m_lines = 0;
         m_lineWidths = m_batchMs = 0;
@@ -219,6 +222,7 @@ public:
         m_userMs[stage] += time.userMs;
         m_systemMs[stage] += time.systemMs;
         m_faults[stage] += time.minorFaults;
+        m_cpuMs[stage] += time.cpuMs;
         m_peakMb[stage] = std::max(m_peakMb.value(stage), peak);
         if (time.lines > 0) {
             ++m_batches;
@@ -246,8 +250,8 @@ public:
     }
 
     // Where the processor time of an image goes, against `target` ms of it:
-    // each stage the request runs in turn (a stage inside another, the
-    // detection's tiles, is in its "detection model"), in the program and in
+    // each stage the request runs in turn (a stage inside another, as the
+    // detection's tiles, is in its outer one's), in the program and in
     // the kernel, and what no stage holds (the picture's copies, the
     // request's own work).
     QString shares(int images, double cpuMsPerImage) const
@@ -257,7 +261,7 @@ public:
         QStringList parts;
         double staged = 0, kernel = 0;
         for (const QString &stage : m_stages) {
-            if (stage == QLatin1String("detection: tiles"))
+            if (isInnerStage(stage))
                 continue;
             const double user = m_userMs.value(stage) / n, system = m_systemMs.value(stage) / n;
             staged += user + system;
@@ -270,6 +274,21 @@ public:
             .arg(parts.join(QStringLiteral(", ")))
             .arg(kernel, 0, 'f', 0)
             .arg(100.0 * kernel / std::max(cpuMsPerImage, 1e-9), 0, 'f', 1);
+    }
+
+    // Processor time of a stage so far, in all images, to the nanosecond.
+    double cpuMs(const char *stage) const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_cpuMs.value(QString::fromLatin1(stage));
+    }
+
+    // Stages inside another: the detection's tiles in its "detection
+    // model", a batch's line inputs and decoding in "recognition: batches".
+    static bool isInnerStage(const QString &stage)
+    {
+        return stage == QLatin1String("detection: tiles") || stage == QLatin1String("recognition: line inputs")
+            || stage == QLatin1String("recognition: decoding");
     }
 
     // The peak resident size when each stage ended, to find the stage that raised it.
@@ -291,6 +310,7 @@ private:
     QMap<QString, double> m_userMs;
     QMap<QString, double> m_systemMs;
     QMap<QString, qint64> m_faults;
+    QMap<QString, double> m_cpuMs;
     QMap<QString, double> m_peakMb;
     int m_batches = 0;
     int m_lines = 0;
@@ -1175,26 +1195,20 @@ void compareRecognition(const char *setName, const std::vector<Page> &pages, con
             TextBlockList read = lines.list;
             ZorOcrRec(lines.image, recParams, read, {});
         };
-        double engineMs = 0, bareMs = 0, engineCpuMs = 0, bareCpuMs = 0, inputCpuMs = 0;
-        // The engine's own part beside the runs: the lines' inputs as it
-        // makes them (cut, scaled, normalised), once a round.
-        auto inputsOf = [&](PageLines &lines) {
-            const double cpuStart = processCpuMs();
-            for (const TextBlock &block : lines.list.blocks) {
-                for (const TextLine &line : block.textLines) {
-                    int width = 0;
-                    RecDetail::lineInput(lines.image, line, modelHeight, false, width);
-                }
-            }
-            inputCpuMs += processCpuMs() - cpuStart;
-        };
+        double engineMs = 0, bareMs = 0, engineCpuMs = 0, bareCpuMs = 0, inputCpuMs = 0, decodingCpuMs = 0;
+        // The engine's own parts beside the runs, as its stages measure them:
+        // the lines' inputs (cut, scaled, normalised) and the decoding.
         auto timed = [&](bool engine, PageLines &lines) {
+            const double inputsStart = stageProfile().cpuMs("recognition: line inputs");
+            const double decodingStart = stageProfile().cpuMs("recognition: decoding");
             QElapsedTimer timer;
             timer.start();
             const double cpuStart = processCpuMs();
             engine ? enginePage(lines) : barePage(lines);
             (engine ? engineMs : bareMs) += timer.nsecsElapsed() / 1e6;
             (engine ? engineCpuMs : bareCpuMs) += processCpuMs() - cpuStart;
+            inputCpuMs += stageProfile().cpuMs("recognition: line inputs") - inputsStart;
+            decodingCpuMs += stageProfile().cpuMs("recognition: decoding") - decodingStart;
         };
         for (int round = 0; round < rounds; ++round) {
             enginePage(all.front()); // warm-up
@@ -1203,7 +1217,6 @@ void compareRecognition(const char *setName, const std::vector<Page> &pages, con
                 const bool engineFirst = (round + int(page)) % 2 == 0;
                 timed(engineFirst, all[page]);
                 timed(!engineFirst, all[page]);
-                inputsOf(all[page]);
             }
         }
         const double perColumns = 1000.0 / double(columns) / rounds;
@@ -1216,13 +1229,13 @@ void compareRecognition(const char *setName, const std::vector<Page> &pages, con
                setName, threads, lineCount, int(distinct.size()), columns, engineMs * perColumns,
                bareMs * perColumns, ratio, kTarget, ratio <= kTarget ? "" : ", missed", engineCpuMs * perColumns, bareCpuMs * perColumns,
                engineCpuMs / std::max(bareCpuMs, 1e-9));
-        if (ratio > kTarget) {
-            const double over = (engineCpuMs - bareCpuMs) * perColumns, inputs = inputCpuMs * perColumns;
-            printf("recognition %-8s threads=%-2d missed: the engine's %.2f cpu ms per 1000 columns over the bare "
-                   "model, %.2f of them its lines' inputs (cut, scaled, normalised: OpenCV and ours), %.2f the runs' "
-                   "own (the runtime under the engine's session options, the runner, decoding)\n",
-                   setName, threads, over, inputs, over - inputs);
-        }
+        // Where the engine's time over the bare model goes, the target met or not.
+        const double over = (engineCpuMs - bareCpuMs) * perColumns, inputs = inputCpuMs * perColumns;
+        const double decoding = decodingCpuMs * perColumns;
+        printf("recognition %-8s threads=%-2d %s: the engine's %.2f cpu ms per 1000 columns over the bare "
+               "model, %.2f of them its lines' inputs (cut, scaled, normalised), %.2f its decoding, %.2f the "
+               "rest (the runtime under the engine's session options, the runner)\n",
+               setName, threads, ratio > kTarget ? "missed" : "met", over, inputs, decoding, over - inputs - decoding);
         fflush(stdout);
     }
     qputenv("ZORBEL_OCR_THREADS", given);

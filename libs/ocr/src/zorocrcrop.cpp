@@ -17,17 +17,21 @@ namespace {
 // compression keeps the strokes sharp.
 constexpr int kCropJpegQuality = 95;
 
-// Where a box's crop is cut from and the size it is warped to.
-struct CropPlan
+// The plan's warp (cubic, the cut's edges repeated), before the turn.
+void warpTextCrop(const cv::Mat &image, const TextCropPlan &plan, cv::Mat &warped)
 {
-    cv::Rect source;
-    cv::Point2f corners[4]; // the box's corners inside `source`
-    cv::Size size;          // before any turn
-    bool turned = false;
-};
+    const cv::Point2f target[4] = { { 0, 0 },
+                                    { float(plan.size.width), 0 },
+                                    { float(plan.size.width), float(plan.size.height) },
+                                    { 0, float(plan.size.height) } };
+    cv::warpPerspective(image(plan.source), warped, cv::getPerspectiveTransform(plan.corners, target), plan.size,
+                        cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+}
 
-bool planCrop(const cv::Mat &image, const TextBox &box, int targetHeight, bool scaleAlways, bool rotateTall,
-              bool rotateAlways, CropPlan &plan)
+} // namespace
+
+bool planTextCrop(const cv::Mat &image, const TextBox &box, int targetHeight, bool scaleAlways, bool rotateTall,
+                  bool rotateAlways, TextCropPlan &plan)
 {
     if (image.empty() || box.size() < 4)
         return false;
@@ -65,13 +69,18 @@ bool planCrop(const cv::Mat &image, const TextBox &box, int targetHeight, bool s
     return true;
 }
 
-} // namespace
+bool TextCropPlan::upright() const
+{
+    return !turned && corners[0].y == corners[1].y && corners[2].y == corners[3].y && corners[0].x == corners[3].x
+        && corners[1].x == corners[2].x;
+}
+
 
 cv::Size getTextImageSize(const cv::Mat &image, const TextBox &box, int targetHeight, bool scaleAlways,
                           bool rotateTall, bool rotateAlways)
 {
-    CropPlan plan;
-    if (!planCrop(image, box, targetHeight, scaleAlways, rotateTall, rotateAlways, plan))
+    TextCropPlan plan;
+    if (!planTextCrop(image, box, targetHeight, scaleAlways, rotateTall, rotateAlways, plan))
         return cv::Size();
     return plan.turned ? cv::Size(plan.size.height, plan.size.width) : plan.size;
 }
@@ -79,16 +88,11 @@ cv::Size getTextImageSize(const cv::Mat &image, const TextBox &box, int targetHe
 cv::Mat getTextImage(const cv::Mat &image, const TextBox &box, int targetHeight, bool scaleAlways, bool rotateTall,
                      bool rotateAlways)
 {
-    CropPlan plan;
-    if (!planCrop(image, box, targetHeight, scaleAlways, rotateTall, rotateAlways, plan))
+    TextCropPlan plan;
+    if (!planTextCrop(image, box, targetHeight, scaleAlways, rotateTall, rotateAlways, plan))
         return cv::Mat();
-    const cv::Point2f target[4] = { { 0, 0 },
-                                    { float(plan.size.width), 0 },
-                                    { float(plan.size.width), float(plan.size.height) },
-                                    { 0, float(plan.size.height) } };
     cv::Mat warped;
-    cv::warpPerspective(image(plan.source), warped, cv::getPerspectiveTransform(plan.corners, target), plan.size,
-                        cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+    warpTextCrop(image, plan, warped);
     if (plan.turned) {
         cv::Mat turned;
         cv::rotate(warped, turned, cv::ROTATE_90_COUNTERCLOCKWISE);

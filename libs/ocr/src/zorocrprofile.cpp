@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace ZorOcr {
 
@@ -23,6 +24,16 @@ void threadUsage(double &userMs, double &systemMs, long &faults)
     userMs = double(usage.ru_utime.tv_sec) * 1e3 + double(usage.ru_utime.tv_usec) / 1e3;
     systemMs = double(usage.ru_stime.tv_sec) * 1e3 + double(usage.ru_stime.tv_usec) / 1e3;
     faults = usage.ru_minflt;
+}
+
+// The calling thread's processor time so far, to the nanosecond (the
+// user and system split above is the scheduler's ticks, which a stage of a
+// fraction of a millisecond may get none of).
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -56,6 +67,7 @@ StageTimer::StageTimer(const char *stage, int lines, int width)
     m_time.lines = lines;
     m_time.width = width;
     threadUsage(m_userMs, m_systemMs, m_faults);
+    m_cpuMs = threadCpuMs();
     m_clock.start();
 }
 
@@ -70,6 +82,7 @@ StageTimer::~StageTimer()
     m_time.userMs = userMs - m_userMs;
     m_time.systemMs = systemMs - m_systemMs;
     m_time.minorFaults = faults - m_faults;
+    m_time.cpuMs = threadCpuMs() - m_cpuMs;
     reportStage(m_time);
 }
 

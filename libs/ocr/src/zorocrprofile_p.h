@@ -22,6 +22,7 @@ struct StageTime
     double userMs = 0.0;
     double systemMs = 0.0;
     long minorFaults = 0;
+    double cpuMs = 0.0; // the thread's processor time, exactly
 };
 
 using StageSink = std::function<void(const StageTime &)>;
@@ -42,7 +43,7 @@ public:
 private:
     StageTime m_time;
     QElapsedTimer m_clock;
-    double m_userMs = 0.0, m_systemMs = 0.0;
+    double m_userMs = 0.0, m_systemMs = 0.0, m_cpuMs = 0.0;
     long m_faults = 0;
 };
 

@@ -2,6 +2,7 @@
 #include "zorocrcrop_p.h"
 #include "zorocrimage_p.h"
 #include "zorocrkospace_p.h"
+#include "zorocrlineinput_p.h"
 #include "zorocrmodelfiles_p.h"
 #include "zorocrmodels.h"
 #include "zorocrparallel_p.h"
@@ -9,12 +10,13 @@
 
 #include <QDebug>
 
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace ZorOcr {
 
@@ -28,53 +30,50 @@ bool fires(const CancelCallback &cancel)
     return cancel && cancel();
 }
 
-// The width of the line's model input of height `modelHeight`; 0 when the box is too thin to cut.
-// Lines keep their full width: the model gives a step per 8 columns, and
-// small text has about two per letter. Narrower inputs (squeezed to 85 %, or
-// cut with a tenth of the height above and below) lost doubled letters of a
-// 4K screen's 12 px text.
-int lineInputWidth(const cv::Mat &image, const TextLine &line, int modelHeight, bool vertical)
+// The working memory of a reading's line inputs, one set per worker: a
+// batch takes one and gives it back, so that the next batch on the worker
+// finds its buffers and its input tensor made. They go with the reading.
+class LineInputPool
 {
-    const cv::Size crop = getTextImageSize(image, line.box, vertical ? 0 : modelHeight, true, true, vertical);
-    if (crop.empty())
-        return 0;
-    if (crop.height == modelHeight)
-        return crop.width;
-    const float scale = float(modelHeight) / float(crop.height);
-    const int width = int(float(crop.width) * scale);
-    const int height = int(float(crop.height) * scale);
-    return width < 1 || height < 1 ? 0 : width;
-}
+public:
+    struct Scratch
+    {
+        LineInputBuffers buffers;
+        QVector<float> input; // the batch's tensor; shared with the run while it lasts
+    };
+    class Lease
+    {
+    public:
+        explicit Lease(LineInputPool &pool) : m_pool(pool), m_scratch(pool.take()) {}
+        ~Lease() { m_pool.give(std::move(m_scratch)); }
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+        Scratch *operator->() const { return m_scratch.get(); }
 
-// The line's crop, scaled to `modelHeight` x `width` and normalised, written
-// as CHW into the batch row `out`, whose rows are `rowWidth` values wide.
-// The picture is one of readablePicture().
-void writeLineInput(const cv::Mat &image, const TextLine &line, int modelHeight, int width, bool vertical,
-                    float *out, int rowWidth)
-{
-    cv::Mat crop = getTextImage(image, line.box, vertical ? 0 : modelHeight, true, true, vertical);
-    if (crop.empty())
-        return; // lineInputWidth measured the same cut: not reached
-    if (crop.rows != modelHeight || crop.cols != width)
-        cv::resize(crop, crop, cv::Size(width, modelHeight), 0, 0, cv::INTER_CUBIC);
-    // Each byte's value looked up, straight into the channel planes: one
-    // pass instead of a conversion, a subtraction and a reordering.
-    static const std::array<float, 256> values = [] {
-        std::array<float, 256> table{};
-        for (int v = 0; v < 256; ++v)
-            table[size_t(v)] = float(v) * (1.0f / 255.0f) - 0.5f;
-        return table;
-    }();
-    for (int y = 0; y < modelHeight; ++y) {
-        const uchar *row = crop.ptr<uchar>(y);
-        for (int c = 0; c < 3; ++c) {
-            float *target = out + (qint64(c) * modelHeight + y) * rowWidth;
-            const uchar *source = row + c;
-            for (int x = 0; x < width; ++x)
-                target[x] = values[source[x * 3]];
-        }
+    private:
+        LineInputPool &m_pool;
+        std::unique_ptr<Scratch> m_scratch;
+    };
+
+private:
+    std::unique_ptr<Scratch> take()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_free.empty())
+            return std::make_unique<Scratch>();
+        std::unique_ptr<Scratch> scratch = std::move(m_free.back());
+        m_free.pop_back();
+        return scratch;
     }
-}
+    void give(std::unique_ptr<Scratch> scratch)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_free.push_back(std::move(scratch));
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Scratch>> m_free;
+};
 
 // Pictures as the request hands them over: three channels of bytes.
 bool readablePicture(const cv::Mat &image)
@@ -195,6 +194,13 @@ constexpr double kGapSpacePitches = 1.25;
 // A second choice this likely is a doubt between a letter and a digit of
 // one shape (0.44 for "0" under "O" in "status 0 on").
 constexpr float kConfusableProbability = 0.05f;
+// A row is the model's softmax: a class holding over this share of it is
+// its largest, found without reading the other 6,624 (a step's 26 KB read
+// for the blank or the last letter cost a tenth of the engine's time over
+// the bare model). Rows the line's first does not show to sum to one (to
+// kRowSumSlack) are searched whole.
+constexpr float kSureShare = 0.501f;
+constexpr double kRowSumSlack = 1e-3;
 // After a comma or a semicolon, the next letter this far (in the line's
 // letter pitch) is past a blank the model dropped: the mark is narrow, so
 // without a blank the next letter comes within a pitch. Not after a point
@@ -405,9 +411,20 @@ void decodeSteps(const float *values, int steps, int classes, const StepTable &s
     QVector<bool> fromGap; // a blank the model doubted in a gap, not its best class
     const QString shapes = QStringLiteral("0O1Il");
     const int *shapeClass = stepTable.shapeClasses;
+    bool softmaxRows = false;
     for (int t = 0; t < steps; ++t) {
         const float *row = values + qint64(t) * classes;
-        const int best = classes >= 2 ? bestClass(row, classes) : 0;
+        int best = 0;
+        if (t == 0 && classes >= 2) {
+            best = bestClass(row, classes);
+            double sum = 0;
+            for (int k = 0; k < classes; ++k)
+                sum += row[k];
+            softmaxRows = std::fabs(sum - 1.0) <= kRowSumSlack;
+        } else if (classes >= 2) {
+            const int likely = previous > 0 && row[previous] > kSureShare ? previous : 0;
+            best = softmaxRows && row[likely] > kSureShare ? likely : bestClass(row, classes);
+        }
         const float probability = row[best];
         const bool emits = best > 0 && best < units.size() && (t == 0 || best != previous)
             && !units.at(best).isNull();
@@ -543,11 +560,12 @@ int stepsForWidth(int width, int batchWidth, int batchSteps, qint64 declaredStep
 
 QVector<float> lineInput(const cv::Mat &image, const TextLine &line, int modelHeight, bool vertical, int &width)
 {
-    width = readablePicture(image) ? lineInputWidth(image, line, modelHeight, vertical) : 0;
+    width = readablePicture(image) ? lineInputWidth(image, line.box, modelHeight, vertical) : 0;
     if (width < 1)
         return {};
     QVector<float> data(3 * modelHeight * width, 0.0f);
-    writeLineInput(image, line, modelHeight, width, vertical, data.data(), width);
+    LineInputBuffers buffers;
+    writeLineInput(image, line.box, modelHeight, width, vertical, data.data(), width, buffers);
     return data;
 }
 
@@ -584,7 +602,7 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         const StageTimer timer("recognition: line widths");
         for (TextBlock &block : list.blocks) {
             for (TextLine &line : block.textLines) {
-                const int width = lineInputWidth(image, line, modelHeight, vertical);
+                const int width = lineInputWidth(image, line.box, modelHeight, vertical);
                 // A box too thin to cut fails alone; the rest still go to the model.
                 if (width < 1) {
                     markFailed(line);
@@ -630,17 +648,27 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     // it again; the runner hands both back once no picture follows.
     const bool handsBack = !largePicture && qint64(image.cols) * image.rows > kHandBackPixels;
     RunBudget running(widthBudget);
+    LineInputPool inputPool;
     runJobs(batches.size(), workers, [&](int index) {
         const RecBatch &batch = batches.at(index);
         const RunBudgetShare held(running, qint64(batch.lines.size()) * batch.width);
         const StageTimer timer("recognition: batches", batch.lines.size(), batch.width);
         const int count = batch.lines.size();
         const qint64 lineValues = qint64(3) * modelHeight * batch.width;
-        QVector<float> data(int(lineValues * count), 0.0f);
-        for (int k = 0; k < count; ++k) {
-            const int line = batch.lines.at(k);
-            writeLineInput(image, *lines.at(line), modelHeight, widths.at(line), vertical, data.data() + k * lineValues,
-                           batch.width);
+        const LineInputPool::Lease scratch(inputPool);
+        QVector<float> &data = scratch->input;
+        data.resize(int(lineValues * count));
+        {
+            const StageTimer inputs("recognition: line inputs");
+            for (int k = 0; k < count; ++k) {
+                const int line = batch.lines.at(k);
+                float *row = data.data() + k * lineValues;
+                // A narrower line's padding reads as nothing.
+                if (widths.at(line) < batch.width)
+                    std::fill(row, row + lineValues, 0.0f);
+                writeLineInput(image, lines.at(line)->box, modelHeight, widths.at(line), vertical, row, batch.width,
+                               scratch->buffers);
+            }
         }
         ZorModelRunner::Params run = call;
         // The session's memory stays from line to line, and on a smaller
@@ -648,10 +676,11 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         // it back.
         run.keepWorkingMemory = !largePicture;
         run.inputTensors.append(ZorModelTensor());
+        // Shared, not copied, for the run; the worker's next batch writes it again.
         run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
-        data = QVector<float>();
         // The steps are decoded where the runtime wrote them.
         run.readOutputs = [&](const QVector<ZorModelRunner::OutputView> &outputs) {
+            const StageTimer decoding("recognition: decoding");
             const ZorModelRunner::OutputView output = outputs.value(0);
             const QVector<qint64> &shape = output.shape;
             if (shape.size() < 3 || shape.at(0) != count || shape.at(1) < 1 || shape.at(2) < 1

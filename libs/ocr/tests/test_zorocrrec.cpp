@@ -1,5 +1,6 @@
 #include "zorocrrec_p.h"
 #include "zorocrcrop_p.h"
+#include "zorocrlineinput_p.h"
 #include "zorocrtestboxes.h"
 #include "zorocrtestmodels.h"
 #include "zorlogcapture.h"
@@ -7,6 +8,8 @@
 #include <QtTest>
 
 #include <opencv2/imgproc.hpp>
+
+#include <atomic>
 
 using namespace ZorOcr;
 using ZorOcrTestBoxes::blockOfLines;
@@ -46,6 +49,35 @@ QVector<float> doubtSteps(const QString &drawn, const QStringList &table)
     return values;
 }
 
+// Counts OpenCV's buffers of at least a kilobyte (pictures, not the small
+// matrices of a transform) made while it is OpenCV's allocator.
+class CountingMatAllocator : public cv::MatAllocator
+{
+public:
+    CountingMatAllocator() : m_std(cv::Mat::getDefaultAllocator()) { cv::Mat::setDefaultAllocator(this); }
+    ~CountingMatAllocator() override { cv::Mat::setDefaultAllocator(m_std); }
+    cv::UMatData *allocate(int dims, const int *sizes, int type, void *data, size_t *step, cv::AccessFlag flags,
+                           cv::UMatUsageFlags usage) const override
+    {
+        size_t bytes = CV_ELEM_SIZE(type);
+        for (int i = 0; i < dims; ++i)
+            bytes *= size_t(sizes[i]);
+        if (!data && bytes >= 1024)
+            ++m_count;
+        return m_std->allocate(dims, sizes, type, data, step, flags, usage);
+    }
+    bool allocate(cv::UMatData *data, cv::AccessFlag flags, cv::UMatUsageFlags usage) const override
+    {
+        return m_std->allocate(data, flags, usage);
+    }
+    void deallocate(cv::UMatData *data) const override { m_std->deallocate(data); }
+    int count() const { return m_count; }
+
+private:
+    cv::MatAllocator *const m_std;
+    mutable std::atomic<int> m_count{ 0 };
+};
+
 } // namespace
 
 class TestZorOcrRec : public QObject
@@ -59,6 +91,8 @@ private slots:
     void stepTableOfCharacters();
     void decode_data();
     void decode();
+    void decodeReadsEveryRowsLargest_data();
+    void decodeReadsEveryRowsLargest();
     void bestClassIsTheFirstLargest_data();
     void bestClassIsTheFirstLargest();
     void blanksFromDoubt_data();
@@ -77,6 +111,8 @@ private slots:
     void missingModelFile();
     void lineInputIsTheCrop_data();
     void lineInputIsTheCrop();
+    void readingMakesNoBufferPerLine_data();
+    void readingMakesNoBufferPerLine();
     void otherPicturesAreRefused_data();
     void otherPicturesAreRefused();
 
@@ -165,6 +201,65 @@ void TestZorOcrRec::decode()
     QCOMPARE(line.scores.size(), text.size());
     for (float score : line.scores)
         QCOMPARE(score, 0.9f);
+}
+
+void TestZorOcrRec::decodeReadsEveryRowsLargest_data()
+{
+    QTest::addColumn<float>("scale"); // of every row: 1 a softmax's
+    QTest::addColumn<uint>("seed");
+    for (const uint seed : { 1u, 2u, 3u }) {
+        QTest::newRow(qPrintable(QStringLiteral("softmax rows, %1").arg(seed))) << 1.0f << seed;
+        QTest::newRow(qPrintable(QStringLiteral("rows summing to 3, %1").arg(seed))) << 3.0f << seed;
+        QTest::newRow(qPrintable(QStringLiteral("rows summing to a half, %1").arg(seed))) << 0.5f << seed;
+    }
+}
+
+// Whatever shortcut the search of a step takes, the text is the greedy
+// decoding of each row's largest class: rows of a softmax, where a class
+// over half is the largest, and rows of other sums, where one over half
+// may not be (the last letter's class at 0.6 beside another at 1.2).
+void TestZorOcrRec::decodeReadsEveryRowsLargest()
+{
+    QFETCH(float, scale);
+    QFETCH(uint, seed);
+    const QStringList table{ "#", "a", "b", "c", "d", "e" };
+    const int classes = table.size(), stepCount = 400;
+    QRandomGenerator random(seed);
+    QVector<float> values;
+    QString expected;
+    int previous = -1;
+    for (int t = 0; t < stepCount; ++t) {
+        // Runs of one class, as the model gives them, and rows where the
+        // last class stays above half of the sum but another leads.
+        const int best = random.bounded(3) == 0 || previous < 0 ? int(random.bounded(classes)) : previous;
+        QVector<float> row(classes, 0.0f);
+        const float top = 0.3f + 0.69f * float(random.generateDouble());
+        row[best] = top;
+        float rest = 1.0f - top;
+        for (int c = 0; c < classes; ++c) {
+            if (c == best)
+                continue;
+            const float share = rest * float(random.generateDouble()) * 0.5f;
+            row[c] = share;
+            rest -= share;
+        }
+        row[best == 0 ? 1 : 0] += rest;
+        int largest = int(std::max_element(row.begin(), row.end()) - row.begin());
+        for (float &v : row)
+            v *= scale;
+        if (scale > 1.0f && previous > 0 && previous != largest && random.bounded(2) == 0) {
+            row[previous] = 0.6f;
+            row[largest] = std::max(row[largest], 1.2f);
+        }
+        largest = int(std::max_element(row.begin(), row.end()) - row.begin());
+        if (largest > 0 && largest != previous)
+            expected.append(table.at(largest));
+        previous = largest;
+        values += row;
+    }
+    TextLine line;
+    RecDetail::decodeSteps(values.constData(), stepCount, classes, table, line);
+    QCOMPARE(line.text, expected);
 }
 
 void TestZorOcrRec::bestClassIsTheFirstLargest_data()
@@ -401,26 +496,40 @@ void TestZorOcrRec::lineInputIsTheCrop_data()
     QTest::addColumn<int>("modelHeight");
     QTest::addColumn<bool>("vertical");
     QTest::addColumn<int>("width"); // 0: the box cannot be cut
-    QTest::newRow("upright, scaled up") << rectBox(20, 20, 200, 24) << 48 << false << 400;
-    QTest::newRow("upright, scaled down") << rectBox(10, 10, 300, 96) << 48 << false << 150;
-    QTest::newRow("upright, model of 32") << rectBox(20, 20, 200, 40) << 32 << false << 160;
-    QTest::newRow("tilted") << TextBox{ { 20, 40 }, { 220, 20 }, { 224, 60 }, { 24, 80 } } << 48 << false << 240;
+    QTest::addColumn<int>("cut");   // LineCut
+    const int scaled = int(LineCut::Scaled), warped = int(LineCut::Warped), none = int(LineCut::None);
+    QTest::newRow("upright, scaled up") << rectBox(20, 20, 200, 24) << 48 << false << 400 << scaled;
+    QTest::newRow("upright, scaled down") << rectBox(10, 10, 300, 96) << 48 << false << 150 << scaled;
+    QTest::newRow("upright, model of 32") << rectBox(20, 20, 200, 40) << 32 << false << 160 << scaled;
+    QTest::newRow("upright, at the model's height") << rectBox(30, 50, 333, 48) << 48 << false << 333 << scaled;
+    QTest::newRow("upright, a little taller") << rectBox(5, 60, 377, 53) << 48 << false << 341 << scaled;
+    QTest::newRow("upright, a little shorter") << rectBox(7, 3, 251, 41) << 48 << false << 294 << scaled;
+    QTest::newRow("upright, 13 px text") << rectBox(11, 100, 390, 17) << 48 << false << 1101 << scaled;
+    QTest::newRow("upright, at the picture's corner") << rectBox(0, 0, 399, 199) << 48 << false << 96 << scaled;
+    QTest::newRow("tilted") << TextBox{ { 20, 40 }, { 220, 20 }, { 224, 60 }, { 24, 80 } } << 48 << false << 240
+                            << warped;
+    QTest::newRow("tilted a pixel") << TextBox{ { 20, 41 }, { 320, 40 }, { 320, 70 }, { 20, 71 } } << 48 << false
+                                    << 480 << warped;
     // The part outside the picture repeats its edge: the box keeps its size.
-    QTest::newRow("partly outside") << rectBox(300, 150, 200, 40) << 48 << false << 240;
+    QTest::newRow("partly outside") << rectBox(300, 150, 200, 40) << 48 << false << 240 << scaled;
     // Turned upright, 30 px across at the model's 48: 180 x 1.6.
-    QTest::newRow("vertical") << rectBox(40, 10, 30, 180) << 48 << true << 288;
-    QTest::newRow("too thin") << TextBox{ { 30, 150 }, { 30.2, 150 }, { 30.2, 190 }, { 30, 190 } } << 48 << false << 0;
-    QTest::newRow("outside") << rectBox(500, 300, 40, 20) << 48 << false << 0;
+    QTest::newRow("vertical") << rectBox(40, 10, 30, 180) << 48 << true << 288 << warped;
+    QTest::newRow("too thin") << TextBox{ { 30, 150 }, { 30.2, 150 }, { 30.2, 190 }, { 30, 190 } } << 48 << false << 0
+                              << none;
+    QTest::newRow("outside") << rectBox(500, 300, 40, 20) << 48 << false << 0 << none;
 }
 
-// The model's input of a line is its crop, scaled to the model's height,
-// each value a byte over 255 less one half, channel by channel.
+// The model's input of a line is its crop as getTextImage's warp cuts it,
+// scaled to the model's height, each value a byte over 255 less one half,
+// channel by channel: within one byte's step of it, whichever way the line
+// went (an upright box scaled straight into the tensor, any other warped).
 void TestZorOcrRec::lineInputIsTheCrop()
 {
     QFETCH(TextBox, box);
     QFETCH(int, modelHeight);
     QFETCH(bool, vertical);
     QFETCH(int, width);
+    QFETCH(int, cut);
     cv::Mat image(200, 400, CV_8UC3);
     cv::randu(image, cv::Scalar::all(0), cv::Scalar::all(256));
     TextLine line;
@@ -428,10 +537,15 @@ void TestZorOcrRec::lineInputIsTheCrop()
     int made = -1;
     const QVector<float> input = RecDetail::lineInput(image, line, modelHeight, vertical, made);
     QCOMPARE(made, width);
+    QCOMPARE(lineInputWidth(image, box, modelHeight, vertical), width);
+    LineInputBuffers buffers;
+    QVector<float> written(3 * modelHeight * std::max(width, 1), 0.0f);
+    QCOMPARE(int(writeLineInput(image, box, modelHeight, width, vertical, written.data(), width, buffers)), cut);
     if (width == 0) {
         QVERIFY(input.isEmpty());
         return;
     }
+    QCOMPARE(written, input);
     QCOMPARE(input.size(), 3 * modelHeight * width);
     cv::Mat crop = getTextImage(image, box, vertical ? 0 : modelHeight, true, true, vertical);
     if (crop.rows != modelHeight || crop.cols != width)
@@ -446,6 +560,57 @@ void TestZorOcrRec::lineInputIsTheCrop()
             }
         }
     }
+}
+
+void TestZorOcrRec::readingMakesNoBufferPerLine_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("tilt"); // how far the right side of a line's box stands higher, in pixels
+    QTest::newRow("upright lines") << int(Horizontal) << 0;
+    QTest::newRow("tilted lines") << int(Horizontal) << 6;
+    QTest::newRow("vertical lines") << int(Vertical) << 0;
+}
+
+// One reading of 50 lines of different widths, on one worker: the lines'
+// inputs reuse the buffers of the widest (cut, turned, scaled); OpenCV's
+// warp made some ninety a line.
+void TestZorOcrRec::readingMakesNoBufferPerLine()
+{
+    QFETCH(int, direction);
+    QFETCH(int, tilt);
+    constexpr int kLines = 50;
+    // Each of a way's buffers (the warp's cut, turn and resize, or the upright
+    // way's four) is made once and grows by half when a wider line comes: a
+    // handful, never one a line.
+    constexpr int kMostBuffers = 8;
+    const cv::Mat image(1200, 1600, CV_8UC3, cv::Scalar(230, 230, 230));
+    QList<TextBox> boxes;
+    for (int i = 0; i < kLines; ++i) {
+        // Widths up and down: not only the first line is the widest.
+        const double length = 120 + (i * 37) % 900, across = 20 + (i * 7) % 24;
+        const double x = 20 + (i % 5) * 10, y = 20 + (i % 25) * 45;
+        if (direction == Vertical)
+            boxes.append(rectBox(20 + i * 30, 20, across, length));
+        else
+            boxes.append(TextBox{ { x, y + tilt }, { x + length, y }, { x + length, y + across }, { x, y + across + tilt } });
+    }
+    RecParams params;
+    params.modelPath = model("rec_unsure.onnx");
+    params.keepFailedLines = true;
+    TextBlockList list = blockOfLines(boxes, direction);
+    const QByteArray threads = qgetenv("ZORBEL_OCR_THREADS");
+    qputenv("ZORBEL_OCR_THREADS", "1");
+    const auto restore = qScopeGuard([&threads] { qputenv("ZORBEL_OCR_THREADS", threads); });
+    ZorOcrRec(image, params, list, {}); // the model's session made
+    list = blockOfLines(boxes, direction);
+    int buffers = 0;
+    {
+        const CountingMatAllocator counting;
+        ZorOcrRec(image, params, list, {});
+        buffers = counting.count();
+    }
+    QCOMPARE(list.blocks.first().textLines.size(), kLines);
+    QVERIFY2(buffers <= kMostBuffers, qPrintable(QStringLiteral("%1 buffers for %2 lines").arg(buffers).arg(kLines)));
 }
 
 void TestZorOcrRec::otherPicturesAreRefused_data()
