@@ -1230,9 +1230,12 @@ void TestZorLocalStorage::writesLeaveTheHeapFlat()
     };
     QVERIFY(write(0));
     QVERIFY(write(1));
+    // Measured with the writer at rest: a save waits for it.
+    QVERIFY(store.save());
     const qint64 start = inUse();
     for (int n = 2; n < 22; ++n)
         QVERIFY(write(n));
+    QVERIFY(store.save());
     const qint64 grown = inUse() - start;
     qInfo("20 writes by the %s road kept %lld bytes", qPrintable(road), grown);
     // Qt kept the parse of each of the last ten or so scratch copies: over
