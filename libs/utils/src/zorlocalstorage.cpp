@@ -6,6 +6,7 @@
 #include "zorlogsanitizer.h"
 #include "zornofollow.h"
 #include "zorsavefile.h"
+#include "zorscratchsettings.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -87,13 +88,16 @@ bool writeScratch(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
 }
 
-// Bytes QSettings reads whole: a file cut short (a lone "[", a line cut in
-// its key) is not, and QSettings writes no file it could not read.
+// Whether QSettings reads the scratch copy whole: a file cut short (a lone
+// "[", a line cut in its key) is not, and QSettings writes no file it could
+// not read. The copy is gone afterwards.
 bool readsWhole(const QString &scratch)
 {
-    const QSettings settings(scratch, QSettings::IniFormat);
+    QSettings settings(scratch, QSettings::IniFormat);
     settings.allKeys();
-    return settings.status() != QSettings::FormatError;
+    const bool whole = settings.status() != QSettings::FormatError;
+    ZorEndScratchSettings(settings);
+    return whole;
 }
 
 } // namespace
@@ -275,6 +279,7 @@ private:
     {
         const QString scratch = scratchName();
         bool whole = writePlain(scratch, base);
+        bool read = false;
         if (whole) {
             QSettings settings(scratch, QSettings::IniFormat);
             for (const ZorStoreChange &change : qAsConst(m_unwritten)) {
@@ -286,9 +291,9 @@ private:
             settings.sync();
             *values = valuesOf(settings);
             whole = settings.status() == QSettings::NoError;
+            *bytes = readAll(scratch, &read);
+            ZorEndScratchSettings(settings);
         }
-        bool read = false;
-        *bytes = readAll(scratch, &read);
         QFile::remove(scratch);
         return whole && read && isWhole(*bytes, *values);
     }
@@ -358,6 +363,7 @@ private:
             whole = written.status() != QSettings::AccessError && written.allKeys().size() == wanted.size();
             for (auto it = wanted.cbegin(); whole && it != wanted.cend(); ++it)
                 whole = sameWhenRead(written.value(it.key()), it.value());
+            ZorEndScratchSettings(written);
         }
         QFile::remove(check);
         return whole;
@@ -395,14 +401,17 @@ private:
 class ZorHeldValues : public QObject
 {
 public:
+    // The scratch copy is gone afterwards.
     explicit ZorHeldValues(const QString &scratch)
     {
+        QSettings read(scratch, QSettings::IniFormat);
+        const QStringList keys = read.allKeys();
         // A file cut short is set aside at the first write: none of it is held.
-        if (!readsWhole(scratch))
-            return;
-        const QSettings read(scratch, QSettings::IniFormat);
-        for (const QString &key : read.allKeys())
-            m_values.insert(key, read.value(key));
+        if (read.status() != QSettings::FormatError) {
+            for (const QString &key : keys)
+                m_values.insert(key, read.value(key));
+        }
+        ZorEndScratchSettings(read);
     }
 
     bool contains(const QString &key) const { return m_values.contains(normalized(key)); }
@@ -517,15 +526,16 @@ public:
     static constexpr int kFirstRetryMs = 200;
     static constexpr int kLastRetryMs = 10000;
 
-    // read: the store file was read at the start; when not, it is never written.
-    ZorLocalStoreWriter(const QString &scratch, const QString &path, bool read, ZorHeldValues *held,
-                        std::function<void(ZorLocalStorage::Trouble)> troubled)
+    // read: the store file was read at the start; when not, it is never
+    // written. bytes: what was read of it, as its first scratch copy held it.
+    ZorLocalStoreWriter(const QString &scratch, const QByteArray &bytes, const QString &path, bool read,
+                        ZorHeldValues *held, std::function<void(ZorLocalStorage::Trouble)> troubled)
         : m_held(held), m_troubled(std::move(troubled))
     {
         m_thread.setObjectName(QStringLiteral("ZorLocalStore"));
         moveToThread(&m_thread);
-        connect(&m_thread, &QThread::started, this, [this, scratch, path, read] {
-            m_file = new ZorCheckedStoreFile(QFileInfo(scratch).absolutePath(), path, readAll(scratch), m_troubled);
+        connect(&m_thread, &QThread::started, this, [this, scratch, bytes, path, read] {
+            m_file = new ZorCheckedStoreFile(QFileInfo(scratch).absolutePath(), path, bytes, m_troubled);
             if (!read)
                 m_file->keepUnwritten();
             m_burst = new QTimer;
@@ -799,7 +809,8 @@ void ZorLocalStorage::init(QString path)
     if (!read)
         qWarning().noquote() << "[ZorLocalStorage::init] the store file could not be read; not written this run path="
                                     + ZorLogSanitizer::SafePathForLog(path);
-    if (scratch.isEmpty() || !writeScratch(scratch, withoutByteOrderMark(bytes))) {
+    const QByteArray scratchBytes = withoutByteOrderMark(bytes);
+    if (scratch.isEmpty() || !writeScratch(scratch, scratchBytes)) {
         qWarning().noquote() << "[ZorLocalStorage::init] no scratch copy; the store stays closed path="
                                     + ZorLogSanitizer::SafePathForLog(path);
         return;
@@ -807,7 +818,7 @@ void ZorLocalStorage::init(QString path)
     m_settings = new ZorHeldValues(scratch);
     {
         std::lock_guard<std::timed_mutex> lock(m_writerMutex);
-        m_writer.reset(new ZorLocalStoreWriter(scratch, path, read, m_settings,
+        m_writer.reset(new ZorLocalStoreWriter(scratch, scratchBytes, path, read, m_settings,
                                                [this](Trouble trouble) { troubled(trouble); }));
     }
     m_path = path;

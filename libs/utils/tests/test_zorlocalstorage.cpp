@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -192,6 +193,8 @@ private slots:
     void contract_data();
     void contract();
     void tempSwappedForALinkIsNeverWrittenThrough();
+    void writesLeaveTheHeapFlat_data();
+    void writesLeaveTheHeapFlat();
 
 private:
     QTemporaryDir m_dir;
@@ -1171,4 +1174,73 @@ int main(int argc, char **argv)
     TestZorLocalStorage test;
     return QTest::qExec(&test, argc, argv);
 }
+void TestZorLocalStorage::writesLeaveTheHeapFlat_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("durable save") << "save";
+    QTest::newRow("burst") << "burst";
+    QTest::newRow("another program's change merged") << "merge";
+    QTest::newRow("store read at start") << "start";
+}
+
+// Every write reads the store through scratch copies of names never read
+// again, and Qt keeps what a QSettings read of a file for a later QSettings
+// of that name: a write must leave none of that behind, whatever the store
+// holds (a store with the capture's 100 history areas is some 30 KB; its
+// limit is the user's to raise).
+void TestZorLocalStorage::writesLeaveTheHeapFlat()
+{
+    QFETCH(QString, road);
+    QByteArray large(256 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char('a' + (i * 7919) % 26);
+    const auto inUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    ZorLocalStorage store;
+    store.init(path());
+    store.set("large", large);
+    QVERIFY(store.save());
+    const QString file = path();
+    const auto write = [&](int n) {
+        if (road == QLatin1String("burst")) {
+            const QByteArray before = readFile(file);
+            store.set("n", n);
+            idleUntil([&] { return readFile(file) != before; }, 10000);
+            return readFile(file) != before;
+        }
+        if (road == QLatin1String("merge")) {
+            // The same keys each time: Qt weighs a file it keeps by its keys.
+            QByteArray other = readFile(file);
+            const int at = other.indexOf("\nother=");
+            if (at >= 0)
+                other.truncate(at + 1);
+            other.append(QStringLiteral("other=%1\n").arg(n).toLatin1());
+            if (!writeFile(file, other))
+                return false;
+        }
+        if (road == QLatin1String("start")) {
+            ZorLocalStorage again;
+            again.init(file);
+            return again.get("large").toByteArray() == large;
+        }
+        store.set("n", n);
+        return store.save();
+    };
+    QVERIFY(write(0));
+    QVERIFY(write(1));
+    // Measured with the writer at rest: a save waits for it.
+    QVERIFY(store.save());
+    const qint64 start = inUse();
+    for (int n = 2; n < 22; ++n)
+        QVERIFY(write(n));
+    QVERIFY(store.save());
+    const qint64 grown = inUse() - start;
+    qInfo("20 writes by the %s road kept %lld bytes", qPrintable(road), grown);
+    // Qt kept the parse of each of the last ten or so scratch copies: over
+    // 1.5 MB with this store.
+    QVERIFY2(grown < large.size() / 2, qPrintable(QStringLiteral("20 writes kept %1 bytes").arg(grown)));
+}
+
 #include "test_zorlocalstorage.moc"
