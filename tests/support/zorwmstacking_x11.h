@@ -2,17 +2,24 @@
 
 // The window manager's view of the running program's windows: the clients
 // bottom to top as _NET_CLIENT_LIST_STACKING lists them, the active one, and
-// the X server's: the window that gets the keyboard.
+// the X server's: the window that gets the keyboard; and the search of the
+// viewable windows by name or process, which windows coming and going
+// meanwhile do not break.
 
 #include "zorcapturedesktop_x11.h"
 
 #include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <QVector>
 
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
 
 namespace ZorWmStacking {
 
@@ -57,13 +64,121 @@ inline int stackIndex(xcb_connection_t *connection, const QString &window)
     return int(stacking(connection).indexOf(window.toUInt()));
 }
 
-// The visible windows whose name matches `pattern` (a regular expression).
+// The viewable windows of the whole tree that `matches` takes, by id, in
+// the order xdotool's search lists them: each window's children bottom to
+// top, then the children's own, child by child. `matches` gets a window's
+// WM_NAME (as xdotool reads it: not _NET_WM_NAME) and _NET_WM_PID (0 when
+// none).
+// A window that goes while it is read is no match, and no window below it
+// is: the search reads the windows that stay, however many others come and
+// go meanwhile (xdotool's own search ends on the first such window and
+// lists none). Callers: viewableWindowsNamed and visibleWindowsOf below;
+// tests/harness/test_zorwindowsearch_x11.cpp tests them.
+template <typename Matches>
+QStringList searchViewable(xcb_connection_t *connection, Matches matches)
+{
+    using ZorCaptureDesktop::Reply;
+    const auto intern = [connection](const char *name) {
+        Reply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t utf8 = intern("UTF8_STRING");
+    const xcb_atom_t pidAtom = intern("_NET_WM_PID");
+    // A reply, or null when the window went: its error is dropped.
+    const auto take = [](auto *reply, xcb_generic_error_t *error) {
+        std::free(error);
+        return Reply<std::remove_pointer_t<decltype(reply)>>(reply, &std::free);
+    };
+    const auto text = [&](xcb_get_property_reply_t *property) {
+        if (!property || property->format != 8)
+            return QString();
+        const QByteArray bytes(static_cast<const char *>(xcb_get_property_value(property)),
+                               xcb_get_property_value_length(property));
+        return property->type == utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    };
+    QStringList found;
+    std::function<void(xcb_window_t)> walk = [&](xcb_window_t parent) {
+        xcb_generic_error_t *error = nullptr;
+        const auto tree = take(xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), &error), error);
+        if (!tree)
+            return;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        // Every question of a level asked before its first answer is read.
+        struct Asked
+        {
+            xcb_get_window_attributes_cookie_t attributes;
+            xcb_get_property_cookie_t name, pid;
+        };
+        std::vector<Asked> asked;
+        asked.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            asked.push_back({xcb_get_window_attributes(connection, children[i]),
+                             xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY,
+                                              0, 1024),
+                             xcb_get_property(connection, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1)});
+        for (int i = 0; i < count; ++i) {
+            const auto attributes =
+                take(xcb_get_window_attributes_reply(connection, asked[size_t(i)].attributes, &error), error);
+            const auto name = take(xcb_get_property_reply(connection, asked[size_t(i)].name, &error), error);
+            const auto pid = take(xcb_get_property_reply(connection, asked[size_t(i)].pid, &error), error);
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+                continue;
+            const QString title = text(name.get());
+            const quint32 pidValue = pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) == 4
+                                         ? *static_cast<const quint32 *>(xcb_get_property_value(pid.get()))
+                                         : 0;
+            if (matches(title, pidValue))
+                found << QString::number(children[i]);
+        }
+        for (int i = 0; i < count; ++i)
+            walk(children[i]);
+    };
+    walk(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+    return found;
+}
+
+// As searchViewable, on a connection of its own to `display`.
+template <typename Matches>
+QStringList searchViewable(const QByteArray &display, Matches matches)
+{
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(display.constData(), nullptr), &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        return QStringList();
+    return searchViewable(connection.get(), matches);
+}
+
+// The visible windows whose name matches `pattern` (a regular expression),
+// by xdotool's search, which lists none when any window goes while it reads:
+// right for a wait that asks again; a check read once uses
+// viewableWindowsNamed.
 inline QStringList visibleWindows(const QByteArray &display, const QString &pattern)
 {
     return QString::fromLatin1(ZorCaptureDesktop::run(display, QStringLiteral("xdotool"),
                                                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                        QStringLiteral("--name"), pattern}))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The visible windows whose WM_NAME matches `pattern` (a regular
+// expression, whatever the case, as xdotool's `search --onlyvisible --name`
+// takes it), however many other windows come and go meanwhile.
+inline QStringList viewableWindowsNamed(const QByteArray &display, const QString &pattern)
+{
+    const QRegularExpression name(pattern, QRegularExpression::CaseInsensitiveOption);
+    return searchViewable(display, [&](const QString &title, quint32) { return name.match(title).hasMatch(); });
+}
+
+// The visible windows of process `pid` (its windows' _NET_WM_PID), as
+// xdotool's `search --onlyvisible --pid` lists them, however many other
+// windows come and go meanwhile.
+inline QStringList visibleWindowsOf(const QByteArray &display, qint64 pid)
+{
+    return searchViewable(display, [pid](const QString &, quint32 windowPid) { return windowPid != 0 && windowPid == pid; });
 }
 
 // The window the X server sends the keyboard's keys to now. A key goes to

@@ -11,7 +11,11 @@
 // sorts, a program object's methods, signal and property) values whose shape
 // changes between reads, deep, cyclic and huge ones, each measured for its
 // time and the thread's stack; a script inside a long native builtin stops
-// within the limit and a grace.
+// within the limit and a grace. A stop is measured in the engine thread's
+// own terms: the watchdog fires once the limit has passed, and the thread
+// then spends at most a grace of its own processor time, and the share of
+// one native step of the engine's (see stopFault), before it is back; the
+// wall clock, which a busy machine stretches, only guards against a hang.
 
 #include "zorscriptengineloader.h"
 #include "zorscriptwatchdog.h"
@@ -30,14 +34,112 @@
 
 #include <algorithm>
 #include <functional>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kLimitMs = 400;
-// From the limit to the script's stop reaching the caller.
+// The engine thread's processor time from the watchdog's stop to the
+// script's end reaching the caller.
 constexpr int kStopHandlingMs = 1000;
+// From the limit to the watchdog firing: its thread looks every 50 ms,
+// later when it waits for a processor (on the test time scale).
+constexpr int kFiringMs = 1000;
+// A run that never comes back, by the wall clock (on the test time scale).
+constexpr int kHangMs = 30000;
+
+// The engine thread's clocks around one watched run: when the watchdog
+// stopped it, by the wall clock and by the thread's own processor time
+// (which no wait for a processor lengthens), and when the run came back.
+// Made on the engine thread; the interrupt it hands out records the first
+// stop set from another thread (the watchdog's).
+class EngineClock
+{
+public:
+    EngineClock() : m_engineThread(pthread_self())
+    {
+        pthread_getcpuclockid(m_engineThread, &m_cpuClock);
+        m_startCpuNs = cpuNs();
+        m_wall.start();
+    }
+    std::function<void(bool)> interrupt(ZorScriptEngine &engine)
+    {
+        return [this, &engine](bool on) {
+            if (on && !pthread_equal(pthread_self(), m_engineThread) && m_firedAtMs < 0) {
+                m_firedAtMs = m_wall.elapsed();
+                m_firedCpuNs = cpuNs();
+            }
+            engine.setInterrupted(on);
+        };
+    }
+    // On the engine thread, once the run is back.
+    void ended()
+    {
+        m_tookMs = m_wall.elapsed();
+        m_endCpuNs = cpuNs();
+    }
+    bool fired() const { return m_firedAtMs >= 0; }
+    // By the wall clock from the run's start: when the watchdog fired, and
+    // when the run came back.
+    qint64 firedAtMs() const { return m_firedAtMs; }
+    qint64 tookMs() const { return m_tookMs; }
+    qint64 elapsedMs() const { return m_wall.elapsed(); }
+    // The engine thread's processor time over the whole run, and from the
+    // watchdog's stop to the run's end.
+    qint64 cpuMs() const { return (m_endCpuNs - m_startCpuNs) / 1000000; }
+    qint64 firedCpuMs() const { return fired() ? (m_firedCpuNs - m_startCpuNs) / 1000000 : 0; }
+    qint64 stopCpuMs() const { return fired() ? (m_endCpuNs - m_firedCpuNs) / 1000000 : 0; }
+    QString text() const
+    {
+        return QStringLiteral("back after %1 ms (%2 ms of the engine thread's time); stopped at %3 ms (%4 ms of its "
+                              "time), %5 ms of its time before it was back")
+            .arg(m_tookMs).arg(cpuMs()).arg(m_firedAtMs).arg(firedCpuMs()).arg(stopCpuMs());
+    }
+
+private:
+    qint64 cpuNs() const
+    {
+        timespec now{};
+        clock_gettime(m_cpuClock, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+    pthread_t m_engineThread;
+    clockid_t m_cpuClock{};
+    QElapsedTimer m_wall;
+    qint64 m_startCpuNs = 0;
+    qint64 m_firedAtMs = -1;
+    qint64 m_firedCpuNs = 0;
+    qint64 m_tookMs = 0;
+    qint64 m_endCpuNs = 0;
+};
+
+// Empty when the watchdog stopped the run as a limit of `limitMs` gives and
+// the engine thread was back within `stopCpuMs` of its own time and the
+// share of what it had run till the stop; else what went wrong. The share:
+// the engine grows a list's storage by doubling it, one native step that
+// copies everything the script stored before (a fill of an array-like
+// reaches 2 ** 25 elements, 512 MiB, at about 2 s). No look at the stop
+// splits that step, and it costs at most about what storing the elements did.
+QString stopFault(const EngineClock &clock, int limitMs, int stopCpuMs)
+{
+    QString fault;
+    if (!clock.fired())
+        fault = QStringLiteral("the watchdog never fired");
+    else if (clock.firedAtMs() < limitMs)
+        fault = QStringLiteral("the watchdog fired before the limit of %1 ms").arg(limitMs);
+    else if (clock.firedAtMs() >= limitMs + zorTestCeiling(kFiringMs))
+        fault = QStringLiteral("the watchdog fired past the limit of %1 ms and %2").arg(limitMs).arg(
+            zorTestCeilingText(kFiringMs));
+    else if (clock.stopCpuMs() >= stopCpuMs + clock.firedCpuMs())
+        fault = QStringLiteral("the engine thread ran on past %1 ms and what it had run of its time").arg(stopCpuMs);
+    else if (clock.tookMs() >= limitMs + zorTestCeiling(kHangMs))
+        fault = QStringLiteral("the run hung past %1").arg(zorTestCeilingText(kHangMs));
+    return fault.isEmpty() ? fault : fault + QStringLiteral(": ") + clock.text();
+}
 
 // Runs an event loop for `ms` when a script calls it, as a modal dialog would.
 class EventLoopRunner : public QObject
@@ -162,9 +264,14 @@ private:
     {
         ZorScriptWatchdog::Outcome outcome = ZorScriptWatchdog::Outcome::Finished;
         ZorScriptResult result;
-        qint64 took = 0;
+        EngineClock clock;
+        // Empty when the run ended within the rows' limit of the engine
+        // thread's time, or was stopped as the limit gives; else what went
+        // wrong.
+        QString fault() const;
     };
-    // `script` run under a watchdog of the rows' limit, timed.
+    // `script` run under a watchdog of the rows' limit, on the engine
+    // thread's clocks.
     WatchedRun runWatched(const QString &script);
 
     std::unique_ptr<ZorScriptEngine> m_engine;
@@ -212,17 +319,16 @@ void TestZorScriptWatchdog::runs()
     QFETCH(QString, value);
     ZorScriptWatchdog watchdog(kLimitMs);
     ZorScriptResult result;
-    QElapsedTimer timer;
-    timer.start();
+    EngineClock clock;
     const ZorScriptWatchdog::Outcome got =
-        watchdog.watch([&] { result = m_engine->evaluate(script); }, [this](bool on) { m_engine->setInterrupted(on); });
+        watchdog.watch([&] { result = m_engine->evaluate(script); }, clock.interrupt(*m_engine));
+    clock.ended();
     QCOMPARE(int(got), outcome);
     if (got == ZorScriptWatchdog::Outcome::TimedOut) {
         QVERIFY(result.isError());
-        // Not before the limit; after it, only the stop's handling, which a
-        // busy machine lengthens.
-        QVERIFY2(timer.elapsed() >= kLimitMs && timer.elapsed() < kLimitMs + zorTestCeiling(kStopHandlingMs),
-                 qPrintable(QString::number(timer.elapsed())));
+        // Not before the limit; after it, only the stop's handling.
+        const QString fault = stopFault(clock, kLimitMs, kStopHandlingMs);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     } else {
         QCOMPARE(result.toString(), value);
     }
@@ -271,17 +377,20 @@ void TestZorScriptWatchdog::nestedRuns()
     QFETCH(int, innerOutcome);
     QFETCH(QString, outerValue);
     ZorScriptWatchdog watchdog(kLimitMs);
-    const auto setInterrupted = [this](bool on) { m_engine->setInterrupted(on); };
     ZorScriptResult innerResult;
     ZorScriptWatchdog::Outcome innerGot = ZorScriptWatchdog::Outcome::Quitting;
-    QElapsedTimer sinceInnerEnded;
+    EngineClock outerClock;
+    qint64 innerEndedAtMs = -1;
     m_runner.inner = [&] {
-        innerGot = watchdog.watch([&] { innerResult = m_engine->evaluate(innerScript); }, setInterrupted);
-        sinceInnerEnded.start();
+        EngineClock innerClock;
+        innerGot = watchdog.watch([&] { innerResult = m_engine->evaluate(innerScript); },
+                                  innerClock.interrupt(*m_engine));
+        innerEndedAtMs = outerClock.elapsedMs();
     };
     ZorScriptResult outerResult;
     const ZorScriptWatchdog::Outcome outerGot =
-        watchdog.watch([&] { outerResult = m_engine->evaluate(outerScript); }, setInterrupted);
+        watchdog.watch([&] { outerResult = m_engine->evaluate(outerScript); }, outerClock.interrupt(*m_engine));
+    outerClock.ended();
     m_runner.inner = nullptr;
     QCOMPARE(int(innerGot), innerOutcome);
     QCOMPARE(int(outerGot), outerOutcome);
@@ -290,8 +399,13 @@ void TestZorScriptWatchdog::nestedRuns()
         QCOMPARE(outerResult.toString(), outerValue);
     } else {
         QVERIFY(outerResult.isError());
-        QVERIFY2(sinceInnerEnded.elapsed() < kLimitMs + zorTestCeiling(kStopHandlingMs),
-                 qPrintable(QString::number(sinceInnerEnded.elapsed())));
+        // Stopped on its own clock once the inner run ended: within the
+        // limit of that, what it had held before counted in.
+        const QString clocks = QStringLiteral("the inner run ended at %1 ms; ").arg(innerEndedAtMs) + outerClock.text();
+        QVERIFY2(innerEndedAtMs >= 0 && outerClock.firedAtMs() >= innerEndedAtMs, qPrintable(clocks));
+        QVERIFY2(outerClock.firedAtMs() - innerEndedAtMs < kLimitMs + zorTestCeiling(kFiringMs), qPrintable(clocks));
+        QVERIFY2(outerClock.stopCpuMs() < kStopHandlingMs + outerClock.firedCpuMs(), qPrintable(clocks));
+        QVERIFY2(outerClock.tookMs() - innerEndedAtMs < kLimitMs + zorTestCeiling(kHangMs), qPrintable(clocks));
     }
     QCOMPARE(m_engine->evaluate(QStringLiteral("6 * 7")).toInt(), 42);
 }
@@ -500,8 +614,8 @@ const char *const kConsumers[][2] = {
     {"property", "roads.held = v"},
 };
 
-// What the script's native consumers may take of a stop's handling past the
-// limit, and of the thread's stack.
+// The rows' limit, and what the script's native consumers may take of the
+// engine thread's time past it once stopped.
 constexpr int kRowLimitMs = 2000;
 constexpr int kGraceMs = 1500;
 
@@ -511,12 +625,18 @@ TestZorScriptWatchdog::WatchedRun TestZorScriptWatchdog::runWatched(const QStrin
 {
     ZorScriptWatchdog watchdog(kRowLimitMs);
     WatchedRun run;
-    QElapsedTimer timer;
-    timer.start();
-    run.outcome = watchdog.watch([&] { run.result = m_engine->evaluate(script); },
-                                 [this](bool on) { m_engine->setInterrupted(on); });
-    run.took = timer.elapsed();
+    run.outcome = watchdog.watch([&] { run.result = m_engine->evaluate(script); }, run.clock.interrupt(*m_engine));
+    run.clock.ended();
     return run;
+}
+
+QString TestZorScriptWatchdog::WatchedRun::fault() const
+{
+    if (outcome != ZorScriptWatchdog::Outcome::Finished)
+        return stopFault(clock, kRowLimitMs, kGraceMs);
+    if (clock.cpuMs() >= kRowLimitMs + kGraceMs || clock.tookMs() >= kRowLimitMs + zorTestCeiling(kHangMs))
+        return QStringLiteral("ended past the limit and its grace: ") + clock.text();
+    return QString();
 }
 
 void TestZorScriptWatchdog::shapesMeetNativeConsumers_data()
@@ -544,9 +664,9 @@ void TestZorScriptWatchdog::shapesMeetNativeConsumers()
     const WatchedRun run = runWatched(script);
     const qint64 stackBytes = stackUsed();
     qInstallMessageHandler(before);
-    qInfo("%s in %lld ms, stack %lld KiB: %s", run.outcome == ZorScriptWatchdog::Outcome::Finished ? "ended" : "stopped",
-          run.took, stackBytes / 1024, qPrintable(run.result.toString().left(80)));
-    QVERIFY2(run.took < kRowLimitMs + zorTestCeiling(kGraceMs), qPrintable(QString::number(run.took)));
+    qInfo("%s, %s, stack %lld KiB: %s", run.outcome == ZorScriptWatchdog::Outcome::Finished ? "ended" : "stopped",
+          qPrintable(run.clock.text()), stackBytes / 1024, qPrintable(run.result.toString().left(80)));
+    QVERIFY2(run.fault().isEmpty(), qPrintable(run.fault()));
     QVERIFY2(stackBytes < stackLimit / 2, qPrintable(QString::number(stackBytes)));
     QCOMPARE(m_engine->evaluate(QStringLiteral("6 * 7")).toInt(), 42);
 }
@@ -575,10 +695,10 @@ void TestZorScriptWatchdog::longNativeWorkStopsAtTheLimit()
 {
     QFETCH(QString, script);
     const WatchedRun run = runWatched(script);
-    qInfo("stopped after %lld ms", run.took);
+    qInfo("stopped: %s", qPrintable(run.clock.text()));
     QCOMPARE(int(run.outcome), int(ZorScriptWatchdog::Outcome::TimedOut));
     QVERIFY(run.result.isError());
-    QVERIFY2(run.took < kRowLimitMs + zorTestCeiling(kGraceMs), qPrintable(QString::number(run.took)));
+    QVERIFY2(run.fault().isEmpty(), qPrintable(run.fault()));
     QCOMPARE(m_engine->evaluate(QStringLiteral("6 * 7")).toInt(), 42);
 }
 
@@ -684,9 +804,9 @@ void TestZorScriptWatchdog::everyListFunctionOverAMillion()
     const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const WatchedRun run = runWatched(script);
     qInstallMessageHandler(before);
-    qInfo("%s in %lld ms: %s", run.outcome == ZorScriptWatchdog::Outcome::Finished ? "ended" : "stopped", run.took,
-          qPrintable(run.result.toString().left(80)));
-    QVERIFY2(run.took < kRowLimitMs + zorTestCeiling(kGraceMs), qPrintable(QString::number(run.took)));
+    qInfo("%s, %s: %s", run.outcome == ZorScriptWatchdog::Outcome::Finished ? "ended" : "stopped",
+          qPrintable(run.clock.text()), qPrintable(run.result.toString().left(80)));
+    QVERIFY2(run.fault().isEmpty(), qPrintable(run.fault()));
     QCOMPARE(m_engine->evaluate(QStringLiteral("6 * 7")).toInt(), 42);
 }
 

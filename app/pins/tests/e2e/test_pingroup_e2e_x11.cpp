@@ -20,10 +20,7 @@ namespace {
 
 QStringList visiblePins(const QByteArray &display)
 {
-    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                    QStringLiteral("^Zorbel Pin$")}))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return pinWindows(display);
 }
 
 void key(const QByteArray &display, const QString &keys)

@@ -28,11 +28,7 @@ void clickAt(const QByteArray &display, const QPoint &at, int button)
 
 bool pinShown(const QByteArray &display)
 {
-    return !run(display, QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                 QStringLiteral("^Zorbel Pin$")})
-                .trimmed()
-                .isEmpty();
+    return !pinWindows(display).isEmpty();
 }
 
 // Pixels in the band below the content that are not the desktop's.

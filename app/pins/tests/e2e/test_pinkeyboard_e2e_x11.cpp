@@ -31,10 +31,7 @@ void clickAt(const QByteArray &display, const QPoint &at)
 
 QStringList windowsOf(const QByteArray &display, const RunningZorbel &zorbel)
 {
-    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                    QString::number(zorbel.processId())}))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return ZorWmStacking::visibleWindowsOf(display, zorbel.processId());
 }
 
 QByteArray png(const QImage &image)

@@ -8,6 +8,7 @@
 // the pointer, with and without a compositor.
 
 #include "zorcapturedesktop_x11.h"
+#include "zorwmstacking_x11.h"
 
 #include <QProcess>
 
@@ -30,18 +31,12 @@ QString text(const QRect &r)
 
 QStringList visiblePins(const QByteArray &display)
 {
-    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                    QStringLiteral("^Zorbel Pin$")}))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return ZorWmStacking::visibleWindows(display, QStringLiteral("^Zorbel Pin$"));
 }
 
 QSet<QString> visibleWindowsOf(const QByteArray &display, qint64 pid)
 {
-    const QStringList ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                     QStringLiteral("--pid"), QString::number(pid)}))
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList ids = ZorWmStacking::visibleWindowsOf(display, pid);
     return QSet<QString>(ids.begin(), ids.end());
 }
 

@@ -267,10 +267,7 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
         },
         5000));
     saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("user-window-%1-terminal.png").arg(tag));
-    const QStringList ours = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                      QStringLiteral("--pid"), QString::number(zorbel.processId())}))
-                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList ours = ZorWmStacking::visibleWindowsOf(display, zorbel.processId());
     QStringList keptAboveWindows;
     for (const QString &id : ours) {
         // The desk bar's ball, also docked half off the screen's edge.

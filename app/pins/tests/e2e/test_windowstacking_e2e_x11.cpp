@@ -516,11 +516,12 @@ QString TestWindowStackingE2eX11::describe(const QStringList &opened, const QStr
 }
 
 // Our windows that keep the above state, but the desk bar and `except`
-// (the pins, a window on top of its own).
+// (the pins, a window on top of its own). Read once, by the searches that
+// windows coming and going do not empty.
 QStringList TestWindowStackingE2eX11::keptAboveOfOurs(const QStringList &except)
 {
     QStringList kept;
-    for (const QString &id : windowsOf(m_display, m_zorbel->processId())) {
+    for (const QString &id : visibleWindowsOf(m_display, m_zorbel->processId())) {
         if (except.contains(id) || isDeskBar(m_display, id) || !keptAbove(m_screen->connection(), id))
             continue;
         const QByteArray name = run(m_display, QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
@@ -664,7 +665,7 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
                                  + describe(opened, otherWindow)));
     saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(), QStringLiteral("stacking-%1-then.png").arg(tag));
     QVERIFY2(inFront(), qPrintable(QStringLiteral("no longer in front: ") + describe(opened, otherWindow)));
-    const QStringList kept = keptAboveOfOurs(pinWindows(m_display) + ownOnTop);
+    const QStringList kept = keptAboveOfOurs(viewableWindowsNamed(m_display, QStringLiteral("^Zorbel Pin$")) + ownOnTop);
     if (onTopOfItsOwn)
         QVERIFY2(keptAbove(c, opened.first()),
                  qPrintable(QStringLiteral("its own on-top dropped: ") + describe(opened, otherWindow)));
