@@ -390,6 +390,11 @@ struct SessionEnd
 
 } // namespace
 
+std::vector<std::pair<const char *, const char *>> zorSessionWaitOptions()
+{
+    return { { "session.intra_op.allow_spinning", "0" }, { "session.inter_op.allow_spinning", "0" } };
+}
+
 std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteArray &modelBytes,
                                                                    bool singleThreaded, int ownThreads)
 {
@@ -407,10 +412,11 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteAr
         // here and so take the priority of the thread that makes it.
         options.SetIntraOpNumThreads(singleThreaded ? 1 : ownThreads);
         options.SetInterOpNumThreads(1);
-        options.AddConfigEntry("session.intra_op.allow_spinning", "0");
     } else {
         options.DisablePerSessionThreads();
     }
+    for (const auto &[key, value] : zorSessionWaitOptions())
+        options.AddConfigEntry(key, value);
     // A detection tile's activations (about 130 MB) come and go in blocks of
     // 1 to 30 MB; through malloc they scattered over the runner's heaps and
     // stayed resident, and a recognition run paid a fifth of its time for

@@ -90,6 +90,7 @@ private slots:
     void logLinesKeepPathsPrivate();
     void threadCount_data();
     void threadCount();
+    void sessionThreadsSleepWhenIdle();
     void backgroundThreadRunsLowOnAPoolOfItsOwn();
     void releasedSessionsLeaveTheCache();
     void foregroundDoesNotWaitForABackgroundSession();
@@ -680,6 +681,17 @@ void TestZorModelRunner::threadCount()
 // A background thread gets the processor only when nothing else wants it,
 // uses two threads at most, and its session's pool runs at its priority;
 // other threads keep their count.
+// Both pools a session may have wait for work asleep: spinning workers
+// burn processor time while a run waits for its slowest thread.
+void TestZorModelRunner::sessionThreadsSleepWhenIdle()
+{
+    QMap<QByteArray, QByteArray> options;
+    for (const auto &[key, value] : zorSessionWaitOptions())
+        options.insert(key, value);
+    QCOMPARE(options.value("session.intra_op.allow_spinning"), QByteArray("0"));
+    QCOMPARE(options.value("session.inter_op.allow_spinning"), QByteArray("0"));
+}
+
 void TestZorModelRunner::backgroundThreadRunsLowOnAPoolOfItsOwn()
 {
     ZorModelRunner::setSessionCacheCount(2);

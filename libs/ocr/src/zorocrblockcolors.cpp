@@ -1,4 +1,5 @@
 #include "zorocrimage_p.h"
+#include "zorocrlab_p.h"
 #include "zorocrlayout_p.h"
 
 #include <QPolygonF>
@@ -6,8 +7,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace ZorOcr {
 
@@ -27,31 +30,9 @@ void fillBox(cv::Mat &mask, const TextBox &box, const cv::Rect &region)
     cv::fillPoly(mask, polygon, cv::Scalar(255), cv::LINE_8);
 }
 
-cv::Mat convertRoiToLab(const cv::Mat &image, const cv::Rect &region)
+std::array<std::uint8_t, 3> labOfPixel(const uchar *pixel, int channels)
 {
-    if (image.depth() != CV_8U)
-        return {};
-    const cv::Mat roi = image(region);
-    cv::Mat rgb;
-    if (roi.channels() == 4)
-        cv::cvtColor(roi, rgb, cv::COLOR_RGBA2RGB);
-    else if (roi.channels() == 3)
-        rgb = roi;
-    else if (roi.channels() == 1)
-        cv::cvtColor(roi, rgb, cv::COLOR_GRAY2RGB);
-    else
-        return {};
-    cv::Mat lab;
-    cv::cvtColor(rgb, lab, cv::COLOR_RGB2Lab);
-    return lab;
-}
-
-cv::Vec3b convertColorToLab(const QColor &colour)
-{
-    cv::Mat pixel(1, 1, CV_8UC3, cv::Scalar(colour.red(), colour.green(), colour.blue()));
-    cv::Mat lab;
-    cv::cvtColor(pixel, lab, cv::COLOR_RGB2Lab);
-    return lab.at<cv::Vec3b>(0, 0);
+    return channels == 1 ? labOfRgb8(pixel[0], pixel[0], pixel[0]) : labOfRgb8(pixel[0], pixel[1], pixel[2]);
 }
 
 double linearised(double c)
@@ -174,21 +155,39 @@ QColor ResolveBlockForegroundColor(const cv::Mat &image, const TextBox &blockBox
     }
     if (cv::countNonZero(lineMask) == 0)
         return fallback;
-    if (convertRoiToLab(image, cv::Rect(region.x, region.y, 1, 1)).empty())
+    const int channels = image.channels();
+    if (image.depth() != CV_8U || (channels != 1 && channels != 3 && channels != 4))
         return fallback;
-    // Lab row by row, and each distance worked out again instead of kept: a
-    // block of a long screenshot is as large as the page.
-    const cv::Vec3b bg = convertColorToLab(background);
+    // Each distance worked out again instead of kept: a block of a long
+    // screenshot is as large as the page. A text's pixels come in few
+    // colours (its ink, its edges, the background), so the distances of the
+    // last colours seen are kept by colour.
+    const std::array<std::uint8_t, 3> bg = labOfRgb8(std::uint8_t(background.red()), std::uint8_t(background.green()),
+                                                     std::uint8_t(background.blue()));
+    struct Known
+    {
+        std::uint32_t colour = 0xffffffffu;
+        double distance = 0.0;
+    };
+    std::vector<Known> known(4096);
+    const auto distanceOf = [&](const uchar *pixel) {
+        const std::uint32_t colour = channels == 1 ? std::uint32_t(pixel[0]) * 0x10101u
+                                                   : (std::uint32_t(pixel[0]) << 16) | (std::uint32_t(pixel[1]) << 8) | pixel[2];
+        Known &slot = known[((colour * 2654435761u) >> 20) & 4095u];
+        if (slot.colour != colour) {
+            const std::array<std::uint8_t, 3> p = labOfPixel(pixel, channels);
+            const double dl = (double(p[0]) - bg[0]) / 2.55, da = double(p[1]) - bg[1], db = double(p[2]) - bg[2];
+            slot = { colour, std::sqrt(dl * dl + da * da + db * db) };
+        }
+        return slot.distance;
+    };
     const auto forEachLinePixel = [&](const std::function<void(uchar &, double)> &visit) {
         for (int y = 0; y < region.height; ++y) {
-            const cv::Mat lab = convertRoiToLab(image, cv::Rect(region.x, region.y + y, region.width, 1));
+            const uchar *row = image.ptr<uchar>(region.y + y) + size_t(region.x) * size_t(channels);
             uchar *mask = lineMask.ptr<uchar>(y);
             for (int x = 0; x < region.width; ++x) {
-                if (!mask[x])
-                    continue;
-                const cv::Vec3b p = lab.at<cv::Vec3b>(0, x);
-                const double dl = (double(p[0]) - bg[0]) / 2.55, da = double(p[1]) - bg[1], db = double(p[2]) - bg[2];
-                visit(mask[x], std::sqrt(dl * dl + da * da + db * db));
+                if (mask[x])
+                    visit(mask[x], distanceOf(row + size_t(x) * size_t(channels)));
             }
         }
     };

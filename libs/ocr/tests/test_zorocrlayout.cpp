@@ -1,4 +1,5 @@
 #include "zorocrimage_p.h"
+#include "zorocrlab_p.h"
 #include "zorocrlayout_p.h"
 #include "zorocrtestboxes.h"
 #include "zorocrtext.h"
@@ -50,6 +51,42 @@ ParagraphLineRecord record(const TextBox &box, float shortEdge, QVector<float> f
     return r;
 }
 
+// The block's ink as the layout found it with OpenCV's Lab conversion: line
+// pixels at least 0.6 of the farthest one's distance from the background.
+QColor foregroundWithOpenCvLab(const cv::Mat &image, const cv::Rect &region, const cv::Mat &lineMask,
+                               const QColor &background)
+{
+    cv::Mat rgb;
+    if (image.channels() == 4)
+        cv::cvtColor(image(region), rgb, cv::COLOR_RGBA2RGB);
+    else if (image.channels() == 1)
+        cv::cvtColor(image(region), rgb, cv::COLOR_GRAY2RGB);
+    else
+        rgb = image(region).clone();
+    cv::Mat lab, bgLab;
+    cv::cvtColor(rgb, lab, cv::COLOR_RGB2Lab);
+    cv::cvtColor(cv::Mat(1, 1, CV_8UC3, cv::Scalar(background.red(), background.green(), background.blue())), bgLab,
+                 cv::COLOR_RGB2Lab);
+    const cv::Vec3b bg = bgLab.at<cv::Vec3b>(0, 0);
+    cv::Mat distance(region.size(), CV_64F, cv::Scalar(0));
+    double largest = 0;
+    for (int y = 0; y < region.height; ++y)
+        for (int x = 0; x < region.width; ++x) {
+            if (!lineMask.at<uchar>(y, x))
+                continue;
+            const cv::Vec3b p = lab.at<cv::Vec3b>(y, x);
+            const double dl = (double(p[0]) - bg[0]) / 2.55, da = double(p[1]) - bg[1], db = double(p[2]) - bg[2];
+            distance.at<double>(y, x) = std::sqrt(dl * dl + da * da + db * db);
+            largest = std::max(largest, distance.at<double>(y, x));
+        }
+    cv::Mat textMask = lineMask.clone();
+    const double cut = std::max(0.6 * largest, 8.0);
+    for (int y = 0; y < region.height; ++y)
+        for (int x = 0; x < region.width; ++x)
+            textMask.at<uchar>(y, x) = textMask.at<uchar>(y, x) && distance.at<double>(y, x) >= cut ? 255 : 0;
+    return LayoutDetail::DominantColorInMask(image, region, textMask);
+}
+
 } // namespace
 
 class TestZorOcrLayout : public QObject
@@ -67,6 +104,9 @@ private slots:
     void blockColours_data();
     void blockColours();
     void dominantColourOfGrey();
+    void labLevelsAsOpenCv();
+    void foregroundAsWithOpenCvLab_data();
+    void foregroundAsWithOpenCvLab();
     void layoutEmpty();
     void layoutOneBox();
     void layoutRotatedLines();
@@ -226,6 +266,94 @@ void TestZorOcrLayout::dominantColourOfGrey()
     const cv::Mat mask(10, 10, CV_8UC1, cv::Scalar(255));
     QCOMPARE(LayoutDetail::DominantColorInMask(grey, cv::Rect(0, 0, 10, 10), mask), QColor(77, 77, 77));
     QVERIFY(!LayoutDetail::DominantColorInMask(grey, cv::Rect(0, 0, 10, 10), cv::Mat::zeros(10, 10, CV_8UC1)).isValid());
+}
+
+// Every 8-bit colour against OpenCV's own conversions, whose tables the
+// layout no longer builds: its float path rounded and its
+// 8-bit path, which interpolates a coarse table in fixed point and is up to
+// three levels off the float path itself.
+void TestZorOcrLayout::labLevelsAsOpenCv()
+{
+    cv::Mat rgb(4096, 4096, CV_8UC3);
+    for (int y = 0; y < rgb.rows; ++y) {
+        auto *row = rgb.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < rgb.cols; ++x) {
+            const int colour = y * rgb.cols + x;
+            row[x] = cv::Vec3b(uchar(colour >> 16), uchar(colour >> 8), uchar(colour));
+        }
+    }
+    cv::Mat lab8, rgbFloat, labFloat;
+    cv::cvtColor(rgb, lab8, cv::COLOR_RGB2Lab);
+    rgb.convertTo(rgbFloat, CV_32F, 1.0 / 255.0);
+    cv::cvtColor(rgbFloat, labFloat, cv::COLOR_RGB2Lab);
+    int offExact = 0, off8 = 0;
+    for (int y = 0; y < rgb.rows; ++y) {
+        const auto *in = rgb.ptr<cv::Vec3b>(y);
+        const auto *levels = lab8.ptr<cv::Vec3b>(y);
+        const auto *exact = labFloat.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < rgb.cols; ++x) {
+            const std::array<std::uint8_t, 3> ours = ZorOcr::labOfRgb8(in[x][0], in[x][1], in[x][2]);
+            const float exactLevels[3] = { exact[x][0] * 2.55f, exact[x][1] + 128.0f, exact[x][2] + 128.0f };
+            int off = 0;
+            for (int k = 0; k < 3; ++k) {
+                off = std::max(off, std::abs(int(ours[k]) - int(cv::saturate_cast<uchar>(exactLevels[k]))));
+                off8 = std::max(off8, std::abs(int(ours[k]) - int(levels[x][k])));
+            }
+            offExact = std::max(offExact, off);
+        }
+    }
+    QVERIFY2(offExact <= 1, qPrintable(QStringLiteral("%1 levels off the float path").arg(offExact)));
+    QVERIFY2(off8 <= 3, qPrintable(QStringLiteral("%1 levels off OpenCV's 8-bit path").arg(off8)));
+}
+
+void TestZorOcrLayout::foregroundAsWithOpenCvLab_data()
+{
+    QTest::addColumn<QColor>("paper");
+    QTest::addColumn<QColor>("ink");
+    QTest::addColumn<int>("channels");
+    const QList<QPair<QColor, QColor>> pairs{ { Qt::white, Qt::black },        { QColor(20, 40, 120), Qt::white },
+                                              { QColor(104, 163, 147), QColor(240, 247, 245) },
+                                              { QColor(250, 250, 245), QColor(200, 30, 40) },
+                                              { QColor(30, 30, 30), QColor(120, 220, 90) },
+                                              { QColor(240, 240, 240), QColor(90, 90, 90) } };
+    for (const auto &pair : pairs)
+        for (int channels : { 1, 3, 4 })
+            QTest::addRow("%s on %s, %d channels", qPrintable(pair.second.name()), qPrintable(pair.first.name()),
+                          channels)
+                << pair.first << pair.second << channels;
+}
+
+// Drawn lines with smoothed edges, whose many colours pass the layout's
+// colour cache: its ink within a level of what OpenCV's Lab made of it.
+void TestZorOcrLayout::foregroundAsWithOpenCvLab()
+{
+    QFETCH(QColor, paper);
+    QFETCH(QColor, ink);
+    QFETCH(int, channels);
+    cv::Mat image = page(paper, ink, { QRect(20, 20, 360, 30), QRect(20, 60, 360, 30), QRect(20, 100, 360, 30) });
+    if (channels == 4)
+        cv::cvtColor(image, image, cv::COLOR_RGB2RGBA);
+    else if (channels == 1)
+        cv::cvtColor(image, image, cv::COLOR_RGB2GRAY);
+    const QVector<ParagraphLineRecord> lines{ record(rectBox(16, 20, 170, 30), 30), record(rectBox(16, 60, 170, 30), 30),
+                                              record(rectBox(16, 100, 170, 30), 30) };
+    const TextBox block = rectBox(16, 20, 170, 110);
+    const QColor background = ResolveOuterRingBackgroundColor(image, block, { 0, 1, 2 }, lines);
+    QVERIFY(background.isValid());
+    const QColor foreground = ResolveBlockForegroundColor(image, block, { 0, 1, 2 }, lines, background);
+    const cv::Rect region(16, 20, 171, 111);
+    cv::Mat lineMask = cv::Mat::zeros(region.size(), CV_8UC1);
+    for (const ParagraphLineRecord &line : lines) {
+        std::vector<cv::Point> points;
+        for (const QPointF &p : line.box)
+            points.emplace_back(int(std::lround(p.x())) - region.x, int(std::lround(p.y())) - region.y);
+        cv::fillPoly(lineMask, std::vector<std::vector<cv::Point>>{ points }, cv::Scalar(255));
+    }
+    const QColor wanted = foregroundWithOpenCvLab(image, region, lineMask, background);
+    QVERIFY(wanted.isValid());
+    QVERIFY2(std::abs(foreground.red() - wanted.red()) <= 1 && std::abs(foreground.green() - wanted.green()) <= 1
+                 && std::abs(foreground.blue() - wanted.blue()) <= 1,
+             qPrintable(foreground.name() + QStringLiteral(" against ") + wanted.name()));
 }
 
 void TestZorOcrLayout::layoutEmpty()
