@@ -5,6 +5,8 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace ZorOcr {
 
