@@ -404,8 +404,14 @@ QStringList zorContrastFaults(QWidget *window, const QImage &shown, double minim
         // The widget's own pixels the user sees: its box clipped by the
         // boxes round it (a scroll area's viewport), less its children.
         QRect clip(widget->mapTo(window, QPoint()), widget->size());
+        const QRect box = clip;
         for (QWidget *p = widget == window ? nullptr : widget->parentWidget(); p && p != window; p = p->parentWidget())
             clip &= QRect(p->mapTo(window, QPoint()), p->size());
+        // A row scrolled half out of its viewport shows only a sliver of its
+        // box, the text still below the edge: measured once the visible part
+        // reaches the box's middle line, where one line of text stands.
+        if (clip != box && (clip.top() > box.center().y() || clip.bottom() < box.center().y()))
+            continue;
         QRegion own(clip);
         for (QWidget *child : widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (shows(child, window) && !child->isWindow())

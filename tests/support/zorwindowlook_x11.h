@@ -45,7 +45,8 @@ QStringList zorOverflowFaults(QWidget *window);
 // Every enabled visible text of the window against the pixels around it in
 // `shown` (the window's area as the server shows it): the text's colour is
 // its palette's when the rendered box holds that colour, else the rendered
-// pixel that stands out most from the box's commonest colour.
+// pixel that stands out most from the box's commonest colour. A box cut by
+// a scroll area's viewport is measured once its middle line is in view.
 QStringList zorContrastFaults(QWidget *window, const QImage &shown, double minimum = 4.5);
 double zorContrastRatio(QRgb a, QRgb b);
 

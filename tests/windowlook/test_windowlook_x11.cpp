@@ -751,11 +751,26 @@ private:
     int m_mode = 0;
 };
 
+namespace {
+
+// Whether Qt loaded its GTK platform theme: its plugin is mapped.
+bool gtkPlatformThemeLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/platformthemes/libqgtk3.so");
+}
+
+} // namespace
+
 void TestWindowLookX11::initTestCase()
 {
     m_xcb = std::make_unique<ZorXcbConnection>();
     QVERIFY(m_xcb->isValid());
     QVERIFY2(!ZorHasCompositor(), "these checks are about a display without a compositor");
+    // The entry with the desk named XFCE: Qt's GTK platform theme, as an
+    // XFCE or MATE login loads it, gives its palette and fonts.
+    if (qEnvironmentVariableIsSet("ZORBEL_WINDOWLOOK_GTK") && !gtkPlatformThemeLoaded())
+        QSKIP("Qt loaded no GTK platform theme here (qt5-gtk-platformtheme is not installed)");
     declareSettings(m_dir.filePath(QStringLiteral("LocalStorage.data")));
     m_backdrop = zorShowTestWindow(QStringLiteral("Backdrop"), QRect(0, 0, 1280, 800), QColor(0x80, 0x90, 0xa0),
                                    Qt::Window | Qt::FramelessWindowHint);

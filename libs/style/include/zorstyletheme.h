@@ -112,6 +112,15 @@ public:
     // body that a display without a compositor needs.
     void preProcess(QMenu *menu, bool secondary);
     static int ptToPx(double points, double ratio);
+    // Every colour a window of ours shows comes from our theme, whatever
+    // platform theme Qt loaded (GTK's on an XFCE or MATE desk, its palette
+    // with it): the theme as a palette sets every role of every colour
+    // group, so what a style sheet leaves to the palette (Qt's own message
+    // boxes, file dialogs, menus, tool tips, a label's text, a field's
+    // base) is the theme's. Fonts may follow the platform theme's. Callers:
+    // realLoadMainQss, which makes it the application's palette at each
+    // load of the main sheet (start, theme and main colour changes, a
+    // window styled while a reload is pending).
     QPalette themePalette();
     // Runs `apply` now and after every theme change while `context` lives:
     // for colours a widget's own sheet or rich text spells out.

@@ -275,8 +275,6 @@ void ZorStyleTheme::loadMainQss()
     m_mainQssTimer.start();
 }
 
-// The theme as a palette, for what no sheet of ours styles: Qt's own
-// message boxes, file dialogs, menus and tool tips.
 QPalette ZorStyleTheme::themePalette()
 {
     QPalette palette = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
@@ -302,6 +300,7 @@ QPalette ZorStyleTheme::themePalette()
         palette.setColor(group, QPalette::Highlight, color(ColorMainFill));
         palette.setColor(group, QPalette::HighlightedText, color(ColorMainFg));
         palette.setColor(group, QPalette::Link, color(ColorMainText));
+        palette.setColor(group, QPalette::LinkVisited, color(ColorMainText));
         palette.setColor(group, QPalette::Light, raised.lighter(120));
         palette.setColor(group, QPalette::Midlight, raised);
         palette.setColor(group, QPalette::Mid, border);

@@ -42,6 +42,8 @@ private slots:
     void qtsOwnWindowsFollowTheTheme_data();
     void qtsOwnWindowsFollowTheTheme();
     void windowStyledRightAfterAChangeFindsItsPalette();
+    void themeDecidesEveryPaletteColour_data();
+    void themeDecidesEveryPaletteColour();
     void textReadsWhereItMeetsTheTheme_data();
     void textReadsWhereItMeetsTheTheme();
     void textColourFollowsTheTheme();
@@ -300,6 +302,50 @@ void TestZorStyleTheme::windowStyledRightAfterAChangeFindsItsPalette()
     theme->appleStyleTo(&window, params);
     QCOMPARE(QApplication::palette().color(QPalette::Window).name(), theme->color(theme->ColorBg0).name());
     QCOMPARE(QApplication::palette().color(QPalette::WindowText).name(), theme->color(theme->ColorFg0).name());
+}
+
+// Whatever palette the platform theme gave the application before (GTK's
+// on an XFCE desk), once the main sheet is loaded every role of every
+// colour group is the theme's, in both modes.
+void TestZorStyleTheme::themeDecidesEveryPaletteColour_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("role");
+    const QMetaEnum roles = QMetaEnum::fromType<QPalette::ColorRole>();
+    const QMetaEnum groups = QMetaEnum::fromType<QPalette::ColorGroup>();
+    for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)}) {
+        for (int group : {int(QPalette::Active), int(QPalette::Inactive), int(QPalette::Disabled)}) {
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                if (role == QPalette::NoRole)
+                    continue;
+                QTest::addRow("%s/%s/%s", mode == ZorStyleTheme::Light ? "light" : "dark",
+                              groups.valueToKey(group), roles.valueToKey(role))
+                    << mode << group << role;
+            }
+        }
+    }
+}
+
+void TestZorStyleTheme::themeDecidesEveryPaletteColour()
+{
+    QFETCH(int, mode);
+    QFETCH(int, group);
+    QFETCH(int, role);
+    const QPalette before = QApplication::palette();
+    const QColor platform(0x12, 0x34, 0x56);
+    QApplication::setPalette(QPalette(platform, platform, platform, platform, platform, platform, platform,
+                                      platform, platform));
+    theme->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    theme->realLoadMainQss();
+    const auto g = QPalette::ColorGroup(group);
+    const auto r = QPalette::ColorRole(role);
+    const QPalette ours = theme->themePalette();
+    const QColor shown = QApplication::palette().color(g, r);
+    QApplication::setPalette(before);
+    QVERIFY2(ours.resolve() & (1u << role), "the theme's palette leaves this role to what was there");
+    QCOMPARE(shown, ours.color(g, r));
+    QVERIFY(shown != platform);
 }
 
 // Whatever main colour the user picks, in either mode: white text reads on
