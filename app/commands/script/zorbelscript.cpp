@@ -183,6 +183,13 @@ ZorScriptResult ZorbelScript::stoppedResult(ZorScriptWatchdog::Outcome outcome, 
     QString text;
     if (outcome == ZorScriptWatchdog::Outcome::Quitting) {
         text = QStringLiteral("script stopped: Zorbel is quitting");
+    } else if (outcome == ZorScriptWatchdog::Outcome::TooMuchMemory) {
+        text = QStringLiteral("script stopped: it used more than %1 MB of memory").arg(m_watchdog.memoryLimitMiB());
+        ShowTrayMessage(QCoreApplication::translate("ZorbelScript", "Script stopped"),
+                        QCoreApplication::translate("ZorbelScript",
+                                                    "A script used more than %1 MB of memory and was stopped.")
+                            .arg(m_watchdog.memoryLimitMiB()),
+                        TrayMessageType::Warning);
     } else {
         const int seconds = (m_watchdog.limitMs() + 999) / 1000;
         text = QStringLiteral("script stopped after %1 s").arg(seconds);

@@ -5,14 +5,37 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 // How often the GUI thread tells the watchdog it is answering, and how often
-// the watchdog looks while a script runs.
+// the watchdog looks while a script runs: often enough to see the memory
+// before the engine's next doubling of a list.
 constexpr int kBeatMs = 100;
-constexpr auto kLookEvery = std::chrono::milliseconds(50);
+constexpr auto kLookEvery = std::chrono::milliseconds(ZorScriptWatchdog::kLookMemoryMs);
+
+// The process's anonymous resident memory: resident pages less those backed
+// by files or shared memory; 0 when unknown (the memory limit then never
+// stops a run).
+long long anonymousResidentBytes()
+{
+    static const long long pageBytes = sysconf(_SC_PAGESIZE);
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128] = {};
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    long long size = 0, resident = 0, shared = 0;
+    if (got <= 0 || std::sscanf(text, "%lld %lld %lld", &size, &resident, &shared) != 3)
+        return 0;
+    return (resident - shared) * pageBytes;
+}
 
 } // namespace
 
@@ -51,7 +74,8 @@ int ZorScriptWatchdog::OwnWait::remainingMs() const
     return int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 
-ZorScriptWatchdog::ZorScriptWatchdog(int limitMs) : m_limitMs(limitMs)
+ZorScriptWatchdog::ZorScriptWatchdog(int limitMs, int memoryLimitMiB)
+    : m_limitMs(limitMs), m_memoryLimitBytes((long long)memoryLimitMiB << 20), m_memoryLimitMiB(memoryLimitMiB)
 {
 }
 
@@ -79,6 +103,7 @@ ZorScriptWatchdog::Outcome ZorScriptWatchdog::watch(const std::function<void()> 
 {
     Run current;
     current.setInterrupted = setInterrupted;
+    current.anonymousBytesAtStart = anonymousResidentBytes();
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         const Clock::time_point now = Clock::now();
@@ -127,6 +152,9 @@ void ZorScriptWatchdog::watchLoop()
             innermost->outcome = Outcome::Quitting;
         else if (Clock::now() - m_lastProgress >= std::chrono::milliseconds(m_limitMs))
             innermost->outcome = Outcome::TimedOut;
+        else if (innermost->anonymousBytesAtStart > 0
+                 && anonymousResidentBytes() - innermost->anonymousBytesAtStart > m_memoryLimitBytes)
+            innermost->outcome = Outcome::TooMuchMemory;
         else
             continue;
         // Under the lock: the run cannot end and its engine go meanwhile.

@@ -10,6 +10,7 @@
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
 #include "zorexitcodes.h"
+#include "zorscriptwatchdog.h"
 #include "zortesttime.h"
 
 #include <QElapsedTimer>
@@ -234,6 +235,9 @@ void TestZorScriptCorpusX11::resultsPastWhatQtHolds()
                              .arg(ran.exitCode)
                              .arg(ran.output.left(200), ran.errors.left(500), m_zorbel.log(2000));
     const QString stopped = QStringLiteral("script stopped after 10 s");
+    // Texts that large are stopped for their memory as well.
+    const QString tooMuchMemory = QStringLiteral("script stopped: it used more than %1 MB of memory")
+                                      .arg(ZorScriptWatchdog::kMemoryLimitMiB);
     const QString kind = error == stopped ? QStringLiteral("Interrupted") : error.section(QLatin1Char(':'), 0, 0);
     bool asExpected = false;
     bool wasStopped = false;
@@ -249,12 +253,15 @@ void TestZorScriptCorpusX11::resultsPastWhatQtHolds()
                    && ended.endsWith(QStringLiteral(" kind=") + textKind);
         };
         asExpected = endedWith(error, kind);
-        wasStopped = endedWith(stopped, QStringLiteral("Interrupted"));
+        wasStopped = endedWith(stopped, QStringLiteral("Interrupted"))
+                     || endedWith(tooMuchMemory, QStringLiteral("Interrupted"));
         qInfo("%s", qPrintable(QStringLiteral("the second start stopped waiting; the log: %1").arg(ended)));
     } else {
         QCOMPARE(ran.exitCode, ZorExitCode::kFailure);
         asExpected = ran.errors.contains(error);
-        wasStopped = ran.errors.startsWith(QStringLiteral("Zorbel: script error, ") + stopped + QLatin1Char('\n'));
+        wasStopped = ran.errors.startsWith(QStringLiteral("Zorbel: script error, ") + stopped + QLatin1Char('\n'))
+                     || ran.errors.startsWith(QStringLiteral("Zorbel: script error, ") + tooMuchMemory
+                                              + QLatin1Char('\n'));
         QCOMPARE(scriptErrorLines(m_zorbel).size(), errorsBefore + 1);
     }
     QVERIFY2(asExpected || wasStopped, qPrintable(told));

@@ -11,7 +11,9 @@
 // sorts, a program object's methods, signal and property) values whose shape
 // changes between reads, deep, cyclic and huge ones, each measured for its
 // time and the thread's stack; a script inside a long native builtin stops
-// within the limit and a grace. A stop is measured in the engine thread's
+// within the limit and a grace; a script that grows without end is stopped
+// once it gained the memory limit, the process's resident memory bounded,
+// and scripts with large but bounded data end as before. A stop is measured in the engine thread's
 // own terms: the watchdog fires once the limit has passed, and the thread
 // then spends at most a grace of its own processor time, and the share of
 // one native step of the engine's (see stopFault), before it is back; the
@@ -19,6 +21,7 @@
 
 #include "zorscriptengineloader.h"
 #include "zorscriptwatchdog.h"
+#include "zortestmemoryceiling.h"
 #include "zortesttime.h"
 
 #include <QDir>
@@ -258,6 +261,10 @@ private slots:
     void longNativeWorkAnswersAsBefore();
     void everyListFunctionOverAMillion_data();
     void everyListFunctionOverAMillion();
+    void runawayMemoryStops_data();
+    void runawayMemoryStops();
+    void largeButSaneScriptsFinish_data();
+    void largeButSaneScriptsFinish();
 
 private:
     struct WatchedRun
@@ -272,7 +279,7 @@ private:
     };
     // `script` run under a watchdog of the rows' limit, on the engine
     // thread's clocks.
-    WatchedRun runWatched(const QString &script);
+    WatchedRun runWatched(const QString &script, int memoryLimitMiB = ZorScriptWatchdog::kMemoryLimitMiB);
 
     std::unique_ptr<ZorScriptEngine> m_engine;
     EventLoopRunner m_runner;
@@ -621,9 +628,9 @@ constexpr int kGraceMs = 1500;
 
 } // namespace
 
-TestZorScriptWatchdog::WatchedRun TestZorScriptWatchdog::runWatched(const QString &script)
+TestZorScriptWatchdog::WatchedRun TestZorScriptWatchdog::runWatched(const QString &script, int memoryLimitMiB)
 {
-    ZorScriptWatchdog watchdog(kRowLimitMs);
+    ZorScriptWatchdog watchdog(kRowLimitMs, memoryLimitMiB);
     WatchedRun run;
     run.outcome = watchdog.watch([&] { run.result = m_engine->evaluate(script); }, run.clock.interrupt(*m_engine));
     run.clock.ended();
@@ -690,11 +697,13 @@ void TestZorScriptWatchdog::longNativeWorkStopsAtTheLimit_data()
 }
 
 // A script inside a native builtin is stopped within its limit and the
-// stop's grace, the thread back to its event loop.
+// stop's grace, the thread back to its event loop. Some rows also grow
+// without end: the memory limit is set far off, so that the time limit is
+// what stops them.
 void TestZorScriptWatchdog::longNativeWorkStopsAtTheLimit()
 {
     QFETCH(QString, script);
-    const WatchedRun run = runWatched(script);
+    const WatchedRun run = runWatched(script, 16 * 1024);
     qInfo("stopped: %s", qPrintable(run.clock.text()));
     QCOMPARE(int(run.outcome), int(ZorScriptWatchdog::Outcome::TimedOut));
     QVERIFY(run.result.isError());
@@ -808,6 +817,106 @@ void TestZorScriptWatchdog::everyListFunctionOverAMillion()
           qPrintable(run.clock.text()), qPrintable(run.result.toString().left(80)));
     QVERIFY2(run.fault().isEmpty(), qPrintable(run.fault()));
     QCOMPARE(m_engine->evaluate(QStringLiteral("6 * 7")).toInt(), 42);
+}
+
+void TestZorScriptWatchdog::runawayMemoryStops_data()
+{
+    QTest::addColumn<QString>("script");
+    // Empty: the watchdog stops it for its memory; else the error the engine
+    // throws itself, "or" one: either.
+    QTest::addColumn<QString>("thrown");
+    const QString endless = QStringLiteral("var like = {length: 2 ** 53 - 1}; ");
+    QTest::newRow("push without end") << "var a = []; for (;;) a.push(1)" << QString();
+    QTest::newRow("push of objects without end") << "var a = []; for (;;) a.push({n: a.length})" << QString();
+    QTest::newRow("fill of an array-like without end") << endless + "Array.prototype.fill.call(like, 1)" << QString();
+    // The engine may refuse a string past its own length first.
+    QTest::newRow("string doubling") << "var s = 'x'; for (;;) s += s" << "or RangeError";
+    QTest::newRow("string doubling read each time") << "var s = 'x'; for (;;) { s += s; s.charCodeAt(s.length - 1); }"
+                                                    << "or RangeError";
+    QTest::newRow("string growing by a line")
+        << "var s = ''; for (var i = 0;; i++) s += 'line ' + i + ' of text that keeps the string growing\\n'"
+        << QString();
+    QTest::newRow("object keys without end") << "var o = {}; for (var i = 0;; i++) o['k' + i] = i" << QString();
+    QTest::newRow("typed arrays kept without end")
+        << "var kept = []; for (;;) kept.push(new Float64Array(1 << 20))" << QString();
+    QTest::newRow("typed array of a huge length") << "new Float64Array(2 ** 53 - 1)" << "RangeError";
+    QTest::newRow("array buffer of a huge length") << "new ArrayBuffer(2 ** 53)" << "RangeError";
+}
+
+// A script that grows without end is stopped once the process has gained
+// the watchdog's bound of memory since the run began, with a message saying
+// so, the engine thread back within the stop's grace of its own time; the
+// process's resident memory never grows past the rows' bound, and the
+// engine runs the next script as usual.
+void TestZorScriptWatchdog::runawayMemoryStops()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, thrown);
+    // The limit and the one doubling of a list under way when it is crossed:
+    // the old storage and the new one, twice its size.
+    constexpr qint64 kGrowthBoundKiB = 3 * qint64(ZorScriptWatchdog::kMemoryLimitMiB) * 1024;
+    // The time limit far off: only the memory stops these rows.
+    ZorScriptWatchdog watchdog(kHangMs);
+    QVERIFY(zorTestResetPeakResident());
+    const qint64 startKiB = zorTestResidentKiB();
+    WatchedRun run;
+    run.outcome = watchdog.watch([&] { run.result = m_engine->evaluate(script); }, run.clock.interrupt(*m_engine));
+    run.clock.ended();
+    const qint64 grownKiB = zorTestPeakResidentKiB() - startKiB;
+    qInfo("%s: resident grew %lld MiB, %s", qPrintable(run.result.toString().left(80)), grownKiB / 1024,
+          qPrintable(run.clock.text()));
+    QVERIFY2(grownKiB < kGrowthBoundKiB,
+             qPrintable(QStringLiteral("resident memory grew %1 MiB: %2").arg(grownKiB / 1024).arg(run.result.toString())));
+    QVERIFY(run.result.isError());
+    if (thrown.startsWith(QLatin1String("or ")) && run.outcome == ZorScriptWatchdog::Outcome::Finished)
+        thrown = thrown.mid(3);
+    if (thrown.isEmpty() || thrown.startsWith(QLatin1String("or "))) {
+        QCOMPARE(int(run.outcome), int(ZorScriptWatchdog::Outcome::TooMuchMemory));
+        QVERIFY2(run.clock.fired(), "the watchdog never fired");
+        QVERIFY2(run.clock.stopCpuMs() < kGraceMs + run.clock.firedCpuMs(), qPrintable(run.clock.text()));
+    } else {
+        QCOMPARE(int(run.outcome), int(ZorScriptWatchdog::Outcome::Finished));
+        QCOMPARE(run.result.errorKind(), thrown);
+    }
+    QCOMPARE(m_engine->evaluate(QStringLiteral("6 * 7")).toInt(), 42);
+}
+
+void TestZorScriptWatchdog::largeButSaneScriptsFinish_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("300,000 numbers sorted")
+        << "var a = []; for (var i = 0; i < 300000; i++) a.push((i * 7919) % 300007);"
+           " a.sort(function (x, y) { return x - y; }); a.length"
+        << "300000";
+    QTest::newRow("a million numbers filled") << "Array(1000000).fill(7).reduce(function (s, x) { return s + x; }, 0)"
+                                             << "7000000";
+    QTest::newRow("100,000 objects") << "var a = []; for (var i = 0; i < 100000; i++) a.push({n: i, t: 'item ' + i});"
+                                        " a.length"
+                                     << "100000";
+    QTest::newRow("a string of 8 million characters") << "'x'.repeat(1 << 23).length" << "8388608";
+    QTest::newRow("a typed array of 32 MiB") << "new Uint8Array(1 << 25).length" << "33554432";
+    // The engine collects large lists only once small objects fill its heap:
+    // 150 of them left as garbage, about 300 MiB.
+    QTest::newRow("large garbage") << "var n = 0; for (var i = 0; i < 150; i++) n += Array(100000).fill(i).length; n"
+                                   << "15000000";
+    QTest::newRow("small garbage without end of its own")
+        << "var n = 0; for (var i = 0; i < 1000000; i++) n += [i, {i: i}].length; n" << "2000000";
+}
+
+// Scripts that hold large but bounded data end as they would without the
+// memory limit.
+void TestZorScriptWatchdog::largeButSaneScriptsFinish()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, value);
+    QVERIFY(zorTestResetPeakResident());
+    const qint64 startKiB = zorTestResidentKiB();
+    const WatchedRun run = runWatched(script);
+    qInfo("resident grew %lld MiB, %s", (zorTestPeakResidentKiB() - startKiB) / 1024, qPrintable(run.clock.text()));
+    QCOMPARE(int(run.outcome), int(ZorScriptWatchdog::Outcome::Finished));
+    QVERIFY2(!run.result.isError(), qPrintable(run.result.toString()));
+    QCOMPARE(run.result.toString(), value);
 }
 
 QTEST_GUILESS_MAIN(TestZorScriptWatchdog)
