@@ -100,7 +100,11 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 //   with an opener to the opener; one without to the window that had the
 //   keyboard as it was asked, a pin or another program's window, asked as a
 //   pager asks; unless another window of ours showed since it went (one
-//   the answer opened, the next question).
+//   the answer opened, the next question). It is given back as soon as the
+//   window manager names the window it gave the keyboard to once the
+//   question went (or shortly after, when it names none), never later: a
+//   program the user clicks right after the answer keeps the keyboard, and
+//   the next question asked from it gives it back there.
 // - A dialog of Qt's that the platform theme draws with another toolkit
 //   (GTK's file, colour and font dialogs on an XFCE, MATE or GNOME desk with
 //   Qt's GTK theme) holds all of this as Qt's own do: its window, the one of
@@ -118,7 +122,8 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 // (ZorMsgBox: a level of its own without a parent), app/presets the
 // "Clear record" window, app/settingspages the settings window's boxes.
 // Tests: the question table of app/pins/tests/e2e/test_windowstacking_e2e_x11
-// (clickedProgramGetsTheKeys) under openbox, xfwm4, marco and on a whole
+// (clickedProgramGetsTheKeys, clickRightAfterAnAnswerKeepsTheKeys) under
+// openbox, xfwm4, marco and on a whole
 // XFCE desk (the last two with GTK's folder dialog where
 // qt5-gtk-platformtheme is installed), and the roads that open a window in
 // app/pins/tests/e2e/test_userwindows_e2e_x11 (on the XFCE desk too).

@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 bool hasSetWindowLevelMonitor = false;
 
@@ -256,6 +257,30 @@ void giveTheKeyboardTo(QWidget *top)
 {
     raiseAndActivate(top);
     zorActivateWindowId(quint64(top->winId()));
+}
+
+// Calls `giveBack` once, as soon as the window manager named the window it
+// gives the keyboard to after `gone` (a question of ours) went, or after
+// `settleMs` when it names none. What the user clicks later is his: a
+// give-back that waited a fixed time took the keyboard from the program he
+// had clicked meanwhile.
+void onceTheWindowManagerPicked(quint64 gone, int settleMs, std::function<void()> giveBack)
+{
+    auto *watch = new QObject(qApp);
+    auto done = std::make_shared<bool>(false);
+    const auto once = [watch, done, giveBack = std::move(giveBack)] {
+        if (*done)
+            return;
+        *done = true;
+        watch->deleteLater();
+        giveBack();
+    };
+    zorOnActiveWindowChange(watch, [gone, once] {
+        const quint64 active = zorActiveWindowId();
+        if (active && active != gone)
+            once();
+    });
+    QTimer::singleShot(settleMs, watch, once);
 }
 
 // Whether the window floats above other programs by itself (a pin, Qt's
@@ -594,7 +619,7 @@ private:
         // the window manager picked (marco: the front pin).
         const qulonglong askedAt = widget->property(kShownSerialProperty).toULongLong();
         const qulonglong shownByThen = s_shownSerial;
-        QTimer::singleShot(kSettleMs, opener, [opener, askedAt, shownByThen] {
+        onceTheWindowManagerPicked(quint64(widget->internalWinId()), kSettleMs, [opener, askedAt, shownByThen] {
             const QWidget *now = QApplication::activeWindow();
             if (!opener || !opener->isVisible() || now == opener || openedByTheAnswer(now, askedAt)
                 || s_shownSerial != shownByThen)
@@ -647,7 +672,8 @@ private:
         if (wasOurs && !ours->property(kFloatsProperty).toBool())
             return;
         const qulonglong shownByThen = s_shownSerial;
-        QTimer::singleShot(kSettleMs, qApp, [asker, askedAt, ours, wasOurs, shownByThen] {
+        onceTheWindowManagerPicked(quint64(question->internalWinId()), kSettleMs,
+                                   [asker, askedAt, ours, wasOurs, shownByThen] {
             const QWidget *now = QApplication::activeWindow();
             // Nor after another window of ours showed meanwhile (the next
             // question): the user went on.

@@ -22,7 +22,11 @@
 // terminal is active and above the question within a second and takes
 // every key; an answered question (the clicked one too, once declined)
 // gives the keyboard back to the window that had it when asked; no pin
-// goes by a key typed elsewhere. Runs under
+// goes by a key typed elsewhere. A third table answers a pin's close
+// question or "Close all" and at once clicks the terminal: the click keeps
+// the keyboard, also once the give-back would have come. The program's
+// windows are read by the search that asks no process of its own, at the
+// pace a user works. Runs under
 // openbox, xfwm4 with its compositor, marco with its own, and on a whole
 // XFCE desk, where the tray menu is the panel's. The MATE and XFCE sessions
 // name their desk as a login does, so with qt5-gtk-platformtheme installed
@@ -52,13 +56,17 @@ bool keptAbove(xcb_connection_t *connection, const QString &window)
     return zorGetCardinals(connection, xcb_window_t(window.toUInt()), atoms[0], XCB_ATOM_ATOM).contains(atoms[1]);
 }
 
-// The program's visible windows, by id.
+// The program's visible windows, by id, read as often as a wait asks
+// without a process of its own per look.
 QStringList windowsOf(const QByteArray &display, qint64 pid)
 {
-    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                    QString::number(pid)}))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return visibleWindowsOf(display, pid);
+}
+
+// The program's visible pins, by id, read as windowsOf reads.
+QStringList pinsOnScreen(const QByteArray &display)
+{
+    return viewableWindowsNamed(display, QStringLiteral("^Zorbel Pin$"));
 }
 
 // Whether a script's start has ended, also while the test's own waits ran
@@ -178,6 +186,8 @@ private Q_SLOTS:
     void otherProgramComesInFront();
     void clickedProgramGetsTheKeys_data();
     void clickedProgramGetsTheKeys();
+    void clickRightAfterAnAnswerKeepsTheKeys_data();
+    void clickRightAfterAnAnswerKeepsTheKeys();
 
 private:
     bool startProgram();
@@ -190,6 +200,9 @@ private:
     // once it took the screen.
     bool captureWithAction(const char *action);
     bool closeWindows(const QStringList &opened);
+    // The program started after `before` (any start when empty) and clean,
+    // the user's terminal and `pins` pins on screen: empty, or why not.
+    QString readyForQuestion(const QString &before, int pins);
     QString describe(const QStringList &opened, const QString &other = QString());
     // Opens the tray menu and picks its entry `upFromBottom` places up
     // from "Exit" (and `submenuDown` places down its submenu, when given).
@@ -250,9 +263,9 @@ bool TestWindowStackingE2eX11::startProgram()
 // of theirs lands: the top half of the screen, right of its middle.
 bool TestWindowStackingE2eX11::showPins(int count)
 {
-    if (pinWindows(m_display).size() == count)
+    if (pinsOnScreen(m_display).size() == count)
         return true;
-    if (!pinWindows(m_display).isEmpty() && !closeAllPins())
+    if (!pinsOnScreen(m_display).isEmpty() && !closeAllPins())
         return false;
     // All at once, as files dropped together.
     QStringList files;
@@ -261,9 +274,9 @@ bool TestWindowStackingE2eX11::showPins(int count)
     if (count > 0
         && (!m_zorbel->secondStart(
                 {QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([%1])").arg(files.join(QLatin1Char(',')))})
-            || !waitFor([&] { return pinWindows(m_display).size() == count; }, 20000)))
+            || !waitFor([&] { return pinsOnScreen(m_display).size() == count; }, 20000)))
         return false;
-    const QStringList pins = pinWindows(m_display);
+    const QStringList pins = pinsOnScreen(m_display);
     for (int i = 0; i < pins.size(); ++i) {
         const QPoint to(900 + 30 * (i % 5), 60 + 40 * i);
         xdotool(m_display,
@@ -299,7 +312,7 @@ bool TestWindowStackingE2eX11::closeAllPins()
     xdotool(m_display, {QStringLiteral("key"), QStringLiteral("Return")});
     return waitFor(
                [&] {
-                   return pinWindows(m_display).isEmpty()
+                   return pinsOnScreen(m_display).isEmpty()
                           && !visibleWindows(m_display, QStringLiteral("^Close Confirmation$")).contains(question);
                },
                10000)
@@ -315,7 +328,7 @@ bool TestWindowStackingE2eX11::openWindow(const QString &kind, QStringList &open
         return waitFor(
                    [&] {
                        for (const QString &id : windowsOf(m_display, m_zorbel->processId()))
-                           if (!known.contains(id) && !pinWindows(m_display).contains(id))
+                           if (!known.contains(id) && !pinsOnScreen(m_display).contains(id))
                                found = id;
                        return !found.isEmpty();
                    },
@@ -494,7 +507,7 @@ QString TestWindowStackingE2eX11::describe(const QStringList &opened, const QStr
                     .arg(stackIndex(c, window))
                     .arg(keptAbove(c, window) ? " (above)" : "");
     QStringList pins;
-    for (const QString &pin : pinWindows(m_display))
+    for (const QString &pin : pinsOnScreen(m_display))
         pins << QString::number(stackIndex(c, pin));
     // A program that went is said, with what it wrote last.
     const QString ended = m_zorbel && !m_zorbel->isRunning()
@@ -566,7 +579,7 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
     }
     m_clean = false;
     QVERIFY2(showPins(pins), qPrintable(m_zorbel->log()));
-    const QStringList pinIds = pinWindows(m_display);
+    const QStringList pinIds = pinsOnScreen(m_display);
     xcb_connection_t *c = m_screen->connection();
 
     QStringList opened;
@@ -720,7 +733,7 @@ bool TestWindowStackingE2eX11::askQuestion(const QString &kind, QString &box, QS
                    [&] {
                        found.clear();
                        for (const QString &id : windowsOf(m_display, m_zorbel->processId()))
-                           if (!known.contains(id) && !pinWindows(m_display).contains(id))
+                           if (!known.contains(id) && !pinsOnScreen(m_display).contains(id))
                                found = id;
                        return !found.isEmpty() && activeWindow(c) == found.toUInt();
                    },
@@ -739,7 +752,7 @@ bool TestWindowStackingE2eX11::askQuestion(const QString &kind, QString &box, QS
     };
     if (kind == QLatin1String("pin question")) {
         // Escape on the pin the user works in.
-        const QStringList pins = pinWindows(m_display);
+        const QStringList pins = pinsOnScreen(m_display);
         if (pins.isEmpty())
             return false;
         owner = pins.last();
@@ -806,6 +819,23 @@ bool TestWindowStackingE2eX11::pressNo(const QString &box)
     return false;
 }
 
+QString TestWindowStackingE2eX11::readyForQuestion(const QString &before, int pins)
+{
+    const bool restart = !m_clean || !m_zorbel || !m_zorbel->isRunning()
+                         || (!before.isEmpty() && m_startedAfter != before);
+    if (restart && !startAfter(before.isEmpty() ? QStringLiteral("nothing") : before))
+        return QStringLiteral("not started: ") + (m_zorbel ? m_zorbel->log() : QString());
+    m_clean = false;
+    if (!m_terminal) {
+        m_terminal = std::make_unique<UserTerminal>();
+        if (!m_terminal->start(m_display, QStringLiteral("Users terminal"), false))
+            return QStringLiteral("xterm is missing: run scripts/install-deps.sh");
+    }
+    if (!showPins(pins))
+        return QStringLiteral("pins not shown: ") + m_zorbel->log();
+    return QString();
+}
+
 void TestWindowStackingE2eX11::clickedProgramGetsTheKeys_data()
 {
     QTest::addColumn<QString>("before");
@@ -852,16 +882,9 @@ void TestWindowStackingE2eX11::clickedProgramGetsTheKeys()
     QFETCH(int, pins);
     QFETCH(QString, question);
     QFETCH(QString, answer);
-    if (!m_clean || !m_zorbel || !m_zorbel->isRunning() || m_startedAfter != before)
-        QVERIFY2(startAfter(before), qPrintable(m_zorbel ? m_zorbel->log() : QString()));
-    m_clean = false;
-    if (!m_terminal) {
-        m_terminal = std::make_unique<UserTerminal>();
-        QVERIFY2(m_terminal->start(m_display, QStringLiteral("Users terminal"), false),
-                 "xterm is missing: run scripts/install-deps.sh");
-    }
-    QVERIFY2(showPins(pins), qPrintable(m_zorbel->log()));
-    const QStringList pinIds = pinWindows(m_display);
+    const QString notReady = readyForQuestion(before, pins);
+    QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
+    const QStringList pinIds = pinsOnScreen(m_display);
     xcb_connection_t *c = m_screen->connection();
     const QString terminal = m_terminal->window();
 
@@ -879,7 +902,7 @@ void TestWindowStackingE2eX11::clickedProgramGetsTheKeys()
     // again (a dialog going may have them redrawn): none closed. The screen
     // is kept when one is missing.
     const auto pinsStay = [&] {
-        if (waitFor([&] { return pinWindows(m_display) == pinIds; }, 3000))
+        if (waitFor([&] { return pinsOnScreen(m_display) == pinIds; }, 3000))
             return true;
         saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
                      QStringLiteral("keys-%1-pins-missing.png").arg(tag));
@@ -915,15 +938,15 @@ void TestWindowStackingE2eX11::clickedProgramGetsTheKeys()
         // Return says Yes: the pin, or every pin, goes.
         const bool pinsGo = answer == QLatin1String("Return");
         if (pinsGo && question == QLatin1String("Close all"))
-            QVERIFY2(waitFor([&] { return pinWindows(m_display).isEmpty(); }, 10000), qPrintable(m_zorbel->log()));
+            QVERIFY2(waitFor([&] { return pinsOnScreen(m_display).isEmpty(); }, 10000), qPrintable(m_zorbel->log()));
         else if (pinsGo)
-            QVERIFY2(waitFor([&] { return !pinWindows(m_display).contains(owner); }, 10000),
+            QVERIFY2(waitFor([&] { return !pinsOnScreen(m_display).contains(owner); }, 10000),
                      qPrintable(m_zorbel->log()));
         else
             QVERIFY2(pinsStay(), qPrintable(describe(opened, terminal)));
     }
     // The keyboard goes back where it was, when that window is still there.
-    if (pinWindows(m_display).contains(owner) || owner == terminal || opened.first() == owner) {
+    if (pinsOnScreen(m_display).contains(owner) || owner == terminal || opened.first() == owner) {
         QVERIFY2(waitFor([&] { return activeWindow(c) == owner.toUInt(); }, 5000),
                  qPrintable(QStringLiteral("not back on %1: ").arg(owner) + describe(opened, terminal)));
         if (owner == terminal)
@@ -932,6 +955,57 @@ void TestWindowStackingE2eX11::clickedProgramGetsTheKeys()
     saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(), QStringLiteral("keys-%1-answered.png").arg(tag));
     opened.removeAll(box);
     QVERIFY2(closeWindows(opened), qPrintable(describe(opened, terminal)));
+    if (scriptStart.state() != QProcess::NotRunning)
+        QVERIFY(scriptEnded(scriptStart));
+    m_clean = true;
+}
+
+void TestWindowStackingE2eX11::clickRightAfterAnAnswerKeepsTheKeys_data()
+{
+    QTest::addColumn<int>("pins");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("answer");
+    for (int pins : {2, 10})
+        for (const char *question : {"pin question", "Close all"})
+            for (const char *answer : {"Escape", "No"})
+                QTest::addRow("%d pins, %s, %s", pins, question, answer)
+                    << pins << QString::fromLatin1(question) << QString::fromLatin1(answer);
+}
+
+// The user answers a question and at once clicks his terminal, before the
+// keyboard went back where it was: his click wins, now and once the
+// program's give-back would have come.
+void TestWindowStackingE2eX11::clickRightAfterAnAnswerKeepsTheKeys()
+{
+    QFETCH(int, pins);
+    QFETCH(QString, question);
+    QFETCH(QString, answer);
+    const QString notReady = readyForQuestion(QString(), pins);
+    QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
+    const QStringList pinIds = pinsOnScreen(m_display);
+    xcb_connection_t *c = m_screen->connection();
+    const QString terminal = m_terminal->window();
+
+    QString box;
+    QString owner;
+    QStringList opened;
+    QProcess scriptStart;
+    QVERIFY2(askQuestion(question, box, owner, opened, scriptStart), qPrintable(describe(opened, terminal)));
+    if (answer == QLatin1String("No"))
+        QVERIFY2(pressNo(box), qPrintable(ZorAtspi::describeApplications(m_zorbel->processId())));
+    else
+        xdotool(m_display, {QStringLiteral("key"), answer});
+    QVERIFY2(waitFor([&] { return !windowsOf(m_display, m_zorbel->processId()).contains(box); }, 10000),
+             qPrintable(describe(opened, terminal)));
+    const QRect frame = frameOf(c, terminal);
+    xdotool(m_display, {QStringLiteral("mousemove"), QString::number(frame.left() + 20),
+                        QString::number(frame.bottom() - 12), QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY2(waitFor([&] { return activeWindow(c) == terminal.toUInt(); }, 5000), qPrintable(describe(opened, terminal)));
+    // Long past the program's own give-back, also on a busy machine.
+    QVERIFY2(!waitFor([&] { return activeWindow(c) != terminal.toUInt(); }, 3000),
+             qPrintable(QStringLiteral("taken from the terminal: ") + describe(opened, terminal)));
+    QVERIFY2(m_terminal->takesKeys(m_display, QStringLiteral("ls")), qPrintable(describe(opened, terminal)));
+    QVERIFY2(waitFor([&] { return pinsOnScreen(m_display) == pinIds; }, 3000), qPrintable(describe(opened, terminal)));
     if (scriptStart.state() != QProcess::NotRunning)
         QVERIFY(scriptEnded(scriptStart));
     m_clean = true;
