@@ -492,6 +492,11 @@ void placeCharacters(TextLine &line, float width, float height)
             line.leftPos[j + 1] = mean;
         }
     }
+    // The model's step falls anywhere in a glyph, so a half-letter guess
+    // leaves part of the first and last glyphs out; the line's box holds
+    // all of its ink.
+    line.leftPos.first() = 0.0f;
+    line.rightPos.last() = width;
 }
 
 int hangulCount(const QString &text)

@@ -335,13 +335,13 @@ void TestZorOcrRec::positions_data()
     QTest::addColumn<QVector<float>>("left");
     QTest::addColumn<QVector<float>>("centre");
     QTest::addColumn<QVector<float>>("right");
-    QTest::newRow("one") << QVector<float>{ 0.5f } << 100.f << 20.f << QVector<float>{ 40.f } << QVector<float>{ 50.f }
-                         << QVector<float>{ 60.f };
-    QTest::newRow("two") << QVector<float>{ 0.25f, 0.75f } << 100.f << 40.f << QVector<float>{ 6.25f, 56.25f }
-                         << QVector<float>{ 25.f, 75.f } << QVector<float>{ 43.75f, 93.75f };
+    QTest::newRow("one") << QVector<float>{ 0.5f } << 100.f << 20.f << QVector<float>{ 0.f } << QVector<float>{ 50.f }
+                         << QVector<float>{ 100.f };
+    QTest::newRow("two") << QVector<float>{ 0.25f, 0.75f } << 100.f << 40.f << QVector<float>{ 0.f, 56.25f }
+                         << QVector<float>{ 25.f, 75.f } << QVector<float>{ 43.75f, 100.f };
     QTest::newRow("overlap meets halfway") << QVector<float>{ 0.4f, 0.5f } << 100.f << 100.f
-                                           << QVector<float>{ 27.5f, 43.75f } << QVector<float>{ 40.f, 50.f }
-                                           << QVector<float>{ 43.75f, 65.f };
+                                           << QVector<float>{ 0.f, 43.75f } << QVector<float>{ 40.f, 50.f }
+                                           << QVector<float>{ 43.75f, 100.f };
 }
 
 void TestZorOcrRec::positions()
