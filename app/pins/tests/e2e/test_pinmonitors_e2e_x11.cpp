@@ -34,6 +34,20 @@ QStringList visiblePins(const QByteArray &display)
     return ZorWmStacking::visibleWindows(display, QStringLiteral("^Zorbel Pin$"));
 }
 
+// A picture of `size` in one colour pinned from a file by the running
+// program; the pin's window once it shows, empty when none came.
+QString pinOnePicture(RunningZorbel &zorbel, const QByteArray &display, const QSize &size)
+{
+    const QString file = zorbel.home() + QStringLiteral("/picture.png");
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(40, 160, 90));
+    if (!picture.save(file)
+        || !zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)})
+        || !waitFor([&] { return visiblePins(display).size() == 1; }, 20000))
+        return QString();
+    return visiblePins(display).constFirst();
+}
+
 QSet<QString> visibleWindowsOf(const QByteArray &display, qint64 pid)
 {
     const QStringList ids = ZorWmStacking::visibleWindowsOf(display, pid);
@@ -201,14 +215,8 @@ void TestPinMonitorsE2eX11::pinMenuShowsWholeOnEveryMonitor()
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
 
-    const QString file = zorbel.home() + QStringLiteral("/picture.png");
-    QImage picture(240, 160, QImage::Format_RGB32);
-    picture.fill(QColor(40, 160, 90));
-    QVERIFY(picture.save(file));
-    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}),
-             qPrintable(zorbel.log()));
-    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
-    const QString pin = visiblePins(display).constFirst();
+    const QString pin = pinOnePicture(zorbel, display, QSize(240, 160));
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
     // Moved as a user's window manager moves it, clear of the monitor's edges.
     const QRect monitor = onScaled ? layout.portrait : layout.landscape;
     const QPoint to = monitor.topLeft() + QPoint(160, 220);
@@ -303,14 +311,8 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamComesBackInPlace()
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
 
-    const QString file = zorbel.home() + QStringLiteral("/picture.png");
-    QImage picture(420, 320, QImage::Format_RGB32);
-    picture.fill(QColor(40, 160, 90));
-    QVERIFY(picture.save(file));
-    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}),
-             qPrintable(zorbel.log()));
-    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
-    QString pin = visiblePins(display).constFirst();
+    QString pin = pinOnePicture(zorbel, display, QSize(420, 320));
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
     QRect frame;
     QVERIFY(settledWindowGeometry(display, pin, &frame));
     // The seam: the right monitor's left edge.
@@ -390,14 +392,8 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer()
                                     QByteArray(R"({"Pin.MouseWheelScaleMode": {"v": 1, "t": 1700000000}})")}}));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
 
-    const QString file = zorbel.home() + QStringLiteral("/picture.png");
-    QImage picture(800, 500, QImage::Format_RGB32);
-    picture.fill(QColor(40, 160, 90));
-    QVERIFY(picture.save(file));
-    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}),
-             qPrintable(zorbel.log()));
-    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
-    const QString pin = visiblePins(display).constFirst();
+    const QString pin = pinOnePicture(zorbel, display, QSize(800, 500));
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
     const auto xdotool = [&](const QStringList &args) { run(display, QStringLiteral("xdotool"), args); };
     const auto move = [&](const QPoint &at) {
         xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
@@ -539,14 +535,8 @@ void TestPinMonitorsE2eX11::pinMovedAcrossKeepsItsSize()
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
 
-    const QString file = zorbel.home() + QStringLiteral("/picture.png");
-    QImage picture(400, 300, QImage::Format_RGB32);
-    picture.fill(QColor(40, 160, 90));
-    QVERIFY(picture.save(file));
-    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}),
-             qPrintable(zorbel.log()));
-    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
-    const QString pin = visiblePins(display).constFirst();
+    const QString pin = pinOnePicture(zorbel, display, QSize(400, 300));
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
     QRect frame;
     QVERIFY(settledWindowGeometry(display, pin, &frame));
     const auto ratioAt = [&](const QPoint &point) {
