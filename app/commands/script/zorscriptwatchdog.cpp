@@ -75,7 +75,7 @@ int ZorScriptWatchdog::OwnWait::remainingMs() const
 }
 
 ZorScriptWatchdog::ZorScriptWatchdog(int limitMs, int memoryLimitMiB)
-    : m_limitMs(limitMs), m_memoryLimitBytes((long long)memoryLimitMiB << 20), m_memoryLimitMiB(memoryLimitMiB)
+    : m_limitMs(limitMs), m_memoryLimitMiB(memoryLimitMiB)
 {
 }
 
@@ -153,7 +153,7 @@ void ZorScriptWatchdog::watchLoop()
         else if (Clock::now() - m_lastProgress >= std::chrono::milliseconds(m_limitMs))
             innermost->outcome = Outcome::TimedOut;
         else if (innermost->anonymousBytesAtStart > 0
-                 && anonymousResidentBytes() - innermost->anonymousBytesAtStart > m_memoryLimitBytes)
+                 && anonymousResidentBytes() - innermost->anonymousBytesAtStart > (long long)m_memoryLimitMiB << 20)
             innermost->outcome = Outcome::TooMuchMemory;
         else
             continue;

@@ -99,7 +99,6 @@ private:
     void markProgress();
 
     const int m_limitMs;
-    const long long m_memoryLimitBytes;
     const int m_memoryLimitMiB;
     std::mutex m_mutex;
     std::condition_variable m_wake;
