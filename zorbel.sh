@@ -25,7 +25,10 @@ case "$mode" in
     # Named for the time scale, which counts the suite's own share of the cores.
     ZORBEL_TEST_JOBS="$("$here/scripts/test-jobs.sh")"
     export ZORBEL_TEST_JOBS
-    exec "$here/scripts/test-session.sh" ctest --output-on-failure -j "$ZORBEL_TEST_JOBS" "${@:2}"
+    status=0
+    "$here/scripts/test-session.sh" ctest --output-on-failure -j "$ZORBEL_TEST_JOBS" "${@:2}" || status=$?
+    [ "$status" -eq 0 ] || "$here/scripts/test-failures.sh" "$build/Testing/Temporary/LastTest.log"
+    exit "$status"
     ;;
   package)
     cpack --config "$build/CPackConfig.cmake" -B "$build/package"

@@ -496,9 +496,17 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer()
     const qreal ratio = monitorAt(layout, shown.center()) == layout.portrait ? layout.portraitRatio : 1.0;
     const QPoint corner = shown.topLeft() + QPoint(15, 15) * ratio;
     before = visibleWindowsOf(display, zorbel.processId());
+    // The key goes where the keyboard is: on the pin again once its menu went.
+    QVERIFY2(waitFor([&] { return pattern.inputFocusRect() == shown; }, 10000),
+             qPrintable(QStringLiteral("the keyboard on %1, the pin at %2")
+                            .arg(text(pattern.inputFocusRect()), text(shown))));
     xdotool({QStringLiteral("key"), QStringLiteral("Menu")});
     menu = newWindowOf(display, zorbel.processId(), before);
-    QVERIFY2(!menu.isEmpty(), qPrintable(zorbel.log()));
+    if (menu.isEmpty())
+        saveArtifact(pattern.rootImage(), layout.root(), QStringLiteral("pin-seam-nokeymenu-%1.png").arg(tag));
+    QVERIFY2(!menu.isEmpty(), qPrintable(QStringLiteral("no menu for the Menu key, the keyboard on %1\n")
+                                             .arg(text(pattern.inputFocusRect()))
+                                         + zorbel.log()));
     saveArtifact(pattern.rootImage(), layout.root(), QStringLiteral("pin-seam-keymenu-%1.png").arg(tag));
     monitor = monitorAt(layout, corner);
     place = menuPlace(monitor, corner, menu.size());

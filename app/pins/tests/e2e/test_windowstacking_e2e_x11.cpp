@@ -191,8 +191,9 @@ private Q_SLOTS:
 
 private:
     bool startProgram();
-    bool showPins(int count);
-    bool closeAllPins();
+    // Empty once `count` pins are on screen, else the step that failed.
+    QString showPins(int count);
+    QString closeAllPins();
     // Opens the row's window; `opened` gets our windows it opened, the
     // one that has the focus last.
     bool openWindow(const QString &kind, QStringList &opened, QProcess &scriptStart);
@@ -261,43 +262,55 @@ bool TestWindowStackingE2eX11::startProgram()
 
 // The pins on screen, put where no window of the rows opens and no click
 // of theirs lands: the top half of the screen, right of its middle.
-bool TestWindowStackingE2eX11::showPins(int count)
+QString TestWindowStackingE2eX11::showPins(int count)
 {
     if (pinsOnScreen(m_display).size() == count)
-        return true;
-    if (!pinsOnScreen(m_display).isEmpty() && !closeAllPins())
-        return false;
+        return QString();
+    if (!pinsOnScreen(m_display).isEmpty()) {
+        const QString notClosed = closeAllPins();
+        if (!notClosed.isEmpty())
+            return notClosed;
+    }
     // All at once, as files dropped together.
     QStringList files;
     for (int i = 0; i < count; ++i)
         files << QStringLiteral("'%1'").arg(m_files.filePath(QStringLiteral("pin-%1.png").arg(i)));
     if (count > 0
-        && (!m_zorbel->secondStart(
-                {QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([%1])").arg(files.join(QLatin1Char(',')))})
-            || !waitFor([&] { return pinsOnScreen(m_display).size() == count; }, 20000)))
-        return false;
+        && !m_zorbel->secondStart(
+            {QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([%1])").arg(files.join(QLatin1Char(',')))}))
+        return QStringLiteral("the second start to pin %1 files failed").arg(count);
+    if (!waitFor([&] { return pinsOnScreen(m_display).size() == count; }, 20000))
+        return QStringLiteral("%1 pins on screen of %2 pinned").arg(pinsOnScreen(m_display).size()).arg(count);
     const QStringList pins = pinsOnScreen(m_display);
     for (int i = 0; i < pins.size(); ++i) {
         const QPoint to(900 + 30 * (i % 5), 60 + 40 * i);
         xdotool(m_display,
                 {QStringLiteral("windowmove"), pins.at(i), QString::number(to.x()), QString::number(to.y())});
     }
-    return waitFor(
+    const bool moved = waitFor(
         [&] {
             return std::all_of(pins.cbegin(), pins.cend(),
                                [&](const QString &pin) { return windowGeometry(m_display, pin).left() >= 880; });
         },
         5000);
+    if (moved)
+        return QString();
+    QStringList places;
+    for (const QString &pin : pins) {
+        const QRect g = windowGeometry(m_display, pin);
+        places << QStringLiteral("%1 at %2,%3").arg(pin).arg(g.left()).arg(g.top());
+    }
+    return QStringLiteral("pins not moved right of 880: ") + places.join(QStringLiteral(", "));
 }
 
 // "Close all" pins, and "Yes" to its question, as from the tray menu.
-bool TestWindowStackingE2eX11::closeAllPins()
+QString TestWindowStackingE2eX11::closeAllPins()
 {
     QProcess scriptStart;
     scriptStart.setProcessEnvironment(m_zorbel->environment());
     scriptStart.start(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), QStringLiteral("zorbel.closeAllPin()")});
     if (!scriptStart.waitForStarted(zorTestCeiling(30000)))
-        return false;
+        return QStringLiteral("the script asking to close all pins did not start");
     // The question comes active, "Yes" focused; another question may be
     // open beside it (the settings' own "Yes").
     QString question;
@@ -308,15 +321,18 @@ bool TestWindowStackingE2eX11::closeAllPins()
                 return !question.isEmpty() && activeWindow(m_screen->connection()) == question.toUInt();
             },
             15000))
-        return false;
+        return question.isEmpty() ? QStringLiteral("no question to close all pins came")
+                                  : QStringLiteral("the question to close all pins, %1, did not take the keys: %2")
+                                        .arg(question, describe({question}));
     xdotool(m_display, {QStringLiteral("key"), QStringLiteral("Return")});
-    return waitFor(
-               [&] {
-                   return pinsOnScreen(m_display).isEmpty()
-                          && !visibleWindows(m_display, QStringLiteral("^Close Confirmation$")).contains(question);
-               },
-               10000)
-           && scriptEnded(scriptStart);
+    if (!waitFor(
+            [&] {
+                return pinsOnScreen(m_display).isEmpty()
+                       && !visibleWindows(m_display, QStringLiteral("^Close Confirmation$")).contains(question);
+            },
+            10000))
+        return QStringLiteral("Yes to close all left %1 pins").arg(pinsOnScreen(m_display).size());
+    return scriptEnded(scriptStart) ? QString() : QStringLiteral("the script asking to close all pins did not end");
 }
 
 bool TestWindowStackingE2eX11::openWindow(const QString &kind, QStringList &opened, QProcess &scriptStart)
@@ -578,7 +594,8 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
         QVERIFY2(startProgram(), qPrintable(m_zorbel->log()));
     }
     m_clean = false;
-    QVERIFY2(showPins(pins), qPrintable(m_zorbel->log()));
+    const QString notShown = showPins(pins);
+    QVERIFY2(notShown.isEmpty(), qPrintable(notShown + QLatin1Char('\n') + m_zorbel->log()));
     const QStringList pinIds = pinsOnScreen(m_display);
     xcb_connection_t *c = m_screen->connection();
 
@@ -623,8 +640,10 @@ void TestWindowStackingE2eX11::otherProgramComesInFront()
                             QString::number(frame.bottom() - 12), QStringLiteral("click"), QStringLiteral("1")});
     } else {
         if (then.startsWith(QLatin1String("every pin"))) {
-            QVERIFY2(closeAllPins(),
-                     qPrintable(ZorAtspi::describeApplications(m_zorbel->processId()) + m_zorbel->log()));
+            const QString notClosed = closeAllPins();
+            QVERIFY2(notClosed.isEmpty(), qPrintable(notClosed + QLatin1Char('\n')
+                                                     + ZorAtspi::describeApplications(m_zorbel->processId())
+                                                     + m_zorbel->log()));
             saveArtifact(m_screen->rootImage(), m_screen->rootImage().rect(),
                          QStringLiteral("stacking-%1-pins-closed.png").arg(tag));
             // A toast of what was closed floats above for its own few
@@ -831,8 +850,9 @@ QString TestWindowStackingE2eX11::readyForQuestion(const QString &before, int pi
         if (!m_terminal->start(m_display, QStringLiteral("Users terminal"), false))
             return QStringLiteral("xterm is missing: run scripts/install-deps.sh");
     }
-    if (!showPins(pins))
-        return QStringLiteral("pins not shown: ") + m_zorbel->log();
+    const QString notShown = showPins(pins);
+    if (!notShown.isEmpty())
+        return QStringLiteral("pins not shown: %1\n").arg(notShown) + m_zorbel->log();
     return QString();
 }
 
