@@ -104,7 +104,10 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 //   window manager names the window it gave the keyboard to once the
 //   question went (or shortly after, when it names none), never later: a
 //   program the user clicks right after the answer keeps the keyboard, and
-//   the next question asked from it gives it back there.
+//   the next question asked from it gives it back there. The focus is
+//   where the window manager says it is: a window of ours it made active
+//   before Qt heard of it (a busy machine) keeps its lift and its place, as
+//   the one with the focus.
 // - A dialog of Qt's that the platform theme draws with another toolkit
 //   (GTK's file, colour and font dialogs on an XFCE, MATE or GNOME desk with
 //   Qt's GTK theme) holds all of this as Qt's own do: its window, the one of
@@ -121,7 +124,9 @@ ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 // its own, libs/notification every corner notice and its message boxes
 // (ZorMsgBox: a level of its own without a parent), app/presets the
 // "Clear record" window, app/settingspages the settings window's boxes.
-// Tests: the question table of app/pins/tests/e2e/test_windowstacking_e2e_x11
+// Tests: libs/systemutils/tests/test_zorwindowlift_x11 (the lift, levels
+// and groups, a focus Qt has not heard of yet), the question table of
+// app/pins/tests/e2e/test_windowstacking_e2e_x11
 // (clickedProgramGetsTheKeys, clickRightAfterAnAnswerKeepsTheKeys) under
 // openbox, xfwm4, marco and on a whole
 // XFCE desk (the last two with GTK's folder dialog where

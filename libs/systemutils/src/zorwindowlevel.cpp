@@ -6,6 +6,7 @@
 #include "zorwindowlevel_p.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
@@ -560,6 +561,19 @@ private:
     static void endLiftsAwayFromTheFocus()
     {
         const QWidget *active = QApplication::activeWindow();
+        // The window manager already gave the focus to a window of ours that
+        // Qt has not heard of yet (its focus-in still queued on a busy
+        // machine): the focus is not away. Looked at again once Qt caught up,
+        // or the window manager moved on, unless a window showed meanwhile
+        // (lifted as it showed, it has the focus to come).
+        if (!active && ownWindowTheWindowManagerNamesActive()) {
+            const qulonglong shown = s_shownSerial;
+            QTimer::singleShot(kSettleMs, qApp, [shown] {
+                if (s_shownSerial == shown && !QApplication::activeWindow() && !ownWindowTheWindowManagerNamesActive())
+                    endLiftsAwayFromTheFocus();
+            });
+            return;
+        }
         QVector<const QWidget *> ended;
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (!isLifted(top) || (active && isOwnWindow(top, active)))
@@ -571,6 +585,8 @@ private:
             return;
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (top->isVisible() && isQuestion(top) && top->isModal() && GetWindowLevel(top) > 0) {
+                qInfo() << "[UserWindowLifter::endLiftsAwayFromTheFocus] A question steps behind the window with the focus"
+                        << top->windowTitle() << "focus:" << zorActiveWindowId();
                 stepBack(top);
                 if (!ended.contains(top))
                     ended.append(top);
@@ -589,6 +605,17 @@ private:
                          [](const QWidget *a, const QWidget *b) { return openerDepth(a) < openerDepth(b); });
         for (QWidget *window : qAsConst(stepping))
             zorLowerWindow(window->windowHandle());
+    }
+
+    static bool ownWindowTheWindowManagerNamesActive()
+    {
+        const quint64 active = zorActiveWindowId();
+        if (!active)
+            return false;
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        return std::any_of(tops.cbegin(), tops.cend(), [active](const QWidget *top) {
+            return top->isVisible() && top->internalWinId() && quint64(top->internalWinId()) == active;
+        });
     }
 
     // How many windows opened one another down to `window`.
@@ -624,6 +651,8 @@ private:
             if (!opener || !opener->isVisible() || now == opener || openedByTheAnswer(now, askedAt)
                 || s_shownSerial != shownByThen)
                 return;
+            qInfo() << "[FloatingGroupFilter::giveTheFocusBackToTheOpener] The keyboard goes back to"
+                    << opener->internalWinId() << "from" << zorActiveWindowId();
             giveTheKeyboardTo(opener);
             // xfwm4 may hand the X focus back itself without telling Qt
             // (no focus-in reaches the window): Qt is told what is active.
@@ -680,8 +709,11 @@ private:
             if (openedByTheAnswer(now, askedAt) || s_shownSerial != shownByThen)
                 return;
             if (!wasOurs) {
-                if (zorActiveWindowId() != asker)
+                if (zorActiveWindowId() != asker) {
+                    qInfo() << "[FloatingGroupFilter::giveTheKeyboardBackToTheAsker] The keyboard goes back to"
+                            << asker << "from" << zorActiveWindowId();
                     zorActivateWindowId(asker);
+                }
                 // The other program has the keyboard: the lifts of ours end
                 // as when the user clicks it, unless a window showed since.
                 const qulonglong shown = s_shownSerial;
@@ -693,6 +725,8 @@ private:
             }
             if (!ours || !ours->isVisible() || now == ours)
                 return;
+            qInfo() << "[FloatingGroupFilter::giveTheKeyboardBackToTheAsker] The keyboard goes back to"
+                    << ours->internalWinId() << "from" << zorActiveWindowId();
             giveTheKeyboardTo(ours.data());
         });
     }

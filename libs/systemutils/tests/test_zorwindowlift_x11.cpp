@@ -114,6 +114,8 @@ private slots:
     void windowShownOnItsOwnTakesNothing();
     void dialogDrawnByGtkFollowsTheLift_data();
     void dialogDrawnByGtkFollowsTheLift();
+    void focusQtHasNotHeardOfStaysWithTheWindow_data();
+    void focusQtHasNotHeardOfStaysWithTheWindow();
 
 private:
     QVector<uint32_t> cardinals(xcb_window_t window, const char *property, xcb_atom_t type)
@@ -831,6 +833,51 @@ void TestZorWindowLiftX11::dialogDrawnByGtkFollowsTheLift()
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY2(QTest::qWaitFor([&] { return dialog->isHidden(); }, zorTestCeiling(5000)), qPrintable(describeGtk()));
     QVERIFY2(QTest::qWaitFor([&] { return active() == otherWindow; }, zorTestCeiling(5000)), qPrintable(describeGtk()));
+}
+
+void TestZorWindowLiftX11::focusQtHasNotHeardOfStaysWithTheWindow_data()
+{
+    QTest::addColumn<bool>("withPin");
+    QTest::addColumn<bool>("question");
+    QTest::newRow("a question with a level of its own") << false << true;
+    QTest::newRow("a question with a level of its own, a pin") << true << true;
+    QTest::newRow("a window lifted over a pin") << true << false;
+}
+
+// The window manager gives a window of ours the focus a moment before Qt
+// hears of it (its focus-in still queued on a busy machine); for that moment
+// Qt names no active window. A window of ours that deactivates then does not
+// take the focus for gone to another program: the window with the focus
+// keeps its place above the other program, its level and its lift.
+void TestZorWindowLiftX11::focusQtHasNotHeardOfStaysWithTheWindow()
+{
+    QFETCH(bool, withPin);
+    QFETCH(bool, question);
+    std::unique_ptr<QWidget> pin = withPin ? floatingWindow(Floating::Pin) : nullptr;
+    if (pin)
+        QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
+    auto other = focusedOtherProgram(QRect(20, 560, 300, 200));
+    QVERIFY(other);
+    const xcb_window_t otherWindow = other->windows().first();
+    std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Close Confirmation"), question);
+    if (question)
+        SetWindowTopmost(w.get(), true, Notification);
+    ShowUserWindow(w.get());
+    const auto window = xcb_window_t(w->winId());
+    const auto inFront = [&] {
+        return active() == window && rootPlace(window) > rootPlace(otherWindow)
+               && (!question || hasState(w.get(), "_NET_WM_STATE_ABOVE")) && IsWindowLifted(w.get()) == withPin;
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return inFront() && QApplication::activeWindow() == w.get(); },
+                             zorTestCeiling(5000)),
+             qPrintable(describe(w.get(), otherWindow)));
+    // What Qt knows in that moment: the window deactivated, none active.
+    QApplication::setActiveWindow(nullptr);
+    for (int i = 0; i < 8; ++i) {
+        QTest::qWait(100);
+        QVERIFY2(inFront(), qPrintable(QStringLiteral("after %1 ms: ").arg(100 * (i + 1))
+                                       + describe(w.get(), otherWindow)));
+    }
 }
 
 QTEST_MAIN(TestZorWindowLiftX11)

@@ -205,6 +205,8 @@ private:
     // the user's terminal and `pins` pins on screen: empty, or why not.
     QString readyForQuestion(const QString &before, int pins);
     QString describe(const QStringList &opened, const QString &other = QString());
+    // The program's own word on where it sent the keyboard and what it stepped back.
+    QString keyboardMoves() const;
     // Opens the tray menu and picks its entry `upFromBottom` places up
     // from "Exit" (and `submenuDown` places down its submenu, when given).
     bool pickTrayEntry(int upFromBottom, int submenuDown = -1);
@@ -322,8 +324,11 @@ QString TestWindowStackingE2eX11::closeAllPins()
             },
             15000))
         return question.isEmpty() ? QStringLiteral("no question to close all pins came")
-                                  : QStringLiteral("the question to close all pins, %1, did not take the keys: %2")
-                                        .arg(question, describe({question}));
+                                  : QStringLiteral("the question to close all pins, %1, did not take the keys "
+                                                   "(the keyboard on %2, the terminal %3): %4")
+                                        .arg(question, keyboardWindow(m_screen->connection()).text(),
+                                             m_terminal ? m_terminal->window() : QString(), describe({question}))
+                                        + QStringLiteral("\n") + keyboardMoves();
     xdotool(m_display, {QStringLiteral("key"), QStringLiteral("Return")});
     if (!waitFor(
             [&] {
@@ -511,6 +516,15 @@ bool TestWindowStackingE2eX11::closeWindows(const QStringList &opened)
             return false;
     }
     return true;
+}
+
+QString TestWindowStackingE2eX11::keyboardMoves() const
+{
+    QStringList moves;
+    for (const QString &line : m_zorbel->log(1 << 20).split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("The keyboard goes back")) || line.contains(QLatin1String("A question steps")))
+            moves << line;
+    return moves.mid(std::max(0, int(moves.size()) - 8)).join(QLatin1Char('\n'));
 }
 
 QString TestWindowStackingE2eX11::describe(const QStringList &opened, const QString &other)
