@@ -69,6 +69,11 @@
 // the 8-bit detection model: CER, boxes and detection time of each, and both
 // bare models on one 960x960 tile.
 //
+// ZORBEL_BENCH_SETS=parallel runs the page and document sets' lines at 1, 2,
+// 4 ... threads through one shared session, a session per thread, a process
+// per thread and the engine, beside two loops of no model: where
+// recognition's processor time grows with its threads (see compareParallel).
+//
 // ZORBEL_BENCH_SETS=large reads 3840x2160 and 2560x1440 desktops of 12 and
 // 13 px text once each: CER, truth words missing from the text, lines read.
 

@@ -18,6 +18,10 @@ namespace ZorOcr {
 // With one worker the jobs run on the calling thread.
 ZOROCR2_EXPORT void runJobs(int count, int workers, const std::function<void(int)> &job,
                             const std::function<bool()> &stop);
+// The same, each job told which worker runs it: 0 the calling thread, 1 to
+// min(workers, count) - 1 the helpers; a worker runs one job at a time.
+ZOROCR2_EXPORT void runJobsOnWorkers(int count, int workers, const std::function<void(int worker, int index)> &job,
+                                     const std::function<bool()> &stop);
 
 // The helpers end (the foreground's and the background's), those still
 // finishing a job as soon as they have, unless new jobs come first: for when
