@@ -1737,11 +1737,14 @@ struct LineInputs
 const char *const kRecInput = "x";
 const char *const kRecOutput = "softmax_11.tmp_0";
 
-std::unique_ptr<Ort::Session> singleThreadSession(Ort::Env &env, const QByteArray &bytes, bool arena = true)
+std::unique_ptr<Ort::Session> singleThreadSession(Ort::Env &env, const QByteArray &bytes, bool arena = true,
+                                                  bool memoryPattern = true)
 {
     Ort::SessionOptions options;
     if (!arena)
         options.DisableCpuMemArena();
+    if (!memoryPattern)
+        options.DisableMemPattern();
     options.SetIntraOpNumThreads(1);
     options.SetInterOpNumThreads(1);
     options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
@@ -1841,7 +1844,7 @@ ParallelFigures inProcesses(int processes, const QString &file)
 void printParallelRow(const char *setName, const char *form, int threads, const ParallelFigures &f, double units,
                       double oneThreadCpu, const char *unit)
 {
-    printf("parallel %-8s %-40s threads=%d  cpu_ms_per_%s=%8.3f (%.3fx one thread)  wall_ms=%8.1f  "
+    printf("parallel %-8s %-44s threads=%d  cpu_ms_per_%s=%8.3f (%.3fx one thread)  wall_ms=%8.1f  "
            "switches voluntary=%ld involuntary=%ld  faults=%ld  load=%.1f\n",
            setName, form, threads, unit, f.cpuMs / units, oneThreadCpu > 0 ? f.cpuMs / units / oneThreadCpu : 1.0,
            f.wallMs, f.voluntary, f.involuntary, f.faults, cpuLoad());
@@ -1922,6 +1925,17 @@ void compareParallel(const char *setName, const std::vector<Page> &pages)
                 runLine(*own.back(), lines, 0, modelHeight);
             }
             row("bare model, a session per thread", threads,
+                onThreads(threads, count, [&](int t, int i) { runLine(*own[size_t(t)], lines, i, modelHeight); }),
+                columnUnits, "1000_columns");
+        }
+        // With the engine's memory options: the arena, no memory pattern.
+        if (wanted("bare model, a session per thread, no pattern")) {
+            std::vector<std::unique_ptr<Ort::Session>> own;
+            for (int t = 0; t < threads; ++t) {
+                own.push_back(singleThreadSession(env, bytes, true, false));
+                runLine(*own.back(), lines, 0, modelHeight);
+            }
+            row("bare model, a session per thread, no pattern", threads,
                 onThreads(threads, count, [&](int t, int i) { runLine(*own[size_t(t)], lines, i, modelHeight); }),
                 columnUnits, "1000_columns");
         }
