@@ -661,11 +661,13 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     const bool handsBack = !largePicture && qint64(image.cols) * image.rows > kHandBackPixels;
     RunBudget running(widthBudget);
     LineInputPool inputPool;
-    // Workers run through sessions of their own, as many as the lines pay for.
+    // Workers run through sessions of their own, as many as the lines pay
+    // for; a large picture's through one, whose weights and working memory
+    // stay within its smaller width sum.
     qint64 columns = 0;
     for (const int width : widths)
         columns += width;
-    const int copies = RecDetail::sessionCopies(workers, int(batches.size()), columns);
+    const int copies = largePicture ? 1 : RecDetail::sessionCopies(workers, int(batches.size()), columns);
     runJobsOnWorkers(batches.size(), workers, [&](int worker, int index) {
         const RecBatch &batch = batches.at(index);
         const RunBudgetShare held(running, qint64(batch.lines.size()) * batch.width);

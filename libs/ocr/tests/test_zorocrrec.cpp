@@ -653,15 +653,18 @@ void TestZorOcrRec::workersRunThroughSessionsOfTheirOwn_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<double>("length"); // of a line's box, 30 px high: 48 columns of input per 30 px
     QTest::addColumn<int>("sessions");
+    QTest::addColumn<int>("pictureWidth");
     // Lines of 1,440 columns: 50 of them pay for four sessions, 25 for three.
-    QTest::newRow("4 workers, 50 long lines") << 4 << 50 << 900.0 << 4;
-    QTest::newRow("4 workers, 25 long lines") << 4 << 25 << 900.0 << 3;
-    QTest::newRow("2 workers, 50 long lines") << 2 << 50 << 900.0 << 2;
-    QTest::newRow("8 workers, 80 long lines") << 8 << 80 << 900.0 << 4;
-    QTest::newRow("1 worker, 50 long lines") << 1 << 50 << 900.0 << 1;
+    QTest::newRow("4 workers, 50 long lines") << 4 << 50 << 900.0 << 4 << 1000;
+    QTest::newRow("4 workers, 25 long lines") << 4 << 25 << 900.0 << 3 << 1000;
+    QTest::newRow("2 workers, 50 long lines") << 2 << 50 << 900.0 << 2 << 1000;
+    QTest::newRow("8 workers, 80 long lines") << 8 << 80 << 900.0 << 4 << 1000;
+    QTest::newRow("1 worker, 50 long lines") << 1 << 50 << 900.0 << 1 << 1000;
     // 20 lines of 320 columns pay for no second session, nor two lines.
-    QTest::newRow("4 workers, 20 short lines") << 4 << 20 << 200.0 << 1;
-    QTest::newRow("4 workers, 2 long lines") << 4 << 2 << 900.0 << 1;
+    QTest::newRow("4 workers, 20 short lines") << 4 << 20 << 200.0 << 1 << 1000;
+    QTest::newRow("4 workers, 2 long lines") << 4 << 2 << 900.0 << 1 << 1000;
+    // A picture of over 16 megapixels (a long screenshot): one session for all.
+    QTest::newRow("4 workers, 50 long lines of a large picture") << 4 << 50 << 900.0 << 1 << 4100;
 }
 
 // A reading's workers each run through a session of the model of their
@@ -674,7 +677,8 @@ void TestZorOcrRec::workersRunThroughSessionsOfTheirOwn()
     QFETCH(int, lines);
     QFETCH(double, length);
     QFETCH(int, sessions);
-    const cv::Mat image(40 + lines * 32, 1000, CV_8UC3, cv::Scalar(230, 230, 230));
+    QFETCH(int, pictureWidth);
+    const cv::Mat image(std::max(40 + lines * 32, pictureWidth), pictureWidth, CV_8UC3, cv::Scalar(230, 230, 230));
     QList<TextBox> boxes;
     for (int i = 0; i < lines; ++i)
         boxes.append(rectBox(20, 20 + i * 32, length, 30));
