@@ -45,7 +45,8 @@ public:
         // Four lines run at once through one session took a fifth more
         // processor time each than through a session each (bench_ocr
         // ZORBEL_BENCH_SETS=parallel). Every copy but 0 is a session of its
-        // own, cached under its own key.
+        // own, cached under its own key. Caller: recognition's workers
+        // (ZorOcrRec), one copy each.
         int sessionCopy = 0;
         // The session keeps its working memory for the next call instead of
         // handing it back at the end: for a series of runs, such as the tiles
