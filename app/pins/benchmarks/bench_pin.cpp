@@ -426,13 +426,17 @@ public:
             m_ms[kind] += time.ms;
             // The detection's tiles run inside its "detection model", on
             // the calling thread among others: its processor time is that
-            // of the stages within it.
-            if (stage != "detection model")
-                m_cpuMs[kind] += time.userMs + time.systemMs;
+            // of the stages within it. A batch's line inputs and decoding
+            // run inside its "recognition: batches", on its thread: counted
+            // there. The thread's clock to the nanosecond: the user and
+            // system split is the scheduler's ticks, which gave a line's
+            // 0.1 ms decoding 4 ms now and then (105-172 ms for 8.8 ms).
+            if (stage != "detection model" && stage != "recognition: line inputs" && stage != "recognition: decoding")
+                m_cpuMs[kind] += time.cpuMs;
             Stage &named = m_stages[stage];
             named.calls += 1;
             named.ms += time.ms;
-            named.cpuMs += time.userMs + time.systemMs;
+            named.cpuMs += time.cpuMs;
             named.systemMs += time.systemMs;
             named.faults += time.minorFaults;
             named.columns += qint64(time.lines) * time.width;
@@ -873,7 +877,7 @@ QString firstUseShare(const FirstUseFigures &f, double tesseractCpu, const char 
     const double cpu = median(f.cpu);
     return QStringLiteral(" (missed by %1 s, %2 of tesseract's: the pin until its lines were found took %3 s, the "
                           "text under the pointer %4 s, %5 %6 s; by kind: the engine's detection %7 s, layout %8 s, "
-                          "recognition %9 s (the model runs and their lines' inputs), outside the engine %10 s "
+                          "recognition %9 s (the model runs, their lines' inputs and decoding, the sessions its workers make), outside the engine %10 s "
                           "(start-up, the models' sessions, the pin and its text layer); the kernel %11 s of all)")
         .arg(cpu - tesseractCpu, 0, 'f', 2)
         .arg(tesseractCpu > 0 ? (cpu - tesseractCpu) / tesseractCpu : 0.0, 0, 'f', 2)

@@ -39,6 +39,15 @@ public:
         // Run on the calling thread alone instead of the shared pool of
         // threadCount() threads: for callers that make several calls at once.
         bool singleThreaded = false;
+        // Which of a model's sessions runs the call: calls that run at once
+        // on several threads each name their own (0, 1, 2, ...), so that no
+        // run shares a session's working memory and state with another.
+        // Four lines run at once through one session took a fifth more
+        // processor time each than through a session each (bench_ocr
+        // ZORBEL_BENCH_SETS=parallel). Every copy but 0 is a session of its
+        // own, cached under its own key. Caller: recognition's workers
+        // (ZorOcrRec), one copy each.
+        int sessionCopy = 0;
         // The session keeps its working memory for the next call instead of
         // handing it back at the end: for a series of runs, such as the tiles
         // of a picture or its lines, whose last calls hand it back, or whose

@@ -596,8 +596,10 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
 {
     const QString safePath = SafePathForLog(params.modelPath);
     const bool ownPool = !params.singleThreaded && ZorModelRunner::isBackgroundThread();
-    const QString variant = params.singleThreaded ? QStringLiteral("|single")
-                                                  : (ownPool ? QStringLiteral("|background") : QString());
+    QString variant = params.singleThreaded ? QStringLiteral("|single")
+                                            : (ownPool ? QStringLiteral("|background") : QString());
+    if (params.sessionCopy > 0)
+        variant += QStringLiteral("|copy%1").arg(params.sessionCopy);
     int cacheCount = 0;
     {
         QMutexLocker locker(&mutex);

@@ -69,6 +69,11 @@
 // the 8-bit detection model: CER, boxes and detection time of each, and both
 // bare models on one 960x960 tile.
 //
+// ZORBEL_BENCH_SETS=parallel runs the page and document sets' lines at 1, 2,
+// 4 ... threads through one shared session, a session per thread, a process
+// per thread and the engine, beside two loops of no model: where
+// recognition's processor time grows with its threads (see compareParallel).
+//
 // ZORBEL_BENCH_SETS=large reads 3840x2160 and 2560x1440 desktops of 12 and
 // 13 px text once each: CER, truth words missing from the text, lines read.
 
@@ -94,6 +99,7 @@
 #include <onnxruntime_cxx_api.h>
 #undef ORT_API_MANUAL_INIT
 
+#include <QDataStream>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -138,6 +144,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -1650,10 +1657,347 @@ void readOnTheRoad()
     zorbel.quit();
 }
 
+// ---------------------------------------------------------------- parallel
+
+// Where recognition's processor time grows with its threads. The engine's
+// lines' inputs, run by the bare model (plain runtime calls, one intra-op
+// thread per call) on 1, 2, 4 ... threads: through one shared session, a
+// session per thread, and a process per thread (nothing shared but the
+// machine); the engine itself at the same threads; and two loops of no
+// model: arithmetic in registers (the cores' own speed) and a sum streamed
+// over 64 MB per thread (the memory's). Per row: processor time per 1,000
+// columns (per unit of the loops) and its ratio to one thread, the wall
+// time, and per thread the switches and faults. A row that grows in every
+// form, processes included, grows with the machine, not with our
+// scheduling.
+
+struct ThreadUsage
+{
+    double cpuMs = 0;
+    long voluntary = 0, involuntary = 0, faults = 0;
+};
+
+ThreadUsage threadUsage()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    ThreadUsage u;
+    u.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    u.voluntary = usage.ru_nvcsw;
+    u.involuntary = usage.ru_nivcsw;
+    u.faults = usage.ru_minflt;
+    return u;
+}
+
+struct ParallelFigures
+{
+    double wallMs = 0, cpuMs = 0;
+    long voluntary = 0, involuntary = 0, faults = 0; // summed over the threads
+};
+
+// `work(thread, index)` for every index below `count`, on `threads` plain threads.
+ParallelFigures onThreads(int threads, int count, const std::function<void(int, int)> &work)
+{
+    std::atomic<int> next{ 0 };
+    std::vector<ThreadUsage> used(static_cast<size_t>(threads));
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = processCpuMs();
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            const ThreadUsage start = threadUsage();
+            for (int i = next++; i < count; i = next++)
+                work(t, i);
+            const ThreadUsage end = threadUsage();
+            used[size_t(t)] = { end.cpuMs - start.cpuMs, end.voluntary - start.voluntary,
+                                end.involuntary - start.involuntary, end.faults - start.faults };
+        });
+    }
+    for (std::thread &thread : pool)
+        thread.join();
+    ParallelFigures f;
+    f.wallMs = timer.nsecsElapsed() / 1e6;
+    f.cpuMs = processCpuMs() - cpuStart;
+    for (const ThreadUsage &u : used) {
+        f.voluntary += u.voluntary;
+        f.involuntary += u.involuntary;
+        f.faults += u.faults;
+    }
+    return f;
+}
+
+struct LineInputs
+{
+    QVector<QVector<float>> inputs;
+    QVector<int> widths;
+    qint64 columns = 0;
+};
+
+const char *const kRecInput = "x";
+const char *const kRecOutput = "softmax_11.tmp_0";
+
+std::unique_ptr<Ort::Session> singleThreadSession(Ort::Env &env, const QByteArray &bytes, bool arena = true,
+                                                  bool memoryPattern = true)
+{
+    Ort::SessionOptions options;
+    if (!arena)
+        options.DisableCpuMemArena();
+    if (!memoryPattern)
+        options.DisableMemPattern();
+    options.SetIntraOpNumThreads(1);
+    options.SetInterOpNumThreads(1);
+    options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
+    return std::make_unique<Ort::Session>(env, bytes.constData(), size_t(bytes.size()), options);
+}
+
+void runLine(Ort::Session &session, const LineInputs &lines, int i, int modelHeight)
+{
+    static const Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtDeviceAllocator, OrtMemTypeCPU);
+    const int64_t shape[] = { 1, 3, modelHeight, lines.widths[i] };
+    Ort::Value value = Ort::Value::CreateTensor<float>(memory, const_cast<float *>(lines.inputs[i].constData()),
+                                                       size_t(lines.inputs[i].size()), shape, 4);
+    session.Run(Ort::RunOptions{ nullptr }, &kRecInput, &value, 1, &kRecOutput, 1);
+}
+
+void writeLineInputs(const QString &file, const LineInputs &lines, int modelHeight)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    QDataStream stream(&out);
+    stream << modelHeight << lines.widths << lines.inputs;
+}
+
+// A child of the process row: reads the lines, makes its session, says
+// "ready", waits for a line on its input, runs the lines with index % of ==
+// part, and prints "<processor ms> <wall ms> <voluntary> <involuntary> <faults>".
+int recognitionChild(const QString &file, int part, int of)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return 1;
+    QDataStream stream(&in);
+    int modelHeight = 0;
+    LineInputs lines;
+    stream >> modelHeight >> lines.widths >> lines.inputs;
+    Ort::InitApi(OrtGetApiBase()->GetApi(23));
+    Ort::Env env(ORT_LOGGING_LEVEL_WARNING, "child");
+    const QByteArray bytes = getDecFileData(runnableRecModelPath(requestParams().recParams.modelPath));
+    const ThreadUsage beforeSession = threadUsage();
+    const auto session = singleThreadSession(env, bytes);
+    const ThreadUsage madeSession = threadUsage();
+    runLine(*session, lines, 0, modelHeight); // warm-up
+    const ThreadUsage warm = threadUsage();
+    fprintf(stderr, "session made in %.1f ms, first line %.1f ms processor\n", madeSession.cpuMs - beforeSession.cpuMs,
+            warm.cpuMs - madeSession.cpuMs);
+    printf("ready\n");
+    fflush(stdout);
+    char go[8];
+    if (!fgets(go, sizeof(go), stdin))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    const ThreadUsage start = threadUsage();
+    for (int i = part; i < lines.inputs.size(); i += of)
+        runLine(*session, lines, i, modelHeight);
+    const ThreadUsage end = threadUsage();
+    printf("%.3f %.3f %ld %ld %ld\n", end.cpuMs - start.cpuMs, timer.nsecsElapsed() / 1e6, end.voluntary - start.voluntary,
+           end.involuntary - start.involuntary, end.faults - start.faults);
+    fflush(stdout);
+    return 0;
+}
+
+ParallelFigures inProcesses(int processes, const QString &file)
+{
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int p = 0; p < processes; ++p) {
+        children.push_back(std::make_unique<QProcess>());
+        children.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        children.back()->start(QCoreApplication::applicationFilePath(),
+                               { QStringLiteral("--recognition-child"), file, QString::number(p), QString::number(processes) });
+    }
+    for (auto &child : children) {
+        while (!child->canReadLine() && child->state() != QProcess::NotRunning)
+            child->waitForReadyRead(1000);
+        child->readLine();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (auto &child : children)
+        child->write("go\n");
+    ParallelFigures f;
+    for (auto &child : children) {
+        child->waitForFinished(600000);
+        const QList<QByteArray> values = child->readAllStandardOutput().trimmed().split(' ');
+        if (values.size() != 5)
+            continue;
+        f.cpuMs += values[0].toDouble();
+        f.wallMs = std::max(f.wallMs, values[1].toDouble());
+        f.voluntary += values[2].toLong();
+        f.involuntary += values[3].toLong();
+        f.faults += values[4].toLong();
+    }
+    return f;
+}
+
+void printParallelRow(const char *setName, const char *form, int threads, const ParallelFigures &f, double units,
+                      double oneThreadCpu, const char *unit)
+{
+    printf("parallel %-8s %-44s threads=%d  cpu_ms_per_%s=%8.3f (%.3fx one thread)  wall_ms=%8.1f  "
+           "switches voluntary=%ld involuntary=%ld  faults=%ld  load=%.1f\n",
+           setName, form, threads, unit, f.cpuMs / units, oneThreadCpu > 0 ? f.cpuMs / units / oneThreadCpu : 1.0,
+           f.wallMs, f.voluntary, f.involuntary, f.faults, cpuLoad());
+    fflush(stdout);
+}
+
+void compareParallel(const char *setName, const std::vector<Page> &pages)
+{
+    const int modelHeight = calcTextRecHeight(QStringLiteral("zh-cn"));
+    LineInputs lines;
+    std::vector<std::pair<cv::Mat, TextBlockList>> read;
+    for (const Page &page : pages) {
+        const cv::Mat image = toCVMat(page.image);
+        const TextBlockList list = linesOf(page.image);
+        read.emplace_back(image, list);
+        for (const TextBlock &block : list.blocks) {
+            for (const TextLine &line : block.textLines) {
+                int width = 0;
+                const QVector<float> input = RecDetail::lineInput(image, line, modelHeight, false, width);
+                if (width < 1)
+                    continue;
+                lines.inputs << input;
+                lines.widths << width;
+                lines.columns += width;
+            }
+        }
+    }
+    if (lines.columns == 0)
+        return;
+    ZorOcrRunner::setReleaseModelsDelayForTests(24 * 3600 * 1000);
+    const auto restore = qScopeGuard([] { ZorOcrRunner::setReleaseModelsDelayForTests(0); });
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("lines.bin"));
+    writeLineInputs(file, lines, modelHeight);
+    Ort::InitApi(OrtGetApiBase()->GetApi(23));
+    Ort::Env env(ORT_LOGGING_LEVEL_WARNING, "parallel");
+    const QByteArray bytes = getDecFileData(runnableRecModelPath(requestParams().recParams.modelPath));
+    QVector<int> counts{ 1 };
+    for (int t = 2; t <= allowedCpus(); t *= 2)
+        counts << t;
+    const double columnUnits = double(lines.columns) / 1000.0;
+    const int count = lines.inputs.size();
+    std::map<std::string, double> oneThread;
+    // ZORBEL_BENCH_PARALLEL_FORM=<part of a form's name> runs that form
+    // alone (for a profile of it), ZORBEL_BENCH_PARALLEL_THREADS=<n> at n threads alone.
+    const QString onlyForm = qEnvironmentVariable("ZORBEL_BENCH_PARALLEL_FORM");
+    const int onlyThreads = qEnvironmentVariableIntValue("ZORBEL_BENCH_PARALLEL_THREADS");
+    if (onlyThreads > 0)
+        counts = { onlyThreads };
+    const auto wanted = [&](const char *form) { return onlyForm.isEmpty() || QString::fromLatin1(form).contains(onlyForm); };
+    const auto row = [&](const char *form, int threads, const ParallelFigures &f, double units, const char *unit) {
+        if (threads == 1)
+            oneThread[form] = f.cpuMs / units;
+        printParallelRow(setName, form, threads, f, units, oneThread[form], unit);
+    };
+    const QByteArray given = qgetenv("ZORBEL_OCR_THREADS");
+    for (const int threads : counts) {
+        if (wanted("bare model, one shared session")) {
+            const auto shared = singleThreadSession(env, bytes);
+            runLine(*shared, lines, 0, modelHeight);
+            row("bare model, one shared session", threads,
+                onThreads(threads, count, [&](int, int i) { runLine(*shared, lines, i, modelHeight); }), columnUnits,
+                "1000_columns");
+        }
+        // The same without the session's memory arena: its runs' blocks come
+        // from each thread's own heap.
+        if (wanted("bare model, one shared session, no arena")) {
+            const auto shared = singleThreadSession(env, bytes, false);
+            runLine(*shared, lines, 0, modelHeight);
+            row("bare model, one shared session, no arena", threads,
+                onThreads(threads, count, [&](int, int i) { runLine(*shared, lines, i, modelHeight); }), columnUnits,
+                "1000_columns");
+        }
+        if (wanted("bare model, a session per thread")) {
+            std::vector<std::unique_ptr<Ort::Session>> own;
+            for (int t = 0; t < threads; ++t) {
+                own.push_back(singleThreadSession(env, bytes));
+                runLine(*own.back(), lines, 0, modelHeight);
+            }
+            row("bare model, a session per thread", threads,
+                onThreads(threads, count, [&](int t, int i) { runLine(*own[size_t(t)], lines, i, modelHeight); }),
+                columnUnits, "1000_columns");
+        }
+        // With the engine's memory options: the arena, no memory pattern.
+        if (wanted("bare model, a session per thread, no pattern")) {
+            std::vector<std::unique_ptr<Ort::Session>> own;
+            for (int t = 0; t < threads; ++t) {
+                own.push_back(singleThreadSession(env, bytes, true, false));
+                runLine(*own.back(), lines, 0, modelHeight);
+            }
+            row("bare model, a session per thread, no pattern", threads,
+                onThreads(threads, count, [&](int t, int i) { runLine(*own[size_t(t)], lines, i, modelHeight); }),
+                columnUnits, "1000_columns");
+        }
+        if (wanted("bare model, a process per thread"))
+            row("bare model, a process per thread", threads, inProcesses(threads, file), columnUnits, "1000_columns");
+        if (wanted("the engine (ZorOcrRec)")) {
+            qputenv("ZORBEL_OCR_THREADS", QByteArray::number(threads));
+            TextBlockList warm = read.front().second;
+            ZorOcrRec(read.front().first, requestParams().recParams, warm, {});
+            QElapsedTimer timer;
+            timer.start();
+            const double cpuStart = processCpuMs();
+            for (const auto &[image, list] : read) {
+                TextBlockList copy = list;
+                ZorOcrRec(image, requestParams().recParams, copy, {});
+            }
+            ParallelFigures f;
+            f.wallMs = timer.nsecsElapsed() / 1e6;
+            f.cpuMs = processCpuMs() - cpuStart;
+            row("the engine (ZorOcrRec)", threads, f, columnUnits, "1000_columns");
+        }
+        // Arithmetic in registers: 64 units of 2^22 dependent multiply-adds in 8 lanes.
+        if (wanted("no model: arithmetic in registers")) {
+            std::atomic<double> sink{ 0 };
+            row("no model: arithmetic in registers", threads, onThreads(threads, 64, [&](int, int unit) {
+                    double lanes[8];
+                    for (int k = 0; k < 8; ++k)
+                        lanes[k] = 1.0 + unit * 1e-9 + k * 1e-12;
+                    for (int r = 0; r < (1 << 22); ++r) {
+                        for (double &lane : lanes)
+                            lane = lane * 0.9999999 + 1e-7;
+                    }
+                    double s = 0;
+                    for (double lane : lanes)
+                        s += lane;
+                    sink = sink + s;
+                }), 64, "unit");
+        }
+        // Memory: 64 units, each a sum streamed over its thread's 64 MB.
+        if (wanted("no model: a sum streamed over 64 MB")) {
+            std::vector<std::vector<float>> buffers(size_t(threads), std::vector<float>(size_t(16) << 20, 1.0f));
+            std::atomic<double> sink{ 0 };
+            row("no model: a sum streamed over 64 MB", threads, onThreads(threads, 64, [&](int t, int) {
+                    const std::vector<float> &buffer = buffers[size_t(t)];
+                    float s = 0;
+                    for (float v : buffer)
+                        s += v;
+                    sink = sink + s;
+                }), 64, "unit");
+        }
+    }
+    qputenv("ZORBEL_OCR_THREADS", given);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && QByteArray(argv[1]) == "--recognition-child") {
+        QCoreApplication app(argc, argv);
+        return recognitionChild(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]));
+    }
     const QByteArray threads = QByteArray::number(benchThreads());
     qputenv("ZORBEL_OCR_THREADS", threads);
     if (qgetenv("OMP_THREAD_LIMIT") != threads) {
@@ -1750,6 +2094,10 @@ int main(int argc, char **argv)
         timeParagraphGraph();
     if (only.contains(QLatin1String("road")))
         readOnTheRoad();
+    if (only.contains(QLatin1String("parallel"))) {
+        compareParallel("page", pageSet());
+        compareParallel("document", documentSet());
+    }
     if (only.contains(QLatin1String("detection"))) {
         compareDetectionModels({ { "widgets", widgetSet() }, { "page", pageSet() }, { "document", documentSet() },
                                  { "mixed", mixedSet() }, { "columns", columnSet() } },

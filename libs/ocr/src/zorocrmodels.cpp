@@ -1,6 +1,7 @@
 #include "zorocrmodels.h"
 #include "zorocrmodelfiles_p.h"
 #include "zorocrmodelkey_p.h"
+#include "zorocrrec_p.h"
 
 #include "zorlogsanitizer.h"
 #include "zormodelrunner.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr int kModelSessionCacheCount = 4;
 // Each model has a session for the foreground and one for the background
 // runner, whose runs use threads of its own.
-constexpr int kSessionCacheCount = 2 * kModelSessionCacheCount;
+// Recognition's workers have sessions of their own beside (zorocrrec_p.h).
+constexpr int kSessionCacheCount = 2 * kModelSessionCacheCount + kMaxRecSessionCopies - 1;
 
 // Recognition files by key; every other key reads with the default model.
 // The default and detection files are the packed PP-OCRv4 models the build

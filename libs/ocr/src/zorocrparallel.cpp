@@ -133,8 +133,14 @@ void endIdleHelperThreads()
 
 void runJobs(int count, int workers, const std::function<void(int)> &job, const std::function<bool()> &stop)
 {
+    runJobsOnWorkers(count, workers, [&job](int, int index) { job(index); }, stop);
+}
+
+void runJobsOnWorkers(int count, int workers, const std::function<void(int, int)> &job,
+                      const std::function<bool()> &stop)
+{
     const auto run = std::make_shared<JobRun>();
-    const auto work = [&job, &stop, count](JobRun &state) {
+    const auto work = [&job, &stop, count](JobRun &state, int worker) {
         for (;;) {
             if (state.failed || (stop && stop()))
                 return;
@@ -142,7 +148,7 @@ void runJobs(int count, int workers, const std::function<void(int)> &job, const 
             if (index >= count)
                 return;
             try {
-                job(index);
+                job(worker, index);
             } catch (...) {
                 const std::lock_guard<std::mutex> lock(state.mutex);
                 if (!state.firstError)
@@ -153,14 +159,14 @@ void runJobs(int count, int workers, const std::function<void(int)> &job, const 
     };
     const int threads = std::max(1, std::min(workers, count));
     for (int i = 1; i < threads; ++i) {
-        HelperThreads::forThisThread().post([run, &work] {
+        HelperThreads::forThisThread().post([run, &work, i] {
             {
                 const std::lock_guard<std::mutex> lock(run->mutex);
                 if (run->closed)
                     return; // `work` may be gone: the caller has returned
                 ++run->helpersRunning;
             }
-            work(*run);
+            work(*run, i);
             {
                 const std::lock_guard<std::mutex> lock(run->mutex);
                 --run->helpersRunning;
@@ -168,7 +174,7 @@ void runJobs(int count, int workers, const std::function<void(int)> &job, const 
             run->helperDone.notify_all();
         });
     }
-    work(*run);
+    work(*run, 0);
     // Helpers that have not started by now find no job left: the caller
     // waits only for those running one, so a job may itself run jobs.
     {

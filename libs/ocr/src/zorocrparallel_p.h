@@ -18,6 +18,14 @@ namespace ZorOcr {
 // With one worker the jobs run on the calling thread.
 ZOROCR2_EXPORT void runJobs(int count, int workers, const std::function<void(int)> &job,
                             const std::function<bool()> &stop);
+// The same, each job told which worker runs it. Invariant: the worker is 0
+// (the calling thread) to min(workers, count) - 1 (the helpers), each one
+// thread for the whole call, running one job at a time; so what a caller
+// keeps per worker (recognition: its session of the model, ZorOcrRec in
+// zorocrrec.cpp) is never used by two jobs at once. runJobs is this without
+// the worker (detection's tiles, zorocrdet.cpp).
+ZOROCR2_EXPORT void runJobsOnWorkers(int count, int workers, const std::function<void(int worker, int index)> &job,
+                                     const std::function<bool()> &stop);
 
 // The helpers end (the foreground's and the background's), those still
 // finishing a job as soon as they have, unless new jobs come first: for when

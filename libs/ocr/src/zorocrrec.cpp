@@ -547,6 +547,13 @@ QVector<RecBatch> groupByWidth(const QVector<int> &widths, int maxLinesPerBatch)
     return batches;
 }
 
+int sessionCopies(int workers, int batches, qint64 columns)
+{
+    const qint64 paidFor = columns / kColumnsPerSessionCopy;
+    return int(std::clamp<qint64>(std::min<qint64>({ qint64(workers), qint64(batches), paidFor, qint64(kMaxRecSessionCopies) }),
+                                  1, kMaxRecSessionCopies));
+}
+
 int runningWidthBudget(int width, int height)
 {
     return qint64(width) * qint64(height) > kLargePicturePixels ? kLargePictureWidthSum : kMaxRunningWidthSum;
@@ -654,7 +661,14 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     const bool handsBack = !largePicture && qint64(image.cols) * image.rows > kHandBackPixels;
     RunBudget running(widthBudget);
     LineInputPool inputPool;
-    runJobs(batches.size(), workers, [&](int index) {
+    // Workers run through sessions of their own, as many as the lines pay
+    // for; a large picture's through one, whose weights and working memory
+    // stay within its smaller width sum.
+    qint64 columns = 0;
+    for (const int width : widths)
+        columns += width;
+    const int copies = largePicture ? 1 : RecDetail::sessionCopies(workers, int(batches.size()), columns);
+    runJobsOnWorkers(batches.size(), workers, [&](int worker, int index) {
         const RecBatch &batch = batches.at(index);
         const RunBudgetShare held(running, qint64(batch.lines.size()) * batch.width);
         const StageTimer timer("recognition: batches", batch.lines.size(), batch.width);
@@ -676,6 +690,7 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
             }
         }
         ZorModelRunner::Params run = call;
+        run.sessionCopy = worker % copies;
         // The session's memory stays from line to line, and on a smaller
         // picture for the next picture; on a large picture every run hands
         // it back.
@@ -714,7 +729,10 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         last.inputTensors.first().addData({ 1, 3, modelHeight, kNarrowestRunWidth },
                                           QVector<float>(3 * modelHeight * kNarrowestRunWidth, 0.0f));
         last.readOutputs = [](const QVector<ZorModelRunner::OutputView> &) {};
-        runner->inference(last);
+        for (int copy = 0; copy < copies; ++copy) {
+            last.sessionCopy = copy;
+            runner->inference(last);
+        }
     }
     if (handsBack)
         ZorModelRunner::releaseFreedMemory();

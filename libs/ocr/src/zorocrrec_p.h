@@ -42,6 +42,22 @@ constexpr double kMaxBatchPadding = 0.2;
 // Four lines per batch: 14.6 against 13.5 ms per line on the widget set,
 // 83 against 73 ms on a page's lines.
 constexpr int kMaxBatchLines = 1;
+// Sessions of the recognition model that a reading's workers run through,
+// each worker its own (ZorModelRunner::Params::sessionCopy); more workers
+// share them in turn. Four lines at once through one session took 17-25 %
+// more processor time than one at a time, through a session each 4 %, in
+// processes of their own 0-4 %: the runs shared the session's working
+// memory (its arena: a block one core wrote last, the next run on another
+// core reads) and state, not a lock or the kernel. Each copy holds the
+// model's weights and its own working memory, and costs about 65 ms of
+// processor time to make.
+constexpr int kMaxRecSessionCopies = 4;
+// A copy is made only for a reading of this many columns per copy, so that
+// a few lines (the block under the pointer) make none; made, it stays with
+// the other sessions for the readings that follow. At four workers the
+// shared session cost about 3 us more a column (17 at one thread): a
+// reading of 22,000 columns a copy pays for its making alone.
+constexpr qint64 kColumnsPerSessionCopy = 10000;
 // Bounds one batch's input and working memory: the sum of its padded widths.
 constexpr int kMaxBatchWidthSum = 3072;
 // Bounds the working memory of the batches running at once, whatever the
@@ -60,6 +76,9 @@ constexpr qint64 kHandBackPixels = 4000000;
 namespace RecDetail {
 // "#" (the blank), the model's "character" entries, the last one replaced by a space.
 ZOROCR2_TESTS_EXPORT QStringList characterTable(const QString &characters);
+// The sessions a reading of `columns` input columns in `batches` runs on
+// `workers` runs through: 1 to kMaxRecSessionCopies.
+ZOROCR2_TESTS_EXPORT int sessionCopies(int workers, int batches, qint64 columns);
 // The sum of the padded widths that may run at once for a picture of this size.
 ZOROCR2_TESTS_EXPORT int runningWidthBudget(int width, int height);
 // A character table with the entries greedy decoding looks up on every

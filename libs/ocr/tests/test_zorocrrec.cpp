@@ -4,6 +4,7 @@
 #include "zorocrtestboxes.h"
 #include "zorocrtestmodels.h"
 #include "zorlogcapture.h"
+#include "zormodelrunner.h"
 
 #include <QtTest>
 
@@ -115,6 +116,8 @@ private slots:
     void readingMakesNoBufferPerLine();
     void otherPicturesAreRefused_data();
     void otherPicturesAreRefused();
+    void workersRunThroughSessionsOfTheirOwn_data();
+    void workersRunThroughSessionsOfTheirOwn();
 
 private:
     QString model(const QString &name) { return ZorOcrTestModels::packedModel(QDir(m_dir.path()), name); }
@@ -642,6 +645,68 @@ void TestZorOcrRec::otherPicturesAreRefused()
     } catch (const std::runtime_error &e) {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Recognition reads pictures of three 8-bit channels."));
     }
+}
+
+void TestZorOcrRec::workersRunThroughSessionsOfTheirOwn_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<double>("length"); // of a line's box, 30 px high: 48 columns of input per 30 px
+    QTest::addColumn<int>("sessions");
+    QTest::addColumn<int>("pictureWidth");
+    // Lines of 1,440 columns: 50 of them pay for four sessions, 25 for three.
+    QTest::newRow("4 workers, 50 long lines") << 4 << 50 << 900.0 << 4 << 1000;
+    QTest::newRow("4 workers, 25 long lines") << 4 << 25 << 900.0 << 3 << 1000;
+    QTest::newRow("2 workers, 50 long lines") << 2 << 50 << 900.0 << 2 << 1000;
+    QTest::newRow("8 workers, 80 long lines") << 8 << 80 << 900.0 << 4 << 1000;
+    QTest::newRow("1 worker, 50 long lines") << 1 << 50 << 900.0 << 1 << 1000;
+    // 20 lines of 320 columns pay for no second session, nor two lines.
+    QTest::newRow("4 workers, 20 short lines") << 4 << 20 << 200.0 << 1 << 1000;
+    QTest::newRow("4 workers, 2 long lines") << 4 << 2 << 900.0 << 1 << 1000;
+    // A picture of over 16 megapixels (a long screenshot): one session for all.
+    QTest::newRow("4 workers, 50 long lines of a large picture") << 4 << 50 << 900.0 << 1 << 4100;
+}
+
+// A reading's workers each run through a session of the model of their
+// own, as many as its lines pay for: runs at once through one session cost
+// each a fifth more processor time. Counted by the sessions the runner
+// holds after the reading.
+void TestZorOcrRec::workersRunThroughSessionsOfTheirOwn()
+{
+    QFETCH(int, workers);
+    QFETCH(int, lines);
+    QFETCH(double, length);
+    QFETCH(int, sessions);
+    QFETCH(int, pictureWidth);
+    const cv::Mat image(std::max(40 + lines * 32, pictureWidth), pictureWidth, CV_8UC3, cv::Scalar(230, 230, 230));
+    QList<TextBox> boxes;
+    for (int i = 0; i < lines; ++i)
+        boxes.append(rectBox(20, 20 + i * 32, length, 30));
+    RecParams params;
+    params.modelPath = model("rec_unsure.onnx");
+    params.keepFailedLines = true;
+    qint64 columns = 0;
+    for (const TextBox &box : boxes) {
+        TextLine line;
+        line.box = box;
+        int width = 0;
+        RecDetail::lineInput(image, line, 48, false, width);
+        columns += width;
+    }
+    const QByteArray threads = qgetenv("ZORBEL_OCR_THREADS");
+    qputenv("ZORBEL_OCR_THREADS", QByteArray::number(workers));
+    const auto restore = qScopeGuard([&threads] { qputenv("ZORBEL_OCR_THREADS", threads); });
+    if (ZorModelRunner::threadCount() < workers)
+        QSKIP("this process may run on fewer processors");
+    ZorModelRunner *runner = ZorModelRunner::getInstance();
+    runner->releaseSessions();
+    TextBlockList list = blockOfLines(boxes);
+    ZorOcrRec(image, params, list, {});
+    QCOMPARE(list.blocks.first().textLines.size(), lines);
+    const int held = runner->cachedSessionCount();
+    runner->releaseSessions();
+    QVERIFY2(held == sessions, qPrintable(QStringLiteral("%1 sessions for %2 lines of %3 columns on %4 workers")
+                                              .arg(held).arg(lines).arg(columns).arg(workers)));
 }
 
 QTEST_GUILESS_MAIN(TestZorOcrRec)

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -113,6 +114,8 @@ private slots:
     void threadsDriveTheWorkers_data();
     void threadsDriveTheWorkers();
     void jobsRunOnTheWorkers();
+    void eachWorkerRunsOneJobAtATime_data();
+    void eachWorkerRunsOneJobAtATime();
     void helpersEndWhenAsked_data();
     void helpersEndWhenAsked();
     void jobErrorReachesTheCaller();
@@ -344,6 +347,54 @@ void TestZorOcrRecBatch::jobsRunOnTheWorkers()
                                  [&] { return waiting == kWorkers; }));
     }, {});
     QCOMPARE(int(threads.size()), kWorkers);
+}
+
+void TestZorOcrRecBatch::eachWorkerRunsOneJobAtATime_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("workers");
+    for (const int count : { 1, 3, 8, 50 }) {
+        for (const int workers : { 1, 2, 4, 8 })
+            QTest::addRow("%d jobs, %d workers", count, workers) << count << workers;
+    }
+}
+
+// The worker a job is told is 0 (the caller's thread) to min(workers,
+// count) - 1, one thread each, running one job at a time: recognition gives
+// each worker a session of its own, which no other run may use meanwhile.
+void TestZorOcrRecBatch::eachWorkerRunsOneJobAtATime()
+{
+    QFETCH(int, count);
+    QFETCH(int, workers);
+    const int expected = std::min(workers, count);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<int> busy(size_t(expected), 0);
+    std::map<int, std::thread::id> threadOf;
+    std::vector<int> ran(size_t(count), 0);
+    QStringList faults;
+    runJobsOnWorkers(count, workers, [&](int worker, int index) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (worker < 0 || worker >= expected) {
+                faults << QStringLiteral("job %1 on worker %2").arg(index).arg(worker);
+                return;
+            }
+            if (busy[size_t(worker)]++ > 0)
+                faults << QStringLiteral("worker %1 ran two jobs at once").arg(worker);
+            const auto known = threadOf.emplace(worker, std::this_thread::get_id());
+            if (!known.second && known.first->second != std::this_thread::get_id())
+                faults << QStringLiteral("worker %1 on two threads").arg(worker);
+            if ((worker == 0) != (std::this_thread::get_id() == caller))
+                faults << QStringLiteral("worker %1 and the caller's thread").arg(worker);
+            ++ran[size_t(index)];
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const std::lock_guard<std::mutex> lock(mutex);
+        --busy[size_t(worker)];
+    }, {});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    QVERIFY(std::all_of(ran.begin(), ran.end(), [](int times) { return times == 1; }));
 }
 
 namespace {
