@@ -424,10 +424,11 @@ ZorModelSessionCounts zorModelSessionCounts()
 }
 
 Ort::Session *ZorModelRunnerPrivate::sessionOfSavedForm(Ort::Env &env, const QString &folder, const QByteArray &key,
-                                                       const QByteArray &scrambleKey, Ort::SessionOptions &options)
+                                                       const QByteArray &scrambleKey, qint64 modelSize,
+                                                       Ort::SessionOptions &options)
 {
     const bool found = QFileInfo::exists(ZorModelSavedForm::filePath(folder, key));
-    const QByteArray saved = ZorModelSavedForm::load(folder, key, scrambleKey);
+    const QByteArray saved = ZorModelSavedForm::load(folder, key, scrambleKey, modelSize);
     if (saved.isEmpty()) {
         if (found) {
             ZorModelSavedForm::discard(folder, key);
@@ -483,7 +484,9 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteAr
 
     const QString folder = ZorModelRunner::savedFormFolder();
     const QByteArray key = folder.isEmpty() ? QByteArray() : ZorModelSavedForm::keyFor(modelBytes, savedFormSettings());
-    Ort::Session *session = folder.isEmpty() ? nullptr : sessionOfSavedForm(*env, folder, key, scrambleKey, options);
+    Ort::Session *session = folder.isEmpty()
+        ? nullptr
+        : sessionOfSavedForm(*env, folder, key, scrambleKey, modelBytes.size(), options);
     if (!session) {
         options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
         const QString scratch = folder.isEmpty() ? QString() : ZorModelSavedForm::scratchPath(folder);

@@ -69,7 +69,7 @@ private:
     // optimisation pass, or null (and the form discarded) when there is none
     // to use; otherwise one of the shipped model, whose form it then saves.
     Ort::Session *sessionOfSavedForm(Ort::Env &env, const QString &folder, const QByteArray &key,
-                                     const QByteArray &scrambleKey, Ort::SessionOptions &options);
+                                     const QByteArray &scrambleKey, qint64 modelSize, Ort::SessionOptions &options);
     std::shared_ptr<Ort::Session> session(const ZorModelRunner::Params &params, QString &outcome);
     QMap<QString, QString> readMetadata(Ort::Session &session, const QStringList &keys) const;
     QVector<QVector<qint64>> declaredOutputShapes(Ort::Session &session) const;

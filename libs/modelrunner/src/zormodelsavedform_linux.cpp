@@ -76,7 +76,7 @@ QString filePath(const QString &folder, const QByteArray &key)
     return QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".zormodel"));
 }
 
-QByteArray load(const QString &folder, const QByteArray &key, const QByteArray &scrambleKey)
+QByteArray load(const QString &folder, const QByteArray &key, const QByteArray &scrambleKey, qint64 largestModel)
 {
     QFile file(filePath(folder, key));
     if (!file.exists())
@@ -87,6 +87,11 @@ QByteArray load(const QString &folder, const QByteArray &key, const QByteArray &
     };
     if (!file.open(QIODevice::ReadOnly))
         return refuse("unreadable");
+    // An optimised form is about its model's size (an 8-bit model's whose
+    // weights were made float again four times it): a file far larger is
+    // not read at all.
+    if (file.size() > 8 * largestModel + (qint64(1) << 20))
+        return refuse("far larger than its model");
     const QByteArray bytes = file.readAll();
     const qint64 keyAt = kMagic.size() + 4;
     if (bytes.size() < keyAt || !bytes.startsWith(kMagic))

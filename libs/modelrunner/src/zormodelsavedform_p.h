@@ -48,8 +48,9 @@ QByteArray keyFor(const QByteArray &modelBytes, const QByteArray &settings);
 ZORMODELRUNNER_TESTS_EXPORT QString filePath(const QString &folder, const QByteArray &key);
 
 // The saved form's model bytes (descrambled), or empty when the file is
-// missing or does not hold a whole, matching form.
-QByteArray load(const QString &folder, const QByteArray &key, const QByteArray &scrambleKey);
+// missing or does not hold a whole, matching form; a file much larger than
+// `largestModel` bytes (the shipped model's size) is not read.
+QByteArray load(const QString &folder, const QByteArray &key, const QByteArray &scrambleKey, qint64 largestModel);
 
 // Saves the runtime's optimised model, read from `optimisedFile` (which
 // goes), under the key. False when the folder cannot take it.

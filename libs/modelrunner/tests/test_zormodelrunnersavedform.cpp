@@ -192,6 +192,12 @@ void TestZorModelRunnerSavedForm::unusableFormFallsBackToTheModel_data()
     QTest::newRow("one byte longer") << FormChange([](const QString &file, const QString &) {
         writeAll(file, readAll(file) + '\0');
     });
+    // Not read at all: a form is about its model's size.
+    QTest::newRow("a gigabyte longer") << FormChange([](const QString &file, const QString &) {
+        QFile form(file);
+        QVERIFY(form.resize(form.size() + (qint64(1) << 30))); // sparse: no disk taken
+        QVERIFY(form.size() > 8 * QFileInfo(kModel).size());
+    });
     QTest::newRow("empty") << FormChange([](const QString &file, const QString &) { writeAll(file, {}); });
     QTest::newRow("not a saved form") << FormChange([](const QString &file, const QString &) {
         writeAll(file, QByteArray(4096, 'x'));
@@ -225,7 +231,7 @@ void TestZorModelRunnerSavedForm::unusableFormFallsBackToTheModel()
     const QString file = QDir(m_folder).filePath(forms.first());
     const QByteArray good = readAll(file);
     change(file, m_folder);
-    QVERIFY(readAll(file) != good);
+    QVERIFY(QFileInfo(file).size() != good.size() || readAll(file) != good);
 
     const ZorModelSessionCounts before = zorModelSessionCounts();
     QVERIFY(sameBits(outputOf(kModel), m_shipped));
