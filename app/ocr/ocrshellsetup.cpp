@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -25,6 +26,9 @@ void initOcrLanguages()
     params.downloadModelPath = getAppRootPath(QStringLiteral("OcrModel"));
     params.langPackDownloadUrl = OcrMirrorUrls();
     ZorOcr::LanguageConfig::Init(params, QString::fromLatin1(kLanguages));
+    // A session made from a model's saved optimised form takes a third less time.
+    ZorOcr::setOptimisedModelFolder(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("models")));
     ZorOcr::LanguageConfig::getInstance()->setDefaultLanguage(gSet.systemOcrLanguage);
     QObject::connect(KvConf::KvConfManage::instance(), &KvConf::KvConfManage::sigLanguageChange,
                      ZorOcr::LanguageConfig::getInstance(), [] {

@@ -20,7 +20,9 @@
 //      pointer is there, then select all, at once or once the rest of the
 //      text was read unasked, and the processor time of the whole (pin
 //      included) beside tesseract's at one thread, each in a fresh child;
-//      medians of 5. ZORBEL_BENCH_FIRST_USE_ONLY=1 runs this row alone;
+//      medians of 5; the children share a folder of the models' optimised
+//      forms, as the program's runs do (ZORBEL_BENCH_MODEL_FORMS=<folder>,
+//      empty for none). ZORBEL_BENCH_FIRST_USE_ONLY=1 runs this row alone;
 //      ZORBEL_BENCH_VERBOSE=1 prints each run and, run as
 //      `bench_pin --first-use desktop [rested]`, the engine's stages.
 //  (f) a printed page scanned at 300 dpi (A4, 2479x3508) pinned from its
@@ -45,6 +47,7 @@
 #include "ocrtextlineitem.h"
 #include "pingraphicview.h"
 #include "ocrlanguageconfig.h"
+#include "zorocrmodels.h"
 #include "pindatabase.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
@@ -332,6 +335,9 @@ void setUpTextPins(bool textLayer)
     ZorOcr::LanguageConfig::Init(params, QStringLiteral("follow_software,en-us"));
     ZorOcr::LanguageConfig::getInstance()->setDefaultLanguage(QStringLiteral("en-us"));
     gSet.pinDefalutTextSelectable = textLayer;
+    // As the program does: the models' optimised forms in a cache folder,
+    // one for the whole run, made by its first child.
+    ZorOcr::setOptimisedModelFolder(qEnvironmentVariable("ZORBEL_BENCH_MODEL_FORMS"));
     PinWindowRoute::registerInstance(new PinWindowManager);
 }
 
@@ -1001,6 +1007,10 @@ int main(int argc, char **argv)
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    // The children share the parent's folder of optimised model forms;
+    // ZORBEL_BENCH_MODEL_FORMS= (empty) keeps none.
+    if (!qEnvironmentVariableIsSet("ZORBEL_BENCH_MODEL_FORMS"))
+        qputenv("ZORBEL_BENCH_MODEL_FORMS", (home.path() + QStringLiteral("/cache/models")).toUtf8());
     if (argc == 2 && QByteArray(argv[1]) == "--memory-pins") {
         // As the program starts: two allocator arenas, widgets painted
         // without GL.

@@ -73,6 +73,13 @@ public:
     static ZorModelRunner *getInstance();
     // Capacity of the session cache; 0 (the default) switches caching off.
     static void setSessionCacheCount(int count);
+    // A folder of the user's cache where each model's optimised form is
+    // saved the first time a session of it is made, so that later sessions,
+    // in this process and the next, skip the runtime's optimisation passes
+    // (see zormodelsavedform_p.h for when a saved form is used). Empty (the
+    // default): every session optimises its model anew and nothing is saved.
+    static void setSavedFormFolder(const QString &folder);
+    static QString savedFormFolder();
     // Threads that calls from one background thread use together: the
     // calling thread alone. Five 1080p pins read on two threads took a tenth
     // more processor time, on a busy machine, than on one.

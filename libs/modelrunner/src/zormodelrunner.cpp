@@ -2,6 +2,7 @@
 #include "zormodelrunner_p.h"
 #include "zorortloader_p.h"
 #include "zormodelrunnerheap_p.h"
+#include "zormodelsavedform_p.h"
 #include "zormodelrunnerstatsallocator_p.h"
 #include "zormodelrunnerthreads_p.h"
 
@@ -395,13 +396,68 @@ std::vector<std::pair<const char *, const char *>> zorSessionWaitOptions()
     return { { "session.intra_op.allow_spinning", "0" }, { "session.inter_op.allow_spinning", "0" } };
 }
 
+namespace {
+
+std::mutex savedFormMutex;
+QString savedFormFolderPath;        // guarded by savedFormMutex
+ZorModelSessionCounts sessionCounts; // guarded by savedFormMutex
+
+template<typename Change>
+void countSession(Change change)
+{
+    const std::lock_guard<std::mutex> lock(savedFormMutex);
+    change(sessionCounts);
+}
+
+// What a saved form depends on besides the model and the processor.
+QByteArray savedFormSettings()
+{
+    return "runtime=" + zorOnnxRuntimeVersion() + ";optimisation=all";
+}
+
+} // namespace
+
+ZorModelSessionCounts zorModelSessionCounts()
+{
+    const std::lock_guard<std::mutex> lock(savedFormMutex);
+    return sessionCounts;
+}
+
+Ort::Session *ZorModelRunnerPrivate::sessionOfSavedForm(Ort::Env &env, const QString &folder, const QByteArray &key,
+                                                       const QByteArray &scrambleKey, qint64 modelSize,
+                                                       Ort::SessionOptions &options)
+{
+    const bool found = QFileInfo::exists(ZorModelSavedForm::filePath(folder, key));
+    const QByteArray saved = ZorModelSavedForm::load(folder, key, scrambleKey, modelSize);
+    if (saved.isEmpty()) {
+        if (found) {
+            ZorModelSavedForm::discard(folder, key);
+            countSession([](ZorModelSessionCounts &c) { ++c.savedFormsRejected; });
+        }
+        return nullptr;
+    }
+    // The form holds the optimised graph: passes again would find nothing.
+    options.SetGraphOptimizationLevel(ORT_DISABLE_ALL);
+    try {
+        auto *session = new Ort::Session(env, saved.constData(), size_t(saved.size()), options);
+        countSession([](ZorModelSessionCounts &c) { ++c.fromSavedForm; });
+        return session;
+    } catch (const Ort::Exception &e) {
+        qWarning() << "[ZorModelRunnerPrivate::sessionOfSavedForm] The runtime refused a saved model form;"
+                   << "the shipped model serves:" << e.what();
+    }
+    ZorModelSavedForm::discard(folder, key);
+    countSession([](ZorModelSessionCounts &c) { ++c.savedFormsRejected; });
+    return nullptr;
+}
+
 std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteArray &modelBytes,
+                                                                   const QByteArray &scrambleKey,
                                                                    bool singleThreaded, int ownThreads)
 {
     bool sharedPool = false;
     const std::shared_ptr<Ort::Env> env = environment(sharedPool);
     Ort::SessionOptions options;
-    options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
     options.SetLogId("ZorOcrRecInfer");
     options.SetLogSeverityLevel(4);
     if (!singleThreaded && ownThreads == 0 && !sharedPool)
@@ -425,7 +481,35 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteAr
     options.EnableCpuMemArena();
     options.DisableMemPattern();
     options.AddConfigEntry("session.use_env_allocators", "1");
-    auto *session = new Ort::Session(*env, modelBytes.constData(), size_t(modelBytes.size()), options);
+
+    const QString folder = ZorModelRunner::savedFormFolder();
+    const QByteArray key = folder.isEmpty() ? QByteArray() : ZorModelSavedForm::keyFor(modelBytes, savedFormSettings());
+    Ort::Session *session = folder.isEmpty()
+        ? nullptr
+        : sessionOfSavedForm(*env, folder, key, scrambleKey, modelBytes.size(), options);
+    if (!session) {
+        options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
+        const QString scratch = folder.isEmpty() ? QString() : ZorModelSavedForm::scratchPath(folder);
+        if (!scratch.isEmpty()) {
+            const QByteArray path = QFile::encodeName(scratch);
+            options.SetOptimizedModelFilePath(path.constData());
+            try {
+                session = new Ort::Session(*env, modelBytes.constData(), size_t(modelBytes.size()), options);
+            } catch (const Ort::Exception &e) {
+                // Perhaps only the saving failed: the model is tried once more without it.
+                qWarning() << "[ZorModelRunnerPrivate::createSession] Session with its form saved failed:" << e.what();
+                QFile::remove(scratch);
+                Ort::SessionOptions again = options.Clone();
+                again.SetOptimizedModelFilePath("");
+                session = new Ort::Session(*env, modelBytes.constData(), size_t(modelBytes.size()), again);
+            }
+            if (ZorModelSavedForm::save(folder, key, scratch, scrambleKey))
+                countSession([](ZorModelSessionCounts &c) { ++c.savedFormsWritten; });
+        } else {
+            session = new Ort::Session(*env, modelBytes.constData(), size_t(modelBytes.size()), options);
+        }
+        countSession([](ZorModelSessionCounts &c) { ++c.optimised; });
+    }
     // The session keeps its environment alive; the last to end releases it.
     return std::shared_ptr<Ort::Session>(session, SessionEnd{ &envMutex, env });
 }
@@ -706,7 +790,8 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
             << "cacheEnabled:" << !cacheKey.key.isEmpty() << "cacheKey:" << cacheKey.logForm << "modelPath:" << safePath
             << "modelDataSize:" << modelBytes.size() << "singleThreaded:" << params.singleThreaded
             << "ownPool:" << ownPool;
-    session = createSession(modelBytes, params.singleThreaded, ownPool ? ZorModelRunner::kBackgroundThreads : 0);
+    session = createSession(modelBytes, params.decryptKey.toUtf8(), params.singleThreaded,
+                            ownPool ? ZorModelRunner::kBackgroundThreads : 0);
     locker.relock();
     cacheSession(cacheKey.key, session, dataKey ? modelBytes : QByteArray(), variant);
     locker.unlock();
@@ -821,6 +906,18 @@ void ZorModelRunner::setSessionCacheCount(int count)
         return;
     }
     runner->d->setSessionCacheCount(count);
+}
+
+void ZorModelRunner::setSavedFormFolder(const QString &folder)
+{
+    const std::lock_guard<std::mutex> lock(savedFormMutex);
+    savedFormFolderPath = folder;
+}
+
+QString ZorModelRunner::savedFormFolder()
+{
+    const std::lock_guard<std::mutex> lock(savedFormMutex);
+    return savedFormFolderPath;
 }
 
 bool ZorModelRunner::holdsWorkingMemory() const

@@ -62,7 +62,14 @@ private:
                       const QByteArray &digestedBytes, const QString &variant);
     QString knownDataKey(const QByteArray &modelBytes, const QString &variant) const;
     // Threads of its own for a session of a background thread, else 0.
-    std::shared_ptr<Ort::Session> createSession(const QByteArray &modelBytes, bool singleThreaded, int ownThreads);
+    // scrambleKey: the key the model file was scrambled with, for its saved form.
+    std::shared_ptr<Ort::Session> createSession(const QByteArray &modelBytes, const QByteArray &scrambleKey,
+                                                bool singleThreaded, int ownThreads);
+    // A session of the model's saved optimised form, made with no
+    // optimisation pass, or null (and the form discarded) when there is none
+    // to use; otherwise one of the shipped model, whose form it then saves.
+    Ort::Session *sessionOfSavedForm(Ort::Env &env, const QString &folder, const QByteArray &key,
+                                     const QByteArray &scrambleKey, qint64 modelSize, Ort::SessionOptions &options);
     std::shared_ptr<Ort::Session> session(const ZorModelRunner::Params &params, QString &outcome);
     QMap<QString, QString> readMetadata(Ort::Session &session, const QStringList &keys) const;
     QVector<QVector<qint64>> declaredOutputShapes(Ort::Session &session) const;

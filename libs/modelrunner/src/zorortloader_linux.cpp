@@ -81,6 +81,7 @@ struct Library
     std::weak_ptr<const OrtApi> loaded;
     QByteArray file;  // as it was opened
     QString failure; // a runtime that could not be loaded stays so
+    QByteArray version; // of the runtime loaded last
     bool exitHooked = false;
     bool applicationHooked = false;
     bool ending = false; // the program ends: the runtime stays until the process goes
@@ -145,6 +146,8 @@ ZorOrtHold zorHoldOnnxRuntime()
         if (void *handle = openRuntime(lib.file, &why)) {
             if (const OrtApi *api = apiOf(handle, &why)) {
                 Ort::InitApi(api);
+                const auto entry = reinterpret_cast<GetApiBase>(dlsym(handle, "OrtGetApiBase"));
+                lib.version = QByteArray(entry()->GetVersionString());
                 hookTheProgramsEnd(lib);
                 ZorOrtHold hold(api, Unload{ handle });
                 lib.loaded = hold;
@@ -182,6 +185,13 @@ void zorNoteOnnxRuntimeThread()
     // Made before the runtime's own per-thread data, so it ends after it.
     static thread_local UnloadAtThreadEnd atEnd;
     Q_UNUSED(atEnd);
+}
+
+QByteArray zorOnnxRuntimeVersion()
+{
+    Library &lib = library();
+    const std::lock_guard<std::mutex> lock(lib.mutex);
+    return lib.version;
 }
 
 void zorOrtInitApi()

@@ -15,6 +15,7 @@
 // releaseSessions() from a runner's idle wait, or a call's own session), and
 // the threads noted by zorNoteOnnxRuntimeThread() as they end.
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -28,6 +29,9 @@ struct OrtApi;
 // std::runtime_error with the reason when the runtime cannot be loaded.
 using ZorOrtHold = std::shared_ptr<const OrtApi>;
 ZorOrtHold zorHoldOnnxRuntime();
+
+// The version of the runtime a hold loaded, such as "1.29.0"; empty before one.
+QByteArray zorOnnxRuntimeVersion();
 
 // Called by a thread before it first runs the runtime's code. The system
 // keeps a library mapped while a live thread holds per-thread data of it, so

@@ -2022,6 +2022,9 @@ int main(int argc, char **argv)
     printf("recognition model: %s\n",
            runnableRecModelPath(recModel) == recModel ? "float" : "8-bit (the 8-bit file beside the float one)");
     setStageSink([](const StageTime &time) { stageProfile().add(time); });
+    // ZORBEL_BENCH_MODEL_FORMS=<folder>: sessions made from the models'
+    // optimised forms saved there, as the program makes them.
+    ZorOcr::setOptimisedModelFolder(qEnvironmentVariable("ZORBEL_BENCH_MODEL_FORMS"));
     const QStringList only = qEnvironmentVariable("ZORBEL_BENCH_SETS").split(',', Qt::SkipEmptyParts);
     struct Set
     {

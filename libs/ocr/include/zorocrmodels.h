@@ -21,6 +21,11 @@ ZOROCR2_EXPORT ModelParams getModelParams(const QString &language);
 ZOROCR2_EXPORT int calcTextRecHeight(const QString &language);
 ZOROCR2_EXPORT QString getLanguageString(const QString &language);
 
+// Keeps the models' optimised forms in this folder of the user's cache, so
+// that the next sessions of a model, in this process and later ones, are made
+// without optimising it again; empty (the default) keeps none.
+ZOROCR2_EXPORT void setOptimisedModelFolder(const QString &folder);
+
 // The whole file with its first 16 KiB de-scrambled; empty when unreadable.
 ZOROCR2_EXPORT QByteArray getDecFileData(const QString &filePath);
 // XORs the first min(size, maxLength) bytes with a 16-byte key; other key

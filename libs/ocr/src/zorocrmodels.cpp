@@ -162,6 +162,11 @@ QString runnableRecModelPath(const QString &filePath)
     return QFileInfo(int8).isFile() ? int8 : filePath;
 }
 
+void setOptimisedModelFolder(const QString &folder)
+{
+    ZorModelRunner::setSavedFormFolder(folder);
+}
+
 ZorModelRunner::Params modelFileCall(const QString &filePath)
 {
     // Detection, recognition and Korean spacing keep their sessions between
