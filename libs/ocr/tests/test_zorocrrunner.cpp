@@ -634,18 +634,41 @@ void TestZorOcrRunner::envelopeRoundTrip()
 // weights and arenas; the next request makes them again.
 void TestZorOcrRunner::sessionsGoWhenTheRunnersRest()
 {
-    ZorOcrRunner::setReleaseModelsDelayForTests(1500);
+    constexpr int kReleaseMs = 1500;
+    ZorOcrRunner::setReleaseModelsDelayForTests(kReleaseMs);
+    const auto restore = qScopeGuard([] {
+        ZorOcrRunner::setIdleStepHookForTests({});
+        ZorOcrRunner::setReleaseModelsDelayForTests(0);
+    });
     ZorModelRunner *models = ZorModelRunner::getInstance();
     const QImage image = textImage({ QStringLiteral("Sessions go when idle") });
     for (const bool background : { false, true }) {
         ZorOcrParams params = requestParams();
         params.background = background;
+        // Kept for a next request at first: on the runners' own clock, from
+        // the answer to the release, however late the answer reaches this
+        // thread on a busy machine.
+        QMutex clockLock;
+        QElapsedTimer sinceAnswer;
+        qint64 keptMs = -1;
+        QObject answers;
+        connect(ZorOcrRunner::instanceFor(params), &ZorOcrRunner::sigDetLayoutRecFinished, &answers, [&] {
+            QMutexLocker locker(&clockLock);
+            sinceAnswer.start();
+        }, Qt::DirectConnection);
+        ZorOcrRunner::setIdleStepHookForTests([&](ZorOcrRunner *, ZorOcrRunner::IdleStep step) {
+            QMutexLocker locker(&clockLock);
+            if (step == ZorOcrRunner::IdleStep::Release && sinceAnswer.isValid() && keptMs < 0)
+                keptMs = sinceAnswer.elapsed();
+        });
         ZorOcrObject object(image, params, DetLayoutRec);
         QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
         QVERIFY(done.wait(zorTestCeiling(60000)));
         QCOMPARE(object.getLayoutResult().blocks.size(), 1);
-        QVERIFY(models->cachedSessionCount() > 0); // kept for a next request at first
         ZOR_TRY_COMPARE_WITH_TIMEOUT(models->cachedSessionCount(), 0, 10000);
+        ZorOcrRunner::setIdleStepHookForTests({});
+        QMutexLocker locker(&clockLock);
+        QVERIFY2(keptMs >= kReleaseMs, qPrintable(QStringLiteral("the sessions went %1 ms after the answer").arg(keptMs)));
     }
     // The background thread ends too, with what the runtime kept for it,
     // and the next request starts it again.
