@@ -571,14 +571,33 @@ void TestPinOcr::selectionRenders()
     QCOMPARE(pin->textLayer()->getSelectedText(ZorOcr::Auto), QStringLiteral("Zorbel"));
     const QImage image = pin->grab().toImage();
     QVERIFY(saveRenderArtifact(image, "pin-text-selection-" + renderSuffix(ratio) + ".png"));
-    // The selection tints the word blue, the rest of the line stays white.
-    int blue = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
+    // The selection tints the word blue, the rest of the picture stays
+    // white. Only the picture is counted: the frame around it takes the
+    // accent blue while the pin is the active window, which depends on the
+    // platform and on the windows shown before, not on the selection. The
+    // grab is at the screen's ratio, whatever the picture's.
+    const double grabRatio = image.devicePixelRatio();
+    const QWidget *viewport = pin->view()->viewport();
+    const auto inGrab = [viewport, pin, grabRatio](const QRect &inViewport) {
+        const QRectF inPin(viewport->mapTo(pin, inViewport.topLeft()), inViewport.size());
+        return QRect((inPin.topLeft() * grabRatio).toPoint(), (inPin.size() * grabRatio).toSize());
+    };
+    const QRect picture = inGrab(viewport->rect());
+    // A pixel's margin: the tint's antialiased edge.
+    const QRect word =
+        inGrab(pin->view()->mapFromScene(line->getSelectedTextSceneRect()).boundingRect()).adjusted(-1, -1, 1, 1);
+    int inWord = 0;
+    int outside = 0;
+    for (int y = picture.top(); y <= picture.bottom(); ++y)
+        for (int x = picture.left(); x <= picture.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            blue += c.blue() > 200 && c.red() < 200 ? 1 : 0;
+            if (c.blue() > 200 && c.red() < 200)
+                ++(word.contains(x, y) ? inWord : outside);
         }
-    QVERIFY2(blue > 1000 * ratio * ratio, qPrintable(QString::number(blue)));
+    // The word's ink takes about a third of its box.
+    const int wordArea = word.width() * word.height();
+    QVERIFY2(inWord > wordArea / 2, qPrintable(QStringLiteral("%1 of %2 pixels of the word's box tinted").arg(inWord).arg(wordArea)));
+    QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1 tinted pixels outside the word").arg(outside)));
 }
 
 void TestPinOcr::recognitionWaitsUntilThePinRests()

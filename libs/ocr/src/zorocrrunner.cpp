@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QReadWriteLock>
 #include <QSize>
 
 #include <opencv2/imgproc.hpp>
@@ -83,6 +84,27 @@ std::atomic<int> releaseModelsDelayMs{ ZorOcrRunner::kReleaseModelsDelayMs };
 QMutex paceMutex;
 ZorModelReleasePace releasePace;
 
+// Held for reading by a runner from taking a task until it is done with
+// the models, and for writing by an idle runner's step on them: a step
+// decided with neither runner at work is never taken under a reading.
+QReadWriteLock modelsAtWork;
+
+std::atomic<int> idleStepWaitMs{ ZorOcrRunner::kIdleStepWaitMs };
+
+QMutex idleStepHookMutex;
+std::function<void(ZorOcrRunner *, ZorOcrRunner::IdleStep)> idleStepHook;
+
+void callIdleStepHook(ZorOcrRunner *runner, ZorOcrRunner::IdleStep step)
+{
+    std::function<void(ZorOcrRunner *, ZorOcrRunner::IdleStep)> hook;
+    {
+        QMutexLocker lock(&idleStepHookMutex);
+        hook = idleStepHook;
+    }
+    if (hook)
+        hook(runner, step);
+}
+
 qint64 steadyMs()
 {
     static const QElapsedTimer clock = [] {
@@ -137,6 +159,22 @@ void ZorOcrRunner::setReleaseModelsDelayForTests(int ms)
     releaseModelsDelayMs = ms > 0 ? ms : kReleaseModelsDelayMs;
     QMutexLocker lock(&paceMutex);
     releasePace = ZorModelReleasePace();
+}
+
+void ZorOcrRunner::setIdleStepHookForTests(std::function<void(ZorOcrRunner *, IdleStep)> hook)
+{
+    QMutexLocker lock(&idleStepHookMutex);
+    idleStepHook = std::move(hook);
+}
+
+void ZorOcrRunner::setIdleStepWaitForTests(int ms)
+{
+    idleStepWaitMs = ms > 0 ? ms : kIdleStepWaitMs;
+}
+
+bool ZorOcrRunner::waitsForAnIdleStep() const
+{
+    return waitingForIdleStep;
 }
 
 ZorOcrRunner::ZorOcrRunner(bool background)
@@ -511,6 +549,34 @@ void ZorOcrRunner::endIfIdle()
     condition.wakeAll();
 }
 
+bool ZorOcrRunner::stepWhileNoneReads(IdleStep step, const std::function<void()> &work)
+{
+    // A runner reading holds the lock: it is at work.
+    if (!modelsAtWork.tryLockForWrite())
+        return false;
+    const bool idle = !anyRunnerBusy();
+    if (idle) {
+        callIdleStepHook(this, step);
+        work();
+    }
+    modelsAtWork.unlock();
+    return idle;
+}
+
+bool ZorOcrRunner::holdModelsForReading(const QString &taskId)
+{
+    if (modelsAtWork.tryLockForRead())
+        return true;
+    waitingForIdleStep = true;
+    const int waitMs = idleStepWaitMs.load();
+    const bool held = modelsAtWork.tryLockForRead(waitMs);
+    waitingForIdleStep = false;
+    if (!held)
+        qWarning() << "[ZorOcrRunner::holdModelsForReading] The other runner's step on the models still runs after"
+                   << waitMs << "ms; the task is read beside it" << "taskID:" << taskId;
+    return held;
+}
+
 bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
 {
     ZorModelRunner *models = ZorModelRunner::getInstance();
@@ -541,19 +607,18 @@ bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
             // back once it rests. Once either way: the memory a busy
             // runner keeps again is not this wait's.
             handBackDone = true;
-            if (!anyRunnerBusy())
-                models->handBackWorkingMemory();
+            stepWhileNoneReads(IdleStep::HandBack, [models] { models->handBackWorkingMemory(); });
         } else {
             // A runner still at work keeps the sessions; it releases them
             // itself once it has been idle as long.
             releaseDone = true;
-            if (!anyRunnerBusy()) {
+            released = stepWhileNoneReads(IdleStep::Release, [models] {
                 models->releaseSessions();
                 modelsReleased();
-                released = true;
                 endIdleHelperThreads();
+            });
+            if (released)
                 (background ? instance() : backgroundInstance())->endIfIdle();
-            }
         }
         locker.relock();
         // The thread ends here, and the buffers the runtime's math keeps for
@@ -627,6 +692,10 @@ void ZorOcrRunner::run()
             task = queue.takeFirst();
             activeTaskId = task.taskId;
         }
+        // Taken after the task, which makes this runner busy to the other
+        // one's check: either its step has begun and ends first, or it sees
+        // this runner at work and takes none.
+        const bool modelsHeld = holdModelsForReading(task.taskId);
         modelsWanted();
         // A large picture starts from what the smaller ones before it kept:
         // its own memory is what the bounds are measured on. What a picture
@@ -675,6 +744,8 @@ void ZorOcrRunner::run()
         }
         if (willNotify && hasResult && task.mode == DetLayout && task.params.prepareReading)
             prepareReading(task);
+        if (modelsHeld)
+            modelsAtWork.unlock();
         document = QJsonDocument();
         errorText.clear();
         task = ZorOcrTask();

@@ -21,6 +21,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 namespace ZorOcr {
@@ -50,6 +52,12 @@ public:
         // The pixel ratio of the monitor the picture came from (readingScale).
         double pixelRatio = 1.0;
     };
+
+    // How long a task waits for the other runner's idle step on the models
+    // to end before it is read beside it: the step of the background
+    // runner, at the lowest priority, may be starved on a busy machine, and
+    // the user's reading is not held by it for longer.
+    static constexpr int kIdleStepWaitMs = 500;
 
     static ZorOcrRunner *instance();
     // The runner of background requests: its thread and the threads it
@@ -88,6 +96,18 @@ public:
     // submitTask() with an application; the quit (ZorOcrObject::shutdown,
     // aboutToQuit) has usually ended the threads by then.
     static void endWithTheApplication();
+
+    // The steps a runner idle long enough takes on the models both runners
+    // share: their working memory goes back, or their sessions go.
+    enum class IdleStep { HandBack, Release };
+    // Tests: called on the idle runner's thread once it has found neither
+    // runner at work, right before the step; an empty hook ends it.
+    static void setIdleStepHookForTests(std::function<void(ZorOcrRunner *, IdleStep)> hook);
+    // Tests lengthen kIdleStepWaitMs; 0 restores it.
+    static void setIdleStepWaitForTests(int ms);
+    // Whether the runner holds a task it has taken but waits to read until
+    // the other runner's idle step has ended.
+    bool waitsForAnIdleStep() const;
 
     // Where the paragraph model may sit, and the model found there.
     static QStringList paragraphModelFolders();
@@ -132,6 +152,18 @@ private:
     // thread ends, idle: the background one once its wait is over, either
     // once the sessions are gone.
     bool waitForTask(QMutexLocker &locker);
+    // Invariant: an idle runner's step on the shared models is taken only
+    // while neither runner is at work, and no task taken meanwhile is read
+    // until the step has ended (for at most kIdleStepWaitMs). A runner holds
+    // the models for reading from taking its task until it is done with
+    // them (holdModelsForReading); the step holds them for writing, with
+    // the check that neither runner is at work inside. Callers:
+    // waitForTask (the hand-back and the release), run().
+    // False: a runner was at work, and the step was not taken.
+    bool stepWhileNoneReads(IdleStep step, const std::function<void()> &work);
+    // False: the other runner's step outlasted kIdleStepWaitMs and the task
+    // is read beside it, without the models held.
+    bool holdModelsForReading(const QString &taskId);
     // The other runner's thread ends if it waits for work (see endIdle).
     void endIfIdle();
     // With the mutex held: a helper waits for the ending thread and starts
@@ -163,6 +195,7 @@ private:
     bool endedIdle = false; // the thread has left its loop for want of work
     bool endIdle = false;   // the sessions went: the waiting thread ends
     bool restartPending = false; // the restarter starts the thread for the queue
+    std::atomic<bool> waitingForIdleStep{ false };
     std::thread restarter;
     const bool background;
     ZorOcrReadings readings; // the runner thread's alone

@@ -12,10 +12,12 @@
 #include "zortesttime.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -268,6 +270,8 @@ private slots:
     void linesFoundBeforeAreReadAlone_data();
     void linesFoundBeforeAreReadAlone();
     void annotatedPages();
+    void readingWaitsForAnIdleRunnersStep_data();
+    void readingWaitsForAnIdleRunnersStep();
     // Quits the application, which shuts the process-wide runner down: keep last.
     void shutdownWithQueue();
 };
@@ -630,18 +634,41 @@ void TestZorOcrRunner::envelopeRoundTrip()
 // weights and arenas; the next request makes them again.
 void TestZorOcrRunner::sessionsGoWhenTheRunnersRest()
 {
-    ZorOcrRunner::setReleaseModelsDelayForTests(1500);
+    constexpr int kReleaseMs = 1500;
+    ZorOcrRunner::setReleaseModelsDelayForTests(kReleaseMs);
+    const auto restore = qScopeGuard([] {
+        ZorOcrRunner::setIdleStepHookForTests({});
+        ZorOcrRunner::setReleaseModelsDelayForTests(0);
+    });
     ZorModelRunner *models = ZorModelRunner::getInstance();
     const QImage image = textImage({ QStringLiteral("Sessions go when idle") });
     for (const bool background : { false, true }) {
         ZorOcrParams params = requestParams();
         params.background = background;
+        // Kept for a next request at first: on the runners' own clock, from
+        // the answer to the release, however late the answer reaches this
+        // thread on a busy machine.
+        QMutex clockLock;
+        QElapsedTimer sinceAnswer;
+        qint64 keptMs = -1;
+        QObject answers;
+        connect(ZorOcrRunner::instanceFor(params), &ZorOcrRunner::sigDetLayoutRecFinished, &answers, [&] {
+            QMutexLocker locker(&clockLock);
+            sinceAnswer.start();
+        }, Qt::DirectConnection);
+        ZorOcrRunner::setIdleStepHookForTests([&](ZorOcrRunner *, ZorOcrRunner::IdleStep step) {
+            QMutexLocker locker(&clockLock);
+            if (step == ZorOcrRunner::IdleStep::Release && sinceAnswer.isValid() && keptMs < 0)
+                keptMs = sinceAnswer.elapsed();
+        });
         ZorOcrObject object(image, params, DetLayoutRec);
         QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
         QVERIFY(done.wait(zorTestCeiling(60000)));
         QCOMPARE(object.getLayoutResult().blocks.size(), 1);
-        QVERIFY(models->cachedSessionCount() > 0); // kept for a next request at first
         ZOR_TRY_COMPARE_WITH_TIMEOUT(models->cachedSessionCount(), 0, 10000);
+        ZorOcrRunner::setIdleStepHookForTests({});
+        QMutexLocker locker(&clockLock);
+        QVERIFY2(keptMs >= kReleaseMs, qPrintable(QStringLiteral("the sessions went %1 ms after the answer").arg(keptMs)));
     }
     // The background thread ends too, with what the runtime kept for it,
     // and the next request starts it again.
@@ -1281,6 +1308,95 @@ void TestZorOcrRunner::annotatedPages()
         QVERIFY(!object.getLayoutResult().blocks.isEmpty());
         QVERIFY(annotate(input.second, object.getLayoutResult()).save(artifactPath(input.first)));
     }
+}
+
+void TestZorOcrRunner::readingWaitsForAnIdleRunnersStep_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("starved"); // the step goes on until the reading has begun
+    const int handBack = int(ZorOcrRunner::IdleStep::HandBack);
+    const int release = int(ZorOcrRunner::IdleStep::Release);
+    QTest::newRow("working memory handed back") << handBack << false;
+    QTest::newRow("sessions released") << release << false;
+    QTest::newRow("a starved hand-back") << handBack << true;
+    QTest::newRow("a starved release") << release << true;
+}
+
+// A runner idle long enough finds neither runner at work and takes its step
+// on the models both share; a task the other runner takes meanwhile is read
+// once the step has ended, not beside it: the working memory a reading uses
+// is not handed back under it, nor are its sessions released. A step that
+// does not end (the background runner's, starved at the lowest priority)
+// holds the reading no longer than kIdleStepWaitMs. The reading is handed
+// to the other runner from within the step, whichever runner steps, so the
+// order does not hang on the machine's pace.
+void TestZorOcrRunner::readingWaitsForAnIdleRunnersStep()
+{
+    QFETCH(int, step);
+    QFETCH(bool, starved);
+    const auto wanted = ZorOcrRunner::IdleStep(step);
+    ZorOcrRunner::setReleaseModelsDelayForTests(ZorOcrRunner::kHandBackDelayMs + 500);
+    // A step that ends is waited for however slowly the machine lets it end.
+    if (!starved)
+        ZorOcrRunner::setIdleStepWaitForTests(zorTestCeiling(60000));
+    {
+        ZorOcrObject first(textImage({ QStringLiteral("Models at work for %1").arg(QString::fromLatin1(QTest::currentDataTag())) }),
+                           requestParams(), DetLayoutRec);
+        QSignalSpy done(&first, &ZorOcrObject::sigZorOcrRecFinished);
+        QVERIFY(done.wait(zorTestCeiling(60000)));
+    }
+    ZorLogCapture capture;
+    // A picture of the row's own: the background runner answers one it read before without reading.
+    const QImage picture = textImage({ QStringLiteral("Read beside %1").arg(QString::fromLatin1(QTest::currentDataTag())) });
+    QMutex stepLock;
+    QString id;
+    ZorOcrRunner::setIdleStepHookForTests([&](ZorOcrRunner *stepping, ZorOcrRunner::IdleStep taken) {
+        if (taken != wanted)
+            return;
+        ZorOcrRunner::setIdleStepHookForTests({});
+        ZorOcrRunner *other = stepping == ZorOcrRunner::instance() ? ZorOcrRunner::backgroundInstance()
+                                                                   : ZorOcrRunner::instance();
+        const QString submitted = other->submitTask(runnerTask(picture, DetLayoutRec));
+        const QString started = QStringLiteral("OCR task started taskID: \"%1\"").arg(submitted);
+        // The other runner takes the task and reads it at once, beside the
+        // step, or waits for the step to end; a starved step goes on until
+        // the reading has begun.
+        const QDeadlineTimer ceiling(zorTestCeiling(30000));
+        while ((starved || !other->waitsForAnIdleStep()) && capture.count(started) == 0 && !ceiling.hasExpired())
+            QThread::msleep(1);
+        QMutexLocker locker(&stepLock);
+        id = submitted;
+    });
+    const auto restore = qScopeGuard([] {
+        ZorOcrRunner::setIdleStepHookForTests({});
+        ZorOcrRunner::setReleaseModelsDelayForTests(0);
+        ZorOcrRunner::setIdleStepWaitForTests(0);
+    });
+    const auto submitted = [&] {
+        QMutexLocker locker(&stepLock);
+        return id;
+    };
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(!submitted().isEmpty(), 60000);
+    const QString started = QStringLiteral("OCR task started taskID: \"%1\"").arg(submitted());
+    ZOR_TRY_COMPARE_WITH_TIMEOUT(capture.count(QStringLiteral("OCR task finished taskID: \"%1\"").arg(submitted())), 1, 60000);
+    const QString stepLine = wanted == ZorOcrRunner::IdleStep::HandBack ? QStringLiteral("Working memory handed back")
+                                                                        : QStringLiteral("Sessions released");
+    // A starved step ends after the reading began, maybe after it ended.
+    ZOR_TRY_VERIFY_WITH_TIMEOUT(capture.count(stepLine) > 0, 60000);
+    const QStringList lines = capture.lines();
+    const auto indexOf = [&lines](const QString &part) {
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).contains(part))
+                return i;
+        }
+        return -1;
+    };
+    const int stepAt = indexOf(stepLine);
+    const int startedAt = indexOf(started);
+    QVERIFY2(stepAt >= 0 && startedAt >= 0 && (startedAt > stepAt) != starved,
+             qPrintable(QStringLiteral("\"%1\" at line %2, the reading started at line %3:\n%4")
+                            .arg(stepLine).arg(stepAt).arg(startedAt)
+                            .arg(lines.mid(std::max(0, std::min(stepAt, startedAt) - 2), 12).join(QLatin1Char('\n')))));
 }
 
 void TestZorOcrRunner::shutdownWithQueue()
