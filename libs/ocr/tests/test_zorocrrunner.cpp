@@ -1124,11 +1124,17 @@ void TestZorOcrRunner::pageReadAgainFetchesLittleMemory()
         }
         if (!ZorModelRunner::getInstance()->holdsWorkingMemory())
             continue;
+        ZorLogCapture capture;
         const qint64 before = fetchedPages();
         const QString id = ZorOcrRunner::instance()->submitTask(task);
         ZOR_TRY_COMPARE_WITH_TIMEOUT(log.events.filter(id).size(), 1, 120000);
         fetched = fetchedPages() - before;
         QCOMPARE(log.events.last(), "rec:" + id);
+        // Its sessions are those of the first reading, the recognition
+        // workers' copies among them: one made again (the cache too small
+        // for the copies beside the other models) fetched its weights and
+        // working memory anew.
+        QCOMPARE(capture.count(QStringLiteral("Creating new ONNX Runtime session")), 0);
     }
     QVERIFY2(fetched >= 0, "the models handed their memory back before every reading");
     qInfo() << "pages fetched by a reading of a page read before:" << fetched << "at most" << mostPages;
