@@ -207,6 +207,17 @@ private:
         return other;
     }
 
+    // A pin when asked, then another program's window, clicked so that it has the focus.
+    bool pinAndOtherProgramFocused(bool withPin, std::unique_ptr<QWidget> &pin,
+                                   std::unique_ptr<ZorForeignWindows> &other)
+    {
+        pin = withPin ? floatingWindow(Floating::Pin) : nullptr;
+        if (pin && !QTest::qWaitForWindowExposed(pin.get()))
+            return false;
+        other = focusedOtherProgram(QRect(20, 560, 300, 200));
+        return bool(other);
+    }
+
     ZorXcbConnection m_conn;
 };
 
@@ -417,11 +428,9 @@ void TestZorWindowLiftX11::windowShownOnItsOwnTakesNothing()
     QFETCH(bool, withPin);
     QFETCH(bool, leveled);
     QFETCH(bool, bypassing);
-    std::unique_ptr<QWidget> pin = withPin ? floatingWindow(Floating::Pin) : nullptr;
-    if (pin)
-        QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
-    auto other = focusedOtherProgram(QRect(20, 560, 300, 200));
-    QVERIFY(other);
+    std::unique_ptr<QWidget> pin;
+    std::unique_ptr<ZorForeignWindows> other;
+    QVERIFY(pinAndOtherProgramFocused(withPin, pin, other));
     const xcb_window_t otherWindow = other->windows().first();
     if (fullScreen) {
         zorSendRootMessage(m_conn.get(), m_conn.root(), otherWindow, zorInternAtom(m_conn.get(), "_NET_WM_STATE"),
@@ -853,11 +862,9 @@ void TestZorWindowLiftX11::focusQtHasNotHeardOfStaysWithTheWindow()
 {
     QFETCH(bool, withPin);
     QFETCH(bool, question);
-    std::unique_ptr<QWidget> pin = withPin ? floatingWindow(Floating::Pin) : nullptr;
-    if (pin)
-        QVERIFY(QTest::qWaitForWindowExposed(pin.get()));
-    auto other = focusedOtherProgram(QRect(20, 560, 300, 200));
-    QVERIFY(other);
+    std::unique_ptr<QWidget> pin;
+    std::unique_ptr<ZorForeignWindows> other;
+    QVERIFY(pinAndOtherProgramFocused(withPin, pin, other));
     const xcb_window_t otherWindow = other->windows().first();
     std::unique_ptr<QWidget> w = userWindow(QStringLiteral("Close Confirmation"), question);
     if (question)
