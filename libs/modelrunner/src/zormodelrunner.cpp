@@ -425,12 +425,13 @@ ZorModelSessionCounts zorModelSessionCounts()
 
 Ort::Session *ZorModelRunnerPrivate::sessionOfSavedForm(Ort::Env &env, const QString &folder, const QByteArray &key,
                                                        const QByteArray &scrambleKey, qint64 modelSize,
-                                                       Ort::SessionOptions &options)
+                                                       Ort::SessionOptions &options, bool &saveAgain)
 {
-    const bool found = QFileInfo::exists(ZorModelSavedForm::filePath(folder, key));
-    const QByteArray saved = ZorModelSavedForm::load(folder, key, scrambleKey, modelSize);
+    ZorModelSavedForm::Found found = ZorModelSavedForm::Found::Nothing;
+    const QByteArray saved = ZorModelSavedForm::load(folder, key, scrambleKey, modelSize, found);
+    saveAgain = found != ZorModelSavedForm::Found::Unreadable;
     if (saved.isEmpty()) {
-        if (found) {
+        if (found == ZorModelSavedForm::Found::Unusable) {
             ZorModelSavedForm::discard(folder, key);
             countSession([](ZorModelSessionCounts &c) { ++c.savedFormsRejected; });
         }
@@ -482,14 +483,17 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteAr
     options.DisableMemPattern();
     options.AddConfigEntry("session.use_env_allocators", "1");
 
-    const QString folder = ZorModelRunner::savedFormFolder();
+    QString folder = ZorModelRunner::savedFormFolder();
+    if (!folder.isEmpty() && !ZorModelSavedForm::usableFolder(folder))
+        folder.clear();
     const QByteArray key = folder.isEmpty() ? QByteArray() : ZorModelSavedForm::keyFor(modelBytes, savedFormSettings());
+    bool saveAgain = !folder.isEmpty();
     Ort::Session *session = folder.isEmpty()
         ? nullptr
-        : sessionOfSavedForm(*env, folder, key, scrambleKey, modelBytes.size(), options);
+        : sessionOfSavedForm(*env, folder, key, scrambleKey, modelBytes.size(), options, saveAgain);
     if (!session) {
         options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
-        const QString scratch = folder.isEmpty() ? QString() : ZorModelSavedForm::scratchPath(folder);
+        const QString scratch = saveAgain ? ZorModelSavedForm::scratchPath(folder) : QString();
         if (!scratch.isEmpty()) {
             const QByteArray path = QFile::encodeName(scratch);
             options.SetOptimizedModelFilePath(path.constData());

@@ -66,10 +66,13 @@ private:
     std::shared_ptr<Ort::Session> createSession(const QByteArray &modelBytes, const QByteArray &scrambleKey,
                                                 bool singleThreaded, int ownThreads);
     // A session of the model's saved optimised form, made with no
-    // optimisation pass, or null (and the form discarded) when there is none
-    // to use; otherwise one of the shipped model, whose form it then saves.
+    // optimisation pass, or null (and a form that cannot serve discarded)
+    // when there is none to use; otherwise one of the shipped model, whose
+    // form it then saves unless `saveAgain` comes back false (a file there
+    // that could not be read).
     Ort::Session *sessionOfSavedForm(Ort::Env &env, const QString &folder, const QByteArray &key,
-                                     const QByteArray &scrambleKey, qint64 modelSize, Ort::SessionOptions &options);
+                                     const QByteArray &scrambleKey, qint64 modelSize, Ort::SessionOptions &options,
+                                     bool &saveAgain);
     std::shared_ptr<Ort::Session> session(const ZorModelRunner::Params &params, QString &outcome);
     QMap<QString, QString> readMetadata(Ort::Session &session, const QStringList &keys) const;
     QVector<QVector<qint64>> declaredOutputShapes(Ort::Session &session) const;

@@ -76,17 +76,20 @@ QString filePath(const QString &folder, const QByteArray &key)
     return QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".zormodel"));
 }
 
-QByteArray load(const QString &folder, const QByteArray &key, const QByteArray &scrambleKey, qint64 largestModel)
+QByteArray load(const QString &folder, const QByteArray &key, const QByteArray &scrambleKey, qint64 largestModel,
+                Found &found)
 {
     QFile file(filePath(folder, key));
+    found = Found::Nothing;
     if (!file.exists())
         return {};
-    const auto refuse = [&file](const char *why) {
+    const auto refuse = [&file, &found](const char *why, Found what = Found::Unusable) {
         qWarning() << "[ZorModelSavedForm::load] Saved model form not used:" << why << "size:" << file.size();
+        found = what;
         return QByteArray();
     };
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse("unreadable");
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return refuse("unreadable", Found::Unreadable);
     // An optimised form is about its model's size (an 8-bit model's whose
     // weights were made float again four times it): a file far larger is
     // not read at all.
@@ -111,6 +114,7 @@ QByteArray load(const QString &folder, const QByteArray &key, const QByteArray &
         return refuse("damaged");
     QByteArray payload = bytes.mid(int(payloadAt));
     ZorModelRunnerDetail::descramble(payload, scrambleKey);
+    found = Found::Form;
     return payload;
 }
 
@@ -155,6 +159,14 @@ bool save(const QString &folder, const QByteArray &key, const QString &optimised
 void discard(const QString &folder, const QByteArray &key)
 {
     QFile::remove(filePath(folder, key));
+}
+
+bool usableFolder(const QString &folder)
+{
+    if (!QFileInfo(folder).isSymLink())
+        return true;
+    qWarning() << "[ZorModelSavedForm::usableFolder] The saved model forms' folder is a link: not used.";
+    return false;
 }
 
 QString scratchPath(const QString &folder)

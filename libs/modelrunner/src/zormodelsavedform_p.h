@@ -12,9 +12,12 @@
 // checksum of its payload holds. Anything else (no file, a short, foreign
 // or damaged one, a form the runtime then refuses) is never used: the
 // caller makes the session from the shipped model, and saves its form again.
+// A file that is there but cannot be read (no permission, a folder in its
+// place) is neither used nor replaced: its form is not saved over it.
 // The folder holds one file per model (a new runtime or processor replaces
 // it); its files are replaced whole (a temporary file renamed over), never
-// written in place.
+// written in place. A folder that is a symbolic link is not used at all:
+// nothing is read or written through it.
 // The payload is scrambled as the shipped file was, so the saved form is no
 // plainer than the model it came from.
 //
@@ -47,10 +50,18 @@ QByteArray keyFor(const QByteArray &modelBytes, const QByteArray &settings);
 // checksum (8 bytes each), the payload.
 ZORMODELRUNNER_TESTS_EXPORT QString filePath(const QString &folder, const QByteArray &key);
 
+// Whether forms are read from and saved in the folder: not through a symbolic link.
+bool usableFolder(const QString &folder);
+
+// What load() found.
+enum class Found { Nothing, Form, Unusable, Unreadable };
+
 // The saved form's model bytes (descrambled), or empty when the file is
-// missing or does not hold a whole, matching form; a file much larger than
-// `largestModel` bytes (the shipped model's size) is not read.
-QByteArray load(const QString &folder, const QByteArray &key, const QByteArray &scrambleKey, qint64 largestModel);
+// missing (Nothing), cannot be read (Unreadable) or does not hold a whole,
+// matching form (Unusable); a file much larger than `largestModel` bytes
+// (the shipped model's size) is not read.
+QByteArray load(const QString &folder, const QByteArray &key, const QByteArray &scrambleKey, qint64 largestModel,
+                Found &found);
 
 // Saves the runtime's optimised model, read from `optimisedFile` (which
 // goes), under the key. False when the folder cannot take it.

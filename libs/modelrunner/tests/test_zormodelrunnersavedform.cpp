@@ -94,6 +94,8 @@ private slots:
     void unusableFormFallsBackToTheModel_data();
     void unusableFormFallsBackToTheModel();
     void unusableFolderLeavesSessionsAsBefore();
+    void unreadableFormIsNeitherUsedNorReplaced();
+    void linkedFolderIsNeitherReadNorWritten();
 
 private:
     QVector<float> m_shipped; // the output of a session of the shipped model, no form saved
@@ -261,6 +263,49 @@ void TestZorModelRunnerSavedForm::unusableFolderLeavesSessionsAsBefore()
     QCOMPARE(counts.savedFormsWritten - before.savedFormsWritten, 0);
     QCOMPARE(counts.fromSavedForm - before.fromSavedForm, 0);
     QCOMPARE(readAll(m_folder), QByteArrayLiteral("a file"));
+}
+
+// A form the process cannot read (a folder in its place) is not taken for
+// a damaged one: it is neither discarded nor saved over, and sessions come
+// from the shipped model.
+void TestZorModelRunnerSavedForm::unreadableFormIsNeitherUsedNorReplaced()
+{
+    QVERIFY(sameBits(outputOf(kModel), m_shipped)); // saves the form
+    const QStringList forms = savedForms(m_folder);
+    QCOMPARE(forms.size(), 1);
+    const QString file = QDir(m_folder).filePath(forms.first());
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkpath(file));
+    writeAll(QDir(file).filePath(QStringLiteral("kept")), QByteArrayLiteral("kept"));
+
+    const ZorModelSessionCounts before = zorModelSessionCounts();
+    for (int start = 0; start < 2; ++start)
+        QVERIFY(sameBits(outputOf(kModel), m_shipped));
+    const ZorModelSessionCounts counts = zorModelSessionCounts();
+    QCOMPARE(counts.fromSavedForm - before.fromSavedForm, 0);
+    QCOMPARE(counts.savedFormsRejected - before.savedFormsRejected, 0);
+    QCOMPARE(counts.savedFormsWritten - before.savedFormsWritten, 0);
+    QCOMPARE(counts.optimised - before.optimised, 2);
+    QVERIFY(QFileInfo(file).isDir());
+    QCOMPARE(readAll(QDir(file).filePath(QStringLiteral("kept"))), QByteArrayLiteral("kept"));
+    QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{forms.first()});
+}
+
+// A forms folder that is a symbolic link leads nowhere: no form is read
+// from or written into the folder it names.
+void TestZorModelRunnerSavedForm::linkedFolderIsNeitherReadNorWritten()
+{
+    const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QFile::link(elsewhere, m_folder));
+    const ZorModelSessionCounts before = zorModelSessionCounts();
+    for (int start = 0; start < 2; ++start)
+        QVERIFY(sameBits(outputOf(kModel), m_shipped));
+    const ZorModelSessionCounts counts = zorModelSessionCounts();
+    QCOMPARE(counts.savedFormsWritten - before.savedFormsWritten, 0);
+    QCOMPARE(counts.fromSavedForm - before.fromSavedForm, 0);
+    QCOMPARE(counts.optimised - before.optimised, 2);
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestZorModelRunnerSavedForm)
