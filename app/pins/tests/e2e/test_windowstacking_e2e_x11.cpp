@@ -219,6 +219,9 @@ private:
     bool askQuestion(const QString &kind, QString &box, QString &owner, QStringList &opened, QProcess &scriptStart);
     // Presses the question's button that declines.
     bool pressNo(const QString &box);
+    // Answers the question by its No button or by the key `answer` names
+    // (Escape, Return): empty once it went, else why not.
+    QString answerQuestion(const QString &box, const QString &answer);
     QStringList keptAboveOfOurs(const QStringList &except);
 
     QByteArray m_display;
@@ -516,6 +519,19 @@ bool TestWindowStackingE2eX11::closeWindows(const QStringList &opened)
             return false;
     }
     return true;
+}
+
+QString TestWindowStackingE2eX11::answerQuestion(const QString &box, const QString &answer)
+{
+    if (answer == QLatin1String("No")) {
+        if (!pressNo(box))
+            return QStringLiteral("No not pressed: ") + ZorAtspi::describeApplications(m_zorbel->processId());
+    } else {
+        xdotool(m_display, {QStringLiteral("key"), answer});
+    }
+    return waitFor([&] { return !windowsOf(m_display, m_zorbel->processId()).contains(box); }, 10000)
+               ? QString()
+               : QStringLiteral("the question %1 still open after %2: ").arg(box, answer);
 }
 
 QString TestWindowStackingE2eX11::keyboardMoves() const
@@ -963,12 +979,8 @@ void TestWindowStackingE2eX11::clickedProgramGetsTheKeys()
         // Back in the question, the user declines it.
         QVERIFY2(closeWindows({box}), qPrintable(describe(opened, terminal)));
     } else {
-        if (answer == QLatin1String("No"))
-            QVERIFY2(pressNo(box), qPrintable(ZorAtspi::describeApplications(m_zorbel->processId())));
-        else
-            xdotool(m_display, {QStringLiteral("key"), answer});
-        QVERIFY2(waitFor([&] { return !windowsOf(m_display, m_zorbel->processId()).contains(box); }, 10000),
-                 qPrintable(describe(opened, terminal)));
+        const QString notAnswered = answerQuestion(box, answer);
+        QVERIFY2(notAnswered.isEmpty(), qPrintable(notAnswered + describe(opened, terminal)));
         // Return says Yes: the pin, or every pin, goes.
         const bool pinsGo = answer == QLatin1String("Return");
         if (pinsGo && question == QLatin1String("Close all"))
@@ -1025,12 +1037,8 @@ void TestWindowStackingE2eX11::clickRightAfterAnAnswerKeepsTheKeys()
     QStringList opened;
     QProcess scriptStart;
     QVERIFY2(askQuestion(question, box, owner, opened, scriptStart), qPrintable(describe(opened, terminal)));
-    if (answer == QLatin1String("No"))
-        QVERIFY2(pressNo(box), qPrintable(ZorAtspi::describeApplications(m_zorbel->processId())));
-    else
-        xdotool(m_display, {QStringLiteral("key"), answer});
-    QVERIFY2(waitFor([&] { return !windowsOf(m_display, m_zorbel->processId()).contains(box); }, 10000),
-             qPrintable(describe(opened, terminal)));
+    const QString notAnswered = answerQuestion(box, answer);
+    QVERIFY2(notAnswered.isEmpty(), qPrintable(notAnswered + describe(opened, terminal)));
     const QRect frame = frameOf(c, terminal);
     xdotool(m_display, {QStringLiteral("mousemove"), QString::number(frame.left() + 20),
                         QString::number(frame.bottom() - 12), QStringLiteral("click"), QStringLiteral("1")});
