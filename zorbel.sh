@@ -25,9 +25,15 @@ case "$mode" in
     # Named for the time scale, which counts the suite's own share of the cores.
     ZORBEL_TEST_JOBS="$("$here/scripts/test-jobs.sh")"
     export ZORBEL_TEST_JOBS
-    status=0
-    "$here/scripts/test-session.sh" ctest --output-on-failure -j "$ZORBEL_TEST_JOBS" "${@:2}" || status=$?
-    [ "$status" -eq 0 ] || "$here/scripts/test-failures.sh" "$build/Testing/Temporary/LastTest.log"
+    # The run's output is kept (CTest's own log of the last run is not: a
+    # test that runs CTest itself writes it again).
+    mkdir -p "$build/Testing"
+    set +e
+    "$here/scripts/test-session.sh" ctest --output-on-failure -j "$ZORBEL_TEST_JOBS" "${@:2}" 2>&1 |
+      tee "$build/Testing/last-run.log"
+    status="${PIPESTATUS[0]}"
+    set -e
+    [ "$status" -eq 0 ] || "$here/scripts/test-failures.sh" "$build/Testing/last-run.log"
     exit "$status"
     ;;
   package)

@@ -1101,9 +1101,13 @@ void TestZorOcrRunner::pageReadAgainFetchesLittleMemory()
     // The picture's gray and scaled copies, the detection's input, its map
     // at the picture's size and the copies its boxes' work makes of it, the
     // lines' inputs: about three times the picture's bytes, which the heap
-    // gives back after each reading. The detection's working memory alone
-    // is 200 MB.
-    const qint64 mostPages = 4 * pictureBytes / qint64(sysconf(_SC_PAGESIZE));
+    // gives back after each reading. Besides, each of the runtime's pool
+    // threads fetches its own scratch anew per run: 300-900 pages each,
+    // measured with 14 of them on a 15-core machine (7-13k pages in all),
+    // so a reading on many cores fetches more than on two. The detection's
+    // working memory alone is 200 MB, far above both.
+    const qint64 pageSize = sysconf(_SC_PAGESIZE);
+    const qint64 mostPages = 4 * pictureBytes / pageSize + ZorModelRunner::threadCount() * (4 << 20) / pageSize;
     RunnerLog log;
     const QString warm = ZorOcrRunner::instance()->submitTask(task);
     ZOR_TRY_COMPARE_WITH_TIMEOUT(log.events.filter(warm).size(), 1, 120000);
