@@ -1349,21 +1349,18 @@ void TestZorOcrRunner::readingWaitsForAnIdleRunnersStep()
     // A step that ends is waited for however slowly the machine lets it end.
     if (!starved)
         ZorOcrRunner::setIdleStepWaitForTests(zorTestCeiling(60000));
-    {
-        ZorOcrObject first(textImage({ QStringLiteral("Models at work for %1").arg(QString::fromLatin1(QTest::currentDataTag())) }),
-                           requestParams(), DetLayoutRec);
-        QSignalSpy done(&first, &ZorOcrObject::sigZorOcrRecFinished);
-        QVERIFY(done.wait(zorTestCeiling(60000)));
-    }
     ZorLogCapture capture;
     // A picture of the row's own: the background runner answers one it read before without reading.
     const QImage picture = textImage({ QStringLiteral("Read beside %1").arg(QString::fromLatin1(QTest::currentDataTag())) });
     QMutex stepLock;
     QString id;
     ZorOcrRunner::setIdleStepHookForTests([&](ZorOcrRunner *stepping, ZorOcrRunner::IdleStep taken) {
-        if (taken != wanted)
+        // A step still due from before this row is not the one after the models' work.
+        if (taken != wanted || capture.count(QStringLiteral("OCR task finished taskID:")) == 0)
             return;
         ZorOcrRunner::setIdleStepHookForTests({});
+        // From here on the lines are this step's and the reading's (task ids are each runner's own).
+        capture.clear();
         ZorOcrRunner *other = stepping == ZorOcrRunner::instance() ? ZorOcrRunner::backgroundInstance()
                                                                    : ZorOcrRunner::instance();
         const QString submitted = other->submitTask(runnerTask(picture, DetLayoutRec));
@@ -1382,6 +1379,15 @@ void TestZorOcrRunner::readingWaitsForAnIdleRunnersStep()
         ZorOcrRunner::setReleaseModelsDelayForTests(0);
         ZorOcrRunner::setIdleStepWaitForTests(0);
     });
+    // The hook is in place before the models work: their hand-back comes
+    // kHandBackDelayMs after the reading, sooner than a busy machine may
+    // hand this thread the reading's end.
+    {
+        ZorOcrObject first(textImage({ QStringLiteral("Models at work for %1").arg(QString::fromLatin1(QTest::currentDataTag())) }),
+                           requestParams(), DetLayoutRec);
+        QSignalSpy done(&first, &ZorOcrObject::sigZorOcrRecFinished);
+        QVERIFY(done.wait(zorTestCeiling(60000)));
+    }
     const auto submitted = [&] {
         QMutexLocker locker(&stepLock);
         return id;
