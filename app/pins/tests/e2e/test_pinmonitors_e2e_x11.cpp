@@ -137,26 +137,35 @@ QPoint menuPlace(const QRect &monitor, const QPoint &point, const QSize &size)
 }
 
 // The largest window of the program that shows after `before`, once its
-// place holds still; empty when none shows.
-QRect newWindowOf(const QByteArray &display, qint64 pid, const QSet<QString> &before)
+// place holds still; empty when none shows. A window that goes again before
+// its place settles (one the program shows for a moment) is passed over
+// for the next one that shows, within the one wait; `seen`, when given, lists what showed.
+QRect newWindowOf(const QByteArray &display, qint64 pid, const QSet<QString> &before, QStringList *seen = nullptr)
 {
-    QString largest;
+    QRect place;
     waitFor(
         [&] {
+            QString largest;
             int area = 0;
             for (const QString &id : visibleWindowsOf(display, pid) - before) {
                 const QRect geometry = windowGeometry(display, id);
+                if (seen)
+                    seen->append(QStringLiteral("%1 at %2,%3 %4x%5").arg(id).arg(geometry.x()).arg(geometry.y())
+                                     .arg(geometry.width()).arg(geometry.height()));
                 if (geometry.width() * geometry.height() > area) {
                     area = geometry.width() * geometry.height();
                     largest = id;
                 }
             }
-            return area > 0;
+            if (area == 0)
+                return false;
+            // A window that goes again never settles: the next look picks anew.
+            place = settledWindowGeometry(display, largest, 3000);
+            return !place.isNull();
         },
         15000);
-    QRect place;
-    if (!largest.isEmpty())
-        settledWindowGeometry(display, largest, &place);
+    if (seen)
+        seen->removeDuplicates();
     return place;
 }
 
@@ -501,11 +510,12 @@ void TestPinMonitorsE2eX11::pinAcrossTheSeamTakesThePointer()
              qPrintable(QStringLiteral("the keyboard on %1, the pin at %2")
                             .arg(text(pattern.inputFocusRect()), text(shown))));
     xdotool({QStringLiteral("key"), QStringLiteral("Menu")});
-    menu = newWindowOf(display, zorbel.processId(), before);
+    QStringList seen;
+    menu = newWindowOf(display, zorbel.processId(), before, &seen);
     if (menu.isEmpty())
         saveArtifact(pattern.rootImage(), layout.root(), QStringLiteral("pin-seam-nokeymenu-%1.png").arg(tag));
-    QVERIFY2(!menu.isEmpty(), qPrintable(QStringLiteral("no menu for the Menu key, the keyboard on %1\n")
-                                             .arg(text(pattern.inputFocusRect()))
+    QVERIFY2(!menu.isEmpty(), qPrintable(QStringLiteral("no menu for the Menu key, the keyboard on %1, new windows seen: %2\n")
+                                             .arg(text(pattern.inputFocusRect()), seen.join(QStringLiteral("; ")))
                                          + zorbel.log()));
     saveArtifact(pattern.rootImage(), layout.root(), QStringLiteral("pin-seam-keymenu-%1.png").arg(tag));
     monitor = monitorAt(layout, corner);
