@@ -968,13 +968,23 @@ void TestWritersFaults::quitOnARefusingHome()
     }
     // Taken back: nothing is left in the second place. A start that ends
     // before its writer has put the changes where they belong keeps the file
-    // for the start after (a busy machine's short run); that one ends it.
+    // for the start after, and says so (a busy machine's short run, maybe
+    // more than one); a start that wrote them all leaves nothing.
     const QStringList kept{"*.recovery*", "*.lost*"};
-    if (QDirIterator(second, kept, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories).hasNext())
-        QCOMPARE(runChild({"pin store", home, "list"}, QString(), environment).code, 0);
-    QDirIterator left(second, kept, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    QVERIFY2(!left.hasNext(), qPrintable(QStringLiteral("left: %1\n").arg(left.hasNext() ? left.next() : QString())
-                                         + QString::fromUtf8(said)));
+    const auto leftFile = [&] {
+        QDirIterator left(second, kept, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        return left.hasNext() ? left.next() : QString();
+    };
+    QByteArray last = next.output;
+    for (int start = 0; start < 5 && !leftFile().isEmpty(); ++start) {
+        QVERIFY2(last.contains("the store did not take the changes in time"),
+                 qPrintable(QStringLiteral("left by a start that did not say why: %1\n").arg(leftFile())
+                            + QString::fromUtf8(last)));
+        const ChildRun again = runChild({"pin store", home, "list"}, QString(), environment);
+        QCOMPARE(again.code, 0);
+        last = again.output;
+    }
+    QVERIFY2(leftFile().isEmpty(), qPrintable(QStringLiteral("left: %1\n").arg(leftFile()) + QString::fromUtf8(last)));
 }
 
 int main(int argc, char **argv)

@@ -134,6 +134,8 @@ struct PinStoreWriter::State
     int failuresSinceLog = 0;
 
     void run();
+    // Queues a change; the mutex is held.
+    void push(const PinStoreChange &change, bool supersedes);
     bool passDue() const;
     bool backingOff() const { return waitsOnTheUser(failing) && !nextTry.hasExpired(); }
     Outcome runPass(std::vector<Entry> &work, int *failures);
@@ -206,18 +208,23 @@ PinStoreWriter::~PinStoreWriter()
 void PinStoreWriter::enqueue(const PinStoreChange &change, bool supersedes)
 {
     QMutexLocker lock(&d->mutex);
-    ++d->version;
-    d->wakeRequested = true;
-    d->changed.wakeAll();
+    d->push(change, supersedes);
+}
+
+void PinStoreWriter::State::push(const PinStoreChange &change, bool supersedes)
+{
+    ++version;
+    wakeRequested = true;
+    changed.wakeAll();
     // Changes under way are out of the queue, so its last one has not started.
-    if (supersedes && !d->queue.empty() && d->queue.back().change.keys == change.keys) {
-        d->queue.back().change = change;
+    if (supersedes && !queue.empty() && queue.back().change.keys == change.keys) {
+        queue.back().change = change;
         return;
     }
     for (const QString &key : change.keys)
-        ++d->pendingKeys[key];
-    ++d->pending;
-    d->queue.push_back({change});
+        ++pendingKeys[key];
+    ++pending;
+    queue.push_back({change});
 }
 
 std::vector<PinStoreChange> PinStoreWriter::replayKept()
@@ -231,10 +238,13 @@ std::vector<PinStoreChange> PinStoreWriter::replayKept()
     if (kept.empty())
         return kept;
     qInfo() << "[PinStoreWriter] changes kept by a former run:" << int(kept.size());
-    for (const PinStoreChange &change : kept)
-        enqueue(change);
+    // The file holds them already; it goes once they are written. Marked in
+    // the same hold of the lock that queues them: the writer may take them
+    // and finish its pass before this thread goes on, and a pass that found
+    // the file unmarked would leave it for every later start to carry out.
     QMutexLocker lock(&d->mutex);
-    // The file holds them already; it goes once they are written.
+    for (const PinStoreChange &change : kept)
+        d->push(change, false);
     d->keptOnDisk = true;
     d->keptVersion = d->version;
     return kept;

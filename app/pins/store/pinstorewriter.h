@@ -57,6 +57,9 @@ public:
     // again makes the older write needless).
     void enqueue(const PinStoreChange &change, bool supersedes = false);
     // Queues what a former run kept, before anything else, and returns it.
+    // Invariant: the kept file stays until a pass has written all of it, and
+    // goes at the end of that pass, however soon the writer takes the
+    // changes: what one start carried out is never carried out again.
     std::vector<PinStoreChange> replayKept();
     // Returns once every change queued before the call has been tried at
     // least once. While another program holds the file, or the folder or
