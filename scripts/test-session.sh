@@ -2,7 +2,7 @@
 # Runs a command inside the test session: a private D-Bus session bus, an
 # Xvfb display (1280x800x24, or ZORBEL_TEST_SCREEN=WxHxD) with openbox (or
 # xfwm4 or marco, see below), a private
-# XDG_RUNTIME_DIR and a PulseAudio server whose default sink is a null sink ("test_null").
+# XDG_RUNTIME_DIR and HOME and a PulseAudio server whose default sink is a null sink ("test_null").
 # Exits with the command's status, having stopped every process that the
 # session or its bus started and unmounted what was mounted in its runtime
 # folder, also when it is interrupted.
@@ -19,6 +19,11 @@ export ZORBEL_TEST_TIME_SCALE
 if [ -z "${ZORBEL_IN_TEST_SESSION:-}" ]; then
   runtime="$(mktemp -d /tmp/zorbel-runtime.XXXXXX)"
   chmod 700 "$runtime"
+  # A home of the session's own: what the tests and the programs they start
+  # keep under $HOME (QtTest's ~/.qttest, caches, settings) stays inside the
+  # session and goes with it, and two sessions at once never share it (a
+  # host's XDG folders, which may name the real home, are not passed on).
+  mkdir -m 700 "$runtime/home"
   # Every process of the session carries the marker in its environment, the
   # services its bus starts too. Those re-parent to init when the bus goes
   # (the desktop portal, the document portal and its fusermount3, the
@@ -70,8 +75,9 @@ if [ -z "${ZORBEL_IN_TEST_SESSION:-}" ]; then
   # This shell waits for the session in the background, so that a signal
   # is handled at once, not when the command ends. A background command
   # would ignore SIGINT and read /dev/null; the session gets both back.
-  ZORBEL_IN_TEST_SESSION="$runtime" XDG_RUNTIME_DIR="$runtime" \
-    env --default-signal=INT,QUIT dbus-run-session -- "$0" "$@" <&0 &
+  ZORBEL_IN_TEST_SESSION="$runtime" XDG_RUNTIME_DIR="$runtime" HOME="$runtime/home" \
+    env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME --default-signal=INT,QUIT \
+    dbus-run-session -- "$0" "$@" <&0 &
   wait "$!" || status=$?
   exit "$status"
 fi

@@ -23,6 +23,7 @@
 #include "zormsgbox.h"
 #include "zormultitrackrecorder.h"
 #include "zorpermissiondialog.h"
+#include "zorpermissions.h"
 #include "zorrecordfolder.h"
 #include "zorrecordwidgets.h"
 #include "zorstyletheme.h"
@@ -272,6 +273,12 @@ void TestScreenRecordFrame::multiTrackStopReportsFeatures()
     QFETCH(QList<int>, features);
     gZorMovieConfig.recordKeyboard = keysAndMouse;
     gZorMovieConfig.recordMouse = keysAndMouse;
+    // Keys and mouse are recorded where the user let assistive tools read
+    // input (AT-SPI on); the session's desk starts with it off.
+    const bool accessibility = zorAccessibilityEnabled();
+    const auto back = qScopeGuard([accessibility] { zorSetAccessibilityEnabled(accessibility); });
+    if (keysAndMouse)
+        QVERIFY(zorSetAccessibilityEnabled(true));
     QSignalSpy used(Zorbel::instance(), &Zorbel::sigFeatureUsed);
     m_frame = new ScreenRecordFrame(QRect(40, 40, 160, 120));
     m_frame->show();
