@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <atomic>
+
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -1354,11 +1356,13 @@ void TestZorOcrRunner::readingWaitsForAnIdleRunnersStep()
     const QImage picture = textImage({ QStringLiteral("Read beside %1").arg(QString::fromLatin1(QTest::currentDataTag())) });
     QMutex stepLock;
     QString id;
+    std::atomic<bool> hooked{false};
     ZorOcrRunner::setIdleStepHookForTests([&](ZorOcrRunner *stepping, ZorOcrRunner::IdleStep taken) {
         // A step still due from before this row is not the one after the models' work.
         if (taken != wanted || capture.count(QStringLiteral("OCR task finished taskID:")) == 0)
             return;
         ZorOcrRunner::setIdleStepHookForTests({});
+        hooked = true;
         // From here on the lines are this step's and the reading's (task ids are each runner's own).
         capture.clear();
         ZorOcrRunner *other = stepping == ZorOcrRunner::instance() ? ZorOcrRunner::backgroundInstance()
@@ -1381,17 +1385,26 @@ void TestZorOcrRunner::readingWaitsForAnIdleRunnersStep()
     });
     // The hook is in place before the models work: their hand-back comes
     // kHandBackDelayMs after the reading, sooner than a busy machine may
-    // hand this thread the reading's end.
-    {
-        ZorOcrObject first(textImage({ QStringLiteral("Models at work for %1").arg(QString::fromLatin1(QTest::currentDataTag())) }),
+    // hand this thread the reading's end. An idle runner takes no step
+    // while the other one still has work (a background reading of an
+    // earlier test, starved on a busy machine): the models then work again
+    // for the next try.
+    for (int attempt = 0; attempt < 5 && !hooked; ++attempt) {
+        ZorOcrObject first(textImage({ QStringLiteral("Models at work for %1, %2")
+                                           .arg(QString::fromLatin1(QTest::currentDataTag())).arg(attempt) }),
                            requestParams(), DetLayoutRec);
         QSignalSpy done(&first, &ZorOcrObject::sigZorOcrRecFinished);
         QVERIFY(done.wait(zorTestCeiling(60000)));
+        if (QTest::qWaitFor([&] { return hooked.load(); }, zorTestCeiling(10000)))
+            break;
     }
     const auto submitted = [&] {
         QMutexLocker locker(&stepLock);
         return id;
     };
+    QVERIFY2(hooked, qPrintable(QStringLiteral("no idle step after five readings; the last lines:\n")
+                                + capture.lines().mid(std::max(0, int(capture.lines().size()) - 30))
+                                      .join(QLatin1Char('\n'))));
     ZOR_TRY_VERIFY_WITH_TIMEOUT(!submitted().isEmpty(), 60000);
     const QString started = QStringLiteral("OCR task started taskID: \"%1\"").arg(submitted());
     ZOR_TRY_COMPARE_WITH_TIMEOUT(capture.count(QStringLiteral("OCR task finished taskID: \"%1\"").arg(submitted())), 1, 60000);
