@@ -16,6 +16,7 @@
 #include "zorlogcapture.h"
 #include "zorprivatemounts.h"
 #include "zortestqueuedcalls.h"
+#include "zortestfiles.h"
 #include "zortesttime.h"
 
 #include <QApplication>
@@ -90,11 +91,7 @@ QStringList setAsideFiles()
     return QDir(getAppDataPath(DataDir)).entryList({QStringLiteral("PinWindowd.sqlite.broken-*")}, QDir::Files);
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ZorTestFiles::readAll;
 
 // Holds the store file's write lock from another thread for `ms`, as another
 // program would; the lock is held when this returns.

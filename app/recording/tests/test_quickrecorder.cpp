@@ -15,6 +15,7 @@
 #include "zortestscreens.h"
 #include "zortesttone.h"
 #include "zorvideodecoder.h"
+#include "zortestfiles.h"
 #include "zortesttime.h"
 
 #include <QProcess>
@@ -51,11 +52,7 @@ QList<double> frameTimes(const QString &mp4)
     return times;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ZorTestFiles::readAll;
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

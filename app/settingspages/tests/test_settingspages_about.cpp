@@ -9,6 +9,7 @@
 #include "settingspagestestsupport.h"
 #include "zormetadataclass.h"
 #include "zorshellutils.h"
+#include "zortestfiles.h"
 
 #include <QJsonDocument>
 #include <QMessageBox>
@@ -31,11 +32,7 @@ bool writeFile(const QString &path, const QByteArray &bytes, const QDateTime &mo
     return true;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ZorTestFiles::readAll;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "confwidgetconfigmanage.h"
 #include "settingspagestestsupport.h"
 #include "zortoastsmessage.h"
+#include "zortestfiles.h"
 #include "zortesttime.h"
 
 #include <QCheckBox>
@@ -21,11 +22,7 @@ const QString kMode = QStringLiteral("System.Translate.TranslationMode");
 const QString kLocalOnly = QStringLiteral("System.Translate.TranslateKey");
 const QString kPageKey = QStringLiteral("Export/Import.Export/Import");
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ZorTestFiles::readAll;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {

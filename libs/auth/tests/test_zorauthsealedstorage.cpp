@@ -2,6 +2,7 @@
 #include "zorfakekeystore.h"
 #include "zorlogcapture.h"
 #include "zorsecurestorage.h"
+#include "zortestfiles.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -17,18 +18,9 @@ namespace {
 const QString kKeyName = QStringLiteral("ZorbelSecureStorageKey");
 const QMap<QString, QString> kLogin{{"zorAccessToken", "access-secret"}, {"zorRefreshToken", "refresh-secret"}};
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ZorTestFiles::readAll;
+using ZorTestFiles::writeAll;
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 // When the code under test is still busy after five seconds, opens the FIFO
 // at path for writing and closes it again, over and over: a reader stuck in
 // open() or read() then sees an empty file and goes on, and the test learns
@@ -249,7 +241,7 @@ void TestZorAuthSealedStorage::damagedFiles()
         image.chop(5);
     else if (damage == "header")
         image.truncate(11);
-    writeAll(sealed(), image);
+    QVERIFY(writeAll(sealed(), image));
     ZorLogCapture log;
     QMap<QString, QString> loaded{{"untouched", "yes"}};
     QCOMPARE(storage->loadSettingsFromPath(sealed(), loaded), 2);
@@ -345,8 +337,8 @@ void TestZorAuthSealedStorage::damagedFileAtStart()
     writeLoginWithWorkingStore();
     QByteArray image = readAll(sealed());
     image[30] = char(image[30] ^ 0x01);
-    writeAll(sealed(), image);
-    writeAll(base() + ".bin", "legacy");
+    QVERIFY(writeAll(sealed(), image));
+    QVERIFY(writeAll(base() + ".bin", "legacy"));
     ZorLogCapture log;
     auto storage = open(preserve);
     QCOMPARE(storage->lastError(), StorageCorrupted);
@@ -400,7 +392,7 @@ void TestZorAuthSealedStorage::resetKeepsNeighbours()
     if (damage == "bytes") {
         QByteArray image = readAll(sealed());
         image[30] = char(image[30] ^ 0x01);
-        writeAll(sealed(), image);
+        QVERIFY(writeAll(sealed(), image));
     } else {
         m_keys->keys.clear();
     }
@@ -458,7 +450,7 @@ void TestZorAuthSealedStorage::damagedKeyFileKeepsTheSealedFile()
     } else {
         key[key.size() - 1] = char(key[key.size() - 1] ^ 0x01);
     }
-    writeAll(keyFile, key);
+    QVERIFY(writeAll(keyFile, key));
     const QByteArray sealedBefore = readAll(sealed());
     m_keys->readCode = m_keys->writeCode = m_keys->removeCode = SecureKeyStoreError::Ok;
     {
@@ -649,7 +641,7 @@ void TestZorAuthSealedStorage::unreadableSealedFile()
     // empty file cannot replace it either. A reset that cannot write touches
     // nothing: not the key, not the older files.
     QVERIFY(QDir().mkpath(sealed()));
-    writeAll(base() + ".bin", "legacy");
+    QVERIFY(writeAll(base() + ".bin", "legacy"));
     const QString keyFile = m_dir->filePath(".ZorbelSecureStorageKey.bin");
     if (inKeyFile) {
         m_keys->readCode = m_keys->writeCode = m_keys->removeCode = SecureKeyStoreError::Unavailable;
@@ -678,7 +670,7 @@ void TestZorAuthSealedStorage::unreadableSealedFile()
 
 void TestZorAuthSealedStorage::staleMigratingFileIsRemoved()
 {
-    writeAll(base() + ".bin2.migrating", "half written");
+    QVERIFY(writeAll(base() + ".bin2.migrating", "half written"));
     auto storage = open();
     QCOMPARE(storage->lastError(), NoError);
     QVERIFY(!QFileInfo::exists(base() + ".bin2.migrating"));
@@ -767,7 +759,7 @@ void TestZorAuthSealedStorage::linksAreNeverWrittenThrough()
     QTemporaryDir outside;
     const QString target = outside.filePath("victim");
     if (!dangling)
-        writeAll(target, "not yours");
+        QVERIFY(writeAll(target, "not yours"));
     QVERIFY(QFile::link(target, m_dir->filePath(link)));
     if (link.startsWith('.')) {
         // No keyring: the key would go to the key file.
@@ -800,7 +792,7 @@ void TestZorAuthSealedStorage::legacyBinMigrates()
         for (auto it = values.constBegin(); it != values.constEnd(); ++it)
             legacy.write(it.key(), it.value());
     }
-    writeAll(base(), "[0]\n"); // an INI beside it is removed too, never read
+    QVERIFY(writeAll(base(), "[0]\n")); // an INI beside it is removed too, never read
     ZorLogCapture log;
     auto storage = open();
     QCOMPARE(storage->lastError(), NoError);
@@ -891,9 +883,9 @@ void TestZorAuthSealedStorage::legacyDamaged()
     if (damage == "ini") {
         writeLegacyIni({{"zorAccessToken", "x"}}, true);
     } else if (damage == "emptyini") {
-        writeAll(base(), QByteArray());
+        QVERIFY(writeAll(base(), QByteArray()));
     } else if (damage == "empty") {
-        writeAll(base() + ".bin", QByteArray(4, '\0'));
+        QVERIFY(writeAll(base() + ".bin", QByteArray(4, '\0')));
     } else {
         ZorSecureStorageStrategy namer(m_dir->filePath("namer"));
         QByteArray image;
@@ -902,7 +894,7 @@ void TestZorAuthSealedStorage::legacyDamaged()
             << (damage == "short" ? QByteArray(16, 'x') : ZorEncryptToBin("v", QCryptographicHash::hash(QSysInfo::machineUniqueId(), QCryptographicHash::Sha256)));
         if (damage == "trailing")
             image.append('\0');
-        writeAll(base() + ".bin", image);
+        QVERIFY(writeAll(base() + ".bin", image));
     }
     ZorLogCapture log;
     auto storage = open();
@@ -925,7 +917,7 @@ void TestZorAuthSealedStorage::interruptedMigrationRunsAgain()
         legacy.write("zorAccessToken", "carried");
     }
     // A run that stopped before the rename left a half-written migrating file.
-    writeAll(base() + ".bin2.migrating", "partial");
+    QVERIFY(writeAll(base() + ".bin2.migrating", "partial"));
     auto storage = open();
     QCOMPARE(storage->lastError(), NoError);
     QCOMPARE(storage->read("zorAccessToken"), QString("carried"));
@@ -938,7 +930,7 @@ void TestZorAuthSealedStorage::interruptedMigrationRunsAgain()
         ZorSecureStorageStrategy legacy(base());
         legacy.write("zorAccessToken", "stale");
     }
-    writeAll(base() + ".bin2.migrating", "partial");
+    QVERIFY(writeAll(base() + ".bin2.migrating", "partial"));
     auto after = open();
     QCOMPARE(after->read("zorAccessToken"), QString("access-secret"));
     QVERIFY(!QFileInfo::exists(base() + ".bin") && !QFileInfo::exists(base() + ".bin2.migrating"));
@@ -1034,7 +1026,7 @@ void TestZorAuthSealedStorage::undecryptableLegacyValue()
         QByteArray image;
         QDataStream out(&image, QIODevice::WriteOnly);
         out << quint32(2) << namer.encryptKey("zorAccessToken") << good << namer.encryptKey("zorRefreshToken") << bad;
-        writeAll(legacyPath, image);
+        QVERIFY(writeAll(legacyPath, image));
     }
     const QByteArray before = readAll(legacyPath);
     ZorLogCapture log;

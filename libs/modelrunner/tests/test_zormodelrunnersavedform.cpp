@@ -9,6 +9,7 @@
 #include "zormodelrunner.h"
 #include "zormodelsavedform_p.h"
 #include "zormodelscramble_p.h"
+#include "zortestfiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -55,18 +56,9 @@ QStringList savedForms(const QString &folder)
     return QDir(folder).entryList({ QStringLiteral("*.zormodel") }, QDir::Files);
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ZorTestFiles::readAll;
+using ZorTestFiles::writeAll;
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
 
 // The key a saved form's file names (see ZorModelSavedForm::filePath).
 QByteArray keyInForm(const QByteArray &form)
@@ -158,7 +150,7 @@ void TestZorModelRunnerSavedForm::scrambledModelsFormStaysScrambled()
     QVERIFY(!model.isEmpty());
     ZorModelRunnerDetail::descramble(model, kScrambleKey);
     const QString scrambled = m_dir.filePath(QStringLiteral("scrambled.bin"));
-    writeAll(scrambled, model);
+    QVERIFY(writeAll(scrambled, model));
     const QString key = QString::fromLatin1(kScrambleKey);
     QVERIFY(sameBits(outputOf(scrambled, key), m_shipped));
     const QStringList forms = savedForms(m_folder);
@@ -184,15 +176,15 @@ void TestZorModelRunnerSavedForm::unusableFormFallsBackToTheModel_data()
     QTest::addColumn<FormChange>("change");
     QTest::newRow("cut short") << FormChange([](const QString &file, const QString &) {
         const QByteArray form = readAll(file);
-        writeAll(file, form.left(form.size() / 2));
+        QVERIFY(writeAll(file, form.left(form.size() / 2)));
     });
     QTest::newRow("one byte of the payload changed") << FormChange([](const QString &file, const QString &) {
         QByteArray form = readAll(file);
         form[form.size() / 2] = char(form.at(form.size() / 2) ^ 0x20);
-        writeAll(file, form);
+        QVERIFY(writeAll(file, form));
     });
     QTest::newRow("one byte longer") << FormChange([](const QString &file, const QString &) {
-        writeAll(file, readAll(file) + '\0');
+        QVERIFY(writeAll(file, readAll(file) + '\0'));
     });
     // Not read at all: a form is about its model's size.
     QTest::newRow("a gigabyte longer") << FormChange([](const QString &file, const QString &) {
@@ -200,25 +192,25 @@ void TestZorModelRunnerSavedForm::unusableFormFallsBackToTheModel_data()
         QVERIFY(form.resize(form.size() + (qint64(1) << 30))); // sparse: no disk taken
         QVERIFY(form.size() > 8 * QFileInfo(kModel).size());
     });
-    QTest::newRow("empty") << FormChange([](const QString &file, const QString &) { writeAll(file, {}); });
+    QTest::newRow("empty") << FormChange([](const QString &file, const QString &) { QVERIFY(writeAll(file, {})); });
     QTest::newRow("not a saved form") << FormChange([](const QString &file, const QString &) {
-        writeAll(file, QByteArray(4096, 'x'));
+        QVERIFY(writeAll(file, QByteArray(4096, 'x')));
     });
     QTest::newRow("header only") << FormChange([](const QString &file, const QString &) {
-        writeAll(file, readAll(file).left(12));
+        QVERIFY(writeAll(file, readAll(file).left(12)));
     });
     QTest::newRow("another model's or runtime's form") << FormChange([](const QString &file, const QString &) {
         QByteArray form = readAll(file);
         const int at = form.indexOf("runtime=");
         QVERIFY(at > 0);
         form[at + 8] = char(form.at(at + 8) + 1); // "runtime=2..." where it was "runtime=1..."
-        writeAll(file, form);
+        QVERIFY(writeAll(file, form));
     });
     // Whole and checked, but no model the runtime takes.
     QTest::newRow("refused by the runtime") << FormChange([](const QString &file, const QString &folder) {
         const QByteArray key = keyInForm(readAll(file));
         const QString garbage = QDir(folder).filePath(QStringLiteral("garbage"));
-        writeAll(garbage, QByteArray(100000, '\x7f'));
+        QVERIFY(writeAll(garbage, QByteArray(100000, '\x7f')));
         QVERIFY(ZorModelSavedForm::save(folder, key, garbage, {}));
         QCOMPARE(ZorModelSavedForm::filePath(folder, key), file);
     });
@@ -254,7 +246,7 @@ void TestZorModelRunnerSavedForm::unusableFormFallsBackToTheModel()
 // nothing and makes sessions as without one.
 void TestZorModelRunnerSavedForm::unusableFolderLeavesSessionsAsBefore()
 {
-    writeAll(m_folder, QByteArrayLiteral("a file"));
+    QVERIFY(writeAll(m_folder, QByteArrayLiteral("a file")));
     const ZorModelSessionCounts before = zorModelSessionCounts();
     for (int start = 0; start < 2; ++start)
         QVERIFY(sameBits(outputOf(kModel), m_shipped));
@@ -276,7 +268,7 @@ void TestZorModelRunnerSavedForm::unreadableFormIsNeitherUsedNorReplaced()
     const QString file = QDir(m_folder).filePath(forms.first());
     QVERIFY(QFile::remove(file));
     QVERIFY(QDir().mkpath(file));
-    writeAll(QDir(file).filePath(QStringLiteral("kept")), QByteArrayLiteral("kept"));
+    QVERIFY(writeAll(QDir(file).filePath(QStringLiteral("kept")), QByteArrayLiteral("kept")));
 
     const ZorModelSessionCounts before = zorModelSessionCounts();
     for (int start = 0; start < 2; ++start)

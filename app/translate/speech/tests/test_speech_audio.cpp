@@ -1,6 +1,7 @@
 #include "zorspeechaudioutils.h"
 #include "zorspeechsegments.h"
 #include "zorwavutils.h"
+#include "zortestfiles.h"
 #include "zortesttime.h"
 
 #include <QCryptographicHash>
@@ -82,17 +83,9 @@ quint32 sizeAt(const QByteArray &bytes, int offset)
     return qFromLittleEndian<quint32>(bytes.constData() + offset);
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ZorTestFiles::readAll;
+using ZorTestFiles::writeAll;
 
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QString repeated(const QString &unit, int times)
 {
